@@ -1,0 +1,53 @@
+# Shared build settings and the helpers that declare one library per area.
+
+set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+if(KORVANE_SANITIZE)
+  set(KORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${KORVANE_SANITIZER_FLAGS})
+  add_link_options(${KORVANE_SANITIZER_FLAGS})
+endif()
+
+# korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...])
+#
+# Declares the static library of one area from the .cpp files of its folder, and,
+# when the folder has a tests/ folder, one GoogleTest executable for the area.
+# Sources are globbed so that adding a file to an area needs no edit here.
+function(korvane_area)
+  cmake_parse_arguments(AREA "" "TARGET;ROOT;DIR" "DEPS;TEST_DEPS" ${ARGN})
+  if(NOT AREA_DIR)
+    set(AREA_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB area_sources CONFIGURE_DEPENDS ${AREA_DIR}/*.cpp ${AREA_DIR}/internal/*.cpp)
+  file(GLOB area_headers CONFIGURE_DEPENDS ${AREA_DIR}/*.h ${AREA_DIR}/internal/*.h)
+  if(area_sources)
+    add_library(${AREA_TARGET} STATIC ${area_sources} ${area_headers})
+    target_include_directories(${AREA_TARGET} PUBLIC ${AREA_ROOT})
+    target_link_libraries(${AREA_TARGET} PUBLIC ${AREA_DEPS})
+    target_compile_options(${AREA_TARGET} PRIVATE ${KORVANE_WARNINGS})
+  else()
+    add_library(${AREA_TARGET} INTERFACE)
+    target_include_directories(${AREA_TARGET} INTERFACE ${AREA_ROOT})
+    target_link_libraries(${AREA_TARGET} INTERFACE ${AREA_DEPS})
+  endif()
+
+  if(KORVANE_BUILD_TESTS AND EXISTS ${AREA_DIR}/tests)
+    file(GLOB test_sources CONFIGURE_DEPENDS ${AREA_DIR}/tests/*.cpp)
+    if(test_sources)
+      set(test_target ${AREA_TARGET}_tests)
+      add_executable(${test_target} ${test_sources})
+      target_link_libraries(${test_target} PRIVATE ${AREA_TARGET} ${AREA_TEST_DEPS}
+        korvane_testing GTest::gmock GTest::gtest_main)
+      target_compile_options(${test_target} PRIVATE ${KORVANE_WARNINGS})
+      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endif()
+endfunction()
+
+# korvane_kit_area(<folder> [DEPS ...] [TEST_DEPS ...]): an area of the kit,
+# target korvane_kit_<folder>, included as "<folder>/Header.h".
+function(korvane_kit_area name)
+  korvane_area(TARGET korvane_kit_${name} ROOT ${PROJECT_SOURCE_DIR}/kit
+    DIR ${PROJECT_SOURCE_DIR}/kit/${name} ${ARGN})
+endfunction()

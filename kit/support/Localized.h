@@ -1,0 +1,86 @@
+#pragma once
+
+// User-visible texts.
+//
+// Every text a person reads goes through localized(): the key is the English
+// text, with "%@" for each inserted text and "%lld" for each inserted whole
+// number, and the English text is also the default. A translator comment goes
+// with every call; it is for the strings catalogue, not shown.
+//
+// Translations come from an optional catalogue installed at start-up. Without
+// one, or when it lacks a key, the English text is used.
+
+#include "support/Json.h"
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace korvane {
+
+// A value inserted into a pattern: a text for "%@", a whole number for "%lld".
+using TextArgument = std::variant<std::string, std::int64_t>;
+
+// Fills the placeholders of `pattern` in order: "%@" takes a text, "%lld" (or
+// "%d", "%ld") a whole number; "%1$@" and "%2$lld" name an argument by position;
+// "%%" is a percent sign. A placeholder without a matching argument stays as it
+// is, so a bad translation shows wrongly rather than crashing.
+std::string formatText(std::string_view pattern, std::span<const TextArgument> arguments);
+inline std::string formatText(std::string_view pattern, std::initializer_list<TextArgument> arguments = {})
+{
+    return formatText(pattern, std::span<const TextArgument>(arguments.begin(), arguments.size()));
+}
+
+// Translations for one language: tables of key → text, the default table named
+// "Localizable". A plural entry maps ICU plural categories ("zero", "one",
+// "two", "few", "many", "other") to texts.
+class TextCatalogue {
+public:
+    struct Entry {
+        std::string text;                          // the text, or the "other" form
+        std::map<std::string, std::string> plural; // empty unless a plural entry
+    };
+
+    TextCatalogue(std::string languageCode, std::map<std::string, std::map<std::string, Entry>> tables);
+
+    // Reads {"table": {"key": "text" | {"one": "...", "other": "..."}}}.
+    static std::expected<TextCatalogue, DecodingError> fromJsonText(std::string languageCode,
+                                                                    std::string_view text);
+
+    const std::string& languageCode() const { return m_languageCode; }
+    const Entry* find(std::string_view table, std::string_view key) const;
+
+private:
+    std::string m_languageCode;
+    std::map<std::string, std::map<std::string, Entry>, std::less<>> m_tables;
+};
+
+inline constexpr std::string_view defaultTextTable = "Localizable";
+
+// Installs the catalogue used by every later lookup (none: English). Safe to
+// call from any thread; lookups already running finish with the old one.
+void installTextCatalogue(std::shared_ptr<const TextCatalogue> catalogue);
+std::shared_ptr<const TextCatalogue> installedTextCatalogue();
+
+// The language of the shown texts: the installed catalogue's, else "en".
+std::string textLanguageCode();
+
+std::string localized(std::string_view text, std::string_view comment);
+std::string localized(std::string_view pattern, std::string_view comment,
+                      std::initializer_list<TextArgument> arguments);
+// A text looked up in a named table, e.g. the recipes' "Rules".
+std::string localizedInTable(std::string_view table, std::string_view text);
+
+// A text with a count: `one` when the language's plural rule says "one" for
+// `count`, else `other` (in English, 1 takes `one`). The catalogue key is
+// `other`. The count is inserted for the first "%lld", then `arguments`.
+std::string localizedPlural(std::string_view one, std::string_view other, std::int64_t count,
+                            std::string_view comment, std::initializer_list<TextArgument> arguments = {});
+
+} // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+
+// File names on Linux are bytes, not text. Names travel through JSON and the
+// history database as text, so bytes that are not valid UTF-8 need a lossless
+// text form.
+//
+// The rule: a value that is valid UTF-8 and does not begin with U+0000 is its own
+// text form, unchanged (so "%" and every ordinary name stay as they are). Any
+// other value is written as U+0000 followed by its bytes with "%", control bytes
+// and every byte from 0x80 up written as "%XX" (upper-case hex). A leading
+// U+0000 cannot begin a file name or path, so the two forms never collide.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+bool isValidUtf8(std::string_view bytes);
+
+// The text form of `bytes`; always valid UTF-8. Never fails.
+std::string losslessTextFromBytes(std::string_view bytes);
+
+// The bytes a text form stands for, or none when an escaped form is malformed.
+std::optional<std::string> bytesFromLosslessText(std::string_view text);
+
+// `bytes` for showing to a person: invalid sequences become U+FFFD.
+std::string displayText(std::string_view bytes);
+
+} // namespace korvane
