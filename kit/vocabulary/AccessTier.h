@@ -1,0 +1,17 @@
+#pragma once
+
+#include "support/EnumText.h"
+
+#include <array>
+#include <string_view>
+
+namespace korvane {
+
+// Which places a scan may read under the granted permissions. Ordered by declaration.
+enum class AccessTier { standard, downloads, appData, fullDiskAccess };
+
+template <> struct EnumRawValues<AccessTier> {
+    static constexpr std::array<std::string_view, 4> values{"standard", "downloads", "appData", "fullDiskAccess"};
+};
+
+} // namespace korvane
