@@ -3,6 +3,7 @@
 #include "support/EnumText.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -13,5 +14,10 @@ enum class AccessTier { standard, downloads, appData, fullDiskAccess };
 template <> struct EnumRawValues<AccessTier> {
     static constexpr std::array<std::string_view, 4> values{"standard", "downloads", "appData", "fullDiskAccess"};
 };
+
+// The short name of the tier, such as "Downloads folder".
+std::string title(AccessTier tier);
+// What the tier lets a scan read, in one or two sentences.
+std::string explanation(AccessTier tier);
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "support/EnumText.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -13,5 +14,8 @@ enum class DisplayGroup { appleIntelligence, developer, virtualMachines, systemD
 template <> struct EnumRawValues<DisplayGroup> {
     static constexpr std::array<std::string_view, 6> values{"appleIntelligence", "developer", "virtualMachines", "systemData", "personal", "unclassified"};
 };
+
+// The kit's chart title of the group.
+std::string title(DisplayGroup group);
 
 } // namespace korvane

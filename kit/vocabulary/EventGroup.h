@@ -3,6 +3,7 @@
 #include "support/EnumText.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -13,5 +14,8 @@ enum class EventGroup { appleIntelligence, systemData, developerData, personalFi
 template <> struct EnumRawValues<EventGroup> {
     static constexpr std::array<std::string_view, 5> values{"appleIntelligence", "systemData", "developerData", "personalFiles", "unattributed"};
 };
+
+// The title of the group in What Changed.
+std::string title(EventGroup group);
 
 } // namespace korvane

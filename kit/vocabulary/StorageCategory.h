@@ -1,8 +1,11 @@
 #pragma once
 
 #include "support/EnumText.h"
+#include "vocabulary/DisplayGroup.h"
+#include "vocabulary/EventGroup.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -13,5 +16,18 @@ enum class StorageCategory { appleIntelligence, systemManaged, softwareUpdates, 
 template <> struct EnumRawValues<StorageCategory> {
     static constexpr std::array<std::string_view, 19> values{"appleIntelligence", "systemManaged", "softwareUpdates", "developer", "containersAndVMs", "packageCaches", "applicationCaches", "applicationData", "logs", "browserCaches", "creativeCaches", "deviceBackups", "mailAndMessages", "mediaDownloads", "cloudStorage", "orphanedData", "temporaryFiles", "userFiles", "unclassified"};
 };
+
+// The category's name as the screens show it ("Downloads" for userFiles).
+std::string title(StorageCategory category);
+// The name of the symbol image that stands for the category.
+std::string_view symbolName(StorageCategory category);
+// The home page and chart group the category belongs to.
+DisplayGroup displayGroup(StorageCategory category);
+// The What Changed group the category belongs to. Same grouping as displayGroup,
+// except that containersAndVMs joins developerData.
+EventGroup eventGroup(StorageCategory category);
+// True for the thirteen categories in the groups appleIntelligence, developer,
+// virtualMachines and systemData: the categories the System Data estimate adds up.
+bool countsAsSystemData(StorageCategory category);
 
 } // namespace korvane
