@@ -1,0 +1,88 @@
+#include "support/DateText.h"
+
+#include "support/internal/IcuText.h"
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <cmath>
+#include <memory>
+
+namespace korvane::DateText {
+
+namespace {
+
+enum class Form { weekday, dayAndMonth, medium };
+
+std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
+{
+    const icu::Locale icu = internal::icuLocale(locale);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateFormat> format;
+    if (form == Form::medium) {
+        format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu));
+    } else {
+        // The skeleton names the fields; the generator gives the locale's
+        // pattern for them, with its order and punctuation.
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(icu, status));
+        if (U_FAILURE(status)) {
+            return nullptr;
+        }
+        const icu::UnicodeString pattern = generator->getBestPattern(
+            form == Form::weekday ? icu::UnicodeString(u"EEEE") : icu::UnicodeString(u"MMMMd"),
+            status);
+        if (U_FAILURE(status)) {
+            return nullptr;
+        }
+        format = std::make_unique<icu::SimpleDateFormat>(pattern, icu, status);
+        if (U_FAILURE(status)) {
+            return nullptr;
+        }
+    }
+    if (!format) {
+        return nullptr;
+    }
+    // An identifier ICU does not know gives its "unknown" zone, which is UTC.
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(
+        internal::unicodeFromUtf8(locale.timeZoneIdentifier)));
+    return format;
+}
+
+std::string formatted(Date date, const TextLocale& locale, Form form)
+{
+    if (!std::isfinite(date.secondsSince1970)) {
+        return {};
+    }
+    thread_local internal::PerThreadCache<std::unique_ptr<icu::DateFormat>> cache;
+    const std::string key = locale.localeIdentifier + '\x1f' + locale.timeZoneIdentifier + '\x1f' +
+                            std::to_string(static_cast<int>(form));
+    icu::DateFormat* format = cache.lookup(key, [&] { return makeFormat(locale, form); }).get();
+    if (!format) {
+        return {};
+    }
+    icu::UnicodeString text;
+    format->format(date.secondsSince1970 * 1000.0, text);
+    return internal::utf8FromUnicode(text);
+}
+
+} // namespace
+
+std::string weekday(Date date, const TextLocale& locale)
+{
+    return formatted(date, locale, Form::weekday);
+}
+
+std::string dayAndMonth(Date date, const TextLocale& locale)
+{
+    return formatted(date, locale, Form::dayAndMonth);
+}
+
+std::string medium(Date date, const TextLocale& locale)
+{
+    return formatted(date, locale, Form::medium);
+}
+
+} // namespace korvane::DateText

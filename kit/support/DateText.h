@@ -1,0 +1,25 @@
+#pragma once
+
+// Dates for showing to a person, in a locale's words and order and in its
+// time zone: the calendar day of a moment depends on where the person is.
+
+#include "support/Date.h"
+#include "support/TextLocale.h"
+
+#include <string>
+
+namespace korvane::DateText {
+
+// The weekday's full name: "Tuesday" (en), "Dienstag" (de).
+std::string weekday(Date date, const TextLocale& locale);
+
+// Day and full month name in the locale's order: "December 16" (en_US),
+// "16 December" (en_GB), "16. Dezember" (de).
+std::string dayAndMonth(Date date, const TextLocale& locale);
+
+// The locale's medium date: "Dec 16, 2025" (en_US), "16 Dec 2025" (en_GB).
+std::string medium(Date date, const TextLocale& locale);
+
+// Each gives the empty text for a date that is not finite.
+
+} // namespace korvane::DateText

@@ -1,0 +1,16 @@
+#pragma once
+
+// Counting what a person sees as characters.
+
+#include <cstddef>
+#include <string_view>
+
+namespace korvane {
+
+// The number of extended grapheme clusters in the UTF-8 `text`: "é" written
+// with a combining accent, a flag, or a family emoji joined with zero-width
+// joiners each count as one. Each ill-formed UTF-8 sequence counts as one
+// U+FFFD. The count follows Unicode's default rules, the same in every locale.
+std::size_t graphemeCount(std::string_view text);
+
+} // namespace korvane

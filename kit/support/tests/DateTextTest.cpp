@@ -1,0 +1,57 @@
+#include "support/DateText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace korvane {
+namespace {
+
+// Tuesday 16 December 2025, 12:00 UTC.
+constexpr Date noonOn16December{1765886400};
+
+TEST(DateTextTest, FormsFollowTheLocale)
+{
+    struct Case {
+        const char* name;
+        std::string locale;
+        std::string weekday;
+        std::string dayAndMonth;
+        std::string medium;
+    };
+    const Case cases[] = {
+        {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025"},
+        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025"},
+        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextLocale locale{c.locale, "UTC"};
+        EXPECT_EQ(DateText::weekday(noonOn16December, locale), c.weekday);
+        EXPECT_EQ(DateText::dayAndMonth(noonOn16December, locale), c.dayAndMonth);
+        EXPECT_EQ(DateText::medium(noonOn16December, locale), c.medium);
+    }
+}
+
+TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
+{
+    const Date lateEvening = noonOn16December.addingSeconds(11.5 * 3600); // 23:30 UTC
+    EXPECT_EQ(DateText::weekday(lateEvening, {"en_US", "Europe/London"}), "Tuesday");
+    EXPECT_EQ(DateText::weekday(lateEvening, {"en_US", "Pacific/Auckland"}), "Wednesday");
+    EXPECT_EQ(DateText::dayAndMonth(lateEvening, {"en_US", "Pacific/Auckland"}), "December 17");
+    const Date earlyMorning = noonOn16December.addingSeconds(-11.5 * 3600); // 00:30 UTC
+    EXPECT_EQ(DateText::medium(earlyMorning, {"en_US", "America/New_York"}), "Dec 15, 2025");
+    // An unknown zone behaves as UTC.
+    EXPECT_EQ(DateText::medium(earlyMorning, {"en_US", "Nowhere/Special"}), "Dec 16, 2025");
+}
+
+TEST(DateTextTest, DatesBeforeTheEpochAndNotFinite)
+{
+    EXPECT_EQ(DateText::medium(Date{-86400}, {"en_US", "UTC"}), "Dec 31, 1969");
+    EXPECT_EQ(DateText::medium(Date{std::numeric_limits<double>::quiet_NaN()}, {"en_US", "UTC"}), "");
+    EXPECT_EQ(DateText::weekday(Date{std::numeric_limits<double>::infinity()}, {"en_US", "UTC"}), "");
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,38 @@
+#include "support/Graphemes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace korvane {
+namespace {
+
+TEST(GraphemesTest, CountsWhatAPersonSeesAsCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"empty", "", 0},
+        {"ascii", "abc", 3},
+        {"precomposed accent", "\u00e9t\u00e9", 3},
+        {"combining accent", "e\u0301te\u0301", 3},
+        {"flag", "\U0001F1E9\U0001F1EA", 1},
+        {"joined family", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
+        {"skin tone", "\U0001F44D\U0001F3FD!", 2},
+        {"carriage return and line feed", "a\r\nb", 3},
+        {"hangul syllable from jamo", "\u1100\u1161\u11A8", 1},
+        {"invalid byte", std::string("a\xff" "b"), 3},
+        {"truncated sequence at the end", std::string("a\xe2\x82"), 2},
+        {"embedded nul", std::string("a\0b", 3), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(graphemeCount(c.text), c.expected);
+    }
+}
+
+} // namespace
+} // namespace korvane
