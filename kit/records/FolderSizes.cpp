@@ -1,0 +1,319 @@
+#include "records/FolderSizes.h"
+
+#include "records/ByteCount.h"
+#include "support/Localized.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+namespace korvane {
+
+namespace {
+
+// The components of a path cut at every "/", empty pieces dropped: "a//b/"
+// gives "a" and "b".
+std::vector<std::string_view> components(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            parts.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string_view>& parts, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+        if (i > 0) {
+            path.push_back('/');
+        }
+        path.append(parts[i]);
+    }
+    return path;
+}
+
+template <class Map, class Keep> std::optional<Map> filtered(const std::optional<Map>& map, Keep keep)
+{
+    if (!map) {
+        return std::nullopt;
+    }
+    Map kept;
+    for (const auto& entry : *map) {
+        if (keep(entry.first)) {
+            kept.insert(entry);
+        }
+    }
+    return kept;
+}
+
+template <class Map> std::optional<Map> nonEmpty(std::optional<Map> map)
+{
+    if (map && map->empty()) {
+        return std::nullopt;
+    }
+    return map;
+}
+
+// The canonical absolute path, or `path` itself when it cannot be resolved.
+std::string resolved(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr),
+                                                          &std::free);
+    return canonical ? std::string(canonical.get()) : path;
+}
+
+std::optional<dev_t> deviceOf(const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return status.st_dev;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+std::set<std::string> FolderSizes::setAside() const
+{
+    std::set<std::string> paths(unreadable.begin(), unreadable.end());
+    if (partial) {
+        paths.insert(partial->begin(), partial->end());
+    }
+    return paths;
+}
+
+FolderSizes FolderSizes::compacted() const
+{
+    std::set<std::string> keep = setAside();
+    if (pinned) {
+        keep.insert(pinned->begin(), pinned->end());
+    }
+
+    FolderSizes result;
+    for (const auto& [path, size] : bytes) {
+        const bool shallowOutsideRoots =
+            !libraryArea(path) && components(path).size() != 2;
+        if (keep.contains(path) || size >= compactionKeepBytes || shallowOutsideRoots) {
+            result.bytes.emplace(path, size);
+        }
+    }
+    const auto isKept = [&](const std::string& path) { return result.bytes.contains(path); };
+
+    result.labels = nonEmpty(filtered(labels, isKept));
+    result.ids = nonEmpty(filtered(ids, [&](const std::string& path) {
+        return isKept(path) && appFolder(path) == path;
+    }));
+    // An empty map of cloud-only bytes still says that they were measured.
+    result.cloudOnly = filtered(cloudOnly, isKept);
+    result.unreadable = unreadable;
+    result.pinned = pinned;
+    result.partial = partial;
+    return result;
+}
+
+std::optional<std::string> FolderSizes::libraryArea(std::string_view path)
+{
+    for (const auto& row : appDataRoots) {
+        if (path.size() > row.root.size() && startsWith(path, row.root) &&
+            path[row.root.size()] == '/') {
+            return std::string(row.root);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FolderSizes::appFolder(std::string_view path)
+{
+    if (!libraryArea(path)) {
+        return std::nullopt;
+    }
+    const auto parts = components(path);
+    if (parts.size() < 3) {
+        return std::nullopt;
+    }
+    return joined(parts, 3);
+}
+
+std::string FolderSizes::top(std::string_view path)
+{
+    const auto parts = components(path);
+    return parts.empty() ? std::string(path) : std::string(parts.front());
+}
+
+std::string FolderSizes::standardFolderName(std::string_view name)
+{
+    if (name == "Desktop") {
+        return localized("Desktop", "Finder's name for the Desktop folder");
+    }
+    if (name == "Documents") {
+        return localized("Documents", "Finder's name for the Documents folder");
+    }
+    if (name == "Downloads") {
+        return localized("Downloads", "Finder's name for the Downloads folder");
+    }
+    if (name == "Movies") {
+        return localized("Movies", "Finder's name for the Movies folder");
+    }
+    if (name == "Music") {
+        return localized("Music", "Finder's name for the Music folder");
+    }
+    if (name == "Pictures") {
+        return localized("Pictures", "Finder's name for the Pictures folder");
+    }
+    if (name == "Public") {
+        return localized("Public", "Finder's name for the Public folder");
+    }
+    if (name == "Library") {
+        return localized("Library", "Finder's name for the Library folder");
+    }
+    if (name == "Applications") {
+        return localized("Applications", "Finder's name for the Applications folder");
+    }
+    return std::string(name);
+}
+
+std::string FolderSizes::displayName(std::string_view path,
+                                     const std::optional<std::map<std::string, std::string>>& labels)
+{
+    const auto parts = components(path);
+    if (parts.empty()) {
+        return std::string(path);
+    }
+    if (parts.size() == 1) {
+        return standardFolderName(parts.front());
+    }
+    const auto labelOf = [&](const std::string& key) -> const std::string* {
+        if (!labels) {
+            return nullptr;
+        }
+        const auto found = labels->find(key);
+        return found == labels->end() ? nullptr : &found->second;
+    };
+
+    if (parts.size() == 3) {
+        if (const auto root = libraryArea(path)) {
+            const std::string_view rootName = components(*root).back();
+            const std::string* label = labelOf(std::string(path));
+            return std::string(rootName) + " \u203A " +
+                   (label ? *label : std::string(parts.back()));
+        }
+    }
+
+    const std::string parent = joined(parts, parts.size() - 1);
+    std::string parentName;
+    if (const std::string* label = labelOf(parent)) {
+        parentName = *label;
+    } else if (parts.size() == 2) {
+        parentName = standardFolderName(parts.front());
+    } else {
+        parentName = std::string(parts[parts.size() - 2]);
+    }
+    return localized("%@ (in %@)",
+                     "A folder and the folder it is in, e.g. videos_rendered (in Movies)",
+                     {std::string(parts.back()), parentName});
+}
+
+std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
+                                                     const std::string& home)
+{
+    const std::string folderPath = resolved(folder);
+    const std::string homePath = resolved(home);
+    const std::string homePrefix = homePath + "/";
+    if (!startsWith(folderPath, homePrefix)) {
+        return std::nullopt;
+    }
+
+    // A volume mounted inside home is not part of the home folder's tree.
+    const auto folderDevice = deviceOf(folderPath);
+    const auto homeDevice = deviceOf(homePath);
+    if (folderDevice && homeDevice && *folderDevice != *homeDevice) {
+        return std::nullopt;
+    }
+
+    std::string candidate = folderPath.substr(homePrefix.size());
+    const auto parts = components(candidate);
+    if (parts.empty() || startsWith(parts.front(), ".")) {
+        return std::nullopt;
+    }
+    // The path is later joined to the home folder again: "." and ".." would
+    // let it name a folder other than the one measured (possible only when
+    // the path could not be resolved).
+    for (std::string_view part : parts) {
+        if (part == "." || part == "..") {
+            return std::nullopt;
+        }
+    }
+    if (parts.front() != "Library") {
+        return candidate;
+    }
+    if (parts.size() < 3 || parts[1] != "Application Support") {
+        return std::nullopt;
+    }
+    for (std::string_view part : parts) {
+        if (startsWith(part, ".")) {
+            return std::nullopt;
+        }
+    }
+    return candidate;
+}
+
+Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
+{
+    Json json = Json::object();
+    json["bytes"] = toJson(value.bytes);
+    json["unreadable"] = toJson(value.unreadable);
+    setOptional(json, "eventID", value.eventID);
+    setOptional(json, "journal", value.journal);
+    setOptional(json, "ids", value.ids);
+    setOptional(json, "pinned", value.pinned);
+    setOptional(json, "labels", value.labels);
+    setOptional(json, "parts", value.parts);
+    setOptional(json, "measuredWith", value.measuredWith);
+    setOptional(json, "partial", value.partial);
+    setOptional(json, "cloudOnly", value.cloudOnly);
+    return json;
+}
+
+FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
+{
+    const auto optionalByteCounts =
+        [&](std::string_view key) -> std::optional<std::map<std::string, std::int64_t>> {
+        if (!decoder.hasValue(key)) {
+            return std::nullopt;
+        }
+        return decodeByteCounts(decoder[key]);
+    };
+
+    FolderSizes value;
+    const JsonDecoder bytes = decoder["bytes"];
+    if (bytes.isNull()) {
+        bytes.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null.");
+    }
+    value.bytes = decodeByteCounts(bytes);
+    value.unreadable = decoder.required<std::vector<std::string>>("unreadable");
+    value.eventID = decoder.optional<std::uint64_t>("eventID");
+    value.journal = decoder.optional<std::string>("journal");
+    value.ids = decoder.optional<std::map<std::string, std::uint64_t>>("ids");
+    value.pinned = decoder.optional<std::vector<std::string>>("pinned");
+    value.labels = decoder.optional<std::map<std::string, std::string>>("labels");
+    value.parts = optionalByteCounts("parts");
+    value.measuredWith = decoder.optional<std::set<AccessTier>>("measuredWith");
+    value.partial = decoder.optional<std::vector<std::string>>("partial");
+    value.cloudOnly = optionalByteCounts("cloudOnly");
+    return value;
+}
+
+} // namespace korvane

@@ -1,0 +1,115 @@
+#pragma once
+
+// How large the folders of one measured tree were at one moment: the home
+// folder's top-level folders, the folders inside Library and its application
+// data roots, and the folders the user pinned (or, for a drive, the drive's
+// top-level folders). A snapshot and a drive scan carry one; the history
+// slims the older ones with compacted().
+//
+// Paths are relative to the measured root: components joined by "/", no
+// leading "/" ("Documents", "Library/Caches", "Library/Containers/AppFolder").
+// They are bytes, compared exactly (case-sensitive, no normalisation).
+//
+// The static functions hold the shared rules on home-relative paths. They
+// never fail: they answer none or give the input back.
+
+#include "support/Json.h"
+#include "vocabulary/AccessTier.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+struct FolderSizes {
+    // A root whose children are measured one by one, and the access tier a
+    // scan needs to read them.
+    struct AppDataRoot {
+        std::string_view root;
+        AccessTier tier;
+    };
+
+    // The application data roots, in the order they are matched.
+    static constexpr std::array<AppDataRoot, 3> appDataRoots{{
+        {"Library/Application Support", AccessTier::standard},
+        {"Library/Containers", AccessTier::appData},
+        {"Library/Group Containers", AccessTier::appData},
+    }};
+
+    // Sizes at or above this survive compaction wherever they lie.
+    static constexpr std::int64_t compactionKeepBytes = 50'000'000;
+
+    std::map<std::string, std::int64_t> bytes;   // measured size of each folder
+    std::vector<std::string> unreadable;         // folders that could not be read, sizer's order
+    std::optional<std::uint64_t> eventID;        // change-journal position when measured
+    std::optional<std::string> journal;          // the journal's identity (UUID text)
+    std::optional<std::map<std::string, std::uint64_t>> ids; // inode number per folder
+    std::optional<std::vector<std::string>> pinned;          // the user's pinned folders
+    std::optional<std::map<std::string, std::string>> labels; // display name per folder
+    std::optional<std::map<std::string, std::int64_t>> parts; // parts measured inside large folders
+    std::optional<std::set<AccessTier>> measuredWith;         // access tiers in force
+    std::optional<std::vector<std::string>> partial;          // folders measured only in part
+    std::optional<std::map<std::string, std::int64_t>> cloudOnly; // cloud-only bytes per folder
+
+    bool operator==(const FolderSizes&) const = default;
+
+    // The folders whose size is not the whole truth: `unreadable` and `partial`.
+    std::set<std::string> setAside() const;
+
+    // The slimmed copy the history keeps for an older row. Keeps the sizes of
+    // unreadable, partial and pinned folders, of folders of at least
+    // compactionKeepBytes, and of folders outside the application data roots
+    // that are not exactly two levels deep (so "Documents" and
+    // "Pictures/Work/rendered" stay, "Library/Caches" and the roots go).
+    // Labels and cloud-only bytes follow the kept sizes; inode numbers stay
+    // only for kept application folders; the journal position, parts and
+    // access tiers are dropped. Compacting a compacted value changes nothing.
+    FolderSizes compacted() const;
+
+    // The application data root `path` lies under ("Library/Containers" for
+    // "Library/Containers/X"); none for a root itself and for other paths.
+    static std::optional<std::string> libraryArea(std::string_view path);
+
+    // The application folder `path` lies in: its root and one more component
+    // ("Library/Containers/App" for "Library/Containers/App/Data/Library");
+    // none outside the roots and for a root itself.
+    static std::optional<std::string> appFolder(std::string_view path);
+
+    // The first component of `path`; `path` unchanged when it has none ("/").
+    static std::string top(std::string_view path);
+
+    // The localised name of a standard home folder ("Documents", "Library",
+    // ...); any other name unchanged.
+    static std::string standardFolderName(std::string_view name);
+
+    // The label shown for a folder: a standard folder's localised name,
+    // "Containers › <label or name>" for an application folder, otherwise
+    // "<name> (in <parent>)" with the parent's label when `labels` has one.
+    static std::string displayName(std::string_view path,
+                                   const std::optional<std::map<std::string, std::string>>& labels);
+
+    // The home-relative path of a folder the user picked to pin, or none when
+    // it may not be pinned: the home folder itself, anything outside it (after
+    // resolving symbolic links), a folder on another volume, a hidden folder
+    // directly in home, anything in Library but the folders inside
+    // "Library/Application Support" (and nothing hidden there), and any path
+    // with a "." or ".." component. Reads the file system (realpath, stat);
+    // a path that cannot be resolved is taken as written.
+    static std::optional<std::string> relativePath(const std::string& folder,
+                                                   const std::string& home);
+};
+
+template <> struct JsonCodec<FolderSizes> {
+    static Json encode(const FolderSizes& value);
+    // "bytes" and "unreadable" are required; the rest may be missing. Sizes
+    // must not be negative.
+    static FolderSizes decode(const JsonDecoder& decoder);
+};
+
+} // namespace korvane
