@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::testing {
 
@@ -37,6 +38,17 @@ template <class T> DecodingError decodingErrorOf(std::string_view text)
     return decoded.error();
 }
 
+// The keys of a JSON object, in their (sorted) order.
+inline std::vector<std::string> keysOf(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// A fixed identifier whose last byte is `last`.
 inline Uuid uuidNumber(std::uint8_t last)
 {
     Uuid uuid;
