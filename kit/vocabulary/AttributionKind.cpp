@@ -17,7 +17,8 @@ std::string causeLabel(AttributionKind kind)
     if (kind == AttributionKind::identified) {
         return localized("Cause", "Label in front of a cause sentence in What Changed");
     }
-    return localized("Likely cause", "Label in front of an inferred cause sentence in What Changed");
+    return localized("Likely cause",
+                     "Label in front of an inferred cause sentence in What Changed");
 }
 
 } // namespace korvane
