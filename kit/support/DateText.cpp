@@ -2,13 +2,12 @@
 
 #include "support/internal/IcuText.h"
 
+#include <cmath>
+#include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-
-#include <cmath>
-#include <memory>
 
 namespace korvane::DateText {
 
@@ -46,8 +45,8 @@ std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
         return nullptr;
     }
     // An identifier ICU does not know gives its "unknown" zone, which is UTC.
-    format->adoptTimeZone(icu::TimeZone::createTimeZone(
-        internal::unicodeFromUtf8(locale.timeZoneIdentifier)));
+    format->adoptTimeZone(
+        icu::TimeZone::createTimeZone(internal::unicodeFromUtf8(locale.timeZoneIdentifier)));
     return format;
 }
 

@@ -2,11 +2,10 @@
 
 #include "support/internal/IcuText.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
 #include <climits>
 #include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 
 namespace korvane {
 

@@ -2,10 +2,9 @@
 
 #include "support/internal/IcuText.h"
 
-#include <unicode/listformatter.h>
-
 #include <climits>
 #include <memory>
+#include <unicode/listformatter.h>
 #include <vector>
 
 namespace korvane::ListText {
@@ -16,14 +15,14 @@ icu::ListFormatter* formatter(const TextLocale& locale)
 {
     thread_local internal::PerThreadCache<std::unique_ptr<icu::ListFormatter>> cache;
     return cache
-        .lookup(locale.localeIdentifier,
-                [&] {
-                    UErrorCode status = U_ZERO_ERROR;
-                    std::unique_ptr<icu::ListFormatter> made(icu::ListFormatter::createInstance(
-                        internal::icuLocale(locale), ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE,
-                        status));
-                    return U_SUCCESS(status) ? std::move(made) : nullptr;
-                })
+        .lookup(
+            locale.localeIdentifier,
+            [&] {
+                UErrorCode status = U_ZERO_ERROR;
+                std::unique_ptr<icu::ListFormatter> made(icu::ListFormatter::createInstance(
+                    internal::icuLocale(locale), ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE, status));
+                return U_SUCCESS(status) ? std::move(made) : nullptr;
+            })
         .get();
 }
 

@@ -2,9 +2,8 @@
 
 #include "support/internal/IcuText.h"
 
-#include <unicode/coll.h>
-
 #include <climits>
+#include <unicode/coll.h>
 
 namespace korvane {
 
@@ -26,8 +25,9 @@ icu::StringPiece piece(std::string_view text)
 std::weak_ordering byteOrder(std::string_view a, std::string_view b)
 {
     const auto order = a <=> b;
-    return order < 0 ? std::weak_ordering::less
-                     : order > 0 ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+    return order < 0   ? std::weak_ordering::less
+           : order > 0 ? std::weak_ordering::greater
+                       : std::weak_ordering::equivalent;
 }
 
 } // namespace

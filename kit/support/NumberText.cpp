@@ -2,11 +2,9 @@
 
 #include "support/internal/IcuText.h"
 
-#include <unicode/numberformatter.h>
-
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <fmt/format.h>
+#include <unicode/numberformatter.h>
 
 namespace korvane::NumberText {
 

@@ -2,9 +2,8 @@
 
 #include "support/internal/IcuText.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
+#include <unicode/uchar.h>
 
 namespace korvane::TextCompare {
 

@@ -1,11 +1,10 @@
 #include "support/TextLocale.h"
 
+#include <memory>
+#include <mutex>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
-
-#include <memory>
-#include <mutex>
 
 namespace korvane {
 

@@ -1,8 +1,7 @@
 #include "support/internal/IcuText.h"
 
-#include <unicode/stringpiece.h>
-
 #include <climits>
+#include <unicode/stringpiece.h>
 
 namespace korvane::internal {
 

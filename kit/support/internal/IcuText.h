@@ -5,13 +5,12 @@
 
 #include "support/TextLocale.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace korvane::internal {
 

@@ -1,7 +1,6 @@
 #include "support/DateText.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 
@@ -49,8 +48,10 @@ TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
 TEST(DateTextTest, DatesBeforeTheEpochAndNotFinite)
 {
     EXPECT_EQ(DateText::medium(Date{-86400}, {"en_US", "UTC"}), "Dec 31, 1969");
-    EXPECT_EQ(DateText::medium(Date{std::numeric_limits<double>::quiet_NaN()}, {"en_US", "UTC"}), "");
-    EXPECT_EQ(DateText::weekday(Date{std::numeric_limits<double>::infinity()}, {"en_US", "UTC"}), "");
+    EXPECT_EQ(DateText::medium(Date{std::numeric_limits<double>::quiet_NaN()}, {"en_US", "UTC"}),
+              "");
+    EXPECT_EQ(DateText::weekday(Date{std::numeric_limits<double>::infinity()}, {"en_US", "UTC"}),
+              "");
 }
 
 } // namespace

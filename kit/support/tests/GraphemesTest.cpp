@@ -1,7 +1,6 @@
 #include "support/Graphemes.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace korvane {
@@ -24,7 +23,7 @@ TEST(GraphemesTest, CountsWhatAPersonSeesAsCharacters)
         {"skin tone", "\U0001F44D\U0001F3FD!", 2},
         {"carriage return and line feed", "a\r\nb", 3},
         {"hangul syllable from jamo", "\u1100\u1161\u11A8", 1},
-        {"invalid byte", std::string("a\xff" "b"), 3},
+        {"invalid byte", "a\377b", 3},
         {"truncated sequence at the end", std::string("a\xe2\x82"), 2},
         {"embedded nul", std::string("a\0b", 3), 3},
     };

@@ -1,7 +1,6 @@
 #include "support/ListText.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -20,7 +19,10 @@ TEST(ListTextTest, JoinsNamesByTheLocaleRules)
         {"none", {}, "en_US", ""},
         {"one", {"Photos"}, "en_US", "Photos"},
         {"two", {"Photos", "Mail"}, "en_US", "Photos and Mail"},
-        {"three, serial comma", {"Photos", "Mail", "Messages"}, "en_US", "Photos, Mail, and Messages"},
+        {"three, serial comma",
+         {"Photos", "Mail", "Messages"},
+         "en_US",
+         "Photos, Mail, and Messages"},
         {"three, British", {"Photos", "Mail", "Messages"}, "en_GB", "Photos, Mail and Messages"},
         {"three, French", {"Photos", "Mail", "Messages"}, "fr", "Photos, Mail et Messages"},
         {"three, German", {"Photos", "Mail", "Messages"}, "de_DE", "Photos, Mail und Messages"},

@@ -1,8 +1,7 @@
 #include "support/NaturalOrder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -11,13 +10,13 @@ namespace {
 
 TEST(NaturalOrderTest, SortsLikeAFileManager)
 {
-    std::vector<std::string> names{"Zebra", "File 10", "été", "file 2", "ete", "File 1", "apple",
-                                   "File 02"};
+    std::vector<std::string> names{"Zebra", "File 10", "été",   "file 2",
+                                   "ete",   "File 1",  "apple", "File 02"};
     std::sort(names.begin(), names.end(), NaturalOrder({"en_US", "UTC"}));
     // Digit runs by value ("02" and "2" are the same number, then ordered by
     // bytes), letter case ignored, the unaccented letter first.
-    EXPECT_EQ(names, (std::vector<std::string>{"apple", "ete", "été", "File 1", "File 02",
-                                               "file 2", "File 10", "Zebra"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"apple", "ete", "été", "File 1", "File 02", "file 2",
+                                               "File 10", "Zebra"}));
 }
 
 TEST(NaturalOrderTest, CaseIsEquivalentButSortingStaysTotal)

@@ -1,7 +1,6 @@
 #include "support/NumberText.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace korvane {

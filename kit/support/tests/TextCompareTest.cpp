@@ -1,7 +1,6 @@
 #include "support/TextCompare.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace korvane {
@@ -43,7 +42,8 @@ TEST(TextCompareTest, OrderComparesFoldedTexts)
     EXPECT_EQ(TextCompare::caseInsensitiveCompare("ab", "A"), std::strong_ordering::greater);
     // The ASCII path and the Unicode path agree: "Z" against a text that
     // needs folding by ICU.
-    EXPECT_EQ(TextCompare::caseInsensitiveCompare("[\u00c4", "A\u00e4"), std::strong_ordering::less);
+    EXPECT_EQ(TextCompare::caseInsensitiveCompare("[\u00c4", "A\u00e4"),
+              std::strong_ordering::less);
 }
 
 TEST(TextCompareTest, CaseFoldedText)
