@@ -24,6 +24,9 @@ CurrentSetting& currentSetting()
 std::string environmentLocaleIdentifier()
 {
     const icu::Locale& locale = icu::Locale::getDefault();
+    if (*locale.getName() == '\0') {
+        return "en_US"; // an empty LANG: no preference either
+    }
     if (std::string_view(locale.getVariant()) == "POSIX") {
         std::string identifier = locale.getLanguage();
         if (*locale.getCountry() != '\0') {

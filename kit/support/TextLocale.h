@@ -27,8 +27,9 @@ struct TextLocale {
     bool operator==(const TextLocale&) const = default;
 
     // The environment's locale and time zone, read now. The C and POSIX locales
-    // ("en_US_POSIX" to ICU) mean no preference was set and give "en_US", so
-    // sizes are grouped as people expect rather than in the machine form.
+    // ("en_US_POSIX" to ICU) and an empty setting mean no preference was set
+    // and give "en_US", so sizes are grouped as people expect rather than in
+    // the machine form.
     static TextLocale fromEnvironment();
 
     // The process-wide setting: the environment's until setCurrent() is called.
