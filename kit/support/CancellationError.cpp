@@ -1,0 +1,10 @@
+#include "support/CancellationError.h"
+
+namespace korvane {
+
+const char* CancellationError::what() const noexcept
+{
+    return "The work was cancelled.";
+}
+
+} // namespace korvane
