@@ -64,7 +64,15 @@ std::string formatText(std::string_view pattern, std::span<const TextArgument> a
             ++digitsEnd;
         }
         if (digitsEnd > cursor && digitsEnd < pattern.size() && pattern[digitsEnd] == '$') {
-            position = std::stoul(std::string(pattern.substr(cursor, digitsEnd - cursor)));
+            // A translation may carry any digits here; a position past every
+            // argument keeps its placeholder instead of overflowing.
+            std::size_t value = 0;
+            for (std::size_t i = cursor; i < digitsEnd; ++i) {
+                if (value <= 100'000) {
+                    value = value * 10 + static_cast<std::size_t>(pattern[i] - '0');
+                }
+            }
+            position = value;
             cursor = digitsEnd + 1;
         }
         std::size_t length = 0;
