@@ -1,0 +1,275 @@
+#include "platform/PropertyList.h"
+
+#include "testing/TempDir.h"
+
+#include <plist/plist.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::platform {
+namespace {
+
+using Kind = PropertyListValue::Kind;
+
+enum class Format { xml, binary };
+
+// Serialises a libplist tree, then frees it.
+std::string serialise(plist_t root, Format format)
+{
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    if (format == Format::xml) {
+        plist_to_xml(root, &bytes, &length);
+    } else {
+        plist_to_bin(root, &bytes, &length);
+    }
+    std::string result(bytes, length);
+    std::free(bytes);
+    plist_free(root);
+    return result;
+}
+
+// An Info.plist-like dictionary with one value of every kind.
+plist_t sampleDictionary()
+{
+    plist_t root = plist_new_dict();
+    plist_dict_set_item(root, "CFBundleName", plist_new_string("Préview"));
+    plist_dict_set_item(root, "Count", plist_new_uint(static_cast<std::uint64_t>(-42)));
+    plist_dict_set_item(root, "Big", plist_new_uint(5'000'000'000ULL));
+    plist_dict_set_item(root, "Ratio", plist_new_real(0.25));
+    plist_dict_set_item(root, "Enabled", plist_new_bool(1));
+    // 2001-01-01 plus one day.
+    plist_dict_set_item(root, "When", plist_new_date(86400, 0));
+    plist_dict_set_item(root, "Blob", plist_new_data("\x00\x01\xff", 3));
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_string("a"));
+    plist_t inner = plist_new_dict();
+    plist_dict_set_item(inner, "k", plist_new_bool(0));
+    plist_array_append_item(list, inner);
+    plist_dict_set_item(root, "List", list);
+    return root;
+}
+
+// A binary list of `depth` nested arrays, each holding `fanout` references to
+// the next one (so with fanout 2 the tree it stands for doubles per level).
+std::string nestedBinaryArrays(std::uint32_t depth, unsigned fanout)
+{
+    std::string bytes = "bplist00";
+    auto put32 = [&bytes](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+        }
+    };
+    std::vector<std::uint32_t> offsets;
+    for (std::uint32_t i = 0; i < depth; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        bytes.push_back(static_cast<char>(0xA0 | fanout));
+        for (unsigned k = 0; k < fanout; ++k) {
+            put32(i + 1);
+        }
+    }
+    offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+    bytes.push_back(static_cast<char>(0xA0)); // the innermost, empty array
+    const auto tableOffset = static_cast<std::uint32_t>(bytes.size());
+    for (std::uint32_t offset : offsets) {
+        put32(offset);
+    }
+    bytes.append(6, '\0');
+    bytes.push_back(4); // offset width
+    bytes.push_back(4); // reference width
+    auto put64 = [&](std::uint64_t value) {
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+        }
+    };
+    put64(offsets.size());
+    put64(0);
+    put64(tableOffset);
+    return bytes;
+}
+
+std::string nestedXmlArrays(std::size_t depth)
+{
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "<array>";
+    }
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += "</array>";
+    }
+    return text + "</plist>";
+}
+
+TEST(PropertyListTest, readsEveryKindFromXmlAndBinary)
+{
+    for (Format format : {Format::xml, Format::binary}) {
+        SCOPED_TRACE(format == Format::xml ? "xml" : "binary");
+        const auto parsed = parsePropertyList(serialise(sampleDictionary(), format));
+        ASSERT_TRUE(parsed.has_value());
+        const PropertyListValue& root = *parsed;
+        EXPECT_EQ(root.kind(), Kind::dictionary);
+        EXPECT_EQ(root.stringFor("CFBundleName"), "Préview");
+        EXPECT_EQ(root.find("Count")->integerValue(), -42);
+        EXPECT_EQ(root.find("Big")->integerValue(), 5'000'000'000LL);
+        EXPECT_EQ(root.find("Ratio")->realValue(), 0.25);
+        EXPECT_EQ(root.find("Enabled")->booleanValue(), true);
+        EXPECT_EQ(root.find("When")->dateValue(),
+                  Date::fromSecondsSince1970(978307200.0 + 86400.0));
+        EXPECT_EQ(root.find("Blob")->dataValue(), std::string("\x00\x01\xff", 3));
+        const auto* list = root.find("List")->arrayValue();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->size(), 2u);
+        EXPECT_EQ((*list)[0].stringValue(), "a");
+        EXPECT_EQ((*list)[1].find("k")->booleanValue(), false);
+
+        // Asking for another kind gives nothing rather than a conversion.
+        EXPECT_EQ(root.stringFor("Count"), std::nullopt);
+        EXPECT_EQ(root.find("Enabled")->integerValue(), std::nullopt);
+        EXPECT_EQ(root.find("Missing"), nullptr);
+        EXPECT_EQ(root.find("List")->find("a"), nullptr);
+        EXPECT_EQ(root.find("List")->dictionaryValue(), nullptr);
+    }
+    // Both encodings of one tree read as equal values.
+    EXPECT_EQ(parsePropertyList(serialise(sampleDictionary(), Format::xml)),
+              parsePropertyList(serialise(sampleDictionary(), Format::binary)));
+}
+
+TEST(PropertyListTest, refusesInputThatIsNotAPropertyListOrPassesTheLimits)
+{
+    const std::string binary = serialise(sampleDictionary(), Format::binary);
+    const std::string xml = serialise(sampleDictionary(), Format::xml);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PropertyListError expected;
+    };
+    const Case cases[] = {
+        {"empty", "", PropertyListError::malformed},
+        {"plain text", "hello, world", PropertyListError::malformed},
+        {"JSON", R"({"CFBundleName": "x"})", PropertyListError::malformed},
+        {"binary cut short", binary.substr(0, binary.size() - 5), PropertyListError::malformed},
+        {"binary header only", "bplist00", PropertyListError::malformed},
+        {"XML cut short", xml.substr(0, xml.size() / 2), PropertyListError::malformed},
+        {"XML nested past the limit", nestedXmlArrays(513), PropertyListError::malformed},
+        {"binary nested past the limit", nestedBinaryArrays(600, 1), PropertyListError::malformed},
+        // Nested far enough to overflow libplist's recursion if it got to parse it.
+        {"binary nested half a million deep", nestedBinaryArrays(500'000, 1),
+         PropertyListError::malformed},
+        // 40 levels of two references each stand for 2^40 values.
+        {"binary shared references expanding", nestedBinaryArrays(40, 2),
+         PropertyListError::malformed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = parsePropertyList(c.bytes);
+        ASSERT_FALSE(parsed.has_value());
+        EXPECT_EQ(parsed.error(), c.expected);
+    }
+
+    EXPECT_TRUE(parsePropertyList(nestedXmlArrays(512)).has_value());
+    EXPECT_TRUE(parsePropertyList(nestedBinaryArrays(500, 1)).has_value());
+    EXPECT_TRUE(parsePropertyList(nestedBinaryArrays(12, 2)).has_value());
+    EXPECT_EQ(parsePropertyList(xml, PropertyListLimits{.maximumBytes = xml.size() - 1}).error(),
+              PropertyListError::tooLarge);
+}
+
+TEST(PropertyListTest, refusesABinaryListWhoseArrayContainsItself)
+{
+    // One array whose only element is itself.
+    std::string bytes = "bplist00";
+    bytes += "\xA1\x00"; // object 0 at offset 8: array of one, reference 0
+    const char tail[] = {8, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1,
+                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10};
+    bytes.append(tail, sizeof tail);
+    const auto parsed = parsePropertyList(bytes);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error(), PropertyListError::malformed);
+}
+
+TEST(PropertyListTest, damagedBytesGiveAnErrorOrAValueNeverACrash)
+{
+    const std::string binary = serialise(sampleDictionary(), Format::binary);
+    const std::string xml = serialise(sampleDictionary(), Format::xml);
+    std::mt19937 random(20240611);
+    for (const std::string* original : {&binary, &xml}) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string damaged = *original;
+            const int changes = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < changes; ++i) {
+                damaged[random() % damaged.size()] = static_cast<char>(random() & 0xFF);
+            }
+            if (random() % 4 == 0) {
+                damaged.resize(random() % damaged.size());
+            }
+            (void)parsePropertyList(damaged);
+        }
+    }
+}
+
+TEST(PropertyListTest, readsOnlyRegularFilesAndRefusesLinksUnlessAsked)
+{
+    testing::TempDir dir;
+    const auto info = dir.writeFile("Info.plist", serialise(sampleDictionary(), Format::binary));
+    std::filesystem::create_symlink(info, dir / "link.plist");
+    dir.makeFolder("folder.plist");
+    ASSERT_EQ(::mkfifo((dir / "pipe.plist").c_str(), 0600), 0);
+    // A sparse file: its size is over the cap but it has almost no blocks, so
+    // a reader that read it whole first would still be fast; the cap must come
+    // from the size alone.
+    {
+        const int fd = ::open((dir / "huge.plist").c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 9 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+
+    ASSERT_TRUE(readPropertyList(info).has_value());
+    EXPECT_EQ(readPropertyList(info)->stringFor("CFBundleName"), "Préview");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        PropertyListReadOptions options;
+        PropertyListError expected;
+    };
+    const Case cases[] = {
+        {"missing", dir / "missing.plist", {}, PropertyListError::notFound},
+        {"missing folder on the way", dir / "nowhere/Info.plist", {}, PropertyListError::notFound},
+        {"symbolic link", dir / "link.plist", {}, PropertyListError::notARegularFile},
+        {"folder", dir / "folder.plist", {}, PropertyListError::notARegularFile},
+        {"pipe", dir / "pipe.plist", {}, PropertyListError::notARegularFile},
+        {"over the size cap", dir / "huge.plist", {}, PropertyListError::tooLarge},
+        {"under a lowered cap", info, {.limits = {.maximumBytes = 16}}, PropertyListError::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = readPropertyList(c.path, c.options);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error(), c.expected);
+    }
+
+    const auto followed = readPropertyList(dir / "link.plist", {.followsSymbolicLinks = true});
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(followed->stringFor("CFBundleName"), "Préview");
+}
+
+TEST(PropertyListTest, aFileTheUserMayNotReadIsAccessDenied)
+{
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root; the mapping of EACCES is covered when "
+                        "the tests run as an ordinary user";
+    }
+    testing::TempDir dir;
+    const auto info = dir.writeFile("Info.plist", serialise(sampleDictionary(), Format::xml));
+    std::filesystem::permissions(info, std::filesystem::perms::none);
+    EXPECT_EQ(readPropertyList(info).error(), PropertyListError::accessDenied);
+}
+
+} // namespace
+} // namespace korvane::platform
