@@ -1,0 +1,177 @@
+#include "paths/PathTemplate.h"
+
+#include "paths/PathText.h"
+#include "text/Wildcard.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+bool isWildcardComponent(std::string_view component)
+{
+    return component.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string joined(const std::string& base, std::string_view name)
+{
+    std::string path = base;
+    if (base != "/") {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+// The entry names of the folder at `path`, one level, without "." and "..";
+// empty when it cannot be listed.
+std::vector<std::string> folderNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return names;
+    }
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// Whether each path component matches the template component at the same
+// place, over the template's length.
+bool leadingComponentsMatch(const std::vector<std::string>& path,
+                            const std::vector<std::string>& pattern)
+{
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (!Wildcard::matches(path[i], pattern[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>>
+PathTemplate::expandedComponents(const PathContext& context) const
+{
+    const auto expanded = context.expand(raw);
+    if (!expanded) {
+        return std::nullopt;
+    }
+    return pathComponents(*expanded);
+}
+
+std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::size_t limit) const
+{
+    const auto expanded = context.expand(raw);
+    // No file name holds a NUL; the system calls would stop reading at it and
+    // look at a shorter path than the one returned.
+    if (!expanded || expanded->find('\0') != std::string::npos || limit == 0) {
+        return {};
+    }
+    const std::vector<std::string> components = pathComponents(*expanded);
+
+    std::vector<std::string> candidates{"/"};
+    for (const std::string& component : components) {
+        std::vector<std::string> next;
+        const bool wildcard = isWildcardComponent(component);
+        const bool takesHidden = component.starts_with('.');
+        for (const std::string& base : candidates) {
+            if (!wildcard) {
+                next.push_back(joined(base, component));
+            } else {
+                // Matching before sorting gives the same order and sorts less.
+                std::vector<std::string> names = folderNames(base);
+                std::erase_if(names, [&](const std::string& name) {
+                    return (name.starts_with('.') && !takesHidden)
+                        || !Wildcard::matches(name, component);
+                });
+                std::ranges::sort(names);
+                for (const std::string& name : names) {
+                    next.push_back(joined(base, name));
+                    if (next.size() >= limit) {
+                        break;
+                    }
+                }
+            }
+            if (next.size() >= limit) {
+                break;
+            }
+        }
+        if (next.empty()) {
+            return {};
+        }
+        candidates = std::move(next);
+    }
+
+    std::vector<std::string> items;
+    items.reserve(candidates.size());
+    for (std::string& candidate : candidates) {
+        struct stat status {};
+        if (::lstat(candidate.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+            items.push_back(std::move(candidate));
+        }
+    }
+    return items;
+}
+
+int PathTemplate::specificity(const PathContext& context) const
+{
+    const auto components = expandedComponents(context);
+    if (!components) {
+        return 0;
+    }
+    int score = 0;
+    for (const std::string& component : *components) {
+        score += isWildcardComponent(component) ? 1 : 10;
+    }
+    return score;
+}
+
+bool PathTemplate::matches(std::string_view path, const PathContext& context) const
+{
+    const auto pattern = expandedComponents(context);
+    if (!pattern) {
+        return false;
+    }
+    const std::vector<std::string> components = pathComponents(path);
+    return components.size() == pattern->size() && leadingComponentsMatch(components, *pattern);
+}
+
+std::optional<std::size_t> PathTemplate::matchedAncestorDepth(std::string_view path,
+                                                              const PathContext& context) const
+{
+    const auto pattern = expandedComponents(context);
+    if (!pattern || pattern->empty()) {
+        return std::nullopt;
+    }
+    const std::vector<std::string> components = pathComponents(path);
+    if (components.size() < pattern->size() || !leadingComponentsMatch(components, *pattern)) {
+        return std::nullopt;
+    }
+    return pattern->size();
+}
+
+bool PathTemplate::hasWildcards() const
+{
+    return isWildcardComponent(raw);
+}
+
+} // namespace korvane

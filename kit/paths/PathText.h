@@ -1,0 +1,21 @@
+#pragma once
+
+// Path texts as the kit compares them everywhere: exact bytes, case-sensitive,
+// no normalisation, nothing looked up on disk.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// Drops trailing "/" while the text is longer than one character: "/a//" gives
+// "/a", "//" gives "/", and "/" and the empty text stay as they are.
+std::string trimmingTrailingSlashes(std::string_view text);
+
+// The pieces between "/" separators, in order, with empty pieces dropped:
+// "/a//b/" gives {"a", "b"}, "a/b" gives {"a", "b"}, "/" and "" give nothing.
+// "." and ".." are pieces like any other.
+std::vector<std::string> pathComponents(std::string_view text);
+
+} // namespace korvane

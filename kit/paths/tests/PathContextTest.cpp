@@ -1,0 +1,130 @@
+#include "paths/PathContext.h"
+
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unordered_set>
+
+namespace korvane {
+namespace {
+
+const PathContext ann{"/Users/ann", "/private/var/folders/xy/T", "/"};
+
+TEST(PathContextTest, expandFollowsTheFirstRuleThatApplies)
+{
+    const PathContext slashes{"/Users/ann//", "/private/tmp/T/", "/Volumes/Test/"};
+    const PathContext noTemp{"/Users/ann", std::nullopt, "/"};
+    struct Case {
+        std::string_view name;
+        const PathContext& context;
+        std::string_view text;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"home itself", ann, "~", "/Users/ann"},
+        {"home with a slash", ann, "~/", "/Users/ann/"},
+        {"inside home", ann, "~/Library/Caches/*", "/Users/ann/Library/Caches/*"},
+        {"home trimmed first", slashes, "~", "/Users/ann"},
+        {"inside trimmed home", slashes, "~/x", "/Users/ann/x"},
+        {"temporary folder", ann, "{tmp}", "/private/var/folders/xy/T"},
+        {"inside temporary folder", ann, "{tmp}/com.example.*",
+         "/private/var/folders/xy/T/com.example.*"},
+        {"trimmed temporary folder", slashes, "{tmp}/a", "/private/tmp/T/a"},
+        {"absolute under /", ann, "/Library/Caches", "/Library/Caches"},
+        {"absolute under a root", slashes, "/Library/Caches", "/Volumes/Test/Library/Caches"},
+        {"another user's home", ann, "~someone/Library", "~someone/Library"},
+        {"tmp without slash", ann, "{tmp}x", "{tmp}x"},
+        {"relative", ann, "Library/Caches", "Library/Caches"},
+        {"empty", ann, "", ""},
+        {"textual, dots and slashes stay", ann, "~/a/../b//c", "/Users/ann/a/../b//c"},
+        {"no temporary folder", noTemp, "{tmp}", std::nullopt},
+        {"inside no temporary folder", noTemp, "{tmp}/x", std::nullopt},
+        {"tmp without slash, no folder", noTemp, "{tmp}x", "{tmp}x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.context.expand(c.text), c.expected);
+    }
+}
+
+TEST(PathContextTest, unabbreviateOnlyExpandsTheHomeFolder)
+{
+    const PathContext rooted{"/Users/ann/", "/T", "/Volumes/Test"};
+    EXPECT_EQ(rooted.unabbreviate("~"), "/Users/ann");
+    EXPECT_EQ(rooted.unabbreviate("~/Documents/x"), "/Users/ann/Documents/x");
+    EXPECT_EQ(rooted.unabbreviate("{tmp}/x"), "{tmp}/x");
+    EXPECT_EQ(rooted.unabbreviate("/Library/x"), "/Library/x");
+    EXPECT_EQ(rooted.unabbreviate("~ann/x"), "~ann/x");
+}
+
+TEST(PathContextTest, abbreviateIsExactOnTheText)
+{
+    struct Case {
+        std::string_view path;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"/Users/ann", "~"},
+        {"/Users/ann/Documents/x", "~/Documents/x"},
+        {"/Users/ann/", "~/"},
+        {"/Users/anna/x", "/Users/anna/x"},
+        {"/Users/Ann/x", "/Users/Ann/x"},
+        {"/Users", "/Users"},
+        {"/private/var/folders/xy/T/x", "/private/var/folders/xy/T/x"},
+    };
+    for (const PathContext& context : {ann, PathContext{"/Users/ann/", std::nullopt, "/"}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + " against " + context.home);
+            EXPECT_EQ(context.abbreviate(c.path), c.expected);
+        }
+    }
+}
+
+TEST(PathContextTest, canonicalizedResolvesLinksAndKeepsWhatCannotBeResolved)
+{
+    testing::TempDir dir;
+    const std::filesystem::path real = std::filesystem::canonical(dir.makeFolder("real-temp"));
+    std::filesystem::create_symlink(real, dir / "temp-link");
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+
+    const PathContext context{(dir / "missing-home").string() + "/",
+                              (dir / "temp-link").string() + "//", dir.path().string() + "/"};
+    const PathContext canonical = context.canonicalized();
+
+    EXPECT_EQ(canonical.home, (dir / "missing-home").string());
+    EXPECT_EQ(canonical.temporaryDirectory, real.string());
+    EXPECT_EQ(canonical.systemRoot, root);
+
+    const PathContext noTemp{"/", std::nullopt, "/"};
+    EXPECT_EQ(noTemp.canonicalized(), noTemp);
+}
+
+TEST(PathContextTest, equalityAndHashCoverAllThreeFolders)
+{
+    const PathContext variants[] = {
+        ann,
+        {"/Users/bob", "/private/var/folders/xy/T", "/"},
+        {"/Users/ann", "/private/var/folders/zz/T", "/"},
+        {"/Users/ann", std::nullopt, "/"},
+        {"/Users/ann", "/private/var/folders/xy/T", "/Volumes/Test"},
+    };
+    std::unordered_set<PathContext> set(std::begin(variants), std::end(variants));
+    EXPECT_EQ(set.size(), std::size(variants));
+    EXPECT_TRUE(set.contains(PathContext{"/Users/ann", "/private/var/folders/xy/T", "/"}));
+}
+
+TEST(PathContextTest, currentHasAnAbsoluteHomeAndThePlainRoot)
+{
+    const PathContext context = PathContext::current();
+    EXPECT_TRUE(context.home.starts_with('/'));
+    EXPECT_EQ(context.systemRoot, "/");
+    if (context.temporaryDirectory) {
+        EXPECT_TRUE(context.temporaryDirectory->starts_with('/'));
+        EXPECT_NE(*context.temporaryDirectory, "/tmp");
+    }
+}
+
+} // namespace
+} // namespace korvane

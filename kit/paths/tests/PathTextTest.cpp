@@ -1,0 +1,47 @@
+#include "paths/PathText.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+TEST(PathTextTest, trimmingTrailingSlashes)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"/a//", "/a"}, {"//", "/"},        {"/", "/"},     {"", ""},
+        {"a/", "a"},    {"/a/b", "/a/b"},   {"~/", "~"},    {"///x///", "///x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(trimmingTrailingSlashes(c.text), c.expected);
+    }
+}
+
+TEST(PathTextTest, pathComponentsDropEmptyPiecesOnly)
+{
+    using Pieces = std::vector<std::string>;
+    struct Case {
+        std::string_view text;
+        Pieces expected;
+    };
+    const Case cases[] = {
+        {"/a//b/", {"a", "b"}},
+        {"/", {}},
+        {"", {}},
+        {"a/b", {"a", "b"}},
+        {"/a/./../b", {"a", ".", "..", "b"}},
+        {"~/Library", {"~", "Library"}},
+        {"/with space/\xff\xfe", {"with space", "\xff\xfe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pathComponents(c.text), c.expected);
+    }
+}
+
+} // namespace
+} // namespace korvane
