@@ -1,0 +1,35 @@
+#pragma once
+
+// The mounted file systems, as the kernel lists them for this process in
+// /proc/self/mountinfo.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::platform {
+
+struct MountPoint {
+    std::string path;           // where the file system is mounted, escapes decoded
+    std::string fileSystemType; // "ext4", "tmpfs", "proc", ...
+    std::uint64_t device = 0;   // the device number the kernel lists (makedev of major:minor)
+
+    bool operator==(const MountPoint&) const = default;
+};
+
+// The entries of mountinfo text in the order listed (a later entry on the same
+// path hides an earlier one). Lines that do not have the mountinfo shape are
+// skipped.
+std::vector<MountPoint> parseMountInfo(std::string_view text);
+
+// parseMountInfo() of this process's /proc/self/mountinfo; empty when it
+// cannot be read.
+std::vector<MountPoint> currentMountTable();
+
+// True for the kernel's own file systems (proc, sysfs, cgroup, ...) and for
+// automount points, which hold no user files and must not be touched (looking
+// inside an automount point mounts it).
+bool isVirtualFileSystem(std::string_view fileSystemType);
+
+} // namespace korvane::platform

@@ -1,0 +1,234 @@
+#include "platform/XdgTrash.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::platform {
+
+namespace {
+
+// `path` without repeated or trailing slashes ("/" stays "/").
+std::string withoutExtraSlashes(std::string_view path)
+{
+    std::string result;
+    result.reserve(path.size());
+    for (char c : path) {
+        if (c == '/' && !result.empty() && result.back() == '/') {
+            continue;
+        }
+        result.push_back(c);
+    }
+    if (result.size() > 1 && result.back() == '/') {
+        result.pop_back();
+    }
+    return result;
+}
+
+std::string joined(const std::string& folder, std::string_view name)
+{
+    return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
+}
+
+std::optional<std::string> realPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+// The device of `path`, or of its nearest ancestor that exists: the file
+// system where a folder not made yet will be made.
+std::optional<dev_t> deviceOfNearestExisting(std::string path)
+{
+    for (;;) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            return status.st_dev;
+        }
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") {
+            return std::nullopt;
+        }
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+bool isUsersRealFolder(const std::string& path, uid_t userID)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+           && status.st_uid == userID;
+}
+
+std::string homeFromPasswordEntry(uid_t userID)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(userID, &entry, buffer.data(), buffer.size(), &found) != 0 || !found
+        || !found->pw_dir) {
+        return {};
+    }
+    return found->pw_dir;
+}
+
+} // namespace
+
+XdgTrash::Environment XdgTrash::liveEnvironment()
+{
+    Environment environment;
+    environment.userID = ::getuid();
+    const char* home = std::getenv("HOME");
+    environment.home = home && home[0] == '/' ? home : homeFromPasswordEntry(environment.userID);
+    if (auto real = realPath(environment.home)) {
+        environment.home = *real;
+    }
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string data = dataHome && dataHome[0] == '/'
+                           ? std::string(dataHome)
+                           : withoutExtraSlashes(environment.home) + "/.local/share";
+    environment.dataHome = realPath(data).value_or(data);
+    environment.mounts = currentMountTable();
+    return environment;
+}
+
+XdgTrash::XdgTrash(Environment environment)
+    : m_environment(std::move(environment))
+    , m_perUserName(".Trash-" + std::to_string(m_environment.userID))
+    , m_userIDText(std::to_string(m_environment.userID))
+{
+    const bool usesDataHome = m_environment.dataHome && m_environment.dataHome->starts_with('/');
+    const std::string dataHome = usesDataHome
+                                     ? withoutExtraSlashes(*m_environment.dataHome)
+                                     : joined(withoutExtraSlashes(m_environment.home), ".local/share");
+    m_homeTrash = TrashFolder{joined(dataHome, "Trash"), {}};
+    for (const MountPoint& mount : m_environment.mounts) {
+        if (!isVirtualFileSystem(mount.fileSystemType)) {
+            m_mountPaths.insert(withoutExtraSlashes(mount.path));
+        }
+    }
+}
+
+TrashFolder XdgTrash::homeTrash() const
+{
+    return m_homeTrash;
+}
+
+const MountPoint* XdgTrash::mountHolding(std::string_view path) const
+{
+    const MountPoint* best = nullptr;
+    std::size_t bestLength = 0;
+    for (const MountPoint& mount : m_environment.mounts) {
+        const std::string top = withoutExtraSlashes(mount.path);
+        const bool holds = top == "/" || path == top
+                           || (path.starts_with(top) && path.size() > top.size()
+                               && path[top.size()] == '/');
+        // A later entry on the same path is mounted over an earlier one.
+        if (holds && (!best || top.size() >= bestLength)) {
+            best = &mount;
+            bestLength = top.size();
+        }
+    }
+    return best;
+}
+
+std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& path) const
+{
+    struct stat item {};
+    if (::lstat(path.c_str(), &item) != 0) {
+        return std::unexpected(errno == EACCES || errno == EPERM ? TrashError::accessDenied
+                                                                 : TrashError::notFound);
+    }
+    if (deviceOfNearestExisting(m_homeTrash.path) == item.st_dev) {
+        return m_homeTrash;
+    }
+    // The item's own name stays as it is: a symbolic link is trashed itself,
+    // on the file system of the folder that holds it.
+    std::string resolved = withoutExtraSlashes(path);
+    const std::size_t slash = resolved.rfind('/');
+    if (slash != std::string::npos && resolved != "/") {
+        const std::string folder = slash == 0 ? "/" : resolved.substr(0, slash);
+        if (auto real = realPath(folder)) {
+            resolved = joined(*real, resolved.substr(slash + 1));
+        }
+    }
+    const MountPoint* mount = mountHolding(resolved);
+    if (!mount || isVirtualFileSystem(mount->fileSystemType)) {
+        return std::unexpected(TrashError::noTrash);
+    }
+    const std::string top = withoutExtraSlashes(mount->path);
+    return TrashFolder{joined(top, m_perUserName), top};
+}
+
+std::vector<TrashFolder> XdgTrash::trashFolders() const
+{
+    std::vector<TrashFolder> folders{m_homeTrash};
+    std::set<std::string> seen{m_homeTrash.path};
+    for (const std::string& top : m_mountPaths) {
+        const std::string perUser = joined(top, m_perUserName);
+        if (!seen.contains(perUser) && isUsersRealFolder(perUser, m_environment.userID)) {
+            folders.push_back(TrashFolder{perUser, top});
+            seen.insert(perUser);
+        }
+        // The shared form counts only when the shared folder is a real,
+        // sticky folder, so that no other user can replace the user's part.
+        const std::string shared = joined(top, ".Trash");
+        struct stat status {};
+        if (::lstat(shared.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)
+            || (status.st_mode & S_ISVTX) == 0) {
+            continue;
+        }
+        const std::string sharedPart = joined(shared, m_userIDText);
+        if (!seen.contains(sharedPart) && isUsersRealFolder(sharedPart, m_environment.userID)) {
+            folders.push_back(TrashFolder{sharedPart, top});
+            seen.insert(sharedPart);
+        }
+    }
+    return folders;
+}
+
+TrashPlacement XdgTrash::placement(std::string_view rawPath) const
+{
+    const std::string path = withoutExtraSlashes(rawPath);
+    const std::string& home = m_homeTrash.path;
+    if (path == home || path == m_homeTrash.filesPath() || path == m_homeTrash.infoPath()) {
+        return TrashPlacement::trashFolder;
+    }
+    if (path.starts_with(home) && path.size() > home.size() && path[home.size()] == '/') {
+        return TrashPlacement::insideTrash;
+    }
+    // A per-mount Trash: a component ".Trash-<uid>" or ".Trash" directly in
+    // the top directory of a mount.
+    for (std::size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::size_t end = std::min(path.find('/', slash + 1), path.size());
+        const std::string_view name = std::string_view(path).substr(slash + 1, end - slash - 1);
+        const bool perUser = name == m_perUserName;
+        if (!perUser && name != ".Trash") {
+            continue;
+        }
+        const std::string top = slash == 0 ? "/" : path.substr(0, slash);
+        if (!m_mountPaths.contains(top)) {
+            continue;
+        }
+        const std::string_view rest = std::string_view(path).substr(end);
+        if (perUser) {
+            return rest.empty() || rest == "/files" || rest == "/info" ? TrashPlacement::trashFolder
+                                                                       : TrashPlacement::insideTrash;
+        }
+        const std::string own = "/" + m_userIDText;
+        return rest.empty() || rest == own || rest == own + "/files" || rest == own + "/info"
+                   ? TrashPlacement::trashFolder
+                   : TrashPlacement::insideTrash;
+    }
+    return TrashPlacement::outside;
+}
+
+} // namespace korvane::platform
