@@ -14,6 +14,9 @@
 // isCancelled() is true, and stopToken() is requested, so work that was given
 // that token stops at its next check.
 //
+// A consumer that stops listening should cancel(): until then, sends keep
+// queuing for it.
+//
 // Thread safety: every member may be called from any thread.
 
 #include "support/CancellationError.h"
