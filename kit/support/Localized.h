@@ -79,7 +79,8 @@ std::string localizedInTable(std::string_view table, std::string_view text);
 
 // A text with a count: `one` when the language's plural rule says "one" for
 // `count`, else `other` (in English, 1 takes `one`). The catalogue key is
-// `other`. The count is inserted for the first "%lld", then `arguments`.
+// `other`. The count is the first argument of the pattern, `arguments` follow
+// (use "%2$@"-style positions when a text comes first).
 std::string localizedPlural(std::string_view one, std::string_view other, std::int64_t count,
                             std::string_view comment, std::initializer_list<TextArgument> arguments = {});
 
