@@ -1,0 +1,48 @@
+#pragma once
+
+// What happened to one item of an executed clean-up action. Identified in
+// lists by `originalPath`.
+
+#include "support/EnumText.h"
+#include "support/Json.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct ReceiptPath {
+    enum class Outcome { movedToTrash, removedByTool, failed, restored, guided, deletedFromTrash };
+
+    // For the Trash, the item's path with the home folder written as "~" ("~"
+    // alone, or the prefix "~/"); for the simulator tools the name given to
+    // the simulator or runtime.
+    std::string originalPath;
+    // Its place in the Trash, written the same way; none when it did not go
+    // there or the system gave no place. For a guided recovery, the folder the
+    // item was moved to.
+    std::optional<std::string> trashPath;
+    std::int64_t allocatedBytes = 0;
+    Outcome outcome = Outcome::failed;
+
+    const std::string& id() const { return originalPath; }
+
+    bool operator==(const ReceiptPath&) const = default;
+};
+
+template <> struct EnumRawValues<ReceiptPath::Outcome> {
+    static constexpr std::array<std::string_view, 6> values{
+        "movedToTrash", "removedByTool", "failed", "restored", "guided", "deletedFromTrash"};
+};
+
+// {"originalPath", "trashPath"?, "allocatedBytes", "outcome"}; the size must
+// not be negative.
+template <> struct JsonCodec<ReceiptPath> {
+    static Json encode(const ReceiptPath& value);
+    static ReceiptPath decode(const JsonDecoder& decoder);
+};
+
+} // namespace korvane
