@@ -1,0 +1,80 @@
+#pragma once
+
+// One file or folder of a removal operation and where it stands.
+
+#include "records/ApplicationDataKind.h"
+#include "records/OperationFailure.h"
+#include "records/Uuid.h"
+#include "support/EnumText.h"
+#include "support/Json.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct OperationItem {
+    enum class Role { applicationBundle, supportData, selectedFile, duplicateCopy, trashedItem };
+
+    enum class State {
+        pending,            // not attempted yet
+        movedToTrash,       // in the Trash now
+        failed,             // the attempt failed; the item stayed
+        notAttempted,       // the operation stopped first
+        rolledBack,         // moved, then put back automatically
+        rollbackFailed,     // moved, and putting it back failed: still in the Trash
+        restored,           // put back by the user
+        locationUnknown,    // neither at its original path nor in the Trash
+        goneFromTrash,      // no longer in the Trash
+        permanentlyDeleted, // deleted for good
+    };
+
+    Uuid id;
+    Role role = Role::selectedFile;
+    std::optional<ApplicationDataKind> dataKind; // for a support item of an uninstall
+    std::string originalPath;
+    std::optional<std::string> trashPath; // where it lies in the Trash, when known
+    std::int64_t allocatedBytes = 0;      // space it took when scanned
+    State state = State::pending;
+    std::optional<OperationFailure> failure;
+
+    static bool isInTrash(State state);
+    static bool wasMoved(State state);
+    static bool isAtOriginalPath(State state);
+
+    bool isInTrash() const { return isInTrash(state); }
+    bool wasMoved() const { return wasMoved(state); }
+    bool isAtOriginalPath() const { return isAtOriginalPath(state); }
+
+    // "Waiting", "In Trash", "Not moved", "Put back automatically", ...
+    static std::string title(State state);
+
+    // "Application", the data kind's title for a support item ("Support item"
+    // without one), "Selected file", "Duplicate copy", "Deleted from the Trash".
+    std::string roleTitle() const;
+
+    bool operator==(const OperationItem&) const = default;
+};
+
+template <> struct EnumRawValues<OperationItem::Role> {
+    static constexpr std::array<std::string_view, 5> values{
+        "applicationBundle", "supportData", "selectedFile", "duplicateCopy", "trashedItem"};
+};
+
+template <> struct EnumRawValues<OperationItem::State> {
+    static constexpr std::array<std::string_view, 10> values{
+        "pending",  "movedToTrash",    "failed",        "notAttempted",      "rolledBack",
+        "rollbackFailed", "restored", "locationUnknown", "goneFromTrash", "permanentlyDeleted"};
+};
+
+// Every field under its own name; "dataKind", "trashPath" and "failure"
+// omitted when absent. The size must not be negative.
+template <> struct JsonCodec<OperationItem> {
+    static Json encode(const OperationItem& value);
+    static OperationItem decode(const JsonDecoder& decoder);
+};
+
+} // namespace korvane
