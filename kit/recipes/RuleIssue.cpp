@@ -1,0 +1,18 @@
+#include "recipes/RuleIssue.h"
+
+#include "recipes/internal/Hashing.h"
+
+namespace korvane {
+
+std::string RuleIssue::description() const
+{
+    return "[" + std::string(rawValue(severity)) + "] " + ruleID + ": " + message;
+}
+
+} // namespace korvane
+
+std::size_t
+std::hash<korvane::RuleIssue>::operator()(const korvane::RuleIssue& value) const noexcept
+{
+    return korvane::detail::hashFields(value.ruleID, value.severity, value.message);
+}

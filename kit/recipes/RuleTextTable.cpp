@@ -1,0 +1,45 @@
+#include "recipes/RuleTextTable.h"
+
+#include "support/Localized.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace korvane {
+
+RuleTextTable::RuleTextTable(std::map<std::string, std::string, std::less<>> entries)
+    : m_entries(std::move(entries))
+{
+}
+
+std::expected<RuleTextTable, DecodingError> RuleTextTable::fromJsonText(std::string_view text)
+{
+    if (std::all_of(text.begin(), text.end(),
+                    [](unsigned char c) { return std::isspace(c) != 0; })) {
+        return RuleTextTable();
+    }
+    auto entries = decodeJsonText<std::map<std::string, std::string>>(text);
+    if (!entries) {
+        return std::unexpected(entries.error());
+    }
+    return RuleTextTable(
+        std::map<std::string, std::string, std::less<>>(entries->begin(), entries->end()));
+}
+
+std::string RuleTextTable::localizedRuleText(std::string_view text) const
+{
+    if (text.empty()) {
+        return {};
+    }
+    if (const auto catalogue = installedTextCatalogue()) {
+        if (catalogue->find(tableName, text)) {
+            return localizedInTable(tableName, text);
+        }
+    }
+    if (const auto it = m_entries.find(text); it != m_entries.end()) {
+        return it->second;
+    }
+    return std::string(text);
+}
+
+} // namespace korvane
