@@ -17,10 +17,10 @@ std::string decodeOctalEscapes(std::string_view field)
     decoded.reserve(field.size());
     const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1])
-            && isOctal(field[i + 2]) && isOctal(field[i + 3])) {
-            decoded.push_back(static_cast<char>(((field[i + 1] - '0') << 6)
-                                                | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) &&
+            isOctal(field[i + 2]) && isOctal(field[i + 3])) {
+            decoded.push_back(static_cast<char>(
+                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
             i += 3;
             continue;
         }
@@ -83,8 +83,8 @@ std::vector<MountPoint> parseMountInfo(std::string_view text)
         const std::size_t colon = device.find(':');
         unsigned major = 0;
         unsigned minor = 0;
-        if (colon == std::string_view::npos || !parseDecimal(device.substr(0, colon), major)
-            || !parseDecimal(device.substr(colon + 1), minor)) {
+        if (colon == std::string_view::npos || !parseDecimal(device.substr(0, colon), major) ||
+            !parseDecimal(device.substr(colon + 1), minor)) {
             continue;
         }
         const std::string path = decodeOctalEscapes(fields[4]);
@@ -111,9 +111,9 @@ std::vector<MountPoint> currentMountTable()
 bool isVirtualFileSystem(std::string_view type)
 {
     static constexpr std::array<std::string_view, 21> virtualTypes{
-        "proc",    "sysfs",     "devtmpfs",  "devpts",     "cgroup",      "cgroup2",  "securityfs",
-        "debugfs", "tracefs",   "pstore",    "bpf",        "mqueue",      "hugetlbfs", "configfs",
-        "fusectl", "autofs",    "binfmt_misc", "nsfs",     "rpc_pipefs",  "efivarfs", "selinuxfs"};
+        "proc",    "sysfs",   "devtmpfs",    "devpts", "cgroup",     "cgroup2",   "securityfs",
+        "debugfs", "tracefs", "pstore",      "bpf",    "mqueue",     "hugetlbfs", "configfs",
+        "fusectl", "autofs",  "binfmt_misc", "nsfs",   "rpc_pipefs", "efivarfs",  "selinuxfs"};
     for (std::string_view candidate : virtualTypes) {
         if (type == candidate) {
             return true;

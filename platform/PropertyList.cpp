@@ -3,11 +3,10 @@
 #include "platform/internal/PropertyListShape.h"
 #include "support/Localized.h"
 
-#include <plist/plist.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +61,8 @@ std::optional<PropertyListValue> convert(plist_t node, std::size_t depthLeft)
         std::int32_t seconds = 0;
         std::int32_t microseconds = 0;
         plist_get_date_val(node, &seconds, &microseconds);
-        return PropertyListValue::date(Date::fromSecondsSince1970(
-            referenceDateSince1970 + seconds + microseconds / 1'000'000.0));
+        return PropertyListValue::date(Date::fromSecondsSince1970(referenceDateSince1970 + seconds +
+                                                                  microseconds / 1'000'000.0));
     }
     case PLIST_DATA: {
         std::uint64_t length = 0;

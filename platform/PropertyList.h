@@ -25,12 +25,12 @@
 namespace korvane::platform {
 
 enum class PropertyListError {
-    notFound,         // nothing at the path
-    accessDenied,     // the file may not be read
-    notARegularFile,  // a folder, device, pipe, or a symbolic link that was not to be followed
-    tooLarge,         // larger than the size cap
-    unreadable,       // reading failed part way
-    malformed,        // not a property list, or nested or shared beyond the limits
+    notFound,        // nothing at the path
+    accessDenied,    // the file may not be read
+    notARegularFile, // a folder, device, pipe, or a symbolic link that was not to be followed
+    tooLarge,        // larger than the size cap
+    unreadable,      // reading failed part way
+    malformed,       // not a property list, or nested or shared beyond the limits
 };
 
 // A user-facing description of the error.
@@ -88,8 +88,8 @@ private:
 
 struct PropertyListLimits {
     std::size_t maximumBytes = 8 * 1024 * 1024;
-    std::size_t maximumDepth = 512;           // nested arrays and dictionaries
-    std::size_t maximumNodeCount = 1 << 20;   // values after expanding shared binary objects
+    std::size_t maximumDepth = 512;         // nested arrays and dictionaries
+    std::size_t maximumNodeCount = 1 << 20; // values after expanding shared binary objects
 };
 
 struct PropertyListReadOptions {

@@ -62,8 +62,8 @@ std::optional<dev_t> deviceOfNearestExisting(std::string path)
 bool isUsersRealFolder(const std::string& path, uid_t userID)
 {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
-           && status.st_uid == userID;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == userID;
 }
 
 std::string homeFromPasswordEntry(uid_t userID)
@@ -72,8 +72,8 @@ std::string homeFromPasswordEntry(uid_t userID)
     std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
     struct passwd entry {};
     struct passwd* found = nullptr;
-    if (::getpwuid_r(userID, &entry, buffer.data(), buffer.size(), &found) != 0 || !found
-        || !found->pw_dir) {
+    if (::getpwuid_r(userID, &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir) {
         return {};
     }
     return found->pw_dir;
@@ -105,9 +105,9 @@ XdgTrash::XdgTrash(Environment environment)
     , m_userIDText(std::to_string(m_environment.userID))
 {
     const bool usesDataHome = m_environment.dataHome && m_environment.dataHome->starts_with('/');
-    const std::string dataHome = usesDataHome
-                                     ? withoutExtraSlashes(*m_environment.dataHome)
-                                     : joined(withoutExtraSlashes(m_environment.home), ".local/share");
+    const std::string dataHome =
+        usesDataHome ? withoutExtraSlashes(*m_environment.dataHome)
+                     : joined(withoutExtraSlashes(m_environment.home), ".local/share");
     m_homeTrash = TrashFolder{joined(dataHome, "Trash"), {}};
     for (const MountPoint& mount : m_environment.mounts) {
         if (!isVirtualFileSystem(mount.fileSystemType)) {
@@ -127,9 +127,9 @@ const MountPoint* XdgTrash::mountHolding(std::string_view path) const
     std::size_t bestLength = 0;
     for (const MountPoint& mount : m_environment.mounts) {
         const std::string top = withoutExtraSlashes(mount.path);
-        const bool holds = top == "/" || path == top
-                           || (path.starts_with(top) && path.size() > top.size()
-                               && path[top.size()] == '/');
+        const bool holds =
+            top == "/" || path == top ||
+            (path.starts_with(top) && path.size() > top.size() && path[top.size()] == '/');
         // A later entry on the same path is mounted over an earlier one.
         if (holds && (!best || top.size() >= bestLength)) {
             best = &mount;
@@ -181,8 +181,8 @@ std::vector<TrashFolder> XdgTrash::trashFolders() const
         // sticky folder, so that no other user can replace the user's part.
         const std::string shared = joined(top, ".Trash");
         struct stat status {};
-        if (::lstat(shared.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)
-            || (status.st_mode & S_ISVTX) == 0) {
+        if (::lstat(shared.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            (status.st_mode & S_ISVTX) == 0) {
             continue;
         }
         const std::string sharedPart = joined(shared, m_userIDText);
@@ -220,8 +220,9 @@ TrashPlacement XdgTrash::placement(std::string_view rawPath) const
         }
         const std::string_view rest = std::string_view(path).substr(end);
         if (perUser) {
-            return rest.empty() || rest == "/files" || rest == "/info" ? TrashPlacement::trashFolder
-                                                                       : TrashPlacement::insideTrash;
+            return rest.empty() || rest == "/files" || rest == "/info"
+                       ? TrashPlacement::trashFolder
+                       : TrashPlacement::insideTrash;
         }
         const std::string own = "/" + m_userIDText;
         return rest.empty() || rest == own || rest == own + "/files" || rest == own + "/info"

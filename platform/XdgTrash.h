@@ -14,10 +14,9 @@
 #include "platform/MountTable.h"
 #include "platform/TrashLocations.h"
 
-#include <sys/types.h>
-
 #include <optional>
 #include <set>
+#include <sys/types.h>
 
 namespace korvane::platform {
 

@@ -40,12 +40,12 @@ public:
         const std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
         const std::uint64_t topObject = readBigEndian(bytes, trailer + 16, 8);
         const std::uint64_t tableOffset = readBigEndian(bytes, trailer + 24, 8);
-        if (list.m_offsetWidth < 1 || list.m_offsetWidth > 8 || list.m_referenceWidth < 1
-            || list.m_referenceWidth > 8) {
+        if (list.m_offsetWidth < 1 || list.m_offsetWidth > 8 || list.m_referenceWidth < 1 ||
+            list.m_referenceWidth > 8) {
             return std::nullopt;
         }
-        if (objectCount == 0 || topObject >= objectCount || tableOffset < headerSize
-            || tableOffset > trailer) {
+        if (objectCount == 0 || topObject >= objectCount || tableOffset < headerSize ||
+            tableOffset > trailer) {
             return std::nullopt;
         }
         if (objectCount > (trailer - tableOffset) / list.m_offsetWidth) {
@@ -88,8 +88,8 @@ public:
         }
         const auto counted = countedObject(offset);
         const std::uint64_t perEntry = type == 0xD ? 2 : 1;
-        if (!counted
-            || counted->count > (m_tableOffset - counted->position) / m_referenceWidth / perEntry) {
+        if (!counted ||
+            counted->count > (m_tableOffset - counted->position) / m_referenceWidth / perEntry) {
             valid = false;
             return std::nullopt;
         }
@@ -174,7 +174,8 @@ private:
 
 bool startsWith(std::string_view text, std::size_t position, std::string_view prefix)
 {
-    return text.size() - position >= prefix.size() && text.substr(position, prefix.size()) == prefix;
+    return text.size() - position >= prefix.size() &&
+           text.substr(position, prefix.size()) == prefix;
 }
 
 // Position just past `terminator` at or after `position`, or the end.
@@ -325,12 +326,12 @@ bool xmlNestingIsAcceptable(std::string_view bytes, std::size_t maximumDepth)
         } else {
             const bool closing = startsWith(bytes, position, "</");
             const std::size_t nameStart = position + (closing ? 2 : 1);
-            const std::size_t nameEnd = std::min(bytes.find_first_of(" \t\r\n/<>", nameStart),
-                                                 bytes.size());
+            const std::size_t nameEnd =
+                std::min(bytes.find_first_of(" \t\r\n/<>", nameStart), bytes.size());
             const std::string_view name = bytes.substr(nameStart, nameEnd - nameStart);
             const std::size_t tagEnd = std::min(bytes.find_first_of("<>", nameEnd), bytes.size());
-            const bool selfClosing = tagEnd < bytes.size() && bytes[tagEnd] == '>'
-                                     && bytes[tagEnd - 1] == '/';
+            const bool selfClosing =
+                tagEnd < bytes.size() && bytes[tagEnd] == '>' && bytes[tagEnd - 1] == '/';
             if (isNestingElement(name)) {
                 if (closing) {
                     depth -= depth > 0 ? 1 : 0;

@@ -2,12 +2,10 @@
 
 #include "testing/TempDir.h"
 
-#include <plist/plist.h>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,7 +243,10 @@ TEST(PropertyListTest, readsOnlyRegularFilesAndRefusesLinksUnlessAsked)
         {"folder", dir / "folder.plist", {}, PropertyListError::notARegularFile},
         {"pipe", dir / "pipe.plist", {}, PropertyListError::notARegularFile},
         {"over the size cap", dir / "huge.plist", {}, PropertyListError::tooLarge},
-        {"under a lowered cap", info, {.limits = {.maximumBytes = 16}}, PropertyListError::tooLarge},
+        {"under a lowered cap",
+         info,
+         {.limits = {.maximumBytes = 16}},
+         PropertyListError::tooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,11 +2,9 @@
 
 #include "testing/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -137,7 +135,8 @@ TEST(XdgTrashTest, trashForChoosesTheHomeTrashOnItsFileSystemAndTheMountsOtherwi
     std::filesystem::create_symlink("/dev/null", dir / "home/link");
     {
         const XdgTrash trash(environment);
-        for (const std::string& path : {item.string(), outsideHome.string(), (dir / "home/link").string()}) {
+        for (const std::string& path :
+             {item.string(), outsideHome.string(), (dir / "home/link").string()}) {
             SCOPED_TRACE(path);
             EXPECT_EQ(trash.trashFor(path), trash.homeTrash());
         }
@@ -147,8 +146,8 @@ TEST(XdgTrashTest, trashForChoosesTheHomeTrashOnItsFileSystemAndTheMountsOtherwi
     // Another file system: the per-user Trash at the top of its mount.
     struct stat shared {};
     struct stat temporary {};
-    if (::stat("/dev/shm", &shared) != 0 || ::stat(dir.path().c_str(), &temporary) != 0
-        || shared.st_dev == temporary.st_dev) {
+    if (::stat("/dev/shm", &shared) != 0 || ::stat(dir.path().c_str(), &temporary) != 0 ||
+        shared.st_dev == temporary.st_dev) {
         GTEST_SKIP() << "no second file system at /dev/shm to put an item on";
     }
     char pattern[] = "/dev/shm/korvane-trash-XXXXXX";
@@ -185,12 +184,12 @@ TEST(XdgTrashTest, trashFoldersListsOnlyRealFoldersOfTheUser)
     dir.makeFolder("othersTrash/.Trash-" + uid);
     const bool canChown = ::chown((dir / ("othersTrash/.Trash-" + uid)).c_str(), me + 1, -1) == 0;
 
-    const XdgTrash trash({.home = top("home"),
-                          .userID = me,
-                          .mounts = {mount(top("perUser")), mount(top("shared")),
-                                     mount(top("notSticky")), mount(top("linked")),
-                                     mount(top("empty")), mount(top("fake"), "proc"),
-                                     mount(top("othersTrash"))}});
+    const XdgTrash trash(
+        {.home = top("home"),
+         .userID = me,
+         .mounts = {mount(top("perUser")), mount(top("shared")), mount(top("notSticky")),
+                    mount(top("linked")), mount(top("empty")), mount(top("fake"), "proc"),
+                    mount(top("othersTrash"))}});
     std::vector<TrashFolder> expected{
         trash.homeTrash(),
         {top("perUser") + "/.Trash-" + uid, top("perUser")},

@@ -1,0 +1,129 @@
+#pragma once
+
+// A walk over a folder tree that reads each entry's status once, relative to
+// its folder's descriptor, and never follows a symbolic link.
+//
+// Folders are opened with openat(O_NOFOLLOW | O_DIRECTORY) from their parent's
+// descriptor, listed with getdents64, and their entries read with
+// fstatat(AT_SYMLINK_NOFOLLOW): no path is resolved again below the starting
+// folder, so a symbolic link swapped in during the walk is never followed.
+//
+// The walk stays on the starting folder's file system, as `du -x` does:
+// entries of another file system are reported (they are entries of the
+// folder) but marked, and a folder on another file system is never entered.
+// A measurement of a folder is the space that folder's file system gives it;
+// the contents of a drive, a network share or a pseudo file system mounted
+// inside belong to that file system's own measurement, and would otherwise
+// be counted twice (or, for /proc, be meaningless).
+//
+// Memory and descriptors stay bounded on any tree: the walk is iterative, a
+// folder's descriptor is closed once its last subfolder is opened, and past a
+// fixed number of open folders the shallowest is closed and reopened later
+// from its nearest open ancestor, each step checked by device and inode.
+
+#include "support/Date.h"
+
+#include <cstdint>
+#include <expected>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace korvane::platform {
+
+enum class FileKind { regularFile, directory, symbolicLink, other };
+
+// What is read of one entry, without following a symbolic link.
+struct FileStatus {
+    FileKind kind = FileKind::other;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t linkCount = 0;
+    std::int64_t logicalBytes = 0;   // the size of the content
+    std::int64_t allocatedBytes = 0; // blocks × 512, the space the file system gives it
+    Date modification;               // the content's last modification
+
+    bool operator==(const FileStatus&) const = default;
+};
+
+enum class WalkError {
+    notFound,     // nothing at the path, or its status could not be read for another reason
+    accessDenied, // EPERM or EACCES
+    notAFolder,   // the path is not a folder (or is a symbolic link)
+};
+
+// The status of `path` itself, not following a final symbolic link.
+std::expected<FileStatus, WalkError> readFileStatus(const std::string& path);
+
+namespace internal {
+class WalkState;
+}
+
+// One entry met by a walk; valid only during the visitor's call.
+class WalkEntry {
+public:
+    const FileStatus& status() const { return *m_status; }
+    // On another file system than the starting folder: not to be measured.
+    bool isOnOtherFileSystem() const { return m_isOnOtherFileSystem; }
+    std::string_view name() const { return m_name; }
+    // The entry's path: the starting path, the folders on the way and the
+    // name. Built on each call, so ask only when needed.
+    std::string path() const;
+
+private:
+    friend class internal::WalkState;
+    WalkEntry(const FileStatus& status, bool otherFileSystem, std::string_view name,
+              const internal::WalkState& state, std::size_t folder)
+        : m_status(&status)
+        , m_isOnOtherFileSystem(otherFileSystem)
+        , m_name(name)
+        , m_state(&state)
+        , m_folder(folder)
+    {
+    }
+    const FileStatus* m_status;
+    bool m_isOnOtherFileSystem;
+    std::string_view m_name;
+    const internal::WalkState* m_state;
+    std::size_t m_folder;
+};
+
+class WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    // Every entry whose status could be read, folders, files and links alike,
+    // in listing order; a folder's entries all come before those of its
+    // subfolders.
+    virtual void visit(const WalkEntry& entry) = 0;
+    // Called at every checkpoint that the walk was not cancelled at, with the
+    // number of entries met so far.
+    virtual void checkpoint(std::int64_t /*entryCount*/) {}
+};
+
+struct WalkSummary {
+    std::int64_t entryCount = 0; // every entry met, readable or not
+    std::int64_t unreadableCount =
+        0; // entries whose status failed, folders that could not be listed
+
+    bool operator==(const WalkSummary&) const = default;
+};
+
+class DirectoryWalker {
+public:
+    // Cancellation is checked at every `checkInterval`-th entry (counting from
+    // 1, over every entry met); an interval below 1 counts as 1.
+    explicit DirectoryWalker(std::int64_t checkInterval);
+
+    // Walks the folder at `path` (a symbolic link there is not followed).
+    // Nothing below the starting folder fails the walk: unreadable entries and
+    // folders are counted in the summary and the walk goes on. At a checkpoint
+    // where `stop` was requested it throws CancellationError, and whatever the
+    // visitor gathered is to be discarded.
+    std::expected<WalkSummary, WalkError> walk(const std::string& path, WalkVisitor& visitor,
+                                               std::stop_token stop = {}) const;
+
+private:
+    std::int64_t m_checkInterval;
+};
+
+} // namespace korvane::platform
