@@ -201,6 +201,7 @@ private:
 
     enum class Walk { complete, rootUnavailable, limitReached, stopped };
     enum class Step { descend, seenAlready, unwatchable, limitReached };
+    enum class TopFolder { root, inside };
 
     std::optional<FileEventPosition> positionOfFollowed(const std::string& path)
     {
@@ -251,9 +252,11 @@ private:
             m_roots.push_back(Root{path, status.st_dev, status.st_ino, 0, Root::State::following});
         }
         std::unordered_set<int> seen;
-        const Walk walked = walk(path, status.st_dev, stop, true, seen);
+        const Walk walked = walk(path, status.st_dev, stop, true, seen, TopFolder::root);
 
         const std::lock_guard lock(m_mutex);
+        // What happened during the walk is numbered before the position.
+        takeInEvents({});
         const auto root =
             std::ranges::find_if(m_roots, [&](const Root& root) { return root.path == path; });
         // The walk may have been undone meanwhile: the folder moved, a watch
@@ -277,9 +280,11 @@ private:
     // the journal is locked around each new watch, so the reader can take in
     // events between them; otherwise the caller holds the lock throughout.
     // `seen` collects the watches of this walk: a folder met twice (through
-    // a bind mount, or as a root inside another) is not entered again.
+    // a bind mount, or as a root inside another) is not entered again. A
+    // top folder `inside` a root is, like every folder below, entered only
+    // when it is a real folder on `device`.
     Walk walk(const std::string& top, dev_t device, const std::stop_token& stop, bool lockEach,
-              std::unordered_set<int>& seen)
+              std::unordered_set<int>& seen, TopFolder kind)
     {
         struct Frame {
             Directory listing;
@@ -309,8 +314,15 @@ private:
             return step;
         };
 
-        const int topFd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A root may be a symbolic link to its folder (a home folder can
+        // be); a folder inside is taken only as what it is.
+        const int topFd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+                                                  (kind == TopFolder::inside ? O_NOFOLLOW : 0));
         if (topFd < 0) {
+            return Walk::rootUnavailable;
+        }
+        if (struct stat status{}; ::fstat(topFd, &status) != 0 || status.st_dev != device) {
+            ::close(topFd);
             return Walk::rootUnavailable;
         }
         switch (enter(topFd, top)) {
@@ -497,7 +509,7 @@ private:
         }
         const dev_t device = root->device;
         std::unordered_set<int> seen;
-        if (walk(path, device, stop, false, seen) == Walk::limitReached) {
+        if (walk(path, device, stop, false, seen, TopFolder::inside) == Walk::limitReached) {
             breakRootsHolding(path);
         }
     }
@@ -516,7 +528,7 @@ private:
             }
         }
         for (const auto& [path, device] : roots) {
-            const Walk walked = walk(path, device, stop, false, seen);
+            const Walk walked = walk(path, device, stop, false, seen, TopFolder::root);
             if (walked == Walk::stopped) {
                 return;
             }
