@@ -8,8 +8,7 @@ std::string title(ApplicationDataKind kind)
 {
     switch (kind) {
     case ApplicationDataKind::applicationSupport:
-        return localized("Application Support",
-                         "Kind of app data: the Application Support folder");
+        return localized("Application Support", "Kind of app data: the Application Support folder");
     case ApplicationDataKind::cache:
         return localized("Cache", "Kind of app data: the app's cache folder");
     case ApplicationDataKind::container:

@@ -11,7 +11,14 @@
 
 namespace korvane {
 
-enum class ApplicationDataKind { applicationSupport, cache, container, preferences, savedState, webData };
+enum class ApplicationDataKind {
+    applicationSupport,
+    cache,
+    container,
+    preferences,
+    savedState,
+    webData
+};
 
 template <> struct EnumRawValues<ApplicationDataKind> {
     static constexpr std::array<std::string_view, 6> values{

@@ -17,16 +17,17 @@ template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 std::optional<std::int64_t> BudgetRule::limitBytes() const
 {
-    return std::visit(Overloaded{
-                          [](const Kind::SizeAbove& k) -> std::optional<std::int64_t> { return k.bytes; },
-                          [](const Kind::UntouchedFiles& k) -> std::optional<std::int64_t> {
-                              return k.minimumBytes;
-                          },
-                          [](const Kind::ReturnsAfterCleanup&) -> std::optional<std::int64_t> {
-                              return std::nullopt;
-                          },
-                      },
-                      kind.value);
+    return std::visit(
+        Overloaded{
+            [](const Kind::SizeAbove& k) -> std::optional<std::int64_t> { return k.bytes; },
+            [](const Kind::UntouchedFiles& k) -> std::optional<std::int64_t> {
+                return k.minimumBytes;
+            },
+            [](const Kind::ReturnsAfterCleanup&) -> std::optional<std::int64_t> {
+                return std::nullopt;
+            },
+        },
+        kind.value);
 }
 
 std::string BudgetRule::ruleDescription() const
@@ -54,7 +55,9 @@ Json JsonCodec<BudgetRule::Target>::encode(const BudgetRule::Target& value)
 {
     using Target = BudgetRule::Target;
     return std::visit(Overloaded{
-                          [](const Target::Rule& t) { return taggedCase("rule", {{"_0", toJson(t.id)}}); },
+                          [](const Target::Rule& t) {
+                              return taggedCase("rule", {{"_0", toJson(t.id)}});
+                          },
                           [](const Target::Owner& t) {
                               return taggedCase("owner", {{"_0", toJson(t.id)}});
                           },
@@ -81,18 +84,18 @@ BudgetRule::Target JsonCodec<BudgetRule::Target>::decode(const JsonDecoder& deco
 Json JsonCodec<BudgetRule::Kind>::encode(const BudgetRule::Kind& value)
 {
     using Kind = BudgetRule::Kind;
-    return std::visit(Overloaded{
-                          [](const Kind::SizeAbove& k) {
-                              return taggedCase("sizeAbove", {{"bytes", toJson(k.bytes)}});
-                          },
-                          [](const Kind::UntouchedFiles& k) {
-                              return taggedCase("untouchedFiles",
-                                                {{"days", toJson(k.days)},
-                                                 {"minimumBytes", toJson(k.minimumBytes)}});
-                          },
-                          [](const Kind::ReturnsAfterCleanup&) { return taggedCase("returnsAfterCleanup"); },
-                      },
-                      value.value);
+    return std::visit(
+        Overloaded{
+            [](const Kind::SizeAbove& k) {
+                return taggedCase("sizeAbove", {{"bytes", toJson(k.bytes)}});
+            },
+            [](const Kind::UntouchedFiles& k) {
+                return taggedCase("untouchedFiles", {{"days", toJson(k.days)},
+                                                     {"minimumBytes", toJson(k.minimumBytes)}});
+            },
+            [](const Kind::ReturnsAfterCleanup&) { return taggedCase("returnsAfterCleanup"); },
+        },
+        value.value);
 }
 
 BudgetRule::Kind JsonCodec<BudgetRule::Kind>::decode(const JsonDecoder& decoder)

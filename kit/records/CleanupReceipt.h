@@ -32,8 +32,8 @@ struct CleanupReceipt {
     std::int64_t ruleVersion = 0;
     std::string rulesetVersion;
     CleanupMechanism mechanism = CleanupMechanism::trash;
-    std::vector<ReceiptPath> paths;          // in the order the items were handled
-    std::int64_t expectedRecoveryBytes = 0;  // allocated bytes of the paths that did not fail
+    std::vector<ReceiptPath> paths;         // in the order the items were handled
+    std::int64_t expectedRecoveryBytes = 0; // allocated bytes of the paths that did not fail
     std::optional<std::int64_t> availableBytesBefore;
     std::optional<std::int64_t> availableBytesAfter;
     std::optional<std::int64_t> verifiedFreeSpaceChange;

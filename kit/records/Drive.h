@@ -24,10 +24,10 @@ struct Drive {
         readOnly,    // local but not writable: only its capacity is shown
     };
 
-    std::string id;                 // the volume's UUID text, or "path:" and the mount path
-    std::string name;               // the volume's name, or the mount path's last component
-    std::string mountPath;          // where it is mounted
-    std::int64_t totalBytes = 0;    // 0 when the system did not say
+    std::string id;              // the volume's UUID text, or "path:" and the mount path
+    std::string name;            // the volume's name, or the mount path's last component
+    std::string mountPath;       // where it is mounted
+    std::int64_t totalBytes = 0; // 0 when the system did not say
     std::int64_t availableBytes = 0;
     Kind kind = Kind::external;
 

@@ -40,7 +40,8 @@ std::string joined(const std::vector<std::string_view>& parts, std::size_t count
     return path;
 }
 
-template <class Map, class Keep> std::optional<Map> filtered(const std::optional<Map>& map, Keep keep)
+template <class Map, class Keep>
+std::optional<Map> filtered(const std::optional<Map>& map, Keep keep)
 {
     if (!map) {
         return std::nullopt;
@@ -104,8 +105,7 @@ FolderSizes FolderSizes::compacted() const
 
     FolderSizes result;
     for (const auto& [path, size] : bytes) {
-        const bool shallowOutsideRoots =
-            !libraryArea(path) && components(path).size() != 2;
+        const bool shallowOutsideRoots = !libraryArea(path) && components(path).size() != 2;
         if (keep.contains(path) || size >= compactionKeepBytes || shallowOutsideRoots) {
             result.bytes.emplace(path, size);
         }
@@ -113,9 +113,8 @@ FolderSizes FolderSizes::compacted() const
     const auto isKept = [&](const std::string& path) { return result.bytes.contains(path); };
 
     result.labels = nonEmpty(filtered(labels, isKept));
-    result.ids = nonEmpty(filtered(ids, [&](const std::string& path) {
-        return isKept(path) && appFolder(path) == path;
-    }));
+    result.ids = nonEmpty(filtered(
+        ids, [&](const std::string& path) { return isKept(path) && appFolder(path) == path; }));
     // An empty map of cloud-only bytes still says that they were measured.
     result.cloudOnly = filtered(cloudOnly, isKept);
     result.unreadable = unreadable;
@@ -185,8 +184,9 @@ std::string FolderSizes::standardFolderName(std::string_view name)
     return std::string(name);
 }
 
-std::string FolderSizes::displayName(std::string_view path,
-                                     const std::optional<std::map<std::string, std::string>>& labels)
+std::string
+FolderSizes::displayName(std::string_view path,
+                         const std::optional<std::map<std::string, std::string>>& labels)
 {
     const auto parts = components(path);
     if (parts.empty()) {

@@ -45,12 +45,12 @@ struct FolderSizes {
     // Sizes at or above this survive compaction wherever they lie.
     static constexpr std::int64_t compactionKeepBytes = 50'000'000;
 
-    std::map<std::string, std::int64_t> bytes;   // measured size of each folder
-    std::vector<std::string> unreadable;         // folders that could not be read, sizer's order
-    std::optional<std::uint64_t> eventID;        // change-journal position when measured
-    std::optional<std::string> journal;          // the journal's identity (UUID text)
-    std::optional<std::map<std::string, std::uint64_t>> ids; // inode number per folder
-    std::optional<std::vector<std::string>> pinned;          // the user's pinned folders
+    std::map<std::string, std::int64_t> bytes; // measured size of each folder
+    std::vector<std::string> unreadable;       // folders that could not be read, sizer's order
+    std::optional<std::uint64_t> eventID;      // change-journal position when measured
+    std::optional<std::string> journal;        // the journal's identity (UUID text)
+    std::optional<std::map<std::string, std::uint64_t>> ids;  // inode number per folder
+    std::optional<std::vector<std::string>> pinned;           // the user's pinned folders
     std::optional<std::map<std::string, std::string>> labels; // display name per folder
     std::optional<std::map<std::string, std::int64_t>> parts; // parts measured inside large folders
     std::optional<std::set<AccessTier>> measuredWith;         // access tiers in force

@@ -36,13 +36,27 @@ enum class OperationFailureKind {
 };
 
 template <> struct EnumRawValues<OperationFailureKind> {
-    static constexpr std::array<std::string_view, 21> values{
-        "permissionDenied",   "cancelled",         "itemInUse",        "applicationRunning",
-        "fileDisappeared",    "parentNotWritable", "trashUnavailable", "nameConflict",
-        "validationFailed",   "protectedItem",     "helperRequired",   "helperRejected",
-        "appManagementDenied", "fullDiskAccessNeeded", "notAttempted", "journalUnavailable",
-        "rollbackFailed",     "restoreConflict",   "contentsChanged",  "interrupted",
-        "other"};
+    static constexpr std::array<std::string_view, 21> values{"permissionDenied",
+                                                             "cancelled",
+                                                             "itemInUse",
+                                                             "applicationRunning",
+                                                             "fileDisappeared",
+                                                             "parentNotWritable",
+                                                             "trashUnavailable",
+                                                             "nameConflict",
+                                                             "validationFailed",
+                                                             "protectedItem",
+                                                             "helperRequired",
+                                                             "helperRejected",
+                                                             "appManagementDenied",
+                                                             "fullDiskAccessNeeded",
+                                                             "notAttempted",
+                                                             "journalUnavailable",
+                                                             "rollbackFailed",
+                                                             "restoreConflict",
+                                                             "contentsChanged",
+                                                             "interrupted",
+                                                             "other"};
 };
 
 // The short title, e.g. "Permission denied", "Name conflict in Trash".

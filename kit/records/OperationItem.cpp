@@ -64,7 +64,8 @@ std::string OperationItem::title(State state)
     case State::rollbackFailed:
         return localized("Still in Trash", comment);
     case State::restored:
-        return localized("Put back", "Status: the item was returned from the Trash to where it was");
+        return localized("Put back",
+                         "Status: the item was returned from the Trash to where it was");
     case State::locationUnknown:
         return localized("Location unknown", comment);
     case State::goneFromTrash:

@@ -66,8 +66,8 @@ template <> struct EnumRawValues<OperationItem::Role> {
 
 template <> struct EnumRawValues<OperationItem::State> {
     static constexpr std::array<std::string_view, 10> values{
-        "pending",  "movedToTrash",    "failed",        "notAttempted",      "rolledBack",
-        "rollbackFailed", "restored", "locationUnknown", "goneFromTrash", "permanentlyDeleted"};
+        "pending",        "movedToTrash", "failed",          "notAttempted",  "rolledBack",
+        "rollbackFailed", "restored",     "locationUnknown", "goneFromTrash", "permanentlyDeleted"};
 };
 
 // Every field under its own name; "dataKind", "trashPath" and "failure"

@@ -7,15 +7,12 @@
 
 namespace korvane {
 
-OperationRecord OperationRecord::begin(Uuid id, Kind kind,
-                                       std::optional<RemovalMethod> removalMethod,
-                                       std::string subjectName,
-                                       std::optional<std::string> bundleIdentifier,
-                                       std::optional<std::string> subjectVersion,
-                                       Date requestedAt, Status status,
-                                       std::vector<OperationItem> items,
-                                       std::optional<OperationFailure> failure,
-                                       std::vector<std::string> notes, bool isDemo)
+OperationRecord
+OperationRecord::begin(Uuid id, Kind kind, std::optional<RemovalMethod> removalMethod,
+                       std::string subjectName, std::optional<std::string> bundleIdentifier,
+                       std::optional<std::string> subjectVersion, Date requestedAt, Status status,
+                       std::vector<OperationItem> items, std::optional<OperationFailure> failure,
+                       std::vector<std::string> notes, bool isDemo)
 {
     return OperationRecord{id,
                            kind,
@@ -91,8 +88,8 @@ std::optional<OperationItem> OperationRecord::primaryItem() const
 bool OperationRecord::primaryItemWasRemoved() const
 {
     const auto primary = primaryItem();
-    return primary && (primary->isInTrash() ||
-                       primary->state == OperationItem::State::permanentlyDeleted);
+    return primary &&
+           (primary->isInTrash() || primary->state == OperationItem::State::permanentlyDeleted);
 }
 
 std::string OperationRecord::statusTitle() const

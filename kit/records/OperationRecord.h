@@ -55,13 +55,11 @@ struct OperationRecord {
     bool isDemo = false;
 
     // A new record: last written when requested, not completed.
-    static OperationRecord begin(Uuid id, Kind kind, std::optional<RemovalMethod> removalMethod,
-                                 std::string subjectName,
-                                 std::optional<std::string> bundleIdentifier,
-                                 std::optional<std::string> subjectVersion, Date requestedAt,
-                                 Status status, std::vector<OperationItem> items,
-                                 std::optional<OperationFailure> failure,
-                                 std::vector<std::string> notes, bool isDemo);
+    static OperationRecord
+    begin(Uuid id, Kind kind, std::optional<RemovalMethod> removalMethod, std::string subjectName,
+          std::optional<std::string> bundleIdentifier, std::optional<std::string> subjectVersion,
+          Date requestedAt, Status status, std::vector<OperationItem> items,
+          std::optional<OperationFailure> failure, std::vector<std::string> notes, bool isDemo);
 
     bool isPermanent() const { return removalMethod && korvane::isPermanent(*removalMethod); }
 
@@ -98,7 +96,7 @@ template <> struct EnumRawValues<OperationRecord::Kind> {
 
 template <> struct EnumRawValues<OperationRecord::Status> {
     static constexpr std::array<std::string_view, 10> values{
-        "preparing", "committing", "rollingBack", "succeeded", "failed",
+        "preparing", "committing", "rollingBack", "succeeded",   "failed",
         "cancelled", "rolledBack", "partial",     "interrupted", "restored"};
 };
 

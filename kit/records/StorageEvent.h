@@ -72,9 +72,9 @@ struct StorageEvent {
 
 template <> struct EnumRawValues<StorageEvent::Kind> {
     static constexpr std::array<std::string_view, 15> values{
-        "baseline",        "growth",       "decrease",     "appeared",        "cleanup",
-        "osUpdate",        "regrowth",     "budgetExceeded", "coverageChanged", "coverageLost",
-        "folderChange",    "unattributed", "appUninstall", "fileRemoval",     "duplicateRemoval"};
+        "baseline",     "growth",       "decrease",       "appeared",        "cleanup",
+        "osUpdate",     "regrowth",     "budgetExceeded", "coverageChanged", "coverageLost",
+        "folderChange", "unattributed", "appUninstall",   "fileRemoval",     "duplicateRemoval"};
 };
 
 // Every field under its own name; the optional texts, deltaBytes and related

@@ -1,8 +1,8 @@
-#include "records/BudgetEvaluation.h"
 #include "records/BudgetRule.h"
-#include "records/BudgetViolation.h"
 
 #include "HistoryRecordTesting.h"
+#include "records/BudgetEvaluation.h"
+#include "records/BudgetViolation.h"
 #include "text/ByteFormat.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ using Status = BudgetEvaluation::Status;
 
 BudgetRule alert(Target target, Kind kind)
 {
-    return BudgetRule{uuidNumber(1), "Caches", std::move(target), std::move(kind), true, true,
-                      Date{1'700'100'000}, Date{1'700'000'000.5}};
+    return BudgetRule{uuidNumber(1), "Caches", std::move(target),   std::move(kind),
+                      true,          true,     Date{1'700'100'000}, Date{1'700'000'000.5}};
 }
 
 TEST(BudgetRuleTest, targetsAndKindsRoundTripInTheirOneKeyForms)
@@ -189,9 +189,15 @@ TEST(BudgetEvaluationTest, fractionAndStatus)
 
 TEST(BudgetViolationTest, openViolationRoundTripsWithoutOptionalKeys)
 {
-    BudgetViolation violation{uuidNumber(7), uuidNumber(1), "Caches",    Date{1'700'000'000},
-                              6'000'000'000, std::nullopt,  "Caches are above 5 GB.",
-                              std::nullopt,  true};
+    BudgetViolation violation{uuidNumber(7),
+                              uuidNumber(1),
+                              "Caches",
+                              Date{1'700'000'000},
+                              6'000'000'000,
+                              std::nullopt,
+                              "Caches are above 5 GB.",
+                              std::nullopt,
+                              true};
     EXPECT_TRUE(violation.isOpen());
     const Json json = toJson(violation);
     EXPECT_FALSE(json.contains("limitBytes"));

@@ -2,9 +2,8 @@
 
 #include "HistoryRecordTesting.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace korvane {
@@ -49,8 +48,10 @@ TEST(CleanupReceiptTest, receiptWithoutOptionalsOmitsTheirKeysAndRoundTrips)
                                         "preventionCreated", "reversible", "ruleID", "ruleVersion",
                                         "rulesetVersion", "status", "warnings"}));
     EXPECT_EQ(json["id"], "00000000-0000-0000-0000-0000000000AB");
-    EXPECT_EQ(json["paths"][1], Json::parse(
-        R"({"allocatedBytes":2000,"originalPath":"~/Library/Caches/B","outcome":"failed"})"));
+    EXPECT_EQ(
+        json["paths"][1],
+        Json::parse(
+            R"({"allocatedBytes":2000,"originalPath":"~/Library/Caches/B","outcome":"failed"})"));
     EXPECT_EQ(throughJsonText(receipt), receipt);
 
     CleanupReceipt full = receipt;
@@ -81,8 +82,13 @@ TEST(CleanupReceiptTest, storedFormIsStrictButToleratesNullsAndUnknownKeys)
              j["verifiedAt"] = nullptr;
          },
          true, ""},
-        {"extra key", [](Json& j) { j["futureField"] = {1, 2}; }, true, ""},
-        {"lower-case id", [](Json& j) { j["id"] = "00000000-0000-0000-0000-0000000000ab"; }, true, ""},
+        {"extra key",
+         [](Json& j) {
+             j["futureField"] = {1, 2};
+         },
+         true, ""},
+        {"lower-case id", [](Json& j) { j["id"] = "00000000-0000-0000-0000-0000000000ab"; }, true,
+         ""},
         {"path without trash path", [](Json& j) { j["paths"][0].erase("trashPath"); }, true, ""},
         {"negative verified change", [](Json& j) { j["verifiedFreeSpaceChange"] = -5; }, true, ""},
         {"no isDemo", [](Json& j) { j.erase("isDemo"); }, false, "isDemo"},
@@ -102,8 +108,8 @@ TEST(CleanupReceiptTest, storedFormIsStrictButToleratesNullsAndUnknownKeys)
         {"unknown status", [](Json& j) { j["status"] = "Verified"; }, false, "status"},
         {"mechanism in another case", [](Json& j) { j["mechanism"] = "Trash"; }, false,
          "mechanism"},
-        {"id without hyphens", [](Json& j) { j["id"] = "000000000000000000000000000000AB"; },
-         false, "id"},
+        {"id without hyphens", [](Json& j) { j["id"] = "000000000000000000000000000000AB"; }, false,
+         "id"},
         {"version as text", [](Json& j) { j["ruleVersion"] = "3"; }, false, "ruleVersion"},
         {"date as text", [](Json& j) { j["date"] = "2024-01-01"; }, false, "date"},
     };
@@ -191,8 +197,8 @@ TEST(CleanupReceiptTest, statusAndOutcomeTexts)
         EXPECT_EQ(enumFromRawValue<Status>(s.raw), s.status);
         EXPECT_EQ(CleanupReceipt::title(s.status), s.title);
     }
-    for (const char* raw : {"movedToTrash", "removedByTool", "failed", "restored", "guided",
-                            "deletedFromTrash"}) {
+    for (const char* raw :
+         {"movedToTrash", "removedByTool", "failed", "restored", "guided", "deletedFromTrash"}) {
         SCOPED_TRACE(raw);
         const auto outcome = enumFromRawValue<Outcome>(raw);
         ASSERT_TRUE(outcome);

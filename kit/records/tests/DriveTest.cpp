@@ -1,13 +1,12 @@
 #include "records/Drive.h"
+
+#include "HistoryRecordTesting.h"
 #include "records/DriveScan.h"
 #include "records/DriveStatus.h"
 #include "records/KnownDrive.h"
 
-#include "HistoryRecordTesting.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace korvane {
@@ -19,8 +18,12 @@ using Kind = Drive::Kind;
 
 Drive backupDrive(Kind kind = Kind::external)
 {
-    return Drive{"6A1B2C3D-0000-4000-8000-000000000001", "Backup", "/media/u/Backup",
-                 2'000'000'000'000, 500'000'000'000, kind};
+    return Drive{"6A1B2C3D-0000-4000-8000-000000000001",
+                 "Backup",
+                 "/media/u/Backup",
+                 2'000'000'000'000,
+                 500'000'000'000,
+                 kind};
 }
 
 TEST(DriveTest, kindsAndTheirNotes)
@@ -53,11 +56,7 @@ TEST(DriveTest, usedBytesNeverGoesBelowZero)
     const struct {
         std::int64_t total, available, used;
     } cases[] = {
-        {2'000, 500, 1'500},
-        {500, 2'000, 0},
-        {0, 0, 0},
-        {most, 0, most},
-        {0, most, 0},
+        {2'000, 500, 1'500}, {500, 2'000, 0}, {0, 0, 0}, {most, 0, most}, {0, most, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + " - " + std::to_string(c.available));
@@ -73,8 +72,9 @@ TEST(DriveTest, usedBytesNeverGoesBelowZero)
 TEST(DriveTest, storedDriveIsStrict)
 {
     const Json valid = toJson(KnownDrive{backupDrive(Kind::readOnly), Date{1'700'000'000.5}});
-    EXPECT_EQ(keysOf(valid["drive"]), (std::vector<std::string>{"availableBytes", "id", "kind",
-                                                                 "mountPath", "name", "totalBytes"}));
+    EXPECT_EQ(keysOf(valid["drive"]),
+              (std::vector<std::string>{"availableBytes", "id", "kind", "mountPath", "name",
+                                        "totalBytes"}));
     EXPECT_EQ(fromJson<KnownDrive>(valid),
               (KnownDrive{backupDrive(Kind::readOnly), Date{1'700'000'000.5}}));
 
@@ -135,7 +135,8 @@ TEST(DriveTest, statusTakesTheFirstConnectedDriveWithTheId)
     other.id = "path:/media/u/Other";
     const std::vector<Drive> connected{other, first, second};
 
-    EXPECT_EQ(DriveStatus::of(first.id, connected, Date{5}), DriveStatus{DriveStatus::Connected{first}});
+    EXPECT_EQ(DriveStatus::of(first.id, connected, Date{5}),
+              DriveStatus{DriveStatus::Connected{first}});
     EXPECT_TRUE(DriveStatus::of(first.id, connected, std::nullopt).isConnected());
 
     const DriveStatus never = DriveStatus::of("path:/media/u/Gone", connected, std::nullopt);

@@ -3,9 +3,8 @@
 #include "HistoryRecordTesting.h"
 #include "testing/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -53,7 +52,8 @@ FolderSizes measuredHome()
     sizes.parts = std::map<std::string, std::int64_t>{{"Library/Containers/Large", 9}};
     sizes.measuredWith = std::set<AccessTier>{AccessTier::standard, AccessTier::appData};
     sizes.partial = std::vector<std::string>{"Documents/Partial"};
-    sizes.cloudOnly = std::map<std::string, std::int64_t>{{"Documents", 10}, {"Library/Caches", 11}};
+    sizes.cloudOnly =
+        std::map<std::string, std::int64_t>{{"Documents", 10}, {"Library/Caches", 11}};
     return sizes;
 }
 
@@ -88,7 +88,8 @@ TEST(FolderSizesTest, compactionKeepsLargePinnedSetAsideAndShallowFolders)
 
     // Inode numbers stay only for kept application folders (a root and one more).
     EXPECT_EQ(compact.ids, (std::map<std::string, std::uint64_t>{{"Library/Containers/Large", 4}}));
-    EXPECT_EQ(compact.labels, (std::map<std::string, std::string>{{"Library/Containers/Large", "Large App"}}));
+    EXPECT_EQ(compact.labels,
+              (std::map<std::string, std::string>{{"Library/Containers/Large", "Large App"}}));
     EXPECT_EQ(compact.cloudOnly, (std::map<std::string, std::int64_t>{{"Documents", 10}}));
     EXPECT_FALSE(compact.eventID);
     EXPECT_FALSE(compact.journal);
@@ -141,7 +142,8 @@ TEST(FolderSizesTest, pathRules)
     } cases[] = {
         {"Library/Containers", {}, {}, "Library"},
         {"Library/Containers/X", "Library/Containers", "Library/Containers/X", "Library"},
-        {"Library/Containers/X/Data/Library", "Library/Containers", "Library/Containers/X", "Library"},
+        {"Library/Containers/X/Data/Library", "Library/Containers", "Library/Containers/X",
+         "Library"},
         {"Library/ContainersX/Y", {}, {}, "Library"},
         {"Library/Group Containers/G", "Library/Group Containers", "Library/Group Containers/G",
          "Library"},
@@ -208,10 +210,9 @@ TEST(FolderSizesTest, displayNames)
 TEST(FolderSizesTest, relativePathOfAPinnedFolder)
 {
     TempDir dir;
-    for (const char* folder :
-         {"home/Documents/.hidden", "home/.config", "home/Library/Caches/X",
-          "home/Library/Application Support/App/.git", "home/Library/Application Support/.App",
-          "outside"}) {
+    for (const char* folder : {"home/Documents/.hidden", "home/.config", "home/Library/Caches/X",
+                               "home/Library/Application Support/App/.git",
+                               "home/Library/Application Support/.App", "outside"}) {
         dir.makeFolder(folder);
     }
     std::filesystem::create_directory_symlink("../outside", dir / "home/linkOut");
@@ -249,9 +250,9 @@ TEST(FolderSizesTest, relativePathOfAPinnedFolder)
         EXPECT_EQ(FolderSizes::relativePath((dir / c.folder).string(), home), c.expected);
     }
     // The home folder may be given through a link too.
-    EXPECT_EQ(FolderSizes::relativePath((dir / "home/Documents").string(),
-                                        (dir / "homeLink").string()),
-              "Documents");
+    EXPECT_EQ(
+        FolderSizes::relativePath((dir / "home/Documents").string(), (dir / "homeLink").string()),
+        "Documents");
 }
 
 TEST(FolderSizesTest, jsonRoundTripsEveryFieldAndOmitsAbsentOnes)

@@ -7,7 +7,6 @@
 #include "support/Json.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>

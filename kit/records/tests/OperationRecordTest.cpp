@@ -2,9 +2,8 @@
 
 #include "HistoryRecordTesting.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <set>
 
@@ -22,8 +21,9 @@ using State = OperationItem::State;
 OperationItem item(std::uint8_t number, Role role, State state, std::int64_t bytes = 1'000,
                    std::optional<std::string> trashPath = std::nullopt)
 {
-    return OperationItem{uuidNumber(number), role,  std::nullopt, "/home/u/file" + std::to_string(number),
-                         std::move(trashPath), bytes, state,  std::nullopt};
+    return OperationItem{
+        uuidNumber(number),   role,  std::nullopt, "/home/u/file" + std::to_string(number),
+        std::move(trashPath), bytes, state,        std::nullopt};
 }
 
 OperationRecord record(Kind kind, Status status, std::vector<OperationItem> items)
@@ -168,21 +168,44 @@ TEST(OperationRecordTest, putBackNeedsAFinishedRealRecordWithAKnownTrashPlace)
         std::vector<OperationItem> items;
         bool canPutBack;
     } cases[] = {
-        {"in Trash with place", Status::succeeded, false,
-         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")}, true},
-        {"demo", Status::succeeded, true,
-         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")}, false},
-        {"in Trash without place", Status::succeeded, false,
-         {item(1, Role::selectedFile, State::movedToTrash)}, false},
-        {"failed put back, with place", Status::partial, false,
-         {item(1, Role::selectedFile, State::rollbackFailed, 1, "/t/1")}, true},
-        {"still running", Status::committing, false,
-         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")}, false},
-        {"rolling back", Status::rollingBack, false,
-         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")}, false},
-        {"gone from Trash, with place", Status::succeeded, false,
-         {item(1, Role::selectedFile, State::goneFromTrash, 1, "/t/1")}, false},
-        {"one of two has a place", Status::interrupted, false,
+        {"in Trash with place",
+         Status::succeeded,
+         false,
+         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")},
+         true},
+        {"demo",
+         Status::succeeded,
+         true,
+         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")},
+         false},
+        {"in Trash without place",
+         Status::succeeded,
+         false,
+         {item(1, Role::selectedFile, State::movedToTrash)},
+         false},
+        {"failed put back, with place",
+         Status::partial,
+         false,
+         {item(1, Role::selectedFile, State::rollbackFailed, 1, "/t/1")},
+         true},
+        {"still running",
+         Status::committing,
+         false,
+         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")},
+         false},
+        {"rolling back",
+         Status::rollingBack,
+         false,
+         {item(1, Role::selectedFile, State::movedToTrash, 1, "/t/1")},
+         false},
+        {"gone from Trash, with place",
+         Status::succeeded,
+         false,
+         {item(1, Role::selectedFile, State::goneFromTrash, 1, "/t/1")},
+         false},
+        {"one of two has a place",
+         Status::interrupted,
+         false,
          {item(1, Role::selectedFile, State::movedToTrash),
           item(2, Role::selectedFile, State::movedToTrash, 1, "/t/2")},
          true},
@@ -218,9 +241,9 @@ TEST(OperationRecordTest, trashContentsAndPrimaryItem)
         State state;
         bool removed;
     } primaryCases[] = {
-        {State::movedToTrash, true},   {State::rollbackFailed, true},
+        {State::movedToTrash, true},       {State::rollbackFailed, true},
         {State::permanentlyDeleted, true}, {State::restored, false},
-        {State::goneFromTrash, false}, {State::failed, false},
+        {State::goneFromTrash, false},     {State::failed, false},
     };
     for (const auto& c : primaryCases) {
         SCOPED_TRACE(rawValue(c.state));
@@ -246,8 +269,8 @@ TEST(OperationRecordTest, statusTitleSaysPermanentOnlyForPermanentSuccess)
     r.status = Status::partial;
     EXPECT_EQ(r.statusTitle(), "Partly completed");
 
-    for (std::optional<RemovalMethod> method : {std::optional{RemovalMethod::trash},
-                                                std::optional<RemovalMethod>{}}) {
+    for (std::optional<RemovalMethod> method :
+         {std::optional{RemovalMethod::trash}, std::optional<RemovalMethod>{}}) {
         r.status = Status::succeeded;
         r.removalMethod = method;
         EXPECT_FALSE(r.isPermanent());
@@ -264,7 +287,8 @@ TEST(OperationRecordTest, technicalDetailNamesDomainAndCode)
 
 OperationRecord fullRecord()
 {
-    OperationItem bundle = item(1, Role::applicationBundle, State::movedToTrash, 5'000, "/t/App.app");
+    OperationItem bundle =
+        item(1, Role::applicationBundle, State::movedToTrash, 5'000, "/t/App.app");
     bundle.originalPath = "/Applications/Caf\xE9.app"; // not UTF-8
     OperationItem support = item(2, Role::supportData, State::failed, 300);
     support.dataKind = ApplicationDataKind::cache;
@@ -291,11 +315,11 @@ TEST(OperationRecordTest, storedDocumentRoundTripsAndOmitsAbsentFields)
                                   {item(1, Role::duplicateCopy, State::pending)});
     bare.removalMethod.reset();
     const Json json = toJson(bare);
-    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"id", "isDemo", "items", "kind", "notes",
-                                                      "requestedAt", "status", "subjectName",
-                                                      "updatedAt"}));
-    EXPECT_EQ(keysOf(json["items"][0]), (std::vector<std::string>{"allocatedBytes", "id",
-                                                                  "originalPath", "role", "state"}));
+    EXPECT_EQ(keysOf(json),
+              (std::vector<std::string>{"id", "isDemo", "items", "kind", "notes", "requestedAt",
+                                        "status", "subjectName", "updatedAt"}));
+    EXPECT_EQ(keysOf(json["items"][0]),
+              (std::vector<std::string>{"allocatedBytes", "id", "originalPath", "role", "state"}));
     EXPECT_EQ(json["id"], "00000000-0000-0000-0000-0000000000EE");
     EXPECT_EQ(throughJsonText(bare), bare);
 
@@ -312,7 +336,12 @@ TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
         bool readable;
         const char* at;
     } cases[] = {
-        {"extra keys", [](Json& j) { j["later"] = 1; j["items"][0]["later"] = 2; }, true, ""},
+        {"extra keys",
+         [](Json& j) {
+             j["later"] = 1;
+             j["items"][0]["later"] = 2;
+         },
+         true, ""},
         {"item state outside the table", [](Json& j) { j["items"][1]["state"] = "lost"; }, false,
          "items[1].state"},
         {"unknown data kind", [](Json& j) { j["items"][1]["dataKind"] = "caches"; }, false,
@@ -321,8 +350,8 @@ TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
          "items[1].failure.code"},
         {"unknown failure kind", [](Json& j) { j["failure"]["kind"] = "Interrupted"; }, false,
          "failure.kind"},
-        {"removal method in another case", [](Json& j) { j["removalMethod"] = "Permanent"; },
-         false, "removalMethod"},
+        {"removal method in another case", [](Json& j) { j["removalMethod"] = "Permanent"; }, false,
+         "removalMethod"},
         {"unknown kind", [](Json& j) { j["kind"] = "uninstall"; }, false, "kind"},
         {"no notes", [](Json& j) { j.erase("notes"); }, false, "notes"},
         {"no updatedAt", [](Json& j) { j.erase("updatedAt"); }, false, "updatedAt"},

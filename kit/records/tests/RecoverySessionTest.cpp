@@ -14,9 +14,14 @@ using korvane::testing::uuidNumber;
 
 TEST(RecoverySessionTest, roundTripsWithAndWithoutAssetBytes)
 {
-    RecoverySession session{uuidNumber(9), Date{1'700'000'000.5}, "Reclaim model storage",
-                            "ai.models",   120'000'000'000,       8'000'000'000,
-                            {"Writing Tools", "Image Playground"}, "23E224"};
+    RecoverySession session{uuidNumber(9),
+                            Date{1'700'000'000.5},
+                            "Reclaim model storage",
+                            "ai.models",
+                            120'000'000'000,
+                            8'000'000'000,
+                            {"Writing Tools", "Image Playground"},
+                            "23E224"};
     EXPECT_EQ(throughJsonText(session), session);
 
     session.assetBytesBefore.reset();
@@ -24,9 +29,9 @@ TEST(RecoverySessionTest, roundTripsWithAndWithoutAssetBytes)
     const Json json = toJson(session);
     EXPECT_FALSE(json.contains("assetBytesBefore"));
     EXPECT_EQ(json["assetGroupsBefore"], Json::array());
-    EXPECT_EQ(keysOf(json), (std::vector<std::string>{"assetGroupsBefore", "availableBytesBefore",
-                                                      "createdAt", "guideTitle", "id", "osBuild",
-                                                      "ruleID"}));
+    EXPECT_EQ(keysOf(json),
+              (std::vector<std::string>{"assetGroupsBefore", "availableBytesBefore", "createdAt",
+                                        "guideTitle", "id", "osBuild", "ruleID"}));
     EXPECT_EQ(throughJsonText(session), session);
 }
 
@@ -59,7 +64,8 @@ TEST(RecoverySessionTest, decodingRefusesMissingAndBadValues)
         EXPECT_EQ(error.codingPath, c.at);
     }
     const auto withNull = decodeJsonText<RecoverySession>(
-        "{" + valid + R"(,"availableBytesBefore":1,"assetGroupsBefore":[],"assetBytesBefore":null})");
+        "{" + valid +
+        R"(,"availableBytesBefore":1,"assetGroupsBefore":[],"assetBytesBefore":null})");
     ASSERT_TRUE(withNull);
     EXPECT_FALSE(withNull->assetBytesBefore);
 }

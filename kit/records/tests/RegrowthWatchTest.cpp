@@ -15,9 +15,9 @@ using State = RegrowthWatch::State;
 
 RegrowthWatch cachesWatch()
 {
-    return RegrowthWatch{uuidNumber(1),     "library.caches", "Caches", 4'000'000'000,
-                         Date{1'700'000'000}, uuidNumber(2),  State::watching,
-                         Date{1'700'000'005.5}};
+    return RegrowthWatch{uuidNumber(1),   "library.caches",     "Caches",
+                         4'000'000'000,   Date{1'700'000'000},  uuidNumber(2),
+                         State::watching, Date{1'700'000'005.5}};
 }
 
 TEST(RegrowthWatchTest, roundTripsInBothStatesWithAndWithoutReceipt)

@@ -2,10 +2,9 @@
 
 #include "HistoryRecordTesting.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -76,7 +75,8 @@ TEST(StorageEventTest, fullEventRoundTripsAndAbsentFieldsAreLeftOut)
     full.cause = "Xcode built a project.";
     full.detail = "In Caf\xE9"; // not UTF-8
     full.deltaBytes = -1'500'000;
-    full.contributors = {{"library.caches", "Caches", -1'000'000}, {"xcode.derived", "Derived", -500'000}};
+    full.contributors = {{"library.caches", "Caches", -1'000'000},
+                         {"xcode.derived", "Derived", -500'000}};
     full.ruleIDs = {"library.caches", "xcode.derived"};
     full.ownerIDs = {"apple"};
     full.isMeasured = true;
@@ -87,9 +87,10 @@ TEST(StorageEventTest, fullEventRoundTripsAndAbsentFieldsAreLeftOut)
     EXPECT_EQ(throughJsonText(full), full);
 
     const StorageEvent minimal = minimalEvent();
-    EXPECT_EQ(korvane::testing::keysOf(toJson(minimal)), (std::vector<std::string>{"attribution", "confidence", "contributors", "date",
-                                              "id", "isMeasured", "kind", "needsAttention",
-                                              "ownerIDs", "ruleIDs", "title"}));
+    EXPECT_EQ(korvane::testing::keysOf(toJson(minimal)),
+              (std::vector<std::string>{"attribution", "confidence", "contributors", "date", "id",
+                                        "isMeasured", "kind", "needsAttention", "ownerIDs",
+                                        "ruleIDs", "title"}));
     EXPECT_EQ(throughJsonText(minimal), minimal);
 
     Json withNulls = toJson(minimal);
@@ -135,15 +136,16 @@ TEST(StorageEventTest, decodingRefusesBrokenDocuments)
          "needsAttention"},
         {"null title", "title", nullptr, false, ErrorKind::valueNotFound, "title"},
         {"unknown kind", "kind", "shrink", false, ErrorKind::dataCorrupted, "kind"},
-        {"attribution in another case", "attribution", "Inferred", false,
-         ErrorKind::dataCorrupted, "attribution"},
+        {"attribution in another case", "attribution", "Inferred", false, ErrorKind::dataCorrupted,
+         "attribution"},
         {"unknown confidence", "confidence", "certain", false, ErrorKind::dataCorrupted,
          "confidence"},
-        {"contributor without bytes", "contributors", Json::parse(R"([{"ruleID":"a","title":"A"}])"),
-         false, ErrorKind::keyNotFound, "contributors[0].bytes"},
+        {"contributor without bytes", "contributors",
+         Json::parse(R"([{"ruleID":"a","title":"A"}])"), false, ErrorKind::keyNotFound,
+         "contributors[0].bytes"},
         {"delta as text", "deltaBytes", "12", false, ErrorKind::typeMismatch, "deltaBytes"},
-        {"receipt id not a UUID", "relatedReceiptID", "receipt-1", false,
-         ErrorKind::dataCorrupted, "relatedReceiptID"},
+        {"receipt id not a UUID", "relatedReceiptID", "receipt-1", false, ErrorKind::dataCorrupted,
+         "relatedReceiptID"},
         {"flag as number", "isMeasured", 1, false, ErrorKind::typeMismatch, "isMeasured"},
     };
     for (const auto& c : cases) {

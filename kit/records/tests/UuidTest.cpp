@@ -1,7 +1,6 @@
 #include "records/Uuid.h"
 
 #include <gtest/gtest.h>
-
 #include <unordered_set>
 
 namespace korvane {
