@@ -32,8 +32,33 @@ JsonDecodingException::JsonDecodingException(DecodingError error)
 
 JsonDecoder::JsonDecoder(const Json& json, std::string codingPath)
     : m_json(&json)
-    , m_path(std::move(codingPath))
+    , m_rootPath(std::move(codingPath))
 {
+}
+
+JsonDecoder::JsonDecoder(const Json& json, const JsonDecoder* parent, std::string_view key,
+                         std::size_t index)
+    : m_json(&json)
+    , m_parent(parent)
+    , m_key(key)
+    , m_index(index)
+{
+}
+
+std::string JsonDecoder::codingPath() const
+{
+    if (m_parent == nullptr) {
+        return m_rootPath;
+    }
+    std::string path = m_parent->codingPath();
+    if (m_index != noIndex) {
+        return path + "[" + std::to_string(m_index) + "]";
+    }
+    if (!path.empty()) {
+        path += '.';
+    }
+    path.append(m_key);
+    return path;
 }
 
 bool JsonDecoder::contains(std::string_view key) const
@@ -53,24 +78,25 @@ bool JsonDecoder::hasValue(std::string_view key) const
 JsonDecoder JsonDecoder::operator[](std::string_view key) const
 {
     const auto& members = object();
-    const auto it = members.find(std::string(key));
-    std::string path = m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+    const auto it = members.find(key);
     if (it == members.end()) {
-        throw JsonDecodingException(DecodingError{DecodingError::Kind::keyNotFound, path,
-                                                  "No value associated with key \"" + std::string(key) + "\"."});
+        std::string path = codingPath();
+        path += path.empty() ? "" : ".";
+        path.append(key);
+        failAt(std::move(path), DecodingError::Kind::keyNotFound,
+               "No value associated with key \"" + std::string(key) + "\".");
     }
-    return JsonDecoder(it->second, std::move(path));
+    return JsonDecoder(it->second, this, it->first, noIndex);
 }
 
 JsonDecoder JsonDecoder::at(std::size_t index) const
 {
     const auto& elements = array();
-    std::string path = m_path + "[" + std::to_string(index) + "]";
     if (index >= elements.size()) {
-        throw JsonDecodingException(
-            DecodingError{DecodingError::Kind::valueNotFound, path, "Unkeyed container is at end."});
+        failAt(codingPath() + "[" + std::to_string(index) + "]", DecodingError::Kind::valueNotFound,
+               "Unkeyed container is at end.");
     }
-    return JsonDecoder(elements[index], std::move(path));
+    return JsonDecoder(elements[index], this, {}, index);
 }
 
 std::size_t JsonDecoder::size() const
@@ -118,7 +144,12 @@ std::pair<std::string, JsonDecoder> JsonDecoder::taggedCase(std::initializer_lis
 
 void JsonDecoder::fail(DecodingError::Kind kind, std::string message) const
 {
-    throw JsonDecodingException(DecodingError{kind, m_path, std::move(message)});
+    failAt(codingPath(), kind, std::move(message));
+}
+
+void JsonDecoder::failAt(std::string path, DecodingError::Kind kind, std::string message) const
+{
+    throw JsonDecodingException(DecodingError{kind, std::move(path), std::move(message)});
 }
 
 Json taggedCase(std::string_view name, Json values)

@@ -70,14 +70,18 @@ private:
 
 template <class T, class Enable = void> struct JsonCodec;
 
-// A view of one JSON value and where it sits in the document. Cheap to copy;
-// refers to the document, which must outlive it.
+// A view of one JSON value and where it sits in the document. Cheap to copy.
+// Like a string_view it refers to what it came from: the document must outlive
+// it, and a decoder from operator[] or at() must not outlive its parent. The
+// coding path is only spelt out when an error needs it, so decoding a large
+// document builds no path strings.
 class JsonDecoder {
 public:
     explicit JsonDecoder(const Json& json, std::string codingPath = {});
 
     const Json& json() const { return *m_json; }
-    const std::string& codingPath() const { return m_path; }
+    // "rules[3].cleanup.mechanism"; empty at the top.
+    std::string codingPath() const;
 
     bool isNull() const { return m_json->is_null(); }
     // True when the value is an object that has `key` (with any value, null too).
@@ -139,8 +143,16 @@ public:
     }
 
 private:
+    JsonDecoder(const Json& json, const JsonDecoder* parent, std::string_view key, std::size_t index);
+    [[noreturn]] void failAt(std::string path, DecodingError::Kind kind, std::string message) const;
+
+    static constexpr std::size_t noIndex = static_cast<std::size_t>(-1);
+
     const Json* m_json;
-    std::string m_path;
+    const JsonDecoder* m_parent = nullptr;
+    std::string_view m_key;        // the key under the parent, kept by the document
+    std::size_t m_index = noIndex; // or the index in the parent array
+    std::string m_rootPath;        // the path given to a top decoder
 };
 
 template <class T> Json toJson(const T& value)
