@@ -1,0 +1,53 @@
+#include "records/VolumeStats.h"
+
+#include "records/ByteCount.h"
+#include "support/CheckedNumber.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+std::int64_t VolumeStats::usedBytes() const
+{
+    return std::max<std::int64_t>(0, saturatingSubtract(totalBytes, availableBytes));
+}
+
+std::int64_t VolumeStats::purgeableEstimate() const
+{
+    return std::max<std::int64_t>(0, saturatingSubtract(importantAvailableBytes, availableBytes));
+}
+
+double VolumeStats::usedFraction() const
+{
+    if (totalBytes < 1) {
+        return 0;
+    }
+    return static_cast<double>(usedBytes()) / static_cast<double>(totalBytes);
+}
+
+Json JsonCodec<VolumeStats>::encode(const VolumeStats& value)
+{
+    Json json = {
+        {"name", toJson(value.name)},
+        {"totalBytes", value.totalBytes},
+        {"availableBytes", value.availableBytes},
+        {"importantAvailableBytes", value.importantAvailableBytes},
+        {"opportunisticAvailableBytes", value.opportunisticAvailableBytes},
+    };
+    setOptional(json, "formatDescription", value.formatDescription);
+    return json;
+}
+
+VolumeStats JsonCodec<VolumeStats>::decode(const JsonDecoder& decoder)
+{
+    return VolumeStats{
+        decoder.required<std::string>("name"),
+        requiredByteCount(decoder, "totalBytes"),
+        requiredByteCount(decoder, "availableBytes"),
+        requiredByteCount(decoder, "importantAvailableBytes"),
+        requiredByteCount(decoder, "opportunisticAvailableBytes"),
+        decoder.optional<std::string>("formatDescription"),
+    };
+}
+
+} // namespace korvane
