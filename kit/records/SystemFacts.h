@@ -1,0 +1,35 @@
+#pragma once
+
+#include "records/GameFacts.h"
+#include "records/LocalSnapshotInfo.h"
+#include "support/Json.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace korvane {
+
+// The facts that explain System Data for one snapshot: what recipes cannot
+// measure as named folders. Every field is optional.
+struct SystemFacts {
+    std::optional<LocalSnapshotInfo> localSnapshots;
+    std::optional<std::int64_t> macOSBytes;            // from the startup volume sizes
+    std::optional<std::int64_t> startupAndUpdateBytes; // from the same source
+    std::optional<std::int64_t> swapBytes;             // from the same source
+    std::optional<std::int64_t> spotlightBytes;        // the search index
+    std::optional<std::int64_t> appsBytes;             // installed non-system applications
+    std::optional<std::int64_t> trashBytes;
+    std::optional<bool> trashIsPartial; // the Trash size misses unreadable items
+    std::optional<GameFacts> games;
+
+    bool operator==(const SystemFacts&) const = default;
+};
+
+// One object keyed by the field names; absent fields are left out, and every
+// key may be missing when read. Byte counts must be at least 0.
+template <> struct JsonCodec<SystemFacts> {
+    static Json encode(const SystemFacts& value);
+    static SystemFacts decode(const JsonDecoder& decoder);
+};
+
+} // namespace korvane
