@@ -1,0 +1,40 @@
+#include "records/RuleMeasurement.h"
+
+#include "records/ByteCount.h"
+
+namespace korvane {
+
+Json JsonCodec<RuleMeasurement>::encode(const RuleMeasurement& value)
+{
+    Json json = {
+        {"ruleID", toJson(value.ruleID)},
+        {"category", toJson(value.category)},
+        {"ownerID", toJson(value.ownerID)},
+        {"ownerName", toJson(value.ownerName)},
+        {"logicalBytes", value.logicalBytes},
+        {"allocatedBytes", value.allocatedBytes},
+        {"itemCount", value.itemCount},
+        {"isCarriedForward", value.isCarriedForward},
+        {"subjects", toJson(value.subjects)},
+    };
+    setOptional(json, "cloudOnlyBytes", value.cloudOnlyBytes);
+    return json;
+}
+
+RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
+{
+    return RuleMeasurement{
+        decoder.required<std::string>("ruleID"),
+        decoder.required<StorageCategory>("category"),
+        decoder.required<std::string>("ownerID"),
+        decoder.required<std::string>("ownerName"),
+        requiredByteCount(decoder, "logicalBytes"),
+        requiredByteCount(decoder, "allocatedBytes"),
+        requiredByteCount(decoder, "itemCount"),
+        decoder.required<bool>("isCarriedForward"),
+        decoder.required<std::vector<std::string>>("subjects"),
+        optionalByteCount(decoder, "cloudOnlyBytes"),
+    };
+}
+
+} // namespace korvane

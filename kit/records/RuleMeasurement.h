@@ -1,0 +1,37 @@
+#pragma once
+
+#include "support/Json.h"
+#include "vocabulary/StorageCategory.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// One recipe's measurement as a snapshot keeps it.
+struct RuleMeasurement {
+    std::string ruleID;
+    StorageCategory category = StorageCategory::unclassified; // at measurement time
+    std::string ownerID;
+    std::string ownerName; // display name at measurement time
+    std::int64_t logicalBytes = 0;
+    std::int64_t allocatedBytes = 0; // every sum of a snapshot uses this field
+    std::int64_t itemCount = 0;
+    // Copied from an earlier snapshot rather than measured by this one's scan.
+    bool isCarriedForward = false;
+    std::vector<std::string> subjects; // as the recipe's scan result named them
+    std::optional<std::int64_t> cloudOnlyBytes; // absent when the scan did not report them
+
+    bool operator==(const RuleMeasurement&) const = default;
+};
+
+// Every key required but "cloudOnlyBytes", which is omitted when absent (and
+// written when 0). Byte counts and the item count must be at least 0.
+template <> struct JsonCodec<RuleMeasurement> {
+    static Json encode(const RuleMeasurement& value);
+    static RuleMeasurement decode(const JsonDecoder& decoder);
+};
+
+} // namespace korvane
