@@ -1,0 +1,64 @@
+#pragma once
+
+// The one measurement of a file or a folder tree behind every size shown:
+// logical and allocated bytes, files counted, hard links counted once, the
+// newest and oldest modification, unreadable entries and cloud-only bytes.
+//
+// It never follows a symbolic link and never opens a file. A folder is walked
+// with platform::DirectoryWalker, so it stays on the file system of the
+// measured folder (like `du -x`) and never enters a folder mounted inside.
+//
+// What Linux cannot tell, stated here once:
+// - Whether a file may share its content with clones (reflinks): finding out
+//   needs the file opened and its extents read, so cloneCandidateBytes is
+//   always 0.
+// - Cloud-only files: Linux has none. isCloudOnly is asked only for files
+//   with no allocated space but a positive size (sparse files, on Linux); the
+//   default (empty) test says no for every file, and tests inject their own.
+
+#include "records/SizeMeasurement.h"
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+namespace korvane {
+
+// Why a measurement could not start; it carries no text, its callers turn it
+// into the status of what they measured.
+enum class SizerError { accessDenied, notFound };
+
+struct DirectorySizer {
+    // Every this many entries, counting every entry met from 1, the sizer
+    // checks for cancellation and reports progress. Every caller uses 2048;
+    // values below 1 count as 1.
+    std::int64_t cancellationCheckInterval = 2048;
+
+    // Whether the file at a path is cloud-only; empty: no file is.
+    std::function<bool(const std::string& path)> isCloudOnly;
+
+    // Measures the file or folder at `path`:
+    // - a symbolic link, device, socket or pipe: the zero measurement;
+    // - a regular file: that file alone;
+    // - a folder: every regular file below it on its file system, each hard
+    //   linked file (more than one link) once per (device, inode), the rest
+    //   counted in hardLinksSkipped. Folders themselves are not counted.
+    // Fails with notFound when nothing is at `path` or its status cannot be
+    // read, accessDenied when permission is refused for it or, for a folder,
+    // for listing it. Below the folder nothing fails: unreadable entries and
+    // subfolders add to unreadableCount and the walk goes on.
+    //
+    // `progress`, if given, receives the allocated bytes counted so far at
+    // every check. When `stop` is requested, the next check throws
+    // CancellationError and no measurement is returned.
+    //
+    // Synchronous; a sizer keeps no state between calls, so several
+    // measurements may run at once on different threads.
+    std::expected<SizeMeasurement, SizerError>
+    measure(const std::string& path, std::stop_token stop = {},
+            const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
+};
+
+} // namespace korvane

@@ -1,0 +1,356 @@
+#include "sizing/DirectorySizer.h"
+
+#include "sizing/FileIdentity.h"
+#include "support/CancellationError.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An independent count of what a folder holds: every regular file below it on
+// its own file system, found with std::filesystem and lstat, each (device,
+// inode) once.
+SizeMeasurement referenceMeasurement(const fs::path& root)
+{
+    struct stat rootStatus {};
+    EXPECT_EQ(::lstat(root.c_str(), &rootStatus), 0);
+    SizeMeasurement expected;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(it->path().c_str(), &status), 0) << it->path();
+        if (status.st_dev != rootStatus.st_dev) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            continue;
+        }
+        if (!seen.insert({status.st_dev, status.st_ino}).second) {
+            ++expected.hardLinksSkipped;
+            continue;
+        }
+        expected.allocatedBytes += status.st_blocks * 512;
+        expected.logicalBytes += status.st_size;
+        ++expected.itemCount;
+        const Date modified = Date::fromSecondsSince1970(
+            static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9);
+        if (!expected.newestModification || *expected.newestModification < modified) {
+            expected.newestModification = modified;
+        }
+        if (!expected.oldestModification || modified < *expected.oldestModification) {
+            expected.oldestModification = modified;
+        }
+    }
+    return expected;
+}
+
+void writeSparse(const fs::path& path, off_t size, std::initializer_list<off_t> dataAt)
+{
+    fs::create_directories(path.parent_path());
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    for (off_t offset : dataAt) {
+        ASSERT_EQ(::pwrite(fd, "data", 4, offset), 4);
+    }
+    ::close(fd);
+}
+
+void setModified(const fs::path& path, std::time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// The fixture tree, with a big folder outside it that links point to:
+//
+//   tree/
+//     plain.txt              10,000 bytes, modified 2001
+//     empty                  0 bytes, modified 2030
+//     odd<FF>name.bin        a name that is not UTF-8
+//     sparse.img             50 MB long, 4 bytes written at 20 MB
+//     holes.img              1 MB long, nothing written (no blocks)
+//     deep/a/b/c/d/file
+//     links/inside-1, inside-2   one file, two links in the tree
+//     links/across               a link to outside/shared
+//     symlinks/to-folder -> ../deep, dangling -> nowhere, loop -> loop,
+//              ping -> pong, pong -> ping, to-outside -> ../../outside
+//     pipe                   a named pipe
+//   outside/
+//     big.bin                1 MB, reached only through links
+//     shared                 also linked from tree/links/across
+void buildFixture(const testing::TempDir& dir)
+{
+    dir.writeFile("tree/plain.txt", std::string(10'000, 'p'));
+    dir.writeFile("tree/empty");
+    dir.writeFile("tree/odd\xff"
+                  "name.bin",
+                  std::string(5'000, 'o'));
+    writeSparse(dir / "tree/sparse.img", 50'000'000, {20'000'000});
+    writeSparse(dir / "tree/holes.img", 1'000'000, {});
+    dir.writeFile("tree/deep/a/b/c/d/file", std::string(70'000, 'd'));
+    dir.writeFile("tree/links/inside-1", std::string(30'000, 'i'));
+    fs::create_hard_link(dir / "tree/links/inside-1", dir / "tree/links/inside-2");
+    dir.writeFile("outside/big.bin", std::string(1'000'000, 'b'));
+    dir.writeFile("outside/shared", std::string(20'000, 's'));
+    fs::create_hard_link(dir / "outside/shared", dir / "tree/links/across");
+    dir.makeFolder("tree/symlinks");
+    fs::create_directory_symlink("../deep", dir / "tree/symlinks/to-folder");
+    fs::create_symlink("nowhere", dir / "tree/symlinks/dangling");
+    fs::create_symlink("loop", dir / "tree/symlinks/loop");
+    fs::create_symlink("pong", dir / "tree/symlinks/ping");
+    fs::create_symlink("ping", dir / "tree/symlinks/pong");
+    fs::create_directory_symlink("../../outside", dir / "tree/symlinks/to-outside");
+    ASSERT_EQ(::mkfifo((dir / "tree/pipe").c_str(), 0600), 0);
+    setModified(dir / "tree/plain.txt", 1'000'000'000);
+    setModified(dir / "tree/empty", 1'900'000'000);
+}
+
+TEST(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
+{
+    testing::TempDir dir;
+    buildFixture(dir);
+    const SizeMeasurement expected = referenceMeasurement(dir / "tree");
+    // The reference itself sees what the fixture was made for.
+    ASSERT_EQ(expected.itemCount, 8);
+    ASSERT_EQ(expected.hardLinksSkipped, 1);
+    ASSERT_EQ(expected.oldestModification, Date::fromSecondsSince1970(1'000'000'000));
+    ASSERT_EQ(expected.newestModification, Date::fromSecondsSince1970(1'900'000'000));
+    ASSERT_LT(expected.allocatedBytes, expected.logicalBytes); // the sparse files
+
+    const auto measured = DirectorySizer{}.measure(dir / "tree");
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(*measured, expected);
+    EXPECT_EQ(measured->cloneCandidateBytes, 0);
+    EXPECT_EQ(measured->cloudOnlyBytes, std::nullopt);
+    EXPECT_EQ(measured->unreadableCount, 0);
+}
+
+TEST(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
+{
+    testing::TempDir dir;
+    buildFixture(dir);
+    dir.makeFolder("emptyFolder");
+    struct stat sparse {};
+    ASSERT_EQ(::lstat((dir / "tree/sparse.img").c_str(), &sparse), 0);
+    const SizeMeasurement zero = SizeMeasurement::zero();
+    SizeMeasurement sparseFile = zero;
+    sparseFile.logicalBytes = 50'000'000;
+    sparseFile.allocatedBytes = sparse.st_blocks * 512;
+    sparseFile.itemCount = 1;
+    sparseFile.newestModification = sparseFile.oldestModification = Date::fromSecondsSince1970(
+        static_cast<double>(sparse.st_mtim.tv_sec) + sparse.st_mtim.tv_nsec / 1e9);
+    struct Case {
+        const char* name;
+        fs::path path;
+        std::expected<SizeMeasurement, SizerError> expected;
+    };
+    const Case cases[] = {
+        {"missing", dir / "missing", std::unexpected(SizerError::notFound)},
+        {"missing folder on the way", dir / "missing/x", std::unexpected(SizerError::notFound)},
+        {"link to a big folder", dir / "tree/symlinks/to-outside", zero},
+        {"dangling link", dir / "tree/symlinks/dangling", zero},
+        {"looping link", dir / "tree/symlinks/loop", zero},
+        {"named pipe", dir / "tree/pipe", zero},
+        {"empty folder", dir / "emptyFolder", zero},
+        {"a file alone", dir / "tree/sparse.img", sparseFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DirectorySizer{}.measure(c.path), c.expected);
+    }
+}
+
+TEST(DirectorySizerTest, aHardLinkedFileCountsOnceWithinOneMeasurement)
+{
+    testing::TempDir dir;
+    dir.writeFile("folder/one", std::string(8192, 'x'));
+    fs::create_hard_link(dir / "folder/one", dir / "folder/two");
+
+    const auto folder = DirectorySizer{}.measure(dir / "folder");
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->itemCount, 1);
+    EXPECT_EQ(folder->hardLinksSkipped, 1);
+    // On its own, the same file counts once and skips nothing.
+    const auto alone = DirectorySizer{}.measure(dir / "folder/two");
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(alone->itemCount, 1);
+    EXPECT_EQ(alone->hardLinksSkipped, 0);
+    EXPECT_EQ(alone->allocatedBytes, folder->allocatedBytes);
+    // Nothing is remembered from one measurement to the next.
+    EXPECT_EQ(DirectorySizer{}.measure(dir / "folder"), folder);
+}
+
+TEST(DirectorySizerTest, cloudOnlyBytesComeFromFilesWithoutBlocksThatTheTestNames)
+{
+    testing::TempDir dir;
+    writeSparse(dir / "folder/cloud.doc", 5'000'000, {});
+    dir.writeFile("folder/local.txt", "local");
+    writeSparse(dir / "other/sparse.img", 2'000'000, {});
+
+    std::vector<std::string> asked;
+    DirectorySizer sizer;
+    sizer.isCloudOnly = [&asked](const std::string& path) {
+        asked.push_back(path);
+        return path.ends_with("cloud.doc");
+    };
+    const auto measured = sizer.measure(dir / "folder");
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(measured->cloudOnlyBytes, 5'000'000);
+    EXPECT_EQ(measured->logicalBytes, 5'000'005);
+    EXPECT_EQ(measured->allocatedBytes, referenceMeasurement(dir / "folder").allocatedBytes);
+    // Asked only about the file without blocks, by its full path.
+    EXPECT_EQ(asked, std::vector<std::string>{(dir / "folder/cloud.doc").string()});
+
+    // A sparse file the test does not call cloud-only leaves the field absent,
+    // and so does the default test.
+    EXPECT_EQ(sizer.measure(dir / "other")->cloudOnlyBytes, std::nullopt);
+    EXPECT_EQ(DirectorySizer{}.measure(dir / "folder")->cloudOnlyBytes, std::nullopt);
+}
+
+// Every entry counts towards the interval: files, folders and links.
+void makeEntries(const testing::TempDir& dir, const std::string& folder, int count)
+{
+    dir.makeFolder(folder + "/sub");
+    fs::create_symlink("sub", dir / (folder + "/link"));
+    for (int i = 2; i < count; ++i) {
+        dir.writeFile(folder + "/sub/f" + std::to_string(i), "x");
+    }
+}
+
+TEST(DirectorySizerTest, cancellationIsNoticedAtEntry2048AndNotBefore)
+{
+    testing::TempDir dir;
+    makeEntries(dir, "a2047", 2047);
+    makeEntries(dir, "a2048", 2048);
+    makeEntries(dir, "a4096", 4096);
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    const DirectorySizer sizer{.cancellationCheckInterval = 2048};
+
+    std::vector<std::int64_t> progress;
+    const auto report = [&progress](std::int64_t bytes) { progress.push_back(bytes); };
+    const auto uncancelled = sizer.measure(dir / "a2047", cancelled.get_token(), report);
+    ASSERT_TRUE(uncancelled.has_value());
+    EXPECT_EQ(uncancelled->itemCount, 2045);
+    EXPECT_TRUE(progress.empty());
+
+    EXPECT_THROW((void)sizer.measure(dir / "a2048", cancelled.get_token(), report),
+                 CancellationError);
+    EXPECT_TRUE(progress.empty());
+
+    // Not cancelled: progress at entries 2048 and 4096, with the allocated
+    // bytes counted so far, never more than the total.
+    const auto whole = sizer.measure(dir / "a4096", {}, report);
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_LE(progress[0], progress[1]);
+    EXPECT_LE(progress[1], whole->allocatedBytes);
+}
+
+// The fixture for permissions, reachable by the unprivileged user:
+//   tree/open/file        readable
+//   tree/locked/          mode 000, holds a file
+//   tree/searchless/      mode 444: listed, but its two entries' status can't be read
+std::string measurementText(const std::expected<SizeMeasurement, SizerError>& measured)
+{
+    if (!measured) {
+        return measured.error() == SizerError::accessDenied ? "accessDenied" : "notFound";
+    }
+    return encodeJsonText(*measured);
+}
+
+TEST(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasured)
+{
+    testing::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    dir.writeFile("tree/open/file", std::string(4096, 'o'));
+    dir.writeFile("tree/locked/secret", "s");
+    dir.writeFile("tree/searchless/one", "1");
+    dir.writeFile("tree/searchless/two", "2");
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    }
+    ::chmod((dir / "tree/locked").c_str(), 0);
+    ::chmod((dir / "tree/searchless").c_str(), 0444);
+
+    const auto results = testing::runWithoutPrivileges([&] {
+        return measurementText(DirectorySizer{}.measure(dir / "tree")) + "\n" +
+               measurementText(DirectorySizer{}.measure(dir / "tree/locked")) + "\n" +
+               measurementText(DirectorySizer{}.measure(dir / "tree/searchless/one"));
+    });
+    ASSERT_TRUE(results.has_value()) << "could not run as an unprivileged user";
+    SizeMeasurement expected = referenceMeasurement(dir / "tree/open");
+    expected.unreadableCount = 3; // the locked folder, and the two entries it can't read
+    EXPECT_EQ(*results, encodeJsonText(expected) + "\naccessDenied\naccessDenied");
+}
+
+// A file system mounted inside the measured folder is not entered, and a bind
+// mount of the folder inside itself is not walked twice:
+//   tree/file             counted
+//   tree/mounted/         a tmpfs holding big.bin: not counted
+//   tree/again/           tree itself, bound here: not walked again
+TEST(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
+{
+    testing::TempDir dir;
+    dir.writeFile("tree/file", std::string(12'000, 'f'));
+    dir.makeFolder("tree/mounted");
+    dir.makeFolder("tree/again");
+    const std::string tree = dir / "tree";
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("korvane-test", (tree + "/mounted").c_str(), "tmpfs", 0, "size=8m") != 0 ||
+                ::mount(tree.c_str(), (tree + "/again").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                return false;
+            }
+            const int fd = ::open((tree + "/mounted/big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+            const std::string data(1'000'000, 'b');
+            const bool written =
+                fd >= 0 && ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+            ::close(fd);
+            return written;
+        },
+        [&] {
+            return measurementText(DirectorySizer{}.measure(tree)) + "\n" +
+                   measurementText(DirectorySizer{}.measure(tree + "/mounted"));
+        });
+    if (!results) {
+        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
+    }
+    const auto lines = results->substr(0, results->find('\n'));
+    const auto measured = decodeJsonText<SizeMeasurement>(lines);
+    ASSERT_TRUE(measured.has_value()) << *results;
+    EXPECT_EQ(*measured, referenceMeasurement(dir / "tree"));
+    EXPECT_EQ(measured->itemCount, 1);
+    const auto inside = decodeJsonText<SizeMeasurement>(results->substr(results->find('\n') + 1));
+    ASSERT_TRUE(inside.has_value()) << *results;
+    EXPECT_EQ(inside->itemCount, 1);
+    EXPECT_EQ(inside->logicalBytes, 1'000'000);
+}
+
+TEST(FileIdentityTest, equalOnlyOverBothFieldsAndHashedOverBoth)
+{
+    const FileIdentity a{1, 42};
+    EXPECT_EQ(a, (FileIdentity{1, 42}));
+    EXPECT_NE(a, (FileIdentity{2, 42}));
+    EXPECT_NE(a, (FileIdentity{1, 43}));
+    const std::hash<FileIdentity> hash;
+    EXPECT_EQ(hash(a), hash(FileIdentity{1, 42}));
+    EXPECT_NE(hash(a), hash(FileIdentity{2, 42}));
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,106 @@
+#include "testing/ChildProcess.h"
+
+#include <cerrno>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvane::testing {
+
+namespace {
+
+// Runs `child` in a forked process; it returns the text to hand back, or none
+// to report failure.
+std::optional<std::string> forked(const std::function<std::optional<std::string>()>& child)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return std::nullopt;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        int status = 1;
+        try {
+            if (const auto text = child()) {
+                std::size_t written = 0;
+                while (written < text->size()) {
+                    const ssize_t count =
+                        ::write(pipeFds[1], text->data() + written, text->size() - written);
+                    if (count <= 0) {
+                        break;
+                    }
+                    written += static_cast<std::size_t>(count);
+                }
+                status = written == text->size() ? 0 : 1;
+            }
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> runInChildProcess(const std::function<std::string()>& body)
+{
+    return forked([&]() -> std::optional<std::string> { return body(); });
+}
+
+std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body)
+{
+    if (::geteuid() != 0) {
+        return body();
+    }
+    return forked([&]() -> std::optional<std::string> {
+        if (::setgroups(0, nullptr) != 0 ||
+            ::setresgid(unprivilegedUserID, unprivilegedUserID, unprivilegedUserID) != 0 ||
+            ::setresuid(unprivilegedUserID, unprivilegedUserID, unprivilegedUserID) != 0) {
+            return std::nullopt;
+        }
+        return body();
+    });
+}
+
+std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& prepare,
+                                                const std::function<std::string()>& body)
+{
+    return forked([&]() -> std::optional<std::string> {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 || !prepare()) {
+            return std::nullopt;
+        }
+        return body();
+    });
+}
+
+} // namespace korvane::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+// Runs part of a test in a forked child process, for what the test process
+// itself must not do: give up root to meet Unix permissions, or mount a file
+// system in a private mount namespace that disappears with the child.
+//
+// The body runs in the child and returns a text (its findings, for the test
+// to check in the parent); the child leaves with _exit, so nothing of the
+// test process's exit handling runs twice.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvane::testing {
+
+// The body's text, or none when the child did not finish normally.
+std::optional<std::string> runInChildProcess(const std::function<std::string()>& body);
+
+// The user and group id the unprivileged children run as ("nobody").
+inline constexpr unsigned unprivilegedUserID = 65534;
+
+// Runs `body` where Unix permissions bind: in this process when it is not
+// root, otherwise in a child that has switched to the unprivileged user. The
+// files the body reads must be reachable by that user. None when switching
+// fails or the child dies.
+std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body);
+
+// Runs `body` in a child with a private mount namespace, in which
+// `prepare` (also run in the child) may mount file systems. None when the
+// namespace cannot be made (not root, or no CAP_SYS_ADMIN), the preparation
+// returns false, or the child dies.
+std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& prepare,
+                                                const std::function<std::string()>& body);
+
+} // namespace korvane::testing
