@@ -1,0 +1,34 @@
+#pragma once
+
+// Which applications are installed and running, as the abandoned-data check
+// asks. Implemented live where the services are built and for Demo Mode;
+// tests use testing/FakeApplicationInventory.h.
+//
+// No operation fails: what cannot be found out is answered as "no". Calls may
+// come from any thread.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class ApplicationInventory {
+public:
+    virtual ~ApplicationInventory() = default;
+
+    // An application with exactly this bundle identifier is installed.
+    virtual bool isInstalled(std::string_view bundleID) const = 0;
+
+    // An application with this bundle identifier is running now.
+    virtual bool isRunning(std::string_view bundleID) const = 0;
+
+    // The bundle identifiers of installed applications that begin with
+    // `prefix`, in ascending text order.
+    virtual std::vector<std::string> installedBundleIDs(std::string_view prefix) const = 0;
+
+    // An installed application bears this name.
+    virtual bool isInstalledNamed(std::string_view appName) const = 0;
+};
+
+} // namespace korvane
