@@ -12,6 +12,19 @@ std::int64_t DriveScan::usedBytes() const
     return std::max<std::int64_t>(0, saturatingSubtract(totalBytes, availableBytes));
 }
 
+StorageSnapshot DriveScan::snapshot(std::string_view volumeName) const
+{
+    StorageSnapshot snapshot;
+    snapshot.id = id;
+    snapshot.date = date;
+    snapshot.kind = ScanKind::quick;
+    snapshot.volume = VolumeStats{std::string(volumeName), totalBytes,     availableBytes,
+                                  availableBytes,          availableBytes, std::nullopt};
+    snapshot.coverage = ScanCoverage{{}, 0, {}, 0, 0, usedBytes()};
+    snapshot.folders = folders;
+    return snapshot;
+}
+
 Json JsonCodec<DriveScan>::encode(const DriveScan& value)
 {
     Json json = Json::object();

@@ -4,12 +4,14 @@
 // `id`, the row number the history gave it (0 until stored).
 
 #include "records/FolderSizes.h"
+#include "records/StorageSnapshot.h"
 #include "support/Date.h"
 #include "support/Json.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -25,6 +27,13 @@ struct DriveScan {
 
     // Total minus available, never below zero.
     std::int64_t usedBytes() const;
+
+    // The scan as a snapshot, so that the storage map can show a drive like
+    // the startup disk: a quick snapshot with the scan's id, date, capacities
+    // (every available figure the scan's available bytes) and folders, the
+    // volume named `volumeName`, no recipe measurements, no system version or
+    // facts, and a coverage of nothing but the used bytes.
+    StorageSnapshot snapshot(std::string_view volumeName) const;
 
     bool operator==(const DriveScan&) const = default;
 };

@@ -125,6 +125,33 @@ TEST(DriveTest, driveScanRoundTripsWithAndWithoutFolders)
     EXPECT_FALSE(fromJson<DriveScan>(nullFolders)->folders);
 }
 
+TEST(DriveTest, driveScanAsASnapshot)
+{
+    FolderSizes folders;
+    folders.bytes = {{"Photos", 1'000}};
+    const DriveScan scan{42, backupDrive().id, Date{1'700'000'000}, 2'000, 500, folders};
+
+    const StorageSnapshot snapshot = scan.snapshot("Backup Disk");
+    EXPECT_EQ(snapshot.id, 42);
+    EXPECT_EQ(snapshot.date, scan.date);
+    EXPECT_EQ(snapshot.kind, ScanKind::quick);
+    EXPECT_EQ(snapshot.volume, (VolumeStats{"Backup Disk", 2'000, 500, 500, 500, std::nullopt}));
+    EXPECT_EQ(snapshot.osVersion, "");
+    EXPECT_EQ(snapshot.osBuild, "");
+    EXPECT_EQ(snapshot.coverage, (ScanCoverage{{}, 0, {}, 0, 0, 1'500}));
+    EXPECT_TRUE(snapshot.measurements.empty());
+    EXPECT_EQ(snapshot.folders, folders);
+    EXPECT_FALSE(snapshot.system);
+
+    DriveScan overfull = scan;
+    overfull.availableBytes = 3'000;
+    overfull.folders.reset();
+    const StorageSnapshot empty = overfull.snapshot("");
+    EXPECT_EQ(empty.coverage.usedBytes, 0);
+    EXPECT_FALSE(empty.folders);
+    EXPECT_EQ(empty.volume.name, "");
+}
+
 TEST(DriveTest, statusTakesTheFirstConnectedDriveWithTheId)
 {
     Drive first = backupDrive();

@@ -1,6 +1,7 @@
 #include "records/RegrowthWatch.h"
 
 #include "HistoryRecordTesting.h"
+#include "records/RegrowthFinding.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,19 @@ TEST(RegrowthWatchTest, decodingRefusesMissingAndBadValues)
         EXPECT_EQ(decoded.error().kind, c.kind);
         EXPECT_EQ(decoded.error().codingPath, c.key);
     }
+}
+
+TEST(RegrowthWatchTest, findingsOfOneWatchShareItsIdentity)
+{
+    const RegrowthFinding early{cachesWatch(), Date{1'700'100'000}, 1'000, 1, std::nullopt};
+    RegrowthFinding later = early;
+    later.detectedAt = Date{1'700'900'000};
+    later.currentBytes = 3'000'000'000;
+    later.daysAfterCleanup = 10;
+    later.correlatedUpdate = OSUpdateRecord{Date{1'700'800'000}, "15.1", "macOS Sequoia 15.1"};
+    EXPECT_EQ(early.id(), later.id());
+    EXPECT_EQ(early.id(), cachesWatch().id);
+    EXPECT_NE(early, later);
 }
 
 } // namespace
