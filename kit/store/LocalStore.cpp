@@ -1,0 +1,296 @@
+#include "store/LocalStore.h"
+
+#include "store/internal/HistoryDatabase.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+DatabaseError fileSystemError(const std::string& path, int error)
+{
+    return DatabaseError::open(std::string(std::strerror(error)) + " (" + path + ")",
+                               SQLITE_CANTOPEN);
+}
+
+// Creates the missing folders of `folder`, each private to the user.
+std::expected<void, DatabaseError> createFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path current;
+    for (const auto& component : folder) {
+        current /= component;
+        if (::mkdir(current.c_str(), 0700) == 0) {
+            continue;
+        }
+        const int error = errno;
+        struct stat status {};
+        if (error == EEXIST && ::stat(current.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            continue;
+        }
+        return std::unexpected(
+            fileSystemError(current.string(), error == EEXIST ? ENOTDIR : error));
+    }
+    return {};
+}
+
+} // namespace
+
+LocalStore::LocalStore(std::unique_ptr<internal::HistoryDatabase> database)
+    : m_database(std::move(database))
+{
+}
+
+LocalStore::~LocalStore() = default;
+
+std::expected<std::shared_ptr<LocalStore>, DatabaseError>
+LocalStore::onDisk(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    if (file.has_parent_path()) {
+        if (auto created = createFolders(file.parent_path()); !created) {
+            return std::unexpected(created.error());
+        }
+    }
+    // Create the file ourselves so that it is private from the start; SQLite
+    // would create it with the umask's mode. An existing file is left as it is,
+    // and a failure here is left for the open to report in its own words.
+    if (const int descriptor =
+            ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        descriptor >= 0) {
+        ::close(descriptor);
+    }
+
+    auto database = internal::HistoryDatabase::open(path);
+    if (!database) {
+        return std::unexpected(database.error());
+    }
+    return std::shared_ptr<LocalStore>(
+        new LocalStore(std::make_unique<internal::HistoryDatabase>(std::move(*database))));
+}
+
+std::expected<std::shared_ptr<LocalStore>, DatabaseError> LocalStore::inMemory()
+{
+    auto database = internal::HistoryDatabase::open(std::nullopt);
+    if (!database) {
+        return std::unexpected(database.error());
+    }
+    return std::shared_ptr<LocalStore>(
+        new LocalStore(std::make_unique<internal::HistoryDatabase>(std::move(*database))));
+}
+
+template <class Operation> auto LocalStore::perform(Operation&& operation)
+{
+    if (m_executor.isWorkerThread()) {
+        return operation(*m_database);
+    }
+    // The caller waits for the result, so the job may refer to its arguments.
+    return m_executor.submit([&] { return operation(*m_database); }).get();
+}
+
+const std::optional<std::string>& LocalStore::fileURL() const
+{
+    return m_database->filePath();
+}
+
+bool LocalStore::isReadOnly() const
+{
+    return m_database->readOnlyVersion().has_value();
+}
+
+std::expected<std::int64_t, DatabaseError> LocalStore::schemaVersion()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.schemaVersion(); });
+}
+
+std::expected<std::int64_t, DatabaseError> LocalStore::rowCount(HistoryTable table)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.rowCount(table); });
+}
+
+std::expected<StorageSnapshot, DatabaseError>
+LocalStore::saveSnapshot(const StorageSnapshot& snapshot)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveSnapshot(snapshot); });
+}
+
+std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
+LocalStore::snapshots(std::optional<Date> since)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.snapshots(since); });
+}
+
+std::expected<StoreRead<std::optional<StorageSnapshot>>, DatabaseError> LocalStore::latestSnapshot()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.latestSnapshot(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::compact(Date now)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.compact(now); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveFolders(const FolderSizes& folders,
+                                                           std::int64_t snapshotID)
+{
+    return perform([&](internal::HistoryDatabase& database) {
+        return database.saveFolders(folders, snapshotID);
+    });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveSystemFacts(const SystemFacts& facts,
+                                                               std::int64_t snapshotID)
+{
+    return perform([&](internal::HistoryDatabase& database) {
+        return database.saveSystemFacts(facts, snapshotID);
+    });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveReceipt(const CleanupReceipt& receipt)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveReceipt(receipt); });
+}
+
+std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> LocalStore::receipts()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.receipts(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::deleteReceipt(const Uuid& id)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.deleteReceipt(id); });
+}
+
+std::expected<void, DatabaseError> LocalStore::deleteAllReceipts()
+{
+    return perform(
+        [](internal::HistoryDatabase& database) { return database.deleteAllReceipts(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveOperation(const OperationRecord& record)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveOperation(record); });
+}
+
+std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> LocalStore::operations()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.operations(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::deleteOperation(const Uuid& id)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.deleteOperation(id); });
+}
+
+std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> LocalStore::budgets()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.budgets(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveBudget(const BudgetRule& budget)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveBudget(budget); });
+}
+
+std::expected<void, DatabaseError> LocalStore::deleteBudget(const Uuid& id)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.deleteBudget(id); });
+}
+
+std::expected<StoreRead<std::vector<BudgetViolation>>, DatabaseError> LocalStore::violations()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.violations(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveViolation(const BudgetViolation& violation)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveViolation(violation); });
+}
+
+std::expected<StoreRead<std::vector<RegrowthWatch>>, DatabaseError> LocalStore::watches()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.watches(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveWatch(const RegrowthWatch& watch)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.saveWatch(watch); });
+}
+
+std::expected<void, DatabaseError> LocalStore::deleteWatch(const Uuid& id)
+{
+    return perform([&](internal::HistoryDatabase& database) { return database.deleteWatch(id); });
+}
+
+std::expected<StoreRead<std::optional<RecoverySession>>, DatabaseError>
+LocalStore::pendingRecoverySession()
+{
+    return perform(
+        [](internal::HistoryDatabase& database) { return database.pendingRecoverySession(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveRecoverySession(const RecoverySession& session)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveRecoverySession(session); });
+}
+
+std::expected<void, DatabaseError> LocalStore::clearRecoverySession()
+{
+    return perform(
+        [](internal::HistoryDatabase& database) { return database.clearRecoverySession(); });
+}
+
+std::expected<LocalDataStatistics, DatabaseError> LocalStore::statistics()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.statistics(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::eraseAll()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.eraseAll(); });
+}
+
+std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> LocalStore::knownDrives()
+{
+    return perform([](internal::HistoryDatabase& database) { return database.knownDrives(); });
+}
+
+std::expected<void, DatabaseError> LocalStore::saveKnownDrive(const KnownDrive& drive)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveKnownDrive(drive); });
+}
+
+std::expected<DriveScan, DatabaseError> LocalStore::saveDriveScan(const DriveScan& scan)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.saveDriveScan(scan); });
+}
+
+std::expected<StoreRead<std::vector<DriveScan>>, DatabaseError>
+LocalStore::driveScans(const std::string& driveID, std::optional<Date> since)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.driveScans(driveID, since); });
+}
+
+std::expected<void, DatabaseError> LocalStore::forgetDrive(const std::string& driveID)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.forgetDrive(driveID); });
+}
+
+} // namespace korvane

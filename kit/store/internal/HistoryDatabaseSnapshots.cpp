@@ -1,0 +1,316 @@
+// The snapshot operations of HistoryDatabase: a snapshot spread over the
+// snapshots, measurements, folder_sizes and system_facts tables.
+
+#include "store/internal/HistoryDatabase.h"
+#include "store/internal/Thinning.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace korvane::internal {
+
+std::expected<StorageSnapshot, DatabaseError>
+HistoryDatabase::saveSnapshot(const StorageSnapshot& snapshot)
+{
+    if (auto writable = checkWritable(); !writable) {
+        return std::unexpected(writable.error());
+    }
+    return transaction([&]() -> std::expected<StorageSnapshot, DatabaseError> {
+        StorageSnapshot saved = snapshot;
+        auto id = m_database.run(
+            "INSERT INTO snapshots (date, kind, volume_json, os_version, os_build, "
+            "coverage_json) VALUES (?, ?, ?, ?, ?, ?)",
+            {SQLValue::real(snapshot.date.secondsSince1970),
+             SQLValue::text(std::string(rawValue(snapshot.kind))),
+             SQLValue::text(encodeJsonText(snapshot.volume)), SQLValue::text(snapshot.osVersion),
+             SQLValue::text(snapshot.osBuild), SQLValue::text(encodeJsonText(snapshot.coverage))});
+        if (!id) {
+            return std::unexpected(id.error());
+        }
+        saved.id = *id;
+
+        for (const auto& [key, measurement] : snapshot.measurements) {
+            // The row is keyed by the measurement's own recipe id; two entries
+            // naming the same recipe fail the save as a whole.
+            auto inserted = m_database.run(
+                "INSERT INTO measurements (snapshot_id, rule_id, json) VALUES (?, ?, ?)",
+                {SQLValue::integer(saved.id), SQLValue::text(measurement.ruleID),
+                 SQLValue::text(encodeJsonText(measurement))});
+            if (!inserted) {
+                return std::unexpected(inserted.error());
+            }
+        }
+        if (snapshot.folders) {
+            auto inserted = m_database.run(
+                "INSERT INTO folder_sizes (snapshot_id, json) VALUES (?, ?)",
+                {SQLValue::integer(saved.id), SQLValue::text(encodeJsonText(*snapshot.folders))});
+            if (!inserted) {
+                return std::unexpected(inserted.error());
+            }
+            if (auto reduced = reduceFolderSizes(saved.id); !reduced) {
+                return std::unexpected(reduced.error());
+            }
+        }
+        if (snapshot.system) {
+            auto inserted = m_database.run(
+                "INSERT INTO system_facts (snapshot_id, json) VALUES (?, ?)",
+                {SQLValue::integer(saved.id), SQLValue::text(encodeJsonText(*snapshot.system))});
+            if (!inserted) {
+                return std::unexpected(inserted.error());
+            }
+        }
+        return saved;
+    });
+}
+
+std::expected<void, DatabaseError> HistoryDatabase::saveFolders(const FolderSizes& folders,
+                                                                std::int64_t snapshotID)
+{
+    if (auto writable = checkWritable(); !writable) {
+        return writable;
+    }
+    return transaction([&]() -> std::expected<void, DatabaseError> {
+        auto replaced = m_database.run(
+            "INSERT OR REPLACE INTO folder_sizes (snapshot_id, json) VALUES (?, ?)",
+            {SQLValue::integer(snapshotID), SQLValue::text(encodeJsonText(folders))});
+        if (!replaced) {
+            return std::unexpected(replaced.error());
+        }
+        return reduceFolderSizes(snapshotID);
+    });
+}
+
+std::expected<void, DatabaseError> HistoryDatabase::saveSystemFacts(const SystemFacts& facts,
+                                                                    std::int64_t snapshotID)
+{
+    return write("INSERT OR REPLACE INTO system_facts (snapshot_id, json) VALUES (?, ?)",
+                 {SQLValue::integer(snapshotID), SQLValue::text(encodeJsonText(facts))});
+}
+
+std::expected<void, DatabaseError> HistoryDatabase::reduceFolderSizes(std::int64_t beforeSnapshotID)
+{
+    // Ids only grow, so the greatest smaller id is the snapshot saved last
+    // before this one that has folder sizes.
+    std::optional<std::pair<std::int64_t, std::string>> previous;
+    auto found = forEachRow("SELECT snapshot_id, json FROM folder_sizes WHERE snapshot_id < ? "
+                            "ORDER BY snapshot_id DESC LIMIT 1",
+                            {SQLValue::integer(beforeSnapshotID)}, [&](const SQLiteStatement& row) {
+                                previous.emplace(row.integer(0), row.text(1));
+                            });
+    if (!found) {
+        return found;
+    }
+    if (!previous) {
+        return {};
+    }
+    auto folders = decodeJsonText<FolderSizes>(previous->second);
+    if (!folders) {
+        // An unreadable row is left exactly as it is (reads report it); it
+        // must not stop the new folder sizes from being saved.
+        return {};
+    }
+    auto updated = m_database.run(
+        "UPDATE folder_sizes SET json = ? WHERE snapshot_id = ?",
+        {SQLValue::text(encodeJsonText(folders->compacted())), SQLValue::integer(previous->first)});
+    if (!updated) {
+        return std::unexpected(updated.error());
+    }
+    return {};
+}
+
+std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
+HistoryDatabase::snapshots(std::optional<Date> since)
+{
+    return snapshotsFrom(since ? since->secondsSince1970 : 0.0);
+}
+
+std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
+HistoryDatabase::snapshotsFrom(double lowerBound)
+{
+    StoreRead<std::vector<StorageSnapshot>> read;
+    std::map<std::int64_t, StorageSnapshot> byID;
+    std::vector<std::int64_t> order; // ascending date
+    std::set<std::int64_t> leftOut;  // snapshots with a measurement that does not decode
+
+    auto rows = forEachRow(
+        "SELECT id, date, kind, volume_json, os_version, os_build, coverage_json FROM snapshots "
+        "WHERE date >= ? ORDER BY date ASC",
+        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
+            StorageSnapshot snapshot;
+            snapshot.id = row.integer(0);
+            const std::string key = std::to_string(snapshot.id);
+            auto volume = decodeRecord<VolumeStats>(row.text(3), HistoryTable::snapshots, key,
+                                                    read.unreadable);
+            if (!volume) {
+                return;
+            }
+            auto coverage = decodeRecord<ScanCoverage>(row.text(6), HistoryTable::snapshots, key,
+                                                       read.unreadable);
+            if (!coverage) {
+                return;
+            }
+            snapshot.date = Date::fromSecondsSince1970(row.real(1));
+            // A kind this release does not know reads as a quick scan.
+            snapshot.kind = enumFromRawValue<ScanKind>(row.text(2)).value_or(ScanKind::quick);
+            snapshot.volume = std::move(*volume);
+            snapshot.osVersion = row.text(4);
+            snapshot.osBuild = row.text(5);
+            snapshot.coverage = std::move(*coverage);
+            order.push_back(snapshot.id);
+            byID.emplace(snapshot.id, std::move(snapshot));
+        });
+    if (!rows) {
+        return std::unexpected(rows.error());
+    }
+    if (order.empty()) {
+        return read;
+    }
+
+    auto measurements = forEachRow(
+        "SELECT m.snapshot_id, m.json FROM measurements m JOIN snapshots s ON s.id = m.snapshot_id "
+        "WHERE s.date >= ?",
+        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
+            const std::int64_t id = row.integer(0);
+            auto snapshot = byID.find(id);
+            if (snapshot == byID.end() || leftOut.contains(id)) {
+                return;
+            }
+            auto measurement = decodeRecord<RuleMeasurement>(
+                row.text(1), HistoryTable::measurements, std::to_string(id), read.unreadable);
+            if (!measurement) {
+                // Without one of its measurements the snapshot's totals would be
+                // wrong and read as a drop: leave the whole snapshot out.
+                leftOut.insert(id);
+                return;
+            }
+            snapshot->second.measurements.insert_or_assign(measurement->ruleID,
+                                                           std::move(*measurement));
+        });
+    if (!measurements) {
+        return std::unexpected(measurements.error());
+    }
+
+    auto folders = forEachRow(
+        "SELECT f.snapshot_id, f.json FROM folder_sizes f JOIN snapshots s ON s.id = f.snapshot_id "
+        "WHERE s.date >= ?",
+        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
+            const std::int64_t id = row.integer(0);
+            auto snapshot = byID.find(id);
+            if (snapshot == byID.end() || leftOut.contains(id)) {
+                return;
+            }
+            // Folder sizes are optional detail: a snapshot reads without them.
+            snapshot->second.folders = decodeRecord<FolderSizes>(
+                row.text(1), HistoryTable::folderSizes, std::to_string(id), read.unreadable);
+        });
+    if (!folders) {
+        return std::unexpected(folders.error());
+    }
+
+    auto facts = forEachRow(
+        "SELECT f.snapshot_id, f.json FROM system_facts f JOIN snapshots s ON s.id = f.snapshot_id "
+        "WHERE s.date >= ?",
+        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
+            const std::int64_t id = row.integer(0);
+            auto snapshot = byID.find(id);
+            if (snapshot == byID.end() || leftOut.contains(id)) {
+                return;
+            }
+            snapshot->second.system = decodeRecord<SystemFacts>(
+                row.text(1), HistoryTable::systemFacts, std::to_string(id), read.unreadable);
+        });
+    if (!facts) {
+        return std::unexpected(facts.error());
+    }
+
+    read.value.reserve(order.size() - leftOut.size());
+    for (std::int64_t id : order) {
+        if (!leftOut.contains(id)) {
+            read.value.push_back(std::move(byID.at(id)));
+        }
+    }
+    return read;
+}
+
+std::expected<StoreRead<std::optional<StorageSnapshot>>, DatabaseError>
+HistoryDatabase::latestSnapshot()
+{
+    StoreRead<std::optional<StorageSnapshot>> latest;
+    // Newest date first; when every snapshot of that date is unreadable, the
+    // next older date is tried, so one bad row never hides the history.
+    std::optional<double> below;
+    for (;;) {
+        std::optional<double> newest;
+        auto found =
+            below
+                ? forEachRow("SELECT date FROM snapshots WHERE date < ? ORDER BY date DESC LIMIT 1",
+                             {SQLValue::real(*below)},
+                             [&](const SQLiteStatement& row) { newest = row.real(0); })
+                : forEachRow("SELECT date FROM snapshots ORDER BY date DESC LIMIT 1", {},
+                             [&](const SQLiteStatement& row) { newest = row.real(0); });
+        if (!found) {
+            return std::unexpected(found.error());
+        }
+        if (!newest) {
+            return latest;
+        }
+        auto read = snapshotsFrom(*newest);
+        if (!read) {
+            return std::unexpected(read.error());
+        }
+        for (auto& record : read->unreadable) {
+            latest.unreadable.push_back(std::move(record));
+        }
+        if (!read->value.empty()) {
+            latest.value = std::move(read->value.back());
+            return latest;
+        }
+        below = newest;
+    }
+}
+
+std::expected<void, DatabaseError> HistoryDatabase::compact(Date now)
+{
+    if (auto writable = checkWritable(); !writable) {
+        return writable;
+    }
+    if (auto drives = thinDriveScans(now); !drives) {
+        return drives;
+    }
+
+    // Thinning needs only ids and dates, so rows whose records no longer
+    // decode are thinned like any other and never block it.
+    std::vector<DatedRow> rows;
+    auto read = forEachRow("SELECT id, date FROM snapshots ORDER BY date ASC", {},
+                           [&](const SQLiteStatement& row) {
+                               rows.push_back(DatedRow{row.integer(0), std::string(), row.real(1)});
+                           });
+    if (!read) {
+        return read;
+    }
+    const std::vector<std::int64_t> doomed = rowsToThin(rows, now);
+    if (doomed.empty()) {
+        return {};
+    }
+    return transaction([&] { return deleteSnapshots(doomed); });
+}
+
+std::expected<void, DatabaseError>
+HistoryDatabase::deleteSnapshots(const std::vector<std::int64_t>& ids)
+{
+    for (std::int64_t id : ids) {
+        for (std::string_view sql : {"DELETE FROM measurements WHERE snapshot_id = ?",
+                                     "DELETE FROM folder_sizes WHERE snapshot_id = ?",
+                                     "DELETE FROM system_facts WHERE snapshot_id = ?",
+                                     "DELETE FROM snapshots WHERE id = ?"}) {
+            if (auto deleted = m_database.run(sql, {SQLValue::integer(id)}); !deleted) {
+                return std::unexpected(deleted.error());
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace korvane::internal
