@@ -4,6 +4,7 @@
 #include "store/internal/HistoryDatabase.h"
 #include "store/internal/Thinning.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -260,8 +261,12 @@ HistoryDatabase::latestSnapshot()
         if (!read) {
             return std::unexpected(read.error());
         }
+        // Each round reads from its date up, so rows of newer dates come again.
         for (auto& record : read->unreadable) {
-            latest.unreadable.push_back(std::move(record));
+            if (std::find(latest.unreadable.begin(), latest.unreadable.end(), record) ==
+                latest.unreadable.end()) {
+                latest.unreadable.push_back(std::move(record));
+            }
         }
         if (!read->value.empty()) {
             latest.value = std::move(read->value.back());

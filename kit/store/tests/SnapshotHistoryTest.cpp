@@ -1,0 +1,266 @@
+#include "StoreTesting.h"
+#include "store/LocalStore.h"
+#include "testing/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+using namespace korvane::testing;
+
+std::vector<std::int64_t> idsOf(const std::vector<StorageSnapshot>& snapshots)
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& snapshot : snapshots) {
+        ids.push_back(snapshot.id);
+    }
+    return ids;
+}
+
+// A store over a file, with a second connection to tamper with its rows.
+struct FileHistory {
+    TempDir temp;
+    std::string path = (temp / "history.sqlite").string();
+    std::shared_ptr<LocalStore> store = must(LocalStore::onDisk(path));
+    SQLiteDatabase raw = rawConnection(path);
+};
+
+TEST(SnapshotHistoryTest, savedSnapshotsReadBackCompleteOldestFirst)
+{
+    auto store = memoryStore();
+    StorageSnapshot older = makeSnapshot(day(19'000), 3);
+    older.system = SystemFacts{};
+    older.system->spotlightBytes = 123;
+    StorageSnapshot newer = makeSnapshot(day(19'001), 2);
+    newer.folders = fullFolders();
+    newer.system = older.system;
+
+    // Saved newest first: reads still come oldest first, by date.
+    newer = must(store->saveSnapshot(newer));
+    older = must(store->saveSnapshot(older));
+    EXPECT_GT(older.id, newer.id);
+
+    EXPECT_EQ(must(store->snapshots(std::nullopt)).value, (std::vector{older, newer}));
+    EXPECT_EQ(must(store->snapshots(day(19'000.5))).value, std::vector{newer});
+    EXPECT_EQ(must(store->snapshots(day(19'001))).value, std::vector{newer}); // at the date counts
+    EXPECT_TRUE(must(store->snapshots(day(19'002))).value.empty());
+
+    EXPECT_EQ(must(store->latestSnapshot()).value, newer);
+    EXPECT_EQ(must(memoryStore()->latestSnapshot()).value, std::nullopt);
+}
+
+TEST(SnapshotHistoryTest, savingFolderSizesReducesOnlyTheNearestEarlierOnes)
+{
+    auto store = memoryStore();
+    auto saveWith = [&](double date, std::optional<FolderSizes> folders) {
+        StorageSnapshot snapshot = makeSnapshot(day(date));
+        snapshot.folders = std::move(folders);
+        return must(store->saveSnapshot(snapshot)).id;
+    };
+    const auto foldersOf = [&] {
+        std::vector<std::optional<FolderSizes>> folders;
+        for (const auto& snapshot : must(store->snapshots(std::nullopt)).value) {
+            folders.push_back(snapshot.folders);
+        }
+        return folders;
+    };
+    const FolderSizes full = fullFolders();
+    const FolderSizes reduced = full.compacted();
+    ASSERT_NE(full, reduced);
+
+    const auto first = saveWith(1, std::nullopt);
+    const auto second = saveWith(2, full);
+    saveWith(3, std::nullopt); // has nothing to reduce, and reduces nothing
+    EXPECT_EQ(foldersOf(),
+              (std::vector<std::optional<FolderSizes>>{std::nullopt, full, std::nullopt}));
+
+    // Folders measured later for the first snapshot: saved in full, and the
+    // reduction looks below the first snapshot's id, where there is nothing.
+    must(store->saveFolders(full, first));
+    EXPECT_EQ(foldersOf(), (std::vector<std::optional<FolderSizes>>{full, full, std::nullopt}));
+
+    // A new snapshot with folders reduces the second (the greatest earlier id
+    // with folders, past one without), never the first further back.
+    saveWith(4, fullFolders(2'000));
+    EXPECT_EQ(foldersOf(), (std::vector<std::optional<FolderSizes>>{full, reduced, std::nullopt,
+                                                                    fullFolders(2'000)}));
+
+    // Replacing the newest snapshot's folders keeps it in full.
+    must(store->saveFolders(fullFolders(3'000), second + 2));
+    EXPECT_EQ(foldersOf().back(), fullFolders(3'000));
+}
+
+TEST(SnapshotHistoryTest, partsOfASnapshotThatDoesNotExistAreRefused)
+{
+    auto store = memoryStore();
+    const auto saved = must(store->saveSnapshot(makeSnapshot(day(1))));
+    for (auto result : {store->saveFolders(fullFolders(), saved.id + 1),
+                        store->saveSystemFacts(SystemFacts{}, saved.id + 1)}) {
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, DatabaseError::Kind::step);
+    }
+    EXPECT_EQ(must(store->rowCount(HistoryTable::folderSizes)), 0);
+    EXPECT_EQ(must(store->rowCount(HistoryTable::systemFacts)), 0);
+
+    SystemFacts facts;
+    facts.trashBytes = 99;
+    must(store->saveSystemFacts(facts, saved.id));
+    facts.trashBytes = 100;
+    must(store->saveSystemFacts(facts, saved.id)); // replaces
+    EXPECT_EQ(must(store->latestSnapshot()).value->system, facts);
+}
+
+TEST(SnapshotHistoryTest, thinningKeepsRecentDailyAndWeeklySurvivors)
+{
+    constexpr double hour = 3'600;
+    // Day 19'999 is a Thursday, the first day of its seven-day period.
+    const double thursday = 19'999 * 86'400.0;
+    struct Case {
+        const char* name;
+        std::vector<double> dates; // seconds since 1970, ascending
+        double now;
+        std::vector<int> survivors; // indexes into dates
+    };
+    const Case cases[] = {
+        {"younger than 30 days: all kept",
+         {thursday, thursday + 1, thursday + 2},
+         thursday + 29 * 86'400.0,
+         {0, 1, 2}},
+        {"one day 40 days ago: the 20:00 one stays",
+         {thursday + 8 * hour, thursday + 20 * hour},
+         thursday + 40 * 86'400.0,
+         {1}},
+        {"23:00 and 01:00 the next day are different days",
+         {thursday + 23 * hour, thursday + 25 * hour},
+         thursday + 40 * 86'400.0,
+         {0, 1}},
+        {"exactly 30 days old is thinned by day",
+         {thursday + hour, thursday + 2 * hour},
+         thursday + 2 * hour + 2'592'000,
+         {1}},
+        {"a second short of 30 days: kept, using no day key",
+         {thursday + hour, thursday + 2 * hour},
+         thursday + 2 * hour + 2'591'999,
+         {0, 1}},
+        {"exactly 365 days old is thinned by week",
+         {thursday + hour, thursday + 2 * hour},
+         thursday + 2 * hour + 31'536'000,
+         {1}},
+        {"Wednesday and the next Thursday are different weeks",
+         {thursday - 86'400, thursday},
+         thursday + 400 * 86'400.0,
+         {0, 1}},
+        {"Thursday and the next Wednesday share a week: Wednesday stays",
+         {thursday + hour, thursday + 6 * 86'400.0},
+         thursday + 400 * 86'400.0,
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = memoryStore();
+        std::vector<std::int64_t> ids;
+        for (double date : c.dates) {
+            StorageSnapshot snapshot = makeSnapshot(Date::fromSecondsSince1970(date));
+            snapshot.folders = fullFolders();
+            snapshot.system = SystemFacts{};
+            ids.push_back(must(store->saveSnapshot(snapshot)).id);
+        }
+        must(store->compact(Date::fromSecondsSince1970(c.now)));
+
+        std::vector<std::int64_t> expected;
+        for (int index : c.survivors) {
+            expected.push_back(ids[index]);
+        }
+        EXPECT_EQ(idsOf(must(store->snapshots(std::nullopt)).value), expected);
+        // The deleted snapshots' rows went with them.
+        const auto survivors = static_cast<std::int64_t>(expected.size());
+        EXPECT_EQ(must(store->rowCount(HistoryTable::measurements)), 2 * survivors);
+        EXPECT_EQ(must(store->rowCount(HistoryTable::folderSizes)), survivors);
+        EXPECT_EQ(must(store->rowCount(HistoryTable::systemFacts)), survivors);
+    }
+}
+
+TEST(SnapshotHistoryTest, thinningThatRemovesNothingWritesNothing)
+{
+    using namespace std::chrono_literals;
+    FileHistory history;
+    must(history.store->saveSnapshot(makeSnapshot(day(19'000))));
+    must(history.store->saveSnapshot(makeSnapshot(day(19'000.5))));
+    must(history.store->saveDriveScan(makeDriveScan("D", day(19'000))));
+
+    // Another process holds the write lock for longer than the busy time-out:
+    // a run that began a transaction would fail.
+    must(history.raw.execute("BEGIN IMMEDIATE TRANSACTION;"));
+    EXPECT_TRUE(history.store->compact(day(19'010)).has_value());
+    must(history.raw.execute("ROLLBACK;"));
+}
+
+TEST(SnapshotHistoryTest, unreadableRowsAreLeftOutAndReportedWithoutHidingTheRest)
+{
+    FileHistory history;
+    auto& store = *history.store;
+    StorageSnapshot good = makeSnapshot(day(100));
+    good.folders = fullFolders();
+    const auto badVolume = must(store.saveSnapshot(makeSnapshot(day(101)))).id;
+    const auto badMeasurement = must(store.saveSnapshot(makeSnapshot(day(102)))).id;
+    good = must(store.saveSnapshot(good));
+    StorageSnapshot badFolders = makeSnapshot(day(103));
+    badFolders.folders = fullFolders();
+    badFolders = must(store.saveSnapshot(badFolders));
+    good.folders = good.folders->compacted();
+
+    const auto key = [](std::int64_t id) { return std::to_string(id); };
+    must(history.raw.run("UPDATE snapshots SET volume_json = '{}' WHERE id = ?",
+                         {SQLValue::integer(badVolume)}));
+    must(history.raw.run(
+        "UPDATE measurements SET json = 'not json' WHERE snapshot_id = ? AND rule_id = 'rule.1'",
+        {SQLValue::integer(badMeasurement)}));
+    must(history.raw.run("UPDATE folder_sizes SET json = '{\"bytes\": 3}' WHERE snapshot_id = ?",
+                         {SQLValue::integer(badFolders.id)}));
+    // A kind this release does not know reads as quick.
+    must(history.raw.run("UPDATE snapshots SET kind = 'hourly' WHERE id = ?",
+                         {SQLValue::integer(good.id)}));
+    good.kind = ScanKind::quick;
+
+    const auto read = must(store.snapshots(std::nullopt));
+    StorageSnapshot withoutFolders = badFolders;
+    withoutFolders.folders.reset();
+    EXPECT_EQ(read.value, (std::vector{good, withoutFolders}));
+    ASSERT_EQ(read.unreadable.size(), 3u);
+    EXPECT_EQ(read.unreadable[0].table, HistoryTable::snapshots);
+    EXPECT_EQ(read.unreadable[0].key, key(badVolume));
+    EXPECT_EQ(read.unreadable[0].error.kind, DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(read.unreadable[1].table, HistoryTable::measurements);
+    EXPECT_EQ(read.unreadable[1].key, key(badMeasurement));
+    EXPECT_EQ(read.unreadable[2].table, HistoryTable::folderSizes);
+    EXPECT_TRUE(read.unreadable[2].description().starts_with("A saved record couldn't be read"));
+
+    // Saving folders past an unreadable row leaves that row as it is.
+    StorageSnapshot next = makeSnapshot(day(104));
+    next.folders = fullFolders();
+    next = must(store.saveSnapshot(next));
+    EXPECT_EQ(queryText(history.raw,
+                        "SELECT json FROM folder_sizes WHERE snapshot_id = " + key(badFolders.id)),
+              "{\"bytes\": 3}");
+
+    // The newest snapshot unreadable: the latest is the one before it.
+    must(history.raw.run("UPDATE snapshots SET coverage_json = '[]' WHERE id = ?",
+                         {SQLValue::integer(next.id)}));
+    const auto latest = must(store.latestSnapshot());
+    EXPECT_EQ(latest.value, withoutFolders);
+    EXPECT_EQ(latest.unreadable.size(), 2u); // the newest, then the folders of the one returned
+
+    // Thinning reads no records: unreadable rows are thinned like any other.
+    must(store.compact(day(104 + 40)));
+    EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 5);
+    must(store.compact(day(104 + 400)));
+    EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 1);
+}
+
+} // namespace
+} // namespace korvane
