@@ -1,0 +1,49 @@
+#pragma once
+
+// The facts of the running system: its version and build, whether the machine
+// has Apple silicon, and when it last started. Read from files, so tests point
+// the reader at fixtures:
+//
+//   version   VERSION_ID of os-release (/etc/os-release, else
+//             /usr/lib/os-release), read as up to three decimal numbers
+//             "major.minor.patch"; missing parts count 0
+//   build     BUILD_ID of os-release, else the kernel release
+//             (/proc/sys/kernel/osrelease), else "unknown"
+//   silicon   the device tree's "compatible" list names an "apple," machine
+//   boot      the "btime" line of /proc/stat (whole seconds since 1970)
+//
+// Stateless; every call reads afresh and may run on any thread.
+
+#include "records/SystemInfo.h"
+#include "support/Date.h"
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+struct SystemInfoReader {
+    struct Sources {
+        std::string osRelease = "/etc/os-release";
+        std::string fallbackOSRelease = "/usr/lib/os-release";
+        std::string kernelRelease = "/proc/sys/kernel/osrelease";
+        std::string deviceTreeCompatible = "/proc/device-tree/compatible";
+        std::string procStat = "/proc/stat";
+    };
+
+    Sources sources;
+
+    // Never fails. osVersion is major and minor joined by ".", with ".patch"
+    // added when the patch is above 0 (12 gives "12.0", 22.04 gives "22.4",
+    // 3.19.1 gives "3.19.1"); without a readable VERSION_ID it is "0.0".
+    // isAppleSilicon is always filled.
+    SystemInfo read() const;
+
+    // False whenever the device tree cannot be read.
+    bool isAppleSilicon() const;
+
+    // None when /proc/stat has no usable btime line.
+    std::optional<Date> bootTime() const;
+};
+
+} // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+
+// Volume capacities and the startup device: what the scanner, the clean-up
+// executor and the receipt verifier ask of the disk. VolumeInspector is the
+// live form; the demo world puts its simulated volume in its place.
+
+#include "records/VolumeStats.h"
+#include "system/VolumeError.h"
+
+#include <expected>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+class VolumeInspecting {
+public:
+    virtual ~VolumeInspecting() = default;
+
+    // The name and capacities of the file system that holds `path` (any item
+    // on it). Callers that only need free space treat an error as no value.
+    // Synchronous; may be called from any thread.
+    virtual std::expected<VolumeStats, VolumeError> stats(const std::string& path) const = 0;
+
+    // What the root file system is mounted from (such as /dev/nvme0n1p2), or
+    // none.
+    virtual std::optional<std::string> startupDevice() const = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,312 @@
+#include "system/VolumeInspector.h"
+
+#include "platform/PropertyList.h"
+#include "platform/ToolRunning.h"
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "system/ReadOnlyTool.h"
+#include "system/internal/MountInfo.h"
+#include "system/internal/TextFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+namespace korvane {
+
+namespace {
+
+using platform::PropertyListValue;
+
+std::expected<VolumeInspector::Capacity, int> statvfsCapacity(const std::string& path)
+{
+    struct statvfs status {};
+    if (::statvfs(path.c_str(), &status) != 0) {
+        return std::unexpected(errno);
+    }
+    const auto bytes = [&](std::uint64_t blocks) {
+        return clampedCast<std::int64_t>(
+            saturatingMultiply(blocks, static_cast<std::uint64_t>(status.f_frsize)));
+    };
+    return VolumeInspector::Capacity{bytes(status.f_blocks), bytes(status.f_bavail)};
+}
+
+std::optional<internal::MountInfoEntry> mountHolding(const std::string& mountInfoPath,
+                                                     const std::string& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    const auto text = internal::readTextFile(mountInfoPath, 16 << 20);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<internal::MountInfoEntry> found;
+    for (auto& entry : internal::parseMountInfoEntries(*text)) {
+        // A later entry of the same device is mounted over an earlier one.
+        if (entry.device == static_cast<std::uint64_t>(status.st_dev)) {
+            found = std::move(entry);
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> realPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+// udev writes unsafe bytes of a label as "\xHH".
+std::string decodedLabel(std::string_view name)
+{
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
+            hex(name[i + 3]) >= 0) {
+            text.push_back(static_cast<char>(hex(name[i + 2]) * 16 + hex(name[i + 3])));
+            i += 3;
+        } else {
+            text.push_back(name[i]);
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> entryNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A capacity of the listing: a finite number from 0 to the largest 64-bit
+// count, a fraction dropped; anything else counts 0.
+std::int64_t capacityInUse(const PropertyListValue& volume)
+{
+    const PropertyListValue* value = volume.find("CapacityInUse");
+    if (!value) {
+        return 0;
+    }
+    if (const auto integer = value->integerValue()) {
+        return std::max<std::int64_t>(*integer, 0);
+    }
+    if (const auto real = value->realValue(); real && std::isfinite(*real) && *real >= 0) {
+        return exactInteger<std::int64_t>(std::trunc(*real)).value_or(0);
+    }
+    return 0;
+}
+
+// The value as a list of dictionaries; null when it is not a list or any
+// element is not a dictionary.
+const PropertyListValue::Array* dictionaryList(const PropertyListValue* value)
+{
+    const auto* list = value ? value->arrayValue() : nullptr;
+    if (!list || !std::all_of(list->begin(), list->end(),
+                              [](const auto& element) { return element.dictionaryValue(); })) {
+        return nullptr;
+    }
+    return list;
+}
+
+// The volume's roles; none when "Roles" is missing or not a list of texts.
+std::vector<std::string> roles(const PropertyListValue& volume)
+{
+    const auto* list = volume.find("Roles") ? volume.find("Roles")->arrayValue() : nullptr;
+    std::vector<std::string> result;
+    if (!list) {
+        return result;
+    }
+    for (const auto& element : *list) {
+        auto text = element.stringValue();
+        if (!text) {
+            return {};
+        }
+        result.push_back(std::move(*text));
+    }
+    return result;
+}
+
+// The first "disk" followed by at least one digit, with all its digits.
+std::optional<std::string> containerDisk(std::string_view device)
+{
+    for (std::size_t at = device.find("disk"); at != std::string_view::npos;
+         at = device.find("disk", at + 1)) {
+        std::size_t end = at + 4;
+        while (end < device.size() && device[end] >= '0' && device[end] <= '9') {
+            ++end;
+        }
+        if (end > at + 4) {
+            return std::string(device.substr(at, end - at));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+VolumeInspector::VolumeInspector(Sources sources)
+    : m_sources(std::move(sources))
+{
+}
+
+std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string& path) const
+{
+    const auto capacity = m_sources.capacity ? m_sources.capacity(path) : statvfsCapacity(path);
+    if (!capacity) {
+        return std::unexpected(VolumeError{VolumeError::Kind::systemError, capacity.error()});
+    }
+    if (capacity->totalBytes <= 0) {
+        return std::unexpected(VolumeError{VolumeError::Kind::unavailable});
+    }
+    const std::int64_t available = std::max<std::int64_t>(capacity->availableBytes, 0);
+
+    VolumeStats stats;
+    stats.totalBytes = capacity->totalBytes;
+    stats.availableBytes = available;
+    stats.importantAvailableBytes = available;
+    stats.opportunisticAvailableBytes = available;
+    const auto mount = mountHolding(m_sources.mountInfo, path);
+    if (mount && !mount->fileSystemType.empty()) {
+        stats.formatDescription = mount->fileSystemType;
+    }
+    stats.name = volumeLabel(path).value_or(
+        localized("Startup Disk", "Name for the startup disk when the system gives none"));
+    return stats;
+}
+
+std::optional<std::string> VolumeInspector::startupDevice() const
+{
+    const auto text = internal::readTextFile(m_sources.mountInfo, 16 << 20);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<std::string> source;
+    for (auto& entry : internal::parseMountInfoEntries(*text)) {
+        if (entry.mountPoint == "/") {
+            source = std::move(entry.source);
+        }
+    }
+    return source;
+}
+
+std::optional<std::string> VolumeInspector::volumeLabel(const std::string& path) const
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    const auto mount = mountHolding(m_sources.mountInfo, path);
+    const auto source =
+        mount && mount->source.starts_with('/') ? realPath(mount->source) : std::nullopt;
+    for (const std::string& name : entryNames(m_sources.labelsFolder)) {
+        const std::string link = m_sources.labelsFolder + "/" + name;
+        struct stat device {};
+        if (::stat(link.c_str(), &device) != 0) {
+            continue;
+        }
+        const bool sameDevice = S_ISBLK(device.st_mode) && device.st_rdev == status.st_dev;
+        if (sameDevice || (source && realPath(link) == source)) {
+            return decodedLabel(name);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<StartupVolumes> VolumeInspector::startupVolumes(std::string_view apfsList,
+                                                              std::string_view device)
+{
+    const auto disk = containerDisk(device);
+    if (!disk) {
+        return std::nullopt;
+    }
+    const auto list = platform::parsePropertyList(apfsList);
+    if (!list || !list->dictionaryValue()) {
+        return std::nullopt;
+    }
+    const auto* containers = dictionaryList(list->find("Containers"));
+    if (!containers) {
+        return std::nullopt;
+    }
+    const auto container = std::find_if(containers->begin(), containers->end(), [&](const auto& c) {
+        return c.stringFor("ContainerReference") == disk;
+    });
+    if (container == containers->end()) {
+        return std::nullopt;
+    }
+    const auto* volumes = dictionaryList(container->find("Volumes"));
+    if (!volumes) {
+        return std::nullopt;
+    }
+    const auto hasAny = [](const std::vector<std::string>& roles,
+                           std::initializer_list<std::string_view> set) {
+        return std::any_of(roles.begin(), roles.end(), [&](const std::string& role) {
+            return std::find(set.begin(), set.end(), role) != set.end();
+        });
+    };
+    StartupVolumes sizes;
+    for (const auto& volume : *volumes) {
+        const auto volumeRoles = roles(volume);
+        const std::int64_t bytes = capacityInUse(volume);
+        if (hasAny(volumeRoles, {"System", "Recovery"})) {
+            sizes.macOSBytes = saturatingAdd(sizes.macOSBytes, bytes);
+        }
+        if (hasAny(volumeRoles, {"Preboot", "Update"})) {
+            sizes.startupAndUpdateBytes = saturatingAdd(sizes.startupAndUpdateBytes, bytes);
+        }
+        if (hasAny(volumeRoles, {"VM"})) {
+            sizes.swapBytes = saturatingAdd(sizes.swapBytes, bytes);
+        }
+    }
+    return sizes;
+}
+
+std::optional<std::string> VolumeInspector::dataVolumeName(const platform::ToolRunning& tools,
+                                                           std::stop_token stop) const
+{
+    const auto output = tools.run(ReadOnlyTool::diskutilDataVolumeInfo(),
+                                  ReadOnlyTool::diskutilDataVolumeInfoTimeout, std::move(stop));
+    if (output && output->succeeded()) {
+        const auto info = platform::parsePropertyList(output->standardOutput);
+        if (info) {
+            if (auto name = info->stringFor("VolumeName"); name && !name->empty()) {
+                return name;
+            }
+        }
+    }
+    return volumeLabel("/System/Volumes/Data");
+}
+
+} // namespace korvane

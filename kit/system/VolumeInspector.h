@@ -1,0 +1,82 @@
+#pragma once
+
+// The live VolumeInspecting, over statvfs, /proc/self/mountinfo and the
+// file-system labels udev lists in /dev/disk/by-label.
+//
+// What Linux has and lacks, stated once:
+// - there is no purgeable space: importantAvailableBytes and
+//   opportunisticAvailableBytes both equal availableBytes (the space an
+//   unprivileged user may still write);
+// - the name is the file system's label when it has one, else the localised
+//   "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
+// - there are no APFS containers: startupVolumes() reads the listing that
+//   diskutil would print, and the caller, which runs diskutil through the
+//   tool runner, finds it missing here and carries no startup volumes.
+//
+// Stateless apart from the paths it reads; may be called from any thread.
+
+#include "records/StartupVolumes.h"
+#include "system/VolumeInspecting.h"
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string_view>
+
+namespace korvane {
+
+namespace platform {
+class ToolRunning;
+}
+
+class VolumeInspector final : public VolumeInspecting {
+public:
+    // A file system's capacity in bytes, as statvfs gives it.
+    struct Capacity {
+        std::int64_t totalBytes = 0;
+        std::int64_t availableBytes = 0;
+    };
+
+    struct Sources {
+        std::string mountInfo = "/proc/self/mountinfo";
+        std::string labelsFolder = "/dev/disk/by-label";
+        // The capacity of the file system holding a path, or the errno of the
+        // failure; empty: statvfs.
+        std::function<std::expected<Capacity, int>(const std::string& path)> capacity;
+    };
+
+    VolumeInspector() = default;
+    explicit VolumeInspector(Sources sources);
+
+    // Fails with systemError when the path's file system cannot be asked,
+    // and with unavailable when it reports a total of 0.
+    std::expected<VolumeStats, VolumeError> stats(const std::string& path) const override;
+
+    // The source of the last mountinfo entry on "/".
+    std::optional<std::string> startupDevice() const override;
+
+    // The label of the file system holding `path`, when it has one.
+    std::optional<std::string> volumeLabel(const std::string& path) const;
+
+    // How the startup container divides its space, from the bytes of
+    // "diskutil apfs list -plist" and the startup device: the container is
+    // the first "diskN" in `device`; its volumes' "CapacityInUse" are summed
+    // by role (System or Recovery; Preboot or Update; VM), each volume once
+    // per set it touches. None when any step finds something other than it
+    // expects. A capacity that is not a finite number from 0 to the largest
+    // 64-bit count counts 0; sums saturate.
+    static std::optional<StartupVolumes> startupVolumes(std::string_view apfsList,
+                                                        std::string_view device);
+
+    // The name of the volume mounted at /System/Volumes/Data: "VolumeName"
+    // of "diskutil info -plist /System/Volumes/Data" run through `tools` with
+    // its time-out, else that folder's volume label. None when neither
+    // answers, as on this system. Blocks while the tool runs.
+    std::optional<std::string> dataVolumeName(const platform::ToolRunning& tools,
+                                              std::stop_token stop = {}) const;
+
+private:
+    Sources m_sources;
+};
+
+} // namespace korvane

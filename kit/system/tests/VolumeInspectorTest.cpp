@@ -1,0 +1,254 @@
+#include "system/VolumeInspector.h"
+
+#include "platform/testing/FakeToolRunner.h"
+#include "system/ReadOnlyTool.h"
+#include "testing/TempDir.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FakeToolRunner;
+
+// A mount table and label folder where the test's temporary folder is a file
+// system mounted from <dir>/dev/sda1 with the label "My Disk", and "/" is
+// mounted from /dev/root (listed twice: the later entry counts).
+//
+//   <dir>/dev/sda1                      the "device"
+//   <dir>/by-label/My\x20Disk -> ../dev/sda1
+//   <dir>/mountinfo
+struct VolumeFixture {
+    testing::TempDir dir;
+    std::string device = dir.writeFile("dev/sda1").string();
+
+    VolumeFixture()
+    {
+        struct stat status {};
+        EXPECT_EQ(::stat(dir.path().c_str(), &status), 0);
+        const std::string majorMinor =
+            std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+        dir.writeFile("mountinfo", "22 1 0:1 / / rw - rootfs rootfs rw\n"
+                                   "malformed line\n"
+                                   "25 22 259:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
+                                   "40 25 " +
+                                       majorMinor + " / /some\\040place rw master:3 - xfs " +
+                                       device + " rw\n");
+        dir.makeFolder("by-label");
+        fs::create_symlink("../dev/sda1", dir / "by-label/My\\x20Disk");
+        fs::create_symlink("../dev/other", dir / "by-label/Other");
+    }
+
+    VolumeInspector::Sources
+    sources(std::function<std::expected<VolumeInspector::Capacity, int>(const std::string&)>
+                capacity = {}) const
+    {
+        return {(dir / "mountinfo").string(), (dir / "by-label").string(), std::move(capacity)};
+    }
+};
+
+TEST(VolumeInspectorTest, statsOfAPathNameAndFormatFromItsMount)
+{
+    const VolumeFixture fixture;
+    const VolumeInspector inspector(fixture.sources([](const std::string&) {
+        return VolumeInspector::Capacity{1'000'000, 250'000};
+    }));
+    const auto stats = inspector.stats(fixture.dir.path().string());
+    ASSERT_TRUE(stats) << stats.error().description();
+    EXPECT_EQ(*stats, (VolumeStats{"My Disk", 1'000'000, 250'000, 250'000, 250'000, "xfs"}));
+}
+
+TEST(VolumeInspectorTest, capacitiesTheVolumeCannotBackAreErrors)
+{
+    const VolumeFixture fixture;
+    const auto statsWith = [&](std::expected<VolumeInspector::Capacity, int> capacity) {
+        return VolumeInspector(fixture.sources([=](const std::string&) { return capacity; }))
+            .stats(fixture.dir.path().string());
+    };
+    EXPECT_EQ(statsWith(VolumeInspector::Capacity{0, 0}).error(),
+              (VolumeError{VolumeError::Kind::unavailable}));
+    EXPECT_EQ(statsWith(VolumeInspector::Capacity{-1, 0}).error().kind,
+              VolumeError::Kind::unavailable);
+    EXPECT_EQ(statsWith(std::unexpected(EACCES)).error(),
+              (VolumeError{VolumeError::Kind::systemError, EACCES}));
+    // Less than nothing available reads as nothing.
+    EXPECT_EQ(statsWith(VolumeInspector::Capacity{10, -3})->availableBytes, 0);
+    EXPECT_FALSE((VolumeError{VolumeError::Kind::systemError, EACCES}.description().empty()));
+}
+
+TEST(VolumeInspectorTest, withoutALabelTheVolumeIsTheStartupDisk)
+{
+    testing::TempDir dir;
+    dir.writeFile("mountinfo", "25 22 259:2 / / rw - ext4 /dev/root rw\n");
+    const VolumeInspector inspector(
+        {(dir / "mountinfo").string(), (dir / "no-labels").string(), [](const std::string&) {
+             return VolumeInspector::Capacity{100, 40};
+         }});
+    const auto stats = inspector.stats(dir.path().string());
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->name, "Startup Disk");
+    EXPECT_EQ(inspector.volumeLabel(dir.path().string()), std::nullopt);
+}
+
+TEST(VolumeInspectorTest, liveStatsOfTheTemporaryFolder)
+{
+    testing::TempDir dir;
+    const auto stats = VolumeInspector().stats(dir.path().string());
+    ASSERT_TRUE(stats) << stats.error().description();
+    EXPECT_GT(stats->totalBytes, 0);
+    EXPECT_LE(stats->availableBytes, stats->totalBytes);
+    EXPECT_EQ(stats->importantAvailableBytes, stats->availableBytes);
+    EXPECT_FALSE(stats->name.empty());
+    EXPECT_TRUE(stats->formatDescription.has_value());
+
+    const auto missing = VolumeInspector().stats((dir / "missing").string());
+    EXPECT_EQ(missing.error(), (VolumeError{VolumeError::Kind::systemError, ENOENT}));
+}
+
+TEST(VolumeInspectorTest, startupDeviceIsTheSourceOfTheLastRootMount)
+{
+    const VolumeFixture fixture;
+    EXPECT_EQ(VolumeInspector(fixture.sources()).startupDevice(), "/dev/root");
+
+    testing::TempDir dir;
+    EXPECT_EQ(VolumeInspector({(dir / "missing").string(), "", {}}).startupDevice(), std::nullopt);
+    dir.writeFile("mountinfo", "40 25 8:1 / /home rw - ext4 /dev/sda1 rw\n");
+    EXPECT_EQ(VolumeInspector({(dir / "mountinfo").string(), "", {}}).startupDevice(),
+              std::nullopt);
+}
+
+// One volume of a container listing.
+std::string volume(std::string_view roles, std::string_view capacity)
+{
+    return "<dict><key>Roles</key>" + std::string(roles) + "<key>Name</key><string>V</string>" +
+           std::string(capacity) + "</dict>";
+}
+
+std::string bytes(std::int64_t value)
+{
+    return "<key>CapacityInUse</key><integer>" + std::to_string(value) + "</integer>";
+}
+
+std::string apfsList(std::string_view containers)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+           "<key>Containers</key><array>" +
+           std::string(containers) + "</array></dict></plist>";
+}
+
+std::string container(std::string_view reference, std::string_view volumes)
+{
+    return "<dict><key>ContainerReference</key><string>" + std::string(reference) +
+           "</string><key>Volumes</key><array>" + std::string(volumes) + "</array></dict>";
+}
+
+TEST(VolumeInspectorTest, startupVolumesSumTheContainersRoles)
+{
+    const std::string system = "<array><string>System</string></array>";
+    const std::string list = apfsList(
+        container("disk1", volume(system, bytes(999))) +
+        "<dict><key>ContainerReference</key><integer>3</integer></dict>" +
+        container(
+            "disk3",
+            volume(system, bytes(10'000'000'000)) +
+                volume("<array><string>Recovery</string></array>", bytes(1'000)) +
+                volume("<array><string>Preboot</string><string>Update</string></array>",
+                       bytes(7'000)) +
+                volume("<array><string>VM</string><string>Recovery</string></array>", bytes(20)) +
+                volume("<array><string>Data</string></array>", bytes(500'000)) +
+                volume("<array><string>Update</string></array>",
+                       "<key>CapacityInUse</key><string>12</string>") +
+                volume("<array><string>Preboot</string><integer>1</integer></array>", bytes(77)) +
+                volume("<string>System</string>", bytes(55))));
+    EXPECT_EQ(VolumeInspector::startupVolumes(list, "/dev/disk3s1s1"),
+              (StartupVolumes{10'000'001'020, 7'000, 20}));
+    EXPECT_EQ(VolumeInspector::startupVolumes(list, "disk1"), (StartupVolumes{999, 0, 0}));
+}
+
+TEST(VolumeInspectorTest, startupVolumesOfListingsThatDoNotFit)
+{
+    const std::string volumesWithoutRoles =
+        container("disk3", "<dict><key>CapacityInUse</key><integer>5</integer></dict>");
+    struct Case {
+        std::string_view name;
+        std::string list;
+        std::string device;
+        std::optional<StartupVolumes> expected;
+    };
+    const Case cases[] = {
+        {"no roles anywhere", apfsList(volumesWithoutRoles), "/dev/disk3s1", StartupVolumes{}},
+        {"device without a disk", apfsList(volumesWithoutRoles), "/dev/nvme0n1p2", std::nullopt},
+        {"disk without digits", apfsList(volumesWithoutRoles), "/dev/disks1", std::nullopt},
+        {"no matching container", apfsList(volumesWithoutRoles), "disk4", std::nullopt},
+        {"containers not a list", "<plist><dict><key>Containers</key><dict/></dict></plist>",
+         "disk3", std::nullopt},
+        {"a container not a dictionary", apfsList(volumesWithoutRoles + "<string>x</string>"),
+         "disk3", std::nullopt},
+        {"volumes missing",
+         apfsList("<dict><key>ContainerReference</key><string>disk3</string></dict>"), "disk3",
+         std::nullopt},
+        {"top level a list", "<plist><array/></plist>", "disk3", std::nullopt},
+        {"not a property list", "disk3", "disk3", std::nullopt},
+        {"empty", "", "disk3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VolumeInspector::startupVolumes(c.list, c.device), c.expected);
+    }
+}
+
+TEST(VolumeInspectorTest, capacitiesOutOfRangeCountNothing)
+{
+    const std::string system = "<array><string>System</string></array>";
+    const auto sum = [&](std::string_view capacity) {
+        return VolumeInspector::startupVolumes(
+                   apfsList(container("disk3", volume(system, capacity))), "disk3")
+            ->macOSBytes;
+    };
+    EXPECT_EQ(sum("<key>CapacityInUse</key><real>12.9</real>"), 12);
+    EXPECT_EQ(sum("<key>CapacityInUse</key><real>-4</real>"), 0);
+    EXPECT_EQ(sum("<key>CapacityInUse</key><real>1e300</real>"), 0);
+    EXPECT_EQ(sum("<key>CapacityInUse</key><integer>-4</integer>"), 0);
+    // Two volumes near the limit saturate instead of wrapping.
+    const std::string huge = bytes(INT64_MAX - 1);
+    EXPECT_EQ(
+        VolumeInspector::startupVolumes(
+            apfsList(container("disk3", volume(system, huge) + volume(system, huge))), "disk3")
+            ->macOSBytes,
+        INT64_MAX);
+}
+
+TEST(VolumeInspectorTest, dataVolumeNameFromTheToolElseTheLabel)
+{
+    const VolumeFixture fixture;
+    const VolumeInspector inspector(fixture.sources());
+    const auto info = ReadOnlyTool::diskutilDataVolumeInfo();
+    const auto nameList = [](std::string_view name) {
+        return "<plist><dict><key>VolumeName</key><string>" + std::string(name) +
+               "</string></dict></plist>";
+    };
+
+    FakeToolRunner tools;
+    tools.setResult(info, FakeToolRunner::exited(0, nameList("Macintosh HD - Data")));
+    EXPECT_EQ(inspector.dataVolumeName(tools), "Macintosh HD - Data");
+    ASSERT_EQ(tools.calls().size(), 1u);
+    EXPECT_GT(tools.calls()[0].timeoutSeconds, 0);
+
+    // Each failure falls back to the folder's label, which this system lacks.
+    for (const FakeToolRunner::Result& result :
+         {FakeToolRunner::Result(FakeToolRunner::exited(0, nameList(""))),
+          FakeToolRunner::Result(FakeToolRunner::exited(1, nameList("X"))),
+          FakeToolRunner::Result(FakeToolRunner::exited(0, "not a list")),
+          FakeToolRunner::Result(std::unexpected(FakeToolRunner::missing()))}) {
+        tools.setResult(info, result);
+        EXPECT_EQ(inspector.dataVolumeName(tools), std::nullopt);
+    }
+}
+
+} // namespace
+} // namespace korvane
