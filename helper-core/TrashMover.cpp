@@ -1,0 +1,430 @@
+#include "helper-core/TrashMover.h"
+
+#include "helper-core/TrashInfo.h"
+#include "helper-core/internal/Descriptor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+using internal::Descriptor;
+using Kind = TrashMoveError::Kind;
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Names in files/ must leave room for ".trashinfo" in info/.
+constexpr std::size_t maximumNameBytes = 255 - 10;
+constexpr std::size_t maximumRecordBytes = 64 * 1024;
+constexpr int maximumAttempts = 10000;
+
+std::unexpected<TrashMoveError> failure(Kind kind, int error = 0)
+{
+    return std::unexpected(TrashMoveError{kind, error});
+}
+
+ItemIdentity identityOf(const struct stat& status)
+{
+    return ItemIdentity{static_cast<std::int64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The components of an absolute path, empty pieces and "." dropped.
+std::vector<std::string> componentsOf(std::string_view path)
+{
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view piece = path.substr(start, end - start);
+        if (!piece.empty() && piece != ".") {
+            components.emplace_back(piece);
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+struct OpenTrash {
+    Descriptor files;
+    Descriptor info;
+};
+
+// Opens `name` in `parent` as a folder of this process's user, making it when
+// it is missing and `mayCreate` is set.
+std::expected<Descriptor, TrashMoveError> openOwnFolder(int parent, const std::string& name,
+                                                        bool mayCreate, bool mustBeOwn)
+{
+    Descriptor folder(::openat(parent, name.c_str(), folderFlags));
+    if (!folder && errno == ENOENT && mayCreate) {
+        if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+            return failure(Kind::systemError, errno);
+        }
+        folder.reset(::openat(parent, name.c_str(), folderFlags));
+    }
+    if (!folder) {
+        // A link (ELOOP) or something that is not a folder (ENOTDIR) is not a
+        // Trash folder the item may go to.
+        if (errno == ELOOP || errno == ENOTDIR) {
+            return failure(Kind::trashUnusable);
+        }
+        return failure(Kind::systemError, errno);
+    }
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0) {
+        return failure(Kind::systemError, errno);
+    }
+    if (mustBeOwn && status.st_uid != ::geteuid()) {
+        return failure(Kind::trashUnusable);
+    }
+    return folder;
+}
+
+// Opens the Trash folder with its files/ and info/, making what is missing.
+// No symbolic link is followed on the way.
+std::expected<OpenTrash, TrashMoveError> openTrash(const platform::TrashFolder& trash)
+{
+    const std::vector<std::string> components = componentsOf(trash.path);
+    if (components.empty() || !trash.path.starts_with('/')) {
+        return failure(Kind::noTrash);
+    }
+    // Folders above the Trash may be made only for the Trash in the user's
+    // data folder; a mount's top directory must already be there.
+    const std::size_t fixedCount =
+        trash.isHomeTrash() ? 0 : componentsOf(trash.topDirectory).size();
+
+    Descriptor current(::open("/", folderFlags));
+    if (!current) {
+        return failure(Kind::systemError, errno);
+    }
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const bool isTrashFolder = i + 1 == components.size();
+        auto next = openOwnFolder(current.get(), components[i], i >= fixedCount, isTrashFolder);
+        if (!next) {
+            return std::unexpected(next.error());
+        }
+        current = std::move(*next);
+    }
+    auto files = openOwnFolder(current.get(), "files", true, true);
+    if (!files) {
+        return std::unexpected(files.error());
+    }
+    auto info = openOwnFolder(current.get(), "info", true, true);
+    if (!info) {
+        return std::unexpected(info.error());
+    }
+    return OpenTrash{std::move(*files), std::move(*info)};
+}
+
+std::optional<ItemIdentity> identityAt(int folder, const std::string& name, int* error = nullptr)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (error) {
+            *error = errno;
+        }
+        return std::nullopt;
+    }
+    return identityOf(status);
+}
+
+// Checks that `name` in `folder` is still the item with `expected`.
+std::expected<struct stat, TrashMoveError> checkedItem(int folder, const std::string& name,
+                                                       ItemIdentity expected)
+{
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return failure(errno == ENOENT ? Kind::itemMissing : Kind::systemError, errno);
+    }
+    if (identityOf(status) != expected) {
+        return failure(Kind::itemChanged);
+    }
+    return status;
+}
+
+bool writeAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Flushes a folder's entries. Descriptors opened with O_PATH cannot be
+// flushed; the folders this code opens itself can.
+void flushFolder(int folder)
+{
+    ::fsync(folder);
+}
+
+// The byte length of the longest prefix of `text` of at most `limit` bytes
+// that does not end inside a UTF-8 sequence.
+std::size_t prefixLength(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::size_t length = limit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return length;
+}
+
+// The Path value of the record: relative to the top directory for the Trash
+// of a mount when the item lies below it, else absolute.
+std::string recordedPath(const platform::TrashFolder& trash, const std::string& originalPath)
+{
+    if (!trash.isHomeTrash()) {
+        const std::string top = trash.topDirectory == "/" ? "" : trash.topDirectory;
+        if (originalPath.size() > top.size() + 1 && originalPath.starts_with(top + "/")) {
+            return originalPath.substr(top.size() + 1);
+        }
+    }
+    return originalPath;
+}
+
+std::optional<std::string> readRecord(int info, const std::string& recordName)
+{
+    Descriptor record(
+        ::openat(info, recordName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (!record || ::fstat(record.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < 0 || static_cast<std::size_t>(status.st_size) > maximumRecordBytes) {
+        return std::nullopt;
+    }
+    std::string contents(maximumRecordBytes + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const ssize_t count =
+            ::read(record.get(), contents.data() + filled, contents.size() - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    if (filled > maximumRecordBytes) {
+        return std::nullopt;
+    }
+    contents.resize(filled);
+    return contents;
+}
+
+bool recordNames(std::string_view recorded, std::string_view originalPath)
+{
+    if (recorded.starts_with('/')) {
+        return recorded == originalPath;
+    }
+    return !recorded.empty() && originalPath.size() > recorded.size() &&
+           originalPath.ends_with(recorded) &&
+           originalPath[originalPath.size() - recorded.size() - 1] == '/';
+}
+
+} // namespace
+
+TrashMover::TrashMover(std::shared_ptr<const platform::TrashLocations> locations,
+                       std::shared_ptr<const Clock> clock)
+    : m_locations(std::move(locations))
+    , m_clock(std::move(clock))
+{
+    if (!m_locations || !m_clock) {
+        throw std::invalid_argument("TrashMover needs Trash locations and a clock");
+    }
+}
+
+std::string TrashMover::candidateName(std::string_view name, int attempt)
+{
+    std::string stem(name);
+    std::string extension;
+    std::string suffix;
+    if (attempt > 1) {
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string_view::npos && dot > 0) {
+            stem = std::string(name.substr(0, dot));
+            extension = std::string(name.substr(dot));
+        }
+        suffix = "." + std::to_string(attempt);
+    }
+    if (stem.size() + suffix.size() + extension.size() > maximumNameBytes) {
+        if (suffix.size() + extension.size() >= maximumNameBytes / 2) {
+            extension.clear();
+        }
+        stem.resize(prefixLength(stem, maximumNameBytes - suffix.size() - extension.size()));
+    }
+    return stem + suffix + extension;
+}
+
+std::expected<TrashMover::TrashedItem, TrashMoveError>
+TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected,
+                      const std::string& originalPath) const
+{
+    auto trash = m_locations->trashFor(originalPath);
+    if (!trash) {
+        switch (trash.error()) {
+        case platform::TrashError::notFound:
+            return failure(Kind::itemMissing);
+        case platform::TrashError::accessDenied:
+            return failure(Kind::systemError, EACCES);
+        case platform::TrashError::noTrash:
+            return failure(Kind::noTrash);
+        }
+    }
+    auto item = checkedItem(folder, name, expected);
+    if (!item) {
+        return std::unexpected(item.error());
+    }
+    auto opened = openTrash(*trash);
+    if (!opened) {
+        return std::unexpected(opened.error());
+    }
+    struct stat filesStatus {};
+    if (::fstat(opened->files.get(), &filesStatus) != 0) {
+        return failure(Kind::systemError, errno);
+    }
+    if (filesStatus.st_dev != item->st_dev) {
+        return failure(Kind::otherVolume);
+    }
+
+    const std::string record =
+        TrashInfo::contents(recordedPath(*trash, originalPath), m_clock->now());
+    for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
+        const std::string candidate = candidateName(name, attempt);
+        const std::string recordName = TrashInfo::recordName(candidate);
+
+        // The record claims the name: O_EXCL makes two movers that pick the
+        // same name at once take different ones.
+        Descriptor recordFile(::openat(opened->info.get(), recordName.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!recordFile) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return failure(Kind::systemError, errno);
+        }
+        auto removeRecord = [&] { ::unlinkat(opened->info.get(), recordName.c_str(), 0); };
+        int lookup = 0;
+        if (identityAt(opened->files.get(), candidate, &lookup) || lookup != ENOENT) {
+            // An item without a record holds the name in files/.
+            recordFile.reset();
+            removeRecord();
+            if (lookup != 0 && lookup != ENOENT) {
+                return failure(Kind::systemError, lookup);
+            }
+            continue;
+        }
+        if (!writeAll(recordFile.get(), record) || ::fsync(recordFile.get()) != 0) {
+            const int error = errno;
+            recordFile.reset();
+            removeRecord();
+            return failure(Kind::systemError, error);
+        }
+        recordFile.reset();
+        flushFolder(opened->info.get());
+
+        if (::renameat2(folder, name.c_str(), opened->files.get(), candidate.c_str(),
+                        RENAME_NOREPLACE) != 0) {
+            const int error = errno;
+            removeRecord();
+            if (error == EEXIST) {
+                continue;
+            }
+            if (error == EXDEV) {
+                return failure(Kind::otherVolume);
+            }
+            if (error == ENOENT) {
+                return failure(Kind::itemMissing);
+            }
+            return failure(Kind::systemError, error);
+        }
+        flushFolder(opened->files.get());
+        flushFolder(folder);
+
+        // The name could have been given to another item between the check
+        // and the move; then that item goes back where it was.
+        if (identityAt(opened->files.get(), candidate) != expected) {
+            if (::renameat2(opened->files.get(), candidate.c_str(), folder, name.c_str(),
+                            RENAME_NOREPLACE) == 0) {
+                removeRecord();
+            }
+            return failure(Kind::itemChanged);
+        }
+        const std::string filesPath = trash->filesPath();
+        const std::string infoPath = trash->infoPath();
+        return TrashedItem{filesPath + "/" + candidate, infoPath + "/" + recordName};
+    }
+    return failure(Kind::systemError, EEXIST);
+}
+
+std::expected<void, TrashMoveError>
+TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity expected,
+                     int destinationFolder, const std::string& destinationName,
+                     std::string_view originalPath) const
+{
+    auto item = checkedItem(trashFiles, trashName, expected);
+    if (!item) {
+        return std::unexpected(item.error());
+    }
+    // The record sits in info/ beside files/. ".." of an open folder is the
+    // folder that holds it now, whatever path led there.
+    Descriptor trash(::openat(trashFiles, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor info(trash ? ::openat(trash.get(), "info", folderFlags) : -1);
+    const std::string recordName = TrashInfo::recordName(trashName);
+    const std::optional<std::string> record =
+        info ? readRecord(info.get(), recordName) : std::nullopt;
+    const std::optional<std::string> recorded =
+        record ? TrashInfo::pathValue(*record) : std::nullopt;
+    if (!recorded || !recordNames(*recorded, originalPath)) {
+        return failure(Kind::notTrashedItem);
+    }
+
+    if (::renameat2(trashFiles, trashName.c_str(), destinationFolder, destinationName.c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        switch (error) {
+        case EEXIST:
+            return failure(Kind::destinationExists);
+        case EXDEV:
+            return failure(Kind::otherVolume);
+        case ENOENT:
+            return failure(Kind::itemMissing);
+        default:
+            return failure(Kind::systemError, error);
+        }
+    }
+    if (identityAt(destinationFolder, destinationName) != expected) {
+        ::renameat2(destinationFolder, destinationName.c_str(), trashFiles, trashName.c_str(),
+                    RENAME_NOREPLACE);
+        return failure(Kind::itemChanged);
+    }
+    ::unlinkat(info.get(), recordName.c_str(), 0);
+    flushFolder(destinationFolder);
+    flushFolder(info.get());
+    return {};
+}
+
+bool TrashMover::itemExists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+} // namespace korvane

@@ -1,0 +1,92 @@
+#pragma once
+
+// Moves items into the user's freedesktop.org Trash and back out of it, the
+// one mover of both programs. Items moved here appear in the desktop's Trash
+// like any other, with their former location and the time of the move.
+//
+// Everything is done from directory descriptors that the caller opened and
+// checked: the item is named by its folder's descriptor and its name, and its
+// device and inode are compared right before the move and again at its new
+// place afterwards. A move is one renameat2(RENAME_NOREPLACE) within one file
+// system: nothing is ever copied, replaced or deleted. An item on another file
+// system than its Trash is refused (otherVolume).
+//
+// Moving to the Trash writes the item's record (info/<name>.trashinfo,
+// created with O_EXCL and flushed) before the item moves, so a crash between
+// the two leaves at worst a record without an item, never an item without a
+// record. The name in files/ is chosen free in files/ and info/ together:
+// the item's own name, else "stem.2.ext", "stem.3.ext", ..., cut to fit the
+// file system's 255-byte names together with ".trashinfo". A move that fails
+// removes the record again.
+//
+// Missing Trash folders are made (mode 0700): the Trash in the user's data
+// folder with any missing folder above it, the Trash of another mount only
+// below the mount's top directory. An existing Trash folder, files/ or info/
+// that is a symbolic link, not a folder, or not the process's user's is
+// refused (trashUnusable).
+//
+// Immutable; may be used from several threads at once.
+
+#include "helper-core/ItemIdentity.h"
+#include "helper-core/TrashMoveError.h"
+#include "platform/TrashLocations.h"
+#include "support/Clock.h"
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class TrashMover {
+public:
+    struct TrashedItem {
+        std::string path;       // the item in the Trash: <Trash>/files/<name>
+        std::string recordPath; // its record: <Trash>/info/<name>.trashinfo
+
+        bool operator==(const TrashedItem&) const = default;
+    };
+
+    // `locations` names the Trash that serves an item; `clock` dates the
+    // records. Neither may be null (std::invalid_argument).
+    TrashMover(std::shared_ptr<const platform::TrashLocations> locations,
+               std::shared_ptr<const Clock> clock);
+
+    // Moves `name` in the open folder `folder` into the Trash that serves
+    // `originalPath`, the item's absolute path, which is also recorded as its
+    // former location. The item must still have the identity `expected`.
+    // Errors: itemMissing, itemChanged (also when something else was found at
+    // the new place after the move; that item is moved back), otherVolume,
+    // noTrash, trashUnusable, systemError.
+    std::expected<TrashedItem, TrashMoveError> trashItem(int folder, const std::string& name,
+                                                         ItemIdentity expected,
+                                                         const std::string& originalPath) const;
+
+    // Puts the item `trashName` of a Trash's files/ folder (open as
+    // `trashFiles`) back as `destinationName` in the open folder
+    // `destinationFolder`, and removes its record. The item must have the
+    // identity `expected`, and its record must name `originalPath` (the
+    // absolute former location; a record relative to a mount's top directory
+    // must name its end). Never replaces anything: destinationExists when the
+    // name is taken. Errors: itemMissing, itemChanged, notTrashedItem,
+    // destinationExists, otherVolume, systemError.
+    std::expected<void, TrashMoveError> moveItem(int trashFiles, const std::string& trashName,
+                                                 ItemIdentity expected, int destinationFolder,
+                                                 const std::string& destinationName,
+                                                 std::string_view originalPath) const;
+
+    // Whether anything is at `path`, without following a final symbolic link:
+    // a link whose target is gone exists.
+    static bool itemExists(const std::string& path);
+
+    // The name in files/ tried at `attempt` (1 for the first) for an item
+    // named `name`.
+    static std::string candidateName(std::string_view name, int attempt);
+
+private:
+    std::shared_ptr<const platform::TrashLocations> m_locations;
+    std::shared_ptr<const Clock> m_clock;
+};
+
+} // namespace korvane

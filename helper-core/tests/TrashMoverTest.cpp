@@ -1,0 +1,379 @@
+#include "helper-core/TrashMover.h"
+
+#include "helper-core/TrashInfo.h"
+#include "platform/XdgTrash.h"
+#include "testing/ChildProcess.h"
+#include "testing/FakeClock.h"
+#include "testing/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+
+inline void PrintTo(const TrashMoveError& error, std::ostream* out)
+{
+    *out << rawValue(error.kind) << " " << error.systemError;
+}
+
+inline void PrintTo(TrashMoveError::Kind kind, std::ostream* out)
+{
+    *out << rawValue(kind);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = TrashMoveError::Kind;
+
+// Always names one Trash folder, whatever the item: lets a test put the Trash
+// on another file system than the item.
+class FixedTrashLocations final : public platform::TrashLocations {
+public:
+    explicit FixedTrashLocations(platform::TrashFolder folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    platform::TrashFolder homeTrash() const override { return m_folder; }
+    std::expected<platform::TrashFolder, platform::TrashError>
+    trashFor(const std::string&) const override
+    {
+        return m_folder;
+    }
+    std::vector<platform::TrashFolder> trashFolders() const override { return {m_folder}; }
+    platform::TrashPlacement placement(std::string_view) const override
+    {
+        return platform::TrashPlacement::outside;
+    }
+
+private:
+    platform::TrashFolder m_folder;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+// The fixture: a home folder whose data folder does not exist yet, so the
+// first move makes home/.local/share/Trash/{files,info}.
+//
+//   home/Caches/app/data
+//   home/Caches/report.pdf
+class TrashMoverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir.writeFile("home/Caches/app/data", "data");
+        m_dir.writeFile("home/Caches/report.pdf", "pdf");
+    }
+
+    std::string path(std::string_view relative) const
+    {
+        return (fs::canonical(m_dir.path()) / relative).string();
+    }
+    std::string trashPath() const { return path("home/.local/share/Trash"); }
+
+    TrashMover mover() const
+    {
+        return TrashMover(std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
+                              path("home"), std::nullopt, ::geteuid(), {}}),
+                          std::make_shared<testing::FakeClock>());
+    }
+
+    int openFolder(const std::string& folder)
+    {
+        const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(descriptor, 0) << folder;
+        m_descriptors.push_back(descriptor);
+        return descriptor;
+    }
+
+    static ItemIdentity identity(const std::string& item)
+    {
+        struct stat status {};
+        EXPECT_EQ(::lstat(item.c_str(), &status), 0) << item;
+        return ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    }
+
+    std::expected<TrashMover::TrashedItem, TrashMoveError> trash(const std::string& relative)
+    {
+        const std::string item = path(relative);
+        const fs::path itemPath(item);
+        return mover().trashItem(openFolder(itemPath.parent_path()), itemPath.filename(),
+                                 identity(item), item);
+    }
+
+    void TearDown() override
+    {
+        for (int descriptor : m_descriptors) {
+            ::close(descriptor);
+        }
+    }
+
+    testing::TempDir m_dir;
+    std::vector<int> m_descriptors;
+};
+
+TEST_F(TrashMoverTest, movesTheItemWithItsRecordIntoAFreshTrash)
+{
+    const std::string original = path("home/Caches/app");
+    const ItemIdentity before = identity(original);
+
+    const auto trashed = trash("home/Caches/app");
+
+    ASSERT_TRUE(trashed) << trashed.error().description();
+    EXPECT_EQ(trashed->path, trashPath() + "/files/app");
+    EXPECT_EQ(trashed->recordPath, trashPath() + "/info/app.trashinfo");
+    EXPECT_FALSE(fs::exists(original));
+    EXPECT_EQ(identity(trashed->path), before);
+    EXPECT_EQ(readFile(trashed->path + "/data"), "data");
+    EXPECT_EQ(TrashInfo::pathValue(readFile(trashed->recordPath)), original);
+    for (const char* folder : {"", "/files", "/info"}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((trashPath() + folder).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+TEST_F(TrashMoverTest, aTakenNameInFilesOrInfoGivesTheNextFreeName)
+{
+    // files/report.pdf has no record (left by something else) and
+    // info/report.2.pdf.trashinfo has no item: both names count as taken.
+    m_dir.writeFile("home/.local/share/Trash/files/report.pdf", "older");
+    m_dir.writeFile("home/.local/share/Trash/info/report.2.pdf.trashinfo", "[Trash Info]\n");
+
+    const auto trashed = trash("home/Caches/report.pdf");
+
+    ASSERT_TRUE(trashed) << trashed.error().description();
+    EXPECT_EQ(trashed->path, trashPath() + "/files/report.3.pdf");
+    EXPECT_EQ(readFile(trashPath() + "/files/report.pdf"), "older");
+    EXPECT_FALSE(fs::exists(trashPath() + "/info/report.pdf.trashinfo"));
+    EXPECT_EQ(readFile(trashPath() + "/info/report.2.pdf.trashinfo"), "[Trash Info]\n");
+}
+
+TEST(TrashMoverNamesTest, candidatesKeepTheExtensionAndFitWithTheRecordSuffix)
+{
+    const std::string accented = "\xC3\xA9"; // two bytes
+    std::string longName;
+    for (int i = 0; i < 200; ++i) {
+        longName += accented;
+    }
+    struct Case {
+        const char* name;
+        std::string item;
+        int attempt;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"first attempt", "report.pdf", 1, "report.pdf"},
+        {"extension kept", "report.pdf", 2, "report.2.pdf"},
+        {"last dot only", "archive.tar.gz", 3, "archive.tar.3.gz"},
+        {"hidden name has no extension", ".cache", 2, ".cache.2"},
+        {"no extension", "Folder", 12, "Folder.12"},
+        {"long name cut on a character boundary", longName, 1, longName.substr(0, 244)},
+        {"long name with suffix", longName + ".log", 2, longName.substr(0, 238) + ".2.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string candidate = TrashMover::candidateName(c.item, c.attempt);
+        EXPECT_EQ(candidate, c.expected);
+        EXPECT_LE(candidate.size() + std::string(".trashinfo").size(), 255u);
+    }
+}
+
+TEST_F(TrashMoverTest, anItemThatChangedAfterTheCheckIsNotMoved)
+{
+    const std::string original = path("home/Caches/report.pdf");
+    const ItemIdentity checked = identity(original);
+    // Another file takes the name between the check and the move.
+    fs::rename(original, path("home/Caches/report.old"));
+    m_dir.writeFile("home/Caches/report.pdf", "new");
+
+    const auto trashed =
+        mover().trashItem(openFolder(path("home/Caches")), "report.pdf", checked, original);
+
+    ASSERT_FALSE(trashed);
+    EXPECT_EQ(trashed.error().kind, Kind::itemChanged);
+    EXPECT_EQ(readFile(original), "new");
+    EXPECT_FALSE(fs::exists(trashPath() + "/files/report.pdf"));
+
+    fs::remove(original);
+    const auto missing =
+        mover().trashItem(openFolder(path("home/Caches")), "report.pdf", checked, original);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, Kind::itemMissing);
+}
+
+TEST_F(TrashMoverTest, aTrashFolderThatIsALinkOrAFileIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(testing::TempDir&)> prepare;
+    };
+    const Case cases[] = {
+        {"Trash is a link",
+         [](testing::TempDir& dir) {
+             dir.makeFolder("elsewhere");
+             dir.makeFolder("home/.local/share");
+             fs::create_symlink(dir / "elsewhere", dir / "home/.local/share/Trash");
+         }},
+        {"files is a link",
+         [](testing::TempDir& dir) {
+             dir.makeFolder("elsewhere");
+             dir.makeFolder("home/.local/share/Trash");
+             fs::create_symlink(dir / "elsewhere", dir / "home/.local/share/Trash/files");
+         }},
+        {"info is a file",
+         [](testing::TempDir& dir) { dir.writeFile("home/.local/share/Trash/info", "x"); }},
+        {"Trash is another user's",
+         [](testing::TempDir& dir) {
+             dir.makeFolder("home/.local/share/Trash");
+             ASSERT_EQ(::chown((dir / "home/.local/share/Trash").c_str(), 1234, 1234), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        dir.writeFile("home/item", "item");
+        c.prepare(dir);
+        const std::string home = fs::canonical(dir / "home").string();
+        TrashMover mover(std::make_shared<platform::XdgTrash>(
+                             platform::XdgTrash::Environment{home, std::nullopt, ::geteuid(), {}}),
+                         std::make_shared<testing::FakeClock>());
+
+        const auto trashed =
+            mover.trashItem(openFolder(home), "item", identity(home + "/item"), home + "/item");
+
+        ASSERT_FALSE(trashed);
+        EXPECT_EQ(trashed.error().kind, Kind::trashUnusable);
+        EXPECT_TRUE(fs::exists(home + "/item"));
+        EXPECT_TRUE(!fs::exists(dir / "elsewhere") || fs::is_empty(dir / "elsewhere"));
+    }
+}
+
+TEST_F(TrashMoverTest, aFailedMoveTakesItsRecordBack)
+{
+    // The Trash lies inside the item, and a folder cannot move into itself.
+    m_dir.makeFolder("home/.local/share/Trash/files");
+    const auto trashed = trash("home/.local");
+
+    ASSERT_FALSE(trashed);
+    EXPECT_EQ(trashed.error().kind, Kind::systemError);
+    EXPECT_EQ(trashed.error().systemError, EINVAL);
+    EXPECT_TRUE(fs::is_empty(trashPath() + "/info"));
+    EXPECT_TRUE(fs::is_empty(trashPath() + "/files"));
+}
+
+TEST_F(TrashMoverTest, anItemOnAnotherFileSystemIsNeverCopied)
+{
+    const std::string volume = path("volume");
+    fs::create_directory(volume);
+    const std::string trash = trashPath();
+    const auto result = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m") == 0 &&
+                   std::ofstream(volume + "/item") << "item";
+        },
+        [&]() -> std::string {
+            TrashMover mover(
+                std::make_shared<FixedTrashLocations>(platform::TrashFolder{trash, {}}),
+                std::make_shared<testing::FakeClock>());
+            const int folder = ::open(volume.c_str(), O_PATH | O_DIRECTORY);
+            struct stat status {};
+            ::lstat((volume + "/item").c_str(), &status);
+            const auto trashed = mover.trashItem(
+                folder, "item",
+                ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino},
+                volume + "/item");
+            ::close(folder);
+            std::string outcome = trashed ? "moved" : std::string(rawValue(trashed.error().kind));
+            outcome += fs::exists(volume + "/item") ? " kept" : " gone";
+            outcome += fs::is_empty(trash + "/info") ? " no-record" : " record";
+            return outcome;
+        });
+    if (!result) {
+        GTEST_SKIP() << "no private mount namespace for a second file system";
+    }
+    EXPECT_EQ(*result, "otherVolume kept no-record");
+}
+
+TEST_F(TrashMoverTest, puttingBackRestoresTheItemAndRemovesItsRecord)
+{
+    const std::string original = path("home/Caches/app");
+    const ItemIdentity item = identity(original);
+    const auto trashed = trash("home/Caches/app");
+    ASSERT_TRUE(trashed);
+
+    const auto restored = mover().moveItem(openFolder(trashPath() + "/files"), "app", item,
+                                           openFolder(path("home/Caches")), "app", original);
+
+    ASSERT_TRUE(restored) << restored.error().description();
+    EXPECT_EQ(identity(original), item);
+    EXPECT_FALSE(fs::exists(trashed->path));
+    EXPECT_FALSE(fs::exists(trashed->recordPath));
+}
+
+TEST_F(TrashMoverTest, puttingBackNeverReplacesAndOnlyTakesTheItemTheRecordNames)
+{
+    const std::string original = path("home/Caches/app");
+    const ItemIdentity item = identity(original);
+    ASSERT_TRUE(trash("home/Caches/app"));
+    const int files = openFolder(trashPath() + "/files");
+    const int caches = openFolder(path("home/Caches"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        ItemIdentity identity;
+        std::string originalPath;
+        Kind expected;
+        std::function<void()> undo;
+    };
+    const std::string record = trashPath() + "/info/app.trashinfo";
+    const std::string recordText = readFile(record);
+    const Case cases[] = {
+        {"a new item at the old place", [&] { m_dir.writeFile("home/Caches/app", "new"); }, item,
+         original, Kind::destinationExists, [&] { fs::remove(original); }},
+        {"a link at the old place, even a dangling one",
+         [&] { fs::create_symlink(path("missing"), original); }, item, original,
+         Kind::destinationExists, [&] { fs::remove(original); }},
+        {"another item than the one moved", [] {}, ItemIdentity{item.device, item.inode + 1},
+         original, Kind::itemChanged, [] {}},
+        {"the record names another place", [] {}, item, path("home/Caches/other"),
+         Kind::notTrashedItem, [] {}},
+        {"the record is gone", [&] { fs::remove(record); }, item, original, Kind::notTrashedItem,
+         [&] { std::ofstream(record) << recordText; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const auto restored =
+            mover().moveItem(files, "app", c.identity, caches, "app", c.originalPath);
+        ASSERT_FALSE(restored);
+        EXPECT_EQ(restored.error().kind, c.expected);
+        EXPECT_EQ(identity(trashPath() + "/files/app"), item);
+        c.undo();
+    }
+    EXPECT_TRUE(mover().moveItem(files, "app", item, caches, "app", original));
+}
+
+TEST_F(TrashMoverTest, aDanglingLinkExistsAndAMissingPathDoesNot)
+{
+    fs::create_symlink(path("nowhere"), path("home/dangling"));
+    EXPECT_TRUE(TrashMover::itemExists(path("home/dangling")));
+    EXPECT_TRUE(TrashMover::itemExists(path("home/Caches/report.pdf")));
+    EXPECT_FALSE(TrashMover::itemExists(path("home/nowhere")));
+}
+
+} // namespace
+} // namespace korvane
