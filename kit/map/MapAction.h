@@ -1,0 +1,27 @@
+#pragma once
+
+// What the storage map screen offers to do with a block. Not stored.
+
+#include "support/EnumText.h"
+
+#include <array>
+#include <string_view>
+
+namespace korvane {
+
+enum class MapAction {
+    open,
+    openSystemData,
+    revealInFinder,
+    reviewInCleanUp,
+    keepAnEyeOn,
+    privacyAndAccess
+};
+
+template <> struct EnumRawValues<MapAction> {
+    static constexpr std::array<std::string_view, 6> values{"open",           "openSystemData",
+                                                            "revealInFinder", "reviewInCleanUp",
+                                                            "keepAnEyeOn",    "privacyAndAccess"};
+};
+
+} // namespace korvane

@@ -1,0 +1,50 @@
+#pragma once
+
+// Measures the direct contents of one folder inside the home folder on
+// demand, for the storage map's levels below what the scan measured.
+//
+// The folder is reached from a descriptor of the home folder, one component
+// at a time with openat(O_NOFOLLOW | O_DIRECTORY), each step checked with
+// fstat to be on the home folder's file system; its entries are listed from
+// that descriptor and read with fstatat relative to it. No path text is
+// resolved again, so a symbolic link anywhere on the way (or swapped in
+// while the measurement runs) is never followed, and no step, at any depth,
+// crosses onto another file system. Each visible or hidden subfolder is
+// measured as a tree with the directory sizer, anchored at the listed
+// folder's descriptor.
+//
+// Blocking; shares nothing, so measurements of different folders may run at
+// the same time on different threads.
+
+#include "map/MeasuredFolder.h"
+#include "sizing/DirectorySizer.h"
+
+#include <expected>
+#include <stop_token>
+#include <string>
+
+namespace korvane {
+
+struct MapFolderMeasurer {
+    std::string home; // the user's home folder, absolute
+    DirectorySizer sizer;
+
+    // The contents of `path`, relative to home.
+    //
+    // Fails with notFound when the path is empty, begins with "/", has a "."
+    // or ".." component or a NUL byte, passes a symbolic link or something
+    // that is not a folder, leaves the home folder's file system, or the home
+    // folder itself cannot be opened; with accessDenied when the folder
+    // cannot be listed. Doubled "/" are ignored.
+    //
+    // Inside the folder nothing fails: symbolic links are skipped (counted
+    // nowhere), subfolders on another file system are skipped, and entries
+    // or subfolders that cannot be read or measured add to `unreadable`.
+    //
+    // When `stop` is requested, throws CancellationError at the next entry
+    // (or inside a subfolder's measurement) and returns nothing.
+    std::expected<MeasuredFolder, SizerError> measure(const std::string& path,
+                                                      std::stop_token stop = {}) const;
+};
+
+} // namespace korvane

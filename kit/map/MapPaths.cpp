@@ -1,0 +1,101 @@
+#include "map/MapPaths.h"
+
+#include "records/FolderSizes.h"
+
+#include <algorithm>
+#include <array>
+#include <fnmatch.h>
+
+namespace korvane::MapPaths {
+
+std::vector<std::string_view> components(std::string_view path)
+{
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            result.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string normalized(std::string_view path)
+{
+    std::string result;
+    for (std::string_view component : components(path)) {
+        if (!result.empty()) {
+            result += '/';
+        }
+        result += component;
+    }
+    return result;
+}
+
+bool isUnder(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+bool isAtOrUnder(std::string_view path, std::string_view folder)
+{
+    return path == folder || isUnder(path, folder);
+}
+
+bool isPackagePath(std::string_view path)
+{
+    static constexpr std::array<std::string_view, 10> extensions{
+        "photoslibrary", "musiclibrary", "tvlibrary",     "photolibrary", "fcpbundle",
+        "logicx",        "app",          "imovielibrary", "aplibrary",    "migratedphotolibrary"};
+    const std::string name = lastComponent(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return false;
+    }
+    std::string extension = name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+std::string folderTitle(std::string_view path)
+{
+    if (path.find('/') == std::string_view::npos) {
+        return FolderSizes::displayName(path, std::nullopt);
+    }
+    return lastComponent(path);
+}
+
+std::string lastComponent(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool leadsToTopFolder(std::string_view path, std::span<const std::vector<std::string>> patterns)
+{
+    const auto parts = components(path);
+    for (const auto& pattern : patterns) {
+        if (pattern.size() < parts.size()) {
+            continue;
+        }
+        bool matches = true;
+        for (std::size_t i = 0; i < parts.size() && matches; ++i) {
+            const std::string& expected = pattern[i];
+            if (expected.find('*') != std::string::npos) {
+                matches = ::fnmatch(expected.c_str(), std::string(parts[i]).c_str(), 0) == 0;
+            } else {
+                matches = expected == parts[i];
+            }
+        }
+        if (matches) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace korvane::MapPaths

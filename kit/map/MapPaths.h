@@ -1,0 +1,46 @@
+#pragma once
+
+// Rules on the folder paths of the storage map: paths relative to the home
+// folder (or a drive's root), components joined by "/", compared as bytes.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::MapPaths {
+
+// The components of `path`, empty ones dropped: "Movies//Edits/" gives
+// Movies and Edits.
+std::vector<std::string_view> components(std::string_view path);
+
+// The components joined by single "/": "Movies//Edits/" gives "Movies/Edits".
+std::string normalized(std::string_view path);
+
+// Whether `path` equals `folder` or lies under it ("Movies/Edits" under
+// "Movies"; "Movie" and "MoviesOld" do not).
+bool isAtOrUnder(std::string_view path, std::string_view folder);
+// Whether `path` lies under `folder` (begins with it followed by "/").
+bool isUnder(std::string_view path, std::string_view folder);
+
+// A folder is a package when the extension of its last component, lowercased,
+// is that of an application bundle or a media library (photoslibrary,
+// musiclibrary, tvlibrary, photolibrary, fcpbundle, logicx, app,
+// imovielibrary, aplibrary, migratedphotolibrary).
+bool isPackagePath(std::string_view path);
+
+// The title of a folder block: the folder's label for a folder directly in
+// the root ("Documents" as Finder names it), the last component otherwise.
+std::string folderTitle(std::string_view path);
+
+// The text after the last "/", the whole path when it has none.
+std::string lastComponent(std::string_view path);
+
+// Whether `path` lies on the way to (or inside) one of the recipe places
+// `patterns`, each a list of components: some pattern has at least as many
+// components as the path and each path component equals the pattern's
+// component at its position, or matches it with fnmatch (no flags) when the
+// pattern component holds "*".
+bool leadsToTopFolder(std::string_view path, std::span<const std::vector<std::string>> patterns);
+
+} // namespace korvane::MapPaths

@@ -1,0 +1,261 @@
+#include "map/MapFolderMeasurer.h"
+
+#include "support/CancellationError.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <atomic>
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int64_t allocated(const fs::path& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return static_cast<std::int64_t>(status.st_blocks) * 512;
+}
+
+// Allocated bytes of every regular file below `root`, as an independent
+// count of what a subfolder's tree holds.
+std::int64_t allocatedTree(const fs::path& root)
+{
+    std::int64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            total += allocated(entry.path());
+        }
+    }
+    return total;
+}
+
+std::string outcome(const std::expected<MeasuredFolder, SizerError>& measured)
+{
+    if (!measured) {
+        return measured.error() == SizerError::accessDenied ? "accessDenied" : "notFound";
+    }
+    return fmt::format("folders={} files={} unreadable={}", measured->folders.size(),
+                       measured->files, measured->unreadable);
+}
+
+// The home folder of most tests:
+//   home/Movies/Edits/cut.mov                  a visible subfolder
+//   home/Movies/Photos Library.photoslibrary/  a package
+//   home/Movies/.cache/blob                    a hidden subfolder: counted in files
+//   home/Movies/.DS_Store                      a hidden file: counted in files
+//   home/Movies/empty.txt                      visible, 0 bytes: not in fileSizes
+//   home/Movies/trailer.mp4                    visible file
+//   home/Movies/elsewhere -> outside           a link: skipped
+//   home/escape -> outside                     a link out of home
+//   home/notes.txt                             a file
+//   outside/big.bin                            never counted
+class MapFolderMeasurerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir.writeFile("home/Movies/Edits/cut.mov", std::string(200'000, 'c'));
+        dir.writeFile("home/Movies/Photos Library.photoslibrary/db", std::string(50'000, 'p'));
+        dir.writeFile("home/Movies/.cache/blob", std::string(300'000, 'h'));
+        dir.writeFile("home/Movies/.DS_Store", std::string(6'000, 'd'));
+        dir.writeFile("home/Movies/empty.txt");
+        dir.writeFile("home/Movies/trailer.mp4", std::string(70'000, 't'));
+        dir.writeFile("home/notes.txt", "n");
+        dir.writeFile("outside/big.bin", std::string(1'000'000, 'b'));
+        fs::create_directory_symlink(dir / "outside", dir / "home/Movies/elsewhere");
+        fs::create_directory_symlink(dir / "outside", dir / "home/escape");
+        measurer.home = dir / "home";
+    }
+
+    testing::TempDir dir;
+    MapFolderMeasurer measurer;
+};
+
+TEST_F(MapFolderMeasurerTest, measuresSubfoldersFilesAndTheHiddenRest)
+{
+    const auto measured = measurer.measure("Movies");
+    ASSERT_TRUE(measured.has_value());
+    const fs::path movies = dir / "home/Movies";
+    EXPECT_EQ(measured->path, "Movies");
+    EXPECT_EQ(measured->folders, (std::map<std::string, std::int64_t>{
+                                     {"Movies/Edits", allocatedTree(movies / "Edits")},
+                                     {"Movies/Photos Library.photoslibrary",
+                                      allocatedTree(movies / "Photos Library.photoslibrary")}}));
+    EXPECT_EQ(measured->packages, (std::set<std::string>{"Movies/Photos Library.photoslibrary"}));
+    EXPECT_EQ(measured->fileSizes, (std::map<std::string, std::int64_t>{
+                                       {"Movies/trailer.mp4", allocated(movies / "trailer.mp4")}}));
+    EXPECT_EQ(measured->files, allocated(movies / ".DS_Store") + allocatedTree(movies / ".cache") +
+                                   allocated(movies / "trailer.mp4"));
+    EXPECT_EQ(measured->unreadable, 0);
+    EXPECT_TRUE(measured->cloudOnly.empty());
+    EXPECT_EQ(measured->total(), measured->files + measured->folders.at("Movies/Edits") +
+                                     measured->folders.at("Movies/Photos Library.photoslibrary"));
+}
+
+TEST_F(MapFolderMeasurerTest, doubledSlashesAreOneKey)
+{
+    const auto measured = measurer.measure("Movies//Edits/");
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(measured->path, "Movies/Edits");
+    EXPECT_EQ(measured->fileSizes.count("Movies/Edits/cut.mov"), 1U);
+    EXPECT_EQ(*measured, *measurer.measure("Movies/Edits"));
+}
+
+TEST_F(MapFolderMeasurerTest, rejectsPathsItMayNotEnter)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"only slashes", "//"},
+        {"absolute", "/Movies"},
+        {"parent component", "Movies/../.."},
+        {"current component", "./Movies"},
+        {"current component inside", "Movies/./Edits"},
+        {"a link out of home", "escape"},
+        {"below a link out of home", "escape/anything"},
+        {"a link inside", "Movies/elsewhere"},
+        {"a file", "notes.txt"},
+        {"missing", "Pictures"},
+        {"a NUL byte", std::string("Movies\0/Edits", 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome(measurer.measure(c.path)), "notFound");
+    }
+    MapFolderMeasurer gone{.home = dir / "no-such-home"};
+    EXPECT_EQ(outcome(gone.measure("Movies")), "notFound");
+}
+
+TEST_F(MapFolderMeasurerTest, cloudOnlyBytesOfSubfoldersAreKept)
+{
+    // A sparse file stands in for a cloud-only one.
+    const auto file = dir / "home/Docs/Cloud/remote.pages";
+    fs::create_directories(file.parent_path());
+    const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 5'000'000), 0);
+    ::close(fd);
+    measurer.sizer.isCloudOnly = [](const std::string& path) {
+        return path.ends_with("remote.pages");
+    };
+    const auto measured = measurer.measure("Docs");
+    ASSERT_TRUE(measured.has_value());
+    EXPECT_EQ(measured->cloudOnly,
+              (std::map<std::string, std::int64_t>{{"Docs/Cloud", 5'000'000}}));
+}
+
+TEST_F(MapFolderMeasurerTest, cancellationThrowsAndReturnsNothing)
+{
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_THROW((void)measurer.measure("Movies", before.get_token()), CancellationError);
+
+    // Ten subfolders, each with one sparse file whose test asks to stop on
+    // the third: the walk inside that subfolder throws.
+    for (int i = 0; i < 10; ++i) {
+        const auto file = dir / fmt::format("home/Many/sub{}/sparse", i);
+        fs::create_directories(file.parent_path());
+        const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1'000), 0);
+        ::close(fd);
+    }
+    std::stop_source during;
+    std::atomic<int> seen = 0;
+    measurer.sizer.cancellationCheckInterval = 1;
+    measurer.sizer.isCloudOnly = [&](const std::string&) {
+        if (++seen == 3) {
+            during.request_stop();
+        }
+        return false;
+    };
+    EXPECT_THROW((void)measurer.measure("Many", during.get_token()), CancellationError);
+    EXPECT_EQ(seen.load(), 3);
+}
+
+// Permissions bind only for an unprivileged user, so this runs as one:
+//   home/Locked/               mode 000: cannot be listed
+//   home/Mixed/open/file       measured
+//   home/Mixed/closed/         mode 000: the sizer fails, counted once
+//   home/Mixed/half/           mode 444: listed, its entry unreadable
+TEST(MapFolderMeasurerPermissionsTest, unreadableFoldersAreCountedOrRefused)
+{
+    testing::TempDir dir;
+    dir.writeFile("home/Locked/file", "x");
+    dir.writeFile("home/Mixed/open/file", std::string(10'000, 'o'));
+    dir.writeFile("home/Mixed/closed/file", "x");
+    dir.writeFile("home/Mixed/half/file", "x");
+    ::chmod(dir.path().c_str(), 0755);
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    }
+    ::chmod((dir / "home/Locked").c_str(), 0);
+    ::chmod((dir / "home/Mixed/closed").c_str(), 0);
+    ::chmod((dir / "home/Mixed/half").c_str(), 0444);
+
+    const MapFolderMeasurer measurer{.home = dir / "home"};
+    const auto results = testing::runWithoutPrivileges([&] {
+        const auto mixed = measurer.measure("Mixed");
+        std::string keys;
+        if (mixed) {
+            for (const auto& [key, bytes] : mixed->folders) {
+                keys += " " + key;
+            }
+        }
+        return outcome(measurer.measure("Locked")) + "\n" + outcome(mixed) + keys;
+    });
+    ASSERT_TRUE(results.has_value()) << "could not run as an unprivileged user";
+    EXPECT_EQ(*results, "accessDenied\nfolders=2 files=0 unreadable=2 Mixed/half Mixed/open");
+}
+
+// A file system mounted inside the home folder is never counted nor entered:
+//   home/Disk/local/file       counted
+//   home/Disk/mounted/         a tmpfs holding big.bin: skipped
+//   home/Disk/mounted/inner/   cannot be asked for either
+TEST(MapFolderMeasurerMountTest, staysOnTheHomeFolderFileSystem)
+{
+    testing::TempDir dir;
+    dir.writeFile("home/Disk/local/file", std::string(10'000, 'l'));
+    dir.makeFolder("home/Disk/mounted");
+    const std::string home = dir / "home";
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("korvane-test", (home + "/Disk/mounted").c_str(), "tmpfs", 0, "size=8m") !=
+                0) {
+                return false;
+            }
+            fs::create_directories(home + "/Disk/mounted/inner");
+            const int fd =
+                ::open((home + "/Disk/mounted/big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+            const std::string data(1'000'000, 'b');
+            const bool written =
+                fd >= 0 && ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+            ::close(fd);
+            return written;
+        },
+        [&] {
+            const MapFolderMeasurer measurer{.home = home};
+            const auto disk = measurer.measure("Disk");
+            return outcome(disk) + (disk && disk->folders.contains("Disk/local") ? " local" : "") +
+                   "\n" + outcome(measurer.measure("Disk/mounted")) + "\n" +
+                   outcome(measurer.measure("Disk/mounted/inner"));
+        });
+    if (!results) {
+        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
+    }
+    EXPECT_EQ(*results, "folders=1 files=0 unreadable=0 local\nnotFound\nnotFound");
+}
+
+} // namespace
+} // namespace korvane
