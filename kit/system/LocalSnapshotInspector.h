@@ -19,8 +19,9 @@ class ToolRunning;
 
 class LocalSnapshotInspector {
 public:
-    // `timeZoneIdentifier` is the zone the listing's dates are read in; none
-    // takes the current one (TextLocale::current()) at each reading.
+    // `tools` must outlive the inspector. `timeZoneIdentifier` is the zone
+    // the listing's dates are read in; none takes the current one
+    // (TextLocale::current()) at each reading.
     explicit LocalSnapshotInspector(const platform::ToolRunning& tools,
                                     std::optional<std::string> timeZoneIdentifier = std::nullopt);
 

@@ -40,6 +40,7 @@ public:
         bool operator==(const Outcome&) const = default;
     };
 
+    // `tools` must outlive the thinning; the zone as for LocalSnapshotInspector.
     explicit TimeMachineThinning(const platform::ToolRunning& tools,
                                  std::optional<std::string> timeZoneIdentifier = std::nullopt);
 
