@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -274,6 +275,95 @@ TEST(LocalStoreTest, aSaveThatFailsHalfWayLeavesNothingBehind)
     }
     // The store goes on working; the id of the failed save is never seen.
     EXPECT_GT(must(store->saveSnapshot(makeSnapshot(day(19'002)))).id, kept.id);
+}
+
+TEST(LocalStoreTest, operationsOfSeveralStatementsAreAllOrNothing)
+{
+    // Each case makes the last statement of one operation fail (a trigger
+    // another connection adds) and checks that its earlier statements were
+    // rolled back.
+    struct Case {
+        const char* name;
+        std::function<void(LocalStore&)> setUp;
+        const char* failing; // the trigger's timing and table
+        std::function<std::expected<void, DatabaseError>(LocalStore&)> operation;
+        std::function<void(LocalStore&)> check;
+    };
+    const auto asVoid = [](auto result) -> std::expected<void, DatabaseError> {
+        if (!result) {
+            return std::unexpected(result.error());
+        }
+        return {};
+    };
+    const Case cases[] = {
+        {"deleting an alert keeps it with its violations",
+         [](LocalStore& store) {
+             must(store.saveBudget(makeBudget(1, day(1))));
+             must(store.saveViolation(makeViolation(2, 1, day(2))));
+         },
+         "BEFORE DELETE ON violations",
+         [](LocalStore& store) { return store.deleteBudget(uuidNumber(1)); },
+         [](LocalStore& store) {
+             EXPECT_EQ(must(store.budgets()).value.size(), 1u);
+             EXPECT_EQ(must(store.violations()).value.size(), 1u);
+         }},
+        {"a new recovery session keeps the previous one",
+         [](LocalStore& store) { must(store.saveRecoverySession(makeSession(1))); },
+         "BEFORE INSERT ON recovery_sessions",
+         [](LocalStore& store) { return store.saveRecoverySession(makeSession(2)); },
+         [](LocalStore& store) {
+             EXPECT_EQ(must(store.pendingRecoverySession()).value, makeSession(1));
+         }},
+        {"forgetting a drive keeps its scans",
+         [](LocalStore& store) {
+             must(store.saveKnownDrive(makeDrive("D", "Backup")));
+             must(store.saveDriveScan(makeDriveScan("D", day(1))));
+         },
+         "BEFORE DELETE ON drives", [](LocalStore& store) { return store.forgetDrive("D"); },
+         [](LocalStore& store) {
+             EXPECT_EQ(must(store.driveScans("D", std::nullopt)).value.size(), 1u);
+         }},
+        {"a failed drive scan leaves the previous one unreduced",
+         [](LocalStore& store) { must(store.saveDriveScan(makeDriveScan("D", day(1)))); },
+         "BEFORE INSERT ON drive_scans",
+         [&](LocalStore& store) { return asVoid(store.saveDriveScan(makeDriveScan("D", day(2)))); },
+         [](LocalStore& store) {
+             const auto scans = must(store.driveScans("D", std::nullopt)).value;
+             ASSERT_EQ(scans.size(), 1u);
+             EXPECT_EQ(scans[0].folders, fullFolders());
+         }},
+        {"folder sizes whose reduction fails are not saved",
+         [](LocalStore& store) {
+             StorageSnapshot first = makeSnapshot(day(1));
+             first.folders = fullFolders();
+             must(store.saveSnapshot(first));
+             must(store.saveSnapshot(makeSnapshot(day(2))));
+         },
+         "BEFORE UPDATE ON folder_sizes",
+         [](LocalStore& store) {
+             return store.saveFolders(fullFolders(9), must(store.latestSnapshot()).value->id);
+         },
+         [](LocalStore& store) {
+             const auto snapshots = must(store.snapshots(std::nullopt)).value;
+             ASSERT_EQ(snapshots.size(), 2u);
+             EXPECT_EQ(snapshots[0].folders, fullFolders());
+             EXPECT_EQ(snapshots[1].folders, std::nullopt);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const std::string path = (temp / "history.sqlite").string();
+        auto store = must(LocalStore::onDisk(path));
+        c.setUp(*store);
+        SQLiteDatabase raw = rawConnection(path);
+        must(raw.execute(std::string("CREATE TRIGGER refuse ") + c.failing +
+                         " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        auto result = c.operation(*store);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind, DatabaseError::Kind::step);
+        c.check(*store);
+    }
 }
 
 } // namespace
