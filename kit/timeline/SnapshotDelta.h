@@ -1,0 +1,31 @@
+#pragma once
+
+#include "support/Date.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace korvane {
+
+// The change between two stored snapshots (TimelineEngine::delta).
+struct SnapshotDelta {
+    Date from; // the older snapshot's date
+    Date to;   // the newer snapshot's date
+    // Used space of the newer minus that of the older, each at least 0.
+    std::int64_t usedDelta = 0;
+    // Allocated-bytes change of each recipe measured (not carried forward) in
+    // both snapshots, less the appearances and disappearances the disk does
+    // not show; may hold 0.
+    std::map<std::string, std::int64_t> ruleDeltas;
+    // Allocated bytes of recipes first measured in the newer snapshot; above 0.
+    std::map<std::string, std::int64_t> newlyMeasured;
+
+    // usedDelta minus the sum of ruleDeltas: the change no recipe explains.
+    // Saturates at the 64-bit limits.
+    std::int64_t unattributed() const;
+
+    bool operator==(const SnapshotDelta&) const = default;
+};
+
+} // namespace korvane

@@ -1,0 +1,391 @@
+#include "timeline/SystemDataBreakdown.h"
+
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineOrder.h"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane {
+
+using PartID = SystemDataBreakdown::PartID;
+using Part = SystemDataBreakdown::Part;
+
+std::string title(PartID id)
+{
+    constexpr std::string_view comment = "Part of System Data";
+    switch (id) {
+    case PartID::timeMachineSnapshots:
+        return localized("Backup snapshots", comment);
+    case PartID::updateSnapshots:
+        return localized("macOS update snapshots", comment);
+    case PartID::spotlight:
+        return localized("Spotlight search index", comment);
+    case PartID::swapAndSleep:
+        return localized("Swap and sleep files", comment);
+    case PartID::startupAndUpdates:
+        return localized("macOS start-up and update files", comment);
+    case PartID::logsCachesAndTemporary:
+        return localized("Logs, caches and temporary files", comment);
+    case PartID::updateDownloads:
+        return localized("macOS downloads", comment);
+    case PartID::appData:
+        return localized("App data", comment);
+    case PartID::notExplained:
+        return localized("Not explained yet", comment);
+    case PartID::appleIntelligence:
+        return localized("Apple Intelligence", "Product name, counted apart from System Data");
+    case PartID::deviceBackups:
+        return localized("iPhone and iPad backups", comment);
+    case PartID::messagesAndMail:
+        break;
+    }
+    return localized("Messages and Mail attachments", comment);
+}
+
+namespace {
+
+constexpr std::string_view swapRecipe = "macos.swap";
+
+bool isAppDataCategory(StorageCategory category)
+{
+    return category == StorageCategory::applicationData ||
+           category == StorageCategory::orphanedData;
+}
+
+// The categories the System Data total leaves out: they are shown on their own.
+bool liesOutsideSystemData(StorageCategory category)
+{
+    switch (category) {
+    case StorageCategory::appleIntelligence:
+    case StorageCategory::developer:
+    case StorageCategory::containersAndVMs:
+    case StorageCategory::packageCaches:
+    case StorageCategory::deviceBackups:
+    case StorageCategory::mailAndMessages:
+    case StorageCategory::mediaDownloads:
+    case StorageCategory::cloudStorage:
+    case StorageCategory::userFiles:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool contains(const std::vector<std::string>& list, std::string_view value)
+{
+    return std::ranges::find(list, value) != list.end();
+}
+
+// Builds the parts of one snapshot.
+class PartsBuilder {
+public:
+    PartsBuilder(const StorageSnapshot& snapshot, std::optional<std::int64_t> appData)
+        : m_appData(appData)
+    {
+        for (const auto& [ruleID, measurement] : snapshot.measurements) {
+            if (const auto part = SystemDataBreakdown::partOf(measurement)) {
+                m_groups[*part].push_back(&measurement);
+            }
+        }
+        m_skipped.insert(snapshot.coverage.skippedForAccess.begin(),
+                         snapshot.coverage.skippedForAccess.end());
+    }
+
+    // The part made of the recipes grouped under `id`, with `given` bytes on
+    // top; none when neither exists.
+    std::optional<Part> recipePart(PartID id,
+                                   std::optional<std::int64_t> given = std::nullopt) const
+    {
+        const auto group = m_groups.find(id);
+        const bool hasGroup = group != m_groups.end() && !group->second.empty();
+        if (!hasGroup && !given) {
+            return std::nullopt;
+        }
+        Part part{.id = id};
+        std::int64_t sum = 0;
+        if (hasGroup) {
+            for (const RuleMeasurement* measurement : group->second) {
+                sum = saturatingAdd(sum, measurement->allocatedBytes);
+                part.ruleIDs.push_back(measurement->ruleID);
+                part.couldntCheck = part.couldntCheck || m_skipped.contains(measurement->ruleID);
+            }
+            std::ranges::sort(part.ruleIDs);
+        }
+        if (id == PartID::appData && hasGroup) {
+            part.bytes = m_appData.value_or(sum);
+        } else {
+            part.bytes = saturatingAdd(given.value_or(0), sum);
+        }
+        return part;
+    }
+
+private:
+    std::optional<std::int64_t> m_appData;
+    std::map<PartID, std::vector<const RuleMeasurement*>> m_groups;
+    std::set<std::string> m_skipped;
+};
+
+// The System Data total of a snapshot, or why it cannot be worked out. The
+// first rule that applies decides.
+std::variant<std::int64_t, SystemDataBreakdown::MissingTotal>
+totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
+{
+    using MissingTotal = SystemDataBreakdown::MissingTotal;
+    static const std::vector<std::string> noFolders;
+    const std::vector<std::string>& unreadable =
+        snapshot.folders ? snapshot.folders->unreadable : noFolders;
+    if (contains(unreadable, "Desktop") || contains(unreadable, "Documents")) {
+        return MissingTotal::needsFullDiskAccess;
+    }
+    if (contains(unreadable, "Downloads")) {
+        return MissingTotal::needsDownloadsAccess;
+    }
+    if (!snapshot.system) {
+        return MissingTotal::notMeasuredYet;
+    }
+    const SystemFacts& facts = *snapshot.system;
+    if (!facts.trashBytes && !snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess)) {
+        return MissingTotal::needsFullDiskAccess;
+    }
+    if (!snapshot.folders || !facts.appsBytes || !facts.trashBytes || !facts.macOSBytes) {
+        return MissingTotal::notMeasuredYet;
+    }
+
+    std::int64_t outside = 0;
+    for (const auto& [ruleID, measurement] : snapshot.measurements) {
+        if (liesOutsideSystemData(measurement.category)) {
+            outside = saturatingAdd(outside, measurement.allocatedBytes);
+        }
+    }
+    // The user's own files: the top-level home folders, less what recipes
+    // measure inside them.
+    std::set<std::string> homeFolders;
+    std::int64_t homeTotal = 0;
+    for (const auto& [path, bytes] : snapshot.folders->bytes) {
+        if (path.find('/') == std::string::npos && !contains(unreadable, path) &&
+            path != "Applications") {
+            homeFolders.insert(path);
+            homeTotal = saturatingAdd(homeTotal, bytes);
+        }
+    }
+    const auto& places = engine.ruleTopFolders;
+    const auto livesInHomeFolder = [&](const std::string& ruleID) {
+        for (const auto* list : {&places.locations, &places.views}) {
+            if (const auto found = list->find(ruleID); found != list->end()) {
+                for (const auto& place : found->second) {
+                    if (!place.empty() && homeFolders.contains(place.front())) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    std::int64_t recipesAtHome = 0;
+    for (const auto& [ruleID, measurement] : snapshot.measurements) {
+        if (livesInHomeFolder(ruleID)) {
+            recipesAtHome = saturatingAdd(recipesAtHome, measurement.allocatedBytes);
+        }
+    }
+    const std::int64_t homeFiles =
+        std::max<std::int64_t>(0, saturatingSubtract(homeTotal, recipesAtHome));
+
+    std::int64_t accounted = saturatingAdd(*facts.appsBytes, homeFiles);
+    accounted = saturatingAdd(accounted, *facts.trashBytes);
+    accounted = saturatingAdd(accounted, *facts.macOSBytes);
+    return saturatingSubtract(saturatingSubtract(snapshot.usedBytes(), outside), accounted);
+}
+
+} // namespace
+
+std::optional<PartID> SystemDataBreakdown::partOf(const RuleMeasurement& measurement)
+{
+    if (measurement.ruleID == swapRecipe) {
+        return PartID::swapAndSleep;
+    }
+    switch (measurement.category) {
+    case StorageCategory::appleIntelligence:
+        return PartID::appleIntelligence;
+    case StorageCategory::systemManaged:
+    case StorageCategory::softwareUpdates:
+        return PartID::updateDownloads;
+    case StorageCategory::applicationCaches:
+    case StorageCategory::logs:
+    case StorageCategory::browserCaches:
+    case StorageCategory::creativeCaches:
+    case StorageCategory::temporaryFiles:
+        return PartID::logsCachesAndTemporary;
+    case StorageCategory::applicationData:
+    case StorageCategory::orphanedData:
+        return PartID::appData;
+    case StorageCategory::deviceBackups:
+        return PartID::deviceBackups;
+    case StorageCategory::mailAndMessages:
+        return PartID::messagesAndMail;
+    default:
+        return std::nullopt;
+    }
+}
+
+SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
+                                               std::optional<std::int64_t> appData,
+                                               const TimelineEngine& engine)
+{
+    SystemDataBreakdown breakdown;
+    const PartsBuilder builder(snapshot, appData);
+    const std::optional<SystemFacts>& facts = snapshot.system;
+    const auto add = [](std::vector<Part>& list, std::optional<Part> part) {
+        if (part) {
+            list.push_back(std::move(*part));
+        }
+    };
+
+    if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded) {
+        const LocalSnapshotInfo& local = *facts->localSnapshots;
+        if (!local.timeMachineSnapshotDates.empty()) {
+            breakdown.inside.push_back(Part{
+                .id = PartID::timeMachineSnapshots,
+                .snapshotCount = static_cast<std::int64_t>(local.timeMachineSnapshotDates.size()),
+                .latestSnapshot = std::ranges::max(local.timeMachineSnapshotDates),
+            });
+        }
+        if (local.systemUpdateSnapshotCount > 0) {
+            breakdown.inside.push_back(Part{
+                .id = PartID::updateSnapshots,
+                .snapshotCount = local.systemUpdateSnapshotCount,
+                .preparingUpdate = local.isPreparingUpdate,
+            });
+        }
+    }
+    if (facts) {
+        breakdown.inside.push_back(Part{
+            .id = PartID::spotlight,
+            .bytes = facts->spotlightBytes,
+            .isLargerThanUsual =
+                facts->spotlightBytes && *facts->spotlightBytes > spotlightUsualLimit,
+        });
+    }
+    add(breakdown.inside,
+        builder.recipePart(PartID::swapAndSleep, facts ? facts->swapBytes : std::nullopt));
+    if (facts && facts->startupAndUpdateBytes) {
+        breakdown.inside.push_back(
+            Part{.id = PartID::startupAndUpdates, .bytes = facts->startupAndUpdateBytes});
+    }
+    for (const PartID id :
+         {PartID::logsCachesAndTemporary, PartID::updateDownloads, PartID::appData}) {
+        add(breakdown.inside, builder.recipePart(id));
+    }
+    for (const PartID id :
+         {PartID::appleIntelligence, PartID::deviceBackups, PartID::messagesAndMail}) {
+        add(breakdown.separately, builder.recipePart(id));
+    }
+
+    const auto total = totalOf(snapshot, engine);
+    const std::int64_t named = breakdown.namedBytes();
+    if (const auto* missing = std::get_if<MissingTotal>(&total)) {
+        breakdown.missingTotal = *missing;
+        breakdown.inside.push_back(Part{.id = PartID::notExplained});
+        return breakdown;
+    }
+    const std::int64_t value = std::get<std::int64_t>(total);
+    breakdown.total = value;
+    if (value >= named) {
+        breakdown.inside.push_back(
+            Part{.id = PartID::notExplained, .bytes = saturatingSubtract(value, named)});
+    }
+    breakdown.partsExceedTotal = value < named;
+    breakdown.trashIsPartial = facts->trashIsPartial.value_or(false);
+    return breakdown;
+}
+
+std::map<Date, std::int64_t>
+SystemDataBreakdown::appDataSizes(std::span<const StorageSnapshot> snapshots,
+                                  const TimelineEngine& engine)
+{
+    std::map<Date, std::int64_t> sizes;
+    const StorageSnapshot* previous = nullptr;
+    std::int64_t previousExtra = 0;
+    for (const StorageSnapshot& snapshot : snapshots) {
+        std::int64_t measured = 0;
+        bool hasAppData = false;
+        bool anyCarried = false;
+        for (const auto& [ruleID, measurement] : snapshot.measurements) {
+            if (ruleID == swapRecipe || !isAppDataCategory(measurement.category)) {
+                continue;
+            }
+            hasAppData = true;
+            anyCarried = anyCarried || measurement.isCarriedForward;
+            measured = saturatingAdd(measured, measurement.allocatedBytes);
+        }
+        if (!hasAppData) {
+            previous = nullptr; // the chain breaks
+            previousExtra = 0;
+            continue;
+        }
+        std::int64_t extra = 0;
+        if (anyCarried && previous) {
+            // Carried sizes do not move; what the Library's application-data
+            // folders grew by stands in for the recipes' own growth.
+            extra = previousExtra;
+            const SnapshotDelta step = engine.delta(*previous, snapshot);
+            if (const auto attribution =
+                    engine.folderAttribution(*previous, snapshot, step.ruleDeltas, true)) {
+                extra = saturatingAdd(extra, attribution->libraryExplained);
+            }
+        }
+        sizes[snapshot.date] = std::max<std::int64_t>(0, saturatingAdd(measured, extra));
+        previous = &snapshot;
+        previousExtra = extra;
+    }
+    return sizes;
+}
+
+SystemDataBreakdown SystemDataBreakdown::make(const StorageSnapshot& latest,
+                                              std::span<const StorageSnapshot> history,
+                                              const TimelineEngine& engine)
+{
+    std::vector<StorageSnapshot> walk;
+    for (const StorageSnapshot& snapshot : history) {
+        if (snapshot.date < latest.date) {
+            walk.push_back(snapshot);
+        }
+    }
+    sortByDate(walk);
+    walk.push_back(latest);
+    const auto sizes = appDataSizes(walk, engine);
+    const auto size = sizes.find(latest.date);
+    return parts(latest, size == sizes.end() ? std::nullopt : std::optional(size->second), engine);
+}
+
+const Part* SystemDataBreakdown::part(PartID id) const
+{
+    for (const auto* list : {&inside, &separately}) {
+        for (const Part& part : *list) {
+            if (part.id == id) {
+                return &part;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::int64_t SystemDataBreakdown::namedBytes() const
+{
+    std::int64_t sum = 0;
+    for (const Part& part : inside) {
+        if (part.id != PartID::notExplained && part.bytes) {
+            sum = saturatingAdd(sum, *part.bytes);
+        }
+    }
+    return sum;
+}
+
+std::int64_t SystemDataBreakdown::shownTotal() const
+{
+    return total && !partsExceedTotal ? *total : namedBytes();
+}
+
+} // namespace korvane

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the system's large "System Data" figure holds for one snapshot: named
+// parts measured by recipes or reported by the system facts, the total worked
+// out from the volume's used space when enough is known, and what the parts
+// leave unexplained. Computed on demand, never stored.
+
+#include "records/StorageSnapshot.h"
+#include "support/Date.h"
+#include "support/EnumText.h"
+#include "timeline/TimeRange.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+struct SystemDataPoint;
+struct TimelineEngine;
+
+struct SystemDataBreakdown {
+    enum class PartID {
+        timeMachineSnapshots,
+        updateSnapshots,
+        spotlight,
+        swapAndSleep,
+        startupAndUpdates,
+        logsCachesAndTemporary,
+        updateDownloads,
+        appData,
+        notExplained,
+        appleIntelligence,
+        deviceBackups,
+        messagesAndMail,
+    };
+
+    enum class MissingTotal { needsFullDiskAccess, needsDownloadsAccess, notMeasuredYet };
+
+    struct Part {
+        PartID id = PartID::notExplained;
+        std::optional<std::int64_t> bytes;         // absent when unknown
+        std::vector<std::string> ruleIDs;          // the recipes that make up the part, ascending
+        bool couldntCheck = false;                 // one of them was skipped for lack of access
+        std::optional<std::int64_t> snapshotCount; // snapshot parts only
+        std::optional<Date> latestSnapshot;        // the newest backup snapshot
+        bool preparingUpdate = false;              // update snapshots only
+        bool isLargerThanUsual = false;            // Spotlight only
+
+        bool operator==(const Part&) const = default;
+    };
+
+    // A Spotlight index above this is larger than usual.
+    static constexpr std::int64_t spotlightUsualLimit = 8'000'000'000;
+
+    std::vector<Part> inside;                 // System Data's parts; notExplained last when present
+    std::vector<Part> separately;             // parts counted apart from System Data
+    std::optional<std::int64_t> total;        // may be negative
+    std::optional<MissingTotal> missingTotal; // why total is absent
+    bool partsExceedTotal = false;            // the sized inside parts add up to more than total
+    bool trashIsPartial = false;              // the Trash size in the total misses unreadable items
+
+    // The breakdown of `latest`, with the app-data size worked out over the
+    // snapshots of `history` dated before it (any order; the others are
+    // ignored).
+    static SystemDataBreakdown make(const StorageSnapshot& latest,
+                                    std::span<const StorageSnapshot> history,
+                                    const TimelineEngine& engine);
+
+    // The breakdown of one snapshot with `appData` as the app-data size; with
+    // none, app data is the sum of its recipes.
+    static SystemDataBreakdown parts(const StorageSnapshot& snapshot,
+                                     std::optional<std::int64_t> appData,
+                                     const TimelineEngine& engine);
+
+    // For snapshots in date order, the app-data size of each that has
+    // app-data measurements, by date. While app-data recipes are carried
+    // forward, the growth the folder sizes show in the Library's
+    // application-data folders is added on top, step after step. Of
+    // snapshots sharing a date, the later in the list decides.
+    static std::map<Date, std::int64_t> appDataSizes(std::span<const StorageSnapshot> snapshots,
+                                                     const TimelineEngine& engine);
+
+    // The chart points of each part over `range` before `now`, for snapshots in
+    // any order; a part without any point has no entry.
+    static std::map<PartID, std::vector<SystemDataPoint>>
+    series(std::span<const StorageSnapshot> snapshots, TimeRange range, Date now,
+           const TimelineEngine& engine);
+
+    // The part a recipe's measurement belongs to: "macos.swap" to swapAndSleep,
+    // every other by its category; none for categories outside the parts.
+    static std::optional<PartID> partOf(const RuleMeasurement& measurement);
+
+    // The first part with `id` in inside, then in separately; null when none.
+    const Part* part(PartID id) const;
+    // The sum of the sized inside parts other than notExplained (saturating).
+    std::int64_t namedBytes() const;
+    // total when present and not exceeded by the parts, else namedBytes().
+    std::int64_t shownTotal() const;
+
+    bool operator==(const SystemDataBreakdown&) const = default;
+};
+
+template <> struct EnumRawValues<SystemDataBreakdown::PartID> {
+    static constexpr std::array<std::string_view, 12> values{
+        "timeMachineSnapshots", "updateSnapshots",        "spotlight",       "swapAndSleep",
+        "startupAndUpdates",    "logsCachesAndTemporary", "updateDownloads", "appData",
+        "notExplained",         "appleIntelligence",      "deviceBackups",   "messagesAndMail"};
+};
+
+template <> struct EnumRawValues<SystemDataBreakdown::MissingTotal> {
+    static constexpr std::array<std::string_view, 3> values{
+        "needsFullDiskAccess", "needsDownloadsAccess", "notMeasuredYet"};
+};
+
+// "Backup snapshots", "macOS update snapshots", ..., "Not explained yet".
+std::string title(SystemDataBreakdown::PartID id);
+
+} // namespace korvane

@@ -1,0 +1,39 @@
+#include "timeline/SystemDataPoint.h"
+
+#include "timeline/SystemDataBreakdown.h"
+#include "timeline/TimelineEngine.h"
+#include "timeline/TimelineOrder.h"
+
+namespace korvane {
+
+std::map<SystemDataBreakdown::PartID, std::vector<SystemDataPoint>>
+SystemDataBreakdown::series(std::span<const StorageSnapshot> snapshots, TimeRange range, Date now,
+                            const TimelineEngine& engine)
+{
+    std::vector<StorageSnapshot> sorted(snapshots.begin(), snapshots.end());
+    sortByDate(sorted);
+    const auto sizes = appDataSizes(sorted, engine);
+    const std::optional<Date> cutoff = startDate(range, now);
+
+    std::map<PartID, std::vector<SystemDataPoint>> points;
+    for (const StorageSnapshot& snapshot : sorted) {
+        if (cutoff && snapshot.date < *cutoff) {
+            continue;
+        }
+        const auto size = sizes.find(snapshot.date);
+        const SystemDataBreakdown breakdown = parts(
+            snapshot, size == sizes.end() ? std::nullopt : std::optional(size->second), engine);
+        for (const auto* list : {&breakdown.inside, &breakdown.separately}) {
+            for (const Part& part : *list) {
+                if (!part.bytes || (part.id == PartID::swapAndSleep && !snapshot.system)) {
+                    continue;
+                }
+                points[part.id].push_back(
+                    SystemDataPoint{snapshot.date, *part.bytes, part.couldntCheck});
+            }
+        }
+    }
+    return points;
+}
+
+} // namespace korvane
