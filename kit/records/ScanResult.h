@@ -1,0 +1,63 @@
+#pragma once
+
+#include "records/FolderSizes.h"
+#include "records/GameFacts.h"
+#include "records/LocalSnapshotInfo.h"
+#include "records/RuleScanResult.h"
+#include "records/ScanCoverage.h"
+#include "records/StartupVolumes.h"
+#include "records/SystemInfo.h"
+#include "records/VolumeStats.h"
+#include "support/Date.h"
+#include "vocabulary/AccessTier.h"
+#include "vocabulary/ScanKind.h"
+
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// One finished scan: what was measured, recipe by recipe, with the facts of
+// the volume, the system, local snapshots, the Trash, games and folders read
+// on the way. Lives only in memory.
+struct ScanResult {
+    ScanKind kind = ScanKind::quick;
+    Date startedAt;
+    Date finishedAt;
+    std::optional<VolumeStats> volume; // absent when unreadable
+    SystemInfo system;
+    std::set<AccessTier> enabledTiers;
+    std::vector<RuleScanResult> ruleResults; // one per recipe of the request
+    std::optional<LocalSnapshotInfo> localSnapshots;
+    std::optional<StartupVolumes> startupVolumes;
+    std::optional<std::int64_t> trashBytes; // absent when the Trash was not measured
+    bool trashIsPartial = false;
+    std::optional<GameFacts> games;
+    // The scan stopped because it was cancelled. The scanners end their update
+    // stream with an error instead, so a delivered result carries false; a
+    // consumer waiting for a complete result skips one that carries true.
+    bool wasCancelled = false;
+    std::optional<FolderSizes> folders; // when measured in time
+    // The folder measurement still running when the result was delivered; it
+    // yields the folder sizes, or none, and never fails.
+    std::optional<std::shared_future<std::optional<FolderSizes>>> pendingFolders;
+
+    // The first result whose recipe has `ruleID`; null when none.
+    const RuleScanResult* result(std::string_view ruleID) const;
+
+    // The allocated bytes of the measured or partial results whose recipe's
+    // probe is neither purgeable nor unclassifiedRemainder; saturating.
+    std::int64_t classifiedBytes() const;
+
+    // The coverage of this scan: its tiers, the counts of measured (measured,
+    // partial, notPresent) and partial results, the ids skipped for access
+    // (accessDenied, skippedForAccess) in result order, classifiedBytes, and
+    // the volume's used bytes when known.
+    ScanCoverage coverage() const;
+};
+
+} // namespace korvane
