@@ -1,6 +1,9 @@
 #include "records/GameFacts.h"
 
 #include "records/ByteCount.h"
+#include "support/CheckedNumber.h"
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -17,6 +20,81 @@ bool GameFacts::Entry::disagreesWithLauncher() const
         *bytes >= *item.launcherBytes ? measured - recorded : recorded - measured;
     return difference > 1'000'000'000 &&
            static_cast<double>(difference) > 0.1 * static_cast<double>(*bytes);
+}
+
+namespace {
+
+constexpr std::string_view libraryPrefix = "Library/";
+
+// The relative paths of the entry's home places below "Library/", in order.
+std::vector<std::string_view> libraryPlaces(const GameCatalog::Item& item)
+{
+    std::vector<std::string_view> paths;
+    for (const auto& place : item.places) {
+        if (place.kind == GameCatalog::Item::Place::Case::home && place.path.starts_with(libraryPrefix)) {
+            paths.push_back(place.path);
+        }
+    }
+    return paths;
+}
+
+bool liesInside(std::string_view path, std::string_view folder)
+{
+    return path == folder ||
+           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
+}
+
+} // namespace
+
+std::vector<std::string> GameFacts::Entry::pathsToMeasure(const std::optional<std::string>& home) const
+{
+    std::vector<std::string> paths;
+    for (const auto& place : item.places) {
+        if (place.kind == GameCatalog::Item::Place::Case::outsideHome) {
+            paths.push_back(place.path);
+        } else if (!place.path.starts_with(libraryPrefix) && home) {
+            paths.push_back(home->ends_with('/') ? *home + place.path : *home + "/" + place.path);
+        }
+    }
+    return paths;
+}
+
+GameFacts GameFacts::libraryFolderShares(const FolderSizes& folders) const
+{
+    const std::set<std::string_view> unreadable(folders.unreadable.begin(), folders.unreadable.end());
+    GameFacts facts = *this;
+    for (auto& entry : facts.entries) {
+        const auto places = libraryPlaces(entry.item);
+        if (places.empty()) {
+            continue;
+        }
+        const bool blocked = std::any_of(places.begin(), places.end(), [&](std::string_view place) {
+            return std::any_of(unreadable.begin(), unreadable.end(),
+                               [&](std::string_view folder) { return liesInside(place, folder); });
+        });
+        if (blocked) {
+            entry.bytes.reset();
+            entry.couldntCheck = true;
+            continue;
+        }
+        std::optional<std::int64_t> total;
+        for (std::string_view place : places) {
+            const std::string key(place);
+            std::optional<std::int64_t> size;
+            if (const auto it = folders.bytes.find(key); it != folders.bytes.end()) {
+                size = it->second;
+            } else if (folders.parts) {
+                if (const auto part = folders.parts->find(key); part != folders.parts->end()) {
+                    size = part->second;
+                }
+            }
+            if (size) {
+                total = saturatingAdd(total.value_or(0), *size);
+            }
+        }
+        entry.bytes = total;
+    }
+    return facts;
 }
 
 GameFacts GameFacts::fromCatalog(const GameCatalog& catalog)

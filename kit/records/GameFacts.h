@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/FolderSizes.h"
 #include "records/GameCatalog.h"
 #include "records/GameLauncher.h"
 #include "support/Json.h"
@@ -30,6 +31,12 @@ struct GameFacts {
         // bytes.
         bool disagreesWithLauncher() const;
 
+        // The absolute paths a measurement visits for this entry, in place
+        // order: an outside-home place's path; a home place below "Library/"
+        // gives nothing (it is sized from the folder sizes); any other home
+        // place is joined to `home`, and gives nothing when `home` is unknown.
+        std::vector<std::string> pathsToMeasure(const std::optional<std::string>& home) const;
+
         bool operator==(const Entry&) const = default;
     };
 
@@ -47,6 +54,14 @@ struct GameFacts {
 
     // The first entry whose item id equals `id` exactly; null when none.
     const Entry* entry(std::string_view id) const;
+
+    // These facts with the entries kept in the home folder's Library sized
+    // from `folders` (paths relative to the home folder). An entry without
+    // such places is unchanged. One whose Library place equals or lies inside
+    // an unreadable folder gets no bytes and couldntCheck. Otherwise its bytes
+    // are the sum (saturating) of each place's size, looked up in `bytes` and
+    // then in `parts`, and absent when no place was found; couldntCheck stays.
+    GameFacts libraryFolderShares(const FolderSizes& folders) const;
 
     bool operator==(const GameFacts&) const = default;
 };

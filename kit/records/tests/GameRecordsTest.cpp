@@ -218,6 +218,91 @@ TEST(GameFactsTest, DisagreesWithLauncher)
     }
 }
 
+TEST(GameFactsTest, PathsToMeasure)
+{
+    Item steam = item("steam:570", GameLauncher::steam, Kind::game, "Dota 2");
+    steam.places = {Place::outsideHome("/Volumes/Games/steamapps/common/dota"),
+                    Place::home("Library/Application Support/Steam/steamapps/common/dota"),
+                    Place::home("Games/dota")};
+    const GameFacts::Entry entry{steam, std::nullopt, false};
+
+    EXPECT_EQ(entry.pathsToMeasure("/home/u"),
+              (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota", "/home/u/Games/dota"}));
+    EXPECT_EQ(entry.pathsToMeasure("/"),
+              (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota", "/Games/dota"}));
+    EXPECT_EQ(entry.pathsToMeasure(std::nullopt),
+              (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota"}));
+
+    Item minecraft = item("minecraft", GameLauncher::minecraft, Kind::game, "Minecraft");
+    minecraft.places = {Place::home("Library/Application Support/minecraft")};
+    EXPECT_TRUE((GameFacts::Entry{minecraft, std::nullopt, false}.pathsToMeasure("/home/u").empty()));
+}
+
+TEST(GameFactsTest, LibraryFolderShares)
+{
+    const auto withPlaces = [](std::string id, std::vector<Place> places, std::optional<std::int64_t> bytes,
+                               bool couldntCheck) {
+        Item i = item(id, GameLauncher::minecraft, Kind::game, id);
+        i.places = std::move(places);
+        return GameFacts::Entry{i, bytes, couldntCheck};
+    };
+    FolderSizes folders;
+    folders.bytes = {{"Library/Application Support/minecraft", 700}, {"Library/Application Support", 9000}};
+    folders.parts = {{{"Library/Application Support/minecraft/saves", 300}}};
+    folders.unreadable = {"Library/Containers/Locked", "Library/Application Support/mine"};
+
+    struct Case {
+        const char* name;
+        GameFacts::Entry entry;
+        std::optional<std::int64_t> bytes;
+        bool couldntCheck;
+    };
+    const Case cases[] = {
+        {"one place found among the sizes (the unreadable \"mine\" only shares a name prefix)",
+         withPlaces("a", {Place::home("Library/Application Support/minecraft")}, std::nullopt, false), 700,
+         false},
+        {"one place in the sizes and one only in the parts add up",
+         withPlaces("b",
+                    {Place::home("Library/Application Support/minecraft"),
+                     Place::home("Library/Application Support/minecraft/saves")},
+                    std::nullopt, false),
+         1000, false},
+        {"nothing found leaves the size absent and the flag as it was",
+         withPlaces("c", {Place::home("Library/Application Support/gone")}, 55, true), std::nullopt, true},
+        {"a place inside an unreadable folder cannot be checked",
+         withPlaces("d",
+                    {Place::home("Library/Application Support/minecraft"),
+                     Place::home("Library/Containers/Locked/Data")},
+                    12, false),
+         std::nullopt, true},
+        {"Library sizes replace what was measured elsewhere",
+         withPlaces("f",
+                    {Place::outsideHome("/Volumes/G/x"), Place::home("Library/Application Support/minecraft")},
+                    123456, false),
+         700, false},
+        {"an entry without Library places is unchanged",
+         withPlaces("g", {Place::home("Games/x"), Place::outsideHome("/Library/Application Support/minecraft")},
+                    42, true),
+         42, true},
+    };
+    GameFacts facts;
+    for (const auto& c : cases) {
+        facts.entries.push_back(c.entry);
+    }
+    facts.changeLogEventID = 9;
+    facts.changeLogJournal = "J";
+    const GameFacts shared = facts.libraryFolderShares(folders);
+    ASSERT_EQ(shared.entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(shared.entries[i].bytes, cases[i].bytes);
+        EXPECT_EQ(shared.entries[i].couldntCheck, cases[i].couldntCheck);
+        EXPECT_EQ(shared.entries[i].item, cases[i].entry.item);
+    }
+    EXPECT_EQ(shared.changeLogEventID, 9u);
+    EXPECT_EQ(shared.changeLogJournal, "J");
+}
+
 GameFacts sampleFacts()
 {
     GameFacts facts = GameFacts::fromCatalog(
