@@ -2,6 +2,7 @@
 
 #include "records/GameFacts.h"
 #include "records/LocalSnapshotInfo.h"
+#include "records/ScanResult.h"
 #include "support/Json.h"
 
 #include <cstdint>
@@ -21,6 +22,13 @@ struct SystemFacts {
     std::optional<std::int64_t> trashBytes;
     std::optional<bool> trashIsPartial; // the Trash size misses unreadable items
     std::optional<GameFacts> games;
+
+    // The facts of a new snapshot: the scan's local snapshots when their
+    // listing was read; its startup volume sizes; the search index and
+    // application sizes of `previous` (the scan measures neither); its Trash
+    // size, with the partial flag only beside a size; and its games, sized from
+    // the scan's folder sizes when it has them.
+    static SystemFacts fromScan(const ScanResult& scan, const std::optional<SystemFacts>& previous);
 
     bool operator==(const SystemFacts&) const = default;
 };

@@ -368,5 +368,57 @@ TEST(SystemFactsTest, JsonForm)
     EXPECT_TRUE(errorDecoding<SystemFacts>("[]"));
 }
 
+TEST(SystemFactsTest, FromScan)
+{
+    GameFacts games;
+    Item minecraft = item("minecraft", GameLauncher::minecraft, Kind::game, "Minecraft");
+    minecraft.places = {Place::home("Library/Application Support/minecraft")};
+    games.entries = {GameFacts::Entry{minecraft, std::nullopt, false}};
+    FolderSizes folders;
+    folders.bytes = {{"Library/Application Support/minecraft", 700}};
+
+    ScanResult scan;
+    scan.localSnapshots = LocalSnapshotInfo{{Date{1e9}}, 1, true};
+    scan.startupVolumes = StartupVolumes{12, 8, 2};
+    scan.trashBytes = 4096;
+    scan.trashIsPartial = true;
+    scan.games = games;
+    SystemFacts previous;
+    previous.spotlightBytes = 900;
+    previous.appsBytes = 30;
+    previous.trashBytes = 1;
+    previous.macOSBytes = 5;
+
+    const SystemFacts first = SystemFacts::fromScan(scan, std::nullopt);
+    EXPECT_EQ(first.localSnapshots, scan.localSnapshots);
+    EXPECT_EQ(first.macOSBytes, 12);
+    EXPECT_EQ(first.startupAndUpdateBytes, 8);
+    EXPECT_EQ(first.swapBytes, 2);
+    EXPECT_FALSE(first.spotlightBytes) << "the first snapshot has no index size";
+    EXPECT_FALSE(first.appsBytes);
+    EXPECT_EQ(first.trashBytes, 4096);
+    EXPECT_EQ(first.trashIsPartial, true);
+    EXPECT_EQ(first.games, games) << "without folder sizes the games stay as delivered";
+
+    scan.folders = folders;
+    const SystemFacts next = SystemFacts::fromScan(scan, previous);
+    EXPECT_EQ(next.spotlightBytes, 900);
+    EXPECT_EQ(next.appsBytes, 30);
+    EXPECT_EQ(next.trashBytes, 4096) << "the scan's Trash size, not the previous one";
+    ASSERT_TRUE(next.games);
+    EXPECT_EQ(next.games->entries[0].bytes, 700);
+
+    ScanResult bare;
+    bare.localSnapshots = LocalSnapshotInfo{{Date{1e9}}, 1, false};
+    bare.trashIsPartial = true;
+    const SystemFacts none = SystemFacts::fromScan(bare, std::nullopt);
+    EXPECT_FALSE(none.localSnapshots) << "a listing that could not be read is not kept";
+    EXPECT_FALSE(none.trashBytes);
+    EXPECT_FALSE(none.trashIsPartial) << "no partial flag without a Trash size";
+    EXPECT_FALSE(none.macOSBytes);
+    EXPECT_FALSE(none.games);
+    EXPECT_EQ(none, SystemFacts{});
+}
+
 } // namespace
 } // namespace korvane
