@@ -1,6 +1,8 @@
 #include "records/DeviceBackupInfo.h"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <array>
@@ -29,7 +31,98 @@ std::size_t leadingLetterRunLength(std::string_view text)
     return text.size();
 }
 
+// `text` without white space and line ends at either end.
+std::string_view trimmed(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t start = 0;
+    while (start < length) {
+        std::int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) {
+            break;
+        }
+        start = next;
+    }
+    std::int32_t end = length;
+    while (end > start) {
+        std::int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+// The trimmed text under `key`; none when missing, not text, or empty.
+std::optional<std::string> textFor(const platform::PropertyListValue::Dictionary& info, std::string_view key)
+{
+    const auto it = info.find(key);
+    if (it == info.end()) {
+        return std::nullopt;
+    }
+    const auto text = it->second.stringValue();
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::string_view kept = trimmed(*text);
+    if (kept.empty()) {
+        return std::nullopt;
+    }
+    return std::string(kept);
+}
+
+std::string upperCased(const std::string& text)
+{
+    std::string result;
+    icu::UnicodeString::fromUTF8(text).toUpper(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
 } // namespace
+
+std::optional<DeviceBackupInfo> DeviceBackupInfo::read(const platform::PropertyListValue::Dictionary& info)
+{
+    DeviceBackupInfo backup;
+    backup.deviceName = textFor(info, "Device Name");
+    if (!backup.deviceName) {
+        backup.deviceName = textFor(info, "Display Name");
+    }
+    backup.productName = textFor(info, "Product Name");
+    backup.productType = textFor(info, "Product Type");
+    backup.deviceID = textFor(info, "Unique Identifier");
+    if (!backup.deviceID) {
+        backup.deviceID = textFor(info, "Target Identifier");
+    }
+    if (backup.deviceID) {
+        backup.deviceID = upperCased(*backup.deviceID);
+    }
+    if (const auto it = info.find("Last Backup Date"); it != info.end()) {
+        backup.lastBackupDate = it->second.dateValue();
+    }
+    if (backup == DeviceBackupInfo{}) {
+        return std::nullopt;
+    }
+    return backup;
+}
+
+std::optional<DeviceBackupInfo> DeviceBackupInfo::readContentsOf(const std::string& folder)
+{
+    const auto list = platform::readPropertyList(folder + "/Info.plist");
+    if (!list) {
+        return std::nullopt;
+    }
+    const auto* info = list->dictionaryValue();
+    if (!info) {
+        return std::nullopt;
+    }
+    return read(*info);
+}
 
 std::optional<std::string> DeviceBackupInfo::displayName() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PropertyList.h"
 #include "support/Date.h"
 #include "support/Json.h"
 
@@ -21,6 +22,19 @@ struct DeviceBackupInfo {
     // its leading run of letters when that run is exactly "iPhone",
     // "iPad" or "iPod", else the whole productName; absent with neither.
     std::optional<std::string> displayName() const;
+
+    // The facts of a backup's Info.plist dictionary: texts trimmed of white
+    // space at both ends, with an empty or non-text value counting as absent;
+    // deviceName from "Device Name", else "Display Name"; deviceID from
+    // "Unique Identifier", else "Target Identifier", in upper case;
+    // lastBackupDate only when "Last Backup Date" is a date. None when all five
+    // are absent.
+    static std::optional<DeviceBackupInfo> read(const platform::PropertyListValue::Dictionary& info);
+
+    // The same from the "Info.plist" file inside the backup folder at
+    // `folder`. A missing, unreadable or malformed file, or one whose top level
+    // is not a dictionary, gives none.
+    static std::optional<DeviceBackupInfo> readContentsOf(const std::string& folder);
 
     bool operator==(const DeviceBackupInfo&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "records/DeviceBackupChoice.h"
 #include "records/DeviceBackupInfo.h"
 #include "ScanRecordTesting.h"
+#include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,69 @@ TEST(DeviceBackupInfoTest, WritesOnlyPresentKeysAndReadsAnyOfThemMissing)
     EXPECT_EQ(decodeJsonText<DeviceBackupInfo>(R"({"deviceName":null})"), DeviceBackupInfo{});
     EXPECT_FALSE(decodeJsonText<DeviceBackupInfo>("[]"));
     EXPECT_FALSE(decodeJsonText<DeviceBackupInfo>(R"({"lastBackupDate":"2024-01-01"})"));
+}
+
+using platform::PropertyListValue;
+
+TEST(DeviceBackupInfoTest, ReadFromInfoDictionary)
+{
+    const PropertyListValue date = PropertyListValue::date(Date{1'700'000'000});
+    const auto text = [](const char* value) { return PropertyListValue::string(value); };
+    struct Case {
+        const char* name;
+        PropertyListValue::Dictionary info;
+        std::optional<DeviceBackupInfo> expected;
+    };
+    const Case cases[] = {
+        {"empty dictionary", {}, std::nullopt},
+        {"only the backup date", {{"Last Backup Date", date}}, DeviceBackupInfo{{}, {}, {}, {}, Date{1'700'000'000}}},
+        {"every field, trimmed",
+         {{"Device Name", text("  Anna's iPhone\n")},
+          {"Display Name", text("Other")},
+          {"Product Name", text("\tiPhone 15 Pro ")},
+          {"Product Type", text("iPhone16,1")},
+          {"Unique Identifier", text("00008110-001a2b3c")},
+          {"Target Identifier", text("ignored")},
+          {"Last Backup Date", date}},
+         DeviceBackupInfo{"Anna's iPhone", "iPhone 15 Pro", "iPhone16,1", "00008110-001A2B3C", Date{1'700'000'000}}},
+        {"blank device name falls back to the display name",
+         {{"Device Name", text(" \u00A0\u2003 ")}, {"Display Name", text("iPad of Ben")}},
+         DeviceBackupInfo{"iPad of Ben", {}, {}, {}, {}}},
+        {"target identifier, upper-cased, without a unique identifier",
+         {{"Unique Identifier", text("   ")}, {"Target Identifier", text("abc-def")}},
+         DeviceBackupInfo{{}, {}, {}, "ABC-DEF", {}}},
+        {"a date stored as text is no date", {{"Last Backup Date", text("2024-01-01T00:00:00Z")}}, std::nullopt},
+        {"values of other types are absent",
+         {{"Device Name", PropertyListValue::integer(5)}, {"Product Name", PropertyListValue::boolean(true)}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DeviceBackupInfo::read(c.info), c.expected);
+    }
+}
+
+TEST(DeviceBackupInfoTest, ReadFromBackupFolder)
+{
+    const testing::TempDir dir;
+    dir.writeFile("good/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+  <key>Device Name</key><string>Anna's iPhone</string>
+  <key>Unique Identifier</key><string>abc123</string>
+  <key>Last Backup Date</key><date>2023-11-14T22:13:20Z</date>
+</dict></plist>)");
+    dir.writeFile("array/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><array><string>Device Name</string></array></plist>)");
+    dir.writeFile("malformed/Info.plist", "<plist><dict><key>Device Name</key>");
+    dir.makeFolder("missing");
+
+    const auto good = DeviceBackupInfo::readContentsOf((dir / "good").string());
+    EXPECT_EQ(good, (DeviceBackupInfo{"Anna's iPhone", {}, {}, "ABC123", Date{1'700'000'000}}));
+    for (const char* folder : {"array", "malformed", "missing", "absent"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(DeviceBackupInfo::readContentsOf((dir / folder).string()), std::nullopt);
+    }
 }
 
 // Backup items of one finding as the scanner gives them.
