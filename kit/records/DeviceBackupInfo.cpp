@@ -1,13 +1,12 @@
 #include "records/DeviceBackupInfo.h"
 
+#include <array>
+#include <cstdint>
+#include <string_view>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
-
-#include <array>
-#include <cstdint>
-#include <string_view>
 
 namespace korvane {
 
@@ -60,7 +59,8 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The trimmed text under `key`; none when missing, not text, or empty.
-std::optional<std::string> textFor(const platform::PropertyListValue::Dictionary& info, std::string_view key)
+std::optional<std::string> textFor(const platform::PropertyListValue::Dictionary& info,
+                                   std::string_view key)
 {
     const auto it = info.find(key);
     if (it == info.end()) {
@@ -86,7 +86,8 @@ std::string upperCased(const std::string& text)
 
 } // namespace
 
-std::optional<DeviceBackupInfo> DeviceBackupInfo::read(const platform::PropertyListValue::Dictionary& info)
+std::optional<DeviceBackupInfo>
+DeviceBackupInfo::read(const platform::PropertyListValue::Dictionary& info)
 {
     DeviceBackupInfo backup;
     backup.deviceName = textFor(info, "Device Name");
@@ -157,10 +158,8 @@ DeviceBackupInfo JsonCodec<DeviceBackupInfo>::decode(const JsonDecoder& decoder)
 {
     decoder.object(); // must be an object, even an empty one
     return DeviceBackupInfo{
-        decoder.optional<std::string>("deviceName"),
-        decoder.optional<std::string>("productName"),
-        decoder.optional<std::string>("productType"),
-        decoder.optional<std::string>("deviceID"),
+        decoder.optional<std::string>("deviceName"),  decoder.optional<std::string>("productName"),
+        decoder.optional<std::string>("productType"), decoder.optional<std::string>("deviceID"),
         decoder.optional<Date>("lastBackupDate"),
     };
 }

@@ -29,7 +29,8 @@ struct DeviceBackupInfo {
     // "Unique Identifier", else "Target Identifier", in upper case;
     // lastBackupDate only when "Last Backup Date" is a date. None when all five
     // are absent.
-    static std::optional<DeviceBackupInfo> read(const platform::PropertyListValue::Dictionary& info);
+    static std::optional<DeviceBackupInfo>
+    read(const platform::PropertyListValue::Dictionary& info);
 
     // The same from the "Info.plist" file inside the backup folder at
     // `folder`. A missing, unreadable or malformed file, or one whose top level

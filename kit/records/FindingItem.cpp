@@ -14,9 +14,15 @@ FindingItem FindingItem::make(std::string url, std::optional<std::string> label,
                               bool isEligible, std::optional<DeviceBackupInfo> deviceBackup)
 {
     std::string shown = label ? std::move(*label) : lastPathComponent(url);
-    return FindingItem{std::move(url),  std::move(shown),   logicalBytes,
-                       allocatedBytes,  modified,           lastUsed,
-                       std::move(toolIdentifier), status,   isEligible,
+    return FindingItem{std::move(url),
+                       std::move(shown),
+                       logicalBytes,
+                       allocatedBytes,
+                       modified,
+                       lastUsed,
+                       std::move(toolIdentifier),
+                       status,
+                       isEligible,
                        std::move(deviceBackup)};
 }
 
@@ -65,12 +71,9 @@ std::int64_t wholeDaysBetween(Date earlier, Date now)
 Json JsonCodec<FindingItem>::encode(const FindingItem& value)
 {
     Json json = {
-        {"url", toJson(value.url)},
-        {"label", toJson(value.label)},
-        {"logicalBytes", value.logicalBytes},
-        {"allocatedBytes", value.allocatedBytes},
-        {"status", toJson(value.status)},
-        {"isEligible", value.isEligible},
+        {"url", toJson(value.url)},           {"label", toJson(value.label)},
+        {"logicalBytes", value.logicalBytes}, {"allocatedBytes", value.allocatedBytes},
+        {"status", toJson(value.status)},     {"isEligible", value.isEligible},
     };
     setOptional(json, "modified", value.modified);
     setOptional(json, "lastUsed", value.lastUsed);

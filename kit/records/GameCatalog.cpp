@@ -66,11 +66,13 @@ GameCatalog::Item::Place JsonCodec<GameCatalog::Item::Place>::decode(const JsonD
     const bool hasHome = members.contains(std::string(homeKey));
     const bool hasOutside = members.contains(std::string(outsideHomeKey));
     if (hasHome == hasOutside) {
-        decoder.fail(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
+        decoder.fail(DecodingError::Kind::typeMismatch,
+                     "Invalid number of keys found, expected one.");
     }
     const auto key = hasHome ? homeKey : outsideHomeKey;
     return GameCatalog::Item::Place{
-        hasHome ? GameCatalog::Item::Place::Case::home : GameCatalog::Item::Place::Case::outsideHome,
+        hasHome ? GameCatalog::Item::Place::Case::home
+                : GameCatalog::Item::Place::Case::outsideHome,
         decoder[key].required<std::string>("_0"),
     };
 }
@@ -78,12 +80,9 @@ GameCatalog::Item::Place JsonCodec<GameCatalog::Item::Place>::decode(const JsonD
 Json JsonCodec<GameCatalog::Item>::encode(const GameCatalog::Item& value)
 {
     Json json = {
-        {"id", toJson(value.id)},
-        {"launcher", toJson(value.launcher)},
-        {"kind", toJson(value.kind)},
-        {"name", toJson(value.name)},
-        {"places", toJson(value.places)},
-        {"needsUpdate", value.needsUpdate},
+        {"id", toJson(value.id)},         {"launcher", toJson(value.launcher)},
+        {"kind", toJson(value.kind)},     {"name", toJson(value.name)},
+        {"places", toJson(value.places)}, {"needsUpdate", value.needsUpdate},
     };
     setOptional(json, "launcherBytes", value.launcherBytes);
     setOptional(json, "lastUpdated", value.lastUpdated);

@@ -22,7 +22,14 @@ namespace korvane {
 // JSON of an item is a stored format.
 struct GameCatalog {
     struct Item {
-        enum class Kind { game, bottle, unfinishedDownloads, downloadCache, shaderCache, savedWorlds };
+        enum class Kind {
+            game,
+            bottle,
+            unfinishedDownloads,
+            downloadCache,
+            shaderCache,
+            savedWorlds
+        };
 
         // One folder (or app bundle) of an item: inside the home folder, as a
         // path relative to it without a leading "/"; or outside it, as an
@@ -32,7 +39,10 @@ struct GameCatalog {
             Case kind = Case::home;
             std::string path;
 
-            static Place home(std::string relativePath) { return {Case::home, std::move(relativePath)}; }
+            static Place home(std::string relativePath)
+            {
+                return {Case::home, std::move(relativePath)};
+            }
             static Place outsideHome(std::string absolutePath)
             {
                 return {Case::outsideHome, std::move(absolutePath)};
@@ -45,7 +55,7 @@ struct GameCatalog {
         GameLauncher launcher = GameLauncher::steam;
         Kind kind = Kind::game;
         std::string name;
-        std::vector<Place> places; // at least one
+        std::vector<Place> places;                 // at least one
         std::optional<std::int64_t> launcherBytes; // the size the launcher records
         std::optional<Date> lastUpdated;           // when the launcher last updated it
         bool needsUpdate = false;
@@ -65,8 +75,8 @@ struct GameCatalog {
         bool operator==(const OtherDrive&) const = default;
     };
 
-    std::set<GameLauncher> launchers; // found on this machine, with or without items
-    std::vector<Item> items;          // in catalogue order
+    std::set<GameLauncher> launchers;    // found on this machine, with or without items
+    std::vector<Item> items;             // in catalogue order
     std::vector<OtherDrive> otherDrives; // by launcher position, then drive name
 
     bool operator==(const GameCatalog&) const = default;

@@ -31,7 +31,8 @@ std::vector<std::string_view> libraryPlaces(const GameCatalog::Item& item)
 {
     std::vector<std::string_view> paths;
     for (const auto& place : item.places) {
-        if (place.kind == GameCatalog::Item::Place::Case::home && place.path.starts_with(libraryPrefix)) {
+        if (place.kind == GameCatalog::Item::Place::Case::home &&
+            place.path.starts_with(libraryPrefix)) {
             paths.push_back(place.path);
         }
     }
@@ -46,7 +47,8 @@ bool liesInside(std::string_view path, std::string_view folder)
 
 } // namespace
 
-std::vector<std::string> GameFacts::Entry::pathsToMeasure(const std::optional<std::string>& home) const
+std::vector<std::string>
+GameFacts::Entry::pathsToMeasure(const std::optional<std::string>& home) const
 {
     std::vector<std::string> paths;
     for (const auto& place : item.places) {
@@ -61,7 +63,8 @@ std::vector<std::string> GameFacts::Entry::pathsToMeasure(const std::optional<st
 
 GameFacts GameFacts::libraryFolderShares(const FolderSizes& folders) const
 {
-    const std::set<std::string_view> unreadable(folders.unreadable.begin(), folders.unreadable.end());
+    const std::set<std::string_view> unreadable(folders.unreadable.begin(),
+                                                folders.unreadable.end());
     GameFacts facts = *this;
     for (auto& entry : facts.entries) {
         const auto places = libraryPlaces(entry.item);

@@ -20,7 +20,8 @@ std::string title(GameLauncher launcher)
     case GameLauncher::minecraft:
         return "Minecraft";
     case GameLauncher::apps:
-        return localized("Games in your apps", "Games found among the Mac's apps, not in a launcher");
+        return localized("Games in your apps",
+                         "Games found among the Mac's apps, not in a launcher");
     }
     return {};
 }

@@ -27,7 +27,8 @@ LocalSnapshotInfo JsonCodec<LocalSnapshotInfo>::decode(const JsonDecoder& decode
     LocalSnapshotInfo value;
     value.timeMachineSnapshotDates =
         decoder.valueOr<std::vector<Date>>("timeMachineSnapshotDates", {});
-    value.systemUpdateSnapshotCount = optionalByteCount(decoder, "systemUpdateSnapshotCount").value_or(0);
+    value.systemUpdateSnapshotCount =
+        optionalByteCount(decoder, "systemUpdateSnapshotCount").value_or(0);
     value.readSucceeded = decoder.valueOr<bool>("readSucceeded", true);
     value.isPreparingUpdate = decoder.valueOr<bool>("isPreparingUpdate", false);
     return value;

@@ -22,7 +22,7 @@ enum class MeasurementStatus {
 
 template <> struct EnumRawValues<MeasurementStatus> {
     static constexpr std::array<std::string_view, 8> values{
-        "measured",       "partial",        "notPresent",    "accessDenied",
+        "measured",         "partial",        "notPresent",    "accessDenied",
         "skippedForAccess", "skippedForCost", "notMeasurable", "failed"};
 };
 

@@ -7,14 +7,10 @@ namespace korvane {
 Json JsonCodec<RuleMeasurement>::encode(const RuleMeasurement& value)
 {
     Json json = {
-        {"ruleID", toJson(value.ruleID)},
-        {"category", toJson(value.category)},
-        {"ownerID", toJson(value.ownerID)},
-        {"ownerName", toJson(value.ownerName)},
-        {"logicalBytes", value.logicalBytes},
-        {"allocatedBytes", value.allocatedBytes},
-        {"itemCount", value.itemCount},
-        {"isCarriedForward", value.isCarriedForward},
+        {"ruleID", toJson(value.ruleID)},     {"category", toJson(value.category)},
+        {"ownerID", toJson(value.ownerID)},   {"ownerName", toJson(value.ownerName)},
+        {"logicalBytes", value.logicalBytes}, {"allocatedBytes", value.allocatedBytes},
+        {"itemCount", value.itemCount},       {"isCarriedForward", value.isCarriedForward},
         {"subjects", toJson(value.subjects)},
     };
     setOptional(json, "cloudOnlyBytes", value.cloudOnlyBytes);

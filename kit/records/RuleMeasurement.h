@@ -21,7 +21,7 @@ struct RuleMeasurement {
     std::int64_t itemCount = 0;
     // Copied from an earlier snapshot rather than measured by this one's scan.
     bool isCarriedForward = false;
-    std::vector<std::string> subjects; // as the recipe's scan result named them
+    std::vector<std::string> subjects;          // as the recipe's scan result named them
     std::optional<std::int64_t> cloudOnlyBytes; // absent when the scan did not report them
 
     bool operator==(const RuleMeasurement&) const = default;

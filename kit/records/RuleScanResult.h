@@ -1,9 +1,9 @@
 #pragma once
 
+#include "recipes/ClassificationRule.h"
 #include "records/FindingItem.h"
 #include "records/MeasurementStatus.h"
 #include "records/SizeMeasurement.h"
-#include "recipes/ClassificationRule.h"
 
 #include <optional>
 #include <string>

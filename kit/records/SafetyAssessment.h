@@ -16,10 +16,10 @@ struct SafetyAssessment {
     SafetyLevel level = SafetyLevel::unknown;
     Confidence confidence = Confidence::low;
     PersonalData personalData = PersonalData::unknown;
-    bool regenerable = false;    // the owner recreates the data when needed
-    bool reversible = false;     // the removal can be undone
-    bool movesToTrash = false;   // the removal goes through the Trash
-    bool requiresAdmin = false;  // needs administrator rights
+    bool regenerable = false;      // the owner recreates the data when needed
+    bool reversible = false;       // the removal can be undone
+    bool movesToTrash = false;     // the removal goes through the Trash
+    bool requiresAdmin = false;    // needs administrator rights
     bool requiresRecovery = false; // needs the recovery system
     // The engine may remove it by itself; validation before execution refuses
     // actions whose assessment lacks it.

@@ -19,11 +19,11 @@ namespace korvane {
 struct ScanCoverage {
     enum class Level { limited, extended, full };
 
-    std::set<AccessTier> enabledTiers; // the tiers the scan ran with
-    std::int64_t measuredRuleCount = 0; // measured, partial or notPresent
+    std::set<AccessTier> enabledTiers;         // the tiers the scan ran with
+    std::int64_t measuredRuleCount = 0;        // measured, partial or notPresent
     std::vector<std::string> skippedForAccess; // accessDenied or skippedForAccess, in result order
     std::int64_t partialRuleCount = 0;
-    std::int64_t classifiedBytes = 0; // allocated bytes that recipes explained
+    std::int64_t classifiedBytes = 0;      // allocated bytes that recipes explained
     std::optional<std::int64_t> usedBytes; // the volume's used bytes, when known
 
     // full with fullDiskAccess, nothing skipped for access and no partial

@@ -11,7 +11,8 @@ void combine(std::size_t& seed, std::size_t hash)
 
 } // namespace
 
-std::size_t std::hash<korvane::ScanProgress>::operator()(const korvane::ScanProgress& value) const noexcept
+std::size_t
+std::hash<korvane::ScanProgress>::operator()(const korvane::ScanProgress& value) const noexcept
 {
     // Adding 0.0 turns -0 into +0, whose bits are what std::hash<double> reads.
     const double fraction = value.fractionCompleted + 0.0;

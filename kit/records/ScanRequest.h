@@ -1,9 +1,9 @@
 #pragma once
 
+#include "recipes/ClassificationRule.h"
 #include "records/FolderSizes.h"
 #include "records/GameFacts.h"
 #include "records/TaskPriority.h"
-#include "recipes/ClassificationRule.h"
 #include "support/Date.h"
 #include "vocabulary/AccessTier.h"
 #include "vocabulary/ScanKind.h"
@@ -30,12 +30,12 @@ struct ScanRequest {
     };
 
     ScanKind kind = ScanKind::quick;
-    std::set<AccessTier> enabledTiers; // the places the scan may read
+    std::set<AccessTier> enabledTiers;     // the places the scan may read
     std::vector<ClassificationRule> rules; // in the order the scan takes them
     // Allocated bytes the newest stored snapshot recorded per recipe id;
     // empty without a stored snapshot.
     std::map<std::string, std::int64_t> previousAllocations;
-    bool measuresFolders = false; // also measure the home folder's parts
+    bool measuresFolders = false;               // also measure the home folder's parts
     std::optional<FolderSizes> previousFolders; // of the newest snapshot that has any
     std::vector<std::string> pinnedFolders;     // measured with the folders
     TaskPriority priority = TaskPriority::utility;

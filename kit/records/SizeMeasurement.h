@@ -11,15 +11,17 @@ namespace korvane {
 // The sizes, counts and dates of one measured place or of a whole recipe.
 // The directory sizer produces it; the scanner adds measurements together.
 struct SizeMeasurement {
-    std::int64_t logicalBytes = 0;        // sum of the logical (content) sizes
-    std::int64_t allocatedBytes = 0;      // sum of the space allocated on disk
-    std::int64_t itemCount = 0;           // files counted
-    std::int64_t cloneCandidateBytes = 0; // allocated bytes of files that may share content with clones
-    std::int64_t hardLinksSkipped = 0;    // further links of hard-linked files, not counted again
+    std::int64_t logicalBytes = 0;   // sum of the logical (content) sizes
+    std::int64_t allocatedBytes = 0; // sum of the space allocated on disk
+    std::int64_t itemCount = 0;      // files counted
+    std::int64_t cloneCandidateBytes =
+        0; // allocated bytes of files that may share content with clones
+    std::int64_t hardLinksSkipped = 0;      // further links of hard-linked files, not counted again
     std::optional<Date> newestModification; // latest content modification seen
     std::optional<Date> oldestModification; // earliest content modification seen
-    std::int64_t unreadableCount = 0;     // entries that were unreadable
-    std::optional<std::int64_t> cloudOnlyBytes; // logical bytes of cloud-only files, when any was met
+    std::int64_t unreadableCount = 0;       // entries that were unreadable
+    std::optional<std::int64_t>
+        cloudOnlyBytes; // logical bytes of cloud-only files, when any was met
 
     // Every count 0, both dates and cloudOnlyBytes absent.
     static constexpr SizeMeasurement zero() { return {}; }

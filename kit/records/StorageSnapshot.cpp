@@ -9,7 +9,8 @@ namespace korvane {
 namespace {
 
 template <class Predicate>
-std::int64_t sumAllocated(const std::map<std::string, RuleMeasurement>& measurements, Predicate include)
+std::int64_t sumAllocated(const std::map<std::string, RuleMeasurement>& measurements,
+                          Predicate include)
 {
     std::int64_t total = 0;
     for (const auto& [ruleID, measurement] : measurements) {
@@ -29,7 +30,8 @@ std::int64_t StorageSnapshot::usedBytes() const
 
 std::int64_t StorageSnapshot::bytes(DisplayGroup group) const
 {
-    return sumAllocated(measurements, [&](const auto& m) { return displayGroup(m.category) == group; });
+    return sumAllocated(measurements,
+                        [&](const auto& m) { return displayGroup(m.category) == group; });
 }
 
 std::int64_t StorageSnapshot::bytes(StorageCategory category) const

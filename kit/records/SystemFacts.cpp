@@ -4,7 +4,8 @@
 
 namespace korvane {
 
-SystemFacts SystemFacts::fromScan(const ScanResult& scan, const std::optional<SystemFacts>& previous)
+SystemFacts SystemFacts::fromScan(const ScanResult& scan,
+                                  const std::optional<SystemFacts>& previous)
 {
     SystemFacts facts;
     if (scan.localSnapshots && scan.localSnapshots->readSucceeded) {

@@ -22,10 +22,8 @@ Json JsonCodec<SystemInfo>::encode(const SystemInfo& value)
 SystemInfo JsonCodec<SystemInfo>::decode(const JsonDecoder& decoder)
 {
     return SystemInfo{
-        decoder.required<std::string>("osVersion"),
-        decoder.required<std::string>("osBuild"),
-        decoder.required<int>("majorVersion"),
-        decoder.required<int>("minorVersion"),
+        decoder.required<std::string>("osVersion"), decoder.required<std::string>("osBuild"),
+        decoder.required<int>("majorVersion"),      decoder.required<int>("minorVersion"),
         decoder.optional<bool>("isAppleSilicon"),
     };
 }

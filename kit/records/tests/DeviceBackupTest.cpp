@@ -1,6 +1,6 @@
+#include "ScanRecordTesting.h"
 #include "records/DeviceBackupChoice.h"
 #include "records/DeviceBackupInfo.h"
-#include "ScanRecordTesting.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ TEST(DeviceBackupInfoTest, DisplayName)
 
 TEST(DeviceBackupInfoTest, WritesOnlyPresentKeysAndReadsAnyOfThemMissing)
 {
-    const DeviceBackupInfo full{"Anna's iPhone", "iPhone 15", "iPhone15,2", "00008110ABC", Date{1e9}};
+    const DeviceBackupInfo full{"Anna's iPhone", "iPhone 15", "iPhone15,2", "00008110ABC",
+                                Date{1e9}};
     EXPECT_EQ(roundTrip(full), full);
 
     const DeviceBackupInfo onlyDate{{}, {}, {}, {}, Date{1e9}};
@@ -64,7 +65,9 @@ TEST(DeviceBackupInfoTest, ReadFromInfoDictionary)
     };
     const Case cases[] = {
         {"empty dictionary", {}, std::nullopt},
-        {"only the backup date", {{"Last Backup Date", date}}, DeviceBackupInfo{{}, {}, {}, {}, Date{1'700'000'000}}},
+        {"only the backup date",
+         {{"Last Backup Date", date}},
+         DeviceBackupInfo{{}, {}, {}, {}, Date{1'700'000'000}}},
         {"every field, trimmed",
          {{"Device Name", text("  Anna's iPhone\n")},
           {"Display Name", text("Other")},
@@ -73,16 +76,20 @@ TEST(DeviceBackupInfoTest, ReadFromInfoDictionary)
           {"Unique Identifier", text("00008110-001a2b3c")},
           {"Target Identifier", text("ignored")},
           {"Last Backup Date", date}},
-         DeviceBackupInfo{"Anna's iPhone", "iPhone 15 Pro", "iPhone16,1", "00008110-001A2B3C", Date{1'700'000'000}}},
+         DeviceBackupInfo{"Anna's iPhone", "iPhone 15 Pro", "iPhone16,1", "00008110-001A2B3C",
+                          Date{1'700'000'000}}},
         {"blank device name falls back to the display name",
          {{"Device Name", text(" \u00A0\u2003 ")}, {"Display Name", text("iPad of Ben")}},
          DeviceBackupInfo{"iPad of Ben", {}, {}, {}, {}}},
         {"target identifier, upper-cased, without a unique identifier",
          {{"Unique Identifier", text("   ")}, {"Target Identifier", text("abc-def")}},
          DeviceBackupInfo{{}, {}, {}, "ABC-DEF", {}}},
-        {"a date stored as text is no date", {{"Last Backup Date", text("2024-01-01T00:00:00Z")}}, std::nullopt},
+        {"a date stored as text is no date",
+         {{"Last Backup Date", text("2024-01-01T00:00:00Z")}},
+         std::nullopt},
         {"values of other types are absent",
-         {{"Device Name", PropertyListValue::integer(5)}, {"Product Name", PropertyListValue::boolean(true)}},
+         {{"Device Name", PropertyListValue::integer(5)},
+          {"Product Name", PropertyListValue::boolean(true)}},
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -115,8 +122,8 @@ TEST(DeviceBackupInfoTest, ReadFromBackupFolder)
 }
 
 // Backup items of one finding as the scanner gives them.
-FindingItem backup(std::string path, std::optional<std::string> deviceID, std::optional<Date> backupDate,
-                   std::optional<Date> modified = std::nullopt)
+FindingItem backup(std::string path, std::optional<std::string> deviceID,
+                   std::optional<Date> backupDate, std::optional<Date> modified = std::nullopt)
 {
     auto item = FindingItem::make(std::move(path), std::nullopt, 0, 0, modified, std::nullopt,
                                   std::nullopt, MeasurementStatus::measured, true, std::nullopt);
@@ -142,7 +149,8 @@ TEST(DeviceBackupChoiceTest, NewestAndOlderBackupsPerDevice)
          {"/b/tue"},
          {"/b/mon"}},
         {"two backups with the same newest date are both newest",
-         {backup("/b/1", "DEV1", tuesday), backup("/b/2", "DEV1", tuesday), backup("/b/3", "DEV1", monday)},
+         {backup("/b/1", "DEV1", tuesday), backup("/b/2", "DEV1", tuesday),
+          backup("/b/3", "DEV1", monday)},
          {"/b/1", "/b/2"},
          {"/b/3"}},
         {"each device has its own newest",
@@ -184,7 +192,8 @@ TEST(DeviceBackupChoiceTest, KeysOfItemsAtOnePathDifferByToolIdentifier)
     auto second = backup("/b/x", std::nullopt, monday.addingSeconds(-86'400));
     second.toolIdentifier = "B";
     const std::vector<FindingItem> items{first, second};
-    EXPECT_EQ(DeviceBackupChoice::newestBackupKeys(items), (std::set<std::string>{"/b/x#A", "/b/x#B"}));
+    EXPECT_EQ(DeviceBackupChoice::newestBackupKeys(items),
+              (std::set<std::string>{"/b/x#A", "/b/x#B"}));
 }
 
 } // namespace

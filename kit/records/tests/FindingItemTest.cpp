@@ -1,4 +1,5 @@
 #include "records/FindingItem.h"
+
 #include "ScanRecordTesting.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,9 @@ TEST(FindingItemTest, LabelDefaultsToTheLastPathComponent)
         EXPECT_EQ(itemAt(c.path).label, c.label);
     }
 
-    const auto named = FindingItem::make("/tmp/report.log", "Report", 0, 0, std::nullopt, std::nullopt,
-                                         std::nullopt, MeasurementStatus::partial, false, std::nullopt);
+    const auto named =
+        FindingItem::make("/tmp/report.log", "Report", 0, 0, std::nullopt, std::nullopt,
+                          std::nullopt, MeasurementStatus::partial, false, std::nullopt);
     EXPECT_EQ(named.label, "Report");
     EXPECT_EQ(named.status, MeasurementStatus::partial);
 }
@@ -128,13 +130,15 @@ TEST(FindingItemTest, RoundTripsWithEveryFieldAndWithNone)
 TEST(FindingItemTest, DecodingRefusesMissingKeysAndUnknownStatus)
 {
     const Json good = toJson(itemAt("/tmp/report.log"));
-    for (const char* key : {"url", "label", "logicalBytes", "allocatedBytes", "status", "isEligible"}) {
+    for (const char* key :
+         {"url", "label", "logicalBytes", "allocatedBytes", "status", "isEligible"}) {
         SCOPED_TRACE(key);
         const auto error = errorDecoding<FindingItem>(scantest::without(good, key).dump());
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, DecodingError::Kind::keyNotFound);
     }
-    const auto status = errorDecoding<FindingItem>(scantest::with(good, "status", "Partial").dump());
+    const auto status =
+        errorDecoding<FindingItem>(scantest::with(good, "status", "Partial").dump());
     ASSERT_TRUE(status);
     EXPECT_EQ(status->kind, DecodingError::Kind::dataCorrupted);
     EXPECT_EQ(status->codingPath, "status");

@@ -1,7 +1,7 @@
+#include "ScanRecordTesting.h"
 #include "records/GameCatalog.h"
 #include "records/GameFacts.h"
 #include "records/SystemFacts.h"
-#include "ScanRecordTesting.h"
 #include "support/Localized.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,9 @@ using Place = Item::Place;
 
 Item item(std::string id, GameLauncher launcher, Kind kind, std::string name)
 {
-    return Item{std::move(id), launcher, kind, std::move(name), {Place::home("Games/" + id)}, {}, {}, false};
+    return Item{
+        std::move(id), launcher, kind, std::move(name), {Place::home("Games/" + id)}, {}, {},
+        false};
 }
 
 TEST(GameLauncherTest, RawValuesAndTitles)
@@ -58,8 +60,10 @@ TEST(GameCatalogTest, PlaceDecoding)
         {"both cases", R"({"home":{"_0":"a"},"outsideHome":{"_0":"/b"}})", std::nullopt,
          DecodingError::Kind::typeMismatch},
         {"payload without _0", R"({"home":{}})", std::nullopt, DecodingError::Kind::keyNotFound},
-        {"payload _0 not a string", R"({"home":{"_0":5}})", std::nullopt, DecodingError::Kind::typeMismatch},
-        {"wrong case of the key", R"({"Home":{"_0":"a"}})", std::nullopt, DecodingError::Kind::typeMismatch},
+        {"payload _0 not a string", R"({"home":{"_0":5}})", std::nullopt,
+         DecodingError::Kind::typeMismatch},
+        {"wrong case of the key", R"({"Home":{"_0":"a"}})", std::nullopt,
+         DecodingError::Kind::typeMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,15 +110,17 @@ TEST(GameCatalogTest, ItemJsonForm)
 
 TEST(GameCatalogTest, CatalogJsonForm)
 {
-    GameCatalog catalog{{GameLauncher::minecraft, GameLauncher::steam},
-                        {item("steam:570", GameLauncher::steam, Kind::game, "Dota 2")},
-                        {{GameLauncher::steam, "Games", 3}, {GameLauncher::crossOver, "External", 1}}};
+    GameCatalog catalog{
+        {GameLauncher::minecraft, GameLauncher::steam},
+        {item("steam:570", GameLauncher::steam, Kind::game, "Dota 2")},
+        {{GameLauncher::steam, "Games", 3}, {GameLauncher::crossOver, "External", 1}}};
     EXPECT_EQ(roundTrip(catalog), catalog);
 
     const auto anyOrder = decodeJsonText<GameCatalog>(
         R"({"launchers":["minecraft","steam","minecraft"],"items":[],"otherDrives":[]})");
     ASSERT_TRUE(anyOrder);
-    EXPECT_EQ(anyOrder->launchers, (std::set<GameLauncher>{GameLauncher::steam, GameLauncher::minecraft}));
+    EXPECT_EQ(anyOrder->launchers,
+              (std::set<GameLauncher>{GameLauncher::steam, GameLauncher::minecraft}));
 
     const Json json = toJson(catalog);
     for (const char* key : {"launchers", "items", "otherDrives"}) {
@@ -134,7 +140,8 @@ TEST(GameCatalogTest, CatalogOrder)
         item("steam:10", GameLauncher::steam, Kind::game, "Game 10"),
         item("steam:download-cache", GameLauncher::steam, Kind::downloadCache, "Download cache"),
         item("minecraft", GameLauncher::minecraft, Kind::game, "Minecraft"),
-        item("steam:unfinished-downloads", GameLauncher::steam, Kind::unfinishedDownloads, "Unfinished"),
+        item("steam:unfinished-downloads", GameLauncher::steam, Kind::unfinishedDownloads,
+             "Unfinished"),
         item("steam:2", GameLauncher::steam, Kind::game, "Game 2"),
         item("app:banana", GameLauncher::apps, Kind::game, "Banana"),
         item("app:apple", GameLauncher::apps, Kind::game, "apple"),
@@ -212,7 +219,8 @@ TEST(GameFactsTest, DisagreesWithLauncher)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GameFacts::Entry entry{item("steam:1", GameLauncher::steam, Kind::game, "One"), c.measured, false};
+        GameFacts::Entry entry{item("steam:1", GameLauncher::steam, Kind::game, "One"), c.measured,
+                               false};
         entry.item.launcherBytes = c.recorded;
         EXPECT_EQ(entry.disagreesWithLauncher(), c.disagrees);
     }
@@ -226,8 +234,9 @@ TEST(GameFactsTest, PathsToMeasure)
                     Place::home("Games/dota")};
     const GameFacts::Entry entry{steam, std::nullopt, false};
 
-    EXPECT_EQ(entry.pathsToMeasure("/home/u"),
-              (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota", "/home/u/Games/dota"}));
+    EXPECT_EQ(
+        entry.pathsToMeasure("/home/u"),
+        (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota", "/home/u/Games/dota"}));
     EXPECT_EQ(entry.pathsToMeasure("/"),
               (std::vector<std::string>{"/Volumes/Games/steamapps/common/dota", "/Games/dota"}));
     EXPECT_EQ(entry.pathsToMeasure(std::nullopt),
@@ -235,19 +244,21 @@ TEST(GameFactsTest, PathsToMeasure)
 
     Item minecraft = item("minecraft", GameLauncher::minecraft, Kind::game, "Minecraft");
     minecraft.places = {Place::home("Library/Application Support/minecraft")};
-    EXPECT_TRUE((GameFacts::Entry{minecraft, std::nullopt, false}.pathsToMeasure("/home/u").empty()));
+    EXPECT_TRUE(
+        (GameFacts::Entry{minecraft, std::nullopt, false}.pathsToMeasure("/home/u").empty()));
 }
 
 TEST(GameFactsTest, LibraryFolderShares)
 {
-    const auto withPlaces = [](std::string id, std::vector<Place> places, std::optional<std::int64_t> bytes,
-                               bool couldntCheck) {
+    const auto withPlaces = [](std::string id, std::vector<Place> places,
+                               std::optional<std::int64_t> bytes, bool couldntCheck) {
         Item i = item(id, GameLauncher::minecraft, Kind::game, id);
         i.places = std::move(places);
         return GameFacts::Entry{i, bytes, couldntCheck};
     };
     FolderSizes folders;
-    folders.bytes = {{"Library/Application Support/minecraft", 700}, {"Library/Application Support", 9000}};
+    folders.bytes = {{"Library/Application Support/minecraft", 700},
+                     {"Library/Application Support", 9000}};
     folders.parts = {{{"Library/Application Support/minecraft/saves", 300}}};
     folders.unreadable = {"Library/Containers/Locked", "Library/Application Support/mine"};
 
@@ -259,8 +270,9 @@ TEST(GameFactsTest, LibraryFolderShares)
     };
     const Case cases[] = {
         {"one place found among the sizes (the unreadable \"mine\" only shares a name prefix)",
-         withPlaces("a", {Place::home("Library/Application Support/minecraft")}, std::nullopt, false), 700,
-         false},
+         withPlaces("a", {Place::home("Library/Application Support/minecraft")}, std::nullopt,
+                    false),
+         700, false},
         {"one place in the sizes and one only in the parts add up",
          withPlaces("b",
                     {Place::home("Library/Application Support/minecraft"),
@@ -268,7 +280,8 @@ TEST(GameFactsTest, LibraryFolderShares)
                     std::nullopt, false),
          1000, false},
         {"nothing found leaves the size absent and the flag as it was",
-         withPlaces("c", {Place::home("Library/Application Support/gone")}, 55, true), std::nullopt, true},
+         withPlaces("c", {Place::home("Library/Application Support/gone")}, 55, true), std::nullopt,
+         true},
         {"a place inside an unreadable folder cannot be checked",
          withPlaces("d",
                     {Place::home("Library/Application Support/minecraft"),
@@ -277,12 +290,15 @@ TEST(GameFactsTest, LibraryFolderShares)
          std::nullopt, true},
         {"Library sizes replace what was measured elsewhere",
          withPlaces("f",
-                    {Place::outsideHome("/Volumes/G/x"), Place::home("Library/Application Support/minecraft")},
+                    {Place::outsideHome("/Volumes/G/x"),
+                     Place::home("Library/Application Support/minecraft")},
                     123456, false),
          700, false},
         {"an entry without Library places is unchanged",
-         withPlaces("g", {Place::home("Games/x"), Place::outsideHome("/Library/Application Support/minecraft")},
-                    42, true),
+         withPlaces(
+             "g",
+             {Place::home("Games/x"), Place::outsideHome("/Library/Application Support/minecraft")},
+             42, true),
          42, true},
     };
     GameFacts facts;
@@ -326,7 +342,8 @@ TEST(GameFactsTest, JsonForm)
     withoutPosition.changeLogEventID.reset();
     withoutPosition.changeLogJournal.reset();
     const Json json = toJson(withoutPosition);
-    EXPECT_EQ(scantest::keysOf(json), (std::vector<std::string>{"entries", "launchers", "otherDrives"}));
+    EXPECT_EQ(scantest::keysOf(json),
+              (std::vector<std::string>{"entries", "launchers", "otherDrives"}));
     EXPECT_FALSE(json["entries"][1].contains("bytes"));
     EXPECT_EQ(roundTrip(withoutPosition), withoutPosition);
 
@@ -335,7 +352,8 @@ TEST(GameFactsTest, JsonForm)
         EXPECT_TRUE(errorDecoding<GameFacts>(scantest::without(json, key).dump()));
     }
     const auto entryError = errorDecoding<GameFacts>(
-        scantest::with(json, "entries", Json::array({scantest::without(json["entries"][0], "couldntCheck")}))
+        scantest::with(json, "entries",
+                       Json::array({scantest::without(json["entries"][0], "couldntCheck")}))
             .dump());
     ASSERT_TRUE(entryError);
     EXPECT_EQ(entryError->codingPath, "entries[0].couldntCheck");
@@ -360,8 +378,9 @@ TEST(SystemFactsTest, JsonForm)
                            sampleFacts()};
     EXPECT_EQ(roundTrip(full), full);
     EXPECT_EQ(scantest::keysOf(toJson(full)),
-              (std::vector<std::string>{"appsBytes", "games", "localSnapshots", "macOSBytes", "spotlightBytes",
-                                        "startupAndUpdateBytes", "swapBytes", "trashBytes", "trashIsPartial"}));
+              (std::vector<std::string>{"appsBytes", "games", "localSnapshots", "macOSBytes",
+                                        "spotlightBytes", "startupAndUpdateBytes", "swapBytes",
+                                        "trashBytes", "trashIsPartial"}));
 
     EXPECT_TRUE(errorDecoding<SystemFacts>(R"({"swapBytes":-1})"));
     EXPECT_TRUE(errorDecoding<SystemFacts>(R"({"trashIsPartial":1})"));

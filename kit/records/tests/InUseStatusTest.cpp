@@ -1,4 +1,5 @@
 #include "records/InUseStatus.h"
+
 #include "records/SafetyAssessment.h"
 
 #include <gtest/gtest.h>

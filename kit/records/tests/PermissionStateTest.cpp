@@ -20,11 +20,14 @@ TEST(PermissionStateTest, EnabledTiers)
         {"full disk access outweighs a denied Downloads folder",
          {Status::granted, Status::denied, false, Status::notRequested, Status::notGranted},
          {Tier::standard, Tier::downloads, Tier::appData, Tier::fullDiskAccess}},
-        {"Downloads alone", {Status::unknown, Status::granted, false, Status::granted, Status::granted},
+        {"Downloads alone",
+         {Status::unknown, Status::granted, false, Status::granted, Status::granted},
          {Tier::standard, Tier::downloads}},
-        {"app data alone", {Status::notGranted, Status::notRequested, true, Status::unknown, Status::unknown},
+        {"app data alone",
+         {Status::notGranted, Status::notRequested, true, Status::unknown, Status::unknown},
          {Tier::standard, Tier::appData}},
-        {"Downloads and app data", {Status::denied, Status::granted, true, Status::denied, Status::denied},
+        {"Downloads and app data",
+         {Status::denied, Status::granted, true, Status::denied, Status::denied},
          {Tier::standard, Tier::downloads, Tier::appData}},
     };
     for (const auto& c : cases) {
@@ -45,8 +48,8 @@ TEST(PermissionStateTest, EnabledTiers)
 TEST(PermissionStateTest, InitialStateAndEquality)
 {
     const PermissionState initial = PermissionState::initial();
-    EXPECT_EQ(initial, (PermissionState{Status::unknown, Status::notRequested, false, Status::notRequested,
-                                        Status::notGranted}));
+    EXPECT_EQ(initial, (PermissionState{Status::unknown, Status::notRequested, false,
+                                        Status::notRequested, Status::notGranted}));
 
     PermissionState notified = initial;
     notified.notifications = Status::granted;
@@ -60,8 +63,8 @@ TEST(PermissionStateTest, InitialStateAndEquality)
 TEST(PermissionStatusTest, TitlesAndRawValues)
 {
     const std::pair<Status, const char*> titles[] = {
-        {Status::granted, "Allowed"},          {Status::notGranted, "Not allowed"},
-        {Status::denied, "Denied"},            {Status::notRequested, "Not requested"},
+        {Status::granted, "Allowed"}, {Status::notGranted, "Not allowed"},
+        {Status::denied, "Denied"},   {Status::notRequested, "Not requested"},
         {Status::unknown, "Unknown"},
     };
     for (const auto& [status, text] : titles) {

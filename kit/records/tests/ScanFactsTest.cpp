@@ -1,14 +1,13 @@
+#include "ScanRecordTesting.h"
 #include "records/LocalSnapshotInfo.h"
 #include "records/OSUpdateRecord.h"
 #include "records/ScanCoverage.h"
 #include "records/ScanProgress.h"
 #include "records/SystemInfo.h"
 #include "records/VolumeStats.h"
-#include "ScanRecordTesting.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -28,12 +27,22 @@ TEST(ScanCoverageTest, Level)
         Level level;
     };
     const Case cases[] = {
-        {"full disk access, nothing skipped or partial", {Tier::standard, Tier::fullDiskAccess}, {}, 0,
+        {"full disk access, nothing skipped or partial",
+         {Tier::standard, Tier::fullDiskAccess},
+         {},
+         0,
          Level::full},
         {"one partial recipe", {Tier::standard, Tier::fullDiskAccess}, {}, 1, Level::extended},
-        {"one recipe skipped for access", {Tier::standard, Tier::fullDiskAccess}, {"mail"}, 0,
+        {"one recipe skipped for access",
+         {Tier::standard, Tier::fullDiskAccess},
+         {"mail"},
+         0,
          Level::extended},
-        {"two tiers without full disk access", {Tier::standard, Tier::downloads}, {}, 0, Level::extended},
+        {"two tiers without full disk access",
+         {Tier::standard, Tier::downloads},
+         {},
+         0,
+         Level::extended},
         {"only standard", {Tier::standard}, {}, 0, Level::limited},
         {"only standard, with skips", {Tier::standard}, {"a", "b"}, 3, Level::limited},
         {"full disk access alone", {Tier::fullDiskAccess}, {}, 0, Level::full},
@@ -85,8 +94,12 @@ TEST(ScanCoverageTest, LevelTextsAndRawValues)
 
 TEST(ScanCoverageTest, JsonFormReadsTiersInAnyOrder)
 {
-    ScanCoverage coverage{{Tier::standard, Tier::appData, Tier::fullDiskAccess}, 12, {"mail", "messages"}, 1,
-                          5'000'000'000, 200'000'000'000};
+    ScanCoverage coverage{{Tier::standard, Tier::appData, Tier::fullDiskAccess},
+                          12,
+                          {"mail", "messages"},
+                          1,
+                          5'000'000'000,
+                          200'000'000'000};
     EXPECT_EQ(roundTrip(coverage), coverage);
 
     ScanCoverage withoutVolume = coverage;
@@ -98,15 +111,17 @@ TEST(ScanCoverageTest, JsonFormReadsTiersInAnyOrder)
         R"({"classifiedBytes":5,"enabledTiers":["fullDiskAccess","standard","appData","standard"],
             "measuredRuleCount":1,"partialRuleCount":0,"skippedForAccess":[]})");
     ASSERT_TRUE(shuffled);
-    EXPECT_EQ(shuffled->enabledTiers, (std::set<Tier>{Tier::standard, Tier::appData, Tier::fullDiskAccess}));
+    EXPECT_EQ(shuffled->enabledTiers,
+              (std::set<Tier>{Tier::standard, Tier::appData, Tier::fullDiskAccess}));
 
     const Json good = toJson(coverage);
-    for (const char* key :
-         {"enabledTiers", "measuredRuleCount", "skippedForAccess", "partialRuleCount", "classifiedBytes"}) {
+    for (const char* key : {"enabledTiers", "measuredRuleCount", "skippedForAccess",
+                            "partialRuleCount", "classifiedBytes"}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(errorDecoding<ScanCoverage>(scantest::without(good, key).dump()));
     }
-    const auto badTier = errorDecoding<ScanCoverage>(scantest::with(good, "enabledTiers", {"everything"}).dump());
+    const auto badTier =
+        errorDecoding<ScanCoverage>(scantest::with(good, "enabledTiers", {"everything"}).dump());
     ASSERT_TRUE(badTier);
     EXPECT_EQ(badTier->codingPath, "enabledTiers[0]");
     EXPECT_TRUE(errorDecoding<ScanCoverage>(scantest::with(good, "classifiedBytes", -1).dump()));
@@ -132,7 +147,8 @@ TEST(VolumeStatsTest, DerivedValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const VolumeStats volume{"Macintosh HD", c.total, c.available, c.important, c.available, {}};
+        const VolumeStats volume{"Macintosh HD", c.total,     c.available,
+                                 c.important,    c.available, {}};
         EXPECT_EQ(volume.usedBytes(), c.used);
         EXPECT_EQ(volume.purgeableEstimate(), c.purgeable);
         EXPECT_DOUBLE_EQ(volume.usedFraction(), c.usedFraction);
@@ -141,8 +157,8 @@ TEST(VolumeStatsTest, DerivedValues)
 
 TEST(VolumeStatsTest, JsonForm)
 {
-    const VolumeStats volume{"Macintosh HD", 500'000'000'000, 120'000'000'000, 150'000'000'000,
-                             110'000'000'000, "APFS"};
+    const VolumeStats volume{"Macintosh HD",  500'000'000'000, 120'000'000'000,
+                             150'000'000'000, 110'000'000'000, "APFS"};
     EXPECT_EQ(roundTrip(volume), volume);
     VolumeStats unnamedFormat = volume;
     unnamedFormat.formatDescription.reset();
@@ -150,8 +166,8 @@ TEST(VolumeStatsTest, JsonForm)
     EXPECT_EQ(roundTrip(unnamedFormat), unnamedFormat);
 
     const Json good = toJson(volume);
-    for (const char* key :
-         {"name", "totalBytes", "availableBytes", "importantAvailableBytes", "opportunisticAvailableBytes"}) {
+    for (const char* key : {"name", "totalBytes", "availableBytes", "importantAvailableBytes",
+                            "opportunisticAvailableBytes"}) {
         SCOPED_TRACE(key);
         const auto error = errorDecoding<VolumeStats>(scantest::without(good, key).dump());
         ASSERT_TRUE(error);
@@ -171,7 +187,8 @@ TEST(SystemInfoTest, DisplayVersionAndJsonForm)
     EXPECT_EQ(roundTrip(unknownProcessor), unknownProcessor);
 
     EXPECT_TRUE(errorDecoding<SystemInfo>(scantest::without(toJson(info), "osBuild").dump()));
-    EXPECT_TRUE(errorDecoding<SystemInfo>(scantest::with(toJson(info), "majorVersion", 1e12).dump()));
+    EXPECT_TRUE(
+        errorDecoding<SystemInfo>(scantest::with(toJson(info), "majorVersion", 1e12).dump()));
 }
 
 TEST(LocalSnapshotInfoTest, EveryKeyIsWrittenAndEveryKeyMayBeMissing)
@@ -189,8 +206,8 @@ TEST(LocalSnapshotInfoTest, EveryKeyIsWrittenAndEveryKeyMayBeMissing)
     EXPECT_TRUE(empty->readSucceeded);
     EXPECT_FALSE(empty->isPreparingUpdate);
     EXPECT_EQ(scantest::keysOf(toJson(*empty)),
-              (std::vector<std::string>{"isPreparingUpdate", "readSucceeded", "systemUpdateSnapshotCount",
-                                        "timeMachineSnapshotDates"}));
+              (std::vector<std::string>{"isPreparingUpdate", "readSucceeded",
+                                        "systemUpdateSnapshotCount", "timeMachineSnapshotDates"}));
 
     EXPECT_TRUE(errorDecoding<LocalSnapshotInfo>(R"({"systemUpdateSnapshotCount":-1})"));
     EXPECT_TRUE(errorDecoding<LocalSnapshotInfo>(R"({"readSucceeded":"yes"})"));
@@ -216,7 +233,8 @@ TEST(OSUpdateRecordTest, IdIsVersionAndWholeSecondsSince1970)
     }
     const OSUpdateRecord record{Date{1000.7}, "15.1", "macOS Sequoia 15.1"};
     EXPECT_EQ(roundTrip(record), record);
-    EXPECT_TRUE(errorDecoding<OSUpdateRecord>(scantest::without(toJson(record), "displayName").dump()));
+    EXPECT_TRUE(
+        errorDecoding<OSUpdateRecord>(scantest::without(toJson(record), "displayName").dump()));
 }
 
 TEST(ScanProgressTest, ZeroAndNegativeZeroAreEqualAndHashAlike)

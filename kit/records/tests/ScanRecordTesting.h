@@ -6,7 +6,6 @@
 #include "support/Json.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <string_view>

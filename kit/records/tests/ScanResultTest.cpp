@@ -1,4 +1,5 @@
 #include "records/ScanResult.h"
+
 #include "records/ScanUpdate.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ RuleScanResult ruleResult(std::string id, Status status, std::int64_t allocated,
     return result;
 }
 
-ScanResult scanOf(std::vector<RuleScanResult> results, std::set<AccessTier> tiers = {AccessTier::standard})
+ScanResult scanOf(std::vector<RuleScanResult> results,
+                  std::set<AccessTier> tiers = {AccessTier::standard})
 {
     ScanResult scan;
     scan.enabledTiers = std::move(tiers);
@@ -72,9 +74,11 @@ TEST(ScanResultTest, CoverageLevelFollowsTheScan)
          ScanCoverage::Level::extended},
         {"full access, one denied", scanOf({ruleResult("a", Status::accessDenied, 1)}, fullAccess),
          ScanCoverage::Level::extended},
-        {"full access, one skipped for cost", scanOf({ruleResult("a", Status::skippedForCost, 1)}, fullAccess),
+        {"full access, one skipped for cost",
+         scanOf({ruleResult("a", Status::skippedForCost, 1)}, fullAccess),
          ScanCoverage::Level::full},
-        {"standard only", scanOf({ruleResult("a", Status::measured, 1)}), ScanCoverage::Level::limited},
+        {"standard only", scanOf({ruleResult("a", Status::measured, 1)}),
+         ScanCoverage::Level::limited},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,14 +97,16 @@ TEST(ScanResultTest, WithoutVolumeFiguresThereIsNoUsedBytesOrFraction)
 TEST(ScanResultTest, ClassifiedBytesSaturate)
 {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
-    const ScanResult scan = scanOf({ruleResult("a", Status::measured, max), ruleResult("b", Status::measured, max)});
+    const ScanResult scan =
+        scanOf({ruleResult("a", Status::measured, max), ruleResult("b", Status::measured, max)});
     EXPECT_EQ(scan.classifiedBytes(), max);
 }
 
 TEST(ScanResultTest, ResultForAnIdIsTheFirstWithThatId)
 {
-    const ScanResult scan = scanOf({ruleResult("a", Status::measured, 1), ruleResult("b", Status::measured, 2),
-                                    ruleResult("a", Status::partial, 3)});
+    const ScanResult scan =
+        scanOf({ruleResult("a", Status::measured, 1), ruleResult("b", Status::measured, 2),
+                ruleResult("a", Status::partial, 3)});
     ASSERT_NE(scan.result("a"), nullptr);
     EXPECT_EQ(scan.result("a")->measurement.allocatedBytes, 1);
     EXPECT_EQ(scan.result("b")->id(), "b");
@@ -110,7 +116,8 @@ TEST(ScanResultTest, ResultForAnIdIsTheFirstWithThatId)
 
 TEST(ScanUpdateTest, CarriesEitherProgressOrTheResult)
 {
-    const ScanUpdate progress = ScanUpdate::progress(ScanProgress{0.5, 1, 2, "Reading disk capacity", 10});
+    const ScanUpdate progress =
+        ScanUpdate::progress(ScanProgress{0.5, 1, 2, "Reading disk capacity", 10});
     ASSERT_NE(progress.progressValue(), nullptr);
     EXPECT_EQ(progress.progressValue()->completedRules, 1);
     EXPECT_EQ(progress.result(), nullptr);

@@ -1,8 +1,8 @@
 #include "records/SizeMeasurement.h"
+
 #include "ScanRecordTesting.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace korvane {
@@ -42,8 +42,26 @@ TEST(SizeMeasurementTest, AddSumsCountsAndMergesOptionalFields)
         {"cloud bytes in both add up", 7, 5, 12, {}, {}, {}, {}, {}, {}},
         {"argument without dates keeps the receiver's", {}, {}, {}, d20, {}, d20, d20, {}, d20},
         {"receiver without dates takes the argument's", {}, {}, {}, {}, d20, d20, {}, d10, d10},
-        {"an earlier oldest lowers it, a later newest stays", {}, {}, {}, d30, d20, d30, d20, d10, d10},
-        {"a later newest raises it, an earlier oldest stays", {}, {}, {}, d20, d30, d30, d10, d20, d10},
+        {"an earlier oldest lowers it, a later newest stays",
+         {},
+         {},
+         {},
+         d30,
+         d20,
+         d30,
+         d20,
+         d10,
+         d10},
+        {"a later newest raises it, an earlier oldest stays",
+         {},
+         {},
+         {},
+         d20,
+         d30,
+         d30,
+         d10,
+         d20,
+         d10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,20 +178,20 @@ TEST(SizeMeasurementTest, DecodingRefusesMissingKeysAndBadCounts)
         const char* path;
     };
     const Case cases[] = {
-        {"missing itemCount", scantest::without(good, "itemCount"), DecodingError::Kind::keyNotFound,
-         "itemCount"},
+        {"missing itemCount", scantest::without(good, "itemCount"),
+         DecodingError::Kind::keyNotFound, "itemCount"},
         {"null allocatedBytes", scantest::with(good, "allocatedBytes", nullptr),
          DecodingError::Kind::valueNotFound, "allocatedBytes"},
         {"negative allocatedBytes", scantest::with(good, "allocatedBytes", -1),
          DecodingError::Kind::dataCorrupted, "allocatedBytes"},
         {"negative cloud-only bytes", scantest::with(good, "cloudOnlyBytes", -5),
          DecodingError::Kind::dataCorrupted, "cloudOnlyBytes"},
-        {"fractional count", scantest::with(good, "itemCount", 1.5), DecodingError::Kind::dataCorrupted,
-         "itemCount"},
-        {"beyond 64 bits", scantest::with(good, "logicalBytes", 1e19), DecodingError::Kind::dataCorrupted,
-         "logicalBytes"},
-        {"text for a count", scantest::with(good, "logicalBytes", "1"), DecodingError::Kind::typeMismatch,
-         "logicalBytes"},
+        {"fractional count", scantest::with(good, "itemCount", 1.5),
+         DecodingError::Kind::dataCorrupted, "itemCount"},
+        {"beyond 64 bits", scantest::with(good, "logicalBytes", 1e19),
+         DecodingError::Kind::dataCorrupted, "logicalBytes"},
+        {"text for a count", scantest::with(good, "logicalBytes", "1"),
+         DecodingError::Kind::typeMismatch, "logicalBytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "records/StorageSnapshot.h"
+
 #include "ScanRecordTesting.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@ using scantest::errorDecoding;
 using scantest::roundTrip;
 using Category = StorageCategory;
 
-RuleMeasurement measurement(std::string ruleID, Category category, std::string ownerID, std::int64_t bytes)
+RuleMeasurement measurement(std::string ruleID, Category category, std::string ownerID,
+                            std::int64_t bytes)
 {
-    return RuleMeasurement{ruleID, category, ownerID, ownerID + " name", bytes / 2, bytes, 3, false, {}, {}};
+    return RuleMeasurement{ruleID, category, ownerID, ownerID + " name", bytes / 2, bytes, 3,
+                           false,  {},       {}};
 }
 
 StorageSnapshot snapshotOf(std::initializer_list<RuleMeasurement> measurements)
@@ -47,8 +50,8 @@ TEST(StorageSnapshotTest, SumsByGroupCategoryAndOwner)
         std::int64_t bytes;
     };
     const GroupCase groups[] = {
-        {DisplayGroup::systemData, 120},   {DisplayGroup::personal, 1000},
-        {DisplayGroup::unclassified, 5000}, {DisplayGroup::developer, 300},
+        {DisplayGroup::systemData, 120},     {DisplayGroup::personal, 1000},
+        {DisplayGroup::unclassified, 5000},  {DisplayGroup::developer, 300},
         {DisplayGroup::virtualMachines, 40}, {DisplayGroup::appleIntelligence, 0},
     };
     for (const auto& c : groups) {
@@ -73,7 +76,8 @@ TEST(StorageSnapshotTest, EmptySnapshotAndLookups)
     EXPECT_EQ(empty.systemDataEstimate(), 0);
     EXPECT_EQ(empty.allocated("anything"), std::nullopt);
 
-    const StorageSnapshot zero = snapshotOf({measurement("empty.rule", Category::logs, "system", 0)});
+    const StorageSnapshot zero =
+        snapshotOf({measurement("empty.rule", Category::logs, "system", 0)});
     EXPECT_EQ(zero.allocated("empty.rule"), 0) << "an entry of 0 bytes is present";
     EXPECT_EQ(zero.allocated("other"), std::nullopt);
 
@@ -96,7 +100,8 @@ TEST(StorageSnapshotTest, SumsSaturate)
 
 TEST(StorageSnapshotTest, JsonRoundTrip)
 {
-    RuleMeasurement cloud = measurement("cloud", Category::cloudStorage, "com.apple.CloudDocs", 900);
+    RuleMeasurement cloud =
+        measurement("cloud", Category::cloudStorage, "com.apple.CloudDocs", 900);
     cloud.cloudOnlyBytes = 0;
     cloud.subjects = {"Desktop", "Documents"};
     cloud.isCarriedForward = true;
@@ -124,7 +129,8 @@ TEST(StorageSnapshotTest, JsonRoundTrip)
 TEST(StorageSnapshotTest, DecodingIsStrict)
 {
     const Json snapshot = toJson(snapshotOf({measurement("logs", Category::logs, "system", 50)}));
-    for (const char* key : {"id", "date", "kind", "volume", "osVersion", "osBuild", "coverage", "measurements"}) {
+    for (const char* key :
+         {"id", "date", "kind", "volume", "osVersion", "osBuild", "coverage", "measurements"}) {
         SCOPED_TRACE(key);
         const auto error = errorDecoding<StorageSnapshot>(scantest::without(snapshot, key).dump());
         ASSERT_TRUE(error);
@@ -134,15 +140,17 @@ TEST(StorageSnapshotTest, DecodingIsStrict)
     EXPECT_TRUE(errorDecoding<StorageSnapshot>(scantest::with(snapshot, "id", "7").dump()));
 
     const Json logs = snapshot["measurements"]["logs"];
-    for (const char* key : {"ruleID", "category", "ownerID", "ownerName", "logicalBytes", "allocatedBytes",
-                            "itemCount", "isCarriedForward", "subjects"}) {
+    for (const char* key : {"ruleID", "category", "ownerID", "ownerName", "logicalBytes",
+                            "allocatedBytes", "itemCount", "isCarriedForward", "subjects"}) {
         SCOPED_TRACE(key);
         const auto error = errorDecoding<RuleMeasurement>(scantest::without(logs, key).dump());
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind, DecodingError::Kind::keyNotFound);
     }
     const auto nested = errorDecoding<StorageSnapshot>(
-        scantest::with(snapshot, "measurements", {{"logs", scantest::with(logs, "category", "Logs")}}).dump());
+        scantest::with(snapshot, "measurements",
+                       {{"logs", scantest::with(logs, "category", "Logs")}})
+            .dump());
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->codingPath, "measurements.logs.category");
     EXPECT_TRUE(errorDecoding<RuleMeasurement>(scantest::with(logs, "allocatedBytes", -50).dump()));
