@@ -114,7 +114,10 @@ DeviceBackupInfo::read(const platform::PropertyListValue::Dictionary& info)
 
 std::optional<DeviceBackupInfo> DeviceBackupInfo::readContentsOf(const std::string& folder)
 {
-    const auto list = platform::readPropertyList(folder + "/Info.plist");
+    // Like any reader of the file, follow a link to it; only regular files are read.
+    platform::PropertyListReadOptions options;
+    options.followsSymbolicLinks = true;
+    const auto list = platform::readPropertyList(folder + "/Info.plist", options);
     if (!list) {
         return std::nullopt;
     }

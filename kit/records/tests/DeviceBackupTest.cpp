@@ -3,7 +3,9 @@
 #include "records/DeviceBackupInfo.h"
 #include "testing/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -112,10 +114,15 @@ TEST(DeviceBackupInfoTest, ReadFromBackupFolder)
 <plist version="1.0"><array><string>Device Name</string></array></plist>)");
     dir.writeFile("malformed/Info.plist", "<plist><dict><key>Device Name</key>");
     dir.makeFolder("missing");
+    dir.makeFolder("linked");
+    std::filesystem::create_symlink(dir / "good/Info.plist", dir / "linked/Info.plist");
+    dir.makeFolder("pipe");
+    ASSERT_EQ(mkfifo((dir / "pipe/Info.plist").c_str(), 0600), 0);
 
     const auto good = DeviceBackupInfo::readContentsOf((dir / "good").string());
     EXPECT_EQ(good, (DeviceBackupInfo{"Anna's iPhone", {}, {}, "ABC123", Date{1'700'000'000}}));
-    for (const char* folder : {"array", "malformed", "missing", "absent"}) {
+    EXPECT_EQ(DeviceBackupInfo::readContentsOf((dir / "linked").string()), good);
+    for (const char* folder : {"array", "malformed", "missing", "absent", "pipe"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(DeviceBackupInfo::readContentsOf((dir / folder).string()), std::nullopt);
     }
