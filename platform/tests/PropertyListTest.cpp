@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <cstdlib>
@@ -262,14 +263,16 @@ TEST(PropertyListTest, readsOnlyRegularFilesAndRefusesLinksUnlessAsked)
 
 TEST(PropertyListTest, aFileTheUserMayNotReadIsAccessDenied)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root; the mapping of EACCES is covered when "
-                        "the tests run as an ordinary user";
-    }
     testing::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
     const auto info = dir.writeFile("Info.plist", serialise(sampleDictionary(), Format::xml));
-    std::filesystem::permissions(info, std::filesystem::perms::none);
-    EXPECT_EQ(readPropertyList(info).error(), PropertyListError::accessDenied);
+    ::chmod(info.c_str(), 0);
+    const auto result = testing::runWithoutPrivileges([&] {
+        const auto read = readPropertyList(info);
+        return read ? std::string("read") : description(read.error());
+    });
+    ASSERT_TRUE(result.has_value()) << "could not run as an unprivileged user";
+    EXPECT_EQ(*result, description(PropertyListError::accessDenied));
 }
 
 } // namespace
