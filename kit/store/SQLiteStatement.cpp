@@ -47,11 +47,19 @@ std::expected<bool, DatabaseError> SQLiteStatement::step()
 
 std::string SQLiteStatement::text(int column) const
 {
+    return std::string(textView(column));
+}
+
+std::string_view SQLiteStatement::textView(int column) const
+{
+    // The text call before the length call, as SQLite asks: the text call may
+    // convert the value and change its length.
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     if (bytes == nullptr) {
         return {};
     }
-    return std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
+    return std::string_view(bytes,
+                            static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)));
 }
 
 std::int64_t SQLiteStatement::integer(int column) const

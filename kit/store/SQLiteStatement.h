@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 struct sqlite3;
@@ -32,6 +33,9 @@ public:
 
     // Columns of the current row, counted from 0.
     std::string text(int column) const; // NULL reads as the empty text
+    // The same bytes without a copy: valid until the next step or the end of
+    // the statement, whichever comes first.
+    std::string_view textView(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;
     bool isNull(int column) const;

@@ -152,7 +152,8 @@ private:
     {
         StoreRead<std::vector<T>> read;
         auto walked = forEachRow(sql, values, [&](const SQLiteStatement& row) {
-            if (auto record = decodeRecord<T>(row.text(1), table, row.text(0), read.unreadable)) {
+            if (auto record =
+                    decodeRecord<T>(row.textView(1), table, row.text(0), read.unreadable)) {
                 read.value.push_back(std::move(*record));
             }
         });

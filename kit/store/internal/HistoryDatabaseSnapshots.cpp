@@ -1,6 +1,7 @@
 // The snapshot operations of HistoryDatabase: a snapshot spread over the
 // snapshots, measurements, folder_sizes and system_facts tables.
 
+#include "store/internal/CanonicalMeasurement.h"
 #include "store/internal/HistoryDatabase.h"
 #include "store/internal/Thinning.h"
 
@@ -178,16 +179,20 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
             if (snapshot == byID.end() || leftOut.contains(id)) {
                 return;
             }
-            auto measurement = decodeRecord<RuleMeasurement>(
-                row.text(1), HistoryTable::measurements, std::to_string(id), read.unreadable);
+            // The bulk of every history: read through the fast path.
+            auto measurement = decodeMeasurement(row.textView(1));
             if (!measurement) {
                 // Without one of its measurements the snapshot's totals would be
                 // wrong and read as a drop: leave the whole snapshot out.
+                read.unreadable.push_back(UnreadableRecord{HistoryTable::measurements,
+                                                           std::to_string(id),
+                                                           std::move(measurement.error())});
                 leftOut.insert(id);
                 return;
             }
-            snapshot->second.measurements.insert_or_assign(measurement->ruleID,
-                                                           std::move(*measurement));
+            auto& target = snapshot->second.measurements;
+            std::string key = measurement->ruleID;
+            target.insert_or_assign(std::move(key), std::move(*measurement));
         });
     if (!measurements) {
         return std::unexpected(measurements.error());

@@ -1,0 +1,214 @@
+#include "store/internal/CanonicalMeasurement.h"
+
+#include "support/LosslessText.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace korvane::internal {
+
+namespace {
+
+class Cursor {
+public:
+    explicit Cursor(std::string_view text)
+        : m_text(text)
+    {
+    }
+
+    bool atEnd() const { return m_position == m_text.size(); }
+
+    bool take(char expected)
+    {
+        if (m_position < m_text.size() && m_text[m_position] == expected) {
+            ++m_position;
+            return true;
+        }
+        return false;
+    }
+
+    // A string without escapes or control characters, valid UTF-8: its own
+    // lossless form. None for anything else.
+    std::optional<std::string_view> plainString()
+    {
+        if (!take('"')) {
+            return std::nullopt;
+        }
+        const std::size_t start = m_position;
+        while (m_position < m_text.size()) {
+            const auto byte = static_cast<unsigned char>(m_text[m_position]);
+            if (byte == '"') {
+                const std::string_view value = m_text.substr(start, m_position - start);
+                ++m_position;
+                if (!isValidUtf8(value)) {
+                    return std::nullopt;
+                }
+                return value;
+            }
+            if (byte == '\\' || byte < 0x20) {
+                return std::nullopt;
+            }
+            ++m_position;
+        }
+        return std::nullopt;
+    }
+
+    // An integer of plain digits without a leading zero (other than "0"),
+    // within signed 64 bits: a byte count as the encoder writes it.
+    std::optional<std::int64_t> byteCount()
+    {
+        const char* begin = m_text.data() + m_position;
+        const char* end = m_text.data() + m_text.size();
+        if (begin == end || *begin < '0' || *begin > '9') {
+            return std::nullopt;
+        }
+        std::int64_t value = 0;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error != std::errc() || (*begin == '0' && stop - begin > 1)) {
+            return std::nullopt;
+        }
+        // A fraction or exponent makes it another number.
+        if (stop != end && (*stop == '.' || *stop == 'e' || *stop == 'E')) {
+            return std::nullopt;
+        }
+        m_position += static_cast<std::size_t>(stop - begin);
+        return value;
+    }
+
+    std::optional<bool> boolean()
+    {
+        const std::string_view rest = m_text.substr(m_position);
+        if (rest.starts_with("true")) {
+            m_position += 4;
+            return true;
+        }
+        if (rest.starts_with("false")) {
+            m_position += 5;
+            return false;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_position = 0;
+};
+
+} // namespace
+
+std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
+{
+    enum Field : unsigned {
+        allocatedBytes = 1u << 0,
+        category = 1u << 1,
+        cloudOnlyBytes = 1u << 2,
+        isCarriedForward = 1u << 3,
+        itemCount = 1u << 4,
+        logicalBytes = 1u << 5,
+        ownerID = 1u << 6,
+        ownerName = 1u << 7,
+        ruleID = 1u << 8,
+        subjects = 1u << 9,
+    };
+    constexpr unsigned required = allocatedBytes | category | isCarriedForward | itemCount |
+                                  logicalBytes | ownerID | ownerName | ruleID | subjects;
+
+    RuleMeasurement measurement;
+    unsigned seen = 0;
+    Cursor cursor(json);
+    if (!cursor.take('{')) {
+        return std::nullopt;
+    }
+    do {
+        const auto key = cursor.plainString();
+        if (!key || !cursor.take(':')) {
+            return std::nullopt;
+        }
+        Field field = allocatedBytes;
+        bool read = false;
+        if (*key == "allocatedBytes" || *key == "logicalBytes" || *key == "itemCount" ||
+            *key == "cloudOnlyBytes") {
+            field = *key == "allocatedBytes" ? allocatedBytes
+                    : *key == "logicalBytes" ? logicalBytes
+                    : *key == "itemCount"    ? itemCount
+                                             : cloudOnlyBytes;
+            if (const auto count = cursor.byteCount()) {
+                read = true;
+                switch (field) {
+                case allocatedBytes:
+                    measurement.allocatedBytes = *count;
+                    break;
+                case logicalBytes:
+                    measurement.logicalBytes = *count;
+                    break;
+                case itemCount:
+                    measurement.itemCount = *count;
+                    break;
+                default:
+                    measurement.cloudOnlyBytes = *count;
+                    break;
+                }
+            }
+        } else if (*key == "ruleID" || *key == "ownerID" || *key == "ownerName") {
+            field = *key == "ruleID" ? ruleID : *key == "ownerID" ? ownerID : ownerName;
+            if (const auto text = cursor.plainString()) {
+                read = true;
+                (field == ruleID    ? measurement.ruleID
+                 : field == ownerID ? measurement.ownerID
+                                    : measurement.ownerName) = *text;
+            }
+        } else if (*key == "category") {
+            field = category;
+            if (const auto text = cursor.plainString()) {
+                if (const auto value = enumFromRawValue<StorageCategory>(*text)) {
+                    read = true;
+                    measurement.category = *value;
+                }
+            }
+        } else if (*key == "isCarriedForward") {
+            field = isCarriedForward;
+            if (const auto value = cursor.boolean()) {
+                read = true;
+                measurement.isCarriedForward = *value;
+            }
+        } else if (*key == "subjects") {
+            field = subjects;
+            if (cursor.take('[')) {
+                read = true;
+                if (!cursor.take(']')) {
+                    do {
+                        const auto text = cursor.plainString();
+                        if (!text) {
+                            return std::nullopt;
+                        }
+                        measurement.subjects.emplace_back(*text);
+                    } while (cursor.take(','));
+                    if (!cursor.take(']')) {
+                        return std::nullopt;
+                    }
+                }
+            }
+        } else {
+            return std::nullopt; // a key this reader does not know
+        }
+        if (!read || (seen & field) != 0) {
+            return std::nullopt;
+        }
+        seen |= field;
+    } while (cursor.take(','));
+
+    if (!cursor.take('}') || !cursor.atEnd() || (seen & required) != required) {
+        return std::nullopt;
+    }
+    return measurement;
+}
+
+std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view json)
+{
+    if (auto measurement = readCanonicalMeasurement(json)) {
+        return std::move(*measurement);
+    }
+    return decodeJsonText<RuleMeasurement>(json);
+}
+
+} // namespace korvane::internal
