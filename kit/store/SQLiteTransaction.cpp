@@ -2,6 +2,7 @@
 
 #include "store/SQLiteDatabase.h"
 
+#include <sqlite3.h>
 #include <utility>
 
 namespace korvane {
@@ -33,6 +34,9 @@ std::expected<SQLiteTransaction, DatabaseError> SQLiteTransaction::begin(SQLiteD
 
 std::expected<void, DatabaseError> SQLiteTransaction::commit()
 {
+    if (m_database == nullptr) {
+        return std::unexpected(DatabaseError::step("no transaction is open", SQLITE_MISUSE));
+    }
     auto committed = m_database->execute("COMMIT;");
     if (committed) {
         m_database = nullptr;

@@ -32,7 +32,7 @@ public:
     ~SQLiteTransaction();
 
     // "COMMIT;". Fails with `step`; the transaction is then rolled back when
-    // this object goes.
+    // this object goes. A second call fails: nothing is open any more.
     std::expected<void, DatabaseError> commit();
 
 private:
