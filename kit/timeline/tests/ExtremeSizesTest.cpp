@@ -1,0 +1,133 @@
+// Stored sizes come from outside and may hold anything a 64-bit count can.
+// These histories push every computation of the area to the limits; the test
+// build stops at the first undefined operation, and results must not depend
+// on anything but the input.
+
+#include "TimelineTesting.h"
+#include "timeline/FreeSpaceDrop.h"
+#include "timeline/SystemDataBreakdown.h"
+#include "timeline/SystemDataChanges.h"
+#include "timeline/SystemDataPoint.h"
+#include "timeline/TimelineEngine.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace korvane {
+namespace {
+
+using namespace timelinetest;
+
+constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+
+StorageSnapshot extreme(double seconds, std::int64_t big, std::int64_t small, bool carried)
+{
+    StorageSnapshot value =
+        snapshot(seconds, 0,
+                 {measurement("logs", StorageCategory::logs, big),
+                  measurement("logs2", StorageCategory::logs, big),
+                  measurement("appdata", StorageCategory::applicationData, big, carried),
+                  measurement("orphan", StorageCategory::orphanedData, small),
+                  measurement("library.app-containers", StorageCategory::applicationData, big),
+                  measurement("movies", StorageCategory::mediaDownloads, big),
+                  measurement("aged", StorageCategory::userFiles, small),
+                  measurement("ai", StorageCategory::appleIntelligence, big),
+                  measurement("macos.swap", StorageCategory::systemManaged, big)});
+    value.volume.totalBytes = big;
+    value.volume.availableBytes = small;
+    value.volume.importantAvailableBytes = big;
+    value.coverage.enabledTiers = {AccessTier::fullDiskAccess};
+    value.folders = folders({{"Movies", big},
+                             {"Movies/A", small},
+                             {"Movies/B", big},
+                             {"Movies/Pinned", big},
+                             {"Downloads", small},
+                             {"Desktop", big},
+                             {"Library/Application Support", big},
+                             {"Library/Application Support/Foo", small},
+                             {"Library/Application Support/Bar", big},
+                             {"Library/Containers", small},
+                             {"Library/Containers/app", big},
+                             {"Library/Group Containers", big},
+                             {"Library/Group Containers/group", small}});
+    value.folders->parts = std::map<std::string, std::int64_t>{{"Movies/B/deep", big}};
+    value.folders->ids = std::map<std::string, std::uint64_t>{
+        {"Library/Application Support/Foo", 1}, {"Library/Application Support/Bar", 2}};
+    SystemFacts facts;
+    facts.localSnapshots = LocalSnapshotInfo{{at(seconds)}, largest, true, true};
+    facts.macOSBytes = big;
+    facts.startupAndUpdateBytes = small;
+    facts.swapBytes = big;
+    facts.spotlightBytes = small;
+    facts.appsBytes = big;
+    facts.trashBytes = small;
+    value.system = facts;
+    return value;
+}
+
+TEST(ExtremeSizesTest, EveryComputationStaysDefined)
+{
+    TimelineEngine engine(std::vector<ClassificationRule>{
+        rule("logs", StorageCategory::logs, {"~/Movies/A", "~/Library/Application Support/F*"}),
+        rule("logs2", StorageCategory::logs, {"~/Movies/*x", "~/Movies/Pinned/in"}),
+        rule("appdata", StorageCategory::applicationData, {"~/Library/Application Support/*"}),
+        rule("library.app-containers", StorageCategory::applicationData,
+             {"~/Library/Containers/*"}),
+        rule("movies", StorageCategory::mediaDownloads, {"~/Movies", "~/Desktop"}),
+        rule("aged", StorageCategory::userFiles, {"~/Downloads"}, ProbeKind::agedChildren),
+    });
+    engine.pinnedFolders = {"Movies/Pinned", "Movies", "Library/Application Support/Bar"};
+    engine.trashMoves = {at(start + day)};
+    engine.groupEventThreshold = 1;
+
+    const std::int64_t values[] = {0, 1, largest, lowest, largest / 3, -7};
+    std::vector<StorageSnapshot> history;
+    double seconds = start;
+    for (const std::int64_t big : values) {
+        for (const std::int64_t small : values) {
+            seconds += 3'600;
+            history.push_back(extreme(seconds, big, small, history.size() % 3 == 1));
+        }
+    }
+    history[5].folders->unreadable = {"Movies/A", "Library/Containers"};
+    history[7].folders->partial = std::vector<std::string>{"Movies"};
+    history[9].system->trashIsPartial = true;
+    history[11].folders.reset();
+    history[13].system.reset();
+
+    for (std::size_t i = 0; i + 1 < history.size(); ++i) {
+        SCOPED_TRACE(i);
+        const StorageSnapshot& older = history[i];
+        const StorageSnapshot& newer = history[i + 1];
+        const SnapshotDelta delta = engine.delta(older, newer);
+        (void)delta.unattributed();
+        for (const bool subtracts : {false, true}) {
+            if (const auto attribution =
+                    engine.folderAttribution(older, newer, delta.ruleDeltas, subtracts)) {
+                (void)engine.folderEvents(*attribution, newer);
+            }
+        }
+        (void)engine.appFolderNote("appdata", largest, older, newer,
+                                   {{"Library/Application Support/Bar", lowest}});
+        (void)engine.appFolderNote("logs", lowest, older, newer, {});
+        (void)SystemDataBreakdown::parts(newer, largest, engine).shownTotal();
+    }
+
+    const auto accumulated = engine.accumulate(history, at(start), true);
+    EXPECT_EQ(engine.accumulate(history, at(start), true), accumulated);
+    const auto changes = SystemDataChanges::make(history, at(start), engine);
+    EXPECT_EQ(SystemDataChanges::make(history, at(start), engine), changes);
+    const auto series = SystemDataBreakdown::series(history, TimeRange::all, at(seconds), engine);
+    EXPECT_FALSE(series.empty());
+    const auto breakdown = SystemDataBreakdown::make(history.back(), history, engine);
+    EXPECT_EQ(SystemDataBreakdown::make(history.back(), history, engine), breakdown);
+    for (std::size_t end = 1; end <= history.size(); ++end) {
+        (void)FreeSpaceDrop::explain(std::span(history).first(end), engine);
+    }
+    (void)FreeSpaceDrop::threshold(largest);
+    (void)FreeSpaceDrop::threshold(lowest);
+}
+
+} // namespace
+} // namespace korvane
