@@ -1,0 +1,170 @@
+// The texts of the map: the selected block's sentence and the grey block's.
+
+#include "map/DiskMap.h"
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+#include "timeline/RelativePeriod.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+bool hasUnreadableTopPath(const StorageSnapshot& snapshot)
+{
+    if (!snapshot.folders) {
+        return false;
+    }
+    const auto& unreadable = snapshot.folders->unreadable;
+    return std::any_of(unreadable.begin(), unreadable.end(),
+                       [](const std::string& path) { return path.find('/') == std::string::npos; });
+}
+
+bool hasFullDiskAccess(const StorageSnapshot& snapshot)
+{
+    return snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess);
+}
+
+// The size of a delta's magnitude; the most negative count is taken as the
+// largest positive one.
+std::string magnitudeText(std::int64_t delta)
+{
+    return ByteFormat::string(clampedCast<std::int64_t>(magnitude(delta)));
+}
+
+} // namespace
+
+bool hasUnreadableTopFolder(const StorageSnapshot& snapshot)
+{
+    return !hasFullDiskAccess(snapshot) && hasUnreadableTopPath(snapshot);
+}
+
+std::string DiskMap::sentence(const MapBlock& block) const
+{
+    std::string text = changeSentence(block);
+    if (block.cloudOnlyBytes.value_or(0) >= 1) {
+        const std::string amount =
+            ByteFormat::string(saturatingAdd(block.bytes, *block.cloudOnlyBytes));
+        text += " ";
+        if (block.isComplete) {
+            text += localized(
+                "That's what's stored on this Mac. It's %@ in all, with the rest only in the "
+                "cloud.",
+                "Storage map: after a folder's sentence, its full size when some of its files are "
+                "only in iCloud or another cloud service, e.g. That's what's stored on this Mac. "
+                "It's 48 GB in all, with the rest only in the cloud.",
+                {amount});
+        } else {
+            text += localized(
+                "That's what's stored on this Mac. It's at least %@ in all, with the rest only in "
+                "the cloud.",
+                "Storage map: as the cloud sentence, when part of the folder couldn't be read, so "
+                "the full size is a minimum",
+                {amount});
+        }
+    }
+    return text;
+}
+
+std::string DiskMap::changeSentence(const MapBlock& block) const
+{
+    const std::string size = ByteFormat::total(block.bytes, block.isComplete);
+    if (block.place.kind == MapBlock::Place::Kind::hidden && !block.isComplete) {
+        return greyBlockSentence(size);
+    }
+    const std::string name = block.place.kind == MapBlock::Place::Kind::folder
+                                 ? FolderSizes::displayName(block.place.value, std::nullopt)
+                                 : block.title;
+    std::optional<Date> start = block.since;
+    if (!start && m_baseline) {
+        start = m_baseline->date;
+    }
+    // Without a start there is no period to name: the sentence ends at the
+    // change, with no blank before the full stop.
+    const std::optional<std::string> period =
+        start ? std::optional(relativePeriod(*start, m_latest.date).periodDescription())
+              : std::nullopt;
+
+    using Kind = MapBlock::Change::Kind;
+    switch (block.change.kind) {
+    case Kind::grewALot:
+    case Kind::grew:
+        if (period) {
+            return localized(
+                "%@: %@, grew %@ %@.",
+                "Storage map: a block's name, its size, how much it grew and the period, e.g. "
+                "videos_rendered (in Movies): 18.8 GB, grew 12.5 GB since Tuesday.",
+                {name, size, magnitudeText(block.change.bytes), *period});
+        }
+        return localized(
+            "%@: %@, grew %@.",
+            "Storage map: a block's name, its size and how much it grew, e.g. Downloads: 20 GB, "
+            "grew 2 GB.",
+            {name, size, magnitudeText(block.change.bytes)});
+    case Kind::shrank:
+        if (period) {
+            return localized(
+                "%@: %@, shrank %@ %@.",
+                "Storage map: a block's name, its size, how much it shrank and the period, e.g. "
+                "Downloads: 2 GB, shrank 1.5 GB this week.",
+                {name, size, magnitudeText(block.change.bytes), *period});
+        }
+        return localized(
+            "%@: %@, shrank %@.",
+            "Storage map: a block's name, its size and how much it shrank, e.g. Downloads: 2 GB, "
+            "shrank 1.5 GB.",
+            {name, size, magnitudeText(block.change.bytes)});
+    case Kind::aboutTheSame:
+        if (period) {
+            return localized("%@: %@, about the same %@.",
+                             "Storage map: a block's name, its size, and that it hardly changed "
+                             "over the period, "
+                             "e.g. Music: 1.2 GB, about the same this week.",
+                             {name, size, *period});
+        }
+        return localized("%@: %@, about the same.",
+                         "Storage map: a block's name, its size, and that it hardly changed, e.g. "
+                         "Music: 1.2 GB, "
+                         "about the same.",
+                         {name, size});
+    case Kind::noHistory:
+        break;
+    }
+    return localized("%@: %@, no history yet.",
+                     "Storage map: a block's name and size, with no earlier size to compare with",
+                     {name, size});
+}
+
+std::string DiskMap::greyBlockSentence(const std::string& size) const
+{
+    if (!m_isDrive && m_engine.foldersPending.contains(m_latest.id)) {
+        return localized("Not measured yet: %@. Korvane is still measuring your folders; the map "
+                         "shows them when "
+                         "it's done.",
+                         "Storage map: the grey block while the folders' sizes are still being "
+                         "measured after a scan",
+                         {size});
+    }
+    if (hasUnreadableTopPath(m_latest)) {
+        if (!hasFullDiskAccess(m_latest)) {
+            return localized(
+                "Not measured yet: %@. Korvane can't read some folders, such as Desktop and "
+                "Documents, without Full Disk Access, so their space is counted here with macOS "
+                "itself.",
+                "Storage map: the grey block when Korvane couldn't read some folders", {size});
+        }
+        return localized(
+            "Not measured yet: %@. macOS keeps some folders from every app, even with Full Disk "
+            "Access, so their space is counted here with macOS itself.",
+            "Storage map: the grey block when Korvane has Full Disk Access but macOS still keeps a "
+            "folder from it",
+            {size});
+    }
+    return localized("Not measured yet: %@. Korvane measures it at the next scan.",
+                     "Storage map: the grey block when part of the disk hasn't been measured yet",
+                     {size});
+}
+
+} // namespace korvane

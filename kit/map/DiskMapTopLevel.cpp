@@ -1,0 +1,255 @@
+// The top level of the map: how a snapshot's used space divides into groups,
+// applications, top folders and hidden space, and the blocks made from it.
+
+#include "map/DiskMap.h"
+#include "map/MapLevel.h"
+#include "map/MapPaths.h"
+#include "map/internal/SnapshotFolders.h"
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+std::int64_t sumOf(const DiskMap::FolderBytes& sizes)
+{
+    std::int64_t total = 0;
+    for (const auto& [path, bytes] : sizes) {
+        total = saturatingAdd(total, bytes);
+    }
+    return total;
+}
+
+// The period's accounting of the deltas given to blocks: their sum, and
+// whether every one of them was known.
+struct DeltaAccount {
+    std::int64_t sum = 0;
+    bool allKnown = false;
+
+    void add(std::optional<std::int64_t> delta)
+    {
+        if (delta) {
+            sum = saturatingAdd(sum, *delta);
+        } else {
+            allKnown = false;
+        }
+    }
+};
+
+} // namespace
+
+DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
+{
+    Figures figures;
+    figures.used = snapshot.usedBytes();
+    figures.unreadable = internal::unreadableFolders(snapshot);
+    figures.partial = internal::partialFolders(snapshot);
+
+    std::optional<FolderBytes> folders = topFolderSizes(snapshot);
+    if (folders) {
+        folders = folderSizesNetOfRecipes(*folders, snapshot, std::nullopt);
+    }
+
+    std::int64_t room = figures.used;
+    if (!m_isDrive) {
+        for (DisplayGroup group : allCases<DisplayGroup>()) {
+            if (group != DisplayGroup::systemData && group != DisplayGroup::unclassified) {
+                figures.groups[group] = snapshot.bytes(group);
+            }
+        }
+        const auto shown = m_systemDataShown.find(snapshot.date);
+        figures.groups[DisplayGroup::systemData] =
+            shown != m_systemDataShown.end()
+                ? shown->second
+                : SystemDataBreakdown::make(snapshot, m_history, m_engine).shownTotal();
+        const auto& skipped = snapshot.coverage.skippedForAccess;
+        for (const auto& [id, measurement] : snapshot.measurements) {
+            if (std::find(skipped.begin(), skipped.end(), id) != skipped.end()) {
+                figures.incompleteGroups.insert(displayGroup(measurement.category));
+            }
+        }
+        if (snapshot.system) {
+            figures.apps = snapshot.system->appsBytes;
+        }
+        for (const auto& [group, bytes] : figures.groups) {
+            room = saturatingSubtract(room, bytes);
+        }
+        room = saturatingSubtract(room, figures.apps.value_or(0));
+    }
+
+    const std::int64_t fit = std::max<std::int64_t>(room, 0);
+    if (folders && sumOf(*folders) > fit) {
+        folders = MapLevel::scaledFolderSizes(*folders, fit);
+        figures.scaled = true;
+    }
+    figures.hidden =
+        std::max<std::int64_t>(0, saturatingSubtract(room, folders ? sumOf(*folders) : 0));
+    figures.folders = std::move(folders);
+    return figures;
+}
+
+std::optional<std::int64_t> DiskMap::groupDelta(DisplayGroup group,
+                                                const PeriodChanges& changes) const
+{
+    const StorageSnapshot& base = changes.base;
+    std::int64_t total = 0;
+    std::int64_t newlyMeasured = 0;
+    bool anyCurrent = false;
+    for (const auto& [id, measurement] : m_latest.measurements) {
+        if (displayGroup(measurement.category) != group || measurement.allocatedBytes <= 0) {
+            continue;
+        }
+        anyCurrent = true;
+        total = saturatingAdd(total, measurement.allocatedBytes);
+        if (!base.measurements.contains(id)) {
+            newlyMeasured = saturatingAdd(newlyMeasured, measurement.allocatedBytes);
+        }
+    }
+    // Too much of the group is new to tell growth from first measurement.
+    if ((anyCurrent && newlyMeasured == total) || newlyMeasured > 999'999'999 ||
+        (total > 0 && static_cast<double>(newlyMeasured) >= 0.25 * static_cast<double>(total))) {
+        return std::nullopt;
+    }
+    std::int64_t delta = newlyMeasured;
+    for (const auto& [id, change] : changes.rules) {
+        std::optional<StorageCategory> category;
+        if (const auto rule = m_engine.rules.find(id); rule != m_engine.rules.end()) {
+            category = rule->second.category;
+        } else if (const auto measured = m_latest.measurements.find(id);
+                   measured != m_latest.measurements.end()) {
+            category = measured->second.category;
+        }
+        if (category && displayGroup(*category) == group && base.measurements.contains(id)) {
+            delta = saturatingAdd(delta, change);
+        }
+    }
+    return delta;
+}
+
+std::vector<MapBlock> DiskMap::topBlocks() const
+{
+    const Figures current = figures(m_latest);
+    const std::optional<Figures> before =
+        m_baseline ? std::optional(figures(*m_baseline)) : std::nullopt;
+    DeltaAccount account{.sum = 0, .allKnown = m_changes.has_value()};
+    std::vector<MapBlock> blocks;
+
+    for (const auto& [group, bytes] : current.groups) {
+        if (bytes < 1) {
+            continue;
+        }
+        std::optional<std::int64_t> delta;
+        if (m_changes) {
+            delta = group == DisplayGroup::systemData ? std::optional(m_changes->systemData)
+                                                      : groupDelta(group, *m_changes);
+        }
+        account.add(delta);
+        blocks.push_back(MapBlock::make("group." + std::string(rawValue(group)),
+                                        MapBlock::Place::ofGroup(group), groupTitle(group), bytes,
+                                        !current.incompleteGroups.contains(group),
+                                        MapBlock::Change::fromDelta(bytes, delta), true));
+    }
+
+    if (current.apps && *current.apps >= 1) {
+        std::optional<std::int64_t> delta;
+        if (before && before->apps) {
+            delta = saturatingSubtract(*current.apps, *before->apps);
+        }
+        account.add(delta);
+        blocks.push_back(MapBlock::make(
+            "apps", MapBlock::Place::ofKind(MapBlock::Place::Kind::apps),
+            localized("Apps", "Storage map: the apps installed on this Mac, together"),
+            *current.apps, true, MapBlock::Change::fromDelta(*current.apps, delta), true));
+    }
+
+    FolderBytes periodDeltas;
+    std::map<std::string, DatedChange> datedChanges;
+    if (!current.scaled) {
+        const FolderBytes top = topFolderSizes(m_latest).value_or(FolderBytes{});
+        periodDeltas = folderDeltas(top, m_baseline ? topFolderSizes(*m_baseline) : std::nullopt);
+        std::vector<std::string> remaining;
+        for (const auto& [path, bytes] : top) {
+            if (!periodDeltas.contains(path)) {
+                remaining.push_back(path);
+            }
+        }
+        datedChanges =
+            folderSince(top, std::move(remaining), [this](const StorageSnapshot& snapshot) {
+                return topFolderSizes(snapshot);
+            });
+    }
+
+    const auto uncertain = internal::uncertainFolders(m_latest);
+    for (const auto& [path, bytes] : current.folders.value_or(FolderBytes{})) {
+        if (bytes <= 0) {
+            continue;
+        }
+        std::optional<std::int64_t> delta;
+        std::optional<Date> since;
+        if (const auto period = periodDeltas.find(path); period != periodDeltas.end()) {
+            delta = period->second;
+            account.add(delta);
+        } else if (const auto dated = datedChanges.find(path); dated != datedChanges.end()) {
+            // Counted from a later snapshot than the others: not comparable
+            // with the period's used-space change.
+            delta = dated->second.bytes;
+            since = dated->second.since;
+            account.allKnown = false;
+        } else {
+            account.allKnown = false;
+        }
+        MapBlock block = MapBlock::make(
+            "folder." + path, MapBlock::Place::withValue(MapBlock::Place::Kind::folder, path),
+            MapPaths::folderTitle(path), bytes, !internal::anyAtOrUnder(uncertain, path),
+            MapBlock::Change::fromDelta(bytes, delta), true);
+        block.isPackage = MapPaths::isPackagePath(path);
+        block.since = since;
+        if (m_latest.folders && m_latest.folders->cloudOnly) {
+            if (const auto cloud = m_latest.folders->cloudOnly->find(path);
+                cloud != m_latest.folders->cloudOnly->end()) {
+                block.cloudOnlyBytes = cloud->second;
+            }
+        }
+        blocks.push_back(std::move(block));
+    }
+
+    blocks = MapLevel::groupingSmaller(std::move(blocks), "top");
+
+    if (current.hidden >= 1) {
+        const bool unreadableTop = std::any_of(
+            current.unreadable.begin(), current.unreadable.end(),
+            [](const std::string& path) { return path.find('/') == std::string::npos; });
+        const bool notMeasuredYet =
+            unreadableTop || !current.folders || (!m_isDrive && !current.apps);
+        std::string title;
+        if (notMeasuredYet) {
+            title = localized("Not measured yet", "A size Korvane hasn't measured yet");
+        } else if (m_isDrive) {
+            title = localized("Other space",
+                              "Storage map of an external drive: files at the drive's top level, "
+                              "hidden files and what macOS keeps there");
+        } else {
+            title = localized("Hidden by macOS",
+                              "Storage map: space Korvane can't look inside, such as macOS itself");
+        }
+        std::optional<std::int64_t> delta;
+        if (account.allKnown && before && current.folders && before->folders &&
+            current.unreadable == before->unreadable && current.partial == before->partial &&
+            m_changes) {
+            delta = saturatingSubtract(m_changes->used, account.sum);
+        }
+        const auto& facts = m_latest.system;
+        const bool opens =
+            facts && (facts->macOSBytes.value_or(0) >= 1 || facts->trashBytes.value_or(0) >= 1);
+        blocks.push_back(MapBlock::make("hidden",
+                                        MapBlock::Place::ofKind(MapBlock::Place::Kind::hidden),
+                                        std::move(title), current.hidden, !notMeasuredYet,
+                                        MapBlock::Change::fromDelta(current.hidden, delta), opens));
+    }
+    return blocks;
+}
+
+} // namespace korvane

@@ -1,0 +1,318 @@
+#include "MapTesting.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace maptest;
+using Bytes = DiskMap::FolderBytes;
+using Kind = MapBlock::Change::Kind;
+
+SystemFacts appsFacts(std::int64_t apps)
+{
+    SystemFacts facts;
+    facts.appsBytes = apps;
+    return facts;
+}
+
+TEST(DiskMapFiguresTest, dividesTheUsedSpaceIntoGroupsAppsFoldersAndHiddenSpace)
+{
+    StorageSnapshot latest =
+        snapshot(start, 100 * GB,
+                 {measurement("dev", StorageCategory::developer, 30 * GB),
+                  measurement("vm", StorageCategory::containersAndVMs, 5 * GB),
+                  measurement("skipped", StorageCategory::containersAndVMs, 1 * GB),
+                  measurement("loose", StorageCategory::unclassified, 9 * GB)});
+    latest.system = appsFacts(10 * GB);
+    latest.coverage.skippedForAccess = {"skipped"};
+    std::map<Date, std::int64_t> shown{{latest.date, 7 * GB}};
+    const DiskMap withoutFolders(latest, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt,
+                                 shown);
+    const auto figures = withoutFolders.figures(latest);
+    EXPECT_EQ(figures.groups,
+              (std::map<DisplayGroup, std::int64_t>{{DisplayGroup::appleIntelligence, 0},
+                                                    {DisplayGroup::developer, 30 * GB},
+                                                    {DisplayGroup::virtualMachines, 6 * GB},
+                                                    {DisplayGroup::systemData, 7 * GB},
+                                                    {DisplayGroup::personal, 0}}));
+    EXPECT_EQ(figures.incompleteGroups, std::set<DisplayGroup>{DisplayGroup::virtualMachines});
+    EXPECT_EQ(figures.apps, 10 * GB);
+    EXPECT_EQ(figures.folders, std::nullopt);
+    EXPECT_EQ(figures.hidden, 100 * GB - 30 * GB - 6 * GB - 7 * GB - 10 * GB);
+    EXPECT_FALSE(figures.scaled);
+
+    // Groups and applications beyond the used space leave no room: the
+    // folders are scaled to nothing and nothing is hidden.
+    latest.volume.availableBytes = latest.volume.totalBytes - 40 * GB;
+    latest.folders = folders({{"Documents", 50 * GB}, {"Movies", 5 * GB}});
+    const DiskMap full(latest, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt, shown);
+    const auto crowded = full.figures(latest);
+    EXPECT_EQ(crowded.folders, (Bytes{{"Documents", 0}, {"Movies", 0}}));
+    EXPECT_TRUE(crowded.scaled);
+    EXPECT_EQ(crowded.hidden, 0);
+}
+
+TEST(DiskMapFiguresTest, aDriveHasOnlyFoldersAndOtherSpace)
+{
+    StorageSnapshot latest =
+        snapshot(start, 100 * GB, {measurement("dev", StorageCategory::developer, 30 * GB)});
+    latest.system = appsFacts(10 * GB);
+    latest.folders =
+        folders({{"Library", 20 * GB}, {"Backups", 70 * GB}, {"Broken", 1 * GB}}, {"Broken"});
+    DiskMap drive = map(latest);
+    drive.setIsDrive(true);
+    const auto figures = drive.figures(latest);
+    EXPECT_TRUE(figures.groups.empty());
+    EXPECT_TRUE(figures.incompleteGroups.empty());
+    EXPECT_EQ(figures.apps, std::nullopt);
+    EXPECT_EQ(figures.folders, (Bytes{{"Backups", 70 * GB}, {"Library", 20 * GB}}));
+    EXPECT_EQ(figures.unreadable, std::set<std::string>{"Broken"});
+    EXPECT_EQ(figures.hidden, 10 * GB);
+
+    latest.volume.availableBytes = latest.volume.totalBytes - 45 * GB;
+    DiskMap small = map(latest);
+    small.setIsDrive(true);
+    const auto scaled = small.figures(latest);
+    EXPECT_TRUE(scaled.scaled);
+    EXPECT_EQ(scaled.folders->at("Backups") + scaled.folders->at("Library"), 45 * GB);
+    EXPECT_EQ(scaled.hidden, 0);
+}
+
+TEST(DiskMapGroupDeltaTest, newlyMeasuredRecipesCountAsGrowthOnlyWhenSmall)
+{
+    struct Case {
+        const char* name;
+        std::int64_t measuredBefore; // the group's recipe that the base measured too
+        std::int64_t newRecipe;      // a recipe of the group the base did not measure
+        std::optional<std::int64_t> expected;
+    };
+    // The recipe changes that count: "old" (+300 MB) and "moved" (+50 MB),
+    // which the recipes place in the group although the snapshot measured
+    // it elsewhere; "other" is another group's, "unknown" has no category.
+    const Case cases[] = {
+        {"30 % new is too much", 1'400 * MB, 600 * MB, std::nullopt},
+        {"20 % new counts as growth with the changes", 1'600 * MB, 400 * MB, 750 * MB},
+        {"above 999,999,999 new bytes", 9 * GB, 1 * GB, std::nullopt},
+        {"all of the group is new", 0, 1 * GB, std::nullopt},
+        {"nothing new", 2 * GB, 0, 350 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StorageSnapshot base =
+            snapshot(start, 500 * GB,
+                     {measurement("old", StorageCategory::developer, 1 * GB),
+                      measurement("other", StorageCategory::userFiles, 1 * GB),
+                      measurement("moved", StorageCategory::userFiles, 1 * GB)});
+        StorageSnapshot latest =
+            snapshot(start + day, 500 * GB,
+                     {measurement("other", StorageCategory::userFiles, 6 * GB),
+                      measurement("moved", StorageCategory::userFiles, 1 * GB)});
+        if (c.measuredBefore > 0) {
+            latest.measurements["old"] =
+                measurement("old", StorageCategory::developer, c.measuredBefore);
+        }
+        if (c.newRecipe > 0) {
+            latest.measurements["new"] =
+                measurement("new", StorageCategory::packageCaches, c.newRecipe);
+        }
+        const auto periodChanges = changes(
+            base, {{"old", 300 * MB}, {"other", 5 * GB}, {"moved", 50 * MB}, {"unknown", 1 * GB}});
+        const DiskMap diskMap =
+            map(latest, periodChanges, {rule("moved", StorageCategory::developer)});
+        EXPECT_EQ(diskMap.groupDelta(DisplayGroup::developer, periodChanges), c.expected);
+    }
+}
+
+// The top level of a startup disk whose every figure is known in both
+// snapshots:
+//   base:   500 GB used, developer 10 GB, apps 9 GB, Documents 28 GB
+//   latest: 505 GB used, developer 11 GB, apps 10 GB, Documents 30 GB
+// The blocks' deltas add up to 4 GB, so the hidden space took 1 GB.
+struct TopLevelFixture {
+    StorageSnapshot base =
+        snapshot(start, 500 * GB, {measurement("dev", StorageCategory::developer, 10 * GB)});
+    StorageSnapshot latest = snapshot(start + 2 * day, 505 * GB,
+                                      {measurement("dev", StorageCategory::developer, 11 * GB)});
+    std::vector<StorageSnapshot> history;
+
+    TopLevelFixture()
+    {
+        base.system = appsFacts(9 * GB);
+        base.folders = folders({{"Documents", 28 * GB}});
+        latest.system = appsFacts(10 * GB);
+        latest.folders = folders({{"Documents", 30 * GB}});
+    }
+
+    DiskMap diskMap() const
+    {
+        return map(latest, changes(base, {{"dev", 1 * GB}}, 5 * GB), {}, history);
+    }
+};
+
+TEST(DiskMapTopLevelTest, theHiddenSpaceTakesWhatTheOtherBlocksDoNotExplain)
+{
+    const TopLevelFixture fixture;
+    const auto blocks = fixture.diskMap().topBlocks();
+    // The hidden block stands last whatever its size.
+    EXPECT_EQ(ids(blocks),
+              (std::vector<std::string>{"folder.Documents", "group.developer", "apps", "hidden"}));
+    // Each grew by less than a quarter of its earlier size.
+    EXPECT_EQ(find(blocks, "group.developer")->change, (MapBlock::Change{Kind::grew, 1 * GB}));
+    EXPECT_EQ(find(blocks, "group.developer")->title, "Group developer");
+    EXPECT_EQ(find(blocks, "apps")->change, (MapBlock::Change{Kind::grew, 1 * GB}));
+    EXPECT_EQ(find(blocks, "folder.Documents")->change, (MapBlock::Change{Kind::grew, 2 * GB}));
+    const MapBlock& hidden = blocks.back();
+    EXPECT_EQ(hidden.bytes, 505 * GB - 11 * GB - 10 * GB - 30 * GB);
+    EXPECT_EQ(hidden.title, "Hidden by macOS");
+    EXPECT_TRUE(hidden.isComplete);
+    EXPECT_EQ(hidden.change, (MapBlock::Change{Kind::grew, 1 * GB}));
+    EXPECT_FALSE(hidden.canOpen); // nothing to show inside without macOS or Trash sizes
+}
+
+TEST(DiskMapTopLevelTest, theHiddenSpaceHasNoHistoryWhenTheDeltasAreNotComparable)
+{
+    struct Case {
+        const char* name;
+        void (*change)(TopLevelFixture&);
+    };
+    const Case cases[] = {
+        {"unreadable folders changed",
+         [](TopLevelFixture& f) { f.latest.folders->unreadable = {"Documents/Private"}; }},
+        {"partial folders changed",
+         [](TopLevelFixture& f) {
+             f.base.folders->partial = std::vector<std::string>{"Documents/Big"};
+         }},
+        {"the apps were not measured before", [](TopLevelFixture& f) { f.base.system.reset(); }},
+        {"the base had no folder sizes", [](TopLevelFixture& f) { f.base.folders.reset(); }},
+        {"a folder's change comes from a later snapshot",
+         [](TopLevelFixture& f) {
+             f.latest.folders->bytes["Movies"] = 3 * GB;
+             StorageSnapshot middle = snapshot(start + day);
+             middle.folders = folders({{"Movies", 2 * GB}});
+             f.history = {f.base, middle, f.latest};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopLevelFixture fixture;
+        c.change(fixture);
+        const auto blocks = fixture.diskMap().topBlocks();
+        EXPECT_EQ(blocks.back().id, "hidden");
+        EXPECT_EQ(blocks.back().change, MapBlock::Change::noHistory());
+    }
+
+    TopLevelFixture fixture;
+    fixture.latest.folders->bytes["Movies"] = 3 * GB;
+    StorageSnapshot middle = snapshot(start + day);
+    middle.folders = folders({{"Movies", 2 * GB}});
+    fixture.history = {fixture.latest, middle, fixture.base};
+    const auto blocks = fixture.diskMap().topBlocks();
+    const MapBlock* movies = find(blocks, "folder.Movies");
+    ASSERT_NE(movies, nullptr);
+    EXPECT_EQ(movies->since, middle.date);
+    EXPECT_EQ(movies->change, (MapBlock::Change{Kind::grewALot, 1 * GB}));
+    EXPECT_EQ(find(blocks, "folder.Documents")->since, std::nullopt);
+}
+
+TEST(DiskMapTopLevelTest, withoutChangesEveryBlockHasNoHistory)
+{
+    TopLevelFixture fixture;
+    const auto blocks = map(fixture.latest).topBlocks();
+    ASSERT_EQ(blocks.size(), 4U);
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.id);
+        EXPECT_EQ(block.change, MapBlock::Change::noHistory());
+    }
+}
+
+TEST(DiskMapTopLevelTest, smallGroupsAndManyFoldersAreGatheredAndTheHiddenBlockStandsLast)
+{
+    StorageSnapshot latest = snapshot(start, 500 * GB,
+                                      {measurement("tiny", StorageCategory::developer, 1),
+                                       measurement("none", StorageCategory::containersAndVMs, 0)});
+    latest.system = appsFacts(10 * GB);
+    latest.system->macOSBytes = 12 * GB;
+    latest.folders = FolderSizes{};
+    for (int i = 0; i < 35; ++i) {
+        latest.folders->bytes[fmt::format("Folder{:02}", i)] = 10 * GB;
+    }
+    const auto blocks = map(latest).topBlocks();
+    ASSERT_EQ(blocks.size(), 32U);
+    // Equal sizes in id order: apps, then the folders up to the limit.
+    EXPECT_EQ(blocks[0].id, "apps");
+    EXPECT_EQ(blocks[1].id, "folder.Folder00");
+    const MapBlock& smaller = blocks[30];
+    EXPECT_EQ(smaller.id, "smaller.top");
+    EXPECT_EQ(smaller.members, 7);
+    // A group of 1 byte has a block (gathered, being small); one of 0 has none.
+    EXPECT_NE(find(smaller.children, "group.developer"), nullptr);
+    EXPECT_EQ(find(smaller.children, "group.virtualMachines"), nullptr);
+    EXPECT_EQ(find(blocks, "group.virtualMachines"), nullptr);
+    // The hidden block comes after Smaller items although it is the largest.
+    const MapBlock& hidden = blocks[31];
+    EXPECT_EQ(hidden.id, "hidden");
+    EXPECT_EQ(hidden.bytes, 500 * GB - 350 * GB - 10 * GB - 1);
+    EXPECT_TRUE(hidden.canOpen);
+}
+
+TEST(DiskMapTopLevelTest, theHiddenBlockSaysWhetherItWasMeasured)
+{
+    struct Case {
+        const char* name;
+        bool drive;
+        bool withFolders;
+        bool withApps;
+        std::vector<std::string> unreadable;
+        const char* title;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"startup disk", false, true, true, {}, "Hidden by macOS", true},
+        {"drive", true, true, false, {}, "Other space", true},
+        {"drive with an unreadable top folder",
+         true,
+         true,
+         false,
+         {"Private"},
+         "Not measured yet",
+         false},
+        {"nested unreadable folders do not count",
+         true,
+         true,
+         false,
+         {"Docs/Private"},
+         "Other space",
+         true},
+        {"drive without folder sizes", true, false, false, {}, "Not measured yet", false},
+        {"startup disk without applications", false, true, false, {}, "Not measured yet", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot latest =
+            snapshot(start, 100 * GB, {measurement("dev", StorageCategory::developer, 5 * GB)});
+        if (c.withApps) {
+            latest.system = appsFacts(5 * GB);
+        }
+        if (c.withFolders) {
+            latest.folders = folders({{"Docs", 10 * GB}}, c.unreadable);
+        }
+        DiskMap diskMap = map(latest);
+        diskMap.setIsDrive(c.drive);
+        const auto blocks = diskMap.topBlocks();
+        EXPECT_EQ(blocks.back().id, "hidden");
+        EXPECT_EQ(blocks.back().title, c.title);
+        EXPECT_EQ(blocks.back().isComplete, c.complete);
+        if (c.drive) {
+            for (const auto& block : blocks) {
+                EXPECT_TRUE(block.place.kind == MapBlock::Place::Kind::folder ||
+                            block.place.kind == MapBlock::Place::Kind::hidden)
+                    << block.id;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane
