@@ -1,7 +1,5 @@
 #include "timeline/SnapshotBuilder.h"
 
-#include "timeline/SystemFactsFromScan.h"
-
 namespace korvane {
 
 namespace {
@@ -101,7 +99,7 @@ std::optional<StorageSnapshot> SnapshotBuilder::snapshot(const ScanResult& scan,
     }
 
     snapshot.folders = scan.folders;
-    snapshot.system = systemFacts(scan, previous ? previous->system : std::nullopt);
+    snapshot.system = SystemFacts::fromScan(scan, previous ? previous->system : std::nullopt);
     return snapshot;
 }
 
