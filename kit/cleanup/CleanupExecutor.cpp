@@ -1,0 +1,417 @@
+#include "cleanup/CleanupExecutor.h"
+
+#include "cleanup/internal/ToolText.h"
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "system/CleanupTool.h"
+#include "system/ReadOnlyTool.h"
+#include "system/SimulatorIdentifier.h"
+#include "system/SimulatorInventory.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace korvane {
+
+namespace {
+
+using Outcome = ReceiptPath::Outcome;
+
+std::string itemAndReason(const std::string& label, const std::string& reason)
+{
+    return localized("%@: %@", "An item and why it couldn't be removed", {label, reason});
+}
+
+std::string couldNotRemove(const std::string& label)
+{
+    return localized("simctl couldn't remove %@.", "", {label});
+}
+
+bool sameIdentifier(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Whether the simulator's folder is gone. A target without an absolute path
+// cannot tell; then the tool's word counts.
+std::optional<bool> folderIsGone(const std::string& path)
+{
+    if (!path.starts_with('/')) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        return false;
+    }
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+// Status and expected bytes from the paths as they stand.
+void settleTotals(CleanupReceipt& receipt)
+{
+    std::size_t successful = 0;
+    std::int64_t expected = 0;
+    for (const ReceiptPath& path : receipt.paths) {
+        if (path.outcome != Outcome::failed) {
+            ++successful;
+            expected = saturatingAdd(expected, path.allocatedBytes);
+        }
+    }
+    receipt.expectedRecoveryBytes = expected;
+    if (successful == 0) {
+        receipt.status = CleanupReceipt::Status::failed;
+    } else if (successful < receipt.paths.size()) {
+        receipt.status = CleanupReceipt::Status::partiallyCompleted;
+    } else {
+        receipt.status = receipt.mechanism == CleanupMechanism::trash
+                             ? CleanupReceipt::Status::awaitingTrashEmpty
+                             : CleanupReceipt::Status::verified;
+    }
+}
+
+} // namespace
+
+// One action as it runs: its receipt, filled in target by target, and the
+// journal it is recorded in.
+struct CleanupExecutor::Run {
+    const CleanupAction& action;
+    const ProgressSink& progress;
+    CleanupJournal& journal;
+    CleanupReceipt receipt;
+    std::vector<std::string> warnings;
+    bool journalFailed = false;
+
+    std::size_t count() const { return action.targets.size(); }
+
+    void report(std::size_t index) const
+    {
+        if (progress) {
+            progress(CleanupProgress{action.title, static_cast<std::int64_t>(index),
+                                     static_cast<std::int64_t>(count())});
+        }
+    }
+
+    // The receipt as it is to be found if the run ends now.
+    CleanupReceipt pending() const
+    {
+        CleanupReceipt snapshot = receipt;
+        snapshot.warnings = warnings;
+        snapshot.warnings.push_back(localized(
+            "Korvane stopped before this cleanup finished. Items not listed as removed were left "
+            "where they were.",
+            "Cleanup warning: the app ended while a cleanup was running"));
+        settleTotals(snapshot);
+        return snapshot;
+    }
+
+    // Records the receipt before the first target; false when the journal
+    // refused, and then nothing may be touched.
+    bool begin()
+    {
+        auto recorded = journal.record(pending());
+        if (!recorded) {
+            journalFailed = true;
+            warnings.push_back(localized("Korvane couldn't record this cleanup, so nothing was "
+                                         "removed: %@",
+                                         "Cleanup warning; the placeholder is the reason",
+                                         {recorded.error().description()}));
+        }
+        return !journalFailed;
+    }
+
+    // Puts the outcome of target `index` into the receipt and records it.
+    void settle(std::size_t index, ReceiptPath path, std::optional<std::string> warning)
+    {
+        receipt.paths[index] = std::move(path);
+        if (warning) {
+            warnings.push_back(std::move(*warning));
+        }
+        auto recorded = journal.record(pending());
+        if (!recorded) {
+            journalFailed = true;
+            warnings.push_back(localized("Korvane couldn't record this cleanup, so the remaining "
+                                         "items were left where they were: %@",
+                                         "Cleanup warning; the placeholder is the reason",
+                                         {recorded.error().description()}));
+        }
+    }
+};
+
+CleanupExecutor::CleanupExecutor(Services services)
+    : m_services(std::move(services))
+{
+    if (!m_services.trash || !m_services.tools || !m_services.volumeInspector ||
+        !m_services.clock || !m_services.journal) {
+        throw std::invalid_argument("CleanupExecutor needs every service");
+    }
+}
+
+std::optional<CleanupRejection>
+CleanupExecutor::validate(const CleanupAction& action,
+                          const CleanupConfirmation& confirmation) const
+{
+    using Kind = CleanupRejection::Kind;
+    if (!confirmation.confirmedActionIDs.contains(action.id)) {
+        return CleanupRejection::of(Kind::notConfirmed);
+    }
+    if (!confirmation.reviewedAffectedPaths) {
+        return CleanupRejection::of(Kind::pathsNotReviewed);
+    }
+    if (action.mechanism == CleanupMechanism::guided ||
+        action.mechanism == CleanupMechanism::none) {
+        return CleanupRejection::unsupported(action.mechanism);
+    }
+    const ClassificationRule& rule = action.rule;
+    const bool riskAboveReview = caseIndex(rule.risk) > caseIndex(SafetyLevel::review);
+    if (action.mechanism != rule.cleanup.mechanism || riskAboveReview ||
+        rule.cleanup.requiresAdmin || rule.cleanup.requiresRecovery ||
+        !action.safety.automaticCleanupAllowed) {
+        return CleanupRejection::notAutomatic(action.safety.level);
+    }
+    if (action.isPermanent() && !confirmation.acknowledgedPermanentActions) {
+        return CleanupRejection::of(Kind::permanentNotAcknowledged);
+    }
+    if (action.targets.empty()) {
+        return CleanupRejection::of(Kind::noValidTargets);
+    }
+    if (action.mechanism == CleanupMechanism::trash) {
+        return std::nullopt;
+    }
+    if (!m_services.developerDirectory) {
+        return CleanupRejection::of(Kind::toolUnavailable);
+    }
+    for (const FindingItem& target : action.targets) {
+        if (!isSimulatorIdentifier(target.toolIdentifier.value_or(""))) {
+            return CleanupRejection::of(Kind::invalidToolIdentifier);
+        }
+    }
+    return std::nullopt;
+}
+
+CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
+                                        const CleanupConfirmation& confirmation,
+                                        const std::string& rulesetVersion,
+                                        const ProgressSink& progress) const
+{
+    auto availableBytes = [this]() -> std::optional<std::int64_t> {
+        auto stats = m_services.volumeInspector->stats(m_services.volumeURL);
+        return stats ? std::optional<std::int64_t>(stats->availableBytes) : std::nullopt;
+    };
+
+    CleanupOutcome outcome;
+    for (const PlanItem& item : items) {
+        const CleanupAction& action = item.action;
+        if (const auto rejection = validate(action, confirmation)) {
+            outcome.rejections.push_back(ActionRejection{action.id, action.title, *rejection});
+            continue;
+        }
+
+        Run run{action, progress, *m_services.journal, {}, {}, false};
+        CleanupReceipt& receipt = run.receipt;
+        receipt.id = Uuid::random();
+        receipt.actionTitle = action.title;
+        receipt.date = m_services.clock->now();
+        receipt.ruleID = action.rule.id;
+        receipt.ruleVersion = action.rule.version;
+        receipt.rulesetVersion = rulesetVersion;
+        receipt.mechanism = action.mechanism;
+        receipt.movedToTrash = action.mechanism == CleanupMechanism::trash;
+        receipt.reversible = receipt.movedToTrash;
+        // Every target starts out as not removed; each is settled in turn.
+        for (const FindingItem& target : action.targets) {
+            std::string name = target.label;
+            if (action.mechanism == CleanupMechanism::trash) {
+                name = m_services.validator.context().abbreviate(target.url);
+            } else if (action.mechanism == CleanupMechanism::simctlRuntimeDelete) {
+                name = localized("%@ runtime", "A simulator runtime, e.g. iOS 18.2 runtime",
+                                 {target.label});
+            }
+            receipt.paths.push_back(
+                ReceiptPath{std::move(name), std::nullopt, target.allocatedBytes, Outcome::failed});
+        }
+        receipt.availableBytesBefore = availableBytes();
+
+        if (run.begin()) {
+            switch (action.mechanism) {
+            case CleanupMechanism::trash:
+                removeToTrash(run);
+                break;
+            case CleanupMechanism::simctlRuntimeDelete:
+                deleteRuntimes(run);
+                break;
+            case CleanupMechanism::simctlDeleteUnavailable:
+                deleteUnavailableSimulators(run);
+                break;
+            case CleanupMechanism::guided:
+            case CleanupMechanism::none:
+                break; // refused by validate()
+            }
+        }
+
+        receipt.availableBytesAfter = availableBytes();
+        receipt.date = m_services.clock->now();
+        if (action.isPermanent()) {
+            if (receipt.availableBytesBefore && receipt.availableBytesAfter) {
+                receipt.verifiedFreeSpaceChange =
+                    saturatingSubtract(*receipt.availableBytesAfter, *receipt.availableBytesBefore);
+            }
+            receipt.verifiedAt = m_services.clock->now();
+        }
+        receipt.warnings = std::move(run.warnings);
+        settleTotals(receipt);
+        // The finished receipt replaces the pending one. The caller stores the
+        // returned receipt too, so a failure here loses nothing.
+        (void)m_services.journal->record(receipt);
+        outcome.receipts.push_back(std::move(receipt));
+    }
+    return outcome;
+}
+
+void CleanupExecutor::removeToTrash(Run& run) const
+{
+    const PathContext& context = m_services.validator.context();
+    for (std::size_t i = 0; i < run.count(); ++i) {
+        run.report(i);
+        if (run.journalFailed) {
+            continue;
+        }
+        const FindingItem& target = run.action.targets[i];
+        ReceiptPath path = run.receipt.paths[i];
+        auto validated = m_services.validator.validateCleanupTarget(target.url, run.action.rule);
+        if (!validated) {
+            run.settle(i, std::move(path),
+                       itemAndReason(target.label, validated.error().description()));
+            continue;
+        }
+        auto moved = m_services.trash->trashItem(*validated);
+        if (!moved) {
+            run.settle(i, std::move(path),
+                       itemAndReason(target.label, moved.error().description()));
+            continue;
+        }
+        if (*moved) {
+            path.trashPath = context.abbreviate(**moved);
+        }
+        path.outcome = Outcome::movedToTrash;
+        run.settle(i, std::move(path), std::nullopt);
+    }
+}
+
+void CleanupExecutor::deleteRuntimes(Run& run) const
+{
+    const auto& developerDirectory = m_services.developerDirectory;
+    for (std::size_t i = 0; i < run.count(); ++i) {
+        run.report(i);
+        if (run.journalFailed) {
+            continue;
+        }
+        const FindingItem& target = run.action.targets[i];
+        ReceiptPath path = run.receipt.paths[i];
+        const auto invocation =
+            developerDirectory && target.toolIdentifier
+                ? CleanupTool::simctlRuntimeDelete(*developerDirectory, *target.toolIdentifier)
+                : std::nullopt;
+        if (!invocation) {
+            run.settle(i, std::move(path), std::nullopt);
+            continue;
+        }
+        const auto output = m_services.tools->run(*invocation, CleanupTool::simctlDeleteTimeout);
+        if (!output) {
+            run.settle(i, std::move(path), couldNotRemove(target.label));
+            continue;
+        }
+        if (output->succeeded()) {
+            path.outcome = Outcome::removedByTool;
+            run.settle(i, std::move(path), std::nullopt);
+            continue;
+        }
+        std::string warning = couldNotRemove(target.label);
+        const std::string detail =
+            internal::trimmedWhiteSpace(internal::decodedUtf8(output->standardError));
+        if (!detail.empty()) {
+            warning += " " + detail;
+        }
+        run.settle(i, std::move(path), std::move(warning));
+    }
+}
+
+// "simctl delete unavailable" deletes every simulator the tool finds
+// unavailable at that moment, confirmed or not. Instead each confirmed
+// simulator is deleted by its identifier, after the tool's list shows it is
+// still there and still unavailable, and counts as removed when its folder is
+// gone.
+void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
+{
+    const auto& developerDirectory = m_services.developerDirectory;
+    const auto listing =
+        developerDirectory ? ReadOnlyTool::simctlDeviceList(*developerDirectory) : std::nullopt;
+    if (!listing) {
+        for (std::size_t i = 0; i < run.count(); ++i) {
+            run.report(i);
+        }
+        run.warnings.push_back(localized("simctl couldn't delete unavailable simulators.", ""));
+        return;
+    }
+    for (std::size_t i = 0; i < run.count(); ++i) {
+        run.report(i);
+        if (run.journalFailed) {
+            continue;
+        }
+        const FindingItem& target = run.action.targets[i];
+        ReceiptPath path = run.receipt.paths[i];
+        const std::string identifier = target.toolIdentifier.value_or("");
+        std::optional<std::string> warning;
+        bool toolSucceeded = false;
+        if (!isSimulatorIdentifier(identifier)) {
+            warning = couldNotRemove(target.label);
+        } else if (const auto listed =
+                       m_services.tools->run(*listing, ReadOnlyTool::simctlListTimeout);
+                   !listed || !listed->succeeded()) {
+            warning = couldNotRemove(target.label);
+        } else {
+            const std::vector<SimulatorDevice> devices =
+                SimulatorInventory::devices(listed->standardOutput);
+            const auto device = std::ranges::find_if(devices, [&](const SimulatorDevice& device) {
+                return sameIdentifier(device.udid, identifier);
+            });
+            if (device == devices.end()) {
+                // Already gone; its folder tells.
+            } else if (device->isAvailable) {
+                warning = localized("%@ is available again, so Korvane left it in place.",
+                                    "Cleanup warning; the placeholder is a simulator's name",
+                                    {target.label});
+            } else {
+                platform::ToolInvocation deletion = *listing;
+                deletion.arguments = {"delete", identifier};
+                const auto output =
+                    m_services.tools->run(deletion, CleanupTool::simctlDeleteTimeout);
+                toolSucceeded = output && output->succeeded();
+                if (!toolSucceeded) {
+                    warning = couldNotRemove(target.label);
+                    const std::string detail =
+                        output ? internal::trimmedWhiteSpace(
+                                     internal::decodedUtf8(output->standardError))
+                               : std::string();
+                    if (!detail.empty()) {
+                        *warning += " " + detail;
+                    }
+                }
+            }
+        }
+        const bool gone = folderIsGone(target.url).value_or(toolSucceeded);
+        if (gone) {
+            path.outcome = Outcome::removedByTool;
+            warning.reset();
+        } else if (!warning) {
+            warning = couldNotRemove(target.label);
+        }
+        run.settle(i, std::move(path), std::move(warning));
+    }
+}
+
+} // namespace korvane

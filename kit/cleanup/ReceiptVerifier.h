@@ -1,0 +1,66 @@
+#pragma once
+
+// Serves a stored clean-up receipt after the clean-up: finds which of its
+// items are still in the Trash, verifies it once they are gone by measuring
+// what the volume's free space did and explaining a shortfall, and puts its
+// items back from the Trash.
+//
+// Holds no state; every call reads the disk and the volume afresh, on the
+// caller's thread. Nothing is ever moved into the Trash or deleted here.
+
+#include "cleanup/TrashOperating.h"
+#include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
+#include "records/LocalSnapshotInfo.h"
+#include "safety/PathValidator.h"
+#include "support/Date.h"
+#include "system/VolumeInspecting.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct ReceiptVerifier {
+    PathContext context; // expands the "~" of stored paths
+    std::shared_ptr<const TrashOperating> trash;
+    std::shared_ptr<const VolumeInspecting> volumeInspector;
+    std::string volumeURL; // the volume whose free space is measured
+
+    struct PutBack {
+        CleanupReceipt receipt;
+        std::vector<std::string> failures; // one per item that stayed, in receipt order
+    };
+
+    // The paths moved to the Trash whose place there still holds something
+    // (a symbolic link counts as itself), in receipt order.
+    std::vector<ReceiptPath> pathsStillInTrash(const CleanupReceipt& receipt) const;
+
+    // A receipt in the Trash or partially completed, with nothing of it left
+    // in the Trash and a free-space reading from before, gets the measured
+    // change (available now minus before), the time, and the shortfall note;
+    // awaitingTrashEmpty becomes verified. Otherwise, and when the volume
+    // cannot be read, the receipt comes back unchanged.
+    CleanupReceipt verify(const CleanupReceipt& receipt,
+                          const std::optional<LocalSnapshotInfo>& localSnapshots, Date now) const;
+
+    // Each item moved to the Trash goes back to where it was when `validator`
+    // allows it (PathValidator::validateRestore) and the Trash still holds
+    // the item this receipt moved; its path then reads restored. An item that
+    // stays adds "<original path>: <reason>". Nothing at the former location
+    // is ever replaced. The receipt becomes restored when every path is then
+    // restored or failed and at least one is restored.
+    PutBack putBack(const CleanupReceipt& receipt, const PathValidator& validator) const;
+
+    // "Difference: <size> ..." when `measured` falls short of `expected` by
+    // more than a twentieth (from 2 GB expected) or 100 MB (below), naming
+    // local snapshots when there are any; none otherwise.
+    static std::optional<std::string>
+    shortfallNote(std::int64_t expected, std::int64_t measured,
+                  const std::optional<LocalSnapshotInfo>& localSnapshots);
+};
+
+} // namespace korvane

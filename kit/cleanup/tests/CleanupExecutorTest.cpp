@@ -1,0 +1,639 @@
+#include "cleanup/CleanupExecutor.h"
+
+#include "CleanupTesting.h"
+#include "cleanup/ReceiptVerifier.h"
+#include "cleanup/SystemTrash.h"
+#include "helper-core/TrashInfo.h"
+#include "platform/XdgTrash.h"
+#include "platform/testing/FakeToolRunner.h"
+#include "system/ReadOnlyTool.h"
+#include "testing/ChildProcess.h"
+#include "testing/FakeClock.h"
+#include "testing/TempDir.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = ReceiptPath::Outcome;
+using Status = CleanupReceipt::Status;
+
+const std::string interrupted = "Korvane stopped before this cleanup finished. Items not listed "
+                                "as removed were left where they were.";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    return contents.str();
+}
+
+// Calls `beforeMove` just before each move, to change the disk between the
+// validation of an item and its move.
+class InterferingTrash final : public TrashOperating {
+public:
+    InterferingTrash(std::shared_ptr<const TrashOperating> inner, std::function<void()> beforeMove)
+        : m_inner(std::move(inner))
+        , m_beforeMove(std::move(beforeMove))
+    {
+    }
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target) const override
+    {
+        m_beforeMove();
+        return m_inner->trashItem(target);
+    }
+    std::expected<void, TrashOperationError>
+    moveItem(const ValidatedRestore& restore) const override
+    {
+        return m_inner->moveItem(restore);
+    }
+    bool itemExists(const std::string& path) const override { return m_inner->itemExists(path); }
+
+private:
+    std::shared_ptr<const TrashOperating> m_inner;
+    std::function<void()> m_beforeMove;
+};
+
+// The fixture: a home folder with three cache folders, a place outside it,
+// and the home Trash in the data folder (made by the first move).
+//
+//   home/Library/Caches/com.example.{one,two,three}/data
+//   outside/com.example.two/data
+class CleanupExecutorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"one", "two", "three"}) {
+            m_dir.writeFile(std::string("home/Library/Caches/com.example.") + name + "/data", name);
+        }
+        m_dir.writeFile("outside/com.example.two/data", "outside");
+        m_home = fs::canonical(m_dir.path() / "home").string();
+        m_locations = std::make_shared<platform::XdgTrash>(
+            platform::XdgTrash::Environment{m_home, std::nullopt, ::geteuid(), {}});
+    }
+
+    std::string path(std::string_view relative) const
+    {
+        return (fs::canonical(m_dir.path()) / relative).string();
+    }
+    std::string cache(std::string_view name) const
+    {
+        return m_home + "/Library/Caches/com.example." + std::string(name);
+    }
+    std::string trashFiles() const { return m_home + "/.local/share/Trash/files"; }
+
+    // The home folder is given with a trailing slash, as it may come from
+    // the environment.
+    PathValidator validator() const
+    {
+        return PathValidator(PathContext{m_home + "/", std::nullopt, "/"}, ::geteuid(),
+                             m_locations);
+    }
+    std::shared_ptr<const TrashOperating> systemTrash() const
+    {
+        return std::make_shared<SystemTrash>(std::make_shared<TrashMover>(m_locations, m_clock));
+    }
+
+    CleanupExecutor executor(std::shared_ptr<CleanupJournal> journal = nullptr,
+                             std::shared_ptr<const TrashOperating> trash = nullptr,
+                             std::optional<std::string> developerDirectory = std::nullopt) const
+    {
+        return CleanupExecutor({validator(), trash ? trash : systemTrash(), m_tools,
+                                std::move(developerDirectory), m_volume, "/", m_clock,
+                                journal ? journal : m_journal});
+    }
+
+    ReceiptVerifier verifier() const
+    {
+        return ReceiptVerifier{PathContext{m_home, std::nullopt, "/"}, systemTrash(), m_volume,
+                               "/"};
+    }
+
+    PlanItem trashItem(std::vector<std::string> names, std::string findingID = "user.caches") const
+    {
+        std::vector<FindingItem> items;
+        for (const std::string& name : names) {
+            items.push_back(
+                testing::item(cache(name), static_cast<std::int64_t>(name.size()) * 1000));
+        }
+        StorageFinding finding = testing::finding(testing::cachesRule(findingID), items);
+        PlanItem item;
+        item.action.id = "action:" + findingID;
+        item.action.findingID = findingID;
+        item.action.rule = finding.rule;
+        item.action.title = "Remove Application caches";
+        item.action.mechanism = CleanupMechanism::trash;
+        item.action.targets = items;
+        item.action.offeredTargets = items;
+        item.action.safety = finding.safety;
+        item.finding = std::move(finding);
+        return item;
+    }
+
+    static CleanupConfirmation confirming(std::set<std::string> ids)
+    {
+        return CleanupConfirmation{std::move(ids), true, true, Date{0}};
+    }
+
+    CleanupOutcome run(const CleanupExecutor& executor, std::vector<PlanItem> items,
+                       std::vector<CleanupProgress>* progress = nullptr) const
+    {
+        std::set<std::string> ids;
+        for (const PlanItem& item : items) {
+            ids.insert(item.id());
+        }
+        return executor.execute(items, confirming(ids), "2024.06.1",
+                                [progress](const CleanupProgress& update) {
+                                    if (progress) {
+                                        progress->push_back(update);
+                                    }
+                                });
+    }
+
+    testing::TempDir m_dir;
+    std::string m_home;
+    std::shared_ptr<platform::XdgTrash> m_locations;
+    std::shared_ptr<testing::FakeClock> m_clock = std::make_shared<testing::FakeClock>();
+    std::shared_ptr<platform::FakeToolRunner> m_tools =
+        std::make_shared<platform::FakeToolRunner>();
+    std::shared_ptr<testing::FakeVolumeInspector> m_volume =
+        std::make_shared<testing::FakeVolumeInspector>(
+            std::vector<std::optional<std::int64_t>>{10'000, 13'000});
+    std::shared_ptr<testing::MemoryJournal> m_journal = std::make_shared<testing::MemoryJournal>();
+};
+
+TEST_F(CleanupExecutorTest, aTargetThatFailsValidationIsRecordedAndTheOthersStillMove)
+{
+    fs::remove_all(cache("two")); // gone since the scan
+    std::vector<CleanupProgress> progress;
+
+    const CleanupOutcome outcome = run(executor(), {trashItem({"one", "two", "three"})}, &progress);
+
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    EXPECT_TRUE(outcome.rejections.empty());
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.paths,
+              (std::vector<ReceiptPath>{
+                  {"~/Library/Caches/com.example.one", "~/.local/share/Trash/files/com.example.one",
+                   3000, Outcome::movedToTrash},
+                  {"~/Library/Caches/com.example.two", std::nullopt, 3000, Outcome::failed},
+                  {"~/Library/Caches/com.example.three",
+                   "~/.local/share/Trash/files/com.example.three", 5000, Outcome::movedToTrash},
+              }));
+    EXPECT_EQ(receipt.warnings,
+              std::vector<std::string>{"com.example.two: The item no longer exists."});
+    EXPECT_EQ(receipt.status, Status::partiallyCompleted);
+    EXPECT_EQ(receipt.expectedRecoveryBytes, 8000);
+    EXPECT_EQ(receipt.actionTitle, "Remove Application caches");
+    EXPECT_EQ(receipt.ruleID, "user.caches");
+    EXPECT_EQ(receipt.ruleVersion, 2);
+    EXPECT_EQ(receipt.rulesetVersion, "2024.06.1");
+    EXPECT_EQ(receipt.mechanism, CleanupMechanism::trash);
+    EXPECT_EQ(receipt.date, testing::FakeClock::defaultStart);
+    EXPECT_EQ(receipt.availableBytesBefore, 10'000);
+    EXPECT_EQ(receipt.availableBytesAfter, 13'000);
+    EXPECT_FALSE(receipt.verifiedFreeSpaceChange);
+    EXPECT_FALSE(receipt.verifiedAt);
+    EXPECT_TRUE(receipt.movedToTrash);
+    EXPECT_TRUE(receipt.reversible);
+    EXPECT_FALSE(receipt.snapshotNote);
+    EXPECT_TRUE(receipt.preventionCreated.empty());
+    EXPECT_FALSE(receipt.isDemo);
+    EXPECT_EQ(decodeJsonText<CleanupReceipt>(encodeJsonText(receipt)), receipt);
+    EXPECT_EQ(progress, (std::vector<CleanupProgress>{{"Remove Application caches", 0, 3},
+                                                      {"Remove Application caches", 1, 3},
+                                                      {"Remove Application caches", 2, 3}}));
+
+    // The moved items are in the desktop's Trash with their records.
+    EXPECT_EQ(readFile(trashFiles() + "/com.example.one/data"), "one");
+    EXPECT_EQ(TrashInfo::pathValue(
+                  readFile(m_home + "/.local/share/Trash/info/com.example.one.trashinfo")),
+              cache("one"));
+    EXPECT_FALSE(fs::exists(cache("one")));
+}
+
+TEST_F(CleanupExecutorTest, theStatusSaysWhetherEverythingOrNothingMoved)
+{
+    const CleanupOutcome moved = run(executor(), {trashItem({"one", "three"})});
+    ASSERT_EQ(moved.receipts.size(), 1u);
+    EXPECT_EQ(moved.receipts[0].status, Status::awaitingTrashEmpty);
+    EXPECT_EQ(moved.receipts[0].expectedRecoveryBytes, 8000);
+
+    // Items gone since the scan.
+    const CleanupOutcome failed = run(executor(), {trashItem({"five", "six"})});
+    ASSERT_EQ(failed.receipts.size(), 1u);
+    EXPECT_EQ(failed.receipts[0].status, Status::failed);
+    EXPECT_EQ(failed.receipts[0].expectedRecoveryBytes, 0);
+    EXPECT_EQ(failed.receipts[0].warnings.size(), 2u);
+}
+
+TEST_F(CleanupExecutorTest, pathsAreRecordedWithTheHomeFolderAsTilde)
+{
+    m_dir.makeFolder("homeX/data");
+    PlanItem item = trashItem({"one"});
+    item.action.targets = {testing::item(m_home, 1), testing::item(cache("one"), 2),
+                           testing::item(path("homeX/data"), 3)};
+
+    const CleanupOutcome outcome = run(executor(), {item});
+
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const auto& paths = outcome.receipts[0].paths;
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0].originalPath, "~");
+    EXPECT_EQ(paths[0].outcome, Outcome::failed);
+    EXPECT_EQ(paths[1].originalPath, "~/Library/Caches/com.example.one");
+    EXPECT_EQ(paths[1].trashPath, "~/.local/share/Trash/files/com.example.one");
+    EXPECT_EQ(paths[2].originalPath, path("homeX/data"));
+    EXPECT_EQ(paths[2].outcome, Outcome::failed);
+}
+
+TEST_F(CleanupExecutorTest, refusedItemsGetARejectionAndTheOthersRunInOrder)
+{
+    const PlanItem first = trashItem({"one"}, "first");
+    const PlanItem refused = trashItem({"two"}, "refused");
+    const PlanItem last = trashItem({"three"}, "last");
+    std::vector<CleanupProgress> progress;
+
+    const CleanupOutcome outcome =
+        executor().execute(std::vector{first, refused, last}, confirming({first.id(), last.id()}),
+                           "v", [&](const CleanupProgress& update) { progress.push_back(update); });
+
+    ASSERT_EQ(outcome.receipts.size(), 2u);
+    EXPECT_EQ(outcome.receipts[0].ruleID, "first");
+    EXPECT_EQ(outcome.receipts[1].ruleID, "last");
+    EXPECT_EQ(outcome.rejections,
+              (std::vector<ActionRejection>{
+                  {"action:refused", "Remove Application caches",
+                   CleanupRejection::of(CleanupRejection::Kind::notConfirmed)}}));
+    EXPECT_TRUE(fs::exists(cache("two")));
+    EXPECT_EQ(progress.size(), 2u);
+    EXPECT_EQ(m_volume->calls(), 4);
+
+    // Nothing to run: no reading, no progress, no records.
+    const CleanupOutcome empty = run(executor(), {}, &progress);
+    EXPECT_EQ(empty, CleanupOutcome{});
+    EXPECT_EQ(progress.size(), 2u);
+    EXPECT_EQ(m_volume->calls(), 4);
+}
+
+TEST_F(CleanupExecutorTest, theJournalHoldsAPendingReceiptBeforeTheFirstMoveAndAfterEachTarget)
+{
+    std::vector<std::vector<bool>> inPlace; // per record: which items were still in place
+    m_journal->onRecord = [&](const CleanupReceipt&) {
+        inPlace.push_back({fs::exists(cache("one")), fs::exists(cache("two"))});
+    };
+
+    const CleanupOutcome outcome = run(executor(), {trashItem({"one", "two"})});
+
+    const auto& records = m_journal->records;
+    ASSERT_EQ(records.size(), 4u); // before, after each of two targets, finished
+    EXPECT_EQ(inPlace, (std::vector<std::vector<bool>>{
+                           {true, true}, {false, true}, {false, false}, {false, false}}));
+    for (const CleanupReceipt& record : records) {
+        EXPECT_EQ(record.id, outcome.receipts[0].id);
+    }
+    const CleanupReceipt& before = records[0];
+    EXPECT_EQ(before.status, Status::failed);
+    ASSERT_EQ(before.paths.size(), 2u);
+    EXPECT_EQ(before.paths[0], (ReceiptPath{"~/Library/Caches/com.example.one", std::nullopt, 3000,
+                                            Outcome::failed}));
+    EXPECT_EQ(before.warnings, std::vector<std::string>{interrupted});
+    EXPECT_EQ(before.availableBytesBefore, 10'000);
+    EXPECT_EQ(records[1].status, Status::partiallyCompleted);
+    EXPECT_EQ(records[1].paths[0].outcome, Outcome::movedToTrash);
+    EXPECT_EQ(records[1].expectedRecoveryBytes, 3000);
+    EXPECT_EQ(records[3], outcome.receipts[0]);
+    EXPECT_TRUE(outcome.receipts[0].warnings.empty());
+}
+
+TEST_F(CleanupExecutorTest, nothingMovesWithoutItsRecord)
+{
+    struct Case {
+        const char* name;
+        int failAt;
+        std::vector<bool> moved;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"the first record fails",
+         1,
+         {false, false},
+         "Korvane couldn't record this cleanup, so nothing was removed: The disk is full."},
+        {"the record after the first target fails",
+         2,
+         {true, false},
+         "Korvane couldn't record this cleanup, so the remaining items were left where they "
+         "were: The disk is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto journal = std::make_shared<testing::MemoryJournal>();
+        journal->failAt = c.failAt;
+
+        const CleanupOutcome outcome = run(executor(journal), {trashItem({"one", "two"}, c.name)});
+
+        ASSERT_EQ(outcome.receipts.size(), 1u);
+        const CleanupReceipt& receipt = outcome.receipts[0];
+        EXPECT_EQ(receipt.warnings, std::vector<std::string>{c.warning});
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string name = i == 0 ? "one" : "two";
+            EXPECT_EQ(fs::exists(cache(name)), !c.moved[i]) << name;
+            EXPECT_EQ(receipt.paths[i].outcome,
+                      c.moved[i] ? Outcome::movedToTrash : Outcome::failed);
+        }
+        // Put the moved item back for the next case.
+        if (c.moved[0]) {
+            fs::rename(trashFiles() + "/com.example.one", cache("one"));
+        }
+    }
+}
+
+TEST_F(CleanupExecutorTest, aRunKilledAfterTheSecondMoveLeavesAReceiptToVerifyAndPutBack)
+{
+    m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
+    const std::string journalPath = path("journal.json");
+
+    const auto finished = testing::runInChildProcess([&] {
+        auto journal = std::make_shared<testing::FileJournal>(journalPath);
+        journal->onRecord = [](const CleanupReceipt& receipt) {
+            const auto moved =
+                std::ranges::count(receipt.paths, Outcome::movedToTrash, &ReceiptPath::outcome);
+            if (moved == 2) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        };
+        run(executor(journal), {trashItem({"one", "two", "three", "four"})});
+        return std::string("finished");
+    });
+    ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+
+    const auto left = decodeJsonText<CleanupReceipt>(readFile(journalPath));
+    ASSERT_TRUE(left) << left.error().description();
+    EXPECT_EQ(left->status, Status::partiallyCompleted);
+    EXPECT_EQ(left->warnings, std::vector<std::string>{interrupted});
+    ASSERT_EQ(left->paths.size(), 4u);
+    EXPECT_EQ(left->paths[2].outcome, Outcome::failed);
+    EXPECT_EQ(left->paths[3].outcome, Outcome::failed);
+    EXPECT_TRUE(fs::exists(cache("three")));
+    EXPECT_TRUE(fs::exists(cache("four")));
+
+    const ReceiptVerifier verifier = this->verifier();
+    EXPECT_EQ(verifier.pathsStillInTrash(*left),
+              (std::vector<ReceiptPath>{left->paths[0], left->paths[1]}));
+    EXPECT_EQ(verifier.verify(*left, std::nullopt, Date{0}), *left); // still in the Trash
+
+    const ReceiptVerifier::PutBack back = verifier.putBack(*left, validator());
+    EXPECT_TRUE(back.failures.empty()) << back.failures.front();
+    EXPECT_EQ(back.receipt.status, Status::restored);
+    EXPECT_EQ(readFile(cache("one") + "/data"), "one");
+    EXPECT_EQ(readFile(cache("two") + "/data"), "two");
+    EXPECT_TRUE(fs::is_empty(trashFiles()));
+    EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
+}
+
+TEST_F(CleanupExecutorTest, anItemOrFolderSwappedAfterValidationIsRefusedAndNothingOutsideMoves)
+{
+    const std::string caches = m_home + "/Library/Caches";
+    const std::string outside = path("outside");
+    struct Case {
+        const char* name;
+        std::function<void()> swap;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the folder becomes a link to another place",
+         [&] {
+             fs::rename(caches, m_home + "/Library/Caches.real");
+             fs::create_symlink(outside, caches);
+         },
+         "The item is a symbolic link, which Korvane never follows or removes."},
+        {"the folder becomes another folder",
+         [&] {
+             fs::rename(caches, m_home + "/Library/Caches.real");
+             fs::create_directories(caches + "/com.example.two");
+         },
+         "The item changed after Korvane checked it."},
+        {"the item becomes a link to another place",
+         [&] {
+             fs::rename(cache("two"), caches + "/real-two");
+             fs::create_symlink(outside + "/com.example.two", cache("two"));
+         },
+         "The item changed after Korvane checked it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto trash = std::make_shared<InterferingTrash>(systemTrash(), c.swap);
+
+        const CleanupOutcome outcome = run(executor(nullptr, trash), {trashItem({"two"})});
+
+        ASSERT_EQ(outcome.receipts.size(), 1u);
+        EXPECT_EQ(outcome.receipts[0].status, Status::failed);
+        EXPECT_EQ(outcome.receipts[0].warnings,
+                  std::vector<std::string>{"com.example.two: " + c.reason});
+        EXPECT_EQ(readFile(outside + "/com.example.two/data"), "outside");
+        EXPECT_TRUE(!fs::exists(trashFiles()) || fs::is_empty(trashFiles()));
+
+        // Back to the fixture.
+        if (fs::is_symlink(caches) || fs::exists(m_home + "/Library/Caches.real")) {
+            fs::remove_all(caches);
+            fs::rename(m_home + "/Library/Caches.real", caches);
+        }
+        if (fs::exists(caches + "/real-two")) {
+            fs::remove(cache("two"));
+            fs::rename(caches + "/real-two", cache("two"));
+        }
+        ASSERT_EQ(readFile(cache("two") + "/data"), "two");
+    }
+}
+
+// Simulator tools, with a stand-in simctl in a fixture developer folder.
+class SimulatorCleanupTest : public CleanupExecutorTest {
+protected:
+    void SetUp() override
+    {
+        CleanupExecutorTest::SetUp();
+        const fs::path simctl = m_dir.writeFile("Developer/usr/bin/simctl", "#!/bin/sh\n");
+        fs::permissions(simctl, fs::perms::owner_all);
+        m_developer = path("Developer");
+    }
+
+    PlanItem simulatorItem(CleanupMechanism mechanism, std::vector<FindingItem> targets) const
+    {
+        ClassificationRule rule = testing::cachesRule("simulators");
+        rule.cleanup.mechanism = mechanism;
+        PlanItem item;
+        item.action.id = "action:simulators";
+        item.action.rule = rule;
+        item.action.title = "Remove simulators";
+        item.action.mechanism = mechanism;
+        item.action.targets = std::move(targets);
+        item.action.safety.automaticCleanupAllowed = true;
+        return item;
+    }
+
+    FindingItem simulator(std::string label, std::string identifier, std::int64_t bytes) const
+    {
+        FindingItem item = testing::item(path("Devices/" + identifier), bytes);
+        item.label = std::move(label);
+        item.toolIdentifier = std::move(identifier);
+        return item;
+    }
+
+    platform::ToolInvocation simctl(std::vector<std::string> arguments) const
+    {
+        platform::ToolInvocation invocation = *ReadOnlyTool::simctlDeviceList(m_developer);
+        invocation.arguments = std::move(arguments);
+        return invocation;
+    }
+
+    std::string m_developer;
+};
+
+TEST_F(SimulatorCleanupTest, runtimesAreDeletedOneByOneAndFailuresKeepTheToolsMessage)
+{
+    const FindingItem a = simulator("iOS 17.5", "0C7A2F41-5D3E-4F67-8A9B-1C2D3E4F5A6B", 100);
+    const FindingItem b = simulator("iOS 17.0", "1C7A2F41-5D3E-4F67-8A9B-1C2D3E4F5A6B", 200);
+    const FindingItem c = simulator("iOS 16.4", "2C7A2F41-5D3E-4F67-8A9B-1C2D3E4F5A6B", 400);
+    const FindingItem d = simulator("iOS 15.0", "3c7a2f41-5d3e-4f67-8a9b-1c2d3e4f5a6b", 800);
+    m_tools->setResult(simctl({"runtime", "delete", *a.toolIdentifier}),
+                       platform::FakeToolRunner::exited(0));
+    m_tools->setResult(simctl({"runtime", "delete", *b.toolIdentifier}),
+                       platform::FakeToolRunner::exited(1, "", "  No such runtime\xFF\n"));
+    m_tools->setResult(simctl({"runtime", "delete", *c.toolIdentifier}),
+                       platform::FakeToolRunner::exited(0));
+    m_tools->setResult(simctl({"runtime", "delete", *d.toolIdentifier}),
+                       std::unexpected(platform::FakeToolRunner::missing()));
+    m_volume = std::make_shared<testing::FakeVolumeInspector>(
+        std::vector<std::optional<std::int64_t>>{std::nullopt, 5'000});
+    std::vector<CleanupProgress> progress;
+
+    const CleanupOutcome outcome =
+        run(executor(nullptr, nullptr, m_developer),
+            {simulatorItem(CleanupMechanism::simctlRuntimeDelete, {a, b, c, d})}, &progress);
+
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.paths, (std::vector<ReceiptPath>{
+                                 {"iOS 17.5 runtime", std::nullopt, 100, Outcome::removedByTool},
+                                 {"iOS 17.0 runtime", std::nullopt, 200, Outcome::failed},
+                                 {"iOS 16.4 runtime", std::nullopt, 400, Outcome::removedByTool},
+                                 {"iOS 15.0 runtime", std::nullopt, 800, Outcome::failed},
+                             }));
+    EXPECT_EQ(receipt.warnings, (std::vector<std::string>{
+                                    "simctl couldn't remove iOS 17.0. No such runtime\xEF\xBF\xBD",
+                                    "simctl couldn't remove iOS 15.0."}));
+    EXPECT_EQ(receipt.status, Status::partiallyCompleted);
+    EXPECT_EQ(receipt.expectedRecoveryBytes, 500);
+    EXPECT_FALSE(receipt.movedToTrash);
+    EXPECT_FALSE(receipt.reversible);
+    EXPECT_FALSE(receipt.availableBytesBefore);
+    EXPECT_EQ(receipt.availableBytesAfter, 5'000);
+    EXPECT_FALSE(receipt.verifiedFreeSpaceChange); // one reading is missing
+    EXPECT_EQ(receipt.verifiedAt, testing::FakeClock::defaultStart);
+    EXPECT_EQ(progress.size(), 4u);
+    for (const auto& call : m_tools->calls()) {
+        EXPECT_EQ(call.timeoutSeconds, 600);
+    }
+}
+
+TEST_F(SimulatorCleanupTest, onlyTheConfirmedSimulatorsThatAreStillUnavailableAreDeleted)
+{
+    // gone: deleted by the tool; back: available again; vanished: no longer
+    // listed and its folder gone; stuck: the tool fails and the folder stays;
+    // slow: the tool times out after exiting 0, and the folder stays.
+    const FindingItem gone = simulator("iPhone 12", "0A000000-0000-4000-8000-000000000001", 100);
+    const FindingItem back = simulator("iPhone 13", "0A000000-0000-4000-8000-000000000002", 200);
+    const FindingItem vanished =
+        simulator("iPhone 14", "0A000000-0000-4000-8000-000000000003", 400);
+    const FindingItem stuck = simulator("iPhone 15", "0A000000-0000-4000-8000-000000000004", 800);
+    const FindingItem slow = simulator("iPhone 16", "0a000000-0000-4000-8000-000000000005", 1600);
+    for (const FindingItem* item : {&gone, &back, &stuck, &slow}) {
+        fs::create_directories(item->url);
+    }
+    const std::string listing = R"({"devices": {"com.apple.CoreSimulator.SimRuntime.iOS-17-5": [
+        {"udid": "0A000000-0000-4000-8000-000000000001", "name": "iPhone 12", "isAvailable": false},
+        {"udid": "0A000000-0000-4000-8000-000000000002", "name": "iPhone 13", "isAvailable": true},
+        {"udid": "0A000000-0000-4000-8000-000000000004", "name": "iPhone 15", "isAvailable": false},
+        {"udid": "0A000000-0000-4000-8000-000000000005", "name": "iPhone 16", "isAvailable": false},
+        {"udid": "0A000000-0000-4000-8000-000000000009", "name": "Unconfirmed", "isAvailable": false}
+    ]}})";
+    m_tools->setResult(simctl({"list", "devices", "-j"}),
+                       platform::FakeToolRunner::exited(0, listing));
+    m_tools->setHandler(
+        [&](const platform::ToolInvocation& invocation) -> platform::FakeToolRunner::Result {
+            if (invocation.arguments == std::vector<std::string>{"delete", *gone.toolIdentifier}) {
+                fs::remove_all(gone.url);
+                return platform::FakeToolRunner::exited(0);
+            }
+            if (invocation.arguments == std::vector<std::string>{"delete", *slow.toolIdentifier}) {
+                platform::ToolOutput output = platform::FakeToolRunner::exited(0);
+                output.timedOut = true;
+                return output;
+            }
+            return platform::FakeToolRunner::exited(1, "", "Unable to delete\n");
+        });
+
+    const CleanupOutcome outcome = run(executor(nullptr, nullptr, m_developer),
+                                       {simulatorItem(CleanupMechanism::simctlDeleteUnavailable,
+                                                      {gone, back, vanished, stuck, slow})});
+
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.paths, (std::vector<ReceiptPath>{
+                                 {"iPhone 12", std::nullopt, 100, Outcome::removedByTool},
+                                 {"iPhone 13", std::nullopt, 200, Outcome::failed},
+                                 {"iPhone 14", std::nullopt, 400, Outcome::removedByTool},
+                                 {"iPhone 15", std::nullopt, 800, Outcome::failed},
+                                 {"iPhone 16", std::nullopt, 1600, Outcome::failed},
+                             }));
+    EXPECT_EQ(receipt.warnings, (std::vector<std::string>{
+                                    "iPhone 13 is available again, so Korvane left it in place.",
+                                    "simctl couldn't remove iPhone 15. Unable to delete",
+                                    "simctl couldn't remove iPhone 16."}));
+    EXPECT_EQ(receipt.status, Status::partiallyCompleted);
+    EXPECT_EQ(receipt.expectedRecoveryBytes, 500);
+    EXPECT_EQ(receipt.verifiedFreeSpaceChange, 3'000);
+
+    std::vector<std::vector<std::string>> deletions;
+    for (const auto& call : m_tools->calls()) {
+        if (call.invocation.arguments.front() == "delete") {
+            deletions.push_back(call.invocation.arguments);
+            EXPECT_EQ(call.timeoutSeconds, 600);
+        }
+    }
+    EXPECT_EQ(deletions, (std::vector<std::vector<std::string>>{{"delete", *gone.toolIdentifier},
+                                                                {"delete", *stuck.toolIdentifier},
+                                                                {"delete", *slow.toolIdentifier}}));
+}
+
+TEST_F(SimulatorCleanupTest, aMissingToolFailsEverySimulatorWithOneWarning)
+{
+    fs::remove(path("Developer/usr/bin/simctl"));
+    const FindingItem a = simulator("iPhone 12", "0A000000-0000-4000-8000-000000000001", 100);
+    const FindingItem b = simulator("iPhone 13", "0A000000-0000-4000-8000-000000000002", 200);
+    fs::create_directories(a.url);
+    fs::create_directories(b.url);
+
+    const CleanupOutcome outcome =
+        run(executor(nullptr, nullptr, m_developer),
+            {simulatorItem(CleanupMechanism::simctlDeleteUnavailable, {a, b})});
+
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    EXPECT_EQ(outcome.receipts[0].status, Status::failed);
+    EXPECT_EQ(outcome.receipts[0].warnings,
+              std::vector<std::string>{"simctl couldn't delete unavailable simulators."});
+    EXPECT_TRUE(m_tools->calls().empty());
+}
+
+} // namespace
+} // namespace korvane
