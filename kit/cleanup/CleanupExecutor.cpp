@@ -9,6 +9,7 @@
 #include "system/SimulatorInventory.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -386,6 +387,7 @@ void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
                                     "Cleanup warning; the placeholder is a simulator's name",
                                     {target.label});
             } else {
+                // The same simctl in the same developer folder as the list.
                 platform::ToolInvocation deletion = *listing;
                 deletion.arguments = {"delete", identifier};
                 const auto output =
