@@ -367,6 +367,29 @@ TEST_F(TrashMoverTest, puttingBackNeverReplacesAndOnlyTakesTheItemTheRecordNames
     EXPECT_TRUE(mover().moveItem(files, "app", item, caches, "app", original));
 }
 
+TEST_F(TrashMoverTest, theTrashOfAMountRecordsThePathFromItsTopDirectory)
+{
+    m_dir.writeFile("mount/Projects/big file.iso", "iso");
+    const std::string top = path("mount");
+    const std::string original = top + "/Projects/big file.iso";
+    const ItemIdentity item = identity(original);
+    const TrashMover mover(
+        std::make_shared<FixedTrashLocations>(platform::TrashFolder{top + "/.Trash-0", top}),
+        std::make_shared<testing::FakeClock>());
+
+    const auto trashed =
+        mover.trashItem(openFolder(top + "/Projects"), "big file.iso", item, original);
+
+    ASSERT_TRUE(trashed) << trashed.error().description();
+    EXPECT_EQ(trashed->path, top + "/.Trash-0/files/big file.iso");
+    EXPECT_NE(readFile(trashed->recordPath).find("\nPath=Projects/big%20file.iso\n"),
+              std::string::npos);
+    const auto restored = mover.moveItem(openFolder(top + "/.Trash-0/files"), "big file.iso", item,
+                                         openFolder(top + "/Projects"), "big file.iso", original);
+    ASSERT_TRUE(restored) << restored.error().description();
+    EXPECT_EQ(identity(original), item);
+}
+
 TEST_F(TrashMoverTest, aDanglingLinkExistsAndAMissingPathDoesNot)
 {
     fs::create_symlink(path("nowhere"), path("home/dangling"));
