@@ -1,0 +1,28 @@
+#include "timeline/internal/EventText.h"
+
+#include "support/CheckedNumber.h"
+
+#include <cmath>
+
+namespace korvane::internal {
+
+std::string secondsText(Date date)
+{
+    return std::to_string(clampedInteger<std::int64_t>(std::trunc(date.secondsSince1970)));
+}
+
+bool reaches(std::int64_t bytes, std::int64_t threshold)
+{
+    return threshold <= 0 || magnitude(bytes) >= static_cast<std::uint64_t>(threshold);
+}
+
+std::int64_t sumOf(const std::map<std::string, std::int64_t>& sizes)
+{
+    std::int64_t total = 0;
+    for (const auto& [key, bytes] : sizes) {
+        total = saturatingAdd(total, bytes);
+    }
+    return total;
+}
+
+} // namespace korvane::internal

@@ -1,0 +1,25 @@
+#pragma once
+
+// Small pieces shared by the events of What Changed.
+
+#include "support/Date.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace korvane::internal {
+
+// The whole seconds since 1970 of `date`, cut toward zero, in decimal ("-"
+// before 1970); dates beyond the 64-bit range stop at its limits. Event ids
+// carry it so that equal inputs give equal ids.
+std::string secondsText(Date date);
+
+// The magnitude of `bytes` is at least `threshold`; always true for a
+// threshold of 0 or less. Defined for every value, the most negative included.
+bool reaches(std::int64_t bytes, std::int64_t threshold);
+
+// The saturating sum of the values of `sizes`.
+std::int64_t sumOf(const std::map<std::string, std::int64_t>& sizes);
+
+} // namespace korvane::internal
