@@ -60,20 +60,11 @@ Json JsonCodec<GameCatalog::Item::Place>::encode(const GameCatalog::Item::Place&
 
 GameCatalog::Item::Place JsonCodec<GameCatalog::Item::Place>::decode(const JsonDecoder& decoder)
 {
-    // Counted here rather than with JsonDecoder::taggedCase, because a wrong
-    // number of case keys is a type mismatch in this stored form.
-    const auto& members = decoder.object();
-    const bool hasHome = members.contains(std::string(homeKey));
-    const bool hasOutside = members.contains(std::string(outsideHomeKey));
-    if (hasHome == hasOutside) {
-        decoder.fail(DecodingError::Kind::typeMismatch,
-                     "Invalid number of keys found, expected one.");
-    }
-    const auto key = hasHome ? homeKey : outsideHomeKey;
+    const auto [key, values] = decoder.taggedCase({homeKey, outsideHomeKey});
     return GameCatalog::Item::Place{
-        hasHome ? GameCatalog::Item::Place::Case::home
-                : GameCatalog::Item::Place::Case::outsideHome,
-        decoder[key].required<std::string>("_0"),
+        key == homeKey ? GameCatalog::Item::Place::Case::home
+                       : GameCatalog::Item::Place::Case::outsideHome,
+        values.required<std::string>("_0"),
     };
 }
 

@@ -137,7 +137,7 @@ std::pair<std::string, JsonDecoder> JsonDecoder::taggedCase(std::initializer_lis
         }
     }
     if (count != 1) {
-        dataCorrupted("Invalid number of keys found, expected one.");
+        fail(DecodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
     }
     return {*found, (*this)[*found]};
 }
