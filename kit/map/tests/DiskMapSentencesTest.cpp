@@ -1,0 +1,160 @@
+#include "MapTesting.h"
+#include "text/ByteFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using namespace maptest;
+using Kind = MapBlock::Change::Kind;
+using PlaceKind = MapBlock::Place::Kind;
+
+// The latest snapshot is two days after the baseline, a Tuesday.
+const double latestDate = start + 2 * day;
+
+MapBlock folderBlock(std::string path, std::int64_t bytes, MapBlock::Change change,
+                     bool complete = true)
+{
+    return MapBlock::make("folder." + path, MapBlock::Place::withValue(PlaceKind::folder, path),
+                          "title", bytes, complete, change);
+}
+
+std::string size(std::int64_t bytes)
+{
+    return ByteFormat::string(bytes);
+}
+
+TEST(DiskMapSentencesTest, nameSizeChangeAndPeriod)
+{
+    const DiskMap diskMap = map(snapshot(latestDate), changes(snapshot(start)));
+    const MapBlock rendered =
+        folderBlock("Movies/videos_rendered", 18'800 * MB, {Kind::grewALot, 12'500 * MB});
+    EXPECT_EQ(diskMap.sentence(rendered), "videos_rendered (in Movies): " + size(18'800 * MB) +
+                                              ", grew " + size(12'500 * MB) + " since Tuesday.");
+
+    // A block's own date wins over the baseline's.
+    MapBlock since = rendered;
+    since.since = at(latestDate - day);
+    EXPECT_EQ(diskMap.sentence(since), "videos_rendered (in Movies): " + size(18'800 * MB) +
+                                           ", grew " + size(12'500 * MB) + " since yesterday.");
+
+    struct Case {
+        const char* name;
+        MapBlock block;
+        std::string expected;
+    };
+    MapBlock rule = MapBlock::make("rule.x", MapBlock::Place::withValue(PlaceKind::rule, "x"),
+                                   "Xcode caches", 2 * GB, true, {Kind::shrank, -1'500 * MB});
+    MapBlock same = rule;
+    same.change = {Kind::aboutTheSame, -5};
+    MapBlock fresh = rule;
+    fresh.change = MapBlock::Change::noHistory();
+    MapBlock hidden = MapBlock::make("hidden", MapBlock::Place::ofKind(PlaceKind::hidden),
+                                     "Hidden by macOS", 3 * GB, true, {Kind::grew, 200 * MB});
+    const Case cases[] = {
+        {"shrank", rule,
+         "Xcode caches: " + size(2 * GB) + ", shrank " + size(1'500 * MB) + " since Tuesday."},
+        {"about the same", same,
+         "Xcode caches: " + size(2 * GB) + ", about the same since Tuesday."},
+        {"no history", fresh, "Xcode caches: " + size(2 * GB) + ", no history yet."},
+        {"a complete hidden block reads like any other", hidden,
+         "Hidden by macOS: " + size(3 * GB) + ", grew " + size(200 * MB) + " since Tuesday."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(diskMap.sentence(c.block), c.expected);
+    }
+}
+
+TEST(DiskMapSentencesTest, withoutAStartTheSentenceEndsAtTheChange)
+{
+    const DiskMap diskMap = map(snapshot(latestDate));
+    EXPECT_EQ(diskMap.sentence(folderBlock("Downloads", 20 * GB, {Kind::grew, 2 * GB})),
+              FolderSizes::displayName("Downloads", std::nullopt) + ": " + size(20 * GB) +
+                  ", grew " + size(2 * GB) + ".");
+    EXPECT_EQ(diskMap.sentence(folderBlock("Music", 1 * GB, {Kind::aboutTheSame, 0})),
+              FolderSizes::displayName("Music", std::nullopt) + ": " + size(1 * GB) +
+                  ", about the same.");
+}
+
+TEST(DiskMapSentencesTest, cloudOnlyBytesAddTheWholeSize)
+{
+    const DiskMap diskMap = map(snapshot(latestDate), changes(snapshot(start)));
+    MapBlock complete = folderBlock("Docs", 5 * GB, {Kind::aboutTheSame, 0});
+    complete.cloudOnlyBytes = 7 * GB;
+    EXPECT_EQ(diskMap.sentence(complete),
+              diskMap.changeSentence(complete) + " That's what's stored on this Mac. It's " +
+                  size(12 * GB) + " in all, with the rest only in the cloud.");
+    MapBlock incomplete = complete;
+    incomplete.isComplete = false;
+    EXPECT_EQ(diskMap.sentence(incomplete),
+              "Docs: At least " + size(5 * GB) +
+                  ", about the same since Tuesday. That's what's stored on this Mac. "
+                  "It's at least " +
+                  size(12 * GB) + " in all, with the rest only in the cloud.");
+    MapBlock none = complete;
+    none.cloudOnlyBytes = 0;
+    EXPECT_EQ(diskMap.sentence(none), diskMap.changeSentence(none));
+}
+
+TEST(DiskMapSentencesTest, theGreyBlockSaysWhyItIsGrey)
+{
+    struct Case {
+        const char* name;
+        bool drive;
+        bool pending;
+        bool fullDiskAccess;
+        std::optional<std::vector<std::string>> unreadable; // none: no folder sizes
+        const char* explanation;
+        bool unreadableTop;
+    };
+    const char* measuring =
+        ". Korvane is still measuring your folders; the map shows them when it's done.";
+    const char* needsAccess =
+        ". Korvane can't read some folders, such as Desktop and Documents, without Full Disk "
+        "Access, so their space is counted here with macOS itself.";
+    const char* protectedFolders =
+        ". macOS keeps some folders from every app, even with Full Disk Access, so their "
+        "space is counted here with macOS itself.";
+    const char* notMeasured = ". Korvane measures it at the next scan.";
+    const Case cases[] = {
+        {"folders still measured", false, true, false, std::vector<std::string>{"Desktop"},
+         measuring, true},
+        {"a drive is never still measured", true, true, true, std::vector<std::string>{},
+         notMeasured, false},
+        {"no access", false, false, false, std::vector<std::string>{"Desktop"}, needsAccess, true},
+        {"kept from every app", false, false, true, std::vector<std::string>{"Desktop"},
+         protectedFolders, false},
+        {"only a nested folder", false, false, true, std::vector<std::string>{"Library/Mail"},
+         notMeasured, false},
+        {"only a nested folder, no access", false, false, false,
+         std::vector<std::string>{"Library/Mail"}, notMeasured, false},
+        {"no folder sizes", false, false, false, std::nullopt, notMeasured, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot latest = snapshot(latestDate, 500 * GB, {}, 42);
+        if (c.fullDiskAccess) {
+            latest.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+        }
+        if (c.unreadable) {
+            latest.folders = folders({}, *c.unreadable);
+        }
+        TimelineEngine engine;
+        if (c.pending) {
+            engine.foldersPending = {42};
+        }
+        DiskMap diskMap(latest, {}, engine, groupTitle, ruleTitle, std::nullopt);
+        diskMap.setIsDrive(c.drive);
+        const MapBlock grey =
+            MapBlock::make("hidden", MapBlock::Place::ofKind(PlaceKind::hidden), "Not measured yet",
+                           9 * GB, false, MapBlock::Change::noHistory());
+        EXPECT_EQ(diskMap.sentence(grey),
+                  "Not measured yet: At least " + size(9 * GB) + c.explanation);
+        EXPECT_EQ(hasUnreadableTopFolder(latest), c.unreadableTop);
+    }
+}
+
+} // namespace
+} // namespace korvane
