@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvane {
 namespace {
@@ -312,6 +313,56 @@ TEST(DiskMapTopLevelTest, theHiddenBlockSaysWhetherItWasMeasured)
             }
         }
     }
+}
+
+// Stored sizes are read from outside: the largest and smallest values
+// anywhere must give sums that stop at the limits, never wrap.
+TEST(DiskMapTopLevelTest, extremeSizesNeverOverflow)
+{
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    const std::vector<ClassificationRule> rules{rule("a", StorageCategory::developer, {"~/A/x"}),
+                                                rule("b", StorageCategory::userFiles, {"~/B"})};
+    StorageSnapshot base = snapshot(start, 0, {measurement("a", StorageCategory::developer, max)});
+    base.volume.totalBytes = min;
+    base.volume.availableBytes = max;
+    base.folders = folders({{"A", max}, {"B", max}, {"A/x", max}});
+    base.system = appsFacts(max);
+    StorageSnapshot latest = snapshot(start + day, 0,
+                                      {measurement("a", StorageCategory::developer, max),
+                                       measurement("b", StorageCategory::userFiles, max),
+                                       measurement("c", StorageCategory::containersAndVMs, max)});
+    latest.volume.totalBytes = max;
+    latest.volume.availableBytes = min;
+    latest.folders = folders({{"A", max}, {"B", max}, {"C", max}, {"A/x", max}, {"A/y", max}});
+    latest.folders->cloudOnly = std::map<std::string, std::int64_t>{{"A", max}};
+    latest.system = appsFacts(max);
+    latest.system->macOSBytes = max;
+    latest.system->trashBytes = max;
+    auto periodChanges = changes(base, {{"a", max}, {"b", min}}, min, max);
+    periodChanges.systemDataParts = {{"spotlight", min}};
+    const DiskMap diskMap = map(latest, periodChanges, rules, {base, latest});
+
+    const auto blocks = diskMap.topBlocks();
+    ASSERT_FALSE(blocks.empty());
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.id);
+        EXPECT_GE(block.bytes, 0);
+        EXPECT_FALSE(diskMap.sentence(block).empty());
+        if (const auto level = diskMap.children(block)) {
+            for (const auto& child : *level) {
+                EXPECT_FALSE(diskMap.sentence(child).empty());
+            }
+        }
+    }
+    MeasuredFolder measured;
+    measured.path = "A";
+    measured.folders = {{"A/x", max}, {"A/y", max}};
+    measured.files = max;
+    measured.fileSizes = {{"A/f", max}, {"A/g", max}};
+    EXPECT_EQ(measured.total(), max);
+    EXPECT_FALSE(diskMap.measuredFolderBlocks("A", measured).empty());
+    EXPECT_FALSE(diskMap.measuredFolderDetailBlocks("A", measured, {}, "/home/x").empty());
 }
 
 } // namespace
