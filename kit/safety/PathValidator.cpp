@@ -63,8 +63,9 @@ constexpr std::array<std::string_view, 14> protectedTrees{"Library/Keychains",
                                                           "Movies",
                                                           "Music"};
 
-// `relative` is a path relative to the home folder.
-bool isProtected(std::string_view relative)
+} // namespace
+
+bool PathValidator::isProtectedHomePath(std::string_view relative)
 {
     if (std::ranges::find(protectedFolders, relative) != protectedFolders.end()) {
         return true;
@@ -74,6 +75,8 @@ bool isProtected(std::string_view relative)
                                     relative[tree.size()] == '/');
     });
 }
+
+namespace {
 
 // A folder of the context as a domain for the prefix tests: its text with
 // trailing slashes trimmed, or none when it is no absolute folder below "/"
@@ -216,7 +219,7 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     const auto temporary = domainFolder(m_canonical.temporaryDirectory);
     bool inTemporary = false;
     if (isStrictlyInside(real, home)) {
-        if (isProtected(std::string_view(real).substr(home->size() + 1))) {
+        if (isProtectedHomePath(std::string_view(real).substr(home->size() + 1))) {
             return failure(Kind::protectedLocation);
         }
     } else if (isStrictlyInside(real, temporary)) {

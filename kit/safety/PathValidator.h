@@ -44,6 +44,11 @@ public:
     PathValidator(PathContext context, std::uint32_t userID,
                   std::shared_ptr<const platform::TrashLocations> trash);
 
+    // Whether `relative`, a path relative to the home folder, is one of the
+    // protected folders (which may not be moved themselves) or lies in one of
+    // the protected trees (which are protected with all they hold). Text only.
+    static bool isProtectedHomePath(std::string_view relative);
+
     const PathContext& context() const { return m_context; }     // as given
     const PathContext& canonical() const { return m_canonical; } // what the checks read
     std::uint32_t userID() const { return m_userID; }
