@@ -6,6 +6,7 @@
 #include "timeline/internal/ByteMath.h"
 #include "timeline/internal/FolderPath.h"
 
+#include <algorithm>
 #include <array>
 
 namespace korvane {
