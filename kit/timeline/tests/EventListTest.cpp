@@ -1,0 +1,354 @@
+#include "timeline/EventList.h"
+
+#include "TimelineTesting.h"
+#include "timeline/TimelineEngine.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace korvane {
+namespace {
+
+using namespace timelinetest;
+using Kind = StorageEvent::Kind;
+
+ClassificationRule recipe(std::string id, StorageCategory category, std::string title)
+{
+    ClassificationRule value = rule(std::move(id), category);
+    value.title = std::move(title);
+    value.owner.kind = StorageOwner::Kind::system;
+    return value;
+}
+
+const TimelineEngine engine(std::vector<ClassificationRule>{
+    recipe("derived", StorageCategory::developer, "Build products"),
+    recipe("docs", StorageCategory::userFiles, "Documents"),
+});
+
+Uuid uuid(std::uint8_t last)
+{
+    Uuid value;
+    value.bytes.back() = last;
+    return value;
+}
+
+StorageSnapshot scan(double seconds, std::int64_t used,
+                     std::initializer_list<RuleMeasurement> sizes, std::string build = "24A335",
+                     std::string version = "15.0")
+{
+    StorageSnapshot value = snapshot(seconds, used, sizes);
+    value.osBuild = std::move(build);
+    value.osVersion = std::move(version);
+    value.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+    return value;
+}
+
+RuleMeasurement sized(std::string id, std::int64_t bytes, bool carried = false)
+{
+    return measurement(id, id == "docs" ? StorageCategory::userFiles : StorageCategory::developer,
+                       bytes, carried);
+}
+
+std::vector<std::string> idsOf(const std::vector<StorageEvent>& events)
+{
+    std::vector<std::string> ids;
+    for (const StorageEvent& event : events) {
+        ids.push_back(event.id);
+    }
+    return ids;
+}
+
+std::vector<StorageEvent> eventsOf(std::span<const StorageSnapshot> snapshots,
+                                   std::span<const OSUpdateRecord> updates = {},
+                                   std::span<const CleanupReceipt> receipts = {},
+                                   double now = start + 100 * day)
+{
+    EventSources sources;
+    sources.snapshots = snapshots;
+    sources.updates = updates;
+    sources.receipts = receipts;
+    return events(engine, sources, at(now));
+}
+
+TEST(EventListTest, WithoutSnapshots)
+{
+    EXPECT_TRUE(eventsOf({}).empty());
+    const std::vector<OSUpdateRecord> updates{{at(start - day), "15.1", "macOS Sequoia 15.1"},
+                                              {at(start - day - 1), "15.0", "macOS Sequoia 15.0"}};
+    const auto events = eventsOf({}, updates, {}, start);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, "os-15.1@1699913600");
+    EXPECT_EQ(events[0].kind, Kind::osUpdate);
+    EXPECT_EQ(events[0].title, "macOS Sequoia 15.1 installed");
+    EXPECT_EQ(events[0].detail, "Recorded in the macOS installation history.");
+}
+
+TEST(EventListTest, TheBaselineSaysHowFarTheFirstScanReached)
+{
+    struct Case {
+        const char* name;
+        std::set<AccessTier> tiers;
+        std::vector<std::string> skipped;
+        std::int64_t partial;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"full",
+         {AccessTier::standard, AccessTier::fullDiskAccess},
+         {},
+         0,
+         "Korvane measured 2 locations with full coverage."},
+        {"one skipped, two tiers",
+         {AccessTier::standard, AccessTier::fullDiskAccess},
+         {"docs"},
+         0,
+         "Korvane measured 2 locations with extended coverage."},
+        {"one skipped, one tier",
+         {AccessTier::fullDiskAccess},
+         {"docs"},
+         0,
+         "Korvane measured 2 locations with limited coverage."},
+        {"partial",
+         {AccessTier::standard, AccessTier::fullDiskAccess},
+         {},
+         1,
+         "Korvane measured 2 locations with extended coverage."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot only = scan(start, 100 * GB, {sized("derived", GB), sized("docs", GB)});
+        only.coverage.enabledTiers = c.tiers;
+        only.coverage.skippedForAccess = c.skipped;
+        only.coverage.partialRuleCount = c.partial;
+        const std::vector<StorageSnapshot> snapshots{only};
+        const auto events = eventsOf(snapshots);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].id, "baseline-1700000000");
+        EXPECT_EQ(events[0].title, "Baseline recorded");
+        EXPECT_EQ(events[0].detail, c.detail);
+        EXPECT_TRUE(events[0].isMeasured);
+    }
+}
+
+TEST(EventListTest, ABuildChangeWithoutAnUpdateAroundIt)
+{
+    struct Case {
+        const char* name;
+        std::string olderBuild;
+        std::string newerBuild;
+        std::optional<double> update;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"no update", "24A335", "24B83", std::nullopt, true},
+        {"an update a day after the newer scan", "24A335", "24B83", start + 2 * day, false},
+        {"a second later", "24A335", "24B83", start + 2 * day + 1, true},
+        {"an update a day before the older scan", "24A335", "24B83", start - day, true},
+        {"a second later than that", "24A335", "24B83", start - day + 1, false},
+        {"an empty build", "", "24B83", std::nullopt, false},
+        {"the same build", "24B83", "24B83", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<StorageSnapshot> snapshots{
+            scan(start, 100 * GB, {}, c.olderBuild),
+            scan(start + day, 100 * GB, {}, c.newerBuild, "15.1")};
+        std::vector<OSUpdateRecord> updates;
+        if (c.update) {
+            updates.push_back({at(*c.update), "15.1", "macOS Sequoia 15.1"});
+        }
+        std::vector<StorageEvent> builds;
+        for (const StorageEvent& event : eventsOf(snapshots, updates)) {
+            if (event.id.starts_with("build-")) {
+                builds.push_back(event);
+            }
+        }
+        ASSERT_EQ(builds.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(builds[0].id, "build-24B83@1700086400");
+            EXPECT_EQ(builds[0].date, at(start + day));
+            EXPECT_EQ(builds[0].title, "macOS 15.1 detected");
+            EXPECT_EQ(builds[0].detail,
+                      "The system build changed from " + c.olderBuild + " to 24B83 between scans.");
+        }
+    }
+}
+
+TEST(EventListTest, IdsStayUniqueWhenABuildReturnsAndUpdatesRepeat)
+{
+    const std::vector<StorageSnapshot> snapshots{
+        scan(start, 100 * GB, {}, "A"), scan(start + 10 * day, 100 * GB, {}, "B"),
+        scan(start + 20 * day, 100 * GB, {}, "A"), scan(start + 30 * day, 100 * GB, {}, "B")};
+    const OSUpdateRecord update{at(start + 50 * day), "15.2", "macOS Sequoia 15.2"};
+    const std::vector<OSUpdateRecord> updates{update, update, {update.date, "15.2", "Other name"}};
+    const auto events = eventsOf(snapshots, updates);
+    const auto ids = idsOf(events);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(
+        std::ranges::count_if(ids, [](const std::string& id) { return id.starts_with("build-"); }),
+        3);
+    EXPECT_EQ(
+        std::ranges::count_if(ids, [](const std::string& id) { return id.starts_with("os-"); }), 1);
+}
+
+TEST(EventListTest, CleanupReceipts)
+{
+    using Status = CleanupReceipt::Status;
+    const auto receipt = [](Status status, std::int64_t expected,
+                            std::optional<std::int64_t> verified,
+                            std::optional<std::int64_t> before = std::nullopt,
+                            std::optional<std::int64_t> after = std::nullopt) {
+        CleanupReceipt value;
+        value.id = uuid(1);
+        value.actionTitle = "Remove build products";
+        value.date = at(start + 3600);
+        value.ruleID = "derived";
+        value.status = status;
+        value.expectedRecoveryBytes = expected;
+        value.verifiedFreeSpaceChange = verified;
+        value.availableBytesBefore = before;
+        value.availableBytesAfter = after;
+        return value;
+    };
+    struct Case {
+        const char* name;
+        CleanupReceipt receipt;
+        std::int64_t delta;
+        const char* detail;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"verified and measured", receipt(Status::verified, 2'500 * MB, 3 * GB), -3 * GB,
+         "Expected recovery 2.5 GB. Measured free-space change +3 GB.", true},
+        {"verified without a measurement", receipt(Status::verified, 2'500 * MB, std::nullopt),
+         -2'500 * MB, "Expected recovery 2.5 GB.", true},
+        {"measured from the free space before and after",
+         receipt(Status::verified, GB, std::nullopt, 10 * GB, 12 * GB), -2 * GB,
+         "Expected recovery 1 GB. Measured free-space change +2 GB.", true},
+        {"awaiting the Trash, measured negative",
+         receipt(Status::awaitingTrashEmpty, GB, -100 * MB), 0,
+         "Expected recovery 1 GB. Items are in the Trash.", false},
+        {"failed", receipt(Status::failed, GB, std::nullopt), -GB, "Expected recovery 1 GB.",
+         false},
+        {"restored", receipt(Status::restored, GB, 2 * GB), -2 * GB, "Expected recovery 1 GB.",
+         false},
+    };
+    const std::vector<StorageSnapshot> snapshots{scan(start, 100 * GB, {})};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CleanupReceipt> receipts{c.receipt};
+        const auto events = eventsOf(snapshots, {}, receipts);
+        ASSERT_EQ(events.size(), 2u);
+        const StorageEvent& event = events[0];
+        EXPECT_EQ(event.id, "receipt-00000000-0000-0000-0000-000000000001");
+        EXPECT_EQ(event.kind, Kind::cleanup);
+        EXPECT_EQ(event.title, "Remove build products");
+        EXPECT_EQ(event.deltaBytes, c.delta);
+        EXPECT_EQ(event.detail, c.detail);
+        EXPECT_EQ(event.isMeasured, c.measured);
+        EXPECT_EQ(event.ruleIDs, std::vector<std::string>{"derived"});
+        EXPECT_EQ(event.relatedReceiptID, uuid(1));
+    }
+}
+
+TEST(EventListTest, StorageLimitsResolvedOrNot)
+{
+    BudgetViolation open;
+    open.id = uuid(2);
+    open.budgetID = uuid(3);
+    open.date = at(start + 60);
+    open.measuredBytes = 120 * GB;
+    open.limitBytes = 100 * GB;
+    open.message = "Developer data is over its limit";
+    BudgetViolation resolved = open;
+    resolved.id = uuid(4);
+    resolved.date = at(start + 30);
+    resolved.limitBytes.reset();
+    resolved.resolvedAt = at(start + 90);
+    const std::vector<BudgetViolation> violations{open, resolved};
+    EventSources sources;
+    sources.violations = violations;
+    const auto events = korvane::events(engine, sources, at(start));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].id, "budget-00000000-0000-0000-0000-000000000002");
+    EXPECT_EQ(events[0].kind, Kind::budgetExceeded);
+    EXPECT_EQ(events[0].title, "Developer data is over its limit");
+    EXPECT_EQ(events[0].detail, "Measured 120 GB against a limit of 100 GB.");
+    EXPECT_EQ(events[0].relatedBudgetID, uuid(3));
+    EXPECT_EQ(events[1].detail, "Measured 120 GB.");
+}
+
+TEST(EventListTest, OrderOfEventsOnOneDate)
+{
+    // At the second snapshot: the step's group event, then the build change,
+    // then the regrowth found there; the removal finished at the same moment.
+    const std::vector<StorageSnapshot> snapshots{
+        scan(start, 100 * GB, {sized("derived", 10 * GB)}, "A"),
+        scan(start + 2 * day, 103 * GB, {sized("derived", 13 * GB)}, "B"),
+    };
+    RegrowthWatch watch;
+    watch.id = uuid(5);
+    watch.ruleID = "derived";
+    watch.title = "Build products";
+    watch.removedBytes = 8 * GB;
+    watch.cleanupDate = at(start + 3600);
+    const std::vector<RegrowthWatch> watches{watch};
+    OperationRecord removal;
+    removal.id = uuid(6);
+    removal.status = OperationRecord::Status::succeeded;
+    removal.requestedAt = at(start + 2 * day);
+    const std::vector<OperationRecord> operations{removal};
+    const std::vector<OSUpdateRecord> updates{{at(start + 3 * day), "15.2", "macOS 15.2"}};
+
+    EventSources sources;
+    sources.snapshots = snapshots;
+    sources.watches = watches;
+    sources.operations = operations;
+    sources.updates = std::vector<OSUpdateRecord>{};
+    EXPECT_EQ(idsOf(events(engine, sources, at(start + 5 * day))),
+              (std::vector<std::string>{"developerData-1700172800", "build-B@1700172800",
+                                        "operation-00000000-0000-0000-0000-000000000006",
+                                        "regrowth-00000000-0000-0000-0000-000000000005",
+                                        "baseline-1700000000"}));
+    sources.updates = updates; // a later update explains the build and comes first
+    EXPECT_EQ(idsOf(events(engine, sources, at(start + 5 * day))).front(), "os-15.2@1700259200");
+}
+
+TEST(EventListTest, CoverageChangesReachTheirStep)
+{
+    StorageSnapshot skipped = scan(start + 2 * day, 100 * GB, {sized("docs", 4 * GB, true)});
+    skipped.coverage.skippedForAccess = {"docs"};
+    const std::vector<StorageSnapshot> snapshots{
+        scan(start, 100 * GB, {sized("docs", 4 * GB)}),
+        scan(start + day, 100 * GB, {sized("docs", 4 * GB)}),
+        skipped,
+        scan(start + 3 * day, 100 * GB, {sized("docs", 5 * GB)}),
+    };
+    const auto ids = idsOf(eventsOf(snapshots));
+    EXPECT_EQ(ids, (std::vector<std::string>{"checked-again-1700259200", "not-checked-1700172800",
+                                             "baseline-1700000000"}));
+}
+
+TEST(EventListTest, KorvanesTrashMovesKeepAVanishedRecipesDrop)
+{
+    const std::vector<StorageSnapshot> snapshots{
+        scan(start, 100 * GB, {sized("derived", 5 * GB)}),
+        scan(start + day, 100 * GB, {sized("derived", 0)}),
+    };
+    CleanupReceipt receipt;
+    receipt.id = uuid(7);
+    receipt.ruleID = "another";
+    receipt.date = at(start + 3600);
+    receipt.movedToTrash = true;
+    receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    const std::vector<CleanupReceipt> receipts{receipt};
+    const auto withMove = idsOf(eventsOf(snapshots, {}, receipts));
+    EXPECT_NE(std::ranges::find(withMove, "developerData-1700086400"), withMove.end());
+    receipt.movedToTrash = false;
+    const std::vector<CleanupReceipt> withoutMove{receipt};
+    const auto without = idsOf(eventsOf(snapshots, {}, withoutMove));
+    EXPECT_EQ(std::ranges::find(without, "developerData-1700086400"), without.end());
+}
+
+} // namespace
+} // namespace korvane
