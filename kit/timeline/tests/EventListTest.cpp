@@ -1,9 +1,15 @@
 #include "timeline/EventList.h"
 
 #include "TimelineTesting.h"
+#include "timeline/ChartSeries.h"
+#include "timeline/HeroSummaryBuilder.h"
+#include "timeline/OwnerGrowthList.h"
+#include "timeline/Regrowth.h"
+#include "timeline/RuleHistories.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 
 namespace korvane {
@@ -348,6 +354,136 @@ TEST(EventListTest, KorvanesTrashMovesKeepAVanishedRecipesDrop)
     const std::vector<CleanupReceipt> withoutMove{receipt};
     const auto without = idsOf(eventsOf(snapshots, {}, withoutMove));
     EXPECT_EQ(std::ranges::find(without, "developerData-1700086400"), without.end());
+}
+
+// Stored sizes may hold anything a 64-bit count can. Every derived value is
+// rebuilt from such a history; the test build stops at the first undefined
+// operation, and equal inputs must give equal results.
+TEST(EventListTest, ExtremeSizesStayDefined)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t values[] = {0, 1, largest, lowest, largest / 3, -7};
+
+    TimelineEngine extremeEngine(std::vector<ClassificationRule>{
+        recipe("derived", StorageCategory::developer, "Build products"),
+        recipe("docs", StorageCategory::userFiles, "Documents"),
+        recipe("library.application-data", StorageCategory::applicationData, "App data"),
+        recipe("macos.swap", StorageCategory::systemManaged, "Swap"),
+    });
+    extremeEngine.ruleTopFolders.library["library.application-data"] = {
+        {"Library", "Application Support", "*"}};
+    extremeEngine.groupEventThreshold = 1;
+    extremeEngine.unattributedThreshold = 0;
+    extremeEngine.pinnedFolders = {"Movies"};
+
+    std::vector<StorageSnapshot> history;
+    double seconds = start;
+    std::uint8_t next = 0;
+    std::vector<CleanupReceipt> receipts;
+    std::vector<RegrowthWatch> watches;
+    std::vector<OperationRecord> operations;
+    std::vector<BudgetViolation> violations;
+    for (const std::int64_t big : values) {
+        for (const std::int64_t small : values) {
+            seconds += 3'600;
+            const bool carried = history.size() % 3 == 1;
+            StorageSnapshot value = scan(
+                seconds, 0,
+                {sized("derived", big, carried), sized("docs", small),
+                 measurement("library.application-data", StorageCategory::applicationData, big),
+                 measurement("macos.swap", StorageCategory::systemManaged, small)},
+                history.size() % 2 == 0 ? "A" : "B");
+            value.volume.totalBytes = big;
+            value.volume.availableBytes = small;
+            value.volume.importantAvailableBytes = big;
+            if (history.size() % 4 == 2) {
+                value.coverage.skippedForAccess = {"docs", "derived"};
+            }
+            value.folders =
+                folders({{"Movies", big}, {"Library/Application Support/Steam", small}});
+            SystemFacts facts;
+            facts.localSnapshots = LocalSnapshotInfo{{at(seconds)}, 0, true, false};
+            facts.swapBytes = big;
+            facts.spotlightBytes = small;
+            facts.startupAndUpdateBytes = big;
+            facts.trashBytes = small;
+            GameFacts games;
+            games.launchers = {GameLauncher::steam};
+            GameFacts::Entry entry;
+            entry.item.id = "steam:1";
+            entry.item.places = {
+                GameCatalog::Item::Place::home("Library/Application Support/Steam/x"),
+                GameCatalog::Item::Place::outsideHome("/Volumes/Games/x")};
+            entry.bytes = big;
+            games.entries = {entry};
+            facts.games = games;
+            value.system = facts;
+            history.push_back(std::move(value));
+
+            CleanupReceipt receipt;
+            receipt.id = uuid(++next);
+            receipt.date = at(seconds - 10);
+            receipt.ruleID = "derived";
+            receipt.movedToTrash = true;
+            receipt.expectedRecoveryBytes = big;
+            receipt.verifiedFreeSpaceChange = small;
+            receipt.verifiedAt = at(seconds + 10);
+            receipt.status = CleanupReceipt::Status::verified;
+            receipt.paths = {
+                ReceiptPath{"~/x", "~/.Trash/x", big, ReceiptPath::Outcome::movedToTrash}};
+            receipts.push_back(receipt);
+
+            RegrowthWatch watch;
+            watch.id = uuid(next);
+            watch.ruleID = next % 2 == 0 ? "derived" : "docs";
+            watch.removedBytes = big;
+            watch.cleanupDate = at(seconds - 100);
+            watch.createdAt = at(seconds);
+            watches.push_back(watch);
+
+            OperationRecord operation;
+            operation.id = uuid(next);
+            operation.status = OperationRecord::Status::partial;
+            operation.removalMethod =
+                next % 2 == 0 ? RemovalMethod::permanent : RemovalMethod::trash;
+            OperationItem item;
+            item.allocatedBytes = big;
+            item.state = OperationItem::State::movedToTrash;
+            OperationItem deleted = item;
+            deleted.allocatedBytes = small;
+            deleted.state = OperationItem::State::permanentlyDeleted;
+            operation.items = {item, item, deleted, deleted};
+            operation.requestedAt = at(seconds);
+            operations.push_back(operation);
+
+            BudgetViolation violation;
+            violation.id = uuid(next);
+            violation.date = at(seconds);
+            violation.measuredBytes = big;
+            violation.limitBytes = small;
+            violations.push_back(violation);
+        }
+    }
+    const std::vector<OSUpdateRecord> updates{{at(start + 5 * 3600), "15.1", "macOS 15.1"}};
+    EventSources sources{history, receipts, updates, watches, violations, operations};
+    const Date now = at(seconds + 3600);
+    const auto list = events(extremeEngine, sources, now);
+    EXPECT_EQ(events(extremeEngine, sources, now), list);
+    EXPECT_GT(list.size(), 4 * history.size()); // every record and most steps have events
+    const auto ids = idsOf(list);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+
+    EXPECT_EQ(heroSummary(extremeEngine, history, now), heroSummary(extremeEngine, history, now));
+    EXPECT_EQ(series(extremeEngine, history, TimeRange::all, now, 7).size(), 8u);
+    EXPECT_EQ(ruleHistories(extremeEngine, history, now),
+              ruleHistories(extremeEngine, history, now));
+    EXPECT_EQ(ownerGrowth(extremeEngine, history, now), ownerGrowth(extremeEngine, history, now));
+    for (const std::int64_t size : values) {
+        (void)regrowthTolerance(size);
+        (void)isSignificantGrowth(size, size);
+        (void)isSignificantGrowth(size, lowest);
+    }
 }
 
 } // namespace
