@@ -1,0 +1,661 @@
+#include "scan/HomeFolderSizer.h"
+
+#include "inventory/AppNameLookup.h"
+#include "support/CancellationError.h"
+#include "support/CheckedNumber.h"
+#include "system/FolderChangeLog.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <dirent.h>
+#include <limits>
+#include <map>
+#include <sys/stat.h>
+
+namespace korvane {
+
+namespace {
+
+struct LibraryPart {
+    std::string_view key;
+    AccessTier tier;
+};
+
+constexpr std::array<LibraryPart, 3> libraryParts{{
+    {"Library/Application Support", AccessTier::standard},
+    {"Library/Containers", AccessTier::appData},
+    {"Library/Group Containers", AccessTier::appData},
+}};
+
+constexpr std::array<LibraryPart, 3> protectedTopFolders{{
+    {"Desktop", AccessTier::fullDiskAccess},
+    {"Documents", AccessTier::fullDiskAccess},
+    {"Downloads", AccessTier::downloads},
+}};
+
+constexpr int subPartDepth = 4;
+
+std::string trimmedTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string joined(const std::string& root, std::string_view key)
+{
+    std::string path = root;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += key;
+    return path;
+}
+
+bool startsWithFolder(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
+bool atOrInside(std::string_view path, std::string_view folder)
+{
+    return path == folder || startsWithFolder(path, folder);
+}
+
+std::optional<std::string> realPath(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+// The entry names of a folder in listing order, "." and ".." aside; none
+// when it cannot be listed.
+std::optional<std::vector<std::string>> entryNames(const std::string& folder)
+{
+    DIR* stream = opendir(folder.c_str());
+    if (stream == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+        errno = 0;
+    }
+    const bool failed = errno != 0;
+    closedir(stream);
+    if (failed) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+std::int64_t allocatedBytesOf(const struct stat& status)
+{
+    const auto blocks = static_cast<std::int64_t>(status.st_blocks);
+    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 512;
+    return blocks < 0       ? 0
+           : blocks > limit ? std::numeric_limits<std::int64_t>::max()
+                            : blocks * 512;
+}
+
+template <class Map, class Key> auto valueIn(const Map& map, const Key& key)
+{
+    using Value = typename Map::mapped_type;
+    const auto found = map.find(key);
+    return found == map.end() ? std::optional<Value>() : std::optional<Value>(found->second);
+}
+
+template <class Map, class Key> auto valueIn(const std::optional<Map>& map, const Key& key)
+{
+    return map ? valueIn(*map, key) : std::optional<typename Map::mapped_type>();
+}
+
+bool listed(const std::vector<std::string>& list, std::string_view key)
+{
+    return std::ranges::find(list, key) != list.end();
+}
+
+bool listed(const std::optional<std::vector<std::string>>& list, std::string_view key)
+{
+    return list && listed(*list, key);
+}
+
+// One measurement: the record being built and what decides reuse.
+class Measurement {
+public:
+    Measurement(const HomeFolderSizer& owner, const std::optional<FolderSizes>& previous,
+                std::stop_token stop)
+        : m_owner(owner)
+        , m_previous(previous ? &*previous : nullptr)
+        , m_root(trimmedTrailingSlashes(owner.home))
+        , m_stop(std::move(stop))
+    {
+    }
+
+    FolderSizes run(const std::vector<std::string>& pinned, const std::set<AccessTier>& tiers)
+    {
+        std::optional<FolderChangeLogPosition> position;
+        if (m_owner.changeLog) {
+            position = m_owner.changeLog->position(m_root, m_stop);
+        }
+        if (position) {
+            m_out.eventID = position->eventID;
+            m_out.journal = position->journal;
+        }
+        struct stat rootStatus {};
+        if (stat(m_root.c_str(), &rootStatus) != 0) {
+            return std::move(m_out);
+        }
+        m_rootDevice = rootStatus.st_dev;
+
+        collectParts(tiers);
+        decideChangeMode(position);
+        m_sameTiers = m_previous && m_previous->measuredWith == tiers;
+
+        for (const Part& part : m_parts) {
+            measurePart(part);
+        }
+        measurePinned(pinned);
+
+        FolderSizes out = std::move(m_out);
+        out.ids = std::move(m_ids);
+        std::vector<std::string> measuredPinned;
+        for (const std::string& key : pinned) {
+            if (out.bytes.contains(key) && !listed(measuredPinned, key)) {
+                measuredPinned.push_back(key);
+            }
+        }
+        out.pinned = std::move(measuredPinned);
+        if (!m_labels.empty()) {
+            out.labels = std::move(m_labels);
+        }
+        if (!m_parts_.empty()) {
+            out.parts = std::move(m_parts_);
+        }
+        out.measuredWith = tiers;
+        out.partial = std::move(m_partial);
+        out.cloudOnly = std::move(m_cloudOnly);
+        return out;
+    }
+
+private:
+    struct Part {
+        std::string key;
+        bool isLibrary = false;
+    };
+
+    enum class Kind { partChild, libraryChild, subPart, pinned };
+
+    void addUnreadable(const std::string& key)
+    {
+        if (!listed(m_out.unreadable, key)) {
+            m_out.unreadable.push_back(key);
+        }
+    }
+
+    void addPartial(const std::string& key)
+    {
+        if (!listed(m_partial, key)) {
+            m_partial.push_back(key);
+        }
+    }
+
+    // A folder of the root's file system, by its link status.
+    std::optional<struct stat> folderOnRootDevice(const std::string& path) const
+    {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_dev != m_rootDevice) {
+            return std::nullopt;
+        }
+        return status;
+    }
+
+    void collectParts(const std::set<AccessTier>& tiers)
+    {
+        std::vector<std::string> names = entryNames(m_root).value_or(std::vector<std::string>{});
+        std::ranges::sort(names);
+        for (const std::string& name : names) {
+            if (name.starts_with('.') || (!m_owner.isDrive && name == "Library")) {
+                continue;
+            }
+            if (!folderOnRootDevice(joined(m_root, name))) {
+                continue;
+            }
+            if (!m_owner.isDrive) {
+                const auto found = std::ranges::find(protectedTopFolders, name, &LibraryPart::key);
+                if (found != protectedTopFolders.end() && !tiers.contains(found->tier)) {
+                    addUnreadable(name);
+                    continue;
+                }
+            }
+            m_parts.push_back({name, false});
+        }
+        if (m_owner.isDrive) {
+            return;
+        }
+        for (const LibraryPart& part : libraryParts) {
+            const std::string key(part.key);
+            if (!folderOnRootDevice(joined(m_root, key))) {
+                continue;
+            }
+            if (tiers.contains(part.tier)) {
+                m_parts.push_back({key, true});
+            } else {
+                addUnreadable(key);
+            }
+        }
+    }
+
+    void decideChangeMode(const std::optional<FolderChangeLogPosition>& current)
+    {
+        if (!m_previous || !m_previous->eventID || !m_previous->journal || !current ||
+            *m_previous->journal != current->journal || !m_owner.changeLog) {
+            return;
+        }
+        const auto changes = m_owner.changeLog->changes(
+            m_root, FolderChangeLogPosition{*m_previous->eventID, *m_previous->journal});
+        if (!changes) {
+            return;
+        }
+
+        std::vector<std::string> prefixes{m_root};
+        if (auto resolved = realPath(m_root)) {
+            std::string trimmed = trimmedTrailingSlashes(std::move(*resolved));
+            if (trimmed != m_root) {
+                prefixes.push_back(std::move(trimmed));
+            }
+        }
+
+        for (const ChangedFolder& change : *changes) {
+            std::string_view path = change.path;
+            if (path.size() > 1 && path.back() == '/') {
+                path.remove_suffix(1);
+            }
+            std::optional<std::string_view> relative;
+            for (const std::string& prefix : prefixes) {
+                if (path == prefix) {
+                    relative = std::string_view();
+                    break;
+                }
+                const std::string_view base = prefix == "/" ? std::string_view() : prefix;
+                if (path.size() > base.size() && path.starts_with(base) &&
+                    path[base.size()] == '/') {
+                    relative = path.substr(base.size());
+                    break;
+                }
+            }
+            if (!relative) {
+                continue;
+            }
+            while (!relative->empty() && relative->front() == '/') {
+                relative->remove_prefix(1);
+            }
+            while (!relative->empty() && relative->back() == '/') {
+                relative->remove_suffix(1);
+            }
+            if (relative->empty()) {
+                if (change.recursive) {
+                    return; // the root changed as a whole: measure everything
+                }
+                continue;
+            }
+            const std::string key(*relative);
+            if (change.recursive) {
+                for (const Part& part : m_parts) {
+                    if (startsWithFolder(part.key, key)) {
+                        m_recursiveChanges.insert(part.key);
+                    }
+                }
+            }
+            const bool inPart = std::ranges::any_of(
+                m_parts, [&](const Part& part) { return atOrInside(key, part.key); });
+            if (inPart) {
+                (change.recursive ? m_recursiveChanges : m_plainChanges).insert(key);
+            }
+        }
+        m_incremental = true;
+    }
+
+    bool untouched(const std::string& key) const
+    {
+        for (const std::string& change : m_recursiveChanges) {
+            if (atOrInside(key, change) || startsWithFolder(change, key)) {
+                return false;
+            }
+        }
+        for (const std::string& change : m_plainChanges) {
+            if (atOrInside(change, key)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The previous size of `key` when it may be reused.
+    std::optional<std::int64_t> reusableSize(const std::string& key, std::uint64_t inode,
+                                             Kind kind) const
+    {
+        if (!m_incremental || m_previous == nullptr) {
+            return std::nullopt;
+        }
+        const auto size = kind == Kind::subPart ? valueIn(m_previous->parts, key)
+                                                : valueIn(m_previous->bytes, key);
+        if (!size || !m_previous->ids || m_previous->ids->empty() ||
+            valueIn(m_previous->ids, key) != inode || !m_previous->cloudOnly) {
+            return std::nullopt;
+        }
+        if (listed(m_previous->unreadable, key) && !(kind == Kind::libraryChild && m_sameTiers)) {
+            return std::nullopt;
+        }
+        if (listed(m_previous->partial, key) && !m_sameTiers) {
+            return std::nullopt;
+        }
+        if (!untouched(key)) {
+            return std::nullopt;
+        }
+        return size;
+    }
+
+    // Takes over what the previous record knew of a reused key besides its size.
+    void carryOver(const std::string& key, Kind kind)
+    {
+        if (const auto cloud = valueIn(m_previous->cloudOnly, key); cloud && *cloud > 0) {
+            m_cloudOnly[key] = *cloud;
+        }
+        if (kind == Kind::libraryChild) {
+            if (m_previous->parts) {
+                for (const auto& [partKey, bytes] : *m_previous->parts) {
+                    if (!startsWithFolder(partKey, key)) {
+                        continue;
+                    }
+                    m_parts_[partKey] = bytes;
+                    if (const auto inode = valueIn(m_previous->ids, partKey)) {
+                        m_ids[partKey] = *inode;
+                    }
+                    if (const auto cloud = valueIn(m_previous->cloudOnly, partKey)) {
+                        m_cloudOnly[partKey] = *cloud;
+                    }
+                }
+            }
+            if (listed(m_previous->unreadable, key)) {
+                addUnreadable(key);
+            }
+        } else if (listed(m_previous->partial, key)) {
+            addPartial(key);
+        }
+    }
+
+    std::optional<std::int64_t> reuseOrMeasure(const std::string& key, std::uint64_t inode,
+                                               Kind kind)
+    {
+        if (const auto size = reusableSize(key, inode, kind)) {
+            carryOver(key, kind);
+            return size;
+        }
+        if (kind == Kind::libraryChild) {
+            return measureSubParts(key, subPartDepth);
+        }
+        return measureWhole(key, /*unreadableWhenPartial=*/false);
+    }
+
+    // One walk of root/key. With unreadableWhenPartial, unreadable entries
+    // inside make the key unreadable (below Library parts), else partial.
+    std::optional<std::int64_t> measureWhole(const std::string& key, bool unreadableWhenPartial)
+    {
+        throwIfCancelled(m_stop);
+        const auto measured = m_owner.sizer.measure(joined(m_root, key), m_stop);
+        if (!measured) {
+            addUnreadable(key);
+            return std::nullopt;
+        }
+        if (measured->unreadableCount > 0) {
+            if (unreadableWhenPartial) {
+                addUnreadable(key);
+            } else {
+                addPartial(key);
+            }
+        }
+        if (measured->cloudOnlyBytes && *measured->cloudOnlyBytes > 0) {
+            m_cloudOnly[key] = *measured->cloudOnlyBytes;
+        }
+        return measured->allocatedBytes;
+    }
+
+    std::optional<std::int64_t> measureSubParts(const std::string& key, int depth)
+    {
+        throwIfCancelled(m_stop);
+        const std::string folder = joined(m_root, key);
+        const auto names = entryNames(folder);
+        if (!names) {
+            addUnreadable(key);
+            return std::nullopt;
+        }
+
+        struct Remembered {
+            std::string key;
+            std::int64_t bytes = 0;
+            std::uint64_t inode = 0;
+        };
+        std::vector<Remembered> remembered;
+        std::int64_t total = 0;
+        std::int64_t cloud = 0;
+        bool marked = false;
+
+        for (const std::string& name : *names) {
+            struct stat status {};
+            const std::string path = joined(folder, name);
+            if (lstat(path.c_str(), &status) != 0) {
+                continue;
+            }
+            if (S_ISREG(status.st_mode)) {
+                total = saturatingAdd(total, allocatedBytesOf(status));
+                continue;
+            }
+            if (!S_ISDIR(status.st_mode)) {
+                continue;
+            }
+            const std::string subKey = key + "/" + name;
+            const std::size_t unreadableBefore = m_out.unreadable.size();
+            std::optional<std::int64_t> size;
+            if (const auto reused = reusableSize(subKey, status.st_ino, Kind::subPart)) {
+                carryOver(subKey, Kind::subPart);
+                size = reused;
+            } else if (depth > 1) {
+                size = measureSubParts(subKey, depth - 1);
+            } else {
+                size = measureWhole(subKey, /*unreadableWhenPartial=*/true);
+            }
+            if (const auto found = m_cloudOnly.find(subKey); found != m_cloudOnly.end()) {
+                cloud = saturatingAdd(cloud, found->second);
+            }
+            if (m_out.unreadable.size() > unreadableBefore) {
+                m_out.unreadable.resize(unreadableBefore);
+                marked = true;
+                if (size) {
+                    total = saturatingAdd(total, *size);
+                }
+            } else if (size) {
+                total = saturatingAdd(total, *size);
+                remembered.push_back({subKey, *size, status.st_ino});
+            }
+        }
+
+        if (marked) {
+            addUnreadable(key);
+        }
+        if (cloud > 0) {
+            m_cloudOnly[key] = cloud;
+        }
+        if (total < m_owner.partsFrom) {
+            for (const Remembered& part : remembered) {
+                m_cloudOnly.erase(part.key);
+            }
+        } else {
+            for (Remembered& part : remembered) {
+                m_parts_[part.key] = part.bytes;
+                m_ids[part.key] = part.inode;
+            }
+        }
+        return total;
+    }
+
+    void measurePart(const Part& part)
+    {
+        throwIfCancelled(m_stop);
+        const std::string folder = joined(m_root, part.key);
+        auto names = entryNames(folder);
+        if (!names) {
+            addUnreadable(part.key);
+            return;
+        }
+        std::ranges::sort(*names);
+
+        std::int64_t total = 0;
+        std::int64_t cloud = 0;
+        for (const std::string& name : *names) {
+            struct stat status {};
+            if (lstat(joined(folder, name).c_str(), &status) != 0) {
+                continue;
+            }
+            if (S_ISREG(status.st_mode)) {
+                total = saturatingAdd(total, allocatedBytesOf(status));
+                continue;
+            }
+            if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
+                continue;
+            }
+            const std::string key = part.key + "/" + name;
+            m_ids[key] = status.st_ino;
+            if (part.isLibrary && m_owner.appName) {
+                if (auto label = m_owner.appName(name);
+                    label && !label->empty() && *label != name) {
+                    m_labels[key] = std::move(*label);
+                }
+            }
+            const auto size = reuseOrMeasure(key, status.st_ino,
+                                             part.isLibrary ? Kind::libraryChild : Kind::partChild);
+            if (size) {
+                m_out.bytes[key] = *size;
+                total = saturatingAdd(total, *size);
+                if (const auto found = m_cloudOnly.find(key); found != m_cloudOnly.end()) {
+                    cloud = saturatingAdd(cloud, found->second);
+                }
+            } else {
+                m_cloudOnly.erase(key);
+            }
+        }
+        m_out.bytes[part.key] = total;
+        if (cloud > 0) {
+            m_cloudOnly[part.key] = cloud;
+        }
+    }
+
+    void measurePinned(const std::vector<std::string>& pinned)
+    {
+        const auto resolvedRoot = realPath(m_root);
+        for (const std::string& key : pinned) {
+            if (!HomeFolderSizer::isPinnableKey(key) || m_out.bytes.contains(key) ||
+                listed(m_out.unreadable, key)) {
+                continue;
+            }
+            if (!m_parts.empty()) {
+                const bool inPart = std::ranges::any_of(
+                    m_parts, [&](const Part& part) { return startsWithFolder(key, part.key); });
+                const bool inUnreadable =
+                    std::ranges::any_of(m_out.unreadable, [&](const std::string& bad) {
+                        return startsWithFolder(key, bad);
+                    });
+                if (!inPart || inUnreadable) {
+                    continue;
+                }
+            }
+            const std::string path = joined(m_root, key);
+            // Through a symbolic link on the way, a key could name a folder
+            // outside the root: only what resolves below it is measured.
+            const auto resolved = realPath(path);
+            if (!resolvedRoot || !resolved ||
+                !startsWithFolder(*resolved, *resolvedRoot == "/" ? "" : *resolvedRoot)) {
+                continue;
+            }
+            const auto status = folderOnRootDevice(path);
+            if (!status) {
+                continue;
+            }
+            m_ids[key] = status->st_ino;
+            if (const auto size = reuseOrMeasure(key, status->st_ino, Kind::pinned)) {
+                m_out.bytes[key] = *size;
+            }
+        }
+    }
+
+    const HomeFolderSizer& m_owner;
+    const FolderSizes* m_previous;
+    std::string m_root;
+    std::stop_token m_stop;
+    dev_t m_rootDevice = 0;
+
+    std::vector<Part> m_parts;
+    bool m_incremental = false;
+    bool m_sameTiers = false;
+    std::set<std::string> m_recursiveChanges;
+    std::set<std::string> m_plainChanges;
+
+    FolderSizes m_out;
+    std::map<std::string, std::uint64_t> m_ids;
+    std::map<std::string, std::string> m_labels;
+    std::map<std::string, std::int64_t> m_parts_;
+    std::vector<std::string> m_partial;
+    std::map<std::string, std::int64_t> m_cloudOnly;
+};
+
+} // namespace
+
+HomeFolderSizer::HomeFolderSizer(std::string home, DirectorySizer sizer,
+                                 std::shared_ptr<const FolderChangeLog> changeLog)
+    : home(std::move(home))
+    , sizer(std::move(sizer))
+    , changeLog(std::move(changeLog))
+    , appName([](const std::string& folderName) {
+        return AppNameLookup::installed()->label(folderName);
+    })
+{
+}
+
+FolderSizes HomeFolderSizer::measure(const std::optional<FolderSizes>& previous,
+                                     const std::vector<std::string>& pinned,
+                                     const std::set<AccessTier>& enabledTiers,
+                                     std::stop_token stop) const
+{
+    return Measurement(*this, previous, std::move(stop)).run(pinned, enabledTiers);
+}
+
+bool HomeFolderSizer::isPinnableKey(std::string_view key)
+{
+    if (key.empty() || key.front() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= key.size()) {
+        const std::size_t slash = std::min(key.find('/', start), key.size());
+        const std::string_view component = key.substr(start, slash - start);
+        if (component.empty() || component == "." || component == "..") {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+} // namespace korvane

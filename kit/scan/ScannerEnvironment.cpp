@@ -1,0 +1,30 @@
+#include "scan/ScannerEnvironment.h"
+
+#include "platform/ProcessToolRunner.h"
+#include "platform/XdgTrash.h"
+#include "scan/NoGameCatalog.h"
+#include "support/Clock.h"
+#include "system/FileEventsChangeLog.h"
+#include "system/SystemInfoReader.h"
+#include "system/VolumeInspector.h"
+
+namespace korvane {
+
+ScannerEnvironment ScannerEnvironment::live()
+{
+    ScannerEnvironment environment;
+    environment.context = PathContext::current();
+    environment.volumeURL = "/";
+    environment.tools = std::make_shared<platform::ProcessToolRunner>();
+    environment.volumeInspector = std::make_shared<VolumeInspector>();
+    environment.systemInfo = [] { return SystemInfoReader{}.read(); };
+    environment.now = [] { return SystemClock{}.now(); };
+    environment.maxConcurrentRules = 3;
+    environment.folderChangeLog = FileEventsChangeLog::live(std::chrono::seconds(10));
+    environment.trashLocations =
+        std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment());
+    environment.games = std::make_shared<NoGameCatalog>();
+    return environment;
+}
+
+} // namespace korvane
