@@ -483,6 +483,47 @@ TEST(FileSystemScannerRunTest, spaceEstimatesFollowTheVolumeAndWhatWasExplained)
     EXPECT_EQ(withoutVolume.ruleResults.size(), 4u);
 }
 
+//   home/Library/Caches/Browser/Cache/f    recipe "browser-cache"
+//   home/Library/Caches/Browser/other      only the general "caches" recipe
+//   home/Library/Caches/Tool/f             named by both "caches" and "tool"
+TEST(FileSystemScannerRunTest, nestedAndSharedPlacesAreCountedOnceInAWholeScan)
+{
+    ScanFixture fixture;
+    fixture.writeHomeFile("Library/Caches/Browser/Cache/f", 30'000);
+    fixture.writeHomeFile("Library/Caches/Browser/other", 10'000);
+    fixture.writeHomeFile("Library/Caches/Tool/f", 5'000);
+    ClassificationRule caches =
+        makeRule("caches", ProbeKind::directorySize, {"~/Library/Caches/*"});
+    caches.priority = -10;
+    ScanRequest request;
+    request.enabledTiers = {AccessTier::standard};
+    request.rules = {
+        caches,
+        makeRule("browser-cache", ProbeKind::directorySize, {"~/Library/Caches/Browser/Cache"}),
+        makeRule("tool", ProbeKind::directorySize, {"~/Library/Caches/Tool"})};
+
+    ProgressLog progress;
+    const ScanResult result = fixture.scanner().run(request, progress.callback());
+
+    const auto size = [&](std::string_view relative) {
+        return testing::allocatedBytes(fixture.homePath(relative));
+    };
+    const RuleScanResult* general = result.result("caches");
+    ASSERT_NE(general, nullptr);
+    ASSERT_EQ(general->items.size(), 1u) << "the shared place went to the more specific recipe";
+    EXPECT_EQ(general->items[0].label, "Browser");
+    EXPECT_EQ(general->items[0].allocatedBytes,
+              size("Library/Caches/Browser") - size("Library/Caches/Browser/Cache"));
+    EXPECT_FALSE(general->items[0].isEligible);
+    EXPECT_EQ(result.result("browser-cache")->measurement.allocatedBytes,
+              size("Library/Caches/Browser/Cache"));
+    EXPECT_EQ(result.result("tool")->measurement.allocatedBytes, size("Library/Caches/Tool"));
+    EXPECT_EQ(result.classifiedBytes(), size("Library/Caches"));
+    // Progress counts what each recipe measured before the subtraction.
+    EXPECT_EQ(progress.updates.back().bytesMeasured,
+              size("Library/Caches") + size("Library/Caches/Browser/Cache"));
+}
+
 TEST(FileSystemScannerRunTest, aRecipeIdTwiceListsTheLaterStoredResultAtBothPlaces)
 {
     ScanFixture fixture;

@@ -182,11 +182,14 @@ inline std::int64_t allocatedBytes(const std::string& path)
     return measured->allocatedBytes;
 }
 
-// Sets the access and modification times of `path` (not following a link).
-inline void setTimes(const std::string& path, Date date)
+// Sets the access and modification times of `path` (not following a link),
+// in whole seconds.
+inline void setTimes(const std::string& path, Date modification,
+                     std::optional<Date> access = std::nullopt)
 {
-    const auto whole = static_cast<time_t>(date.secondsSince1970);
-    const struct timespec times[2] = {{whole, 0}, {whole, 0}};
+    const struct timespec times[2] = {
+        {static_cast<time_t>(access.value_or(modification).secondsSince1970), 0},
+        {static_cast<time_t>(modification.secondsSince1970), 0}};
     if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         throw std::runtime_error("cannot set the times of " + path);
     }
