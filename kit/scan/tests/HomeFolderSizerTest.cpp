@@ -1,0 +1,435 @@
+#include "scan/HomeFolderSizer.h"
+
+#include "ScanTesting.h"
+#include "support/CancellationError.h"
+#include "testing/ChildProcess.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScanFixture;
+
+std::uint64_t inodeOf(const std::string& path)
+{
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+const std::set<AccessTier> allTiers{AccessTier::standard, AccessTier::downloads,
+                                    AccessTier::appData, AccessTier::fullDiskAccess};
+
+struct HomeFixture : ScanFixture {
+    HomeFixture() { changeLog->current = FolderChangeLogPosition{1, "journal-1"}; }
+
+    HomeFolderSizer sizer() const
+    {
+        HomeFolderSizer sizer(home, DirectorySizer{}, changeLog);
+        sizer.appName = [](const std::string& name) -> std::optional<std::string> {
+            if (name == "com.example.app") {
+                return "Example";
+            }
+            if (name == "Same") {
+                return "Same";
+            }
+            return std::nullopt;
+        };
+        return sizer;
+    }
+
+    std::int64_t size(std::string_view relative) const
+    {
+        return testing::allocatedBytes(homePath(relative));
+    }
+
+    // The size of the files lying directly in a folder.
+    std::int64_t filesIn(std::string_view relative) const
+    {
+        std::int64_t total = 0;
+        for (const auto& entry : fs::directory_iterator(homePath(relative))) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                total += testing::allocatedBytes(entry.path().string());
+            }
+        }
+        return total;
+    }
+
+    // Advances the change log to a new position of the same journal that
+    // reports `changed`.
+    void nextPosition(std::vector<ChangedFolder> changed)
+    {
+        changeLog->current =
+            FolderChangeLogPosition{changeLog->current->eventID + 1, changeLog->current->journal};
+        changeLog->changed = std::move(changed);
+    }
+};
+
+//   home/Desktop/note.txt
+//   home/Documents/Projects/src/main.cpp
+//   home/Documents/Other/a.txt
+//   home/Documents/.hidden-file           counts in Documents
+//   home/Downloads/file.zip
+//   home/Music/song.mp3
+//   home/.config/app/settings             hidden: no part
+//   home/Library/Caches/c                 Library itself is no part
+//   home/Library/Application Support/Same/data
+//   home/Library/Containers/com.example.app/Data/file
+//   home/Library/Group Containers/group.x/file
+//   home/Documents/link -> Music          ignored
+void buildHome(const HomeFixture& fixture)
+{
+    fixture.writeHomeFile("Desktop/note.txt", 1000);
+    fixture.writeHomeFile("Documents/Projects/src/main.cpp", 20'000);
+    fixture.writeHomeFile("Documents/Other/a.txt", 5000);
+    fixture.writeHomeFile("Documents/.hidden-file", 7000);
+    fixture.writeHomeFile("Downloads/file.zip", 9000);
+    fixture.writeHomeFile("Music/song.mp3", 30'000);
+    fixture.writeHomeFile(".config/app/settings", 100);
+    fixture.writeHomeFile("Library/Caches/c", 100);
+    fixture.writeHomeFile("Library/Application Support/Same/data", 4000);
+    fixture.writeHomeFile("Library/Containers/com.example.app/Data/file", 8000);
+    fixture.writeHomeFile("Library/Group Containers/group.x/file", 3000);
+    fs::create_symlink(fixture.homePath("Music"), fixture.homePath("Documents/link"));
+}
+
+TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    struct Case {
+        std::string name;
+        std::set<AccessTier> tiers;
+        std::vector<std::string> unreadable;
+    };
+    const std::vector<Case> cases{
+        {"standard only",
+         {AccessTier::standard},
+         {"Desktop", "Documents", "Downloads", "Library/Containers", "Library/Group Containers"}},
+        {"no tiers at all",
+         {},
+         {"Desktop", "Documents", "Downloads", "Library/Application Support", "Library/Containers",
+          "Library/Group Containers"}},
+        {"downloads and app data",
+         {AccessTier::downloads, AccessTier::appData},
+         {"Desktop", "Documents", "Library/Application Support"}},
+        {"everything", allTiers, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const FolderSizes sizes = fixture.sizer().measure(std::nullopt, {}, test.tiers);
+        EXPECT_EQ(sizes.unreadable, test.unreadable);
+        EXPECT_EQ(sizes.measuredWith, test.tiers);
+        for (const std::string& key : test.unreadable) {
+            EXPECT_FALSE(sizes.bytes.contains(key)) << key;
+        }
+        EXPECT_TRUE(sizes.bytes.contains("Music"));
+        EXPECT_FALSE(sizes.bytes.contains("Library"));
+        EXPECT_FALSE(sizes.bytes.contains(".config"));
+        EXPECT_FALSE(sizes.bytes.contains("Library/Caches"));
+    }
+}
+
+TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    const FolderSizes sizes = fixture.sizer().measure(std::nullopt, {}, allTiers);
+
+    EXPECT_EQ(sizes.bytes.at("Documents/Projects"), fixture.size("Documents/Projects"));
+    EXPECT_EQ(sizes.bytes.at("Documents/Other"), fixture.size("Documents/Other"));
+    EXPECT_EQ(sizes.bytes.at("Documents"), fixture.size("Documents/Projects") +
+                                               fixture.size("Documents/Other") +
+                                               fixture.filesIn("Documents"));
+    EXPECT_FALSE(sizes.bytes.contains("Documents/link"));
+    EXPECT_FALSE(sizes.bytes.contains("Documents/Projects/src")) << "children are one unit";
+    EXPECT_EQ(sizes.bytes.at("Library/Containers/com.example.app"),
+              fixture.size("Library/Containers/com.example.app"));
+    EXPECT_EQ(sizes.eventID, 1u);
+    EXPECT_EQ(sizes.journal, "journal-1");
+    ASSERT_TRUE(sizes.ids.has_value());
+    EXPECT_EQ(sizes.ids->at("Documents/Projects"), inodeOf(fixture.homePath("Documents/Projects")));
+    EXPECT_EQ(sizes.labels, (std::map<std::string, std::string>{
+                                {"Library/Containers/com.example.app", "Example"}}));
+    EXPECT_FALSE(sizes.parts.has_value());
+    EXPECT_EQ(sizes.partial, std::vector<std::string>{});
+    EXPECT_EQ(sizes.cloudOnly, (std::map<std::string, std::int64_t>{}));
+}
+
+TEST(HomeFolderSizerTest, aDriveHasNoLibraryPartsAndNoAccessTable)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    HomeFolderSizer sizer = fixture.sizer();
+    sizer.isDrive = true;
+    const FolderSizes sizes = sizer.measure(std::nullopt, {}, {});
+
+    EXPECT_TRUE(sizes.unreadable.empty());
+    EXPECT_EQ(sizes.bytes.at("Desktop"), fixture.size("Desktop"));
+    EXPECT_EQ(sizes.bytes.at("Library"), fixture.size("Library"));
+    EXPECT_TRUE(sizes.bytes.contains("Library/Caches"));
+    EXPECT_FALSE(sizes.bytes.contains("Library/Containers/com.example.app"));
+}
+
+TEST(HomeFolderSizerTest, anUnreadableRootGivesOnlyThePosition)
+{
+    HomeFixture fixture;
+    HomeFolderSizer sizer = fixture.sizer();
+    sizer.home = fixture.homePath("missing");
+    FolderSizes expected;
+    expected.eventID = 1;
+    expected.journal = "journal-1";
+    EXPECT_EQ(sizer.measure(std::nullopt, {"Documents"}, allTiers), expected);
+}
+
+// Reuse is shown by folders whose content changed on disk while the change
+// log reports nothing for them: a reused size is the old one.
+TEST(HomeFolderSizerTest, unchangedFoldersKeepTheirSizesAndChangedOnesAreMeasured)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    fixture.writeHomeFile("Documents/Projects/web/index.html", 3000);
+    fixture.writeHomeFile("Music/album/song", 3000);
+    const FolderSizes first = fixture.sizer().measure(std::nullopt, {}, allTiers);
+    for (const char* file :
+         {"Documents/Projects/src/new", "Documents/Other/new", "Music/album/new"}) {
+        fixture.writeHomeFile(file, 40'000);
+    }
+    const auto stale = [&](const FolderSizes& sizes, std::string_view key) {
+        return sizes.bytes.at(std::string(key)) == first.bytes.at(std::string(key));
+    };
+    const std::string documents = fixture.homePath("Documents");
+
+    struct Case {
+        std::string name;
+        std::optional<std::vector<ChangedFolder>> changed;
+        std::string journal = "journal-1";
+        bool projectsStale;
+        bool otherStale;
+        bool musicStale;
+    };
+    const std::vector<Case> cases{
+        {"nothing reported", std::vector<ChangedFolder>{}, "journal-1", true, true, true},
+        {"a plain change deep inside one child",
+         std::vector<ChangedFolder>{{documents + "/Projects/src/", false}}, "journal-1", false,
+         true, true},
+        {"a plain change of the part itself", std::vector<ChangedFolder>{{documents, false}},
+         "journal-1", true, true, true},
+        {"a recursive change of the part", std::vector<ChangedFolder>{{documents, true}},
+         "journal-1", false, false, true},
+        {"a recursive change of the root", std::vector<ChangedFolder>{{fixture.home + "/", true}},
+         "journal-1", false, false, false},
+        {"a change outside the root",
+         std::vector<ChangedFolder>{{fixture.dir.path().string(), true}}, "journal-1", true, true,
+         true},
+        {"a plain change of the root", std::vector<ChangedFolder>{{fixture.home, false}},
+         "journal-1", true, true, true},
+        {"the change log has no answer", std::nullopt, "journal-1", false, false, false},
+        {"another journal", std::vector<ChangedFolder>{}, "journal-2", false, false, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fixture.changeLog->current = FolderChangeLogPosition{5, test.journal};
+        fixture.changeLog->changed = test.changed;
+        const FolderSizes second = fixture.sizer().measure(first, {}, allTiers);
+        EXPECT_EQ(stale(second, "Documents/Projects"), test.projectsStale);
+        EXPECT_EQ(stale(second, "Documents/Other"), test.otherStale);
+        EXPECT_EQ(stale(second, "Music/album"), test.musicStale);
+        EXPECT_EQ(second.eventID, 5u);
+        // Files directly in a part are always read afresh.
+        EXPECT_EQ(second.bytes.at("Documents"), second.bytes.at("Documents/Projects") +
+                                                    second.bytes.at("Documents/Other") +
+                                                    fixture.filesIn("Documents"));
+    }
+}
+
+TEST(HomeFolderSizerTest, somePreviousRecordsAreNeverReused)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile("Music/a/song", 3000);
+    const FolderSizes first = fixture.sizer().measure(std::nullopt, {}, allTiers);
+    fixture.writeHomeFile("Music/a/new", 40'000);
+    fixture.changeLog->changed = std::vector<ChangedFolder>{};
+    const std::int64_t now = fixture.size("Music/a");
+
+    FolderSizes withoutEvent = first;
+    withoutEvent.eventID.reset();
+    FolderSizes olderFormat = first;
+    olderFormat.cloudOnly.reset();
+    FolderSizes partialUnderOtherTiers = first;
+    partialUnderOtherTiers.partial = std::vector<std::string>{"Music/a"};
+    partialUnderOtherTiers.measuredWith = std::set<AccessTier>{AccessTier::standard};
+    FolderSizes unreadableBefore = first;
+    unreadableBefore.unreadable = {"Music/a"};
+    for (const auto& [name, previous] : std::vector<std::pair<std::string, FolderSizes>>{
+             {"no event", withoutEvent},
+             {"no cloud-only table", olderFormat},
+             {"partial with other tiers", partialUnderOtherTiers},
+             {"unreadable before", unreadableBefore}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fixture.sizer().measure(previous, {}, allTiers).bytes.at("Music/a"), now);
+    }
+
+    // A folder deleted and made again under the same name is another folder
+    // (made before the old one goes, so that its inode number differs).
+    fs::rename(fixture.homePath("Music/a"), fixture.homePath("Music-old"));
+    fixture.writeHomeFile("Music/a/song", 50'000);
+    fs::remove_all(fixture.homePath("Music-old"));
+    EXPECT_EQ(fixture.sizer().measure(first, {}, allTiers).bytes.at("Music/a"),
+              fixture.size("Music/a"));
+}
+
+TEST(HomeFolderSizerTest, changesAreFoundThroughTheResolvedRootToo)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile("Music/a/song", 3000);
+    fs::create_directory_symlink(fixture.home, fixture.dir.path() / "home-link");
+    HomeFolderSizer sizer = fixture.sizer();
+    sizer.home = (fixture.dir.path() / "home-link").string();
+    const FolderSizes first = sizer.measure(std::nullopt, {}, allTiers);
+    fixture.writeHomeFile("Music/a/new", 40'000);
+
+    fixture.changeLog->changed =
+        std::vector<ChangedFolder>{{fs::canonical(fixture.home).string() + "/Music/a", false}};
+    EXPECT_EQ(sizer.measure(first, {}, allTiers).bytes.at("Music/a"), fixture.size("Music/a"));
+}
+
+//   Library/Containers/big.app/Data/Library/Caches/blob     large
+//   Library/Containers/big.app/Data/small
+//   Library/Containers/small.app/Data/file                  small
+TEST(HomeFolderSizerTest, largeLibraryFoldersKeepTheirSubParts)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile("Library/Containers/big.app/Data/Library/Caches/blob", 200'000);
+    fixture.writeHomeFile("Library/Containers/big.app/Data/small/file", 1000);
+    fixture.writeHomeFile("Library/Containers/big.app/top.plist", 1000);
+    fixture.writeHomeFile("Library/Containers/small.app/Data/file", 1000);
+    HomeFolderSizer sizer = fixture.sizer();
+    sizer.partsFrom = 100'000;
+    const FolderSizes first = sizer.measure(std::nullopt, {}, allTiers);
+
+    const std::string big = "Library/Containers/big.app";
+    EXPECT_EQ(first.bytes.at(big), fixture.size(big));
+    ASSERT_TRUE(first.parts.has_value());
+    // Every folder directly inside a large one is kept, down to four levels;
+    // nothing below Caches, which holds no folder, and nothing of small.app.
+    EXPECT_EQ(*first.parts,
+              (std::map<std::string, std::int64_t>{
+                  {big + "/Data", fixture.size(big + "/Data")},
+                  {big + "/Data/Library", fixture.size(big + "/Data/Library")},
+                  {big + "/Data/Library/Caches", fixture.size(big + "/Data/Library/Caches")},
+                  {big + "/Data/small", fixture.size(big + "/Data/small")},
+              }));
+    EXPECT_EQ(first.ids->at(big + "/Data/Library/Caches"),
+              inodeOf(fixture.homePath(big + "/Data/Library/Caches")));
+    EXPECT_FALSE(first.ids->contains("Library/Containers/small.app/Data"));
+
+    // A reused child brings its sub-parts along.
+    fixture.changeLog->changed = std::vector<ChangedFolder>{};
+    const FolderSizes second = sizer.measure(first, {}, allTiers);
+    EXPECT_EQ(second.parts, first.parts);
+    EXPECT_EQ(second.bytes, first.bytes);
+}
+
+//   Library/Containers/com.example.app/Data/locked/   mode 0, as an ordinary user
+TEST(HomeFolderSizerTest, anUnreadableFolderDeepInALibraryChildMarksTheChild)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile("Library/Containers/com.example.app/Data/file", 8000);
+    fixture.writeHomeFile("Library/Containers/com.example.app/Data/locked/secret", 8000);
+    fixture.writeHomeFile("Music/open/song", 3000);
+    fixture.writeHomeFile("Music/closed/locked/song", 3000);
+    ::chmod(fixture.dir.path().c_str(), 0755);
+    for (const auto& entry : fs::recursive_directory_iterator(fixture.dir.path())) {
+        ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    }
+    ::chmod(fixture.homePath("Library/Containers/com.example.app/Data/locked").c_str(), 0);
+    ::chmod(fixture.homePath("Music/closed/locked").c_str(), 0);
+    const std::int64_t readable =
+        testing::allocatedBytes(fixture.homePath("Library/Containers/com.example.app/Data/file"));
+
+    const auto result = testing::runWithoutPrivileges([&] {
+        const FolderSizes sizes = fixture.sizer().measure(std::nullopt, {}, allTiers);
+        std::string text;
+        for (const std::string& key : sizes.unreadable) {
+            text += "unreadable " + key + "\n";
+        }
+        for (const std::string& key : sizes.partial.value_or(std::vector<std::string>{})) {
+            text += "partial " + key + "\n";
+        }
+        text += "app " + std::to_string(sizes.bytes.at("Library/Containers/com.example.app"));
+        return text;
+    });
+    ASSERT_TRUE(result.has_value()) << "could not run as an unprivileged user";
+    EXPECT_EQ(*result, "unreadable Library/Containers/com.example.app\n"
+                       "partial Music/closed\n"
+                       "app " +
+                           std::to_string(readable));
+}
+
+TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    fixture.writeHomeFile("Documents/Projects/src/lib/x.cpp", 1000);
+    fixture.writeHomeFile(".config/app/x", 10);
+    fs::create_directory_symlink(fixture.dir.path(), fixture.homePath("Music/up"));
+
+    const std::vector<std::string> pinned{
+        "Documents/Projects/src", // inside a part: measured
+        "Documents/Projects",     // already a child: left as it is
+        "Desktop/x",              // inside an unreadable part
+        ".config/app",            // in no part
+        "/etc",                   // absolute
+        "",                       // the root itself
+        "Documents/../Music",     // climbs
+        "./Documents/Other",      // odd component
+        "Documents//Other",       // empty component
+        "Music/up/root",          // resolves outside the home folder through a link
+        "Documents/Projects/src/lib",
+    };
+    const FolderSizes withoutDocuments = fixture.sizer().measure(
+        std::nullopt, pinned, {AccessTier::standard, AccessTier::downloads, AccessTier::appData});
+    EXPECT_EQ(withoutDocuments.pinned, std::vector<std::string>{});
+
+    const FolderSizes sizes = fixture.sizer().measure(std::nullopt, pinned, allTiers);
+    EXPECT_EQ(sizes.pinned,
+              (std::vector<std::string>{"Documents/Projects/src", "Documents/Projects",
+                                        "Documents/Projects/src/lib"}));
+    EXPECT_EQ(sizes.bytes.at("Documents/Projects/src"), fixture.size("Documents/Projects/src"));
+    EXPECT_TRUE(sizes.ids->contains("Documents/Projects/src"));
+    EXPECT_EQ(sizes.bytes.at("Documents"), fixture.size("Documents/Projects") +
+                                               fixture.size("Documents/Other") +
+                                               fixture.filesIn("Documents"))
+        << "pinned sizes are not added to a part";
+    for (const char* refused : {"Desktop/x", ".config/app", "Music/up/root", "/etc"}) {
+        EXPECT_FALSE(sizes.bytes.contains(refused)) << refused;
+    }
+}
+
+TEST(HomeFolderSizerTest, pinnableKeys)
+{
+    for (const std::string_view key : {"Documents", "Documents/Projects", "a/b.c/..d", "..x"}) {
+        EXPECT_TRUE(HomeFolderSizer::isPinnableKey(key)) << key;
+    }
+    for (const std::string_view key :
+         {"", "/", "/Documents", "..", ".", "a/..", "a/./b", "a//b", "a/", "../home"}) {
+        EXPECT_FALSE(HomeFolderSizer::isPinnableKey(key)) << key;
+    }
+}
+
+TEST(HomeFolderSizerTest, aCancelledMeasurementGivesNothing)
+{
+    HomeFixture fixture;
+    buildHome(fixture);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(fixture.sizer().measure(std::nullopt, {}, allTiers, stop.get_token()),
+                 CancellationError);
+}
+
+} // namespace
+} // namespace korvane
