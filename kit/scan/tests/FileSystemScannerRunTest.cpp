@@ -386,7 +386,8 @@ TEST(FileSystemScannerRunTest, cancellingInTheWindowFailsTheRunAndStopsTheFolder
     fixture.spy->release(5);
 
     EXPECT_THROW(run.get(), CancellationError);
-    EXPECT_TRUE(fixture.changeLog->sawStop()) << "the folder measurement was not cancelled";
+    EXPECT_TRUE(fixture.changeLog->waitUntilStopped())
+        << "the folder measurement was not cancelled";
     for (const ScanProgress& update : progress.updates) {
         EXPECT_NE(update.currentLabel, "Measuring your folders");
     }
@@ -419,7 +420,7 @@ TEST(FileSystemScannerRunTest, aConsumerThatStopsReadingGetsNoFinishedUpdate)
     fixture.reset();
     // The scan's thread ends (dropping the environment) once it has seen the stop.
     ASSERT_TRUE(testing::waitUntilReleased(tools));
-    EXPECT_TRUE(changeLog->sawStop());
+    EXPECT_TRUE(changeLog->waitUntilStopped());
     EXPECT_THROW(stream.receive(), CancellationError);
 }
 

@@ -273,6 +273,42 @@ TEST(RecipeProbeTest, bothPlaceProbesStopAtTheirCheckBeforeAPlace)
                  CancellationError);
 }
 
+// Without the developer tools the simulator probes measure on disk: the
+// devices through the scanner's child listing, the runtimes through its
+// directory-size probe.
+//   Devices/0F6B5B8E-1D5A-4C47-9E0A-0123456789AB/data    a device
+//   Devices/device_set.plist                              no device
+//   Devices/AAAAAAAA-...-link -> the device               a link: left out
+TEST(RecipeProbeTest, simulatorsAreMeasuredOnDiskWithoutTheDeveloperTools)
+{
+    ScanFixture fixture;
+    const std::string udid = "0F6B5B8E-1D5A-4C47-9E0A-0123456789AB";
+    fixture.writeHomeFile("Devices/" + udid + "/data", 4000);
+    fixture.writeHomeFile("Devices/device_set.plist", 100);
+    fs::create_directory_symlink(fixture.homePath("Devices/" + udid),
+                                 fixture.homePath("Devices/AAAAAAAA-1D5A-4C47-9E0A-0123456789AB"));
+    fixture.writeHomeFile("Runtimes/iOS 17.simruntime/payload", 9000);
+
+    const RuleScanResult devices = fixture.scanner().measure(
+        makeRule("devices", ProbeKind::simulatorDevices, {"~/Devices"}), {}, false);
+    ASSERT_EQ(devices.items.size(), 1u);
+    EXPECT_EQ(devices.items[0].toolIdentifier, udid);
+    EXPECT_EQ(devices.items[0].label, "Simulator 0F6B5B8E");
+    EXPECT_FALSE(devices.items[0].isEligible);
+    EXPECT_EQ(devices.measurement.allocatedBytes,
+              testing::allocatedBytes(fixture.homePath("Devices/" + udid)));
+    EXPECT_TRUE(devices.note.has_value());
+
+    const RuleScanResult runtimes = fixture.scanner().measure(
+        makeRule("runtimes", ProbeKind::simulatorRuntimes, {"~/Runtimes/*.simruntime"}), {}, false);
+    EXPECT_EQ(summary(runtimes).substr(0, 9), "measured|");
+    ASSERT_EQ(runtimes.items.size(), 1u);
+    EXPECT_FALSE(runtimes.items[0].isEligible) << "only the tool may remove a runtime";
+    EXPECT_EQ(runtimes.measurement.allocatedBytes,
+              testing::allocatedBytes(fixture.homePath("Runtimes/iOS 17.simruntime")));
+    EXPECT_TRUE(fixture.tools->calls().empty()) << "no developer tools, no tool run";
+}
+
 TEST(RecipeProbeTest, localSnapshotResultsFromTheListing)
 {
     const ClassificationRule rule = makeRule("snapshots", ProbeKind::localSnapshots);

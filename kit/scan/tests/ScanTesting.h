@@ -82,11 +82,12 @@ public:
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_asked; });
     }
-    // A held position() ended because its stop token was requested.
-    bool sawStop() const
+    // A held position() ends because its stop token was requested; waits for
+    // that (false when it takes unreasonably long).
+    bool waitUntilStopped() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_sawStop;
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_sawStop; });
     }
 
     std::optional<FolderChangeLogPosition> position(const std::string&,
@@ -98,6 +99,7 @@ public:
         m_changed.wait(lock, stop, [&] { return !m_holding; });
         if (stop.stop_requested()) {
             m_sawStop = true;
+            m_changed.notify_all();
             return std::nullopt;
         }
         return current;
