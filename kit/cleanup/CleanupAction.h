@@ -18,7 +18,7 @@ namespace korvane {
 struct CleanupAction {
     std::string id; // "action:" followed by the finding's id
     std::string findingID;
-    ClassificationRule rule; // its clean-up specification governs the action
+    ClassificationRule rule; // its clean-up settings govern the action
     std::string title;       // as on its button
     CleanupMechanism mechanism = CleanupMechanism::none;
     std::vector<FindingItem> targets;        // what the action will act on
