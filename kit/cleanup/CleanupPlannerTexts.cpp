@@ -2,7 +2,7 @@
 // action titles, consequence previews and their narrative sentence.
 
 #include "cleanup/CleanupPlanner.h"
-#include "cleanup/SentenceText.h"
+#include "text/SentenceText.h"
 #include "safety/OrphanCandidate.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"

@@ -1,6 +1,6 @@
 #include "CleanupTesting.h"
 #include "cleanup/CleanupPlanner.h"
-#include "cleanup/SentenceText.h"
+#include "text/SentenceText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // Titles placed inside sentences: "Removing application caches should
 // recover ...".
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ namespace korvane {
 // Upper case follows Unicode's case properties; lower-casing may give more
 // than one character. Bytes that are not UTF-8 count as no letter.
 std::string lowercasedForSentence(std::string_view text, std::string_view languageCode);
+// The same rule with `keptWords` in place of the product names, for texts whose
+// first word is never such a name (e.g. a title that follows its owner's name).
+std::string lowercasedFirstLetter(std::string_view text, std::string_view languageCode,
+                                  std::span<const std::string_view> keptWords);
 // For the language of the installed texts (TextLanguage::code()).
 std::string lowercasedForSentence(std::string_view text);
 

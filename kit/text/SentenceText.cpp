@@ -1,4 +1,4 @@
-#include "cleanup/SentenceText.h"
+#include "text/SentenceText.h"
 
 #include "text/TextLanguage.h"
 
@@ -44,7 +44,8 @@ UChar32 codePointAt(std::string_view text, std::size_t& offset)
 
 } // namespace
 
-std::string lowercasedForSentence(std::string_view text, std::string_view languageCode)
+std::string lowercasedFirstLetter(std::string_view text, std::string_view languageCode,
+                                  std::span<const std::string_view> keptWords)
 {
     if (!TextLanguage::lowercasesCommonNouns(languageCode) || text.empty()) {
         return std::string(text);
@@ -66,7 +67,7 @@ std::string lowercasedForSentence(std::string_view text, std::string_view langua
             ++capitals;
         }
     }
-    if (capitals >= 2 || std::ranges::find(keptNames, word) != keptNames.end()) {
+    if (capitals >= 2 || std::ranges::find(keptWords, word) != keptWords.end()) {
         return std::string(text);
     }
 
@@ -74,6 +75,11 @@ std::string lowercasedForSentence(std::string_view text, std::string_view langua
     icu::UnicodeString(first).toLower(icu::Locale::getRoot()).toUTF8String(lowered);
     lowered.append(text.substr(afterFirst));
     return lowered;
+}
+
+std::string lowercasedForSentence(std::string_view text, std::string_view languageCode)
+{
+    return lowercasedFirstLetter(text, languageCode, keptNames);
 }
 
 std::string lowercasedForSentence(std::string_view text)
