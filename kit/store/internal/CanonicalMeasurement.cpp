@@ -2,8 +2,11 @@
 
 #include "support/LosslessText.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 namespace korvane::internal {
 
@@ -176,15 +179,32 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
             if (cursor.take('[')) {
                 read = true;
                 if (!cursor.take(']')) {
+                    // Gathered first so that the vector is allocated once, at
+                    // its size: a history holds these by the hundred thousand.
+                    std::array<std::string_view, 8> first;
+                    std::vector<std::string_view> more;
+                    std::size_t count = 0;
                     do {
                         const auto text = cursor.plainString();
                         if (!text) {
                             return std::nullopt;
                         }
-                        measurement.subjects.emplace_back(*text);
+                        if (count < first.size()) {
+                            first[count] = *text;
+                        } else {
+                            more.push_back(*text);
+                        }
+                        ++count;
                     } while (cursor.take(','));
                     if (!cursor.take(']')) {
                         return std::nullopt;
+                    }
+                    measurement.subjects.reserve(count);
+                    for (std::size_t i = 0; i < std::min(count, first.size()); ++i) {
+                        measurement.subjects.emplace_back(first[i]);
+                    }
+                    for (const auto text : more) {
+                        measurement.subjects.emplace_back(text);
                     }
                 }
             }

@@ -1,8 +1,8 @@
 // The snapshot operations of HistoryDatabase: a snapshot spread over the
 // snapshots, measurements, folder_sizes and system_facts tables.
 
-#include "store/internal/CanonicalMeasurement.h"
 #include "store/internal/HistoryDatabase.h"
+#include "store/internal/MeasurementDecoder.h"
 #include "store/internal/Thinning.h"
 
 #include <algorithm>
@@ -170,33 +170,37 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
         return read;
     }
 
+    // The bulk of every history, decoded on a few threads (the rows are
+    // stepped here). Without one of its measurements a snapshot's totals would
+    // be wrong and read as a drop, so the whole snapshot is left out.
+    MeasurementDecoder decoder([&](DecodedMeasurements&& batch) {
+        for (auto& failure : batch.failures) {
+            if (byID.contains(failure.snapshotID) && leftOut.insert(failure.snapshotID).second) {
+                read.unreadable.push_back(UnreadableRecord{HistoryTable::measurements,
+                                                           std::to_string(failure.snapshotID),
+                                                           std::move(failure.error)});
+            }
+        }
+        for (auto& run : batch.runs) {
+            auto snapshot = byID.find(run.snapshotID);
+            if (snapshot == byID.end() || leftOut.contains(run.snapshotID)) {
+                continue;
+            }
+            // The rows come in order, so on a repeated recipe id the later one wins.
+            auto& target = snapshot->second.measurements;
+            run.measurements.merge(target);
+            target = std::move(run.measurements);
+        }
+    });
     auto measurements = forEachRow(
         "SELECT m.snapshot_id, m.json FROM measurements m JOIN snapshots s ON s.id = m.snapshot_id "
         "WHERE s.date >= ?",
-        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
-            const std::int64_t id = row.integer(0);
-            auto snapshot = byID.find(id);
-            if (snapshot == byID.end() || leftOut.contains(id)) {
-                return;
-            }
-            // The bulk of every history: read through the fast path.
-            auto measurement = decodeMeasurement(row.textView(1));
-            if (!measurement) {
-                // Without one of its measurements the snapshot's totals would be
-                // wrong and read as a drop: leave the whole snapshot out.
-                read.unreadable.push_back(UnreadableRecord{HistoryTable::measurements,
-                                                           std::to_string(id),
-                                                           std::move(measurement.error())});
-                leftOut.insert(id);
-                return;
-            }
-            auto& target = snapshot->second.measurements;
-            std::string key = measurement->ruleID;
-            target.insert_or_assign(std::move(key), std::move(*measurement));
-        });
+        {SQLValue::real(lowerBound)},
+        [&](const SQLiteStatement& row) { decoder.add(row.integer(0), row.textView(1)); });
     if (!measurements) {
         return std::unexpected(measurements.error());
     }
+    decoder.finish();
 
     auto folders = forEachRow(
         "SELECT f.snapshot_id, f.json FROM folder_sizes f JOIN snapshots s ON s.id = f.snapshot_id "

@@ -57,6 +57,11 @@ TEST(CanonicalMeasurementTest, readsWhatTheStoreWritesExactlyAsTheCodecDoes)
     extremes.cloudOnlyBytes = std::numeric_limits<std::int64_t>::max();
     extremes.ownerName = "日本語の名前 😀";
     cases.push_back(extremes);
+    RuleMeasurement manySubjects = measurement(); // more than the reader gathers in place
+    for (int i = 0; i < 20; ++i) {
+        manySubjects.subjects.push_back("/home/user/.cache/part " + std::to_string(i));
+    }
+    cases.push_back(manySubjects);
     for (const auto category : allCases<StorageCategory>()) {
         RuleMeasurement value = measurement();
         value.category = category;

@@ -262,5 +262,29 @@ TEST(SnapshotHistoryTest, unreadableRowsAreLeftOutAndReportedWithoutHidingTheRes
     EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 1);
 }
 
+TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
+{
+    // More measurement rows than one decoding batch holds, so that they are
+    // decoded on several threads, with an unreadable row in a snapshot whose
+    // rows straddle two batches.
+    FileHistory history;
+    std::vector<StorageSnapshot> saved;
+    for (int i = 0; i < 30; ++i) {
+        saved.push_back(must(history.store->saveSnapshot(makeSnapshot(day(200 + i), 150))));
+    }
+    const std::int64_t straddling = saved[27].id; // rows 4,050 to 4,199 of 4,500
+    must(history.raw.run(
+        "UPDATE measurements SET json = '[]' WHERE snapshot_id = ? AND rule_id = 'rule.99'",
+        {SQLValue::integer(straddling)}));
+
+    const auto read = must(history.store->snapshots(std::nullopt));
+    std::vector<StorageSnapshot> expected = saved;
+    expected.erase(expected.begin() + 27);
+    EXPECT_EQ(read.value, expected);
+    ASSERT_EQ(read.unreadable.size(), 1u);
+    EXPECT_EQ(read.unreadable[0].table, HistoryTable::measurements);
+    EXPECT_EQ(read.unreadable[0].key, std::to_string(straddling));
+}
+
 } // namespace
 } // namespace korvane

@@ -1,0 +1,99 @@
+#pragma once
+
+// Decodes the measurement rows of a history read on a few worker threads.
+//
+// A history holds its measurements by the hundred thousand, and keeping them
+// costs far more than reading them: most of a load is the memory the decoded
+// records fill. The rows are stepped on the caller's thread (the one
+// connection is never shared), copied into batches, and each batch is decoded
+// and gathered into per-snapshot maps on a worker, so that the allocating is
+// spread over cores. Results come back to the caller's thread in row order.
+// A read with no more rows than one batch is decoded on the caller's thread.
+
+#include "records/RuleMeasurement.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::internal {
+
+// What one batch of rows decoded to, in row order. Rows of one snapshot next
+// to each other share one run; a snapshot whose rows are apart has several.
+struct DecodedMeasurements {
+    struct Run {
+        std::int64_t snapshotID = 0;
+        std::map<std::string, RuleMeasurement> measurements; // by recipe id, the later row wins
+    };
+    struct Failure {
+        std::int64_t snapshotID = 0;
+        DecodingError error;
+    };
+    std::vector<Run> runs;
+    std::vector<Failure> failures;
+};
+
+class MeasurementDecoder {
+public:
+    using Sink = std::function<void(DecodedMeasurements&&)>;
+
+    static constexpr std::size_t defaultBatchRows = 4096;
+
+    // `sink` gets every batch's result on the thread that calls add() and
+    // finish(), in the order of the rows. `workers` of 0 or 1 decodes every
+    // batch on that thread.
+    explicit MeasurementDecoder(Sink sink, unsigned workers = defaultWorkers(),
+                                std::size_t batchRows = defaultBatchRows);
+    // Destroying it waits for batches still being decoded (the futures of
+    // std::async do) and drops their results.
+    MeasurementDecoder(const MeasurementDecoder&) = delete;
+    MeasurementDecoder& operator=(const MeasurementDecoder&) = delete;
+
+    // Copies the row: `json` need not outlive the call.
+    void add(std::int64_t snapshotID, std::string_view json);
+    // Decodes what is left and hands over every result still outstanding.
+    void finish();
+
+    // A few workers: past six, taking fresh memory from the system (which
+    // every thread's first touch of a page and every growth of its heap
+    // cost), not decoding, sets the pace.
+    static unsigned defaultWorkers();
+
+private:
+    struct Batch {
+        std::string texts; // the rows' JSON, one after another
+        std::vector<std::int64_t> snapshotIDs;
+        std::vector<std::size_t> ends; // where each row's text ends in `texts`
+
+        void clear(); // keeps the memory
+    };
+
+    struct Decoded {
+        DecodedMeasurements result;
+        Batch batch; // handed back, to be filled again
+    };
+
+    static DecodedMeasurements decode(const Batch& batch);
+    // Hands the current batch to a worker, or decodes it here, and starts the
+    // next one in a spare buffer.
+    void submit(bool onWorker);
+    void deliverOldest();
+
+    Sink m_sink;
+    unsigned m_workers;
+    std::size_t m_batchRows;
+    Batch m_batch;
+    bool m_submittedAny = false;
+    std::deque<std::future<Decoded>> m_inFlight;
+    // Batches already decoded, kept with their memory: the rows of a long read
+    // go through the same few buffers instead of fresh memory every batch.
+    std::vector<Batch> m_spare;
+};
+
+} // namespace korvane::internal
