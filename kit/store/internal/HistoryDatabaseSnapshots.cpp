@@ -202,36 +202,31 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
     }
     decoder.finish();
 
-    auto folders = forEachRow(
-        "SELECT f.snapshot_id, f.json FROM folder_sizes f JOIN snapshots s ON s.id = f.snapshot_id "
-        "WHERE s.date >= ?",
-        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
+    // Folder sizes and system facts are optional detail: a snapshot reads
+    // without them.
+    auto readDetail = [&]<class Record>(std::string_view sql, HistoryTable table,
+                                        std::optional<Record> StorageSnapshot::*detail) {
+        return forEachRow(sql, {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
             const std::int64_t id = row.integer(0);
             auto snapshot = byID.find(id);
             if (snapshot == byID.end() || leftOut.contains(id)) {
                 return;
             }
-            // Folder sizes are optional detail: a snapshot reads without them.
-            snapshot->second.folders = decodeRecord<FolderSizes>(
-                row.text(1), HistoryTable::folderSizes, std::to_string(id), read.unreadable);
+            snapshot->second.*detail =
+                decodeRecord<Record>(row.text(1), table, std::to_string(id), read.unreadable);
         });
-    if (!folders) {
+    };
+    if (auto folders =
+            readDetail("SELECT f.snapshot_id, f.json FROM folder_sizes f JOIN snapshots s "
+                       "ON s.id = f.snapshot_id WHERE s.date >= ?",
+                       HistoryTable::folderSizes, &StorageSnapshot::folders);
+        !folders) {
         return std::unexpected(folders.error());
     }
-
-    auto facts = forEachRow(
-        "SELECT f.snapshot_id, f.json FROM system_facts f JOIN snapshots s ON s.id = f.snapshot_id "
-        "WHERE s.date >= ?",
-        {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
-            const std::int64_t id = row.integer(0);
-            auto snapshot = byID.find(id);
-            if (snapshot == byID.end() || leftOut.contains(id)) {
-                return;
-            }
-            snapshot->second.system = decodeRecord<SystemFacts>(
-                row.text(1), HistoryTable::systemFacts, std::to_string(id), read.unreadable);
-        });
-    if (!facts) {
+    if (auto facts = readDetail("SELECT f.snapshot_id, f.json FROM system_facts f JOIN snapshots s "
+                                "ON s.id = f.snapshot_id WHERE s.date >= ?",
+                                HistoryTable::systemFacts, &StorageSnapshot::system);
+        !facts) {
         return std::unexpected(facts.error());
     }
 
