@@ -1,5 +1,7 @@
 #include "helper-core/TrashInfo.h"
 
+#include "support/HexDigit.h"
+
 #include <cmath>
 #include <ctime>
 #include <fmt/format.h>
@@ -28,20 +30,6 @@ bool isUnescaped(unsigned char c)
     default:
         return false;
     }
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::string_view trimmed(std::string_view line)
@@ -92,8 +80,8 @@ std::optional<std::string> percentDecoded(std::string_view text)
         if (i + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
+        const int high = hexDigitValue(text[i + 1]);
+        const int low = hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

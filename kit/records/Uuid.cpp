@@ -1,5 +1,7 @@
 #include "records/Uuid.h"
 
+#include "support/HexDigit.h"
+
 #include <cerrno>
 #include <random>
 #include <string_view>
@@ -15,20 +17,6 @@ constexpr std::string_view hexDigits = "0123456789ABCDEF";
 constexpr bool isHyphenPosition(std::size_t index)
 {
     return index == 8 || index == 13 || index == 18 || index == 23;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 void fillRandom(std::array<std::uint8_t, 16>& bytes)
@@ -78,8 +66,8 @@ std::optional<Uuid> Uuid::fromText(std::string_view text)
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -1,5 +1,7 @@
 #include "support/LosslessText.h"
 
+#include "support/HexDigit.h"
+
 #include <cstdint>
 
 namespace korvane {
@@ -53,20 +55,6 @@ std::size_t validSequenceLength(std::string_view bytes, std::size_t pos)
     return length;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
@@ -118,8 +106,8 @@ std::optional<std::string> bytesFromLosslessText(std::string_view text)
         if (pos + 2 >= text.size()) {
             return std::nullopt;
         }
-        const int high = hexValue(text[pos + 1]);
-        const int low = hexValue(text[pos + 2]);
+        const int high = hexDigitValue(text[pos + 1]);
+        const int low = hexDigitValue(text[pos + 2]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -3,6 +3,7 @@
 #include "platform/PropertyList.h"
 #include "platform/ToolRunning.h"
 #include "support/CheckedNumber.h"
+#include "support/HexDigit.h"
 #include "support/Localized.h"
 #include "system/ReadOnlyTool.h"
 #include "system/internal/MountInfo.h"
@@ -69,23 +70,12 @@ std::optional<std::string> realPath(const std::string& path)
 // udev writes unsafe bytes of a label as "\xHH".
 std::string decodedLabel(std::string_view name)
 {
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     std::string text;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
-            hex(name[i + 3]) >= 0) {
-            text.push_back(static_cast<char>(hex(name[i + 2]) * 16 + hex(name[i + 3])));
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            hexDigitValue(name[i + 2]) >= 0 && hexDigitValue(name[i + 3]) >= 0) {
+            text.push_back(
+                static_cast<char>(hexDigitValue(name[i + 2]) * 16 + hexDigitValue(name[i + 3])));
             i += 3;
         } else {
             text.push_back(name[i]);
