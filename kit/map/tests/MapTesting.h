@@ -1,10 +1,10 @@
 #pragma once
 
-// Small builders for the map's tests: recipes, measurements, snapshots and
-// maps with only the fields a test cares about.
+// Builders for the map's tests: maps and their period changes, over the
+// history builders every area shares.
 
 #include "map/DiskMap.h"
-#include "recipes/ClassificationRule.h"
+#include "testing/HistoryBuilders.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,67 +14,7 @@
 
 namespace korvane::maptest {
 
-constexpr std::int64_t MB = 1'000'000;
-constexpr std::int64_t GB = 1'000'000'000;
-constexpr double day = 86'400;
-// 2023-11-14 22:13:20 UTC, a Tuesday.
-constexpr double start = 1'700'000'000;
-
-inline Date at(double seconds)
-{
-    return Date::fromSecondsSince1970(seconds);
-}
-
-inline ClassificationRule rule(std::string id, StorageCategory category,
-                               std::vector<std::string> paths = {},
-                               ProbeKind probe = ProbeKind::directorySize)
-{
-    ClassificationRule value;
-    value.id = std::move(id);
-    value.title = "Title of " + value.id;
-    value.owner.id = "owner." + value.id;
-    value.owner.name = "Owner of " + value.id;
-    value.category = category;
-    value.paths = std::move(paths);
-    value.probe = probe;
-    return value;
-}
-
-inline RuleMeasurement measurement(std::string id, StorageCategory category, std::int64_t bytes)
-{
-    RuleMeasurement value;
-    value.ruleID = std::move(id);
-    value.category = category;
-    value.logicalBytes = bytes;
-    value.allocatedBytes = bytes;
-    return value;
-}
-
-// A snapshot at `seconds` of a 1 TB disk with `usedBytes` in use.
-inline StorageSnapshot snapshot(double seconds, std::int64_t usedBytes = 500 * GB,
-                                std::initializer_list<RuleMeasurement> measurements = {},
-                                std::int64_t id = 0)
-{
-    StorageSnapshot value;
-    value.id = id;
-    value.date = at(seconds);
-    value.volume.totalBytes = 1'000 * GB;
-    value.volume.availableBytes = value.volume.totalBytes - usedBytes;
-    value.volume.importantAvailableBytes = value.volume.availableBytes;
-    for (const RuleMeasurement& m : measurements) {
-        value.measurements[m.ruleID] = m;
-    }
-    return value;
-}
-
-inline FolderSizes folders(std::map<std::string, std::int64_t> bytes,
-                           std::vector<std::string> unreadable = {})
-{
-    FolderSizes value;
-    value.bytes = std::move(bytes);
-    value.unreadable = std::move(unreadable);
-    return value;
-}
+using namespace korvane::testing;
 
 inline std::string groupTitle(DisplayGroup group)
 {

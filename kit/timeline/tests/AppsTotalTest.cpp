@@ -1,6 +1,6 @@
 #include "timeline/AppsTotal.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 TEST(AppsTotalTest, CountsOnlyApplicationsTheUserInstalled)
 {

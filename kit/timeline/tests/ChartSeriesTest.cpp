@@ -1,6 +1,6 @@
 #include "timeline/ChartSeries.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 
@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 const TimelineEngine engine(std::vector<ClassificationRule>{});
 

@@ -1,6 +1,6 @@
 #include "timeline/CoverageEvents.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Sizes = std::map<std::string, std::int64_t>;
 
 ClassificationRule place(std::string id, std::string title, AccessTier access)

@@ -1,6 +1,6 @@
 #include "timeline/EventList.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/ChartSeries.h"
 #include "timeline/HeroSummaryBuilder.h"
 #include "timeline/OwnerGrowthList.h"
@@ -15,7 +15,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Kind = StorageEvent::Kind;
 
 ClassificationRule recipe(std::string id, StorageCategory category, std::string title)

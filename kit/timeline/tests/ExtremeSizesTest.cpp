@@ -3,7 +3,7 @@
 // build stops at the first undefined operation, and results must not depend
 // on anything but the input.
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/FreeSpaceDrop.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/SystemDataChanges.h"
@@ -16,7 +16,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();

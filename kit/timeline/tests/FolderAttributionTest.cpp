@@ -1,4 +1,4 @@
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Deltas = std::map<std::string, std::int64_t>;
 using Attribution = TimelineEngine::FolderAttribution;
 
@@ -384,7 +384,7 @@ TEST(FolderAttributionTest, NetChangeNeverCrossesZeroWithTheSameSign)
         {largest, largest, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << " less " << c.amount);
+        SCOPED_TRACE(::testing::Message() << c.x << " less " << c.amount);
         EXPECT_EQ(netChange(c.x, c.amount), c.expected);
     }
 }

@@ -1,6 +1,6 @@
 #include "timeline/FolderEvents.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/FolderChangeText.h"
 #include "timeline/TimelineEngine.h"
 
@@ -10,7 +10,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Attribution = TimelineEngine::FolderAttribution;
 
 const std::string minus = "\u2212";

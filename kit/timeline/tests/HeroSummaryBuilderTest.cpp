@@ -1,6 +1,6 @@
 #include "timeline/HeroSummaryBuilder.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using State = HeroSummary::State;
 
 // A Thursday; the base snapshot lies 8 days earlier, so the period is "this week".

@@ -1,13 +1,13 @@
 #include "timeline/OperationEvent.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Kind = OperationRecord::Kind;
 using Status = OperationRecord::Status;
 using State = OperationItem::State;

@@ -1,13 +1,13 @@
 #include "timeline/Regrowth.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using State = RegrowthWatch::State;
 
 Uuid uuid(std::uint8_t last)

@@ -1,7 +1,7 @@
 #include "timeline/RelativePeriod.h"
 
-#include "TimelineTesting.h"
 #include "support/Localized.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -10,7 +10,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Kind = RelativePeriod::Kind;
 
 const TextLocale london{"en_US", "Europe/London"};

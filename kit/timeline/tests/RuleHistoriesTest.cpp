@@ -1,6 +1,6 @@
 #include "timeline/RuleHistories.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 const TimelineEngine engine(std::vector<ClassificationRule>{});
 constexpr double now = start + 30 * day;

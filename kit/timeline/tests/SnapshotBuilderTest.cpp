@@ -1,13 +1,13 @@
 #include "timeline/SnapshotBuilder.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 RuleScanResult result(ClassificationRule recipe, MeasurementStatus status, std::int64_t bytes = 0,
                       std::size_t itemCount = 0)

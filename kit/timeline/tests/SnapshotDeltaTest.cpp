@@ -1,5 +1,5 @@
-#include "TimelineTesting.h"
 #include "support/CheckedNumber.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Deltas = std::map<std::string, std::int64_t>;
 
 const TimelineEngine engine(std::vector<ClassificationRule>{});

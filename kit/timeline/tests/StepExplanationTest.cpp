@@ -1,6 +1,6 @@
 #include "timeline/StepExplanation.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Kind = StorageEvent::Kind;
 using Sizes = std::map<std::string, std::int64_t>;
 

@@ -1,6 +1,6 @@
 #include "timeline/SystemDataBreakdown.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using PartID = SystemDataBreakdown::PartID;
 using Part = SystemDataBreakdown::Part;
 using MissingTotal = SystemDataBreakdown::MissingTotal;

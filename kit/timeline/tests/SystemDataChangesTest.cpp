@@ -1,6 +1,6 @@
 #include "timeline/SystemDataChanges.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/SystemDataPoint.h"
 #include "timeline/TimelineEngine.h"
 
@@ -9,7 +9,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using PartID = SystemDataBreakdown::PartID;
 using Step = SystemDataChanges::Step;
 

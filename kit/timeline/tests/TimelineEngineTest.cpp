@@ -1,13 +1,13 @@
 #include "timeline/TimelineEngine.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 using Places = std::vector<std::vector<std::string>>;
 
 TEST(TimelineEngineTest, StartsWithTheDefaults)

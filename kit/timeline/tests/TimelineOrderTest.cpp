@@ -1,6 +1,6 @@
 #include "timeline/TimelineOrder.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 std::vector<std::string> names(const std::vector<NamedChange>& changes)
 {
@@ -95,7 +95,7 @@ TEST(TimelineOrderTest, OwnersAndCategories)
     for (const StorageCategory category : categories) {
         titles.push_back(title(category));
     }
-    EXPECT_TRUE(std::ranges::is_sorted(titles)) << testing::PrintToString(titles);
+    EXPECT_TRUE(std::ranges::is_sorted(titles)) << ::testing::PrintToString(titles);
 }
 
 TEST(TimelineOrderTest, SignificantMembers)
@@ -112,7 +112,7 @@ TEST(TimelineOrderTest, SignificantMembers)
         {40 * GB, -2 * GB, true},        {std::numeric_limits<std::int64_t>::min(), 1, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.member << " of " << c.total);
+        SCOPED_TRACE(::testing::Message() << c.member << " of " << c.total);
         const std::vector<NamedChange> members{{"m", c.member}};
         EXPECT_EQ(TimelineEngine::significantMembers(members, c.total).size(),
                   c.qualifies ? 1u : 0u);

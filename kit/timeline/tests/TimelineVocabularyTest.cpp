@@ -1,4 +1,4 @@
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 #include "timeline/CoverageChange.h"
 #include "timeline/HeroRow.h"
 #include "timeline/HeroSummary.h"
@@ -11,7 +11,7 @@
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 TEST(TimelineVocabularyTest, TimeRanges)
 {

@@ -1,13 +1,13 @@
 #include "timeline/UnattributedChange.h"
 
-#include "TimelineTesting.h"
+#include "testing/HistoryBuilders.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
 
-using namespace timelinetest;
+using namespace korvane::testing;
 
 const TimelineEngine engine(std::vector<ClassificationRule>{});
 

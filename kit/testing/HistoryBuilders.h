@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders for the timeline's tests: recipes, measurements, snapshots
-// and folder sizes with only the fields a test cares about.
+// Small builders of recipes, measurements, snapshots and folder sizes with
+// only the fields a test cares about, for the areas that work on the history.
 
 #include "recipes/ClassificationRule.h"
 #include "records/FolderSizes.h"
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace korvane::timelinetest {
+namespace korvane::testing {
 
 constexpr std::int64_t MB = 1'000'000;
 constexpr std::int64_t GB = 1'000'000'000;
@@ -60,9 +60,11 @@ inline RuleMeasurement measurement(std::string id, StorageCategory category, std
 // A snapshot at `seconds` of a 1 TB disk with `usedBytes` in use and nothing
 // purgeable.
 inline StorageSnapshot snapshot(double seconds, std::int64_t usedBytes = 500 * GB,
-                                std::initializer_list<RuleMeasurement> measurements = {})
+                                std::initializer_list<RuleMeasurement> measurements = {},
+                                std::int64_t id = 0)
 {
     StorageSnapshot value;
+    value.id = id;
     value.date = at(seconds);
     value.volume.name = "Macintosh HD";
     value.volume.totalBytes = 1'000 * GB;
@@ -75,11 +77,13 @@ inline StorageSnapshot snapshot(double seconds, std::int64_t usedBytes = 500 * G
     return value;
 }
 
-inline FolderSizes folders(std::map<std::string, std::int64_t> bytes)
+inline FolderSizes folders(std::map<std::string, std::int64_t> bytes,
+                           std::vector<std::string> unreadable = {})
 {
     FolderSizes value;
     value.bytes = std::move(bytes);
+    value.unreadable = std::move(unreadable);
     return value;
 }
 
-} // namespace korvane::timelinetest
+} // namespace korvane::testing
