@@ -3,8 +3,8 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "timeline/TimelineEngine.h"
-#include "timeline/TimelineOrder.h"
 #include "timeline/internal/ByteMath.h"
+#include "timeline/internal/SortedSnapshots.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,8 +36,8 @@ std::optional<FreeSpaceDrop> FreeSpaceDrop::explain(std::span<const StorageSnaps
     if (snapshots.empty()) {
         return std::nullopt;
     }
-    std::vector<StorageSnapshot> sorted(snapshots.begin(), snapshots.end());
-    sortByDate(sorted);
+    const internal::SortedSnapshots sortedSnapshots(snapshots);
+    const std::span<const StorageSnapshot> sorted = sortedSnapshots.view();
     const StorageSnapshot& latest = sorted.back();
 
     const StorageSnapshot* base = nullptr;

@@ -3,7 +3,6 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "timeline/TimelineEngine.h"
-#include "timeline/TimelineOrder.h"
 
 #include <algorithm>
 #include <set>
@@ -301,14 +300,18 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
     return breakdown;
 }
 
-std::map<Date, std::int64_t>
-SystemDataBreakdown::appDataSizes(std::span<const StorageSnapshot> snapshots,
-                                  const TimelineEngine& engine)
+namespace {
+
+// appDataSizes over snapshots held elsewhere, so that a walk can be put
+// together without copying whole snapshots.
+std::map<Date, std::int64_t> appDataSizesOf(std::span<const StorageSnapshot* const> snapshots,
+                                            const TimelineEngine& engine)
 {
     std::map<Date, std::int64_t> sizes;
     const StorageSnapshot* previous = nullptr;
     std::int64_t previousExtra = 0;
-    for (const StorageSnapshot& snapshot : snapshots) {
+    for (const StorageSnapshot* walked : snapshots) {
+        const StorageSnapshot& snapshot = *walked;
         std::int64_t measured = 0;
         bool hasAppData = false;
         bool anyCarried = false;
@@ -343,19 +346,34 @@ SystemDataBreakdown::appDataSizes(std::span<const StorageSnapshot> snapshots,
     return sizes;
 }
 
+} // namespace
+
+std::map<Date, std::int64_t>
+SystemDataBreakdown::appDataSizes(std::span<const StorageSnapshot> snapshots,
+                                  const TimelineEngine& engine)
+{
+    std::vector<const StorageSnapshot*> walk;
+    walk.reserve(snapshots.size());
+    for (const StorageSnapshot& snapshot : snapshots) {
+        walk.push_back(&snapshot);
+    }
+    return appDataSizesOf(walk, engine);
+}
+
 SystemDataBreakdown SystemDataBreakdown::make(const StorageSnapshot& latest,
                                               std::span<const StorageSnapshot> history,
                                               const TimelineEngine& engine)
 {
-    std::vector<StorageSnapshot> walk;
+    std::vector<const StorageSnapshot*> walk;
     for (const StorageSnapshot& snapshot : history) {
         if (snapshot.date < latest.date) {
-            walk.push_back(snapshot);
+            walk.push_back(&snapshot);
         }
     }
-    sortByDate(walk);
-    walk.push_back(latest);
-    const auto sizes = appDataSizes(walk, engine);
+    std::ranges::stable_sort(
+        walk, [](const StorageSnapshot* a, const StorageSnapshot* b) { return a->date < b->date; });
+    walk.push_back(&latest);
+    const auto sizes = appDataSizesOf(walk, engine);
     const auto size = sizes.find(latest.date);
     return parts(latest, size == sizes.end() ? std::nullopt : std::optional(size->second), engine);
 }

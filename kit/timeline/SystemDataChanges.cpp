@@ -2,7 +2,7 @@
 
 #include "support/CheckedNumber.h"
 #include "timeline/TimelineEngine.h"
-#include "timeline/TimelineOrder.h"
+#include "timeline/internal/SortedSnapshots.h"
 
 #include <algorithm>
 
@@ -54,8 +54,8 @@ SystemDataChanges SystemDataChanges::make(std::span<const StorageSnapshot> snaps
     if (snapshots.empty()) {
         return changes;
     }
-    std::vector<StorageSnapshot> sorted(snapshots.begin(), snapshots.end());
-    sortByDate(sorted);
+    const internal::SortedSnapshots sortedSnapshots(snapshots);
+    const std::span<const StorageSnapshot> sorted = sortedSnapshots.view();
     std::size_t start = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         if (sorted[i].date <= since) {

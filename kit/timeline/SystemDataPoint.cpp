@@ -2,7 +2,7 @@
 
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
-#include "timeline/TimelineOrder.h"
+#include "timeline/internal/SortedSnapshots.h"
 
 namespace korvane {
 
@@ -10,8 +10,8 @@ std::map<SystemDataBreakdown::PartID, std::vector<SystemDataPoint>>
 SystemDataBreakdown::series(std::span<const StorageSnapshot> snapshots, TimeRange range, Date now,
                             const TimelineEngine& engine)
 {
-    std::vector<StorageSnapshot> sorted(snapshots.begin(), snapshots.end());
-    sortByDate(sorted);
+    const internal::SortedSnapshots sortedSnapshots(snapshots);
+    const std::span<const StorageSnapshot> sorted = sortedSnapshots.view();
     const auto sizes = appDataSizes(sorted, engine);
     const std::optional<Date> cutoff = startDate(range, now);
 
