@@ -386,12 +386,11 @@ void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
                 warning = localized("%@ is available again, so Korvane left it in place.",
                                     "Cleanup warning; the placeholder is a simulator's name",
                                     {target.label});
-            } else {
+            } else if (const auto deletion =
+                           CleanupTool::simctlDelete(*developerDirectory, identifier)) {
                 // The same simctl in the same developer folder as the list.
-                platform::ToolInvocation deletion = *listing;
-                deletion.arguments = {"delete", identifier};
                 const auto output =
-                    m_services.tools->run(deletion, CleanupTool::simctlDeleteTimeout);
+                    m_services.tools->run(*deletion, CleanupTool::simctlDeleteTimeout);
                 toolSucceeded = output && output->succeeded();
                 if (!toolSucceeded) {
                     warning = couldNotRemove(target.label);
@@ -403,6 +402,8 @@ void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
                         *warning += " " + detail;
                     }
                 }
+            } else {
+                warning = couldNotRemove(target.label);
             }
         }
         const bool gone = folderIsGone(target.url).value_or(toolSucceeded);

@@ -16,6 +16,15 @@ simctlDeleteUnavailable(const std::string& developerDirectory)
     return internal::simctlInvocation(developerDirectory, {"delete", "unavailable"});
 }
 
+std::optional<platform::ToolInvocation> simctlDelete(const std::string& developerDirectory,
+                                                     const std::string& identifier)
+{
+    if (!isSimulatorIdentifier(identifier)) {
+        return std::nullopt;
+    }
+    return internal::simctlInvocation(developerDirectory, {"delete", identifier});
+}
+
 std::optional<platform::ToolInvocation> simctlRuntimeDelete(const std::string& developerDirectory,
                                                             const std::string& identifier)
 {

@@ -20,6 +20,11 @@ inline constexpr std::chrono::seconds thinLocalSnapshotsTimeout{120};
 std::optional<platform::ToolInvocation>
 simctlDeleteUnavailable(const std::string& developerDirectory);
 
+// simctl delete <identifier>: one simulator device; none when the identifier
+// fails isSimulatorIdentifier(), as below.
+std::optional<platform::ToolInvocation> simctlDelete(const std::string& developerDirectory,
+                                                     const std::string& identifier);
+
 // simctl runtime delete <identifier>; none when the identifier fails
 // isSimulatorIdentifier() (tested before the tool is looked for), so the tool
 // is never handed anything else.

@@ -120,6 +120,11 @@ TEST(ToolCatalogTest, runtimeRemovalHandsTheToolOnlyAnIdentifier)
             EXPECT_EQ(invocation->arguments,
                       (std::vector<std::string>{"runtime", "delete", c.identifier}));
         }
+        const auto device = CleanupTool::simctlDelete(developer.path, c.identifier);
+        ASSERT_EQ(device.has_value(), c.accepted);
+        if (device) {
+            EXPECT_EQ(device->arguments, (std::vector<std::string>{"delete", c.identifier}));
+        }
     }
 }
 
