@@ -88,6 +88,18 @@ public:
 private:
     bool isUncertain(const std::string& path) const { return m_uncertain.contains(path); }
 
+    // The keys directly below `folder` in either snapshot. A step asks for the
+    // children of the same folders several times, and a Library root has
+    // thousands: they are worked out once per attribution.
+    const std::set<std::string>& childrenOf(const std::string& folder) const
+    {
+        auto found = m_children.find(folder);
+        if (found == m_children.end()) {
+            found = m_children.emplace(folder, internal::childKeys(m_older, m_newer, folder)).first;
+        }
+        return found->second;
+    }
+
     std::int64_t changeOf(const std::string& path) const
     {
         return saturatingSubtract(internal::sizeOf(m_newer, path), internal::sizeOf(m_older, path));
@@ -99,7 +111,7 @@ private:
     {
         std::int64_t newer = internal::sizeOf(m_newer, folder);
         std::int64_t older = internal::sizeOf(m_older, folder);
-        for (const std::string& child : internal::childKeys(m_older, m_newer, folder)) {
+        for (const std::string& child : childrenOf(folder)) {
             if (isUncertain(child)) {
                 newer = saturatingSubtract(newer, internal::sizeOf(m_newer, child));
                 older = saturatingSubtract(older, internal::sizeOf(m_older, child));
@@ -110,7 +122,7 @@ private:
 
     std::set<std::string> certainChildren(const std::string& folder) const
     {
-        std::set<std::string> children = internal::childKeys(m_older, m_newer, folder);
+        std::set<std::string> children = childrenOf(folder);
         std::erase_if(children, [&](const std::string& child) { return isUncertain(child); });
         return children;
     }
@@ -441,6 +453,7 @@ private:
     std::map<std::string, std::vector<Components>> m_recipePlaces; // home places, then Library ones
     std::map<std::string, std::int64_t> m_pinnedChange;
     std::set<std::string> m_outerPinned; // subtracted from named and Library folders
+    mutable std::map<std::string, std::set<std::string>> m_children; // see childrenOf
 };
 
 } // namespace
