@@ -420,15 +420,24 @@ private:
             if (change == 0 || places == library.end()) {
                 continue;
             }
+            // The recipe's places in this root (each names a folder of it:
+            // Library places have at least three components), found once
+            // rather than for every folder.
+            std::vector<const std::string*> namesInRoot;
+            for (const Components& place : places->second) {
+                if (internal::joined(place, 2) == root) {
+                    namesInRoot.push_back(&place[2]);
+                }
+            }
+            if (namesInRoot.empty()) {
+                continue; // covers none of the folders, so gives no share
+            }
             std::set<std::string> covered;
             for (const auto& [folder, folderChange] : changes) {
                 const std::string_view name = std::string_view(folder).substr(nameStart);
-                const bool isCovered =
-                    std::ranges::any_of(places->second, [&](const Components& place) {
-                        return internal::joined(place, 2) == root &&
-                               internal::componentMatches(place[2], name);
-                    });
-                if (isCovered) {
+                if (std::ranges::any_of(namesInRoot, [&](const std::string* pattern) {
+                        return internal::componentMatches(*pattern, name);
+                    })) {
                     covered.insert(folder);
                 }
             }
