@@ -91,7 +91,7 @@ private:
     // The keys directly below `folder` in either snapshot. A step asks for the
     // children of the same folders several times, and a Library root has
     // thousands: they are worked out once per attribution.
-    const std::set<std::string>& childrenOf(const std::string& folder) const
+    const std::vector<std::string>& childrenOf(const std::string& folder) const
     {
         auto found = m_children.find(folder);
         if (found == m_children.end()) {
@@ -120,9 +120,9 @@ private:
         return saturatingSubtract(newer, older);
     }
 
-    std::set<std::string> certainChildren(const std::string& folder) const
+    std::vector<std::string> certainChildren(const std::string& folder) const
     {
-        std::set<std::string> children = childrenOf(folder);
+        std::vector<std::string> children = childrenOf(folder);
         std::erase_if(children, [&](const std::string& child) { return isUncertain(child); });
         return children;
     }
@@ -361,7 +361,7 @@ private:
             const std::string root(row.root);
             if (m_older.contains(root) && m_newer.contains(root) && !isUncertain(root)) {
                 roots.push_back(root);
-                const std::set<std::string> children = certainChildren(root);
+                const std::vector<std::string> children = certainChildren(root);
                 candidates.insert(children.begin(), children.end());
             }
         }
@@ -462,7 +462,7 @@ private:
     std::map<std::string, std::vector<Components>> m_recipePlaces; // home places, then Library ones
     std::map<std::string, std::int64_t> m_pinnedChange;
     std::set<std::string> m_outerPinned; // subtracted from named and Library folders
-    mutable std::map<std::string, std::set<std::string>> m_children; // see childrenOf
+    mutable std::map<std::string, std::vector<std::string>> m_children; // see childrenOf
 };
 
 } // namespace

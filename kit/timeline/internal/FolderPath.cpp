@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fnmatch.h>
+#include <iterator>
 
 namespace korvane::internal {
 
@@ -85,29 +86,37 @@ std::int64_t sizeOf(const std::map<std::string, std::int64_t>& sizes, const std:
 
 namespace {
 
-void addChildren(const std::map<std::string, std::int64_t>& sizes, const std::string& prefix,
-                 std::set<std::string>& children)
+// The keys of `sizes` directly below the folder `prefix` ends with "/" of, in
+// ascending order (the order of the map).
+std::vector<std::string_view> childrenIn(const std::map<std::string, std::int64_t>& sizes,
+                                         const std::string& prefix)
 {
+    std::vector<std::string_view> children;
     for (auto it = sizes.lower_bound(prefix); it != sizes.end() && it->first.starts_with(prefix);
          ++it) {
         const std::string_view rest = std::string_view(it->first).substr(prefix.size());
         if (!rest.empty() && rest.find('/') == std::string_view::npos) {
-            children.insert(it->first);
+            children.push_back(it->first);
         }
     }
+    return children;
 }
 
 } // namespace
 
-std::set<std::string> childKeys(const std::map<std::string, std::int64_t>& older,
-                                const std::map<std::string, std::int64_t>& newer,
-                                const std::string& folder)
+std::vector<std::string> childKeys(const std::map<std::string, std::int64_t>& older,
+                                   const std::map<std::string, std::int64_t>& newer,
+                                   const std::string& folder)
 {
     const std::string prefix = folder + "/";
-    std::set<std::string> children;
-    addChildren(older, prefix, children);
-    addChildren(newer, prefix, children);
-    return children;
+    const std::vector<std::string_view> inOlder = childrenIn(older, prefix);
+    const std::vector<std::string_view> inNewer = childrenIn(newer, prefix);
+    // Both runs are sorted: merging them keeps the order and drops the keys
+    // both snapshots have, without a tree of copies.
+    std::vector<std::string_view> merged;
+    merged.reserve(inOlder.size() + inNewer.size());
+    std::ranges::set_union(inOlder, inNewer, std::back_inserter(merged));
+    return {merged.begin(), merged.end()};
 }
 
 bool isAtOrBelowAny(const std::string& path, const std::set<std::string>& folders)

@@ -42,10 +42,10 @@ bool liesInside(const Components& recipe, const Components& folder);
 std::int64_t sizeOf(const std::map<std::string, std::int64_t>& sizes, const std::string& key);
 
 // The keys of `older` or `newer` directly below `folder`: `folder`, "/", and a
-// name without a further "/". In ascending order.
-std::set<std::string> childKeys(const std::map<std::string, std::int64_t>& older,
-                                const std::map<std::string, std::int64_t>& newer,
-                                const std::string& folder);
+// name without a further "/". In ascending order, each once.
+std::vector<std::string> childKeys(const std::map<std::string, std::int64_t>& older,
+                                   const std::map<std::string, std::int64_t>& newer,
+                                   const std::string& folder);
 
 // `path` is one of `folders` or lies below one of them.
 bool isAtOrBelowAny(const std::string& path, const std::set<std::string>& folders);
