@@ -1,9 +1,8 @@
 #include "platform/PrivateTempFolder.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace korvane::platform {
 
@@ -12,8 +11,8 @@ namespace {
 bool sameDirectory(const struct stat& status, const char* other)
 {
     struct stat otherStatus {};
-    return ::stat(other, &otherStatus) == 0 && otherStatus.st_dev == status.st_dev
-        && otherStatus.st_ino == status.st_ino;
+    return ::stat(other, &otherStatus) == 0 && otherStatus.st_dev == status.st_dev &&
+           otherStatus.st_ino == status.st_ino;
 }
 
 } // namespace
@@ -21,8 +20,8 @@ bool sameDirectory(const struct stat& status, const char* other)
 std::optional<std::string> privateTempFolder(std::optional<std::string_view> runtimeDirectory,
                                              uid_t userID)
 {
-    if (!runtimeDirectory || !runtimeDirectory->starts_with('/')
-        || runtimeDirectory->find('\0') != std::string_view::npos) {
+    if (!runtimeDirectory || !runtimeDirectory->starts_with('/') ||
+        runtimeDirectory->find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     // A trailing slash would make lstat follow a final symbolic link, so the

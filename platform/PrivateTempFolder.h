@@ -18,11 +18,10 @@
 // Otherwise there is no such folder, and callers treat "{tmp}" as naming
 // nothing. The shared /tmp is never a substitute: items there belong to anyone.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace korvane::platform {
 

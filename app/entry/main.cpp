@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QMainWindow>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,10 +21,11 @@ bool hasDisplay()
 int main(int argc, char* argv[])
 {
     if (!hasDisplay()) {
-        std::fputs("Korvane needs a graphical display, and none is set (DISPLAY and WAYLAND_DISPLAY "
-                   "are empty).\nRun it from a desktop session, or under a virtual display: "
-                   "xvfb-run -a Korvane\n",
-                   stderr);
+        std::fputs(
+            "Korvane needs a graphical display, and none is set (DISPLAY and WAYLAND_DISPLAY "
+            "are empty).\nRun it from a desktop session, or under a virtual display: "
+            "xvfb-run -a Korvane\n",
+            stderr);
         return EXIT_FAILURE;
     }
 

@@ -2,10 +2,10 @@
 // action titles, consequence previews and their narrative sentence.
 
 #include "cleanup/CleanupPlanner.h"
-#include "text/SentenceText.h"
 #include "safety/OrphanCandidate.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "text/SentenceText.h"
 
 namespace korvane {
 

@@ -3,12 +3,11 @@
 #include "paths/PathText.h"
 #include "platform/PrivateTempFolder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korvane {
@@ -21,8 +20,8 @@ std::string accountHomeFolder()
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
-    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
-           && buffer.size() < (std::size_t{1} << 20)) {
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20)) {
         buffer.resize(buffer.size() * 2);
     }
     if (found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
@@ -113,8 +112,8 @@ std::string PathContext::abbreviate(std::string_view path) const
 
 } // namespace korvane
 
-std::size_t std::hash<korvane::PathContext>::operator()(
-    const korvane::PathContext& context) const noexcept
+std::size_t
+std::hash<korvane::PathContext>::operator()(const korvane::PathContext& context) const noexcept
 {
     const std::hash<std::string> text;
     std::size_t seed = text(context.home);

@@ -3,12 +3,11 @@
 #include "paths/PathText.h"
 #include "text/Wildcard.h"
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 namespace korvane {
 
@@ -100,8 +99,8 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
                 // Matching before sorting gives the same order and sorts less.
                 std::vector<std::string> names = folderNames(base);
                 std::erase_if(names, [&](const std::string& name) {
-                    return (name.starts_with('.') && !takesHidden)
-                        || !Wildcard::matches(name, component);
+                    return (name.starts_with('.') && !takesHidden) ||
+                           !Wildcard::matches(name, component);
                 });
                 std::ranges::sort(names);
                 for (const std::string& name : names) {

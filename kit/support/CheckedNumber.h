@@ -21,7 +21,8 @@ template <std::integral Int> std::optional<Int> exactInteger(double value)
     }
     // The bounds are powers of two (or zero), so they convert to double exactly.
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double pastHighest = 2.0 * (static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1));
+    constexpr double pastHighest =
+        2.0 * (static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1));
     if (value < lowest || value >= pastHighest) {
         return std::nullopt;
     }
@@ -35,7 +36,8 @@ template <std::integral Int> Int clampedInteger(double value)
         return 0;
     }
     constexpr double lowest = static_cast<double>(std::numeric_limits<Int>::min());
-    constexpr double pastHighest = 2.0 * (static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1));
+    constexpr double pastHighest =
+        2.0 * (static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1));
     if (value <= lowest) {
         return std::numeric_limits<Int>::min();
     }
@@ -71,7 +73,8 @@ constexpr std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
 {
     std::int64_t result = 0;
     if (__builtin_add_overflow(a, b, &result)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
     }
     return result;
 }
@@ -80,7 +83,8 @@ constexpr std::int64_t saturatingSubtract(std::int64_t a, std::int64_t b)
 {
     std::int64_t result = 0;
     if (__builtin_sub_overflow(a, b, &result)) {
-        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+        return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
     }
     return result;
 }

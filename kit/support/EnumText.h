@@ -22,7 +22,10 @@ namespace korvane {
 template <class E> struct EnumRawValues;
 
 template <class E>
-concept RawValueEnum = std::is_enum_v<E> && requires { EnumRawValues<E>::values; };
+concept RawValueEnum = std::is_enum_v<E> && requires
+{
+    EnumRawValues<E>::values;
+};
 
 template <RawValueEnum E> constexpr std::size_t caseCount()
 {

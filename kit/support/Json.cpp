@@ -110,7 +110,8 @@ std::size_t JsonDecoder::size() const
 const Json::object_t& JsonDecoder::object() const
 {
     if (!m_json->is_object()) {
-        fail(DecodingError::Kind::typeMismatch, "Expected an object but found " + typeName(*m_json) + ".");
+        fail(DecodingError::Kind::typeMismatch,
+             "Expected an object but found " + typeName(*m_json) + ".");
     }
     return m_json->get_ref<const Json::object_t&>();
 }
@@ -118,12 +119,14 @@ const Json::object_t& JsonDecoder::object() const
 const Json::array_t& JsonDecoder::array() const
 {
     if (!m_json->is_array()) {
-        fail(DecodingError::Kind::typeMismatch, "Expected an array but found " + typeName(*m_json) + ".");
+        fail(DecodingError::Kind::typeMismatch,
+             "Expected an array but found " + typeName(*m_json) + ".");
     }
     return m_json->get_ref<const Json::array_t&>();
 }
 
-std::pair<std::string, JsonDecoder> JsonDecoder::taggedCase(std::initializer_list<std::string_view> cases) const
+std::pair<std::string, JsonDecoder>
+JsonDecoder::taggedCase(std::initializer_list<std::string_view> cases) const
 {
     const auto& members = object();
     const std::string* found = nullptr;
@@ -175,8 +178,8 @@ std::expected<Json, DecodingError> parseJsonText(std::string_view text)
 {
     Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
-        return std::unexpected(DecodingError{DecodingError::Kind::dataCorrupted, {},
-                                             "The given data was not valid JSON."});
+        return std::unexpected(DecodingError{
+            DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON."});
     }
     return json;
 }
@@ -203,8 +206,8 @@ std::int64_t decodeSignedInteger(const JsonDecoder& decoder, std::int64_t min, s
     } else if (json.is_number_float()) {
         value = exactInteger<std::int64_t>(json.get<double>());
     } else {
-        decoder.fail(DecodingError::Kind::typeMismatch, "Expected to decode an integer but found " +
-                                                            typeName(json) + ".");
+        decoder.fail(DecodingError::Kind::typeMismatch,
+                     "Expected to decode an integer but found " + typeName(json) + ".");
     }
     if (!value || *value < min || *value > max) {
         decoder.dataCorrupted("Parsed JSON number <" + json.dump() + "> does not fit.");
@@ -223,8 +226,8 @@ std::uint64_t decodeUnsignedInteger(const JsonDecoder& decoder, std::uint64_t ma
     } else if (json.is_number_float()) {
         value = exactInteger<std::uint64_t>(json.get<double>());
     } else {
-        decoder.fail(DecodingError::Kind::typeMismatch, "Expected to decode an integer but found " +
-                                                            typeName(json) + ".");
+        decoder.fail(DecodingError::Kind::typeMismatch,
+                     "Expected to decode an integer but found " + typeName(json) + ".");
     }
     if (!value || *value > max) {
         decoder.dataCorrupted("Parsed JSON number <" + json.dump() + "> does not fit.");

@@ -22,13 +22,12 @@
 #include "support/Date.h"
 #include "support/EnumText.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -134,7 +133,8 @@ public:
     // only the keys among `cases`, as the object may carry nothing else; fails
     // with "Invalid number of keys found, expected one." unless exactly one of
     // them is present. Returns the case's name and a decoder of its values.
-    std::pair<std::string, JsonDecoder> taggedCase(std::initializer_list<std::string_view> cases) const;
+    std::pair<std::string, JsonDecoder>
+    taggedCase(std::initializer_list<std::string_view> cases) const;
 
     [[noreturn]] void fail(DecodingError::Kind kind, std::string message) const;
     [[noreturn]] void dataCorrupted(std::string message) const
@@ -143,7 +143,8 @@ public:
     }
 
 private:
-    JsonDecoder(const Json& json, const JsonDecoder* parent, std::string_view key, std::size_t index);
+    JsonDecoder(const Json& json, const JsonDecoder* parent, std::string_view key,
+                std::size_t index);
     [[noreturn]] void failAt(std::string path, DecodingError::Kind kind, std::string message) const;
 
     static constexpr std::size_t noIndex = static_cast<std::size_t>(-1);
@@ -164,7 +165,8 @@ template <class T> Json toJson(const T& value)
 Json taggedCase(std::string_view name, Json values = Json::object());
 
 // Sets `key` only when `value` holds something: records omit absent optionals.
-template <class T> void setOptional(Json& object, std::string_view key, const std::optional<T>& value)
+template <class T>
+void setOptional(Json& object, std::string_view key, const std::optional<T>& value)
 {
     if (value) {
         object[std::string(key)] = toJson(*value);
@@ -224,7 +226,8 @@ struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
             return static_cast<T>(detail::decodeSignedInteger(
                 decoder, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
         } else {
-            return static_cast<T>(detail::decodeUnsignedInteger(decoder, std::numeric_limits<T>::max()));
+            return static_cast<T>(
+                detail::decodeUnsignedInteger(decoder, std::numeric_limits<T>::max()));
         }
     }
 };

@@ -1,10 +1,9 @@
 #include "support/Localized.h"
 
+#include <atomic>
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
-
-#include <atomic>
 #include <vector>
 
 namespace korvane {
@@ -60,7 +59,8 @@ std::string formatText(std::string_view pattern, std::span<const TextArgument> a
         std::size_t cursor = pos + 1;
         std::optional<std::size_t> position;
         std::size_t digitsEnd = cursor;
-        while (digitsEnd < pattern.size() && pattern[digitsEnd] >= '0' && pattern[digitsEnd] <= '9') {
+        while (digitsEnd < pattern.size() && pattern[digitsEnd] >= '0' &&
+               pattern[digitsEnd] <= '9') {
             ++digitsEnd;
         }
         if (digitsEnd > cursor && digitsEnd < pattern.size() && pattern[digitsEnd] == '$') {
@@ -188,14 +188,16 @@ std::string localized(std::string_view pattern, std::string_view comment,
 }
 
 std::string localizedPlural(std::string_view one, std::string_view other, std::int64_t count,
-                            std::string_view /*comment*/, std::initializer_list<TextArgument> arguments)
+                            std::string_view /*comment*/,
+                            std::initializer_list<TextArgument> arguments)
 {
     std::vector<TextArgument> all{TextArgument(count)};
     all.insert(all.end(), arguments.begin(), arguments.end());
 
     std::string pattern;
     const auto catalogue = installedTextCatalogue();
-    const TextCatalogue::Entry* entry = catalogue ? catalogue->find(defaultTextTable, other) : nullptr;
+    const TextCatalogue::Entry* entry =
+        catalogue ? catalogue->find(defaultTextTable, other) : nullptr;
     if (entry) {
         const auto category = pluralCategory(catalogue->languageCode(), count);
         const auto form = entry->plural.find(category);

@@ -32,7 +32,8 @@ using TextArgument = std::variant<std::string, std::int64_t>;
 // "%%" is a percent sign. A placeholder without a matching argument stays as it
 // is, so a bad translation shows wrongly rather than crashing.
 std::string formatText(std::string_view pattern, std::span<const TextArgument> arguments);
-inline std::string formatText(std::string_view pattern, std::initializer_list<TextArgument> arguments = {})
+inline std::string formatText(std::string_view pattern,
+                              std::initializer_list<TextArgument> arguments = {})
 {
     return formatText(pattern, std::span<const TextArgument>(arguments.begin(), arguments.size()));
 }
@@ -47,7 +48,8 @@ public:
         std::map<std::string, std::string> plural; // empty unless a plural entry
     };
 
-    TextCatalogue(std::string languageCode, std::map<std::string, std::map<std::string, Entry>> tables);
+    TextCatalogue(std::string languageCode,
+                  std::map<std::string, std::map<std::string, Entry>> tables);
 
     // Reads {"table": {"key": "text" | {"one": "...", "other": "..."}}}.
     static std::expected<TextCatalogue, DecodingError> fromJsonText(std::string languageCode,
@@ -82,6 +84,7 @@ std::string localizedInTable(std::string_view table, std::string_view text);
 // `other`. The count is the first argument of the pattern, `arguments` follow
 // (use "%2$@"-style positions when a text comes first).
 std::string localizedPlural(std::string_view one, std::string_view other, std::int64_t count,
-                            std::string_view comment, std::initializer_list<TextArgument> arguments = {});
+                            std::string_view comment,
+                            std::initializer_list<TextArgument> arguments = {});
 
 } // namespace korvane

@@ -19,7 +19,8 @@ public:
     std::filesystem::path operator/(std::string_view relative) const { return m_path / relative; }
 
     // Writes a file with `contents` (parents created); returns its path.
-    std::filesystem::path writeFile(std::string_view relative, std::string_view contents = {}) const;
+    std::filesystem::path writeFile(std::string_view relative,
+                                    std::string_view contents = {}) const;
     std::filesystem::path makeFolder(std::string_view relative) const;
 
 private:

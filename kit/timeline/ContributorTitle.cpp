@@ -6,7 +6,6 @@
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/KeyedText.h"
 
-
 namespace korvane {
 
 namespace {

@@ -12,7 +12,8 @@ namespace korvane {
 enum class AccessTier { standard, downloads, appData, fullDiskAccess };
 
 template <> struct EnumRawValues<AccessTier> {
-    static constexpr std::array<std::string_view, 4> values{"standard", "downloads", "appData", "fullDiskAccess"};
+    static constexpr std::array<std::string_view, 4> values{"standard", "downloads", "appData",
+                                                            "fullDiskAccess"};
 };
 
 // The short name of the tier, such as "Downloads folder".

@@ -8,7 +8,8 @@
 
 namespace korvane {
 
-// Whether the cause of a change was found at a known location or inferred from timing or correlation.
+// Whether the cause of a change was found at a known location or inferred from timing or
+// correlation.
 enum class AttributionKind { identified, inferred };
 
 template <> struct EnumRawValues<AttributionKind> {

@@ -23,8 +23,8 @@ std::string title(CleanupMechanism mechanism)
 
 bool isAppleTool(CleanupMechanism mechanism)
 {
-    return mechanism == CleanupMechanism::simctlDeleteUnavailable
-        || mechanism == CleanupMechanism::simctlRuntimeDelete;
+    return mechanism == CleanupMechanism::simctlDeleteUnavailable ||
+           mechanism == CleanupMechanism::simctlRuntimeDelete;
 }
 
 bool isAutomatic(CleanupMechanism mechanism)

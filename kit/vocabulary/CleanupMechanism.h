@@ -12,7 +12,8 @@ namespace korvane {
 enum class CleanupMechanism { trash, simctlDeleteUnavailable, simctlRuntimeDelete, guided, none };
 
 template <> struct EnumRawValues<CleanupMechanism> {
-    static constexpr std::array<std::string_view, 5> values{"trash", "simctlDeleteUnavailable", "simctlRuntimeDelete", "guided", "none"};
+    static constexpr std::array<std::string_view, 5> values{
+        "trash", "simctlDeleteUnavailable", "simctlRuntimeDelete", "guided", "none"};
 };
 
 // How the clean-up removes items: "Move to Trash", "Delete with Xcode's simctl",

@@ -9,10 +9,19 @@
 namespace korvane {
 
 // The groups of the home page and the charts.
-enum class DisplayGroup { appleIntelligence, developer, virtualMachines, systemData, personal, unclassified };
+enum class DisplayGroup {
+    appleIntelligence,
+    developer,
+    virtualMachines,
+    systemData,
+    personal,
+    unclassified
+};
 
 template <> struct EnumRawValues<DisplayGroup> {
-    static constexpr std::array<std::string_view, 6> values{"appleIntelligence", "developer", "virtualMachines", "systemData", "personal", "unclassified"};
+    static constexpr std::array<std::string_view, 6> values{"appleIntelligence", "developer",
+                                                            "virtualMachines",   "systemData",
+                                                            "personal",          "unclassified"};
 };
 
 // The kit's chart title of the group.

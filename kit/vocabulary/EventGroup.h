@@ -12,7 +12,8 @@ namespace korvane {
 enum class EventGroup { appleIntelligence, systemData, developerData, personalFiles, unattributed };
 
 template <> struct EnumRawValues<EventGroup> {
-    static constexpr std::array<std::string_view, 5> values{"appleIntelligence", "systemData", "developerData", "personalFiles", "unattributed"};
+    static constexpr std::array<std::string_view, 5> values{
+        "appleIntelligence", "systemData", "developerData", "personalFiles", "unattributed"};
 };
 
 // The title of the group in What Changed.

@@ -12,7 +12,8 @@ namespace korvane {
 enum class PersonalData { none, possible, likely, unknown };
 
 template <> struct EnumRawValues<PersonalData> {
-    static constexpr std::array<std::string_view, 4> values{"none", "possible", "likely", "unknown"};
+    static constexpr std::array<std::string_view, 4> values{"none", "possible", "likely",
+                                                            "unknown"};
 };
 
 // The answer to "does this contain personal data?": "No", "Possibly", "Yes", "Unknown".

@@ -64,8 +64,8 @@ int sortRank(SafetyLevel level)
 
 bool permitsAutomaticAction(SafetyLevel level)
 {
-    return level == SafetyLevel::safe || level == SafetyLevel::recoverable
-        || level == SafetyLevel::review;
+    return level == SafetyLevel::safe || level == SafetyLevel::recoverable ||
+           level == SafetyLevel::review;
 }
 
 } // namespace korvane

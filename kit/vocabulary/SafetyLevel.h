@@ -12,7 +12,8 @@ namespace korvane {
 enum class SafetyLevel { safe, recoverable, review, protected_, guided, unknown };
 
 template <> struct EnumRawValues<SafetyLevel> {
-    static constexpr std::array<std::string_view, 6> values{"safe", "recoverable", "review", "protected", "guided", "unknown"};
+    static constexpr std::array<std::string_view, 6> values{"safe",      "recoverable", "review",
+                                                            "protected", "guided",      "unknown"};
 };
 
 // "Safe", "Recoverable", "Check First", "Protected", "Guided", "Unknown".

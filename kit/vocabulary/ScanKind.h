@@ -12,7 +12,8 @@ namespace korvane {
 enum class ScanKind { baseline, quick, full, scheduled, verification, demo };
 
 template <> struct EnumRawValues<ScanKind> {
-    static constexpr std::array<std::string_view, 6> values{"baseline", "quick", "full", "scheduled", "verification", "demo"};
+    static constexpr std::array<std::string_view, 6> values{"baseline",  "quick",        "full",
+                                                            "scheduled", "verification", "demo"};
 };
 
 // "Baseline scan", "Quick check", "Scan Everything (Slower)", "Scheduled check",

@@ -11,10 +11,37 @@
 namespace korvane {
 
 // What kind of storage a recipe measures.
-enum class StorageCategory { appleIntelligence, systemManaged, softwareUpdates, developer, containersAndVMs, packageCaches, applicationCaches, applicationData, logs, browserCaches, creativeCaches, deviceBackups, mailAndMessages, mediaDownloads, cloudStorage, orphanedData, temporaryFiles, userFiles, unclassified };
+enum class StorageCategory {
+    appleIntelligence,
+    systemManaged,
+    softwareUpdates,
+    developer,
+    containersAndVMs,
+    packageCaches,
+    applicationCaches,
+    applicationData,
+    logs,
+    browserCaches,
+    creativeCaches,
+    deviceBackups,
+    mailAndMessages,
+    mediaDownloads,
+    cloudStorage,
+    orphanedData,
+    temporaryFiles,
+    userFiles,
+    unclassified
+};
 
 template <> struct EnumRawValues<StorageCategory> {
-    static constexpr std::array<std::string_view, 19> values{"appleIntelligence", "systemManaged", "softwareUpdates", "developer", "containersAndVMs", "packageCaches", "applicationCaches", "applicationData", "logs", "browserCaches", "creativeCaches", "deviceBackups", "mailAndMessages", "mediaDownloads", "cloudStorage", "orphanedData", "temporaryFiles", "userFiles", "unclassified"};
+    static constexpr std::array<std::string_view, 19> values{
+        "appleIntelligence", "systemManaged",    "softwareUpdates",
+        "developer",         "containersAndVMs", "packageCaches",
+        "applicationCaches", "applicationData",  "logs",
+        "browserCaches",     "creativeCaches",   "deviceBackups",
+        "mailAndMessages",   "mediaDownloads",   "cloudStorage",
+        "orphanedData",      "temporaryFiles",   "userFiles",
+        "unclassified"};
 };
 
 // The category's name as the screens show it ("Downloads" for userFiles).

@@ -2,12 +2,10 @@
 
 #include "testing/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 namespace korvane::platform {
 namespace {

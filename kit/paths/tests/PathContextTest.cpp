@@ -2,9 +2,8 @@
 
 #include "testing/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unordered_set>
 
 namespace korvane {

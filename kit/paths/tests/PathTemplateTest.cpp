@@ -2,9 +2,8 @@
 
 #include "testing/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvane {
 namespace {
@@ -108,8 +107,8 @@ TEST_F(PathTemplateResolveTest, literalComponentsAreJoinedBlindlyAndOnlyTheFinal
         {"~/linked/Library/Caches", inHome({"linked/Library/Caches"})},
         {"~/linked/*", inHome({"linked/Library"})},
         // Cfile is a file and Caches holds no app?: only Containers yields.
-        {"~/Library/C*/app?", inHome({"Library/Containers/app1", "Library/Containers/app2",
-                                      "Library/Containers/app3"})},
+        {"~/Library/C*/app?",
+         inHome({"Library/Containers/app1", "Library/Containers/app2", "Library/Containers/app3"})},
         {"~/missing/*", {}},
         {"~/Library/Caches/file.txt/*", {}},
         {"~/Library/Caches/*/missing", {}},

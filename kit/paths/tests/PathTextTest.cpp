@@ -12,8 +12,8 @@ TEST(PathTextTest, trimmingTrailingSlashes)
         std::string_view expected;
     };
     const Case cases[] = {
-        {"/a//", "/a"}, {"//", "/"},        {"/", "/"},     {"", ""},
-        {"a/", "a"},    {"/a/b", "/a/b"},   {"~/", "~"},    {"///x///", "///x"},
+        {"/a//", "/a"}, {"//", "/"},      {"/", "/"},  {"", ""},
+        {"a/", "a"},    {"/a/b", "/a/b"}, {"~/", "~"}, {"///x///", "///x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

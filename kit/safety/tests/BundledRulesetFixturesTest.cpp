@@ -10,9 +10,8 @@
 #include "safety/PathValidator.h"
 #include "text/Wildcard.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace korvane {

@@ -1,8 +1,8 @@
 #include "support/Json.h"
+
 #include "support/LosslessText.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace korvane {
@@ -46,8 +46,10 @@ template <> struct JsonCodec<Sample> {
     }
     static Sample decode(const JsonDecoder& d)
     {
-        return Sample{d.required<std::string>("path"), d.optional<std::string>("note"),
-                      d.valueOr<std::int64_t>("bytes", 0), d.valueOr("tier", Tier::standard),
+        return Sample{d.required<std::string>("path"),
+                      d.optional<std::string>("note"),
+                      d.valueOr<std::int64_t>("bytes", 0),
+                      d.valueOr("tier", Tier::standard),
                       d.required<Date>("measuredAt"),
                       d.valueOr<std::map<std::string, std::int64_t>>("children", {})};
     }

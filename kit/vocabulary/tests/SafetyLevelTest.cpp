@@ -2,9 +2,8 @@
 
 #include "support/Localized.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <vector>
@@ -19,8 +18,8 @@ TEST(SafetyLevelTest, sortRankPutsGuidedBeforeProtectedAndUnknownLast)
                                     SafetyLevel::recoverable, SafetyLevel::safe};
     std::ranges::sort(levels, {}, [](SafetyLevel level) { return sortRank(level); });
 
-    const std::vector<SafetyLevel> expected{SafetyLevel::safe,   SafetyLevel::recoverable,
-                                            SafetyLevel::review, SafetyLevel::guided,
+    const std::vector<SafetyLevel> expected{SafetyLevel::safe,       SafetyLevel::recoverable,
+                                            SafetyLevel::review,     SafetyLevel::guided,
                                             SafetyLevel::protected_, SafetyLevel::unknown};
     EXPECT_EQ(levels, expected);
 
@@ -38,9 +37,9 @@ TEST(SafetyLevelTest, onlyTheFirstThreeLevelsPermitAutomaticAction)
         bool permits;
     };
     const Case cases[] = {
-        {SafetyLevel::safe, true},        {SafetyLevel::recoverable, true},
-        {SafetyLevel::review, true},      {SafetyLevel::protected_, false},
-        {SafetyLevel::guided, false},     {SafetyLevel::unknown, false},
+        {SafetyLevel::safe, true},    {SafetyLevel::recoverable, true},
+        {SafetyLevel::review, true},  {SafetyLevel::protected_, false},
+        {SafetyLevel::guided, false}, {SafetyLevel::unknown, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.level));

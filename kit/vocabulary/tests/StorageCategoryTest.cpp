@@ -1,7 +1,6 @@
 #include "vocabulary/StorageCategory.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
@@ -50,9 +49,9 @@ TEST(StorageCategoryTest, systemDataIsExactlyTheFourNonPersonalGroups)
     for (StorageCategory category : allCases<StorageCategory>()) {
         SCOPED_TRACE(rawValue(category));
         const DisplayGroup group = displayGroup(category);
-        const bool inFourGroups = group == DisplayGroup::appleIntelligence
-            || group == DisplayGroup::developer || group == DisplayGroup::virtualMachines
-            || group == DisplayGroup::systemData;
+        const bool inFourGroups =
+            group == DisplayGroup::appleIntelligence || group == DisplayGroup::developer ||
+            group == DisplayGroup::virtualMachines || group == DisplayGroup::systemData;
         EXPECT_EQ(countsAsSystemData(category), inFourGroups);
         systemDataCount += countsAsSystemData(category) ? 1 : 0;
     }

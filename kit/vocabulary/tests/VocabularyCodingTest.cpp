@@ -14,14 +14,14 @@
 #include "vocabulary/TargetMode.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
 namespace korvane {
 namespace {
 
-template <class E> class EveryEnumerationTest : public ::testing::Test {};
+template <class E> class EveryEnumerationTest : public ::testing::Test {
+};
 
 using Enumerations = ::testing::Types<SafetyLevel, Confidence, AttributionKind, PersonalData,
                                       AccessTier, ScanCost, ScanKind, StorageCategory, DisplayGroup,

@@ -8,7 +8,6 @@
 #include "vocabulary/ScanKind.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 
