@@ -1,11 +1,10 @@
 #include "paths/PathTemplate.h"
 
 #include "paths/PathText.h"
+#include "platform/FolderEntries.h"
 #include "text/Wildcard.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,30 +25,6 @@ std::string joined(const std::string& base, std::string_view name)
     }
     path += name;
     return path;
-}
-
-// The entry names of the folder at `path`, one level, without "." and "..";
-// empty when it cannot be listed.
-std::vector<std::string> folderNames(const std::string& path)
-{
-    std::vector<std::string> names;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return names;
-    }
-    DIR* folder = ::fdopendir(fd);
-    if (folder == nullptr) {
-        ::close(fd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(folder);
-    return names;
 }
 
 // Whether each path component matches the template component at the same
@@ -96,13 +71,12 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
             if (!wildcard) {
                 next.push_back(joined(base, component));
             } else {
-                // Matching before sorting gives the same order and sorts less.
-                std::vector<std::string> names = folderNames(base);
+                std::vector<std::string> names =
+                    platform::folderEntryNames(base).value_or(std::vector<std::string>{});
                 std::erase_if(names, [&](const std::string& name) {
                     return (name.starts_with('.') && !takesHidden) ||
                            !Wildcard::matches(name, component);
                 });
-                std::ranges::sort(names);
                 for (const std::string& name : names) {
                     next.push_back(joined(base, name));
                     if (next.size() >= limit) {

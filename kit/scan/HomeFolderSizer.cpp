@@ -1,6 +1,7 @@
 #include "scan/HomeFolderSizer.h"
 
 #include "inventory/AppNameLookup.h"
+#include "platform/FolderEntries.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "system/FolderChangeLog.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <dirent.h>
 #include <limits>
 #include <map>
 #include <sys/stat.h>
@@ -77,29 +77,6 @@ std::optional<std::string> realPath(const std::string& path)
 
 // The entry names of a folder in listing order, "." and ".." aside; none
 // when it cannot be listed.
-std::optional<std::vector<std::string>> entryNames(const std::string& folder)
-{
-    DIR* stream = opendir(folder.c_str());
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = readdir(stream)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-        errno = 0;
-    }
-    const bool failed = errno != 0;
-    closedir(stream);
-    if (failed) {
-        return std::nullopt;
-    }
-    return names;
-}
-
 std::int64_t allocatedBytesOf(const struct stat& status)
 {
     const auto blocks = static_cast<std::int64_t>(status.st_blocks);
@@ -224,8 +201,8 @@ private:
 
     void collectParts(const std::set<AccessTier>& tiers)
     {
-        std::vector<std::string> names = entryNames(m_root).value_or(std::vector<std::string>{});
-        std::ranges::sort(names);
+        const std::vector<std::string> names =
+            platform::folderEntryNames(m_root).value_or(std::vector<std::string>{});
         for (const std::string& name : names) {
             if (name.starts_with('.') || (!m_owner.isDrive && name == "Library")) {
                 continue;
@@ -437,7 +414,7 @@ private:
     {
         throwIfCancelled(m_stop);
         const std::string folder = joined(m_root, key);
-        const auto names = entryNames(folder);
+        const auto names = platform::folderEntryNames(folder);
         if (!names) {
             addUnreadable(key);
             return std::nullopt;
@@ -515,12 +492,11 @@ private:
     {
         throwIfCancelled(m_stop);
         const std::string folder = joined(m_root, part.key);
-        auto names = entryNames(folder);
+        const auto names = platform::folderEntryNames(folder);
         if (!names) {
             addUnreadable(part.key);
             return;
         }
-        std::ranges::sort(*names);
 
         std::int64_t total = 0;
         std::int64_t cloud = 0;

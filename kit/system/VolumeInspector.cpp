@@ -1,5 +1,6 @@
 #include "system/VolumeInspector.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
 #include "platform/ToolRunning.h"
 #include "support/CheckedNumber.h"
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -82,24 +82,6 @@ std::string decodedLabel(std::string_view name)
         }
     }
     return text;
-}
-
-std::vector<std::string> entryNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(directory);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A capacity of the listing: a finite number from 0 to the largest 64-bit
@@ -221,7 +203,8 @@ std::optional<std::string> VolumeInspector::volumeLabel(const std::string& path)
     const auto mount = mountHolding(m_sources.mountInfo, path);
     const auto source =
         mount && mount->source.starts_with('/') ? realPath(mount->source) : std::nullopt;
-    for (const std::string& name : entryNames(m_sources.labelsFolder)) {
+    for (const std::string& name :
+         platform::folderEntryNames(m_sources.labelsFolder).value_or(std::vector<std::string>{})) {
         const std::string link = m_sources.labelsFolder + "/" + name;
         struct stat device {};
         if (::stat(link.c_str(), &device) != 0) {

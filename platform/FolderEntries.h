@@ -1,0 +1,19 @@
+#pragma once
+
+// The names in one folder, for the callers that look one level down by path:
+// template expansion, the home folder sizer, the scanner's overlap check and
+// the volume label lookup.
+
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace korvane::platform {
+
+// The entry names of the folder at `path` (a link there is followed, as
+// listing a folder by its path does), without "." and "..", in byte order;
+// or the errno of the failure to open or to read it to the end, so that a
+// listing cut short never reads as complete.
+std::expected<std::vector<std::string>, int> folderEntryNames(const std::string& path);
+
+} // namespace korvane::platform
