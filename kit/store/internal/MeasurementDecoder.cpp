@@ -3,6 +3,8 @@
 #include "store/internal/CanonicalMeasurement.h"
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -53,10 +55,26 @@ void MeasurementDecoder::submit(bool onWorker)
     if (m_inFlight.size() >= m_workers) {
         deliverOldest();
     }
-    m_inFlight.push_back(std::async(std::launch::async, [batch = std::move(m_batch)]() mutable {
-        DecodedMeasurements result = decode(batch);
-        return Decoded{std::move(result), std::move(batch)};
-    }));
+    // Shared with the task, so that the batch is still here when no thread
+    // can be had and the task never runs.
+    auto batch = std::make_shared<Batch>(std::move(m_batch));
+    std::future<Decoded> decoding;
+    try {
+        decoding = std::async(std::launch::async, [batch] {
+            DecodedMeasurements result = decode(*batch);
+            return Decoded{std::move(result), std::move(*batch)};
+        });
+    } catch (const std::system_error&) {
+        // Decoded here instead, after the batches before it.
+        while (!m_inFlight.empty()) {
+            deliverOldest();
+        }
+        m_sink(decode(*batch));
+        m_batch = std::move(*batch);
+        m_batch.clear();
+        return;
+    }
+    m_inFlight.push_back(std::move(decoding));
     if (m_spare.empty()) {
         m_batch = Batch{};
     } else {

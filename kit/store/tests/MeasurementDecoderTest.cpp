@@ -1,9 +1,14 @@
 #include "store/internal/MeasurementDecoder.h"
 
+#include "testing/ChildProcess.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace korvane {
@@ -93,7 +98,7 @@ TEST(MeasurementDecoderTest, givesTheSameResultOnWorkersAsInPlaceInRowOrder)
     // batches in flight at once, and on one worker.
     for (const auto& [workers, batchRows] :
          std::vector<std::pair<unsigned, std::size_t>>{{3, 4}, {2, 1}, {6, 7}, {1, 3}}) {
-        SCOPED_TRACE(testing::Message() << workers << " workers, " << batchRows << " rows");
+        SCOPED_TRACE(::testing::Message() << workers << " workers, " << batchRows << " rows");
         const Gathered gathered = decodeAll(rows, workers, batchRows);
         EXPECT_EQ(gathered.bySnapshot, inPlace.bySnapshot);
         EXPECT_EQ(gathered.failedSnapshots, inPlace.failedSnapshots);
@@ -131,6 +136,41 @@ TEST(MeasurementDecoderTest, aFailingSinkLeavesNoWorkerBehind)
         // Destroyed here with batches still in flight: it waits for them.
     }
     EXPECT_EQ(delivered, 2);
+}
+
+TEST(MeasurementDecoderTest, decodesOnTheCallingThreadWhenNoThreadCanBeHad)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 11; ++i) {
+        rows.push_back(row(i / 3, "rule." + std::to_string(i), i));
+    }
+    const Gathered inPlace = decodeAll(rows, 1, 100);
+
+    // In a child allowed no second process or thread (root is exempt from the
+    // limit, so the child first becomes an ordinary user).
+    const auto outcome = testing::runInChildProcess([&]() -> std::string {
+        if (geteuid() == 0 && (setgid(testing::unprivilegedUserID) != 0 ||
+                               setuid(testing::unprivilegedUserID) != 0)) {
+            return "cannot drop privileges";
+        }
+        const rlimit none{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0) {
+            return "cannot limit";
+        }
+        try {
+            std::thread([] {}).join();
+            return "threads still allowed";
+        } catch (const std::system_error&) {
+        }
+        const Gathered gathered = decodeAll(rows, 4, 2);
+        return gathered.bySnapshot == inPlace.bySnapshot && gathered.batches == 6 ? "same"
+                                                                                  : "different";
+    });
+    ASSERT_TRUE(outcome.has_value());
+    if (*outcome != "same" && *outcome != "different") {
+        GTEST_SKIP() << *outcome;
+    }
+    EXPECT_EQ(*outcome, "same");
 }
 
 } // namespace
