@@ -1,6 +1,6 @@
 #include "platform/InotifyFileEvents.h"
 
-#include "platform/internal/UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/ProcessToolRunner.h"
 
-#include "platform/internal/UniqueFd.h"
+#include "platform/UniqueFd.h"
 #include "support/BootClock.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "platform/PropertyList.h"
 
+#include "platform/UniqueFd.h"
 #include "platform/internal/PropertyListShape.h"
 #include "support/Localized.h"
 
@@ -21,16 +22,6 @@ struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using OwnedPlist = std::unique_ptr<void, PlistFree>;
-
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-};
 
 // Copies a libplist node into a value; none for a kind we do not represent
 // (UID, or a bare key) or nesting beyond `depthLeft`.
@@ -346,12 +337,12 @@ readPropertyList(const std::string& path, const PropertyListReadOptions& options
     if (!options.followsSymbolicLinks) {
         flags |= O_NOFOLLOW;
     }
-    FileDescriptor file{::open(path.c_str(), flags)};
-    if (file.fd < 0) {
+    const UniqueFd file(::open(path.c_str(), flags));
+    if (!file) {
         return std::unexpected(errorFromOpen(errno, options.followsSymbolicLinks));
     }
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0) {
+    if (::fstat(file.get(), &status) != 0) {
         return std::unexpected(PropertyListError::unreadable);
     }
     if (!S_ISREG(status.st_mode)) {
@@ -373,7 +364,7 @@ readPropertyList(const std::string& path, const PropertyListReadOptions& options
             }
             bytes.resize(std::min(bytes.size() * 2, maximum + 1));
         }
-        const ssize_t count = ::read(file.fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
