@@ -1,7 +1,7 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
-#include "helper-core/internal/Descriptor.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace korvane {
 
 namespace {
 
-using internal::Descriptor;
+using platform::UniqueFd;
 using Kind = TrashMoveError::Kind;
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -52,16 +52,16 @@ std::vector<std::string> componentsOf(std::string_view path)
 }
 
 struct OpenTrash {
-    Descriptor files;
-    Descriptor info;
+    UniqueFd files;
+    UniqueFd info;
 };
 
 // Opens `name` in `parent` as a folder of this process's user, making it when
 // it is missing and `mayCreate` is set.
-std::expected<Descriptor, TrashMoveError> openOwnFolder(int parent, const std::string& name,
-                                                        bool mayCreate, bool mustBeOwn)
+std::expected<UniqueFd, TrashMoveError> openOwnFolder(int parent, const std::string& name,
+                                                      bool mayCreate, bool mustBeOwn)
 {
-    Descriptor folder(::openat(parent, name.c_str(), folderFlags));
+    UniqueFd folder(::openat(parent, name.c_str(), folderFlags));
     if (!folder && errno == ENOENT && mayCreate) {
         if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
             return failure(Kind::systemError, errno);
@@ -99,7 +99,7 @@ std::expected<OpenTrash, TrashMoveError> openTrash(const platform::TrashFolder& 
     const std::size_t fixedCount =
         trash.isHomeTrash() ? 0 : componentsOf(trash.topDirectory).size();
 
-    Descriptor current(::open("/", folderFlags));
+    UniqueFd current(::open("/", folderFlags));
     if (!current) {
         return failure(Kind::systemError, errno);
     }
@@ -199,7 +199,7 @@ std::string recordedPath(const platform::TrashFolder& trash, const std::string& 
 
 std::optional<std::string> readRecord(int info, const std::string& recordName)
 {
-    Descriptor record(
+    UniqueFd record(
         ::openat(info, recordName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (!record || ::fstat(record.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
@@ -312,8 +312,8 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
 
         // The record claims the name: O_EXCL makes two movers that pick the
         // same name at once take different ones.
-        Descriptor recordFile(::openat(opened->info.get(), recordName.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd recordFile(::openat(opened->info.get(), recordName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!recordFile) {
             if (errno == EEXIST) {
                 continue;
@@ -385,8 +385,8 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
     }
     // The record sits in info/ beside files/. ".." of an open folder is the
     // folder that holds it now, whatever path led there.
-    Descriptor trash(::openat(trashFiles, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Descriptor info(trash ? ::openat(trash.get(), "info", folderFlags) : -1);
+    UniqueFd trash(::openat(trashFiles, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd info(trash ? ::openat(trash.get(), "info", folderFlags) : -1);
     const std::string recordName = TrashInfo::recordName(trashName);
     const std::optional<std::string> record =
         info ? readRecord(info.get(), recordName) : std::nullopt;
