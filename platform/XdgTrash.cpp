@@ -109,9 +109,11 @@ XdgTrash::XdgTrash(Environment environment)
         usesDataHome ? withoutExtraSlashes(*m_environment.dataHome)
                      : joined(withoutExtraSlashes(m_environment.home), ".local/share");
     m_homeTrash = TrashFolder{joined(dataHome, "Trash"), {}};
-    for (const MountPoint& mount : m_environment.mounts) {
+    // Mount paths are compared as texts on every lookup: tidied once here.
+    for (MountPoint& mount : m_environment.mounts) {
+        mount.path = withoutExtraSlashes(mount.path);
         if (!isVirtualFileSystem(mount.fileSystemType)) {
-            m_mountPaths.insert(withoutExtraSlashes(mount.path));
+            m_mountPaths.insert(mount.path);
         }
     }
 }
@@ -126,7 +128,7 @@ const MountPoint* XdgTrash::mountHolding(std::string_view path) const
     const MountPoint* best = nullptr;
     std::size_t bestLength = 0;
     for (const MountPoint& mount : m_environment.mounts) {
-        const std::string top = withoutExtraSlashes(mount.path);
+        const std::string& top = mount.path;
         const bool holds =
             top == "/" || path == top ||
             (path.starts_with(top) && path.size() > top.size() && path[top.size()] == '/');
@@ -163,8 +165,7 @@ std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& pat
     if (!mount || isVirtualFileSystem(mount->fileSystemType)) {
         return std::unexpected(TrashError::noTrash);
     }
-    const std::string top = withoutExtraSlashes(mount->path);
-    return TrashFolder{joined(top, m_perUserName), top};
+    return TrashFolder{joined(mount->path, m_perUserName), mount->path};
 }
 
 std::vector<TrashFolder> XdgTrash::trashFolders() const
