@@ -1,11 +1,11 @@
 #include "platform/DirectoryWalker.h"
 
 #include "support/CancellationError.h"
-#include "support/CheckedNumber.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
