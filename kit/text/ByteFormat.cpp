@@ -102,17 +102,17 @@ std::int64_t roundedDivision(std::int64_t value, std::int64_t step)
     return quotient;
 }
 
-// A part formatted on its own: its magnitude's size text with the sign of a change.
-std::string separatePart(std::int64_t part, const TextLocale& locale)
+// `magnitudeText` (the size text of the change's magnitude) with the sign of
+// the change: "+" for growth, U+2212 for shrinkage, none for zero.
+std::string withChangeSign(std::int64_t change, std::string magnitudeText)
 {
-    const std::string size = string(clampedMagnitude(part), locale);
-    if (part > 0) {
-        return "+" + size;
+    if (change > 0) {
+        return "+" + magnitudeText;
     }
-    if (part < 0) {
-        return std::string(minusSign) + size;
+    if (change < 0) {
+        return std::string(minusSign) + magnitudeText;
     }
-    return size;
+    return magnitudeText;
 }
 
 } // namespace
@@ -137,13 +137,7 @@ std::string string(std::int64_t bytes, const TextLocale& locale)
 
 std::string signed_(std::int64_t bytes, const TextLocale& locale)
 {
-    if (bytes > 0) {
-        return "+" + string(bytes, locale);
-    }
-    if (bytes < 0) {
-        return std::string(minusSign) + string(clampedMagnitude(bytes), locale);
-    }
-    return string(0, locale);
+    return withChangeSign(bytes, string(clampedMagnitude(bytes), locale));
 }
 
 std::string estimate(std::int64_t bytes, const TextLocale& locale)
@@ -193,7 +187,7 @@ RoundedBreakdown breakdown(std::int64_t total, std::span<const std::int64_t> par
     if (largest < divisor(Unit::kilobytes) || largest >= divisor(Unit::terabytes)) {
         result.total = string(clampedMagnitude(total), locale);
         for (const std::int64_t part : parts) {
-            result.parts.push_back(separatePart(part, locale));
+            result.parts.push_back(signed_(part, locale));
         }
         result.totalRoundsToZero = total == 0;
         return result;
@@ -251,13 +245,7 @@ RoundedBreakdown breakdown(std::int64_t total, std::span<const std::int64_t> par
     };
     result.total = stepText(totalSteps);
     for (const std::int64_t steps : partSteps) {
-        if (steps > 0) {
-            result.parts.push_back("+" + stepText(steps));
-        } else if (steps < 0) {
-            result.parts.push_back(std::string(minusSign) + stepText(steps));
-        } else {
-            result.parts.push_back(stepText(0));
-        }
+        result.parts.push_back(withChangeSign(steps, stepText(steps)));
     }
     result.totalRoundsToZero = totalSteps == 0;
     return result;
