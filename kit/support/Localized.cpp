@@ -1,5 +1,7 @@
 #include "support/Localized.h"
 
+#include "support/internal/IcuText.h"
+
 #include <atomic>
 #include <unicode/locid.h>
 #include <unicode/plurrule.h>
@@ -24,13 +26,22 @@ std::string argumentText(const TextArgument& argument)
     return std::to_string(std::get<std::int64_t>(argument));
 }
 
-// The ICU plural category of `count` in `languageCode`.
-std::string pluralCategory(const std::string& languageCode, std::int64_t count)
+// The plural rules of `languageCode`, or none when ICU cannot give them.
+std::unique_ptr<icu::PluralRules> makePluralRules(const std::string& languageCode)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::PluralRules> rules(
         icu::PluralRules::forLocale(icu::Locale(languageCode.c_str()), status));
-    if (U_FAILURE(status) || !rules) {
+    return U_SUCCESS(status) ? std::move(rules) : nullptr;
+}
+
+// The ICU plural category of `count` in `languageCode`. Plural rules are
+// costly to build, so each thread keeps those of the languages in use.
+std::string pluralCategory(const std::string& languageCode, std::int64_t count)
+{
+    thread_local internal::PerThreadCache<std::unique_ptr<icu::PluralRules>> cache;
+    const auto& rules = cache.lookup(languageCode, [&] { return makePluralRules(languageCode); });
+    if (!rules) {
         return count == 1 ? "one" : "other";
     }
     std::string category;
