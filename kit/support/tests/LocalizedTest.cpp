@@ -1,25 +1,14 @@
 #include "support/Localized.h"
 
+#include "testing/CatalogueGuard.h"
+
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 
 namespace korvane {
 namespace {
 
-// Installs a catalogue for one test and puts English back afterwards.
-class InstalledCatalogue {
-public:
-    InstalledCatalogue(std::string language, std::string_view json)
-    {
-        auto catalogue = TextCatalogue::fromJsonText(std::move(language), json);
-        EXPECT_TRUE(catalogue.has_value()) << catalogue.error().description();
-        if (catalogue) {
-            installTextCatalogue(std::make_shared<const TextCatalogue>(std::move(*catalogue)));
-        }
-    }
-    ~InstalledCatalogue() { installTextCatalogue(nullptr); }
-};
+using testing::CatalogueGuard;
 
 TEST(LocalizedTest, formatTextFillsPlaceholdersAndKeepsTheOnesItCannotFill)
 {
@@ -69,7 +58,7 @@ TEST(LocalizedTest, lookupsUseTheCatalogueAndFallBackToEnglish)
     EXPECT_EQ(localized("Scan", "A button"), "Scan");
     EXPECT_EQ(textLanguageCode(), "en");
 
-    InstalledCatalogue catalogue("de", R"({
+    CatalogueGuard catalogue("de", R"({
         "Localizable": {"Scan": "Scannen", "%@ uses %lld GB": "%2$lld GB belegt %1$@"},
         "Rules": {"Browser caches": "Browser-Caches"}
     })");
@@ -140,7 +129,7 @@ TEST(LocalizedTest, pluralFormsFollowTheLanguagesRules)
         {112, "112 plików", "112 файлов"}, {1001, "1001 plików", "1001 файл"},
     };
     {
-        InstalledCatalogue catalogue("pl", R"({"Localizable": {"%lld files": {
+        CatalogueGuard catalogue("pl", R"({"Localizable": {"%lld files": {
             "one": "%lld plik", "few": "%lld pliki", "many": "%lld plików", "other": "%lld pliku"}}})");
         for (const auto& c : cases) {
             SCOPED_TRACE(c.count);
@@ -149,7 +138,7 @@ TEST(LocalizedTest, pluralFormsFollowTheLanguagesRules)
         }
     }
     {
-        InstalledCatalogue catalogue("ru", R"({"Localizable": {"%lld files": {
+        CatalogueGuard catalogue("ru", R"({"Localizable": {"%lld files": {
             "one": "%lld файл", "few": "%lld файла", "many": "%lld файлов", "other": "%lld файла"}}})");
         for (const auto& c : cases) {
             SCOPED_TRACE(c.count);
@@ -161,7 +150,7 @@ TEST(LocalizedTest, pluralFormsFollowTheLanguagesRules)
 
 TEST(LocalizedTest, aPluralKeyWithoutTheNeededFormUsesOther)
 {
-    InstalledCatalogue catalogue("pl", R"({"Localizable": {
+    CatalogueGuard catalogue("pl", R"({"Localizable": {
         "%lld files": {"one": "%lld plik", "other": "plików: %lld"},
         "%lld items": "elementów: %lld"}})");
     EXPECT_EQ(localizedPlural("%lld file", "%lld files", 1, "A file count"), "1 plik");

@@ -1,6 +1,6 @@
 #include "text/ByteFormat.h"
 
-#include "CatalogueGuard.h"
+#include "testing/CatalogueGuard.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 
 namespace korvane {
 namespace {
+
+using testing::CatalogueGuard;
 
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();

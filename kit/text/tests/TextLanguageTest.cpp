@@ -1,6 +1,6 @@
 #include "text/TextLanguage.h"
 
-#include "CatalogueGuard.h"
+#include "testing/CatalogueGuard.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +8,8 @@
 
 namespace korvane {
 namespace {
+
+using testing::CatalogueGuard;
 
 using Names = std::vector<std::string>;
 

@@ -1,10 +1,9 @@
 #include "vocabulary/SafetyLevel.h"
 
-#include "support/Localized.h"
+#include "testing/CatalogueGuard.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -74,17 +73,12 @@ TEST(SafetyLevelTest, labelsAndDefinitions)
 // must show instead of it.
 TEST(SafetyLevelTest, labelsComeFromTheInstalledCatalogue)
 {
-    auto catalogue = TextCatalogue::fromJsonText(
+    const testing::CatalogueGuard german(
         "de", R"({"Localizable": {"Check First": "Erst prüfen", "Guided": "Mit Anleitung"}})");
-    ASSERT_TRUE(catalogue.has_value());
-    const auto previous = installedTextCatalogue();
-    installTextCatalogue(std::make_shared<const TextCatalogue>(std::move(*catalogue)));
 
     EXPECT_EQ(title(SafetyLevel::review), "Erst prüfen");
     EXPECT_EQ(title(SafetyLevel::guided), "Mit Anleitung");
     EXPECT_EQ(title(SafetyLevel::safe), "Safe");
-
-    installTextCatalogue(previous);
 }
 
 } // namespace

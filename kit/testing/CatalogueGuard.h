@@ -1,7 +1,7 @@
 #pragma once
 
-// Installs a text catalogue for the length of a test and puts back the one
-// that was installed before.
+// Installs a text catalogue for the length of a test (or of a scope in it) and
+// puts back the one that was installed before.
 
 #include "support/Localized.h"
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvane {
+namespace korvane::testing {
 
 class CatalogueGuard {
 public:
@@ -23,7 +23,7 @@ public:
             return;
         }
         auto catalogue = TextCatalogue::fromJsonText(std::move(languageCode), json);
-        EXPECT_TRUE(catalogue.has_value());
+        EXPECT_TRUE(catalogue.has_value()) << catalogue.error().description();
         if (catalogue) {
             installTextCatalogue(std::make_shared<const TextCatalogue>(std::move(*catalogue)));
         }
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<const TextCatalogue> m_previous;
 };
 
-} // namespace korvane
+} // namespace korvane::testing
