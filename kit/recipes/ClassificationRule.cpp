@@ -8,11 +8,8 @@ namespace korvane {
 
 bool ClassificationRule::permitsAutomaticCleanup() const
 {
-    const bool automaticMechanism =
-        cleanup.mechanism == CleanupMechanism::trash || cleanup.isPermanent();
-    const bool riskAllows = risk == SafetyLevel::safe || risk == SafetyLevel::recoverable ||
-                            risk == SafetyLevel::review;
-    return automaticMechanism && riskAllows && !cleanup.requiresAdmin && !cleanup.requiresRecovery;
+    return isAutomatic(cleanup.mechanism) && permitsAutomaticAction(risk) &&
+           !cleanup.requiresAdmin && !cleanup.requiresRecovery;
 }
 
 std::string ClassificationRule::resolvedActionTitle() const

@@ -27,11 +27,7 @@ struct CleanupSpec {
 
     bool movesToTrash() const { return mechanism == CleanupMechanism::trash; }
     // The two mechanisms that delete without the Trash.
-    bool isPermanent() const
-    {
-        return mechanism == CleanupMechanism::simctlDeleteUnavailable ||
-               mechanism == CleanupMechanism::simctlRuntimeDelete;
-    }
+    bool isPermanent() const { return isAppleTool(mechanism); }
     // minimumItemMB × 1,000,000, truncated toward zero; absent when it is.
     std::optional<std::int64_t> minimumItemBytes() const;
 

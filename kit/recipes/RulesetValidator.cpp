@@ -42,12 +42,6 @@ bool isValidIdentifier(std::string_view id)
     return true;
 }
 
-bool riskAllowsAutomaticMechanism(SafetyLevel risk)
-{
-    return risk == SafetyLevel::safe || risk == SafetyLevel::recoverable ||
-           risk == SafetyLevel::review;
-}
-
 bool isTemporaryRoot(std::string_view root)
 {
     return root == "{tmp}" || root.starts_with("{tmp}/");
@@ -84,8 +78,7 @@ private:
 
 void checkTrash(const ClassificationRule& rule, IssueList& issues)
 {
-    if (rule.risk == SafetyLevel::protected_ || rule.risk == SafetyLevel::guided ||
-        rule.risk == SafetyLevel::unknown) {
+    if (!permitsAutomaticAction(rule.risk)) {
         issues.error("Risk " + title(rule.risk) + " can't move items to the Trash automatically.");
         return;
     }
@@ -277,7 +270,7 @@ std::vector<RuleIssue> RulesetValidator::validate(const ClassificationRule& rule
             rule.probe != ProbeKind::simulatorRuntimes) {
             issues.error("simctlRuntimeDelete requires the simulatorRuntimes probe.");
         }
-        if (!riskAllowsAutomaticMechanism(rule.risk)) {
+        if (!permitsAutomaticAction(rule.risk)) {
             issues.error("Risk " + title(rule.risk) + " can't use an automatic mechanism.");
         }
         break;
