@@ -2,35 +2,11 @@
 
 #include "recipes/RuleTextTable.h"
 #include "recipes/RulesetValidator.h"
+#include "recipes/internal/RulesetDocument.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace korvane {
-
-namespace {
-
-bool isBlank(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
-// Reads the document and refuses any schema version but the supported one.
-std::expected<Ruleset, RuleStoreError> readRuleset(std::string_view document)
-{
-    auto ruleset = decodeJsonText<Ruleset>(document);
-    if (!ruleset) {
-        return std::unexpected(RuleStoreError::decodeFailed(ruleset.error().description()));
-    }
-    if (ruleset->schemaVersion != Ruleset::supportedSchemaVersion) {
-        return std::unexpected(RuleStoreError::unsupportedSchema(ruleset->schemaVersion));
-    }
-    return std::move(*ruleset);
-}
-
-} // namespace
 
 RuleStore::RuleStore(Ruleset ruleset)
 {
@@ -55,7 +31,7 @@ RuleStore::RuleStore(Ruleset ruleset)
 
 std::expected<RuleStore, RuleStoreError> RuleStore::load(std::string_view document)
 {
-    auto ruleset = readRuleset(document);
+    auto ruleset = detail::readRuleset(document);
     if (!ruleset) {
         return std::unexpected(ruleset.error());
     }
@@ -69,10 +45,7 @@ std::expected<RuleStore, RuleStoreError> RuleStore::bundled()
 
 std::expected<RuleStore, RuleStoreError> RuleStore::bundled(const RuleResources& resources)
 {
-    if (isBlank(resources.rulesetDocument)) {
-        return std::unexpected(RuleStoreError::missingBundledRuleset());
-    }
-    auto ruleset = readRuleset(resources.rulesetDocument);
+    auto ruleset = detail::readBundledRuleset(resources);
     if (!ruleset) {
         return std::unexpected(ruleset.error());
     }

@@ -1,9 +1,7 @@
 #include "recipes/RuleTextTable.h"
 
+#include "recipes/internal/RulesetDocument.h"
 #include "support/Localized.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace korvane {
 
@@ -14,8 +12,7 @@ RuleTextTable::RuleTextTable(std::map<std::string, std::string, std::less<>> ent
 
 std::expected<RuleTextTable, DecodingError> RuleTextTable::fromJsonText(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(),
-                    [](unsigned char c) { return std::isspace(c) != 0; })) {
+    if (detail::isBlank(text)) {
         return RuleTextTable();
     }
     auto entries = decodeJsonText<std::map<std::string, std::string>>(text);

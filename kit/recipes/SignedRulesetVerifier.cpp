@@ -1,9 +1,9 @@
 #include "recipes/SignedRulesetVerifier.h"
 
 #include "recipes/RulesetVersion.h"
+#include "recipes/internal/RulesetDocument.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -48,16 +48,11 @@ bool isValidSignature(std::string_view publicKey, std::string_view message,
 // The version of the recipe set built into the kit.
 std::expected<std::string, RuleStoreError> bundledVersion(const RuleResources& bundled)
 {
-    const bool missing = std::all_of(bundled.rulesetDocument.begin(), bundled.rulesetDocument.end(),
-                                     [](unsigned char c) { return std::isspace(c) != 0; });
-    if (missing) {
-        return std::unexpected(RuleStoreError::missingBundledRuleset());
+    auto ruleset = detail::readBundledRuleset(bundled);
+    if (!ruleset) {
+        return std::unexpected(ruleset.error());
     }
-    auto store = RuleStore::load(bundled.rulesetDocument);
-    if (!store) {
-        return std::unexpected(store.error());
-    }
-    return store->rulesetVersion();
+    return std::move(ruleset->rulesetVersion);
 }
 
 } // namespace
