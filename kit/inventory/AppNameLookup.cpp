@@ -3,6 +3,7 @@
 #include "inventory/ApplicationBundleFinder.h"
 #include "inventory/internal/PathText.h"
 #include "paths/PathContext.h"
+#include "paths/PathText.h"
 #include "platform/PropertyList.h"
 
 #include <unicode/uchar.h>
@@ -67,10 +68,7 @@ AppNameLookup AppNameLookup::applicationsIn(const std::vector<std::string>& fold
 
 std::vector<std::string> AppNameLookup::standardFolders(const std::string& home)
 {
-    std::string homeApplications = home;
-    while (homeApplications.size() > 1 && homeApplications.back() == '/') {
-        homeApplications.pop_back();
-    }
+    std::string homeApplications = trimmingTrailingSlashes(home);
     homeApplications += homeApplications == "/" ? "Applications" : "/Applications";
     return {"/Applications", "/Applications/Utilities", "/System/Applications",
             "/System/Applications/Utilities", homeApplications};
