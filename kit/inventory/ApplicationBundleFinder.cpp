@@ -81,11 +81,12 @@ public:
         ApplicationBundleSearch result;
         for (const std::string& root : m_finder.roots) {
             const std::string path = standardisedPath(root);
-            if (m_visited.contains(resolvedPath(path))) {
+            std::string resolved = resolvedPath(path);
+            if (m_visited.contains(resolved)) {
                 continue;
             }
             struct stat status {};
-            if (!walk(path, 0) && ::stat(path.c_str(), &status) == 0) {
+            if (!walk(path, std::move(resolved), 0) && ::stat(path.c_str(), &status) == 0) {
                 ++result.unreadableRootCount;
             }
         }
@@ -102,11 +103,11 @@ private:
         bool isSymbolicLink = false; // read successfully as true
     };
 
-    // Lists the folder at `path` (depth `depth` below its root); false when
-    // it cannot be listed.
-    bool walk(const std::string& path, int depth)
+    // Lists the folder at `path`, whose real path is `resolved` (depth
+    // `depth` below its root); false when it cannot be listed.
+    bool walk(const std::string& path, std::string resolved, int depth)
     {
-        if (!m_visited.insert(resolvedPath(path)).second) {
+        if (!m_visited.insert(std::move(resolved)).second) {
             return true;
         }
         const auto entries = listFolder(path);
@@ -117,9 +118,11 @@ private:
             if (lowercasedAscii(pathExtension(entry.path)) == "app") {
                 record(entry, depth);
             } else if (depth < m_finder.folderDepth && entry.values && entry.values->isDirectory &&
-                       !entry.values->isSymbolicLink && !entry.values->isPackage &&
-                       !m_rootPaths.contains(resolvedPath(entry.path))) {
-                walk(entry.path, depth + 1);
+                       !entry.values->isSymbolicLink && !entry.values->isPackage) {
+                std::string resolved = resolvedPath(entry.path);
+                if (!m_rootPaths.contains(resolved)) {
+                    walk(entry.path, std::move(resolved), depth + 1);
+                }
             }
         }
         return true;
