@@ -2,8 +2,6 @@
 
 #include "support/CheckedNumber.h"
 
-#include <algorithm>
-
 namespace korvane {
 
 namespace {
@@ -25,7 +23,7 @@ std::int64_t sumAllocated(const std::map<std::string, RuleMeasurement>& measurem
 
 std::int64_t StorageSnapshot::usedBytes() const
 {
-    return std::max<std::int64_t>(0, saturatingSubtract(volume.totalBytes, volume.availableBytes));
+    return volume.usedBytes();
 }
 
 std::int64_t StorageSnapshot::bytes(DisplayGroup group) const
