@@ -12,9 +12,23 @@ namespace {
 using Kind = OperationRecord::Kind;
 using Status = OperationRecord::Status;
 
-std::int64_t count(const std::vector<OperationItem>& items)
+// Counted in place: itemsInTrash() and permanentlyDeletedItems() copy every
+// item they return, and a text needs only how many there are.
+template <class Predicate> std::int64_t countItems(const OperationRecord& record, Predicate include)
 {
-    return static_cast<std::int64_t>(items.size());
+    return std::count_if(record.items.begin(), record.items.end(), include);
+}
+
+std::int64_t inTrashCount(const OperationRecord& record)
+{
+    return countItems(record, [](const OperationItem& item) { return item.isInTrash(); });
+}
+
+std::int64_t permanentlyDeletedCount(const OperationRecord& record)
+{
+    return countItems(record, [](const OperationItem& item) {
+        return item.state == OperationItem::State::permanentlyDeleted;
+    });
 }
 
 std::string inProgressTitle(const OperationRecord& record)
@@ -42,7 +56,7 @@ std::string succeededTitle(const OperationRecord& record)
 {
     const bool permanent = record.isPermanent();
     const std::int64_t moved = record.movedItemCount();
-    const std::int64_t deleted = count(record.permanentlyDeletedItems());
+    const std::int64_t deleted = permanentlyDeletedCount(record);
     switch (record.kind) {
     case Kind::appUninstall:
         return localized("Uninstalled %@", "A finished uninstall; the placeholder is an app",
@@ -180,13 +194,13 @@ std::string succeededSummary(const OperationRecord& record)
     if (record.isPermanent() || record.kind == Kind::trashDeletion) {
         return localizedPlural("%lld item permanently deleted. This cannot be undone.",
                                "%lld items permanently deleted. This cannot be undone.",
-                               count(record.permanentlyDeletedItems()), comment);
+                               permanentlyDeletedCount(record), comment);
     }
-    const auto inTrash = record.itemsInTrash();
+    const std::int64_t inTrash = inTrashCount(record);
     switch (record.kind) {
     case Kind::appUninstall: {
-        const auto support = std::count_if(inTrash.begin(), inTrash.end(), [](const auto& item) {
-            return item.role == OperationItem::Role::supportData;
+        const std::int64_t support = countItems(record, [](const OperationItem& item) {
+            return item.isInTrash() && item.role == OperationItem::Role::supportData;
         });
         if (support > 0) {
             return localizedPlural("The app and %lld selected support item moved to Trash. Other "
@@ -203,13 +217,13 @@ std::string succeededSummary(const OperationRecord& record)
                                "place.",
                                "%lld items moved to Trash. At least one verified copy remains in "
                                "place.",
-                               count(inTrash), comment);
+                               inTrash, comment);
     case Kind::fileRemoval:
     case Kind::trashDeletion:
         break;
     }
-    return localizedPlural("%lld item moved to Trash.", "%lld items moved to Trash.",
-                           count(inTrash), comment);
+    return localizedPlural("%lld item moved to Trash.", "%lld items moved to Trash.", inTrash,
+                           comment);
 }
 
 } // namespace
@@ -231,7 +245,7 @@ std::string title(const OperationRecord& record)
 std::string summary(const OperationRecord& record)
 {
     constexpr std::string_view comment = "Outcome of a file operation";
-    const std::int64_t inTrash = count(record.itemsInTrash());
+    const std::int64_t inTrash = inTrashCount(record);
     switch (record.status) {
     case Status::preparing:
     case Status::committing:
@@ -263,7 +277,7 @@ std::string summary(const OperationRecord& record)
                 "Outcome of a permanent deletion that partly failed; the placeholders are "
                 "\"2 items permanently deleted\" and \"1 item remains in the Trash\"",
                 {localizedPlural("%lld item permanently deleted", "%lld items permanently deleted",
-                                 count(record.permanentlyDeletedItems()), comment),
+                                 permanentlyDeletedCount(record), comment),
                  localizedPlural("%lld item remains in the Trash", "%lld items remain in the Trash",
                                  inTrash, comment)});
         }
@@ -274,7 +288,7 @@ std::string summary(const OperationRecord& record)
             {localizedPlural("%lld item is in the Trash", "%lld items are in the Trash", inTrash,
                              comment),
              localizedPlural("%lld item is not", "%lld items are not",
-                             count(record.items) - inTrash, comment)});
+                             static_cast<std::int64_t>(record.items.size()) - inTrash, comment)});
     case Status::interrupted:
         return localizedPlural("Korvane quit before this finished. %lld item is in the Trash.",
                                "Korvane quit before this finished. %lld items are in the Trash.",
