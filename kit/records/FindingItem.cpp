@@ -1,5 +1,6 @@
 #include "records/FindingItem.h"
 
+#include "paths/PathText.h"
 #include "records/ByteCount.h"
 #include "support/CheckedNumber.h"
 
@@ -28,16 +29,12 @@ FindingItem FindingItem::make(std::string url, std::optional<std::string> label,
 
 std::string FindingItem::lastPathComponent(std::string_view path)
 {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    const std::string_view trimmed = path.substr(0, end);
+    std::string trimmed = trimmingTrailingSlashes(path);
     if (trimmed == "/") {
-        return "/";
+        return trimmed;
     }
     const std::size_t slash = trimmed.rfind('/');
-    return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string FindingItem::id() const
