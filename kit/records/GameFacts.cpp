@@ -63,8 +63,7 @@ GameFacts::Entry::pathsToMeasure(const std::optional<std::string>& home) const
 
 GameFacts GameFacts::libraryFolderShares(const FolderSizes& folders) const
 {
-    const std::set<std::string_view> unreadable(folders.unreadable.begin(),
-                                                folders.unreadable.end());
+    const auto& unreadable = folders.unreadable;
     GameFacts facts = *this;
     for (auto& entry : facts.entries) {
         const auto places = libraryPlaces(entry.item);
