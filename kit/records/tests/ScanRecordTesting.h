@@ -3,6 +3,7 @@
 // Helpers of the scan records' tests: a value through its JSON text and back,
 // and the error of a document that must not decode.
 
+#include "HistoryRecordTesting.h"
 #include "support/Json.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +50,6 @@ inline Json with(Json json, const std::string& key, Json value)
     return json;
 }
 
-} // namespace korvane::scantest
-
-namespace korvane::scantest {
-
-// The keys of a JSON object in the order they are written (sorted).
-inline std::vector<std::string> keysOf(const Json& object)
-{
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) {
-        keys.push_back(key);
-    }
-    return keys;
-}
+using korvane::testing::keysOf;
 
 } // namespace korvane::scantest
