@@ -80,11 +80,6 @@ std::optional<dev_t> deviceOf(const std::string& path)
     return status.st_dev;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 std::set<std::string> FolderSizes::setAside() const
@@ -126,7 +121,7 @@ FolderSizes FolderSizes::compacted() const
 std::optional<std::string> FolderSizes::libraryArea(std::string_view path)
 {
     for (const auto& row : appDataRoots) {
-        if (path.size() > row.root.size() && startsWith(path, row.root) &&
+        if (path.size() > row.root.size() && path.starts_with(row.root) &&
             path[row.root.size()] == '/') {
             return std::string(row.root);
         }
@@ -232,7 +227,7 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
     const std::string folderPath = resolved(folder);
     const std::string homePath = resolved(home);
     const std::string homePrefix = homePath + "/";
-    if (!startsWith(folderPath, homePrefix)) {
+    if (!folderPath.starts_with(homePrefix)) {
         return std::nullopt;
     }
 
@@ -245,7 +240,7 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
 
     std::string candidate = folderPath.substr(homePrefix.size());
     const auto parts = components(candidate);
-    if (parts.empty() || startsWith(parts.front(), ".")) {
+    if (parts.empty() || parts.front().starts_with(".")) {
         return std::nullopt;
     }
     // The path is later joined to the home folder again: "." and ".." would
@@ -263,7 +258,7 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
         return std::nullopt;
     }
     for (std::string_view part : parts) {
-        if (startsWith(part, ".")) {
+        if (part.starts_with(".")) {
             return std::nullopt;
         }
     }
