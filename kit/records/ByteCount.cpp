@@ -11,13 +11,32 @@ std::int64_t decodeByteCount(const JsonDecoder& decoder)
     return value;
 }
 
-std::int64_t requiredByteCount(const JsonDecoder& decoder, std::string_view key)
+namespace {
+
+// The value under `key`, failing as required() does when it is missing or null.
+JsonDecoder requiredValue(const JsonDecoder& decoder, std::string_view key)
 {
     JsonDecoder value = decoder[key];
     if (value.isNull()) {
         value.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null.");
     }
-    return decodeByteCount(value);
+    return value;
+}
+
+std::map<std::string, std::int64_t> decodeByteCounts(const JsonDecoder& decoder)
+{
+    std::map<std::string, std::int64_t> values;
+    for (const auto& [key, value] : decoder.object()) {
+        values.emplace(detail::decodeKey(decoder, key), decodeByteCount(decoder[key]));
+    }
+    return values;
+}
+
+} // namespace
+
+std::int64_t requiredByteCount(const JsonDecoder& decoder, std::string_view key)
+{
+    return decodeByteCount(requiredValue(decoder, key));
 }
 
 std::optional<std::int64_t> optionalByteCount(const JsonDecoder& decoder, std::string_view key)
@@ -28,13 +47,19 @@ std::optional<std::int64_t> optionalByteCount(const JsonDecoder& decoder, std::s
     return decodeByteCount(decoder[key]);
 }
 
-std::map<std::string, std::int64_t> decodeByteCounts(const JsonDecoder& decoder)
+std::map<std::string, std::int64_t> requiredByteCounts(const JsonDecoder& decoder,
+                                                       std::string_view key)
 {
-    std::map<std::string, std::int64_t> values;
-    for (const auto& [key, value] : decoder.object()) {
-        values.emplace(detail::decodeKey(decoder, key), decodeByteCount(decoder[key]));
+    return decodeByteCounts(requiredValue(decoder, key));
+}
+
+std::optional<std::map<std::string, std::int64_t>> optionalByteCounts(const JsonDecoder& decoder,
+                                                                      std::string_view key)
+{
+    if (!decoder.hasValue(key)) {
+        return std::nullopt;
     }
-    return values;
+    return decodeByteCounts(decoder[key]);
 }
 
 } // namespace korvane

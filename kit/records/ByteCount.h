@@ -27,8 +27,14 @@ std::int64_t requiredByteCount(const JsonDecoder& decoder, std::string_view key)
 // An optional byte count under `key`: missing or null gives none.
 std::optional<std::int64_t> optionalByteCount(const JsonDecoder& decoder, std::string_view key);
 
-// An object of path → byte count at the decoder's position; names follow the
-// lossless rule like every map keyed by text.
-std::map<std::string, std::int64_t> decodeByteCounts(const JsonDecoder& decoder);
+// A required object of path → byte count under `key` (keyNotFound,
+// valueNotFound as required()); names follow the lossless rule like every map
+// keyed by text.
+std::map<std::string, std::int64_t> requiredByteCounts(const JsonDecoder& decoder,
+                                                       std::string_view key);
+
+// The same, optional: missing or null gives none.
+std::optional<std::map<std::string, std::int64_t>> optionalByteCounts(const JsonDecoder& decoder,
+                                                                      std::string_view key);
 
 } // namespace korvane

@@ -284,30 +284,18 @@ Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
 
 FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
 {
-    const auto optionalByteCounts =
-        [&](std::string_view key) -> std::optional<std::map<std::string, std::int64_t>> {
-        if (!decoder.hasValue(key)) {
-            return std::nullopt;
-        }
-        return decodeByteCounts(decoder[key]);
-    };
-
     FolderSizes value;
-    const JsonDecoder bytes = decoder["bytes"];
-    if (bytes.isNull()) {
-        bytes.fail(DecodingError::Kind::valueNotFound, "Expected a value but found null.");
-    }
-    value.bytes = decodeByteCounts(bytes);
+    value.bytes = requiredByteCounts(decoder, "bytes");
     value.unreadable = decoder.required<std::vector<std::string>>("unreadable");
     value.eventID = decoder.optional<std::uint64_t>("eventID");
     value.journal = decoder.optional<std::string>("journal");
     value.ids = decoder.optional<std::map<std::string, std::uint64_t>>("ids");
     value.pinned = decoder.optional<std::vector<std::string>>("pinned");
     value.labels = decoder.optional<std::map<std::string, std::string>>("labels");
-    value.parts = optionalByteCounts("parts");
+    value.parts = optionalByteCounts(decoder, "parts");
     value.measuredWith = decoder.optional<std::set<AccessTier>>("measuredWith");
     value.partial = decoder.optional<std::vector<std::string>>("partial");
-    value.cloudOnly = optionalByteCounts("cloudOnly");
+    value.cloudOnly = optionalByteCounts(decoder, "cloudOnly");
     return value;
 }
 
