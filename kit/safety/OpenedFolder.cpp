@@ -14,15 +14,10 @@ namespace {
 
 constexpr int folderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-FileIdentity identityOf(const struct stat& status)
-{
-    return FileIdentity{static_cast<std::int64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
-}
-
 OpenedFolder::FolderStatus folderStatus(const struct stat& status)
 {
-    return OpenedFolder::FolderStatus{identityOf(status), static_cast<unsigned>(status.st_uid),
+    return OpenedFolder::FolderStatus{FileIdentity::of(status),
+                                      static_cast<unsigned>(status.st_uid),
                                       static_cast<unsigned>(status.st_mode)};
 }
 
@@ -139,7 +134,7 @@ std::optional<FileIdentity> OpenedFolder::identityOf(const std::string& name) co
     if (::fstatat(m_descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return std::nullopt;
     }
-    return korvane::identityOf(status);
+    return FileIdentity::of(status);
 }
 
 } // namespace korvane

@@ -155,12 +155,6 @@ std::optional<std::string> ineligibility(const ClassificationRule& rule)
     return std::nullopt;
 }
 
-FileIdentity identityOf(const struct stat& status)
-{
-    return FileIdentity{static_cast<std::int64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
-}
-
 } // namespace
 
 PathValidator::PathValidator(PathContext context, std::uint32_t userID,
@@ -286,7 +280,7 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     }
 
     return ValidatedTarget{real, rule.id, CheckedLocation{folderPath, name, folder->identity()},
-                           identityOf(item)};
+                           FileIdentity::of(item)};
 }
 
 std::expected<ValidatedRestore, PathValidationError>
@@ -360,8 +354,8 @@ PathValidator::validateRestore(std::string_view trashPath, std::string_view orig
     }
 
     return ValidatedRestore{
-        CheckedLocation{trashFolderPath, trashed.back(), trashFolder->identity()}, identityOf(item),
-        CheckedLocation{folderPath, components.back(), folder->identity()}};
+        CheckedLocation{trashFolderPath, trashed.back(), trashFolder->identity()},
+        FileIdentity::of(item), CheckedLocation{folderPath, components.back(), folder->identity()}};
 }
 
 } // namespace korvane

@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <functional>
 
+struct stat;
+
 namespace korvane {
 
 struct FileIdentity {
     std::int64_t device = 0;
     std::uint64_t inode = 0;
+
+    // The device and inode of a status read by stat(2) and its relatives.
+    static FileIdentity of(const struct stat& status);
 
     bool operator==(const FileIdentity&) const = default;
 };
