@@ -1,6 +1,7 @@
 #include "safety/OrphanDetective.h"
 
 #include "records/FindingItem.h"
+#include "safety/internal/DotSeparated.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "text/Wildcard.h"
@@ -40,20 +41,6 @@ std::string lastComponent(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::vector<std::string> dotSeparatedParts(std::string_view text)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t dot = std::min(text.find('.', start), text.size());
-        if (dot > start) {
-            parts.emplace_back(text.substr(start, dot - start));
-        }
-        start = dot + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
 OrphanDetective OrphanDetective::fromRuleset(const Ruleset& ruleset)
@@ -71,9 +58,6 @@ std::optional<std::string> OrphanDetective::bundleIdentifier(std::string_view fo
     }
     if (name.starts_with("group.")) {
         name.remove_prefix(6);
-    }
-    if (dotSeparatedParts(name).size() < 3) {
-        return std::nullopt;
     }
     // The whole text: a first part of [A-Za-z0-9-], then at least two more
     // parts of [A-Za-z0-9-_], each after one ".".
@@ -236,7 +220,7 @@ OrphanAssessment OrphanDetective::assess(const OrphanCandidate& candidate,
         if (identifier.find('*') != std::string::npos) {
             continue;
         }
-        const std::vector<std::string> parts = dotSeparatedParts(identifier);
+        const std::vector<std::string_view> parts = detail::dotSeparatedParts(identifier);
         if (parts.size() < 3) {
             continue;
         }

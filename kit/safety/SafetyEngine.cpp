@@ -1,8 +1,8 @@
 #include "safety/SafetyEngine.h"
 
+#include "safety/internal/DotSeparated.h"
 #include "support/Localized.h"
 #include "text/Wildcard.h"
-#include "vocabulary/CleanupMechanism.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,20 +34,6 @@ std::optional<std::int64_t> wholeNumber(std::string_view text)
     return value;
 }
 
-std::vector<std::string_view> nonEmptyPieces(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t dot = std::min(text.find('.', start), text.size());
-        if (dot > start) {
-            pieces.push_back(text.substr(start, dot - start));
-        }
-        start = dot + 1;
-    }
-    return pieces;
-}
-
 SafetyLevel atLeast(SafetyLevel level, SafetyLevel minimum)
 {
     return static_cast<int>(level) < static_cast<int>(minimum) ? minimum : level;
@@ -58,7 +44,7 @@ SafetyLevel atLeast(SafetyLevel level, SafetyLevel minimum)
 bool SafetyEngine::isSupported(const ClassificationRule& rule) const
 {
     std::vector<std::int64_t> numbers;
-    for (std::string_view piece : nonEmptyPieces(rule.supported.macOS)) {
+    for (std::string_view piece : detail::dotSeparatedParts(rule.supported.macOS)) {
         if (auto number = wholeNumber(piece)) {
             numbers.push_back(*number);
         }
@@ -80,7 +66,7 @@ SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, Measuremen
     result.personalData = rule.personalData;
     result.regenerable = rule.regenerable;
     result.reversible = rule.cleanup.reversible;
-    result.movesToTrash = rule.cleanup.mechanism == CleanupMechanism::trash;
+    result.movesToTrash = rule.cleanup.movesToTrash();
     result.requiresAdmin = rule.cleanup.requiresAdmin;
     result.requiresRecovery = rule.cleanup.requiresRecovery;
 
@@ -160,10 +146,9 @@ SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, Measuremen
         }
     }
 
-    result.automaticCleanupAllowed =
-        permitsAutomaticAction(result.level) && permitsAutomaticAction(rule.risk) &&
-        isAutomatic(rule.cleanup.mechanism) && !rule.cleanup.requiresAdmin &&
-        !rule.cleanup.requiresRecovery && status != MeasurementStatus::accessDenied;
+    result.automaticCleanupAllowed = permitsAutomaticAction(result.level) &&
+                                     rule.permitsAutomaticCleanup() &&
+                                     status != MeasurementStatus::accessDenied;
 
     if (result.reasons.empty()) {
         result.reasons.push_back(definition(result.level));
