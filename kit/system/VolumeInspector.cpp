@@ -37,13 +37,10 @@ std::expected<VolumeInspector::Capacity, int> statvfsCapacity(const std::string&
     return VolumeInspector::Capacity{bytes(status.f_blocks), bytes(status.f_bavail)};
 }
 
-std::optional<internal::MountInfoEntry> mountHolding(const std::string& mountInfoPath,
-                                                     const std::string& path)
+// The mount of the file system `device`.
+std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountInfoPath,
+                                                      dev_t device)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
     const auto text = internal::readTextFile(mountInfoPath, 16 << 20);
     if (!text) {
         return std::nullopt;
@@ -51,7 +48,7 @@ std::optional<internal::MountInfoEntry> mountHolding(const std::string& mountInf
     std::optional<internal::MountInfoEntry> found;
     for (auto& entry : internal::parseMountInfoEntries(*text)) {
         // A later entry of the same device is mounted over an earlier one.
-        if (entry.device == static_cast<std::uint64_t>(status.st_dev)) {
+        if (entry.device == static_cast<std::uint64_t>(device)) {
             found = std::move(entry);
         }
     }
@@ -82,6 +79,28 @@ std::string decodedLabel(std::string_view name)
         }
     }
     return text;
+}
+
+// The label of the file system `device`, mounted as `mount`: the entry of
+// `labelsFolder` that is that device, or that leads to what it is mounted from.
+std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t device,
+                                         const std::optional<internal::MountInfoEntry>& mount)
+{
+    const auto source =
+        mount && mount->source.starts_with('/') ? realPath(mount->source) : std::nullopt;
+    for (const std::string& name :
+         platform::folderEntryNames(labelsFolder).value_or(std::vector<std::string>{})) {
+        const std::string link = labelsFolder + "/" + name;
+        struct stat status {};
+        if (::stat(link.c_str(), &status) != 0) {
+            continue;
+        }
+        const bool sameDevice = S_ISBLK(status.st_mode) && status.st_rdev == device;
+        if (sameDevice || (source && realPath(link) == source)) {
+            return decodedLabel(name);
+        }
+    }
+    return std::nullopt;
 }
 
 // A capacity of the listing: a finite number from 0 to the largest 64-bit
@@ -170,11 +189,16 @@ std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string
     stats.availableBytes = available;
     stats.importantAvailableBytes = available;
     stats.opportunisticAvailableBytes = available;
-    const auto mount = mountHolding(m_sources.mountInfo, path);
-    if (mount && !mount->fileSystemType.empty()) {
-        stats.formatDescription = mount->fileSystemType;
+    // One look at the mount table serves both the format and the label.
+    std::optional<std::string> label;
+    if (struct stat status{}; ::stat(path.c_str(), &status) == 0) {
+        const auto mount = mountOfDevice(m_sources.mountInfo, status.st_dev);
+        if (mount && !mount->fileSystemType.empty()) {
+            stats.formatDescription = mount->fileSystemType;
+        }
+        label = labelOfDevice(m_sources.labelsFolder, status.st_dev, mount);
     }
-    stats.name = volumeLabel(path).value_or(
+    stats.name = label.value_or(
         localized("Startup Disk", "Name for the startup disk when the system gives none"));
     return stats;
 }
@@ -200,22 +224,8 @@ std::optional<std::string> VolumeInspector::volumeLabel(const std::string& path)
     if (::stat(path.c_str(), &status) != 0) {
         return std::nullopt;
     }
-    const auto mount = mountHolding(m_sources.mountInfo, path);
-    const auto source =
-        mount && mount->source.starts_with('/') ? realPath(mount->source) : std::nullopt;
-    for (const std::string& name :
-         platform::folderEntryNames(m_sources.labelsFolder).value_or(std::vector<std::string>{})) {
-        const std::string link = m_sources.labelsFolder + "/" + name;
-        struct stat device {};
-        if (::stat(link.c_str(), &device) != 0) {
-            continue;
-        }
-        const bool sameDevice = S_ISBLK(device.st_mode) && device.st_rdev == status.st_dev;
-        if (sameDevice || (source && realPath(link) == source)) {
-            return decodedLabel(name);
-        }
-    }
-    return std::nullopt;
+    return labelOfDevice(m_sources.labelsFolder, status.st_dev,
+                         mountOfDevice(m_sources.mountInfo, status.st_dev));
 }
 
 std::optional<StartupVolumes> VolumeInspector::startupVolumes(std::string_view apfsList,
