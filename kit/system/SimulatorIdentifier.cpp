@@ -1,32 +1,13 @@
 #include "system/SimulatorIdentifier.h"
 
-#include <array>
-#include <cstddef>
+#include "records/Uuid.h"
 
 namespace korvane {
 
 bool isSimulatorIdentifier(std::string_view identifier)
 {
-    constexpr std::array<std::size_t, 5> groups{8, 4, 4, 4, 12};
-    constexpr std::size_t length = 8 + 4 + 4 + 4 + 12 + 4;
-    if (identifier.size() != length) {
-        return false;
-    }
-    std::size_t at = 0;
-    for (std::size_t group = 0; group < groups.size(); ++group) {
-        if (group > 0 && identifier[at++] != '-') {
-            return false;
-        }
-        for (std::size_t i = 0; i < groups[group]; ++i, ++at) {
-            const char c = identifier[at];
-            const bool hex =
-                (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-            if (!hex) {
-                return false;
-            }
-        }
-    }
-    return true;
+    // A simulator's identifier is a UUID in its text form.
+    return Uuid::fromText(identifier).has_value();
 }
 
 } // namespace korvane
