@@ -58,7 +58,7 @@ FindingItem SimulatorProbe::runtimeItem(const SimulatorRuntime& runtime, SizeMea
 
     FindingItem item;
     item.url = runtime.path.value_or(std::string(defaultRuntimeImages));
-    item.label = runtime.platform + " " + runtime.version;
+    item.label = runtime.displayName();
     if (runtime.build) {
         item.label += " (" + *runtime.build + ")";
     }
