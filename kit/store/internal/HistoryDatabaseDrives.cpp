@@ -61,15 +61,16 @@ std::expected<DriveScan, DatabaseError> HistoryDatabase::saveDriveScan(const Dri
             }
         }
 
+        // The stored record carries its row id, known only once the row is
+        // in: the record is written by the update below, in this transaction,
+        // so it is encoded once.
         DriveScan saved = scan;
-        auto id = m_database.run("INSERT INTO drive_scans (drive_id, date, json) VALUES (?, ?, ?)",
-                                 {SQLValue::text(scan.driveID),
-                                  SQLValue::real(scan.date.secondsSince1970),
-                                  SQLValue::text(encodeJsonText(scan))});
+        auto id = m_database.run(
+            "INSERT INTO drive_scans (drive_id, date, json) VALUES (?, ?, '')",
+            {SQLValue::text(scan.driveID), SQLValue::real(scan.date.secondsSince1970)});
         if (!id) {
             return std::unexpected(id.error());
         }
-        // The stored record carries its row id too.
         saved.id = *id;
         auto updated =
             m_database.run("UPDATE drive_scans SET json = ? WHERE id = ?",
