@@ -7,22 +7,16 @@
 #include "timeline/FolderChangeText.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/ByteMath.h"
+#include "timeline/internal/EventText.h"
 #include "timeline/internal/FolderPath.h"
 
 #include <array>
-#include <cmath>
 
 namespace korvane {
 
 namespace {
 
 constexpr std::string_view perFolderPrefix = "folder-";
-
-// The whole seconds since 1970 of an event's date, cut toward zero.
-std::string secondsText(Date date)
-{
-    return std::to_string(clampedInteger<std::int64_t>(std::trunc(date.secondsSince1970)));
-}
 
 std::string labelOf(const FolderChange& change)
 {
@@ -49,8 +43,9 @@ StorageEvent folderEvent(std::string id, Date date, std::string title, std::stri
 
 StorageEvent perFolderEvent(const FolderChange& change, Date date, const std::string& detail)
 {
-    return folderEvent(std::string(perFolderPrefix) + secondsText(date) + "-" + change.path, date,
-                       folderChangeTitle(labelOf(change), change.bytes), detail, change.bytes);
+    return folderEvent(
+        std::string(perFolderPrefix) + internal::secondsText(date) + "-" + change.path, date,
+        folderChangeTitle(labelOf(change), change.bytes), detail, change.bytes);
 }
 
 // The first three changes as "name +size" items joined into a short list,
@@ -137,8 +132,8 @@ std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& 
         } else {
             continue;
         }
-        events.push_back(folderEvent(std::string(family.idPart) + "-" + secondsText(date), date,
-                                     std::move(title), shortListOf(kept), sum));
+        events.push_back(folderEvent(std::string(family.idPart) + "-" + internal::secondsText(date),
+                                     date, std::move(title), shortListOf(kept), sum));
     }
     return events;
 }
