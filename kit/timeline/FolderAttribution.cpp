@@ -188,9 +188,8 @@ private:
         std::map<std::string, std::int64_t> weights;
         double totalWeight = 0;
         for (const std::string& folder : folders) {
-            const auto found = folderChange.find(folder);
             const std::int64_t weight = std::max<std::int64_t>(
-                0, internal::timesSign(sign, found == folderChange.end() ? 0 : found->second));
+                0, internal::timesSign(sign, internal::sizeOf(folderChange, folder)));
             weights[folder] = weight;
             totalWeight += static_cast<double>(weight);
         }

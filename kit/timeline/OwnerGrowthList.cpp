@@ -3,6 +3,7 @@
 #include "support/CheckedNumber.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
+#include "timeline/internal/FolderPath.h"
 #include "timeline/internal/SortedSnapshots.h"
 
 #include <algorithm>
@@ -25,12 +26,6 @@ struct Aggregate {
     std::set<std::string> ruleIDs;
     Confidence confidence = Confidence::high;
 };
-
-std::int64_t valueOf(const std::map<std::string, std::int64_t>& values, const std::string& key)
-{
-    const auto found = values.find(key);
-    return found == values.end() ? 0 : found->second;
-}
 
 OwnerGrowth makeOwnerGrowth(const std::string& ownerID, Aggregate aggregate)
 {
@@ -75,8 +70,8 @@ std::vector<OwnerGrowth> ownerGrowth(const TimelineEngine& engine,
             aggregate.name = known ? known->owner.name : measurement.ownerName;
         }
         aggregate.current = saturatingAdd(aggregate.current, measurement.allocatedBytes);
-        aggregate.growth7d = saturatingAdd(aggregate.growth7d, valueOf(weekly, id));
-        aggregate.growth30d = saturatingAdd(aggregate.growth30d, valueOf(monthly, id));
+        aggregate.growth7d = saturatingAdd(aggregate.growth7d, internal::sizeOf(weekly, id));
+        aggregate.growth30d = saturatingAdd(aggregate.growth30d, internal::sizeOf(monthly, id));
         aggregate.categories.insert(measurement.category);
         aggregate.ruleIDs.insert(id);
         aggregate.confidence =

@@ -12,6 +12,7 @@
 #include "timeline/UnattributedChange.h"
 #include "timeline/internal/ByteMath.h"
 #include "timeline/internal/EventText.h"
+#include "timeline/internal/FolderPath.h"
 #include "timeline/internal/GameSteps.h"
 
 #include <algorithm>
@@ -167,8 +168,7 @@ std::optional<StorageEvent> groupEvent(const TimelineEngine& engine, const Event
     if (const auto found = groups.members.find(key.id); found != groups.members.end()) {
         members = found->second;
     }
-    const auto part = groups.partBytes.find(key.id);
-    const std::int64_t partBytes = part == groups.partBytes.end() ? 0 : part->second;
+    const std::int64_t partBytes = internal::sizeOf(groups.partBytes, key.id);
     std::int64_t total = partBytes;
     for (const NamedChange& member : members) {
         total = saturatingAdd(total, member.bytes);
@@ -320,9 +320,7 @@ std::vector<StorageEvent> explainStep(const TimelineEngine& engine, const Storag
 
     Groups groups;
     for (const auto& [id, change] : delta.ruleDeltas) {
-        const auto claimed = claims.byRule.find(id);
-        const std::int64_t bytes =
-            saturatingSubtract(change, claimed == claims.byRule.end() ? 0 : claimed->second);
+        const std::int64_t bytes = saturatingSubtract(change, internal::sizeOf(claims.byRule, id));
         const RuleMeasurement* measurement = measurementOf(newer, id);
         if (bytes == 0 || !measurement || (bytes < 0 && cleaned.contains(id))) {
             continue;
