@@ -1,7 +1,7 @@
 #include "timeline/FreeSpaceDrop.h"
 
 #include "support/CheckedNumber.h"
-#include "support/Localized.h"
+#include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/ByteMath.h"
 #include "timeline/internal/SortedSnapshots.h"
@@ -18,8 +18,6 @@ std::int64_t FreeSpaceDrop::threshold(std::int64_t capacity)
 }
 
 namespace {
-
-constexpr std::string_view partComment = "Part of System Data";
 
 // Dates of `newer` that `older` does not list.
 bool hasNewDate(const std::vector<Date>& older, const std::vector<Date>& newer)
@@ -89,27 +87,14 @@ std::optional<FreeSpaceDrop> FreeSpaceDrop::explain(std::span<const StorageSnaps
     if (base->system && latest.system) {
         const SystemFacts& before = *base->system;
         const SystemFacts& after = *latest.system;
-        const struct {
-            const std::optional<std::int64_t>& before;
-            const std::optional<std::int64_t>& after;
-            std::string title;
-        } parts[] = {
-            {before.spotlightBytes, after.spotlightBytes,
-             localized("Spotlight search index", partComment)},
-            {before.swapBytes, after.swapBytes, localized("Swap and sleep files", partComment)},
-            {before.startupAndUpdateBytes, after.startupAndUpdateBytes,
-             localized("macOS start-up and update files", partComment)},
-        };
-        for (const auto& part : parts) {
-            if (part.before && part.after) {
-                consider(part.title, saturatingSubtract(*part.after, *part.before), false);
-            }
+        for (const auto& [id, bytes] : SystemDataBreakdown::reportedChanges(before, after)) {
+            consider(title(id), bytes, false);
         }
         if (before.localSnapshots && after.localSnapshots &&
             hasNewDate(before.localSnapshots->timeMachineSnapshotDates,
                        after.localSnapshots->timeMachineSnapshotDates)) {
             // New local backups pin space the system counts as purgeable.
-            consider(localized("Backup snapshots", partComment),
+            consider(title(SystemDataBreakdown::PartID::timeMachineSnapshots),
                      saturatingSubtract(latest.volume.purgeableEstimate(),
                                         base->volume.purgeableEstimate()),
                      true);

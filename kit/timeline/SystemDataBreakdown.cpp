@@ -378,6 +378,25 @@ SystemDataBreakdown SystemDataBreakdown::make(const StorageSnapshot& latest,
     return parts(latest, size == sizes.end() ? std::nullopt : std::optional(size->second), engine);
 }
 
+std::vector<std::pair<PartID, std::int64_t>>
+SystemDataBreakdown::reportedChanges(const SystemFacts& before, const SystemFacts& after)
+{
+    constexpr std::pair<PartID, std::optional<std::int64_t> SystemFacts::*> reported[] = {
+        {PartID::spotlight, &SystemFacts::spotlightBytes},
+        {PartID::swapAndSleep, &SystemFacts::swapBytes},
+        {PartID::startupAndUpdates, &SystemFacts::startupAndUpdateBytes},
+    };
+    std::vector<std::pair<PartID, std::int64_t>> changes;
+    for (const auto& [id, bytes] : reported) {
+        const std::optional<std::int64_t>& was = before.*bytes;
+        const std::optional<std::int64_t>& is = after.*bytes;
+        if (was && is) {
+            changes.emplace_back(id, saturatingSubtract(*is, *was));
+        }
+    }
+    return changes;
+}
+
 const Part* SystemDataBreakdown::part(PartID id) const
 {
     for (const auto* list : {&inside, &separately}) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -95,6 +96,12 @@ struct SystemDataBreakdown {
     // The part a recipe's measurement belongs to: "macos.swap" to swapAndSleep,
     // every other by its category; none for categories outside the parts.
     static std::optional<PartID> partOf(const RuleMeasurement& measurement);
+
+    // The change of each part the system facts give a size of their own
+    // (Spotlight, swap and sleep, start-up and update files), in that order:
+    // `after`'s size less `before`'s, saturating, for the parts both know.
+    static std::vector<std::pair<PartID, std::int64_t>> reportedChanges(const SystemFacts& before,
+                                                                        const SystemFacts& after);
 
     // The first part with `id` in inside, then in separately; null when none.
     const Part* part(PartID id) const;

@@ -111,20 +111,8 @@ SystemDataChanges SystemDataChanges::make(std::span<const StorageSnapshot> snaps
         if (older.system && newer.system) {
             const SystemFacts& before = *older.system;
             const SystemFacts& after = *newer.system;
-            const struct {
-                PartID id;
-                const std::optional<std::int64_t>& before;
-                const std::optional<std::int64_t>& after;
-            } facts[] = {
-                {PartID::spotlight, before.spotlightBytes, after.spotlightBytes},
-                {PartID::swapAndSleep, before.swapBytes, after.swapBytes},
-                {PartID::startupAndUpdates, before.startupAndUpdateBytes,
-                 after.startupAndUpdateBytes},
-            };
-            for (const auto& fact : facts) {
-                if (fact.before && fact.after) {
-                    addStep(fact.id, saturatingSubtract(*fact.after, *fact.before));
-                }
+            for (const auto& [id, bytes] : SystemDataBreakdown::reportedChanges(before, after)) {
+                addStep(id, bytes);
             }
             if (before.localSnapshots && after.localSnapshots &&
                 before.localSnapshots->timeMachineSnapshotDates !=
