@@ -1,6 +1,7 @@
 #include "scan/HomeFolderSizer.h"
 
 #include "inventory/AppNameLookup.h"
+#include "paths/PathText.h"
 #include "platform/FolderEntries.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
@@ -35,14 +36,6 @@ constexpr std::array<LibraryPart, 3> protectedTopFolders{{
 }};
 
 constexpr int subPartDepth = 4;
-
-std::string trimmedTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
 
 std::string joined(const std::string& root, std::string_view key)
 {
@@ -115,7 +108,7 @@ public:
                 std::stop_token stop)
         : m_owner(owner)
         , m_previous(previous ? &*previous : nullptr)
-        , m_root(trimmedTrailingSlashes(owner.home))
+        , m_root(trimmingTrailingSlashes(owner.home))
         , m_stop(std::move(stop))
     {
     }
@@ -249,7 +242,7 @@ private:
 
         std::vector<std::string> prefixes{m_root};
         if (auto resolved = realPath(m_root)) {
-            std::string trimmed = trimmedTrailingSlashes(std::move(*resolved));
+            std::string trimmed = trimmingTrailingSlashes(*resolved);
             if (trimmed != m_root) {
                 prefixes.push_back(std::move(trimmed));
             }
