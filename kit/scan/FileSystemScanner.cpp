@@ -305,10 +305,10 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
         measureInWindow(
             sorted.measured, windowSize,
             [&](const ClassificationRule& rule, std::stop_token token) {
+                static const std::vector<std::string> noPlaces;
                 const auto places = claims.placesByRule.find(rule.id);
                 return measure(rule,
-                               places == claims.placesByRule.end() ? std::vector<std::string>{}
-                                                                   : places->second,
+                               places == claims.placesByRule.end() ? noPlaces : places->second,
                                claims.unlistable.contains(rule.id), std::move(token));
             },
             [&](RuleScanResult result) {
