@@ -5,7 +5,6 @@
 #include "map/DiskMap.h"
 #include "map/MapLevel.h"
 #include "map/MapPaths.h"
-#include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
@@ -112,14 +111,15 @@ MapBlock DiskMap::folderBlock(const std::string& path, std::int64_t bytes,
         delta = dated->second.bytes;
         since = dated->second.since;
     }
-    bool complete = true;
-    if (sizes) {
-        std::set<std::string> uncertain(sizes->unreadable.begin(), sizes->unreadable.end());
-        if (sizes->partial) {
-            uncertain.insert(sizes->partial->begin(), sizes->partial->end());
-        }
-        complete = !internal::anyAtOrUnder(uncertain, path);
-    }
+    // Read from the lists themselves: a level asks this once per folder, and
+    // a set built from them for each block would be built again and again.
+    const auto readWhole = [&path](const std::vector<std::string>& uncertain) {
+        return std::ranges::none_of(uncertain, [&path](const std::string& inside) {
+            return MapPaths::isAtOrUnder(inside, path);
+        });
+    };
+    const bool complete =
+        !sizes || (readWhole(sizes->unreadable) && (!sizes->partial || readWhole(*sizes->partial)));
     MapBlock block =
         MapBlock::make("folder." + path, MapBlock::Place::withValue(PlaceKind::folder, path),
                        MapPaths::folderTitle(path), bytes, complete,

@@ -3,7 +3,6 @@
 
 #include "map/DiskMap.h"
 #include "map/MapLevel.h"
-#include "map/MapPaths.h"
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -182,38 +181,18 @@ std::vector<MapBlock> DiskMap::topBlocks() const
             });
     }
 
-    const auto uncertain = internal::uncertainFolders(m_latest);
     for (const auto& [path, bytes] : current.folders.value_or(FolderBytes{})) {
         if (bytes <= 0) {
             continue;
         }
-        std::optional<std::int64_t> delta;
-        std::optional<Date> since;
         if (const auto period = periodDeltas.find(path); period != periodDeltas.end()) {
-            delta = period->second;
-            account.add(delta);
-        } else if (const auto dated = datedChanges.find(path); dated != datedChanges.end()) {
-            // Counted from a later snapshot than the others: not comparable
-            // with the period's used-space change.
-            delta = dated->second.bytes;
-            since = dated->second.since;
-            account.allKnown = false;
+            account.add(period->second);
         } else {
+            // Unknown, or counted from a later snapshot than the others: not
+            // comparable with the period's used-space change.
             account.allKnown = false;
         }
-        MapBlock block = MapBlock::make(
-            "folder." + path, MapBlock::Place::withValue(MapBlock::Place::Kind::folder, path),
-            MapPaths::folderTitle(path), bytes, !internal::anyAtOrUnder(uncertain, path),
-            MapBlock::Change::fromDelta(bytes, delta), true);
-        block.isPackage = MapPaths::isPackagePath(path);
-        block.since = since;
-        if (m_latest.folders && m_latest.folders->cloudOnly) {
-            if (const auto cloud = m_latest.folders->cloudOnly->find(path);
-                cloud != m_latest.folders->cloudOnly->end()) {
-                block.cloudOnlyBytes = cloud->second;
-            }
-        }
-        blocks.push_back(std::move(block));
+        blocks.push_back(folderBlock(path, bytes, periodDeltas, datedChanges, m_latest.folders));
     }
 
     blocks = MapLevel::groupingSmaller(std::move(blocks), "top");
