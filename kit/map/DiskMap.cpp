@@ -1,22 +1,16 @@
 #include "map/DiskMap.h"
 
 #include "timeline/SystemDataChanges.h"
+#include "timeline/TimelineOrder.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace korvane {
 
 namespace {
 
 constexpr double weekSeconds = 604'800;
-
-std::vector<StorageSnapshot> oldestFirst(std::vector<StorageSnapshot> snapshots)
-{
-    std::stable_sort(
-        snapshots.begin(), snapshots.end(),
-        [](const StorageSnapshot& a, const StorageSnapshot& b) { return a.date < b.date; });
-    return snapshots;
-}
 
 } // namespace
 
@@ -25,24 +19,27 @@ DiskMap::PeriodChanges::make(MapPeriod period, const StorageSnapshot& latest,
                              std::span<const StorageSnapshot> history, const TimelineEngine& engine,
                              Date now)
 {
-    const auto candidate = baseSnapshot(period, latest, history);
-    if (!candidate) {
-        return std::nullopt;
-    }
+    const auto isEarlier = [&latest](const StorageSnapshot& snapshot) {
+        return snapshot.date < latest.date;
+    };
     std::vector<StorageSnapshot> snapshots;
     Date start;
     if (period == MapPeriod::thisWeek) {
-        snapshots = oldestFirst({history.begin(), history.end()});
+        if (std::ranges::none_of(history, isEarlier)) {
+            return std::nullopt;
+        }
+        snapshots.assign(history.begin(), history.end());
+        sortByDate(snapshots);
         start = now.addingSeconds(-weekSeconds);
     } else {
-        for (const StorageSnapshot& snapshot : history) {
-            if (snapshot.date < latest.date) {
-                snapshots.push_back(snapshot);
-            }
+        std::ranges::copy_if(history, std::back_inserter(snapshots), isEarlier);
+        if (snapshots.empty()) {
+            return std::nullopt;
         }
-        snapshots = oldestFirst(std::move(snapshots));
+        sortByDate(snapshots);
+        // The period starts at the scan before the latest.
+        start = snapshots.back().date;
         snapshots.push_back(latest);
-        start = candidate->date;
     }
     auto accumulated = engine.accumulate(snapshots, start, false);
     if (!accumulated.base || !(accumulated.base->date < latest.date)) {
