@@ -27,9 +27,7 @@ std::set<std::string> partialFolders(const StorageSnapshot& snapshot)
 
 std::set<std::string> uncertainFolders(const StorageSnapshot& snapshot)
 {
-    auto paths = unreadableFolders(snapshot);
-    paths.merge(partialFolders(snapshot));
-    return paths;
+    return snapshot.folders ? snapshot.folders->setAside() : std::set<std::string>{};
 }
 
 bool anyAtOrUnder(const std::set<std::string>& paths, std::string_view folder)
