@@ -26,7 +26,8 @@ bool isGeneralRule(const ClassificationRule& rule)
 
 StorageFinding abandonedFinding(const RuleScanResult& result, const FindingItem& item,
                                 const OrphanAssessment& assessment,
-                                const ClassificationContext& context)
+                                const ClassificationContext& context,
+                                const SafetyEngine& safetyEngine)
 {
     StorageFinding finding;
     finding.id = "orphan:" + item.url;
@@ -45,8 +46,8 @@ StorageFinding abandonedFinding(const RuleScanResult& result, const FindingItem&
     finding.measurement.itemCount = 1;
     finding.measurement.newestModification = item.modified;
     finding.items = {item};
-    finding.safety = SafetyEngine{context.system}.assess(
-        result.rule, item.status, finding.measurement, context.runningBundleIDs, &assessment);
+    finding.safety = safetyEngine.assess(result.rule, item.status, finding.measurement,
+                                         context.runningBundleIDs, &assessment);
     finding.history = RuleHistory::empty();
     finding.orphan = assessment;
     finding.attributionConfidence = assessment.confidence;
@@ -92,7 +93,8 @@ ClassificationEngine::classify(std::span<const RuleScanResult> ruleResults,
                 items.push_back(item);
                 continue;
             }
-            findings.push_back(abandonedFinding(result, item, assessment->second, context));
+            findings.push_back(
+                abandonedFinding(result, item, assessment->second, context, safetyEngine));
             measurement.subtract(item.allocatedBytes, item.logicalBytes);
         }
 
