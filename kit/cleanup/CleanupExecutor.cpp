@@ -25,9 +25,16 @@ std::string itemAndReason(const std::string& label, const std::string& reason)
     return localized("%@: %@", "An item and why it couldn't be removed", {label, reason});
 }
 
-std::string couldNotRemove(const std::string& label)
+// "simctl couldn't remove <label>.", followed by what the tool wrote to its
+// error output when it wrote anything.
+std::string couldNotRemove(const std::string& label, std::string_view toolError = {})
 {
-    return localized("simctl couldn't remove %@.", "", {label});
+    std::string sentence = localized("simctl couldn't remove %@.", "", {label});
+    const std::string detail = internal::trimmedWhiteSpace(internal::decodedUtf8(toolError));
+    if (!detail.empty()) {
+        sentence += " " + detail;
+    }
+    return sentence;
 }
 
 bool sameIdentifier(std::string_view a, std::string_view b)
@@ -331,13 +338,7 @@ void CleanupExecutor::deleteRuntimes(Run& run) const
             run.settle(i, std::move(path), std::nullopt);
             continue;
         }
-        std::string warning = couldNotRemove(target.label);
-        const std::string detail =
-            internal::trimmedWhiteSpace(internal::decodedUtf8(output->standardError));
-        if (!detail.empty()) {
-            warning += " " + detail;
-        }
-        run.settle(i, std::move(path), std::move(warning));
+        run.settle(i, std::move(path), couldNotRemove(target.label, output->standardError));
     }
 }
 
@@ -393,14 +394,8 @@ void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
                     m_services.tools->run(*deletion, CleanupTool::simctlDeleteTimeout);
                 toolSucceeded = output && output->succeeded();
                 if (!toolSucceeded) {
-                    warning = couldNotRemove(target.label);
-                    const std::string detail =
-                        output ? internal::trimmedWhiteSpace(
-                                     internal::decodedUtf8(output->standardError))
-                               : std::string();
-                    if (!detail.empty()) {
-                        *warning += " " + detail;
-                    }
+                    warning = couldNotRemove(target.label,
+                                             output ? output->standardError : std::string_view());
                 }
             } else {
                 warning = couldNotRemove(target.label);
