@@ -6,7 +6,6 @@
 #include "vocabulary/SafetyLevel.h"
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace korvane {
