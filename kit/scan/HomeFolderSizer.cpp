@@ -68,8 +68,6 @@ std::optional<std::string> realPath(const std::string& path)
     return result;
 }
 
-// The entry names of a folder in listing order, "." and ".." aside; none
-// when it cannot be listed.
 std::int64_t allocatedBytesOf(const struct stat& status)
 {
     const auto blocks = static_cast<std::int64_t>(status.st_blocks);
