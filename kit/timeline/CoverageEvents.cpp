@@ -10,6 +10,7 @@
 #include "timeline/TimelineOrder.h"
 #include "timeline/internal/EventText.h"
 
+#include <ranges>
 #include <set>
 
 namespace korvane {
@@ -134,7 +135,7 @@ StorageEvent notCheckedEvent(const TimelineEngine& engine,
                                                     "Why Korvane couldn't check several locations");
         detail += ' ';
     }
-    const std::string total = ByteFormat::string(internal::sumOf(notChecked));
+    const std::string total = ByteFormat::string(saturatingSum(notChecked | std::views::values));
     if (const auto names = locationNames(engine, notChecked, older)) {
         detail += localized("%@ measured %@ last time.", namesComment, {*names, total});
     } else {
@@ -164,7 +165,7 @@ std::string checkedAgainDetail(const TimelineEngine& engine,
                                const std::map<std::string, std::int64_t>& checkedAgain,
                                const StorageSnapshot& newer)
 {
-    const std::string total = ByteFormat::string(internal::sumOf(checkedAgain));
+    const std::string total = ByteFormat::string(saturatingSum(checkedAgain | std::views::values));
     std::string detail;
     if (const auto names = locationNames(engine, checkedAgain, newer)) {
         detail = localized("%@ measured %@ this time.", namesComment, {*names, total});
@@ -206,7 +207,7 @@ std::optional<StorageEvent> newlyMeasuredEvent(
             places.emplace(id, bytes);
         }
     }
-    const std::int64_t total = internal::sumOf(places);
+    const std::int64_t total = saturatingSum(places | std::views::values);
     if (places.empty() || total < engine.groupEventThreshold) {
         return std::nullopt;
     }

@@ -15,6 +15,7 @@
 #include "timeline/internal/SortedSnapshots.h"
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 
 namespace korvane {
@@ -202,10 +203,7 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
     const Date baseDate = accumulated.base ? accumulated.base->date : latest.date;
     const RelativePeriod period = relativePeriod(baseDate, now, calendar);
 
-    std::int64_t ruleSum = 0;
-    for (const auto& [id, delta] : accumulated.ruleDeltas) {
-        ruleSum = saturatingAdd(ruleSum, delta);
-    }
+    const std::int64_t ruleSum = saturatingSum(accumulated.ruleDeltas | std::views::values);
     auto contributors = contributorsOf(engine, accumulated.ruleDeltas, usedDelta, latest);
     std::int64_t named = 0;
     for (const HeroContributor& contributor : contributors) {

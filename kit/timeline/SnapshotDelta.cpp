@@ -11,11 +11,7 @@ namespace korvane {
 
 std::int64_t SnapshotDelta::unattributed() const
 {
-    std::int64_t explained = 0;
-    for (const auto& [ruleID, change] : ruleDeltas) {
-        explained = saturatingAdd(explained, change);
-    }
-    return saturatingSubtract(usedDelta, explained);
+    return saturatingSubtract(usedDelta, saturatingSum(ruleDeltas | std::views::values));
 }
 
 namespace {

@@ -16,13 +16,4 @@ bool reaches(std::int64_t bytes, std::int64_t threshold)
     return threshold <= 0 || magnitude(bytes) >= static_cast<std::uint64_t>(threshold);
 }
 
-std::int64_t sumOf(const std::map<std::string, std::int64_t>& sizes)
-{
-    std::int64_t total = 0;
-    for (const auto& [key, bytes] : sizes) {
-        total = saturatingAdd(total, bytes);
-    }
-    return total;
-}
-
 } // namespace korvane::internal

@@ -5,7 +5,6 @@
 #include "support/Date.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace korvane::internal {
@@ -18,8 +17,5 @@ std::string secondsText(Date date);
 // The magnitude of `bytes` is at least `threshold`; always true for a
 // threshold of 0 or less. Defined for every value, the most negative included.
 bool reaches(std::int64_t bytes, std::int64_t threshold);
-
-// The saturating sum of the values of `sizes`.
-std::int64_t sumOf(const std::map<std::string, std::int64_t>& sizes);
 
 } // namespace korvane::internal
