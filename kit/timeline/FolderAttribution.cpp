@@ -40,13 +40,9 @@ public:
         , m_newer(newer.folders->bytes)
         , m_ruleDeltas(ruleDeltas)
         , m_subtractsPinned(subtractsPinned)
+        , m_uncertain(older.folders->setAside())
     {
-        for (const FolderSizes* sizes : {&m_olderFolders, &m_newerFolders}) {
-            m_uncertain.insert(sizes->unreadable.begin(), sizes->unreadable.end());
-            if (sizes->partial) {
-                m_uncertain.insert(sizes->partial->begin(), sizes->partial->end());
-            }
-        }
+        m_uncertain.merge(newer.folders->setAside());
         // Every recipe place, the Library places after the home ones.
         for (const Places* places :
              {&engine.ruleTopFolders.locations, &engine.ruleTopFolders.library}) {

@@ -149,13 +149,8 @@ TimelineEngine::appFolderNote(const std::string& ruleID, std::int64_t delta,
     }
     const auto& olderSizes = older.folders->bytes;
     const auto& newerSizes = newer.folders->bytes;
-    std::set<std::string> uncertain;
-    for (const FolderSizes* sizes : {&*older.folders, &*newer.folders}) {
-        uncertain.insert(sizes->unreadable.begin(), sizes->unreadable.end());
-        if (sizes->partial) {
-            uncertain.insert(sizes->partial->begin(), sizes->partial->end());
-        }
-    }
+    std::set<std::string> uncertain = older.folders->setAside();
+    uncertain.merge(newer.folders->setAside());
 
     std::set<std::string> roots;
     for (const auto& place : places->second) {
