@@ -331,20 +331,10 @@ std::vector<StorageEvent> explainStep(const TimelineEngine& engine, const Storag
     }
 
     if (older.system && newer.system) {
-        const struct {
-            PartID part;
-            std::optional<std::int64_t> SystemFacts::*bytes;
-        } reported[] = {
-            {PartID::spotlight, &SystemFacts::spotlightBytes},
-            {PartID::swapAndSleep, &SystemFacts::swapBytes},
-            {PartID::startupAndUpdates, &SystemFacts::startupAndUpdateBytes},
-        };
-        for (const auto& [part, bytes] : reported) {
-            const auto& before = (*older.system).*bytes;
-            const auto& after = (*newer.system).*bytes;
-            if (before && after && *after != *before) {
-                groups.addPart(EventBucket::make(EventGroup::systemData, part),
-                               saturatingSubtract(*after, *before));
+        for (const auto& [part, bytes] :
+             SystemDataBreakdown::reportedChanges(*older.system, *newer.system)) {
+            if (bytes != 0) {
+                groups.addPart(EventBucket::make(EventGroup::systemData, part), bytes);
             }
         }
     }
