@@ -9,21 +9,13 @@
 #include "support/Localized.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace korvane {
 
 using PlaceKind = MapBlock::Place::Kind;
 
 namespace {
-
-std::int64_t sumOf(const DiskMap::FolderBytes& sizes)
-{
-    std::int64_t total = 0;
-    for (const auto& [path, bytes] : sizes) {
-        total = saturatingAdd(total, bytes);
-    }
-    return total;
-}
 
 // A rest is worth a block of its own when it is more than a hundredth of
 // the whole.
@@ -274,7 +266,7 @@ std::vector<MapBlock> DiskMap::folderLevel(const std::string& path, std::int64_t
 
     FolderBytes deltas;
     std::map<std::string, DatedChange> dated;
-    if (sumOf(sizes) > bytes) {
+    if (saturatingSum(std::views::values(sizes)) > bytes) {
         // The subfolders do not fit the folder's block: scaled, they can no
         // longer be compared with earlier sizes.
         sizes = MapLevel::scaledFolderSizes(sizes, bytes);
@@ -297,7 +289,7 @@ std::vector<MapBlock> DiskMap::folderLevel(const std::string& path, std::int64_t
     for (const auto& [subfolder, size] : sizes) {
         blocks.push_back(folderBlock(subfolder, size, deltas, dated, m_latest.folders));
     }
-    const std::int64_t rest = saturatingSubtract(bytes, sumOf(sizes));
+    const std::int64_t rest = saturatingSubtract(bytes, saturatingSum(std::views::values(sizes)));
     if (rest >= 1) {
         blocks.push_back(MapBlock::make(
             "files." + path, MapBlock::Place::withValue(PlaceKind::files, path),

@@ -8,19 +8,11 @@
 #include "support/Localized.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace korvane {
 
 namespace {
-
-std::int64_t sumOf(const DiskMap::FolderBytes& sizes)
-{
-    std::int64_t total = 0;
-    for (const auto& [path, bytes] : sizes) {
-        total = saturatingAdd(total, bytes);
-    }
-    return total;
-}
 
 // The period's accounting of the deltas given to blocks: their sum, and
 // whether every one of them was known.
@@ -80,12 +72,12 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
     }
 
     const std::int64_t fit = std::max<std::int64_t>(room, 0);
-    if (folders && sumOf(*folders) > fit) {
+    if (folders && saturatingSum(std::views::values(*folders)) > fit) {
         folders = MapLevel::scaledFolderSizes(*folders, fit);
         figures.scaled = true;
     }
-    figures.hidden =
-        std::max<std::int64_t>(0, saturatingSubtract(room, folders ? sumOf(*folders) : 0));
+    figures.hidden = std::max<std::int64_t>(
+        0, saturatingSubtract(room, folders ? saturatingSum(std::views::values(*folders)) : 0));
     figures.folders = std::move(folders);
     return figures;
 }

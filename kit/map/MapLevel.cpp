@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <utility>
 
 namespace korvane::MapLevel {
@@ -82,10 +83,7 @@ std::vector<MapBlock> groupingSmaller(std::vector<MapBlock> blocks, std::string_
 std::map<std::string, std::int64_t>
 scaledFolderSizes(const std::map<std::string, std::int64_t>& sizes, std::int64_t total)
 {
-    std::int64_t sum = 0;
-    for (const auto& [path, size] : sizes) {
-        sum = saturatingAdd(sum, size);
-    }
+    const std::int64_t sum = saturatingSum(std::views::values(sizes));
     if (sum < 1) {
         return sizes;
     }
