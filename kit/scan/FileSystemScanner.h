@@ -66,8 +66,8 @@ public:
     struct ChildListing {
         enum class Outcome {
             listed,    // `children` holds them
-            denied,    // the folder may not be opened
-            notOpened, // the folder could not be opened or read for another reason
+            denied,    // the folder may not be opened or read
+            notOpened, // the folder could not be opened for another reason
         };
         Outcome outcome = Outcome::listed;
         std::vector<std::string> children; // paths, ascending by name

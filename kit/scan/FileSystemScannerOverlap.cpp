@@ -2,13 +2,13 @@
 // several name, the child listing, and the subtraction of nested places.
 
 #include "paths/PathTemplate.h"
-#include "platform/FolderEntries.h"
 #include "scan/FileSystemScanner.h"
 #include "support/CheckedNumber.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -62,16 +62,30 @@ bool takesPart(ProbeKind probe)
 
 FileSystemScanner::ChildListing FileSystemScanner::listChildren(const std::string& folder)
 {
-    const auto names = platform::folderEntryNames(folder);
-    if (!names) {
-        return {names.error() == EPERM || names.error() == EACCES
-                    ? ChildListing::Outcome::denied
-                    : ChildListing::Outcome::notOpened,
+    DIR* stream = opendir(folder.c_str());
+    if (stream == nullptr) {
+        return {errno == EPERM || errno == EACCES ? ChildListing::Outcome::denied
+                                                  : ChildListing::Outcome::notOpened,
                 {}};
     }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+        errno = 0;
+    }
+    const bool readFailed = errno != 0;
+    closedir(stream);
+    if (readFailed) {
+        return {ChildListing::Outcome::denied, {}};
+    }
 
+    std::ranges::sort(names);
     ChildListing listing;
-    for (const std::string& name : *names) {
+    for (const std::string& name : names) {
         if (std::ranges::find(hiddenChildNames, name) != hiddenChildNames.end()) {
             continue;
         }
