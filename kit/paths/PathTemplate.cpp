@@ -17,16 +17,6 @@ bool isWildcardComponent(std::string_view component)
     return component.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string joined(const std::string& base, std::string_view name)
-{
-    std::string path = base;
-    if (base != "/") {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
 // Whether each path component matches the template component at the same
 // place, over the template's length.
 bool leadingComponentsMatch(const std::vector<std::string>& path,
@@ -69,7 +59,7 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
         const bool takesHidden = component.starts_with('.');
         for (const std::string& base : candidates) {
             if (!wildcard) {
-                next.push_back(joined(base, component));
+                next.push_back(joinedPath(base, component));
             } else {
                 std::vector<std::string> names =
                     platform::folderEntryNames(base).value_or(std::vector<std::string>{});
@@ -78,7 +68,7 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
                            !Wildcard::matches(name, component);
                 });
                 for (const std::string& name : names) {
-                    next.push_back(joined(base, name));
+                    next.push_back(joinedPath(base, name));
                     if (next.size() >= limit) {
                         break;
                     }

@@ -10,6 +10,18 @@ std::string trimmingTrailingSlashes(std::string_view text)
     return std::string(text);
 }
 
+std::string joinedPath(std::string_view folder, std::string_view name)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!path.ends_with('/')) {
+        path += '/';
+    }
+    path.append(name);
+    return path;
+}
+
 std::vector<std::string> pathComponents(std::string_view text)
 {
     std::vector<std::string> components;

@@ -13,6 +13,11 @@ namespace korvane {
 // "/a", "//" gives "/", and "/" and the empty text stay as they are.
 std::string trimmingTrailingSlashes(std::string_view text);
 
+// `name` inside `folder`: the folder, a "/" unless the folder already ends with
+// one, then the name. ("/a", "b") gives "/a/b", ("/", "b") gives "/b", and the
+// empty folder gives "/b". The name is put in as it is.
+std::string joinedPath(std::string_view folder, std::string_view name);
+
 // The pieces between "/" separators, in order, with empty pieces dropped:
 // "/a//b/" gives {"a", "b"}, "a/b" gives {"a", "b"}, "/" and "" give nothing.
 // "." and ".." are pieces like any other.

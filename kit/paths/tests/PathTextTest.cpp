@@ -21,6 +21,23 @@ TEST(PathTextTest, trimmingTrailingSlashes)
     }
 }
 
+TEST(PathTextTest, joinedPathAddsOneSeparatorWhereNoneIs)
+{
+    struct Case {
+        std::string_view folder;
+        std::string_view name;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"/a", "b", "/a/b"},  {"/", "b", "/b"},  {"", "b", "/b"},
+        {"/a/", "b", "/a/b"}, {"/a", "", "/a/"}, {"/a", "\xff", "/a/\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(joinedPath(c.folder, c.name), c.expected);
+    }
+}
+
 TEST(PathTextTest, pathComponentsDropEmptyPiecesOnly)
 {
     using Pieces = std::vector<std::string>;
