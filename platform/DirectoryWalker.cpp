@@ -47,22 +47,34 @@ FileKind kindOf(mode_t mode)
 
 FileStatus fileStatusFrom(const struct stat& status)
 {
-    std::int64_t allocated = 0;
-    if (__builtin_mul_overflow(static_cast<std::int64_t>(status.st_blocks), std::int64_t{512},
-                               &allocated)) {
-        allocated = std::numeric_limits<std::int64_t>::max();
-    }
     return FileStatus{
         .kind = kindOf(status.st_mode),
         .device = static_cast<std::uint64_t>(status.st_dev),
         .inode = static_cast<std::uint64_t>(status.st_ino),
         .linkCount = static_cast<std::uint64_t>(status.st_nlink),
         .logicalBytes = static_cast<std::int64_t>(status.st_size),
-        .allocatedBytes = allocated,
+        .allocatedBytes = allocatedBytesOf(status),
         .modification = Date::fromSecondsSince1970(static_cast<double>(status.st_mtim.tv_sec) +
                                                    status.st_mtim.tv_nsec / 1e9),
     };
 }
+
+} // namespace
+
+std::int64_t allocatedBytesOf(const struct stat& status)
+{
+    std::int64_t bytes = 0;
+    if (status.st_blocks < 0) {
+        return 0;
+    }
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(status.st_blocks), std::int64_t{512},
+                               &bytes)) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return bytes;
+}
+
+namespace {
 
 WalkError errorFromErrno(int error)
 {

@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace korvane::platform {
 
 enum class FileKind { regularFile, directory, symbolicLink, other };
@@ -54,6 +56,10 @@ enum class WalkError {
 
 // The status of `path` itself, not following a final symbolic link.
 std::expected<FileStatus, WalkError> readFileStatus(const std::string& path);
+
+// The space the file system gives a file of status `status`: its 512-byte
+// blocks, 0 for a negative count and at most the largest 64-bit count.
+std::int64_t allocatedBytesOf(const struct stat& status);
 
 namespace internal {
 class WalkState;

@@ -1,6 +1,8 @@
 #include "map/MapFolderMeasurer.h"
 
 #include "map/MapPaths.h"
+#include "platform/DirectoryWalker.h"
+#include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 
@@ -19,48 +21,9 @@ namespace korvane {
 
 namespace {
 
-// Owns a descriptor until it is handed on.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1))
-    {
-    }
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
-
-std::int64_t allocatedBytes(const struct stat& status)
-{
-    std::int64_t bytes = 0;
-    if (status.st_blocks < 0 || __builtin_mul_overflow(static_cast<std::int64_t>(status.st_blocks),
-                                                       std::int64_t{512}, &bytes)) {
-        return status.st_blocks < 0 ? 0 : std::numeric_limits<std::int64_t>::max();
-    }
-    return bytes;
-}
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -122,7 +85,7 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
 
     // The home folder itself is the user's own setting and may be reached
     // through a link; everything below it may not.
-    Descriptor folder(::open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    platform::UniqueFd folder(::open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat homeStatus {};
     if (folder.get() < 0 || ::fstat(folder.get(), &homeStatus) != 0) {
         return std::unexpected(SizerError::notFound);
@@ -133,7 +96,7 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
         // The folder to list is opened for reading; those on the way only as
         // a place to continue from, which needs no read permission.
         const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        Descriptor next(::openat(folder.get(), (*components)[i].c_str(), flags));
+        platform::UniqueFd next(::openat(folder.get(), (*components)[i].c_str(), flags));
         if (next.get() < 0) {
             const bool denied = errno == EACCES || errno == EPERM;
             return std::unexpected(last && denied ? SizerError::accessDenied
@@ -196,7 +159,7 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
             result.folders[std::move(key)] = measurement->allocatedBytes;
             continue;
         }
-        const std::int64_t size = allocatedBytes(status);
+        const std::int64_t size = platform::allocatedBytesOf(status);
         result.files = saturatingAdd(result.files, size);
         if (!hidden && size >= 1) {
             result.fileSizes[keyPrefix + std::string(name)] = size;

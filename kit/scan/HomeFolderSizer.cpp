@@ -2,6 +2,7 @@
 
 #include "inventory/AppNameLookup.h"
 #include "paths/PathText.h"
+#include "platform/DirectoryWalker.h"
 #include "platform/FolderEntries.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
@@ -66,15 +67,6 @@ std::optional<std::string> realPath(const std::string& path)
     std::string result(resolved);
     std::free(resolved);
     return result;
-}
-
-std::int64_t allocatedBytesOf(const struct stat& status)
-{
-    const auto blocks = static_cast<std::int64_t>(status.st_blocks);
-    constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 512;
-    return blocks < 0       ? 0
-           : blocks > limit ? std::numeric_limits<std::int64_t>::max()
-                            : blocks * 512;
 }
 
 template <class Map, class Key> auto valueIn(const Map& map, const Key& key)
@@ -428,7 +420,7 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, allocatedBytesOf(status));
+                total = saturatingAdd(total, platform::allocatedBytesOf(status));
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -497,7 +489,7 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, allocatedBytesOf(status));
+                total = saturatingAdd(total, platform::allocatedBytesOf(status));
                 continue;
             }
             if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
