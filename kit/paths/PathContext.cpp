@@ -2,6 +2,7 @@
 
 #include "paths/PathText.h"
 #include "platform/PrivateTempFolder.h"
+#include "support/Hashing.h"
 
 #include <climits>
 #include <cstdlib>
@@ -117,10 +118,8 @@ std::hash<korvane::PathContext>::operator()(const korvane::PathContext& context)
 {
     const std::hash<std::string> text;
     std::size_t seed = text(context.home);
-    auto combine = [&seed](std::size_t value) {
-        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    };
-    combine(context.temporaryDirectory ? text(*context.temporaryDirectory) + 1 : 0);
-    combine(text(context.systemRoot));
+    korvane::hashCombine(seed,
+                         context.temporaryDirectory ? text(*context.temporaryDirectory) + 1 : 0);
+    korvane::hashCombine(seed, text(context.systemRoot));
     return seed;
 }

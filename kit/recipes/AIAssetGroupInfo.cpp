@@ -1,7 +1,7 @@
 #include "recipes/AIAssetGroupInfo.h"
 
 #include "recipes/RuleTextTable.h"
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -56,6 +56,5 @@ AIAssetGroupInfo JsonCodec<AIAssetGroupInfo>::decode(const JsonDecoder& decoder)
 std::size_t std::hash<korvane::AIAssetGroupInfo>::operator()(
     const korvane::AIAssetGroupInfo& value) const noexcept
 {
-    return korvane::detail::hashFields(value.pattern, value.displayName, value.family,
-                                       value.detail);
+    return korvane::hashFields(value.pattern, value.displayName, value.family, value.detail);
 }

@@ -1,7 +1,7 @@
 #include "recipes/ClassificationRule.h"
 
 #include "recipes/RuleTextTable.h"
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -142,8 +142,8 @@ ClassificationRule JsonCodec<ClassificationRule>::decode(const JsonDecoder& deco
 std::size_t std::hash<korvane::ClassificationRule>::operator()(
     const korvane::ClassificationRule& value) const noexcept
 {
-    using korvane::detail::hashCombine;
-    using korvane::detail::hashFields;
+    using korvane::hashCombine;
+    using korvane::hashFields;
     std::size_t seed =
         hashFields(value.id, value.version, value.title, value.actionTitle, value.owner,
                    value.category, value.probe, value.paths, value.targets, value.access,

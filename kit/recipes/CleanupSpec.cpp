@@ -1,7 +1,7 @@
 #include "recipes/CleanupSpec.h"
 
 #include "recipes/internal/DecimalBytes.h"
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -49,7 +49,7 @@ CleanupSpec JsonCodec<CleanupSpec>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::CleanupSpec>::operator()(const korvane::CleanupSpec& value) const noexcept
 {
-    return korvane::detail::hashFields(
-        value.mechanism, value.guide, value.requiresAdmin, value.requiresRecovery, value.reversible,
-        value.minimumAgeDays, value.minimumItemMB, value.excludeNames, value.choosesItems);
+    return korvane::hashFields(value.mechanism, value.guide, value.requiresAdmin,
+                               value.requiresRecovery, value.reversible, value.minimumAgeDays,
+                               value.minimumItemMB, value.excludeNames, value.choosesItems);
 }

@@ -1,6 +1,6 @@
 #include "recipes/Consequences.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -32,6 +32,6 @@ Consequences JsonCodec<Consequences>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::Consequences>::operator()(const korvane::Consequences& value) const noexcept
 {
-    return korvane::detail::hashFields(value.features, value.apps, value.rebootRequired,
-                                       value.mayReturn, value.quitBundleIDs);
+    return korvane::hashFields(value.features, value.apps, value.rebootRequired, value.mayReturn,
+                               value.quitBundleIDs);
 }

@@ -1,6 +1,6 @@
 #include "recipes/KnownApplication.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -28,5 +28,5 @@ KnownApplication JsonCodec<KnownApplication>::decode(const JsonDecoder& decoder)
 std::size_t std::hash<korvane::KnownApplication>::operator()(
     const korvane::KnownApplication& value) const noexcept
 {
-    return korvane::detail::hashFields(value.name, value.bundleIDs, value.directoryNames);
+    return korvane::hashFields(value.name, value.bundleIDs, value.directoryNames);
 }

@@ -1,7 +1,7 @@
 #include "recipes/Prevention.h"
 
 #include "recipes/internal/DecimalBytes.h"
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -60,13 +60,12 @@ Prevention JsonCodec<Prevention>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::SettingsLink>::operator()(const korvane::SettingsLink& value) const noexcept
 {
-    return korvane::detail::hashFields(value.title, value.url);
+    return korvane::hashFields(value.title, value.url);
 }
 
 std::size_t
 std::hash<korvane::Prevention>::operator()(const korvane::Prevention& value) const noexcept
 {
-    return korvane::detail::hashFields(value.appSetting, value.macOSSetting,
-                                       value.suggestedBudgetGB, value.retention, value.monitorable,
-                                       value.returnsAfterUpdate);
+    return korvane::hashFields(value.appSetting, value.macOSSetting, value.suggestedBudgetGB,
+                               value.retention, value.monitorable, value.returnsAfterUpdate);
 }

@@ -1,7 +1,7 @@
 #include "recipes/Redownload.h"
 
 #include "recipes/internal/DecimalBytes.h"
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -37,5 +37,5 @@ Redownload JsonCodec<Redownload>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::Redownload>::operator()(const korvane::Redownload& value) const noexcept
 {
-    return korvane::detail::hashFields(value.required, value.estimatedGB, value.note);
+    return korvane::hashFields(value.required, value.estimatedGB, value.note);
 }

@@ -1,6 +1,6 @@
 #include "recipes/RuleFixture.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -26,5 +26,5 @@ RuleFixture JsonCodec<RuleFixture>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::RuleFixture>::operator()(const korvane::RuleFixture& value) const noexcept
 {
-    return korvane::detail::hashFields(value.path, value.expect);
+    return korvane::hashFields(value.path, value.expect);
 }

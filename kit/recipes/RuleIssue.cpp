@@ -1,6 +1,6 @@
 #include "recipes/RuleIssue.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -14,5 +14,5 @@ std::string RuleIssue::description() const
 std::size_t
 std::hash<korvane::RuleIssue>::operator()(const korvane::RuleIssue& value) const noexcept
 {
-    return korvane::detail::hashFields(value.ruleID, value.severity, value.message);
+    return korvane::hashFields(value.ruleID, value.severity, value.message);
 }

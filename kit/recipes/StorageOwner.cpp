@@ -1,6 +1,6 @@
 #include "recipes/StorageOwner.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -41,5 +41,5 @@ StorageOwner JsonCodec<StorageOwner>::decode(const JsonDecoder& decoder)
 std::size_t
 std::hash<korvane::StorageOwner>::operator()(const korvane::StorageOwner& value) const noexcept
 {
-    return korvane::detail::hashFields(value.id, value.name, value.kind, value.bundleIDs);
+    return korvane::hashFields(value.id, value.name, value.kind, value.bundleIDs);
 }

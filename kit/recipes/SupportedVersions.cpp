@@ -1,6 +1,6 @@
 #include "recipes/SupportedVersions.h"
 
-#include "recipes/internal/Hashing.h"
+#include "support/Hashing.h"
 
 namespace korvane {
 
@@ -28,5 +28,5 @@ SupportedVersions JsonCodec<SupportedVersions>::decode(const JsonDecoder& decode
 std::size_t std::hash<korvane::SupportedVersions>::operator()(
     const korvane::SupportedVersions& value) const noexcept
 {
-    return korvane::detail::hashFields(value.macOS, value.verifiedThrough, value.apps);
+    return korvane::hashFields(value.macOS, value.verifiedThrough, value.apps);
 }

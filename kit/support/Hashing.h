@@ -1,9 +1,9 @@
 #pragma once
 
 // Hashing of records field by field, in declaration order, so that equal
-// records hash alike. An absent optional hashes differently from every present
-// value, and a list's length takes part so that moving an element between two
-// neighbouring lists changes the hash.
+// records hash alike (for the std::hash specialisations of records). An absent optional hashes
+// differently from every present value, and a list's length takes part so that moving an element
+// between two neighbouring lists changes the hash.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace korvane::detail {
+namespace korvane {
 
 inline void hashCombine(std::size_t& seed, std::size_t value)
 {
@@ -59,4 +59,4 @@ template <class... Fields> std::size_t hashFields(const Fields&... fields)
     return seed;
 }
 
-} // namespace korvane::detail
+} // namespace korvane
