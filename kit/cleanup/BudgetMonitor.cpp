@@ -3,6 +3,7 @@
 #include "cleanup/internal/CheckedBytes.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "support/Overloaded.h"
 #include "text/ByteFormat.h"
 
 #include <array>
@@ -11,11 +12,6 @@
 namespace korvane::BudgetMonitor {
 
 namespace {
-
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 struct Judgement {
     bool violated = false;

@@ -2,18 +2,10 @@
 
 #include "records/ByteCount.h"
 #include "support/Localized.h"
+#include "support/Overloaded.h"
 #include "text/ByteFormat.h"
 
 namespace korvane {
-
-namespace {
-
-template <class... Fs> struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
-
-} // namespace
 
 std::optional<std::int64_t> BudgetRule::limitBytes() const
 {

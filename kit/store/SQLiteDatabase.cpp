@@ -1,5 +1,7 @@
 #include "store/SQLiteDatabase.h"
 
+#include "support/Overloaded.h"
+
 #include <climits>
 #include <sqlite3.h>
 #include <string>
@@ -10,10 +12,6 @@
 namespace korvane {
 
 namespace {
-
-template <class... Cases> struct Overloaded : Cases... {
-    using Cases::operator()...;
-};
 
 void bind(sqlite3_stmt* statement, int position, const SQLValue& value)
 {
