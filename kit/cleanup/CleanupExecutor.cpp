@@ -3,6 +3,7 @@
 #include "cleanup/internal/ToolText.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "support/TrimmedText.h"
 #include "system/CleanupTool.h"
 #include "system/ReadOnlyTool.h"
 #include "system/SimulatorIdentifier.h"
@@ -30,7 +31,7 @@ std::string itemAndReason(const std::string& label, const std::string& reason)
 std::string couldNotRemove(const std::string& label, std::string_view toolError = {})
 {
     std::string sentence = localized("simctl couldn't remove %@.", "", {label});
-    const std::string detail = internal::trimmedWhiteSpace(internal::decodedUtf8(toolError));
+    const std::string detail = trimmedWhiteSpace(internal::decodedUtf8(toolError));
     if (!detail.empty()) {
         sentence += " " + detail;
     }

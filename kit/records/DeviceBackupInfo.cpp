@@ -1,5 +1,7 @@
 #include "records/DeviceBackupInfo.h"
 
+#include "support/TrimmedText.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -30,34 +32,6 @@ std::size_t leadingLetterRunLength(std::string_view text)
     return text.size();
 }
 
-// `text` without white space and line ends at either end.
-std::string_view trimmed(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = 0;
-    while (start < length) {
-        std::int32_t next = start;
-        UChar32 c = 0;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) {
-            break;
-        }
-        start = next;
-    }
-    std::int32_t end = length;
-    while (end > start) {
-        std::int32_t previous = end;
-        UChar32 c = 0;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) {
-            break;
-        }
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
 // The trimmed text under `key`; none when missing, not text, or empty.
 std::optional<std::string> textFor(const platform::PropertyListValue::Dictionary& info,
                                    std::string_view key)
@@ -70,11 +44,11 @@ std::optional<std::string> textFor(const platform::PropertyListValue::Dictionary
     if (!text) {
         return std::nullopt;
     }
-    const std::string_view kept = trimmed(*text);
+    std::string kept = trimmedWhiteSpace(*text);
     if (kept.empty()) {
         return std::nullopt;
     }
-    return std::string(kept);
+    return kept;
 }
 
 std::string upperCased(const std::string& text)

@@ -8,7 +8,4 @@ namespace korvane::internal {
 // `bytes` read as UTF-8, each ill-formed sequence replaced by U+FFFD.
 std::string decodedUtf8(std::string_view bytes);
 
-// `text` (UTF-8) without Unicode white space or line ends at either end.
-std::string trimmedWhiteSpace(std::string_view text);
-
 } // namespace korvane::internal
