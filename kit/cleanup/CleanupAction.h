@@ -29,11 +29,7 @@ struct CleanupAction {
 
     // The mechanism removes without the Trash (the two simulator tools); such
     // actions need the permanent removal acknowledged.
-    bool isPermanent() const
-    {
-        return mechanism == CleanupMechanism::simctlDeleteUnavailable ||
-               mechanism == CleanupMechanism::simctlRuntimeDelete;
-    }
+    bool isPermanent() const { return isAppleTool(mechanism); }
     bool isGuided() const { return mechanism == CleanupMechanism::guided; }
     // Trash actions whose recipe lets the user choose which items go.
     bool letsUserChooseItems() const
@@ -45,8 +41,7 @@ struct CleanupAction {
     // automatic clean-up; never for guided and none.
     bool canRunAutomatically() const
     {
-        return (mechanism == CleanupMechanism::trash || isPermanent()) &&
-               safety.automaticCleanupAllowed;
+        return isAutomatic(mechanism) && safety.automaticCleanupAllowed;
     }
 
     bool operator==(const CleanupAction&) const = default;

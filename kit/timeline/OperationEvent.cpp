@@ -31,8 +31,10 @@ std::int64_t removedBytes(const OperationRecord& record)
         return record.bytesInTrash();
     }
     std::int64_t total = 0;
-    for (const OperationItem& item : record.permanentlyDeletedItems()) {
-        total = saturatingAdd(total, item.allocatedBytes);
+    for (const OperationItem& item : record.items) {
+        if (item.state == OperationItem::State::permanentlyDeleted) {
+            total = saturatingAdd(total, item.allocatedBytes);
+        }
     }
     return total;
 }
