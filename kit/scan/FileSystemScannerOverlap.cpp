@@ -2,6 +2,7 @@
 // several name, the child listing, and the subtraction of nested places.
 
 #include "paths/PathTemplate.h"
+#include "paths/PathText.h"
 #include "scan/FileSystemScanner.h"
 #include "support/CheckedNumber.h"
 
@@ -31,16 +32,6 @@ struct Candidate {
     std::string path;
     std::int64_t specificity = 0;
 };
-
-std::string joined(const std::string& folder, std::string_view name)
-{
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 // The path without its last component: "/a/b" gives "/a", "/a" gives "/".
 std::string parentPath(const std::string& path)
@@ -89,7 +80,7 @@ FileSystemScanner::ChildListing FileSystemScanner::listChildren(const std::strin
         if (std::ranges::find(hiddenChildNames, name) != hiddenChildNames.end()) {
             continue;
         }
-        std::string child = joined(folder, name);
+        std::string child = joinedPath(folder, name);
         struct stat status {};
         if (lstat(child.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) {
             continue;

@@ -1,6 +1,7 @@
 // The measurements of FileSystemScanner beside the recipes: the home folder
 // with its bounded wait, the home Trash and the games.
 
+#include "paths/PathText.h"
 #include "platform/TrashLocations.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/GameMeasuring.h"
@@ -19,15 +20,6 @@ namespace korvane {
 namespace {
 
 constexpr std::int64_t sideCheckInterval = 2048;
-
-std::string joined(std::string folder, std::string_view name)
-{
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    folder += name;
-    return folder;
-}
 
 // When the Trash last changed, as far as its own folders tell: the latest
 // modification of the Trash folder and of its files/ and info/ folders (an
@@ -142,10 +134,10 @@ GameFacts FileSystemScanner::measureGames(const ScanRequest& request, std::stop_
 
     GameMeasuring::Request games;
     games.home = home;
-    games.sharedFolder = joined(root, "Users/Shared");
-    games.applicationFolders = {joined(root, "Applications"), joined(home, "Applications")};
+    games.sharedFolder = joinedPath(root, "Users/Shared");
+    games.applicationFolders = {joinedPath(root, "Applications"), joinedPath(home, "Applications")};
     games.includesAppData = request.enabledTiers.contains(AccessTier::appData);
-    games.volumes = joined(root, "Volumes");
+    games.volumes = joinedPath(root, "Volumes");
     games.previous = request.previousGames;
     games.changeLog = m_environment.folderChangeLog;
     games.sizer.cancellationCheckInterval = sideCheckInterval;
