@@ -1,5 +1,7 @@
 #include "platform/XdgTrash.h"
 
+#include "platform/RealPath.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,15 +33,6 @@ std::string withoutExtraSlashes(std::string_view path)
 std::string joined(const std::string& folder, std::string_view name)
 {
     return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(resolved);
 }
 
 // The device of `path`, or of its nearest ancestor that exists: the file

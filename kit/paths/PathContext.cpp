@@ -2,6 +2,7 @@
 
 #include "paths/PathText.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/RealPath.h"
 #include "support/Hashing.h"
 
 #include <climits>
@@ -34,9 +35,7 @@ std::string accountHomeFolder()
 std::string resolved(const std::string& path)
 {
     const std::string trimmed = trimmingTrailingSlashes(path);
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(trimmed.c_str(), nullptr),
-                                                     &std::free);
-    return real ? std::string(real.get()) : trimmed;
+    return platform::realPath(trimmed).value_or(trimmed);
 }
 
 } // namespace

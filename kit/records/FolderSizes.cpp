@@ -1,5 +1,6 @@
 #include "records/FolderSizes.h"
 
+#include "platform/RealPath.h"
 #include "records/ByteCount.h"
 #include "support/Localized.h"
 
@@ -66,9 +67,7 @@ template <class Map> std::optional<Map> nonEmpty(std::optional<Map> map)
 // The canonical absolute path, or `path` itself when it cannot be resolved.
 std::string resolved(const std::string& path)
 {
-    std::unique_ptr<char, decltype(&std::free)> canonical(::realpath(path.c_str(), nullptr),
-                                                          &std::free);
-    return canonical ? std::string(canonical.get()) : path;
+    return platform::realPath(path).value_or(path);
 }
 
 std::optional<dev_t> deviceOf(const std::string& path)

@@ -4,6 +4,7 @@
 #include "paths/PathText.h"
 #include "platform/DirectoryWalker.h"
 #include "platform/FolderEntries.h"
+#include "platform/RealPath.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "system/FolderChangeLog.h"
@@ -38,16 +39,6 @@ constexpr std::array<LibraryPart, 3> protectedTopFolders{{
 
 constexpr int subPartDepth = 4;
 
-std::string joined(const std::string& root, std::string_view key)
-{
-    std::string path = root;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += key;
-    return path;
-}
-
 bool startsWithFolder(std::string_view path, std::string_view folder)
 {
     return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
@@ -56,17 +47,6 @@ bool startsWithFolder(std::string_view path, std::string_view folder)
 bool atOrInside(std::string_view path, std::string_view folder)
 {
     return path == folder || startsWithFolder(path, folder);
-}
-
-std::optional<std::string> realPath(const std::string& path)
-{
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return std::nullopt;
-    }
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
 }
 
 template <class Map, class Key> auto valueIn(const Map& map, const Key& key)
@@ -190,7 +170,7 @@ private:
             if (name.starts_with('.') || (!m_owner.isDrive && name == "Library")) {
                 continue;
             }
-            if (!folderOnRootDevice(joined(m_root, name))) {
+            if (!folderOnRootDevice(joinedPath(m_root, name))) {
                 continue;
             }
             if (!m_owner.isDrive) {
@@ -207,7 +187,7 @@ private:
         }
         for (const LibraryPart& part : libraryParts) {
             const std::string key(part.key);
-            if (!folderOnRootDevice(joined(m_root, key))) {
+            if (!folderOnRootDevice(joinedPath(m_root, key))) {
                 continue;
             }
             if (tiers.contains(part.tier)) {
@@ -231,7 +211,7 @@ private:
         }
 
         std::vector<std::string> prefixes{m_root};
-        if (auto resolved = realPath(m_root)) {
+        if (auto resolved = platform::realPath(m_root)) {
             std::string trimmed = trimmingTrailingSlashes(*resolved);
             if (trimmed != m_root) {
                 prefixes.push_back(std::move(trimmed));
@@ -375,7 +355,7 @@ private:
     std::optional<std::int64_t> measureWhole(const std::string& key, bool unreadableWhenPartial)
     {
         throwIfCancelled(m_stop);
-        const auto measured = m_owner.sizer.measure(joined(m_root, key), m_stop);
+        const auto measured = m_owner.sizer.measure(joinedPath(m_root, key), m_stop);
         if (!measured) {
             addUnreadable(key);
             return std::nullopt;
@@ -396,7 +376,7 @@ private:
     std::optional<std::int64_t> measureSubParts(const std::string& key, int depth)
     {
         throwIfCancelled(m_stop);
-        const std::string folder = joined(m_root, key);
+        const std::string folder = joinedPath(m_root, key);
         const auto names = platform::folderEntryNames(folder);
         if (!names) {
             addUnreadable(key);
@@ -415,7 +395,7 @@ private:
 
         for (const std::string& name : *names) {
             struct stat status {};
-            const std::string path = joined(folder, name);
+            const std::string path = joinedPath(folder, name);
             if (lstat(path.c_str(), &status) != 0) {
                 continue;
             }
@@ -474,7 +454,7 @@ private:
     void measurePart(const Part& part)
     {
         throwIfCancelled(m_stop);
-        const std::string folder = joined(m_root, part.key);
+        const std::string folder = joinedPath(m_root, part.key);
         const auto names = platform::folderEntryNames(folder);
         if (!names) {
             addUnreadable(part.key);
@@ -485,7 +465,7 @@ private:
         std::int64_t cloud = 0;
         for (const std::string& name : *names) {
             struct stat status {};
-            if (lstat(joined(folder, name).c_str(), &status) != 0) {
+            if (lstat(joinedPath(folder, name).c_str(), &status) != 0) {
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
@@ -523,7 +503,7 @@ private:
 
     void measurePinned(const std::vector<std::string>& pinned)
     {
-        const auto resolvedRoot = realPath(m_root);
+        const auto resolvedRoot = platform::realPath(m_root);
         for (const std::string& key : pinned) {
             if (!HomeFolderSizer::isPinnableKey(key) || m_out.bytes.contains(key) ||
                 listed(m_out.unreadable, key)) {
@@ -540,10 +520,10 @@ private:
                     continue;
                 }
             }
-            const std::string path = joined(m_root, key);
+            const std::string path = joinedPath(m_root, key);
             // Through a symbolic link on the way, a key could name a folder
             // outside the root: only what resolves below it is measured.
-            const auto resolved = realPath(path);
+            const auto resolved = platform::realPath(path);
             if (!resolvedRoot || !resolved ||
                 !startsWithFolder(*resolved, *resolvedRoot == "/" ? "" : *resolvedRoot)) {
                 continue;

@@ -2,6 +2,7 @@
 
 #include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
+#include "platform/RealPath.h"
 #include "platform/ToolRunning.h"
 #include "support/CheckedNumber.h"
 #include "support/HexDigit.h"
@@ -55,15 +56,6 @@ std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountIn
     return found;
 }
 
-std::optional<std::string> realPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(resolved);
-}
-
 // udev writes unsafe bytes of a label as "\xHH".
 std::string decodedLabel(std::string_view name)
 {
@@ -87,7 +79,7 @@ std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t 
                                          const std::optional<internal::MountInfoEntry>& mount)
 {
     const auto source =
-        mount && mount->source.starts_with('/') ? realPath(mount->source) : std::nullopt;
+        mount && mount->source.starts_with('/') ? platform::realPath(mount->source) : std::nullopt;
     for (const std::string& name :
          platform::folderEntryNames(labelsFolder).value_or(std::vector<std::string>{})) {
         const std::string link = labelsFolder + "/" + name;
@@ -96,7 +88,7 @@ std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t 
             continue;
         }
         const bool sameDevice = S_ISBLK(status.st_mode) && status.st_rdev == device;
-        if (sameDevice || (source && realPath(link) == source)) {
+        if (sameDevice || (source && platform::realPath(link) == source)) {
             return decodedLabel(name);
         }
     }

@@ -1,5 +1,6 @@
 #include "inventory/internal/PathText.h"
 
+#include "platform/RealPath.h"
 #include "support/LosslessText.h"
 
 #include <climits>
@@ -36,11 +37,7 @@ std::string standardisedPath(std::string_view path)
 
 std::string resolvedPath(const std::string& path)
 {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) {
-        return path;
-    }
-    return resolved;
+    return platform::realPath(path).value_or(path);
 }
 
 std::string_view lastComponent(std::string_view path)
