@@ -59,6 +59,7 @@ public:
         std::function<std::optional<OperationFailure>(const OperationRecord&)> check;
         // Moves one item and records on it the outcome: state, trashPath,
         // movedIdentity, failure. The record is written after it either way.
+        // Required, like close.
         std::function<AfterMove(OperationItem&)> move;
         // After the moves: whatever the remover does next (it may change and
         // persist() the record), then the final status and failure. Sees
