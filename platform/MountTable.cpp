@@ -146,10 +146,9 @@ bool isVirtualFileSystem(std::string_view type)
 bool isNetworkFileSystem(std::string_view type)
 {
     static constexpr std::array<std::string_view, 17> networkTypes{
-        "nfs",       "nfs4",       "cifs",       "smb3",          "smbfs",
-        "ncpfs",     "afs",        "9p",         "ceph",          "glusterfs",
-        "lustre",    "fuse.sshfs", "fuse.rclone", "fuse.s3fs",    "davfs",
-        "fuse.davfs2", "fuse.gvfsd-fuse"};
+        "nfs",         "nfs4",      "cifs",  "smb3",        "smbfs",          "ncpfs",
+        "afs",         "9p",        "ceph",  "glusterfs",   "lustre",         "fuse.sshfs",
+        "fuse.rclone", "fuse.s3fs", "davfs", "fuse.davfs2", "fuse.gvfsd-fuse"};
     return std::ranges::find(networkTypes, type) != networkTypes.end();
 }
 

@@ -15,8 +15,8 @@ struct MountPoint {
     std::string fileSystemType; // "ext4", "tmpfs", "proc", ...
     std::uint64_t device = 0;   // the device number the kernel lists (makedev of major:minor)
     std::string source;         // what is mounted: "/dev/sdb1", "server:/share", "tmpfs", ...
-    std::string root;           // the folder of the file system mounted here ("/" unless a bind mount)
-    bool readOnly = false;      // mounted read-only (per mount or for the whole file system)
+    std::string root;      // the folder of the file system mounted here ("/" unless a bind mount)
+    bool readOnly = false; // mounted read-only (per mount or for the whole file system)
 
     bool operator==(const MountPoint&) const = default;
 };

@@ -106,8 +106,8 @@ DriveFinder::KindCache::KindCache(std::shared_ptr<const Clock> clock,
 
 const std::shared_ptr<DriveFinder::KindCache>& DriveFinder::KindCache::shared()
 {
-    static const std::shared_ptr<KindCache> cache = std::make_shared<KindCache>(
-        std::make_shared<SystemClock>(), [] {
+    static const std::shared_ptr<KindCache> cache =
+        std::make_shared<KindCache>(std::make_shared<SystemClock>(), [] {
             static const platform::ProcessToolRunner runner;
             return timeMachineDestinationMounts(runner);
         });
@@ -144,8 +144,8 @@ std::optional<Drive::Kind> DriveFinder::KindCache::kind(const std::string& volum
         values && values->identifier ? volumePath + "|" + *values->identifier : volumePath;
     {
         const std::scoped_lock lock(m_lock);
-        if (const auto found = m_kinds.find(key); found != m_kinds.end() &&
-                                                  isFresh(found->second.at)) {
+        if (const auto found = m_kinds.find(key);
+            found != m_kinds.end() && isFresh(found->second.at)) {
             return found->second.kind;
         }
     }
@@ -178,8 +178,9 @@ DriveFinder::DriveFinder(std::shared_ptr<const VolumeSystem> volumes,
 DriveFinder DriveFinder::standard()
 {
     const std::shared_ptr<KindCache>& cache = KindCache::shared();
-    return DriveFinder(std::make_shared<LinuxVolumeSystem>(),
-                       [cache] { return cache->cachedTimeMachineMounts(); }, cache);
+    return DriveFinder(
+        std::make_shared<LinuxVolumeSystem>(), [cache] { return cache->cachedTimeMachineMounts(); },
+        cache);
 }
 
 std::vector<Drive> DriveFinder::drives() const
@@ -201,9 +202,8 @@ std::vector<Drive> DriveFinder::drives() const
         if (!kind) {
             continue;
         }
-        std::string identity = volume.values && volume.values->uuid
-                                   ? *volume.values->uuid
-                                   : "path:" + volume.path;
+        std::string identity =
+            volume.values && volume.values->uuid ? *volume.values->uuid : "path:" + volume.path;
         if (!seen.insert(identity).second) {
             identity += ":" + volume.path;
         }
@@ -220,9 +220,8 @@ std::vector<Drive> DriveFinder::drives() const
         });
     }
     const NaturalOrder order(TextLocale::current());
-    std::ranges::stable_sort(drives, [&](const Drive& a, const Drive& b) {
-        return order.compare(a.name, b.name) < 0;
-    });
+    std::ranges::stable_sort(
+        drives, [&](const Drive& a, const Drive& b) { return order.compare(a.name, b.name) < 0; });
     return drives;
 }
 
@@ -249,9 +248,9 @@ std::optional<std::string> DriveFinder::mountedVolume(const std::string& path) c
         if (candidate == "/") {
             continue;
         }
-        const bool holds = path == candidate ||
-                           (path.starts_with(candidate) && path.size() > candidate.size() &&
-                            path[candidate.size()] == '/');
+        const bool holds =
+            path == candidate || (path.starts_with(candidate) && path.size() > candidate.size() &&
+                                  path[candidate.size()] == '/');
         if (holds && (!found || candidate.size() > found->size())) {
             found = candidate;
         }

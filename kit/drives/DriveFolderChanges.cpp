@@ -15,8 +15,7 @@ namespace {
 
 std::string title(const std::string& folder, std::string_view driveName, std::int64_t change)
 {
-    const std::string size =
-        ByteFormat::string(clampedCast<std::int64_t>(magnitude(change)));
+    const std::string size = ByteFormat::string(clampedCast<std::int64_t>(magnitude(change)));
     if (change > 0) {
         return localized("%@ on “%@” grew %@",
                          "Activity: a folder on an external drive grew, e.g. Footage on “Archive "
@@ -53,20 +52,20 @@ std::vector<StorageEvent> folderChangeEvents(std::string_view driveName,
             }
             const std::int64_t change = saturatingSubtract(bytes, before->second);
             // An unchanged folder is never an event, whatever the minimum.
-            if (change == 0 || (minimumBytes > 0 && magnitude(change) <
-                                                        static_cast<std::uint64_t>(minimumBytes))) {
+            if (change == 0 || (minimumBytes > 0 &&
+                                magnitude(change) < static_cast<std::uint64_t>(minimumBytes))) {
                 continue;
             }
             StorageEvent event;
-            event.id = fmt::format("drive:{}:{}:{}", newer.driveID,
-                                   clampedInteger<std::int64_t>(
-                                       std::trunc(newer.date.secondsSince1970)),
-                                   name);
+            event.id = fmt::format(
+                "drive:{}:{}:{}", newer.driveID,
+                clampedInteger<std::int64_t>(std::trunc(newer.date.secondsSince1970)), name);
             event.date = newer.date;
             event.kind = StorageEvent::Kind::folderChange;
             event.title = title(name, driveName, change);
-            event.detail = localized("A folder on an external drive. Korvane only measures it here.",
-                                     "Activity: detail for a drive folder's change");
+            event.detail =
+                localized("A folder on an external drive. Korvane only measures it here.",
+                          "Activity: detail for a drive folder's change");
             event.deltaBytes = change;
             event.attribution = AttributionKind::identified;
             event.confidence = Confidence::high;

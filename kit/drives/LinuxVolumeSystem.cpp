@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <map>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,8 +31,8 @@ bool isMemoryFileSystem(std::string_view type)
 
 bool isBelow(std::string_view path, std::string_view folder)
 {
-    return path == folder || (path.starts_with(folder) && path.size() > folder.size() &&
-                              path[folder.size()] == '/');
+    return path == folder ||
+           (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // The places where the system mounts its own file systems; desktops mount
@@ -59,10 +59,13 @@ bool isBrowsable(const MountPoint& mount)
 
 std::string protocolOfBus(const std::string& bus)
 {
-    static const std::map<std::string, std::string> names{
-        {"usb", "USB"},           {"ata", "SATA"},   {"scsi", "SCSI"},
-        {"nvme", "PCI-Express"},  {"ieee1394", "FireWire"}, {"mmc", "Secure Digital"},
-        {"thunderbolt", "Thunderbolt"}};
+    static const std::map<std::string, std::string> names{{"usb", "USB"},
+                                                          {"ata", "SATA"},
+                                                          {"scsi", "SCSI"},
+                                                          {"nvme", "PCI-Express"},
+                                                          {"ieee1394", "FireWire"},
+                                                          {"mmc", "Secure Digital"},
+                                                          {"thunderbolt", "Thunderbolt"}};
     const auto found = names.find(bus);
     return found != names.end() ? found->second : bus;
 }
@@ -100,7 +103,10 @@ std::string homeFolder(const std::string& configured)
 
 } // namespace
 
-LinuxVolumeSystem::LinuxVolumeSystem(Sources sources) : m_sources(std::move(sources)) {}
+LinuxVolumeSystem::LinuxVolumeSystem(Sources sources)
+    : m_sources(std::move(sources))
+{
+}
 
 std::optional<std::vector<MountedVolume>> LinuxVolumeSystem::mountedVolumes() const
 {
@@ -166,8 +172,8 @@ VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
             values.deviceProtocol = "Disk Image";
         } else {
             const bool externalBus =
-                device.bus && (*device.bus == "usb" || *device.bus == "ieee1394" ||
-                               *device.bus == "thunderbolt");
+                device.bus &&
+                (*device.bus == "usb" || *device.bus == "ieee1394" || *device.bus == "thunderbolt");
             if (device.removable == true || externalBus) {
                 values.isInternal = false;
             } else if (device.removable == false) {
@@ -179,7 +185,7 @@ VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
         }
     }
     const auto capacity = m_sources.capacity ? m_sources.capacity(mount.path)
-                                              : platform::fileSystemCapacity(mount.path);
+                                             : platform::fileSystemCapacity(mount.path);
     if (capacity) {
         values.totalBytes = capacity->totalBytes;
         values.availableBytes = capacity->availableBytes;

@@ -32,7 +32,7 @@ struct VolumeValues {
 };
 
 struct MountedVolume {
-    std::string path;                  // the mount path
+    std::string path;                   // the mount path
     std::optional<VolumeValues> values; // none when they could not be read
 
     bool operator==(const MountedVolume&) const = default;

@@ -136,7 +136,8 @@ VolumeInspector::VolumeInspector(Sources sources)
 
 std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string& path) const
 {
-    const auto capacity = m_sources.capacity ? m_sources.capacity(path) : platform::fileSystemCapacity(path);
+    const auto capacity =
+        m_sources.capacity ? m_sources.capacity(path) : platform::fileSystemCapacity(path);
     if (!capacity) {
         return std::unexpected(VolumeError{VolumeError::Kind::systemError, capacity.error()});
     }

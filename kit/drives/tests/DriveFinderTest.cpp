@@ -71,7 +71,8 @@ struct Fixture {
 
     DriveFinder finder()
     {
-        return DriveFinder(volumes, [this] { return cache->cachedTimeMachineMounts(); }, cache);
+        return DriveFinder(
+            volumes, [this] { return cache->cachedTimeMachineMounts(); }, cache);
     }
 };
 
@@ -203,8 +204,7 @@ TEST(DriveFinderTest, timeMachineDestinationsComeOnlyFromAWellFormedListing)
     platform::ToolOutput hung = FakeToolRunner::exited(0, listing);
     hung.timedOut = true;
     const Case cases[] = {
-        {"listed, even with a failing status", FakeToolRunner::exited(1, listing),
-         {"/Volumes/TM"}},
+        {"listed, even with a failing status", FakeToolRunner::exited(1, listing), {"/Volumes/TM"}},
         {"garbage", FakeToolRunner::exited(0, "No destinations configured."), {}},
         {"missing tool", std::unexpected(FakeToolRunner::missing()), {}},
         {"past its deadline", hung, {}},

@@ -1,6 +1,5 @@
 #include "drives/DriveFolderChanges.h"
 #include "drives/DriveStatusText.h"
-
 #include "testing/EnglishTexts.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +39,9 @@ TEST(DriveStatusTextTest, saysWhenAnUnpluggedDriveWasLastChecked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(statusText(DriveStatus::of("other", std::vector{drive}, c.lastChecked), c.now,
-                             utc),
-                  c.expected);
+        EXPECT_EQ(
+            statusText(DriveStatus::of("other", std::vector{drive}, c.lastChecked), c.now, utc),
+            c.expected);
     }
 }
 
@@ -65,11 +64,15 @@ TEST(DriveFolderChangesTest, reportsTopLevelFoldersThatChangedByAtLeastTheMinimu
 {
     constexpr std::int64_t minimum = 500'000'000;
     const std::vector<DriveScan> scans{
-        scan(1'700'000'000.9, {{"Footage", 10'500'000'000}, {"Old", 9'000'000'000},
-                               {"Nearly", 10'499'999'999}, {"New", 5'000'000'000},
+        scan(1'700'000'000.9, {{"Footage", 10'500'000'000},
+                               {"Old", 9'000'000'000},
+                               {"Nearly", 10'499'999'999},
+                               {"New", 5'000'000'000},
                                {"Footage/raw", 1'000'000'000'000}}),
-        scan(1'600'000'000, {{"Footage", 10'000'000'000}, {"Old", 11'000'000'000},
-                             {"Nearly", 10'000'000'000}, {"Gone", 1'000'000'000},
+        scan(1'600'000'000, {{"Footage", 10'000'000'000},
+                             {"Old", 11'000'000'000},
+                             {"Nearly", 10'000'000'000},
+                             {"Gone", 1'000'000'000},
                              {"Footage/raw", 1}}),
     };
     const auto events = folderChangeEvents("Archive SSD", scans, minimum);

@@ -1,13 +1,12 @@
-#include "drives/DriveFinder.h"
 #include "drives/LinuxVolumeSystem.h"
 
+#include "drives/DriveFinder.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
-#include <fmt/format.h>
-
 #include <fcntl.h>
 #include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <linux/loop.h>
@@ -89,8 +88,7 @@ LinuxVolumeSystem fixtureSystem(const DeviceFixture& devices, const std::string&
         .mountInfo = mountInfo.string(),
         .home = home,
         .devices = devices.roots,
-        .capacity =
-            [](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
+        .capacity = [](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
             return platform::FileSystemCapacity{2'000, 500};
         },
     });
@@ -108,9 +106,9 @@ TEST(LinuxVolumeSystemTest, readsEachVolumesFactsFromTheMountTableSysfsAndUdev)
     }
     // Pseudo and memory file systems, /run, /boot, a folder bound elsewhere
     // and a mount hidden by a later one on the same path are not volumes.
-    EXPECT_EQ(paths, (std::vector<std::string>{"/", "/media/ann/My Photos", "/media/ann/image",
-                                               "/mnt/share", "/media/ann/plain",
-                                               "/media/ann/photos2"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/", "/media/ann/My Photos", "/media/ann/image",
+                                        "/mnt/share", "/media/ann/plain", "/media/ann/photos2"}));
 
     const auto photos = volumes.values("/media/ann/My Photos");
     ASSERT_TRUE(photos);
@@ -146,7 +144,8 @@ TEST(LinuxVolumeSystemTest, theFinderListsOnlyWhatAUserWouldCallADrive)
     auto volumes = std::make_shared<LinuxVolumeSystem>(fixtureSystem(devices));
     auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
                                                           [] { return std::set<std::string>{}; });
-    const DriveFinder finder(volumes, [] { return std::set<std::string>{}; }, cache);
+    const DriveFinder finder(
+        volumes, [] { return std::set<std::string>{}; }, cache);
     std::vector<std::tuple<std::string, std::string, Drive::Kind>> seen;
     for (const Drive& drive : finder.drives()) {
         seen.emplace_back(drive.name, drive.id, drive.kind);
@@ -172,16 +171,16 @@ TEST(LinuxVolumeSystemTest, theHomesFileSystemIsTheStartupDisksDataVolume)
         fmt::format("22 1 {}:{} / {} rw - ext4 /dev/home rw\n", major(status.st_dev),
                     minor(status.st_dev), devices.dir.path().string());
     const fs::path table = devices.dir.writeFile("home-mountinfo", mountInfo);
+    const std::string file = table.string();
     const LinuxVolumeSystem volumes({.mountInfo = table.string(),
                                      .home = devices.dir.path().string(),
                                      .devices = devices.roots});
-    EXPECT_EQ(volumes.volumeHolding((devices.dir / "mountinfo").string()),
-              devices.dir.path().string());
+    EXPECT_EQ(volumes.volumeHolding(file), devices.dir.path().string());
     EXPECT_EQ(volumes.values(devices.dir.path().string())->isRootFileSystem, true);
     auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
                                                           [] { return std::set<std::string>{}; });
     const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes), {}, cache);
-    EXPECT_EQ(finder.kind((devices.dir / "mountinfo").string()), std::nullopt);
+    EXPECT_EQ(finder.kind(file), std::nullopt);
     EXPECT_TRUE(finder.drives().empty());
 }
 
@@ -205,43 +204,34 @@ TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
     EXPECT_GT(root->totalBytes.value_or(0), 0);
 }
 
-// Attaches `image` to a free loop device; its number, or none.
-std::optional<std::string> attachLoopDevice(const std::string& image)
+// Attaches `image` to a free loop device and mounts it at `folder`. The
+// kernel detaches the device once it is unmounted (also when the test dies):
+// it is attached with auto-clear and its descriptor is held until mounted.
+bool mountImage(const std::string& image, const std::string& folder)
 {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
-        return std::nullopt;
+        return false;
     }
     const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
     ::close(control);
     if (number < 0) {
-        return std::nullopt;
+        return false;
     }
     const std::string device = "/dev/loop" + std::to_string(number);
     const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
     const int file = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
-    bool attached = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_SET_FD, file) == 0;
-    if (attached) {
-        // Detached by the kernel once unmounted, also when the test dies.
-        loop_info64 info{};
-        info.lo_flags = LO_FLAGS_AUTOCLEAR;
-        ::ioctl(loop, LOOP_SET_STATUS64, &info);
+    loop_config config{};
+    config.fd = static_cast<__u32>(file);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    const bool mounted = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_CONFIGURE, &config) == 0 &&
+                         ::mount(device.c_str(), folder.c_str(), "ext2", 0, nullptr) == 0;
+    for (const int descriptor : {file, loop}) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
     }
-    if (file >= 0) {
-        ::close(file);
-    }
-    if (loop >= 0) {
-        ::close(loop);
-    }
-    return attached ? std::optional(device) : std::nullopt;
-}
-
-void detachLoopDevice(const std::string& device)
-{
-    if (const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC); loop >= 0) {
-        ::ioctl(loop, LOOP_CLR_FD, 0);
-        ::close(loop);
-    }
+    return mounted;
 }
 
 bool makeExt2Image(const std::string& image)
@@ -271,20 +261,18 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
     if (!fs::exists("/usr/sbin/mke2fs") || !makeExt2Image(image)) {
         GTEST_SKIP() << "mke2fs is not available to make a disk image";
     }
-    std::optional<std::string> loopDevice;
     const auto result = testing::runWithPrivateMounts(
         [&] {
-            loopDevice = attachLoopDevice(image);
-            return loopDevice &&
-                   ::mount(loopDevice->c_str(), imageMount.c_str(), "ext2", 0, nullptr) == 0 &&
+            return mountImage(image, imageMount.string()) &&
                    ::mount("tmpfs", memoryMount.c_str(), "tmpfs", 0, "size=1m") == 0;
         },
         [&] {
             const LinuxVolumeSystem volumes({.home = "/root"});
             auto cache = std::make_shared<DriveFinder::KindCache>(
                 std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
-            const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes),
-                                     [] { return std::set<std::string>{}; }, cache);
+            const DriveFinder finder(
+                std::make_shared<LinuxVolumeSystem>(volumes),
+                [] { return std::set<std::string>{}; }, cache);
             std::string found;
             for (const Drive& drive : finder.drives()) {
                 if (drive.mountPath == imageMount.string()) {
@@ -296,10 +284,7 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
             }
             const auto kind = finder.kind((imageMount / "lost+found").string());
             found += "kind:" + (kind ? std::string(rawValue(*kind)) : "none");
-            if (loopDevice) {
-                ::umount(imageMount.c_str());
-                detachLoopDevice(*loopDevice);
-            }
+            ::umount(imageMount.c_str());
             return found;
         });
     if (!result) {

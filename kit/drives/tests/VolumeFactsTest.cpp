@@ -33,12 +33,17 @@ TEST(VolumeFactsTest, decidesTheKindByTheFirstRuleThatApplies)
     const Case cases[] = {
         {"ordinary drive", writableUSB("/media/ann/Photos"), {}, Kind::external},
         {"trailing slash found in the backup set",
-         writableUSB("/Volumes/Backup/"), {"/Volumes/Backup"}, Kind::timeMachine},
+         writableUSB("/Volumes/Backup/"),
+         {"/Volumes/Backup"},
+         Kind::timeMachine},
         {"a set entry with the slash does not match",
-         writableUSB("/Volumes/Backup/"), {"/Volumes/Backup/"}, Kind::external},
+         writableUSB("/Volumes/Backup/"),
+         {"/Volumes/Backup/"},
+         Kind::external},
         {"root path even when not flagged as root", writableUSB("/"), {}, std::nullopt},
         {"flagged root file system",
-         with(writableUSB("/media/x"), [](auto& f) { f.isRootFileSystem = true; }), {},
+         with(writableUSB("/media/x"), [](auto& f) { f.isRootFileSystem = true; }),
+         {},
          std::nullopt},
         {"data volume with slash", writableUSB("/System/Volumes/Data/"), {}, std::nullopt},
         {"system volume", writableUSB("/System/Volumes/Preboot"), {}, std::nullopt},
@@ -49,9 +54,11 @@ TEST(VolumeFactsTest, decidesTheKindByTheFirstRuleThatApplies)
                   f.deviceProtocol = "Virtual Interface";
                   f.isReadOnly = true;
               }),
-         {}, Kind::diskImage},
+         {},
+         Kind::diskImage},
         {"disk image model",
-         with(writableUSB("/media/img"), [](auto& f) { f.deviceProtocol = "Disk Image"; }), {},
+         with(writableUSB("/media/img"), [](auto& f) { f.deviceProtocol = "Disk Image"; }),
+         {},
          Kind::diskImage},
         {"network beats backups and read-only",
          with(writableUSB("/mnt/share"),
@@ -60,18 +67,23 @@ TEST(VolumeFactsTest, decidesTheKindByTheFirstRuleThatApplies)
                   f.hasBackupsFolder = true;
                   f.isReadOnly = true;
               }),
-         {}, Kind::network},
+         {},
+         Kind::network},
         {"read-only backup is a backup",
          with(writableUSB("/media/tm"),
               [](auto& f) {
                   f.hasBackupsFolder = true;
                   f.isReadOnly = true;
               }),
-         {}, Kind::timeMachine},
-        {"read-only", with(writableUSB("/media/cd"), [](auto& f) { f.isReadOnly = true; }), {},
+         {},
+         Kind::timeMachine},
+        {"read-only",
+         with(writableUSB("/media/cd"), [](auto& f) { f.isReadOnly = true; }),
+         {},
          Kind::readOnly},
         {"not browsable, writable",
-         with(writableUSB("/media/hidden"), [](auto& f) { f.isBrowsable = false; }), {},
+         with(writableUSB("/media/hidden"), [](auto& f) { f.isBrowsable = false; }),
+         {},
          std::nullopt},
     };
     for (const Case& c : cases) {
