@@ -82,9 +82,8 @@ std::vector<std::string> subfolderNames(const std::string& folder)
         }
     }
     const NaturalOrder order(TextLocale::current());
-    std::ranges::stable_sort(names, [&](const std::string& a, const std::string& b) {
-        return order.compare(a, b) < 0;
-    });
+    std::ranges::stable_sort(
+        names, [&](const std::string& a, const std::string& b) { return order.compare(a, b) < 0; });
     return names;
 }
 
@@ -250,26 +249,25 @@ private:
     Item item(std::string id, GameLauncher launcher, Item::Kind kind, std::string name,
               std::vector<Place> places) const
     {
-        return Item{std::move(id), launcher, kind, std::move(name), std::move(places),
-                    std::nullopt,  std::nullopt, false};
+        return Item{std::move(id),     launcher,     kind,         std::move(name),
+                    std::move(places), std::nullopt, std::nullopt, false};
     }
 
     Place place(const std::string& path) const { return placeOf(path, m_home); }
 
     void steam()
     {
-        const auto folder = launcherFolder({"Library/Application Support/Steam", ".local/share/Steam",
-                                            ".var/app/com.valvesoftware.Steam/.local/share/Steam",
-                                            ".steam/steam"});
+        const auto folder =
+            launcherFolder({"Library/Application Support/Steam", ".local/share/Steam",
+                            ".var/app/com.valvesoftware.Steam/.local/share/Steam", ".steam/steam"});
         if (!folder) {
             return;
         }
         m_launchers.insert(GameLauncher::steam);
         const std::string defaultLibrary = joined(*folder, "steamapps");
         std::string libraryText;
-        for (const std::string& candidate :
-             {joined(defaultLibrary, "libraryfolders.vdf"),
-              joined(*folder, "config/libraryfolders.vdf")}) {
+        for (const std::string& candidate : {joined(defaultLibrary, "libraryfolders.vdf"),
+                                             joined(*folder, "config/libraryfolders.vdf")}) {
             if (auto text = readLauncherFile(candidate)) {
                 libraryText = std::move(*text);
                 break;
@@ -285,8 +283,7 @@ private:
             if (standardized(library) == standardized(defaultLibrary)) {
                 continue;
             }
-            libraries.push_back(
-                {library, static_cast<std::int64_t>(listed.appIDs.size())});
+            libraries.push_back({library, static_cast<std::int64_t>(listed.appIDs.size())});
         }
 
         std::set<std::string> seenApps;
@@ -314,10 +311,10 @@ private:
                     !seenApps.insert(manifest->appID).second) {
                     continue;
                 }
-                Item game = item("steam:" + manifest->appID, GameLauncher::steam, Item::Kind::game,
-                                 manifest->name,
-                                 {place(joined(joined(library.folder, "common"),
-                                               manifest->installFolder))});
+                Item game = item(
+                    "steam:" + manifest->appID, GameLauncher::steam, Item::Kind::game,
+                    manifest->name,
+                    {place(joined(joined(library.folder, "common"), manifest->installFolder))});
                 game.launcherBytes = manifest->manifestBytes;
                 game.lastUpdated = manifest->lastUpdated;
                 game.needsUpdate = manifest->needsUpdate();
@@ -335,18 +332,16 @@ private:
             }
         }
         if (!unfinished.empty()) {
-            m_items.push_back(item("steam:unfinished-downloads", GameLauncher::steam,
-                                   Item::Kind::unfinishedDownloads,
-                                   localized("Unfinished downloads",
-                                             "Steam's downloads that haven't finished"),
-                                   std::move(unfinished)));
+            m_items.push_back(item(
+                "steam:unfinished-downloads", GameLauncher::steam, Item::Kind::unfinishedDownloads,
+                localized("Unfinished downloads", "Steam's downloads that haven't finished"),
+                std::move(unfinished)));
         }
         if (const std::string shaders = joined(defaultLibrary, "shadercache"); exists(shaders)) {
-            m_items.push_back(item("steam:shader-cache", GameLauncher::steam,
-                                   Item::Kind::shaderCache,
-                                   localized("Shader cache",
-                                             "Steam's cache of compiled graphics shaders"),
-                                   {place(shaders)}));
+            m_items.push_back(
+                item("steam:shader-cache", GameLauncher::steam, Item::Kind::shaderCache,
+                     localized("Shader cache", "Steam's cache of compiled graphics shaders"),
+                     {place(shaders)}));
         }
         std::vector<Place> caches;
         for (std::string_view name : {"depotcache", "appcache/httpcache"}) {
@@ -382,16 +377,15 @@ private:
         }
         m_launchers.insert(GameLauncher::crossOver);
         for (const std::string& name : subfolderNames(*bottles)) {
-            m_items.push_back(item("crossover:" + name, GameLauncher::crossOver,
-                                   Item::Kind::bottle, name, {place(joined(*bottles, name))}));
+            m_items.push_back(item("crossover:" + name, GameLauncher::crossOver, Item::Kind::bottle,
+                                   name, {place(joined(*bottles, name))}));
         }
     }
 
     void whisky()
     {
         for (std::string_view identifier : {"app.whisky.Whisky", "com.whisky.Whisky"}) {
-            const std::string container =
-                inHome("Library/Containers/" + std::string(identifier));
+            const std::string container = inHome("Library/Containers/" + std::string(identifier));
             const std::string bottles = joined(container, "Bottles");
             std::vector<std::string> candidates;
             for (const std::string& name : subfolderNames(bottles)) {
@@ -453,18 +447,17 @@ private:
 
     void minecraft()
     {
-        const auto folder =
-            launcherFolder({"Library/Application Support/minecraft", ".minecraft"});
+        const auto folder = launcherFolder({"Library/Application Support/minecraft", ".minecraft"});
         if (!folder) {
             return;
         }
         m_launchers.insert(GameLauncher::minecraft);
-        m_items.push_back(item("minecraft", GameLauncher::minecraft, Item::Kind::game,
-                               "Minecraft", {place(*folder)}));
+        m_items.push_back(item("minecraft", GameLauncher::minecraft, Item::Kind::game, "Minecraft",
+                               {place(*folder)}));
         if (const std::string saves = joined(*folder, "saves"); exists(saves)) {
             m_items.push_back(item("minecraft:saves", GameLauncher::minecraft,
-                                   Item::Kind::savedWorlds,
-                                   localized("Your Minecraft worlds", ""), {place(saves)}));
+                                   Item::Kind::savedWorlds, localized("Your Minecraft worlds", ""),
+                                   {place(saves)}));
         }
     }
 
@@ -477,8 +470,7 @@ private:
 
     void heroic()
     {
-        const auto folder = launcherFolder({"Library/Application Support/heroic",
-                                            ".config/heroic",
+        const auto folder = launcherFolder({"Library/Application Support/heroic", ".config/heroic",
                                             ".var/app/com.heroicgameslauncher.hgl/config/heroic"});
         if (!folder) {
             return;
@@ -506,17 +498,18 @@ private:
             gog && gog->is_object()) {
             const auto list = gog->find("installed");
             if (list != gog->end() && list->is_array() &&
-                std::ranges::all_of(*list, [](const Json& element) { return element.is_object(); })) {
+                std::ranges::all_of(*list,
+                                    [](const Json& element) { return element.is_object(); })) {
                 for (const Json& entry : *list) {
                     const auto path = jsonString(entry, "install_path");
                     if (jsonIsTrue(entry, "is_dlc") || !path || !path->starts_with('/') ||
                         !acceptsInstallFolder(*path, GameLauncher::heroic)) {
                         continue;
                     }
-                    m_items.push_back(item("heroic:gog:" +
-                                               jsonString(entry, "appName").value_or(*path),
-                                           GameLauncher::heroic, Item::Kind::game,
-                                           lastComponent(*path), {place(*path)}));
+                    m_items.push_back(
+                        item("heroic:gog:" + jsonString(entry, "appName").value_or(*path),
+                             GameLauncher::heroic, Item::Kind::game, lastComponent(*path),
+                             {place(*path)}));
                 }
             }
         }
@@ -553,8 +546,8 @@ private:
                     !acceptsInstallFolder(*location, GameLauncher::epic)) {
                     continue;
                 }
-                Item game = item("epic:" + key, GameLauncher::epic, Item::Kind::game,
-                                 *displayName, {place(*location)});
+                Item game = item("epic:" + key, GameLauncher::epic, Item::Kind::game, *displayName,
+                                 {place(*location)});
                 game.launcherBytes = jsonByteCount(*manifest, "InstallSize");
                 found.push_back(std::move(game));
             }
@@ -563,8 +556,8 @@ private:
         if (seen.empty()) {
             for (const std::string& name : subfolderNames(shared)) {
                 if (name != "Launcher") {
-                    found.push_back(item("epic:" + name, GameLauncher::epic, Item::Kind::game,
-                                         name, {place(joined(shared, name))}));
+                    found.push_back(item("epic:" + name, GameLauncher::epic, Item::Kind::game, name,
+                                         {place(joined(shared, name))}));
                 }
             }
         }
@@ -585,18 +578,18 @@ private:
                 }
                 const std::string bundle = joined(folder, name);
                 const auto info = readDictionary(joined(bundle, "Contents/Info.plist"));
-                const auto category = info ? info->stringFor("LSApplicationCategoryType")
-                                           : std::nullopt;
-                const bool isGame =
-                    category && (*category == "public.app-category.games" ||
-                                 (category->starts_with("public.app-category.") &&
-                                  category->ends_with("-games")));
+                const auto category =
+                    info ? info->stringFor("LSApplicationCategoryType") : std::nullopt;
+                const bool isGame = category && (*category == "public.app-category.games" ||
+                                                 (category->starts_with("public.app-category.") &&
+                                                  category->ends_with("-games")));
                 if (!isGame) {
                     continue;
                 }
-                m_items.push_back(item("app:" + info->stringFor("CFBundleIdentifier").value_or(name),
-                                       GameLauncher::apps, Item::Kind::game,
-                                       name.substr(0, name.size() - 4), {place(bundle)}));
+                m_items.push_back(
+                    item("app:" + info->stringFor("CFBundleIdentifier").value_or(name),
+                         GameLauncher::apps, Item::Kind::game, name.substr(0, name.size() - 4),
+                         {place(bundle)}));
                 m_launchers.insert(GameLauncher::apps);
             }
         }

@@ -64,7 +64,7 @@ std::optional<std::vector<Token>> tokenize(std::string_view text)
                         return std::nullopt;
                     }
                     const std::string_view escaped = characters[i + 1];
-                    collected += escaped == "n" ? std::string_view("\n")
+                    collected += escaped == "n"   ? std::string_view("\n")
                                  : escaped == "t" ? std::string_view("\t")
                                                   : escaped;
                     i += 2;

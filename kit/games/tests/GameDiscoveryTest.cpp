@@ -85,10 +85,9 @@ TEST(GameDiscoveryTest, findsSteamGamesInTheLinuxPlaceWithLibrariesCachesAndOthe
 
     const GameCatalog catalog = discoverGames(m.request());
     EXPECT_EQ(catalog.launchers, std::set<GameLauncher>{GameLauncher::steam});
-    EXPECT_EQ(ids(catalog),
-              (std::vector<std::string>{"steam:20", "steam:10", "steam:730",
-                                        "steam:unfinished-downloads", "steam:download-cache",
-                                        "steam:shader-cache"}));
+    EXPECT_EQ(ids(catalog), (std::vector<std::string>{
+                                "steam:20", "steam:10", "steam:730", "steam:unfinished-downloads",
+                                "steam:download-cache", "steam:shader-cache"}));
     const auto& racer2 = catalog.items[2];
     EXPECT_EQ(racer2.name, "Racer 2");
     EXPECT_TRUE(racer2.needsUpdate);
@@ -137,22 +136,24 @@ TEST(GameDiscoveryTest, findsBottlesMinecraftAndHeroicGames)
     m.write("home/ann/.config/heroic/legendaryConfig/legendary/installed.json",
             R"({"b": {"install_path": ")" + installed + R"(/Legendary", "title": 5,
                       "install_size": 123},
-                "a": {"install_path": ")" + m.volumes + R"(/External/Games/Far"},
+                "a": {"install_path": ")" +
+                m.volumes + R"(/External/Games/Far"},
                 "c": {"install_path": "relative", "title": "Relative"},
-                "d": {"install_path": ")" + installed + R"(/Legendary", "is_dlc": true},
+                "d": {"install_path": ")" +
+                installed + R"(/Legendary", "is_dlc": true},
                 "e": {"install_path": "/", "title": "Everything"},
-                "f": {"install_path": ")" + installed + R"(/Legendary", "install_size": 9223372036854775808}})");
+                "f": {"install_path": ")" +
+                installed + R"(/Legendary", "install_size": 9223372036854775808}})");
     m.write("home/ann/.config/heroic/gog_store/installed.json",
             R"({"installed": [{"install_path": ")" + installed + R"(/Gog Game"}]})");
 
     const GameCatalog catalog = discoverGames(m.request());
-    EXPECT_EQ(catalog.launchers, (std::set<GameLauncher>{GameLauncher::crossOver,
-                                                         GameLauncher::heroic,
-                                                         GameLauncher::minecraft}));
-    EXPECT_EQ(ids(catalog),
-              (std::vector<std::string>{"crossover:Office", "heroic:b", "heroic:f",
-                                        "heroic:gog:" + installed + "/Gog Game", "minecraft",
-                                        "minecraft:saves"}));
+    EXPECT_EQ(catalog.launchers,
+              (std::set<GameLauncher>{GameLauncher::crossOver, GameLauncher::heroic,
+                                      GameLauncher::minecraft}));
+    EXPECT_EQ(ids(catalog), (std::vector<std::string>{"crossover:Office", "heroic:b", "heroic:f",
+                                                      "heroic:gog:" + installed + "/Gog Game",
+                                                      "minecraft", "minecraft:saves"}));
     EXPECT_EQ(catalog.items[1].name, "b") << "a title that is not text";
     EXPECT_EQ(catalog.items[1].launcherBytes, 123);
     EXPECT_EQ(catalog.items[2].launcherBytes, std::nullopt) << "a size past 64 bits";
@@ -174,9 +175,8 @@ TEST(GameDiscoveryTest, epicKeepsTheFirstOfEachFolderAndFallsBackToTheSharedFold
                 R"(", "InstallSize": 77, "AppName": "R", "MainGameAppName": "R"})");
     m.write(manifests + "b.item",
             R"({"DisplayName": "Racer again", "InstallLocation": ")" + racer + R"("})");
-    m.write(manifests + "c.item",
-            R"({"DisplayName": "Addon", "InstallLocation": ")" + racer +
-                R"(", "AppName": "X", "MainGameAppName": "R"})");
+    m.write(manifests + "c.item", R"({"DisplayName": "Addon", "InstallLocation": ")" + racer +
+                                      R"(", "AppName": "X", "MainGameAppName": "R"})");
     m.folder("Shared/Epic Games/Launcher");
     m.folder("Shared/Epic Games/Other");
 
