@@ -609,6 +609,10 @@ private:
                 catalog.otherDrives.push_back(GameCatalog::OtherDrive{launcher, drive, count});
             }
         }
+        // One item per id, the first found: the same app in two application
+        // folders would otherwise count twice in every change.
+        std::set<std::string> ids;
+        std::erase_if(m_items, [&](const Item& made) { return !ids.insert(made.id).second; });
         sortInCatalogOrder(m_items, TextLocale::current());
         catalog.items = std::move(m_items);
         return catalog;

@@ -38,8 +38,9 @@ struct GameDiscoveryRequest {
     std::optional<std::vector<std::string>> otherDriveRoots;
 };
 
-// The catalogue: launchers found, items in catalogue order, and the counts of
-// games on other drives by launcher position, then drive name.
+// The catalogue: launchers found, items in catalogue order (one per id, the
+// first found), and the counts of games on other drives by launcher
+// position, then drive name.
 GameCatalog discoverGames(const GameDiscoveryRequest& request);
 
 // The largest launcher file read.

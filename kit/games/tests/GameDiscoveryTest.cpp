@@ -207,7 +207,13 @@ TEST(GameDiscoveryTest, gameAppsAreFoundByTheirCategory)
         "<key>CFBundleIdentifier</key><string>com.example.puzzle</string>");
     app("News.app", "public.app-category.games-news", "");
     m.folder("Applications/Bare.app");
-    const GameCatalog catalog = discoverGames(m.request());
+    // The same game in the second folder of applications counts once.
+    m.write("Home Apps/Chess.app/Contents/Info.plist",
+            R"(<plist version="1.0"><dict><key>LSApplicationCategoryType</key>)"
+            R"(<string>public.app-category.games</string></dict></plist>)");
+    GameDiscoveryRequest request = m.request();
+    request.applicationFolders.push_back((m.dir / "Home Apps").string());
+    const GameCatalog catalog = discoverGames(request);
     EXPECT_EQ(ids(catalog), (std::vector<std::string>{"app:Chess.app", "app:com.example.puzzle"}));
     EXPECT_EQ(catalog.items[0].name, "Chess");
     EXPECT_EQ(catalog.launchers, std::set<GameLauncher>{GameLauncher::apps});
