@@ -8,6 +8,7 @@
 #include "tools/FileReading.h"
 #include "tools/ScanPauseGate.h"
 #include "tools/StorageFileSupport.h"
+#include "tools/internal/GatedWalk.h"
 #include "tools/internal/ParallelWork.h"
 #include "tools/internal/Sha256.h"
 
@@ -211,13 +212,12 @@ std::vector<DuplicateGroup> confirm(const DuplicateScanner& scanner, const std::
 
 // Collects the candidates of one scan over all its roots. Safe to be called
 // from several walking threads at once.
-class CandidateCollector final : public platform::WalkVisitor {
+class CandidateCollector final : public internal::GatedVisitor {
 public:
-    CandidateCollector(std::int64_t minimumFileSize, ScanPauseGate* gate,
-                       std::stop_source& walkStop, const DuplicateScanner::Progress& progress)
-        : m_minimumFileSize(minimumFileSize)
-        , m_gate(gate)
-        , m_walkStop(walkStop)
+    CandidateCollector(std::int64_t minimumFileSize, ScanPauseGate* gate, internal::ScanStop& stop,
+                       const DuplicateScanner::Progress& progress)
+        : GatedVisitor(gate, stop)
+        , m_minimumFileSize(minimumFileSize)
         , m_progress(progress)
         , m_label(localized("Finding candidates", "Duplicates: progress while folders are walked"))
     {
@@ -233,16 +233,7 @@ public:
 
     void visit(const platform::WalkEntry& entry) override
     {
-        if (m_stopped.load(std::memory_order_relaxed)) {
-            return;
-        }
-        try {
-            ScanPauseGate::waitIfPaused(m_gate, m_walkStop.get_token());
-        } catch (const CancellationError&) {
-            // The walker ends at its next check of the stop; the scan then
-            // throws. Nothing is thrown through the walker's own threads.
-            m_stopped = true;
-            m_walkStop.request_stop();
+        if (!passGate()) {
             return;
         }
         std::optional<std::string> path;
@@ -276,26 +267,22 @@ public:
 
     void checkpoint(std::int64_t entryCount) override
     {
-        if (m_progress && !m_stopped.load(std::memory_order_relaxed)) {
+        if (m_progress && !stopped()) {
             m_progress(
                 StorageToolProgress{m_label, m_entriesBefore + entryCount - m_excludedEntries, 0});
         }
     }
 
-    bool stopped() const { return m_stopped.load(); }
     std::int64_t excludedEntries() const { return m_excludedEntries.load(); }
     std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
     std::unordered_map<std::int64_t, std::vector<DuplicateFileItem>>& bySize() { return m_bySize; }
 
 private:
     const std::int64_t m_minimumFileSize;
-    ScanPauseGate* const m_gate;
-    std::stop_source& m_walkStop;
     const DuplicateScanner::Progress& m_progress;
     const std::string m_label;
     std::vector<std::string> m_excluded;
     std::int64_t m_entriesBefore = 0;
-    std::atomic<bool> m_stopped = false;
     std::atomic<std::int64_t> m_excludedEntries = 0;
 
     std::mutex m_mutex; // guards the three members below
@@ -372,24 +359,21 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
     DuplicateScanResult result;
     result.roots = StorageFileSupport::normalizedRoots(roots);
 
-    // One stop for the walk and the reading threads: the caller's, or the
-    // first failure of a thread.
-    std::stop_source internalStop;
-    const std::stop_callback forward(stop, [&] { internalStop.request_stop(); });
-    const std::stop_token ownStop = internalStop.get_token();
+    // One stop for the walk and the reading threads: the caller's, a
+    // cancelled gate, or the first failure of a thread.
+    internal::ScanStop scanStop(std::move(stop));
+    std::stop_source& internalStop = scanStop.source();
+    const std::stop_token ownStop = scanStop.token();
 
     // The walk.
-    CandidateCollector collector(m_minimumFileSize, pauseGate, internalStop, progress);
+    CandidateCollector collector(m_minimumFileSize, pauseGate, scanStop, progress);
     std::int64_t entries = 0;
     std::atomic<std::int64_t> unreadable = 0;
     const platform::DirectoryWalker walker(m_cancellationCheckInterval);
     for (const std::string& root : result.roots) {
         ScanPauseGate::waitIfPaused(pauseGate, ownStop);
         collector.startRoot(excludedFolders(root, m_macOSFolders), entries);
-        const auto summary = walker.walk(root, collector, ownStop);
-        if (collector.stopped()) {
-            throw CancellationError();
-        }
+        const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;
             continue;

@@ -5,6 +5,7 @@
 #include "support/CancellationError.h"
 #include "tools/ScanPauseGate.h"
 #include "tools/StorageFileSupport.h"
+#include "tools/internal/GatedWalk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,14 +19,13 @@ namespace {
 
 // Keeps the largest files of one scan over all its roots. Safe to be called
 // from several walking threads at once.
-class LargestCollector final : public platform::WalkVisitor {
+class LargestCollector final : public internal::GatedVisitor {
 public:
     LargestCollector(std::size_t limit, std::int64_t minimumAllocatedBytes, ScanPauseGate* gate,
-                     std::stop_source& walkStop, const LargestFilesScanner::Progress& progress)
-        : m_limit(limit)
+                     internal::ScanStop& stop, const LargestFilesScanner::Progress& progress)
+        : GatedVisitor(gate, stop)
+        , m_limit(limit)
         , m_minimumAllocatedBytes(minimumAllocatedBytes)
-        , m_gate(gate)
-        , m_walkStop(walkStop)
         , m_progress(progress)
     {
         m_kept.reserve(limit);
@@ -39,26 +39,14 @@ public:
 
     void visit(const platform::WalkEntry& entry) override
     {
-        if (m_stopped.load(std::memory_order_relaxed)) {
-            return;
-        }
-        try {
-            ScanPauseGate::waitIfPaused(m_gate, m_walkStop.get_token());
-        } catch (const CancellationError&) {
-            // The walker ends at its next check of the stop; nothing is
-            // thrown through the walker's own threads.
-            m_stopped = true;
-            m_walkStop.request_stop();
-            return;
-        }
-        if (!entry.isOnOtherFileSystem()) {
+        if (passGate() && !entry.isOnOtherFileSystem()) {
             consider(entry.status(), [&] { return entry.path(); });
         }
     }
 
     void checkpoint(std::int64_t entryCount) override
     {
-        if (m_progress && !m_stopped.load(std::memory_order_relaxed)) {
+        if (m_progress && !stopped()) {
             m_progress(StorageToolProgress{m_label, m_entriesBefore + entryCount, 0});
         }
     }
@@ -106,19 +94,15 @@ public:
         }
     }
 
-    bool stopped() const { return m_stopped.load(); }
     std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
     std::vector<LargestFileItem> takeKept() { return std::move(m_kept); }
 
 private:
     const std::size_t m_limit;
     const std::int64_t m_minimumAllocatedBytes;
-    ScanPauseGate* const m_gate;
-    std::stop_source& m_walkStop;
     const LargestFilesScanner::Progress& m_progress;
     std::string m_label;
     std::int64_t m_entriesBefore = 0;
-    std::atomic<bool> m_stopped = false;
     // The smallest kept size once the list is full: nothing at or below it
     // gets in. Only grows.
     std::atomic<std::int64_t> m_threshold = std::numeric_limits<std::int64_t>::min();
@@ -161,12 +145,10 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
     LargestFilesResult result;
     result.roots = StorageFileSupport::normalizedRoots(roots);
 
-    std::stop_source walkStop;
-    const std::stop_callback forward(stop, [&] { walkStop.request_stop(); });
-    const std::stop_token ownStop = walkStop.get_token();
-
+    internal::ScanStop scanStop(std::move(stop));
+    const std::stop_token ownStop = scanStop.token();
     LargestCollector collector(static_cast<std::size_t>(m_resultLimit), m_minimumAllocatedBytes,
-                               pauseGate, walkStop, progress);
+                               pauseGate, scanStop, progress);
     const platform::DirectoryWalker walker(m_cancellationCheckInterval);
     std::int64_t entries = 0;
     std::int64_t unreadable = 0;
@@ -179,10 +161,7 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
             continue;
         }
         collector.startRoot(lastComponentOf(root), entries);
-        const auto summary = walker.walk(root, collector, ownStop);
-        if (collector.stopped()) {
-            throw CancellationError();
-        }
+        const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;
             continue;
