@@ -128,6 +128,7 @@ class WalkState;
 struct WalkTask {
     UniqueFd fd;                            // the top folder, until a thread takes it
     std::string path;                       // the top folder's path
+    std::string topFolder;                  // see WalkEntry::topFolder; empty for the start
     FolderIdentity identity{};              // the top folder's
     std::vector<FolderIdentity> ancestors;  // the folders above it, for loops
     std::unique_ptr<WalkVisitor> ownedPart; // none for the whole walk's task
@@ -447,6 +448,14 @@ public:
         }
     }
 
+    std::string_view topFolderOf(std::size_t folder) const
+    {
+        if (!m_task.topFolder.empty() || folder == 0) {
+            return m_task.topFolder;
+        }
+        return m_folders[1].name;
+    }
+
     std::string pathOf(std::size_t folder, std::string_view name) const
     {
         std::string path = m_task.path;
@@ -566,6 +575,9 @@ private:
         auto task = std::make_unique<WalkTask>();
         task->fd = std::move(fd);
         task->path = pathOf(shallowest, child.name);
+        task->topFolder = std::string(m_task.topFolder.empty() && shallowest == 0
+                                          ? std::string_view(child.name)
+                                          : topFolderOf(shallowest));
         task->identity = identity;
         task->ancestors = m_task.ancestors;
         task->ancestors.push_back(m_task.identity);
@@ -717,6 +729,11 @@ void SharedWalk::work(char* buffer)
 std::string WalkEntry::path() const
 {
     return m_state->pathOf(m_folder, m_name);
+}
+
+std::string_view WalkEntry::topFolder() const
+{
+    return m_state->topFolderOf(m_folder);
 }
 
 std::expected<FileStatus, WalkError> readFileStatus(const std::string& path)

@@ -84,6 +84,9 @@ public:
     // The entry's path: the starting path, the folders on the way and the
     // name. Built on each call, so ask only when needed.
     std::string path() const;
+    // The name of the folder directly in the starting folder that holds the
+    // entry, however deep; empty for an entry directly in the starting folder.
+    std::string_view topFolder() const;
 
 private:
     friend class internal::WalkState;

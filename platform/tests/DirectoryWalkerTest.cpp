@@ -69,10 +69,13 @@ public:
     std::vector<std::int64_t> checkpoints;
 };
 
-// Lists every path in the order met.
+// Lists every path in the order met, each after its top folder and "|".
 class Sequence final : public WalkVisitor {
 public:
-    void visit(const WalkEntry& entry) override { paths.push_back(entry.path()); }
+    void visit(const WalkEntry& entry) override
+    {
+        paths.push_back(std::string(entry.topFolder()) + "|" + entry.path());
+    }
     std::unique_ptr<WalkVisitor> split() override { return std::make_unique<Sequence>(); }
     void merge(WalkVisitor& part) override
     {
@@ -169,6 +172,14 @@ TEST_P(DirectoryWalkerTest, visitorsGatherTheSameEntriesInTheSameOrderAsOnOneThr
     const auto expected = DirectoryWalker(1, 1).walk(dir / "tree", alone);
     ASSERT_TRUE(expected.has_value());
     ASSERT_GT(alone.paths.size(), 150u);
+    const std::string root = (dir / "tree").string() + "/";
+    for (const std::string& line : alone.paths) {
+        const std::string relative = line.substr(line.find('|') + 1 + root.size());
+        const std::size_t slash = relative.find('/');
+        EXPECT_EQ(line.substr(0, line.find('|')),
+                  slash == std::string::npos ? "" : relative.substr(0, slash))
+            << line;
+    }
     for (int run = 0; run < 20; ++run) {
         Sequence sequence;
         const auto summary = DirectoryWalker(1, GetParam()).walk(dir / "tree", sequence);
