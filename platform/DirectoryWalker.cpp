@@ -35,6 +35,10 @@ namespace {
 constexpr std::size_t maximumOpenFolders = 64;
 // More threads than this add contention in the file system, not speed.
 constexpr int maximumThreads = 8;
+// A walk shares its work once it has met this many entries (or reached its
+// first checkpoint, if sooner): below that, starting a thread costs more
+// than it saves.
+constexpr std::int64_t entriesBeforeSharing = 256;
 constexpr std::size_t listingBufferSize = 64 * 1024;
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -156,6 +160,7 @@ public:
         , threads(static_cast<std::size_t>(threads))
         , folderLimit(std::max<std::size_t>(maximumOpenFolders / this->threads, 2))
         , batch(batchFor(checkInterval))
+        , sharingFrom(std::min<std::int64_t>(checkInterval, entriesBeforeSharing))
         , m_stop(std::move(stop))
     {
     }
@@ -196,15 +201,13 @@ public:
     {
         const std::int64_t before = m_entries.fetch_add(count, std::memory_order_relaxed);
         const std::int64_t after = before + count;
-        if (after / checkInterval == before / checkInterval) {
-            return;
-        }
-        {
+        if (after / checkInterval != before / checkInterval) {
             const std::lock_guard lock(m_checkpointMutex);
             throwIfCancelled(m_stop);
             visitor.checkpoint(after);
         }
-        if (!m_started.exchange(true)) {
+        if (after >= sharingFrom && !m_started.load(std::memory_order_relaxed) &&
+            !m_started.exchange(true)) {
             const std::lock_guard lock(m_mutex);
             updateWants();
         }
@@ -278,6 +281,9 @@ public:
     const std::size_t threads;
     const std::size_t folderLimit; // open folders per thread
     const std::int64_t batch;      // entries a thread counts before adding them up
+    // Work is shared (and threads started) only once the walk has met this
+    // many entries, so that small trees never pay for a thread.
+    const std::int64_t sharingFrom;
 
 private:
     // The largest count up to 64 that divides the interval: a thread alone
@@ -499,6 +505,7 @@ private:
         if (parentDone && parent != 0) {
             closeFolder(parent);
         }
+        limitOpenDescriptors();
         if (fd < 0) {
             // A folder that vanished or became a file or link since it was
             // listed is no longer part of the tree; anything else is unreadable.
@@ -591,8 +598,9 @@ private:
     }
 
     // The descriptor of folder `index`, reopening it from its nearest open
-    // ancestor when it was closed; -1 when that fails or the folder on the way
-    // is no longer the one listed.
+    // ancestor when it was closed (which may put one descriptor over the
+    // bound); -1 when that fails or the folder on the way is no longer the
+    // one listed.
     int descriptorOf(std::size_t index)
     {
         if (m_folders[index].fd >= 0) {
@@ -624,10 +632,11 @@ private:
             fd = next;
             ownsFd = true;
         }
+        // Brought back within the bound by the caller once it is done with
+        // it: the folder may be the shallowest open one, closed first.
         m_folders[index].fd = fd;
         ++m_openCount;
         m_firstMaybeOpen = std::min(m_firstMaybeOpen, index);
-        limitOpenDescriptors();
         return fd;
     }
 

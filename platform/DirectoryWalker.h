@@ -21,7 +21,7 @@
 // fixed number of open folders the shallowest is closed and reopened later
 // from its nearest open ancestor, each step checked by device and inode.
 //
-// One walk may run on several threads. Once it reaches its first checkpoint
+// One walk may run on several threads. Once it has met a few hundred entries
 // (so small trees never start a thread), a thread with subfolders still to
 // visit hands the shallowest of them, already opened and checked, to an idle
 // thread, which walks that subtree with a visitor of its own (see
