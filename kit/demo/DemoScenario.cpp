@@ -1,0 +1,209 @@
+#include "demo/DemoScenario.h"
+
+#include "recipes/RuleStore.h"
+#include "support/Localized.h"
+
+#include <cmath>
+#include <memory>
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace korvane {
+
+namespace {
+
+constexpr double secondsPerDay = 86'400;
+
+} // namespace
+
+DemoScenario::DemoScenario(Date now, const RuleStore& ruleStore)
+    : m_now(now)
+    , m_rules(ruleStore.rulesByID())
+    , m_rulesetVersion(ruleStore.rulesetVersion())
+    , m_aiGroups{
+          {"com_apple_MobileAsset_UAF_FM_GenerativeModels", 7.2},
+          {"com_apple_MobileAsset_UAF_FM_Visual", 3.9},
+          {"com_apple_MobileAsset_UAF_FM_CodeLM", 1.6},
+          {"com_apple_MobileAsset_UAF_IF_Planner", 0.7},
+          {"com_apple_MobileAsset_UAF_Photos_MagicCleanup", 0.4},
+          {"com_apple_MobileAsset_UAF_Handwriting_Synthesis", 0.2},
+          {"com_apple_MobileAsset_UAF_SummarizationKitConfiguration", 0.1},
+      }
+{
+}
+
+PathContext DemoScenario::pathContext()
+{
+    return PathContext{.home = std::string(homePath),
+                       .temporaryDirectory = "/private/var/folders/demo/T",
+                       .systemRoot = "/"};
+}
+
+SystemInfo DemoScenario::systemInfo()
+{
+    return SystemInfo{.osVersion = "27.1",
+                      .osBuild = "26B82",
+                      .majorVersion = 27,
+                      .minorVersion = 1,
+                      .isAppleSilicon = true};
+}
+
+PermissionState DemoScenario::permissions()
+{
+    return PermissionState{.fullDiskAccess = PermissionStatus::granted,
+                           .downloadsAccess = PermissionStatus::granted,
+                           .appDataEnabled = true,
+                           .notifications = PermissionStatus::granted,
+                           .openAtLogin = PermissionStatus::notGranted};
+}
+
+const std::set<std::string>& DemoScenario::installedBundleIDs()
+{
+    static const std::set<std::string> ids{
+        "com.apple.dt.Xcode",    "com.spotify.client",        "com.figma.Desktop",
+        "com.microsoft.VSCode",  "com.tinyspeck.slackmacgap", "com.hnc.Discord",
+        "net.whatsapp.WhatsApp", "com.google.Chrome",         "com.apple.Safari",
+        "com.apple.mail",        "com.apple.MobileSMS",       "com.apple.Music",
+        "com.docker.docker",     "com.adobe.PremierePro.26",  "com.adobe.Photoshop",
+    };
+    return ids;
+}
+
+const std::set<std::string>& DemoScenario::runningBundleIDs()
+{
+    static const std::set<std::string> ids{"com.apple.Safari", "com.apple.mail",
+                                           "com.spotify.client"};
+    return ids;
+}
+
+const std::set<std::string>& DemoScenario::protectedModelFolders()
+{
+    static const std::set<std::string> folders{
+        "com_apple_MobileAsset_UAF_FM_GenerativeModels",
+        "com_apple_MobileAsset_UAF_FM_Visual",
+        "com_apple_MobileAsset_UAF_FM_CodeLM",
+    };
+    return folders;
+}
+
+const std::array<std::string_view, 40>& DemoScenario::recipeOrder()
+{
+    static constexpr std::array<std::string_view, 40> order{
+        "apple-intelligence.models",
+        "apple-intelligence.siri-assets",
+        "apple.translation-assets",
+        "apple-intelligence.caches",
+        "macos.mobile-assets",
+        "macos.update-downloads",
+        "macos.swap",
+        "macos.user-logs",
+        "macos.crash-reports",
+        "macos.app-caches",
+        "macos.temporary-files",
+        "xcode.derived-data",
+        "xcode.archives",
+        "xcode.device-support",
+        "xcode.simulator-runtimes",
+        "xcode.simulator-devices",
+        "xcode.simulator-caches",
+        "xcode.previews",
+        "swiftpm.cache",
+        "homebrew.cache",
+        "npm.cache",
+        "yarn.cache",
+        "pip.cache",
+        "uv.cache",
+        "docker.desktop",
+        "spotify.cache",
+        "adobe.media-cache",
+        "browsers.chrome",
+        "apple.safari-cache",
+        "slack.cache",
+        "vscode.cache",
+        "apple.device-backups",
+        "apple.mail-downloads",
+        "apple.messages-attachments",
+        "apple.icloud-drive",
+        "downloads.aged",
+        "android.emulators",
+        "huggingface.hub",
+        "library.application-data",
+        "library.app-containers",
+    };
+    return order;
+}
+
+std::int64_t DemoScenario::bytes(double gigabytes)
+{
+    return std::llround(gigabytes * 1'000'000'000.0);
+}
+
+Date DemoScenario::date(double daysAgo) const
+{
+    return m_now.addingSeconds(-daysAgo * secondsPerDay);
+}
+
+std::vector<OSUpdateRecord> DemoScenario::osUpdates() const
+{
+    return {
+        {date(75.2), "26.6", "macOS 26.6"},
+        {date(51.8), "27.0", "macOS 27.0"},
+        {date(7.25), "27.1", "macOS 27.1"},
+    };
+}
+
+double DemoScenario::backupDay(const TextLocale& locale) const
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::TimeZone> zone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(locale.timeZoneIdentifier)));
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        zone.release(), icu::Locale(locale.localeIdentifier.c_str()), status));
+    if (U_FAILURE(status) || !calendar)
+        return 3;
+    // Half-day moments from 1 to 6.5 days before now, nearest first.
+    for (int step = 0; step < 12; ++step) {
+        const double day = 1 + step * 0.5;
+        UErrorCode dayStatus = U_ZERO_ERROR;
+        calendar->setTime(date(day).secondsSince1970 * 1000.0, dayStatus);
+        const int weekday = calendar->get(UCAL_DAY_OF_WEEK, dayStatus);
+        if (U_SUCCESS(dayStatus) && weekday == 3)
+            return day;
+    }
+    return 3;
+}
+
+std::vector<DemoScenario::DemoGame> DemoScenario::games(double daysAgo) const
+{
+    if (!m_hasGames)
+        return {};
+    const double x = daysAgo;
+    const double b = backupDay();
+    const bool afterBackup = x <= b;
+    using Kind = GameCatalog::Item::Kind;
+    std::vector<DemoGame> list{
+        {"steam:275850", GameLauncher::steam, Kind::game, "No Man's Sky",
+         "Library/Application Support/Steam/steamapps/common/No Man's Sky",
+         afterBackup ? 27.0 : 15.0, afterBackup ? 26.4 : 14.7, afterBackup ? b + 0.01 : 40.0},
+        {"steam:413150", GameLauncher::steam, Kind::game, "Stardew Valley",
+         "Library/Application Support/Steam/steamapps/common/Stardew Valley", 0.6, 0.6, 60.0},
+        {"steam:504230", GameLauncher::steam, Kind::game, "Celeste",
+         "Library/Application Support/Steam/steamapps/common/Celeste", 1.2, 1.2, 80.0},
+        {"steam:shader-cache", GameLauncher::steam, Kind::shaderCache,
+         localized("Shader cache", "Steam's shader cache, listed with the games"),
+         "Library/Application Support/Steam/steamapps/shadercache", 3.0, std::nullopt,
+         std::nullopt},
+        {"crossover:Windows Games", GameLauncher::crossOver, Kind::bottle, "Windows Games",
+         "Library/Application Support/CrossOver/Bottles/Windows Games", 28.0, std::nullopt,
+         std::nullopt},
+    };
+    if (x <= 3)
+        list.push_back({"steam:1145350", GameLauncher::steam, Kind::game, "Hades II",
+                        "Library/Application Support/Steam/steamapps/common/Hades II", 9.8, 9.8,
+                        3.0});
+    return list;
+}
+
+} // namespace korvane
