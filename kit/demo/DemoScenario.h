@@ -6,11 +6,16 @@
 
 #include "paths/PathContext.h"
 #include "recipes/ClassificationRule.h"
+#include "records/BudgetRule.h"
+#include "records/BudgetViolation.h"
+#include "records/CleanupReceipt.h"
 #include "records/GameCatalog.h"
 #include "records/GameLauncher.h"
 #include "records/OSUpdateRecord.h"
 #include "records/PermissionState.h"
+#include "records/RegrowthWatch.h"
 #include "records/SystemInfo.h"
+#include "records/Uuid.h"
 #include "records/VolumeStats.h"
 #include "support/Date.h"
 #include "support/TextLocale.h"
@@ -115,6 +120,25 @@ public:
     VolumeStats volume(double daysAgo, std::int64_t freedBytes) const;
     // What a recipe's measurement names (simulator runtimes, model folders).
     std::vector<std::string> subjects(std::string_view ruleID, double daysAgo) const;
+
+    // --- History the fictional Mac has lived through ------------------------
+    static const Uuid& derivedDataReceiptID();
+    static const Uuid& modelsReceiptID();
+    static const Uuid& modelsWatchID();
+    // The storage alerts' ids, 1 to 6.
+    static const std::array<Uuid, 6>& alertIDs();
+    // Where the manual removal of the models put them.
+    static constexpr std::string_view holdingFolder = "/Users/Shared/Korvane Holding";
+
+    // The Apple Intelligence models removed by hand 13.2 days ago, then Xcode's
+    // DerivedData moved to the Trash 24.1 days ago.
+    std::vector<CleanupReceipt> receipts() const;
+    // The watch on the removed models.
+    std::vector<RegrowthWatch> regrowthWatches() const;
+    // The six storage alerts.
+    std::vector<BudgetRule> budgets() const;
+    // The three recorded breaches; each call gives them new random ids.
+    std::vector<BudgetViolation> violations() const;
 
 private:
     Date m_now;
