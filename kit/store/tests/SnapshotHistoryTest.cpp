@@ -255,11 +255,83 @@ TEST(SnapshotHistoryTest, unreadableRowsAreLeftOutAndReportedWithoutHidingTheRes
     EXPECT_EQ(latest.value, withoutFolders);
     EXPECT_EQ(latest.unreadable.size(), 2u); // the newest, then the folders of the one returned
 
-    // Thinning reads no records: unreadable rows are thinned like any other.
+    // Unreadable rows never block thinning, and never outlive the readable
+    // snapshot of their period: the week's survivor is the newest one that
+    // reads (its folder sizes are optional detail), not the newest row.
     must(store.compact(day(104 + 40)));
     EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 5);
     must(store.compact(day(104 + 400)));
+    EXPECT_EQ(idsOf(must(store.snapshots(std::nullopt)).value), std::vector{badFolders.id});
     EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 1);
+}
+
+TEST(SnapshotHistoryTest, thinningKeepsTheReadableSnapshotOfAPeriod)
+{
+    // Snapshots of one period (the day 40 days back, or a week 400 days back)
+    // with some of them damaged: the newest readable one survives; a period
+    // with none readable keeps its newest row.
+    const std::string badMeasurement =
+        "UPDATE measurements SET json = 'not json' WHERE snapshot_id = ? AND rule_id = 'rule.1'";
+    const std::string badVolume = "UPDATE snapshots SET volume_json = '{}' WHERE id = ?";
+    const std::string badFolders = "UPDATE folder_sizes SET json = '[]' WHERE snapshot_id = ?";
+    struct Case {
+        const char* name;
+        std::vector<double> days;        // ascending
+        std::vector<std::string> damage; // per snapshot; empty for none
+        double now;
+        std::vector<int> survivors; // indexes into days
+    };
+    const Case cases[] = {
+        {"the later one of a day has a damaged measurement",
+         {300.25, 300.75},
+         {"", badMeasurement},
+         340,
+         {0}},
+        {"the later one of a day has a damaged volume",
+         {300.25, 300.75},
+         {"", badVolume},
+         340,
+         {0}},
+        {"damaged folder sizes still read: the later one stays",
+         {300.25, 300.75},
+         {"", badFolders},
+         340,
+         {1}},
+        {"both damaged: the later row stays",
+         {300.25, 300.75},
+         {badVolume, badMeasurement},
+         340,
+         {1}},
+        {"a week whose newest rows are damaged keeps its newest readable one",
+         {301, 302, 303, 304},
+         {"", "", badMeasurement, badVolume},
+         700,
+         {1}},
+        {"a damaged row alone in its day stays", {300.5, 301.5}, {"", badMeasurement}, 340, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHistory history;
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < c.days.size(); ++i) {
+            StorageSnapshot snapshot = makeSnapshot(day(c.days[i]), 2);
+            snapshot.folders = fullFolders();
+            ids.push_back(must(history.store->saveSnapshot(snapshot)).id);
+            if (!c.damage[i].empty()) {
+                must(history.raw.run(c.damage[i], {SQLValue::integer(ids.back())}));
+            }
+        }
+        must(history.store->compact(day(c.now)));
+
+        std::vector<std::int64_t> expected;
+        for (int index : c.survivors) {
+            expected.push_back(ids[index]);
+        }
+        std::vector<std::int64_t> kept;
+        auto rows = must(history.raw.prepare("SELECT id FROM snapshots ORDER BY date"));
+        must(rows.forEachRow([&](const SQLiteStatement& row) { kept.push_back(row.integer(0)); }));
+        EXPECT_EQ(kept, expected);
+    }
 }
 
 TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
