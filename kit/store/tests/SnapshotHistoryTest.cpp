@@ -358,5 +358,37 @@ TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
     EXPECT_EQ(read.unreadable[0].key, std::to_string(straddling));
 }
 
+TEST(SnapshotHistoryTest, aLoadedHistoryHoldsEachRepeatedTextOnce)
+{
+    // Enough rows for several decoding batches on several threads; the
+    // subjects of the even recipes are plain text (read by the fast reader),
+    // those of the odd ones need the codec's escapes.
+    auto store = memoryStore();
+    for (int i = 0; i < 30; ++i) {
+        StorageSnapshot snapshot = makeSnapshot(day(200 + i), 150);
+        for (auto& [ruleID, measurement] : snapshot.measurements) {
+            if (measurement.itemCount % 2 == 0) {
+                measurement.subjects = {"/home/user/.cache/" + ruleID};
+            }
+        }
+        must(store->saveSnapshot(snapshot));
+    }
+    const auto read = must(store->snapshots(std::nullopt)).value;
+    ASSERT_EQ(read.size(), 30u);
+    const StorageSnapshot& first = read.front();
+    for (const StorageSnapshot& snapshot : {read[1], read.back()}) {
+        for (const auto& [ruleID, measurement] : snapshot.measurements) {
+            SCOPED_TRACE(ruleID.str());
+            const RuleMeasurement& earlier = first.measurements.at(ruleID);
+            EXPECT_TRUE(ruleID.sharesWith(measurement.ruleID)); // the key is no copy
+            EXPECT_TRUE(measurement.ruleID.sharesWith(earlier.ruleID));
+            EXPECT_TRUE(measurement.ownerID.sharesWith(earlier.ownerID));
+            EXPECT_TRUE(measurement.ownerName.sharesWith(earlier.ownerName));
+            ASSERT_EQ(measurement.subjects.size(), 1u);
+            EXPECT_TRUE(measurement.subjects[0].sharesWith(earlier.subjects[0]));
+        }
+    }
+}
+
 } // namespace
 } // namespace korvane
