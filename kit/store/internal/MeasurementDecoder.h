@@ -47,7 +47,11 @@ class MeasurementDecoder {
 public:
     using Sink = std::function<void(DecodedMeasurements&&)>;
 
-    static constexpr std::size_t defaultBatchRows = 4096;
+    // Small enough that the rows' texts waiting in batches (one per worker,
+    // plus the one filling and the spares) stay a few megabytes beside the
+    // records they decode to; large enough that starting a worker per batch
+    // costs little.
+    static constexpr std::size_t defaultBatchRows = 1024;
 
     // `sink` gets every batch's result on the thread that calls add() and
     // finish(), in the order of the rows. `workers` of 0 or 1 decodes every
