@@ -51,7 +51,7 @@ public:
     // plus the one filling and the spares) stay a few megabytes beside the
     // records they decode to; large enough that starting a worker per batch
     // costs little.
-    static constexpr std::size_t defaultBatchRows = 1024;
+    static constexpr std::size_t defaultBatchRows = 512;
 
     // `sink` gets every batch's result on the thread that calls add() and
     // finish(), in the order of the rows. `workers` of 0 or 1 decodes every

@@ -344,8 +344,8 @@ TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
     for (int i = 0; i < 30; ++i) {
         saved.push_back(must(history.store->saveSnapshot(makeSnapshot(day(200 + i), 150))));
     }
-    const std::int64_t straddling =
-        saved[27].id; // rows 4,050 to 4,199 of 4,500: 4,096 ends a batch
+    // Rows 4,050 to 4,199 of 4,500; a batch ends at row 4,096.
+    const std::int64_t straddling = saved[27].id;
     must(history.raw.run(
         "UPDATE measurements SET json = '[]' WHERE snapshot_id = ? AND rule_id = 'rule.99'",
         {SQLValue::integer(straddling)}));
