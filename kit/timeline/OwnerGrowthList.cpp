@@ -60,14 +60,14 @@ std::vector<OwnerGrowth> ownerGrowth(const TimelineEngine& engine,
     for (const auto& [id, measurement] : sorted.back().measurements) {
         const auto rule = engine.rules.find(id);
         const ClassificationRule* known = rule == engine.rules.end() ? nullptr : &rule->second;
-        const std::string& ownerID = known ? known->owner.id : measurement.ownerID;
+        const std::string& ownerID = known ? known->owner.id : measurement.ownerID.str();
         if (ownerID == "unknown") {
             continue;
         }
         auto [slot, inserted] = aggregates.try_emplace(ownerID);
         Aggregate& aggregate = slot->second;
         if (inserted) {
-            aggregate.name = known ? known->owner.name : measurement.ownerName;
+            aggregate.name = known ? known->owner.name : measurement.ownerName.str();
         }
         aggregate.current = saturatingAdd(aggregate.current, measurement.allocatedBytes);
         aggregate.growth7d = saturatingAdd(aggregate.growth7d, internal::sizeOf(weekly, id));

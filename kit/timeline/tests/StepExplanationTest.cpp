@@ -60,7 +60,7 @@ RuleMeasurement sized(std::string id, std::int64_t bytes, std::vector<std::strin
         category = rule->second.category;
     }
     RuleMeasurement value = measurement(std::move(id), category, bytes);
-    value.subjects = std::move(subjects);
+    value.subjects.assign(subjects.begin(), subjects.end());
     return value;
 }
 
