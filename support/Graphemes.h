@@ -13,4 +13,9 @@ namespace korvane {
 // U+FFFD. The count follows Unicode's default rules, the same in every locale.
 std::size_t graphemeCount(std::string_view text);
 
+// The length in bytes of the longest start of `text` that ends on a grapheme
+// boundary and is at most `maximumBytes` long: the whole text when it fits,
+// else a cut that never splits a character (0 when the first one is longer).
+std::size_t graphemePrefixBytes(std::string_view text, std::size_t maximumBytes);
+
 } // namespace korvane
