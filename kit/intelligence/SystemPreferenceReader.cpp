@@ -1,13 +1,7 @@
 #include "intelligence/SystemPreferenceReader.h"
 
 #include "paths/PathText.h"
-#include "platform/UniqueFd.h"
 #include "support/Localized.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvane {
 
@@ -46,43 +40,14 @@ std::string fileName(std::string_view domain)
 }
 
 // The managed file of a domain, read only when it is a regular file of
-// `owner` that no one else may write. The checks and the read use one
-// descriptor, opened without following a final link.
+// `owner` that no one else may write (checked on the descriptor it is read
+// from, without following a final link).
 std::optional<PropertyListValue> readManaged(const std::string& path, std::uint32_t owner)
 {
-    platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (!fd) {
-        return std::nullopt;
-    }
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != owner ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return std::nullopt;
-    }
-    const platform::PropertyListLimits limits;
-    if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > limits.maximumBytes) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
-        if (bytes.size() > limits.maximumBytes) {
-            return std::nullopt;
-        }
-    }
-    auto parsed = platform::parsePropertyList(bytes, limits);
-    return parsed ? std::optional<PropertyListValue>(std::move(*parsed)) : std::nullopt;
+    platform::PropertyListReadOptions options;
+    options.requiredOwner = owner;
+    auto value = platform::readPropertyList(path, options);
+    return value ? std::optional<PropertyListValue>(std::move(*value)) : std::nullopt;
 }
 
 struct RestrictionKey {
