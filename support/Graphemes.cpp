@@ -31,17 +31,17 @@ std::size_t codePointCount(std::string_view text)
     return static_cast<std::size_t>(unicode.countChar32());
 }
 
-// Calls `visit` with each grapheme boundary after the start, as a byte offset
-// into `text`, until it returns false. False when ICU could not break the text.
-template <class Visit> bool forEachBoundary(std::string_view text, Visit visit)
+// Calls `boundary` with the byte offset of each cluster's end, in order.
+// False when ICU cannot give the rules or read the text.
+template <class Visit> bool visitBoundaries(std::string_view text, Visit boundary)
 {
     icu::BreakIterator* breaks = characterBreaks();
     if (!breaks) {
         return false;
     }
     UErrorCode status = U_ZERO_ERROR;
-    // UText reads the UTF-8 in place (64-bit lengths) and yields U+FFFD for
-    // each ill-formed sequence; its native indices are byte offsets.
+    // UText reads the UTF-8 in place (64-bit lengths, native indexes are byte
+    // offsets) and yields U+FFFD for each ill-formed sequence.
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     if (U_FAILURE(status)) {
         utext_close(utext);
@@ -49,11 +49,8 @@ template <class Visit> bool forEachBoundary(std::string_view text, Visit visit)
     }
     breaks->setText(utext, status);
     if (U_SUCCESS(status)) {
-        for (int32_t boundary = breaks->next(); boundary != icu::BreakIterator::DONE;
-             boundary = breaks->next()) {
-            if (!visit(static_cast<std::size_t>(boundary))) {
-                break;
-            }
+        for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; end = breaks->next()) {
+            boundary(static_cast<std::size_t>(end));
         }
     }
     // Detach the iterator from the text before the text goes away.
@@ -63,8 +60,8 @@ template <class Visit> bool forEachBoundary(std::string_view text, Visit visit)
     return U_SUCCESS(status);
 }
 
-// Break positions are 32-bit; no text shown to a person comes near that.
-std::string_view clamped(std::string_view text)
+// Break positions are 32-bit; no text read as characters comes near that.
+std::string_view boundedText(std::string_view text)
 {
     return text.size() > static_cast<std::size_t>(INT32_MAX)
                ? text.substr(0, static_cast<std::size_t>(INT32_MAX))
@@ -75,18 +72,31 @@ std::string_view clamped(std::string_view text)
 
 std::size_t graphemeCount(std::string_view text)
 {
+    text = boundedText(text);
     if (text.empty()) {
         return 0;
     }
-    text = clamped(text);
     std::size_t count = 0;
-    if (!forEachBoundary(text, [&](std::size_t) {
-            ++count;
-            return true;
-        })) {
-        return codePointCount(text);
+    return visitBoundaries(text, [&](std::size_t) { ++count; }) ? count : codePointCount(text);
+}
+
+std::vector<std::string_view> graphemeClusters(std::string_view text)
+{
+    text = boundedText(text);
+    std::vector<std::string_view> clusters;
+    std::size_t start = 0;
+    const bool split = !text.empty() && visitBoundaries(text, [&](std::size_t end) {
+        clusters.push_back(text.substr(start, end - start));
+        start = end;
+    });
+    if (!split || start != text.size()) {
+        // Without ICU's rules, one byte a cluster: still covers the text.
+        clusters.clear();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            clusters.push_back(text.substr(i, 1));
+        }
     }
-    return count;
+    return clusters;
 }
 
 std::size_t graphemePrefixBytes(std::string_view text, std::size_t maximumBytes)
@@ -94,18 +104,16 @@ std::size_t graphemePrefixBytes(std::string_view text, std::size_t maximumBytes)
     if (text.size() <= maximumBytes) {
         return text.size();
     }
-    text = clamped(text);
+    text = boundedText(text);
     std::size_t kept = 0;
-    if (forEachBoundary(text, [&](std::size_t boundary) {
-            if (boundary > maximumBytes) {
-                return false;
+    if (visitBoundaries(text, [&](std::size_t end) {
+            if (end <= maximumBytes) {
+                kept = end;
             }
-            kept = boundary;
-            return true;
         })) {
         return kept;
     }
-    // Without the rules, whole code points: back up over continuation bytes.
+    // Without ICU's rules, whole code points: back up over continuation bytes.
     kept = std::min(maximumBytes, text.size());
     while (kept > 0 && kept < text.size() &&
            (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
