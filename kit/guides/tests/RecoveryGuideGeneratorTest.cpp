@@ -76,9 +76,7 @@ RecoveryGuideContext context(std::optional<bool> fileVault = true,
 
 std::string golden(std::string_view id)
 {
-    const char* source = std::getenv("KORVANE_SOURCE_DIR");
-    const fs::path dir = fs::path(source ? source : ".") / "kit/guides/tests/golden";
-    return (dir / (std::string(id) + ".txt")).string();
+    return (fs::path(KORVANE_GUIDES_GOLDEN_DIR) / (std::string(id) + ".txt")).string();
 }
 
 std::string readFile(const std::string& path)
@@ -98,6 +96,7 @@ void expectGolden(const RecoveryGuide& guide)
     if (std::getenv("KORVANE_UPDATE_GOLDEN")) {
         std::ofstream(path, std::ios::binary) << text;
     }
+    ASSERT_TRUE(fs::exists(path)) << path;
     EXPECT_EQ(text, readFile(path)) << guide.id;
 }
 
