@@ -156,6 +156,10 @@ std::string description(PropertyListError error)
     case PropertyListError::unreadable:
         return localized("The property list couldn't be read.",
                          "Error reading a settings file of an app or the system");
+    case PropertyListError::untrusted:
+        return localized("The property list could have been changed by someone other than its "
+                         "owner, so Korvane ignores it.",
+                         "Error reading a settings file of an app or the system");
     case PropertyListError::malformed:
         return localized("The property list is damaged or isn't a property list.",
                          "Error reading a settings file of an app or the system");
@@ -347,6 +351,10 @@ readPropertyList(const std::string& path, const PropertyListReadOptions& options
     }
     if (!S_ISREG(status.st_mode)) {
         return std::unexpected(PropertyListError::notARegularFile);
+    }
+    if (options.requiredOwner &&
+        (status.st_uid != *options.requiredOwner || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+        return std::unexpected(PropertyListError::untrusted);
     }
     const std::size_t maximum = options.limits.maximumBytes;
     if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > maximum) {

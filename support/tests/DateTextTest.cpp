@@ -18,11 +18,13 @@ TEST(DateTextTest, FormsFollowTheLocale)
         std::string weekday;
         std::string dayAndMonth;
         std::string medium;
+        std::string longDateShortTime;
     };
     const Case cases[] = {
-        {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025"},
-        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025"},
-        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025"},
+        {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025",
+         "December 16, 2025 at 12:00\u202fPM"},
+        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025", "16 December 2025 at 12:00"},
+        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025", "16. Dezember 2025 um 12:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,6 +32,7 @@ TEST(DateTextTest, FormsFollowTheLocale)
         EXPECT_EQ(DateText::weekday(noonOn16December, locale), c.weekday);
         EXPECT_EQ(DateText::dayAndMonth(noonOn16December, locale), c.dayAndMonth);
         EXPECT_EQ(DateText::medium(noonOn16December, locale), c.medium);
+        EXPECT_EQ(DateText::longDateShortTime(noonOn16December, locale), c.longDateShortTime);
     }
 }
 
