@@ -20,18 +20,12 @@ namespace korvane {
 
 namespace {
 
-struct LibraryPart {
+struct ProtectedFolder {
     std::string_view key;
     AccessTier tier;
 };
 
-constexpr std::array<LibraryPart, 3> libraryParts{{
-    {"Library/Application Support", AccessTier::standard},
-    {"Library/Containers", AccessTier::appData},
-    {"Library/Group Containers", AccessTier::appData},
-}};
-
-constexpr std::array<LibraryPart, 3> protectedTopFolders{{
+constexpr std::array<ProtectedFolder, 3> protectedTopFolders{{
     {"Desktop", AccessTier::fullDiskAccess},
     {"Documents", AccessTier::fullDiskAccess},
     {"Downloads", AccessTier::downloads},
@@ -174,7 +168,8 @@ private:
                 continue;
             }
             if (!m_owner.isDrive) {
-                const auto found = std::ranges::find(protectedTopFolders, name, &LibraryPart::key);
+                const auto found =
+                    std::ranges::find(protectedTopFolders, name, &ProtectedFolder::key);
                 if (found != protectedTopFolders.end() && !tiers.contains(found->tier)) {
                     addUnreadable(name);
                     continue;
@@ -185,8 +180,10 @@ private:
         if (m_owner.isDrive) {
             return;
         }
-        for (const LibraryPart& part : libraryParts) {
-            const std::string key(part.key);
+        // The application data roots: the Library's parts and, in a Linux
+        // home, the base folders that hold the same kind of data.
+        for (const FolderSizes::AppDataRoot& part : FolderSizes::appDataRoots) {
+            const std::string key(part.root);
             if (!folderOnRootDevice(joinedPath(m_root, key))) {
                 continue;
             }

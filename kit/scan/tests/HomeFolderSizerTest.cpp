@@ -74,7 +74,9 @@ struct HomeFixture : ScanFixture {
 //   home/Documents/.hidden-file           counts in Documents
 //   home/Downloads/file.zip
 //   home/Music/song.mp3
-//   home/.config/app/settings             hidden: no part
+//   home/.config/app/settings             a base folder: a part like the Library's
+//   home/.local/share/Steam/data          likewise
+//   home/.mozilla/profile                 hidden: no part
 //   home/Library/Caches/c                 Library itself is no part
 //   home/Library/Application Support/Same/data
 //   home/Library/Containers/com.example.app/Data/file
@@ -89,6 +91,8 @@ void buildHome(const HomeFixture& fixture)
     fixture.writeHomeFile("Downloads/file.zip", 9000);
     fixture.writeHomeFile("Music/song.mp3", 30'000);
     fixture.writeHomeFile(".config/app/settings", 100);
+    fixture.writeHomeFile(".local/share/Steam/data", 6000);
+    fixture.writeHomeFile(".mozilla/profile", 200);
     fixture.writeHomeFile("Library/Caches/c", 100);
     fixture.writeHomeFile("Library/Application Support/Same/data", 4000);
     fixture.writeHomeFile("Library/Containers/com.example.app/Data/file", 8000);
@@ -112,10 +116,10 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         {"no tiers at all",
          {},
          {"Desktop", "Documents", "Downloads", "Library/Application Support", "Library/Containers",
-          "Library/Group Containers"}},
+          "Library/Group Containers", ".config", ".local/share"}},
         {"downloads and app data",
          {AccessTier::downloads, AccessTier::appData},
-         {"Desktop", "Documents", "Library/Application Support"}},
+         {"Desktop", "Documents", "Library/Application Support", ".config", ".local/share"}},
         {"everything", allTiers, {}},
     };
     for (const Case& test : cases) {
@@ -128,7 +132,9 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         }
         EXPECT_TRUE(sizes.bytes.contains("Music"));
         EXPECT_FALSE(sizes.bytes.contains("Library"));
-        EXPECT_FALSE(sizes.bytes.contains(".config"));
+        EXPECT_EQ(sizes.bytes.contains(".config"), test.tiers.contains(AccessTier::standard));
+        EXPECT_FALSE(sizes.bytes.contains(".local"));
+        EXPECT_FALSE(sizes.bytes.contains(".mozilla"));
         EXPECT_FALSE(sizes.bytes.contains("Library/Caches"));
     }
 }
@@ -148,6 +154,10 @@ TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
     EXPECT_FALSE(sizes.bytes.contains("Documents/Projects/src")) << "children are one unit";
     EXPECT_EQ(sizes.bytes.at("Library/Containers/com.example.app"),
               fixture.size("Library/Containers/com.example.app"));
+    // The base folders of a Linux home are measured as the Library's parts are.
+    EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), fixture.size(".local/share/Steam"));
+    EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share"));
+    EXPECT_EQ(sizes.bytes.at(".config/app"), fixture.size(".config/app"));
     EXPECT_EQ(sizes.eventID, 1u);
     EXPECT_EQ(sizes.journal, "journal-1");
     ASSERT_TRUE(sizes.ids.has_value());
