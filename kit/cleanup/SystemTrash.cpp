@@ -1,6 +1,12 @@
 #include "cleanup/SystemTrash.h"
 
+#include "helper-core/TrashInfo.h"
+#include "platform/UniqueFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -28,6 +34,25 @@ std::string TrashOperationError::description() const
     return std::visit([](const auto& error) { return error.description(); }, reason);
 }
 
+std::vector<TrashOperating::TrashResult>
+TrashOperating::trashItems(std::span<const ValidatedTarget> targets,
+                           const BeforeMoves& beforeMoves) const
+{
+    std::vector<TrashResult> results;
+    results.reserve(targets.size());
+    for (const ValidatedTarget& target : targets) {
+        BeforeMove hear;
+        if (beforeMoves) {
+            hear = [&](const std::string& trashPath) {
+                const std::optional<std::string> place = trashPath;
+                return beforeMoves(std::span(&place, 1));
+            };
+        }
+        results.push_back(trashItem(target, hear));
+    }
+    return results;
+}
+
 SystemTrash::SystemTrash(std::shared_ptr<const TrashMover> mover)
     : m_mover(std::move(mover))
 {
@@ -37,18 +62,68 @@ SystemTrash::SystemTrash(std::shared_ptr<const TrashMover> mover)
 }
 
 std::expected<std::optional<std::string>, TrashOperationError>
-SystemTrash::trashItem(const ValidatedTarget& target) const
+SystemTrash::trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const
 {
     auto folder = target.reopen();
     if (!folder) {
         return failure(folder.error());
     }
+    TrashMover::BeforeMove announce;
+    if (beforeMove) {
+        announce = [&beforeMove](const TrashMover::TrashedItem& destination) {
+            return beforeMove(destination.path);
+        };
+    }
     auto moved = m_mover->trashItem(folder->descriptor(), target.location.name,
-                                    itemIdentity(target.item), target.url);
+                                    itemIdentity(target.item), target.url, announce);
     if (!moved) {
         return failure(moved.error());
     }
     return moved->path;
+}
+
+std::vector<TrashOperating::TrashResult>
+SystemTrash::trashItems(std::span<const ValidatedTarget> targets,
+                        const BeforeMoves& beforeMoves) const
+{
+    std::vector<TrashResult> results(targets.size(), TrashResult(std::nullopt));
+    std::vector<OpenedFolder> folders; // open until every item has moved
+    std::vector<TrashMover::Item> items;
+    std::vector<std::size_t> indices; // of the targets handed to the mover
+    folders.reserve(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const ValidatedTarget& target = targets[i];
+        auto folder = target.reopen();
+        if (!folder) {
+            results[i] = failure(folder.error());
+            continue;
+        }
+        items.push_back(TrashMover::Item{folder->descriptor(), target.location.name,
+                                         itemIdentity(target.item), target.url});
+        indices.push_back(i);
+        folders.push_back(std::move(*folder));
+    }
+    TrashMover::BeforeMoves hear;
+    if (beforeMoves) {
+        hear = [&](std::span<const std::optional<TrashMover::TrashedItem>> destinations) {
+            std::vector<std::optional<std::string>> places(targets.size());
+            for (std::size_t k = 0; k < destinations.size(); ++k) {
+                if (destinations[k]) {
+                    places[indices[k]] = destinations[k]->path;
+                }
+            }
+            return beforeMoves(places);
+        };
+    }
+    auto moved = m_mover->trashItems(items, hear);
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        if (moved[k]) {
+            results[indices[k]] = std::optional<std::string>(moved[k]->path);
+        } else {
+            results[indices[k]] = failure(moved[k].error());
+        }
+    }
+    return results;
 }
 
 std::expected<void, TrashOperationError>
@@ -69,6 +144,39 @@ SystemTrash::moveItem(const ValidatedRestore& restore) const
         return failure(moved.error());
     }
     return {};
+}
+
+std::optional<std::string> SystemTrash::recordedOrigin(const std::string& trashPath) const
+{
+    // <Trash>/files/<name> has its record at <Trash>/info/<name>.trashinfo.
+    const std::size_t slash = trashPath.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return std::nullopt;
+    }
+    const std::string filesFolder = trashPath.substr(0, slash);
+    const std::size_t filesSlash = filesFolder.rfind('/');
+    if (filesSlash == std::string::npos || filesFolder.substr(filesSlash + 1) != "files") {
+        return std::nullopt;
+    }
+    const std::string recordPath = filesFolder.substr(0, filesSlash) + "/info/" +
+                                   TrashInfo::recordName(trashPath.substr(slash + 1));
+    const platform::UniqueFd record(::open(recordPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!record) {
+        return std::nullopt;
+    }
+    std::string contents;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(record.get(), buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0 || contents.size() > 64 * 1024) {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+    return TrashInfo::pathValue(contents);
 }
 
 bool SystemTrash::itemExists(const std::string& path) const
