@@ -2,6 +2,7 @@
 
 #include "helper-core/TrashInfo.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace korvane {
 namespace {
 
 using platform::UniqueFd;
+using platform::writeAll;
 using Kind = TrashMoveError::Kind;
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -148,21 +150,6 @@ std::expected<struct stat, TrashMoveError> checkedItem(int folder, const std::st
         return failure(Kind::itemChanged);
     }
     return status;
-}
-
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Flushes a folder's entries. Descriptors opened with O_PATH cannot be
@@ -583,6 +570,27 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
     flushFolder(destinationFolder);
     flushFolder(info.get());
     return {};
+}
+
+std::optional<std::string> TrashMover::recordedOrigin(const std::string& trashPath)
+{
+    // <Trash>/files/<name> has its record at <Trash>/info/<name>.trashinfo.
+    const std::size_t slash = trashPath.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return std::nullopt;
+    }
+    const std::string filesFolder = trashPath.substr(0, slash);
+    const std::size_t filesSlash = filesFolder.rfind('/');
+    if (filesSlash == std::string::npos || filesFolder.substr(filesSlash + 1) != "files") {
+        return std::nullopt;
+    }
+    const std::string infoFolder = filesFolder.substr(0, filesSlash) + "/info";
+    const UniqueFd info(::open(infoFolder.c_str(), folderFlags));
+    if (!info) {
+        return std::nullopt;
+    }
+    const auto record = readRecord(info.get(), TrashInfo::recordName(trashPath.substr(slash + 1)));
+    return record ? TrashInfo::pathValue(*record) : std::nullopt;
 }
 
 bool TrashMover::itemExists(const std::string& path)

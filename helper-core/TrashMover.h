@@ -111,6 +111,11 @@ public:
                                                  const std::string& destinationName,
                                                  std::string_view originalPath) const;
 
+    // The Path value of the record of the item at `trashPath`, a Trash's
+    // files/<name> (absolute, or relative to the mount's top directory); none
+    // without a readable record.
+    static std::optional<std::string> recordedOrigin(const std::string& trashPath);
+
     // Whether anything is at `path`, without following a final symbolic link:
     // a link whose target is gone exists.
     static bool itemExists(const std::string& path);

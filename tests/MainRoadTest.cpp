@@ -20,6 +20,7 @@
 #include "system/SystemInfoReader.h"
 #include "system/VolumeInspector.h"
 #include "testing/ChildProcess.h"
+#include "testing/StoppingJournal.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
@@ -117,44 +118,13 @@ std::map<std::string, std::string> contentsBelow(const fs::path& folder)
 {
     std::map<std::string, std::string> contents;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file(std::error_code()) && !entry.is_symlink()) {
+        std::error_code error;
+        if (entry.is_regular_file(error) && !entry.is_symlink(error)) {
             contents[entry.path().string()] = readBytes(entry.path());
         }
     }
     return contents;
 }
-
-// Stands between the executor and the live journal, to stop the process at a
-// chosen record.
-class StoppingJournal final : public CleanupJournal {
-public:
-    StoppingJournal(std::shared_ptr<CleanupJournal> inner,
-                    std::function<void(const JournalEntry&)> beforeItem)
-        : m_inner(std::move(inner))
-        , m_beforeItem(std::move(beforeItem))
-    {
-    }
-    std::expected<void, CleanupJournalError> begin(const CleanupReceipt& pending) override
-    {
-        return m_inner->begin(pending);
-    }
-    std::expected<void, CleanupJournalError>
-    recordItems(const Uuid& id, std::span<const JournalEntry> entries) override
-    {
-        for (const JournalEntry& entry : entries) {
-            m_beforeItem(entry);
-        }
-        return m_inner->recordItems(id, entries);
-    }
-    std::expected<void, CleanupJournalError> finish(const CleanupReceipt& receipt) override
-    {
-        return m_inner->finish(receipt);
-    }
-
-private:
-    std::shared_ptr<CleanupJournal> m_inner;
-    std::function<void(const JournalEntry&)> m_beforeItem;
-};
 
 // The fixture home:
 //
@@ -470,11 +440,12 @@ TEST_F(MainRoadTest, aCleanUpKilledBetweenAMoveAndItsRecordIsSettledAndPutBackBy
             return std::string("no history");
         }
         auto live = std::make_shared<ReceiptStoreJournal>(*store, journalFolder());
-        auto journal = std::make_shared<StoppingJournal>(live, [](const JournalEntry& entry) {
-            if (entry.path.outcome == Outcome::movedToTrash) {
-                ::kill(::getpid(), SIGKILL);
-            }
-        });
+        auto journal =
+            std::make_shared<testing::StoppingJournal>(live, [](const JournalEntry& entry) {
+                if (entry.path.outcome == Outcome::movedToTrash) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+            });
         executor(journal).execute(std::vector<PlanItem>{*code}, confirmAll(planned.plan), "1.0",
                                   {});
         return std::string("finished");

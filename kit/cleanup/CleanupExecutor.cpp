@@ -335,8 +335,15 @@ void CleanupExecutor::removeToTrash(Run& run) const
                 }
                 path.outcome = Outcome::movedToTrash;
             } else if (!run.journalFailed) {
+                TrashOperationError error = moved[k].error();
+                if (auto* refused = std::get_if<PathValidationError>(&error.reason);
+                    refused && !refused->text.empty() &&
+                    refused->kind == PathValidationError::Kind::isSymbolicLink) {
+                    // The linked folder as the user knows it.
+                    refused->text = m_services.validator.canonical().abbreviate(refused->text);
+                }
                 run.warnings.push_back(
-                    itemAndReason(run.action.targets[i].label, moved[k].error().description()));
+                    itemAndReason(run.action.targets[i].label, error.description()));
             }
             outcomes.push_back(JournalEntry{i, path, std::nullopt});
         }

@@ -3,6 +3,7 @@
 #include "cleanup/InterruptedCleanup.h"
 #include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
 #include "support/Localized.h"
 
 #include <algorithm>
@@ -25,21 +26,6 @@ std::unexpected<CleanupJournalError> failure(int error)
         localized("The cleanup journal couldn't be written (%@).",
                   "Cleanup journal error; the placeholder is the system's reason",
                   {std::string(std::strerror(error))})});
-}
-
-bool writeAll(int descriptor, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 std::optional<std::string> readAll(const std::string& path)
@@ -142,7 +128,8 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const Cleanu
     if (!log) {
         return failure(errno);
     }
-    if (!writeAll(log.get(), encodeJsonText(pending) + "\n") || ::fdatasync(log.get()) != 0) {
+    if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
+        ::fdatasync(log.get()) != 0) {
         const int error = errno;
         ::unlink(path.c_str());
         return failure(error);
@@ -175,7 +162,7 @@ ReceiptStoreJournal::recordItems(const Uuid& receiptID, std::span<const JournalE
         lines += jsonText(entryJson(entry));
         lines += '\n';
     }
-    if (!writeAll(descriptor, lines) || ::fdatasync(descriptor) != 0) {
+    if (!platform::writeAll(descriptor, lines) || ::fdatasync(descriptor) != 0) {
         return failure(errno);
     }
     return {};

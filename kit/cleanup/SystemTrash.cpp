@@ -1,12 +1,6 @@
 #include "cleanup/SystemTrash.h"
 
-#include "helper-core/TrashInfo.h"
-#include "platform/UniqueFd.h"
-
-#include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace korvane {
 
@@ -148,35 +142,7 @@ SystemTrash::moveItem(const ValidatedRestore& restore) const
 
 std::optional<std::string> SystemTrash::recordedOrigin(const std::string& trashPath) const
 {
-    // <Trash>/files/<name> has its record at <Trash>/info/<name>.trashinfo.
-    const std::size_t slash = trashPath.rfind('/');
-    if (slash == std::string::npos || slash == 0) {
-        return std::nullopt;
-    }
-    const std::string filesFolder = trashPath.substr(0, slash);
-    const std::size_t filesSlash = filesFolder.rfind('/');
-    if (filesSlash == std::string::npos || filesFolder.substr(filesSlash + 1) != "files") {
-        return std::nullopt;
-    }
-    const std::string recordPath = filesFolder.substr(0, filesSlash) + "/info/" +
-                                   TrashInfo::recordName(trashPath.substr(slash + 1));
-    const platform::UniqueFd record(::open(recordPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!record) {
-        return std::nullopt;
-    }
-    std::string contents;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t count = ::read(record.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0 || contents.size() > 64 * 1024) {
-            break;
-        }
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-    return TrashInfo::pathValue(contents);
+    return TrashMover::recordedOrigin(trashPath);
 }
 
 bool SystemTrash::itemExists(const std::string& path) const

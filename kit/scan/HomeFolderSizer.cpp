@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace korvane {
 
@@ -342,6 +344,7 @@ private:
             return size;
         }
         if (kind == Kind::libraryChild) {
+            m_linkedFiles.clear();
             return measureSubParts(key, subPartDepth);
         }
         return measureWhole(key, /*unreadableWhenPartial=*/false);
@@ -397,7 +400,11 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                // A hard-linked file counts once in the application folder.
+                if (status.st_nlink < 2 ||
+                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
+                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -466,7 +473,11 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                // A hard-linked file counts once in the application folder.
+                if (status.st_nlink < 2 ||
+                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
+                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
@@ -541,6 +552,9 @@ private:
     std::string m_root;
     std::stop_token m_stop;
     dev_t m_rootDevice = 0;
+    // The hard-linked files met directly in the folders of the application
+    // folder being measured.
+    std::set<std::pair<dev_t, ino_t>> m_linkedFiles;
 
     std::vector<Part> m_parts;
     bool m_incremental = false;

@@ -487,7 +487,7 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
         const auto result = validator().validateRestore(c.trashPath, c.original);
         if (c.expected) {
             ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), PathValidationError{*c.expected});
+            EXPECT_EQ(result.error().kind, *c.expected);
         } else {
             EXPECT_TRUE(result.has_value()) << result.error().description();
         }
