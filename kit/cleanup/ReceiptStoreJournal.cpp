@@ -2,6 +2,7 @@
 
 #include "cleanup/InterruptedCleanup.h"
 #include "platform/FolderEntries.h"
+#include "platform/TextFile.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 #include "support/Localized.h"
@@ -28,28 +29,8 @@ std::unexpected<CleanupJournalError> failure(int error)
                   {std::string(std::strerror(error))})});
 }
 
-std::optional<std::string> readAll(const std::string& path)
-{
-    const platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string contents;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return std::nullopt;
-        }
-        if (count == 0) {
-            return contents;
-        }
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-}
+// A log of a large clean-up: a line per item and a few per batch.
+constexpr std::size_t maximumLogBytes = std::size_t{1} << 30;
 
 Json entryJson(const JournalEntry& entry)
 {
@@ -204,7 +185,7 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
 
     std::vector<CleanupReceipt> recovered;
     for (const std::string& log : logs) {
-        const auto contents = readAll(log);
+        const auto contents = platform::readTextFile(log, maximumLogBytes);
         if (!contents) {
             continue;
         }
