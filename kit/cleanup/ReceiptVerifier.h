@@ -48,7 +48,8 @@ struct ReceiptVerifier {
     // in the Trash and a free-space reading from before, gets the measured
     // change (available now minus before), the time, and the shortfall note;
     // awaitingTrashEmpty becomes verified. Otherwise, and when the volume
-    // cannot be read, the receipt comes back unchanged.
+    // cannot be read, the receipt comes back as it was (its moving items
+    // settled).
     CleanupReceipt verify(const CleanupReceipt& receipt,
                           const std::optional<LocalSnapshotInfo>& localSnapshots, Date now) const;
 

@@ -1,6 +1,8 @@
 #include "cleanup/SystemTrash.h"
 
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace korvane {
 
@@ -81,21 +83,34 @@ SystemTrash::trashItems(std::span<const ValidatedTarget> targets,
                         const BeforeMoves& beforeMoves) const
 {
     std::vector<TrashResult> results(targets.size(), TrashResult(std::nullopt));
-    std::vector<OpenedFolder> folders; // open until every item has moved
+    // Each folder is opened (walked from "/" and compared) once for all its
+    // items; open until every item has moved.
+    using FolderKey = std::tuple<std::string, std::int64_t, std::uint64_t>;
+    std::map<FolderKey, std::expected<OpenedFolder, PathValidationError>> folders;
     std::vector<TrashMover::Item> items;
     std::vector<std::size_t> indices; // of the targets handed to the mover
-    folders.reserve(targets.size());
     for (std::size_t i = 0; i < targets.size(); ++i) {
         const ValidatedTarget& target = targets[i];
-        auto folder = target.reopen();
-        if (!folder) {
-            results[i] = failure(folder.error());
+        const FolderKey key{target.location.folderPath, target.location.folder.device,
+                            target.location.folder.inode};
+        auto folder = folders.find(key);
+        if (folder == folders.end()) {
+            folder = folders.emplace(key, OpenedFolder::open(target.location)).first;
+        }
+        if (!folder->second) {
+            results[i] = failure(folder->second.error());
             continue;
         }
-        items.push_back(TrashMover::Item{folder->descriptor(), target.location.name,
+        const std::optional<FileIdentity> found = folder->second->identityOf(target.location.name);
+        if (!found || *found != target.item) {
+            results[i] = failure(
+                PathValidationError{found ? PathValidationError::Kind::changedSinceValidation
+                                          : PathValidationError::Kind::doesNotExist});
+            continue;
+        }
+        items.push_back(TrashMover::Item{folder->second->descriptor(), target.location.name,
                                          itemIdentity(target.item), target.url});
         indices.push_back(i);
-        folders.push_back(std::move(*folder));
     }
     TrashMover::BeforeMoves hear;
     if (beforeMoves) {
