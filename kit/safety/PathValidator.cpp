@@ -197,7 +197,13 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     const std::string folderPath = joinedPath(components, components.size() - 1);
     auto folder = OpenedFolder::open(folderPath);
     if (!folder) {
-        return std::unexpected(folder.error());
+        PathValidationError error = folder.error();
+        if (error.kind == Kind::isSymbolicLink) {
+            // The linked folder as the user knows it: under "~" when it is in
+            // the home folder.
+            error.text = m_canonical.abbreviate(error.text);
+        }
+        return std::unexpected(std::move(error));
     }
     struct stat item {};
     if (::fstatat(folder->descriptor(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {

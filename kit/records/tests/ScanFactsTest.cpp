@@ -189,6 +189,17 @@ TEST(SystemInfoTest, DisplayVersionAndJsonForm)
     EXPECT_TRUE(errorDecoding<SystemInfo>(scantest::without(toJson(info), "osBuild").dump()));
     EXPECT_TRUE(
         errorDecoding<SystemInfo>(scantest::with(toJson(info), "majorVersion", 1e12).dump()));
+
+    // A distribution has no macOS release and shows its own name.
+    const SystemInfo debian{"12", "6.1.0-18-amd64", 0, 0, false, "Debian GNU/Linux"};
+    EXPECT_FALSE(debian.hasMacOSVersion());
+    EXPECT_TRUE(info.hasMacOSVersion());
+    EXPECT_FALSE(toJson(info).contains("distributionName"));
+    EXPECT_EQ(debian.displayVersion(), "Debian GNU/Linux 12");
+    EXPECT_EQ(roundTrip(debian), debian);
+    SystemInfo rolling = debian;
+    rolling.osVersion.clear();
+    EXPECT_EQ(rolling.displayVersion(), "Debian GNU/Linux");
 }
 
 TEST(LocalSnapshotInfoTest, EveryKeyIsWrittenAndEveryKeyMayBeMissing)

@@ -121,7 +121,7 @@ protected:
 void expectError(const std::expected<ValidatedTarget, PathValidationError>& result, Kind kind)
 {
     ASSERT_FALSE(result.has_value()) << "validated " << result->url;
-    EXPECT_EQ(result.error(), PathValidationError{kind});
+    EXPECT_EQ(result.error().kind, kind);
 }
 
 FileIdentity identityAt(const std::string& path)
@@ -248,6 +248,24 @@ TEST_F(PathValidatorTest, theWalkRefusesMissingItemsAndEverySymbolicLink)
         expectError(validator().validateCleanupTarget(c.path, cachesRecipe()), c.expected);
         expectError(validator().validateCleanupTarget(c.path, anywhere), c.expected);
     }
+}
+
+TEST_F(PathValidatorTest, aLinkedFolderOnTheWayIsNamedAndTheLinkedItemIsBlamedOnlyForItself)
+{
+    // The folder named as the user knows it, under "~" inside the home folder.
+    fs::create_symlink("Library", path("home/lib"));
+    const auto throughFolder =
+        validator().validateCleanupTarget(path("home/lib/Caches/com.example.app"), cachesRecipe());
+    ASSERT_FALSE(throughFolder.has_value());
+    EXPECT_EQ(throughFolder.error(), PathValidationError::linkedFolder("~/lib"));
+    EXPECT_NE(throughFolder.error().description().find("~/lib"), std::string::npos)
+        << throughFolder.error().description();
+
+    const auto item =
+        validator().validateCleanupTarget(path("home/Library/Caches/link.app"), cachesRecipe());
+    ASSERT_FALSE(item.has_value());
+    EXPECT_EQ(item.error(), PathValidationError{Kind::isSymbolicLink});
+    EXPECT_NE(item.error().description(), throughFolder.error().description());
 }
 
 TEST_F(PathValidatorTest, theHomeFolderGivenThroughALinkIsReadThroughItsRealPath)
@@ -418,7 +436,7 @@ TEST_F(PathValidatorTest, reopeningRefusesAnItemSwappedForALinkOrAMovedFolder)
     EXPECT_EQ(target->reopen().error(), PathValidationError{Kind::changedSinceValidation});
     fs::remove_all(path("home/Library/Caches"));
     fs::create_symlink("OldCaches", path("home/Library/Caches"));
-    EXPECT_EQ(target->reopen().error(), PathValidationError{Kind::isSymbolicLink});
+    EXPECT_EQ(target->reopen().error().kind, Kind::isSymbolicLink);
 }
 
 TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDomain)
@@ -469,7 +487,7 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
         const auto result = validator().validateRestore(c.trashPath, c.original);
         if (c.expected) {
             ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), PathValidationError{*c.expected});
+            EXPECT_EQ(result.error().kind, *c.expected);
         } else {
             EXPECT_TRUE(result.has_value()) << result.error().description();
         }
