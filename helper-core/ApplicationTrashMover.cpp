@@ -318,10 +318,12 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
         struct stat link {};
         if (error == ELOOP ||
             (::lstat(rootPath->second.c_str(), &link) == 0 && S_ISLNK(link.st_mode))) {
+            // Linux reports a final link under O_DIRECTORY as ENOTDIR; the
+            // code names what was found.
             return failure(Code::symbolicLink,
                            rootSentence(*root, "The %@ folder is a symbolic link.",
                                         "Your Applications folder is a symbolic link."),
-                           error);
+                           ELOOP);
         }
         return failure(Code::rootUnavailable,
                        rootSentence(*root, "The %@ folder is unavailable.",

@@ -3,8 +3,6 @@
 // The three folders from which applications may be removed. The raw value is
 // what crosses between the two programs; 0 and anything above 3 name no root.
 
-#include "support/EnumText.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,11 +21,6 @@ enum class ApprovedApplicationRoot : int {
 inline constexpr std::array<ApprovedApplicationRoot, 3> allApprovedApplicationRoots{
     ApprovedApplicationRoot::applications, ApprovedApplicationRoot::utilities,
     ApprovedApplicationRoot::userApplications};
-
-template <> struct EnumRawValues<ApprovedApplicationRoot> {
-    static constexpr std::array<std::string_view, 3> values{"applications", "utilities",
-                                                            "userApplications"};
-};
 
 // The root of raw value 1, 2 or 3; none otherwise.
 std::optional<ApprovedApplicationRoot> approvedApplicationRoot(std::int64_t rawValue);

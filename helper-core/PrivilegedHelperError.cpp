@@ -32,6 +32,18 @@ std::optional<PrivilegedHelperErrorCode> privilegedHelperErrorCode(std::int64_t 
     return static_cast<PrivilegedHelperErrorCode>(rawValue);
 }
 
+std::string_view caseName(PrivilegedHelperErrorCode code)
+{
+    static constexpr std::array<std::string_view, 15> names{
+        "invalidRequest",      "callerNotPermitted",   "applicationNotFound",
+        "symbolicLink",        "notApplicationBundle", "bundleIdentifierMismatch",
+        "systemApplication",   "protectedApplication", "trashUnavailable",
+        "differentVolume",     "identityChanged",      "moveFailed",
+        "helperMisconfigured", "rootUnavailable",      "measureFailed"};
+    const auto index = static_cast<std::size_t>(code) - 1;
+    return index < names.size() ? names[index] : std::string_view("unknown");
+}
+
 nlohmann::json PrivilegedHelperError::wireForm() const
 {
     nlohmann::json userInfo = nlohmann::json::object();

@@ -11,8 +11,6 @@
 // The numbers, the domain and the keys are shared by both programs and by
 // stored operation failures: never renumber a code.
 
-#include "support/EnumText.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -44,15 +42,6 @@ enum class PrivilegedHelperErrorCode : int {
 // The case of a wire code 1 to 15; none for any other number.
 std::optional<PrivilegedHelperErrorCode> privilegedHelperErrorCode(std::int64_t rawValue);
 
-template <> struct EnumRawValues<PrivilegedHelperErrorCode> {
-    static constexpr std::array<std::string_view, 15> values{
-        "invalidRequest",      "callerNotPermitted",  "applicationNotFound",
-        "symbolicLink",        "notApplicationBundle", "bundleIdentifierMismatch",
-        "systemApplication",   "protectedApplication", "trashUnavailable",
-        "differentVolume",     "identityChanged",      "moveFailed",
-        "helperMisconfigured", "rootUnavailable",      "measureFailed"};
-};
-
 // Every code, in wire order.
 inline constexpr std::array<PrivilegedHelperErrorCode, 15> allPrivilegedHelperErrorCodes{
     PrivilegedHelperErrorCode::invalidRequest,
@@ -71,6 +60,9 @@ inline constexpr std::array<PrivilegedHelperErrorCode, 15> allPrivilegedHelperEr
     PrivilegedHelperErrorCode::rootUnavailable,
     PrivilegedHelperErrorCode::measureFailed,
 };
+
+// The case's name, as written above ("identityChanged"), for logs and tests.
+std::string_view caseName(PrivilegedHelperErrorCode code);
 
 struct PrivilegedHelperError {
     PrivilegedHelperErrorCode code = PrivilegedHelperErrorCode::moveFailed;
