@@ -17,6 +17,16 @@ std::string socketUnitName(std::string_view applicationIdentifier)
     return helperIdentifier(applicationIdentifier) + ".socket";
 }
 
+std::string socketPath(std::string_view applicationIdentifier)
+{
+    return "/run/korvane/" + helperIdentifier(applicationIdentifier) + ".socket";
+}
+
+std::string installedHelperPath()
+{
+    return KORVANE_INSTALLED_HELPER;
+}
+
 std::optional<std::string> applicationIdentifier(std::string_view helperIdentifier)
 {
     if (helperIdentifier.size() <= helperSuffix.size() || !helperIdentifier.ends_with(helperSuffix)) {

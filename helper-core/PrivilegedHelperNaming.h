@@ -20,6 +20,14 @@ std::string helperIdentifier(std::string_view applicationIdentifier);
 std::string serviceUnitName(std::string_view applicationIdentifier);
 std::string socketUnitName(std::string_view applicationIdentifier);
 
+// The helper's socket: /run/korvane/<helper identifier>.socket, in a folder
+// only root may change.
+std::string socketPath(std::string_view applicationIdentifier);
+
+// The installed helper executable, which the application trusts (a build
+// setting).
+std::string installedHelperPath();
+
 // The helper identifier without ".helper"; none unless it ends in ".helper"
 // and is longer than that suffix.
 std::optional<std::string> applicationIdentifier(std::string_view helperIdentifier);
