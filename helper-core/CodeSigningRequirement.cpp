@@ -48,6 +48,23 @@ bool isAlive(int pidfd)
     return ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0 || errno == EPERM;
 }
 
+// The first command-line argument of the process whose /proc folder is
+// `procFolder`.
+std::string firstArgument(const std::string& procFolder)
+{
+    const UniqueFd file(::open((procFolder + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        return {};
+    }
+    char buffer[4096];
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer - 1);
+    if (count <= 0) {
+        return {};
+    }
+    buffer[count] = '\0';
+    return std::string(buffer);
+}
+
 } // namespace
 
 std::optional<PeerCredentials> peerCredentials(int socket)
@@ -127,16 +144,25 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
     if (!process) {
         return std::unexpected(PeerRefusal::processGone);
     }
+    const std::string procFolder = "/proc/" + std::to_string(credentials->pid);
     struct stat running {};
     struct stat installed {};
-    const std::string exe = "/proc/" + std::to_string(credentials->pid) + "/exe";
-    if (::stat(exe.c_str(), &running) != 0) {
+    if (::stat((procFolder + "/exe").c_str(), &running) == 0) {
+        if (::stat(m_executablePath.c_str(), &installed) != 0 ||
+            running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) {
+            return std::unexpected(PeerRefusal::otherExecutable);
+        }
+    } else if ((errno == EACCES || errno == EPERM) && credentials->uid == 0 &&
+               requiredUser == 0u) {
+        // An ordinary user may not read the executable of a root process.
+        // Only root chose what a root process was started as, so its first
+        // argument must then name the installed executable.
+        if (firstArgument(procFolder) != m_executablePath) {
+            return std::unexpected(PeerRefusal::otherExecutable);
+        }
+    } else {
         return std::unexpected(isAlive(process.get()) ? PeerRefusal::otherExecutable
                                                       : PeerRefusal::processGone);
-    }
-    if (::stat(m_executablePath.c_str(), &installed) != 0 || running.st_dev != installed.st_dev ||
-        running.st_ino != installed.st_ino) {
-        return std::unexpected(PeerRefusal::otherExecutable);
     }
     // The pid named the peer while its executable was read only if the
     // process held by the pidfd is still alive now.

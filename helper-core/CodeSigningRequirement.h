@@ -7,7 +7,10 @@
 //
 // A peer is known by its credentials (SO_PEERCRED) and by the executable its
 // process runs: the device and inode of /proc/PID/exe must be those of the
-// installed executable. The process is held by a pidfd while its executable
+// installed executable. An ordinary user may not read that link of a root
+// process; the application then checks that the helper, which must run as
+// root, was started as the installed executable (its first argument), which
+// only root could have chosen. The process is held by a pidfd while its executable
 // is read, and must still be alive afterwards, so a process that exited and
 // whose pid went to another program is never mistaken for the peer.
 //
