@@ -3,8 +3,8 @@
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/TrashInfo.h"
 #include "platform/PropertyList.h"
-#include "support/LosslessText.h"
 #include "support/Localized.h"
+#include "support/LosslessText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -120,8 +120,8 @@ std::vector<std::string> componentsBelow(std::string_view path, std::string_view
         folder.remove_suffix(1);
     }
     std::vector<std::string> components;
-    if (!path.starts_with(folder) || (path.size() > folder.size() && folder != "/" &&
-                                      path[folder.size()] != '/')) {
+    if (!path.starts_with(folder) ||
+        (path.size() > folder.size() && folder != "/" && path[folder.size()] != '/')) {
         return components;
     }
     path.remove_prefix(folder.size());
@@ -140,6 +140,24 @@ struct OpenTrash {
     UniqueFd info;
 };
 
+std::unexpected<PrivilegedHelperError> trashFailedChecks()
+{
+    return failure(
+        Code::trashUnavailable,
+        localized("Your Trash folder failed Korvane's safety checks.", "Error of the helper"));
+}
+
+// A Trash folder that could not be opened: a link or a file where a folder
+// belongs fails the checks; anything else leaves the Trash unavailable.
+std::unexpected<PrivilegedHelperError> trashOpenFailure(int error)
+{
+    if (error == ELOOP || error == ENOTDIR) {
+        return trashFailedChecks();
+    }
+    return failure(Code::trashUnavailable,
+                   localized("Your Trash folder is unavailable.", "Error of the helper"), error);
+}
+
 // Opens the folder `name` in `parent`, which must belong to `userID`, making
 // it (mode 0700, given to the user) when it is missing.
 std::expected<UniqueFd, PrivilegedHelperError>
@@ -151,34 +169,22 @@ openUserFolder(int parent, const std::string& name, std::uint32_t userID, std::u
         if (::mkdirat(parent, name.c_str(), 0700) == 0) {
             made = true;
         } else if (errno != EEXIST) {
-            return failure(Code::trashUnavailable,
-                           localized("Your Trash folder is unavailable.", "Error of the helper"),
-                           errno);
+            return trashOpenFailure(errno);
         }
         folder.reset(::openat(parent, name.c_str(), folderFlags));
     }
-    const auto failedChecks = [] {
-        return failure(Code::trashUnavailable,
-                       localized("Your Trash folder failed Korvane's safety checks.",
-                                 "Error of the helper"));
-    };
     if (!folder) {
-        if (errno == ELOOP || errno == ENOTDIR) {
-            return failedChecks();
-        }
-        return failure(Code::trashUnavailable,
-                       localized("Your Trash folder is unavailable.", "Error of the helper"),
-                       errno);
+        return trashOpenFailure(errno);
     }
     struct stat status {};
     if (::fstat(folder.get(), &status) != 0) {
-        return failedChecks();
+        return trashFailedChecks();
     }
     if (status.st_uid != userID) {
         // Only a folder this call made itself (and so still the helper's)
         // is given to the user; anything else of another owner is refused.
         if (!made || status.st_uid != ::geteuid() || ::fchown(folder.get(), userID, groupID) != 0) {
-            return failedChecks();
+            return trashFailedChecks();
         }
     }
     return folder;
@@ -187,32 +193,22 @@ openUserFolder(int parent, const std::string& name, std::uint32_t userID, std::u
 std::expected<OpenTrash, PrivilegedHelperError>
 openTrash(const ApplicationTrashMover::Configuration& configuration)
 {
-    const auto failedChecks = [] {
-        return failure(Code::trashUnavailable,
-                       localized("Your Trash folder failed Korvane's safety checks.",
-                                 "Error of the helper"));
-    };
     const std::vector<std::string> below =
         componentsBelow(configuration.trashDirectory, configuration.home);
     if (below.empty() || !configuration.home.starts_with('/')) {
-        return failedChecks();
+        return trashFailedChecks();
     }
     UniqueFd current(::open(configuration.home.c_str(), folderFlags));
     if (!current) {
-        if (errno == ELOOP || errno == ENOTDIR) {
-            return failedChecks();
-        }
-        return failure(Code::trashUnavailable,
-                       localized("Your Trash folder is unavailable.", "Error of the helper"),
-                       errno);
+        return trashOpenFailure(errno);
     }
     struct stat status {};
     if (::fstat(current.get(), &status) != 0 || status.st_uid != configuration.userID) {
-        return failedChecks();
+        return trashFailedChecks();
     }
     for (const std::string& component : below) {
         if (component == "." || component == "..") {
-            return failedChecks();
+            return trashFailedChecks();
         }
         auto next =
             openUserFolder(current.get(), component, configuration.userID, configuration.groupID);
@@ -221,7 +217,8 @@ openTrash(const ApplicationTrashMover::Configuration& configuration)
         }
         current = std::move(*next);
     }
-    auto files = openUserFolder(current.get(), "files", configuration.userID, configuration.groupID);
+    auto files =
+        openUserFolder(current.get(), "files", configuration.userID, configuration.groupID);
     if (!files) {
         return std::unexpected(files.error());
     }
@@ -306,9 +303,9 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                                  "Error of the helper"));
     }
     if (!isAcceptableIdentifier(bundleIdentifier)) {
-        return failure(Code::invalidRequest,
-                       localized("The request included an invalid bundle identifier.",
-                                 "Error of the helper"));
+        return failure(
+            Code::invalidRequest,
+            localized("The request included an invalid bundle identifier.", "Error of the helper"));
     }
 
     // 4. The root folder, not through a final symbolic link.
@@ -386,9 +383,9 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
     // 12, 13. Not on a read-only or system volume.
     const auto volume = FileSystemVolume::of(bundle.get());
     if (!volume) {
-        return failure(Code::systemApplication,
-                       bundleSentence("Korvane couldn't check whether %@ is part of macOS.",
-                                      bundleName));
+        return failure(
+            Code::systemApplication,
+            bundleSentence("Korvane couldn't check whether %@ is part of macOS.", bundleName));
     }
     if (volume->isReadOnly || m_configuration.systemFileSystems.contains(volume->id)) {
         return failure(Code::systemApplication,
@@ -418,15 +415,15 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                        bundleSentence("%@ doesn't declare a bundle identifier.", bundleName));
     }
     if (*declared != bundleIdentifier) {
-        return failure(Code::bundleIdentifierMismatch,
-                       bundleSentence("%@ no longer has the bundle identifier Korvane scanned.",
-                                      bundleName));
+        return failure(
+            Code::bundleIdentifierMismatch,
+            bundleSentence("%@ no longer has the bundle identifier Korvane scanned.", bundleName));
     }
     if (m_configuration.protectedBundleIdentifiers.contains(*declared) ||
         m_configuration.protectedBundleIdentities.contains(identity)) {
-        return failure(Code::protectedApplication,
-                       bundleSentence("%@ is protected and can't be removed by Korvane.",
-                                      bundleName));
+        return failure(
+            Code::protectedApplication,
+            bundleSentence("%@ is protected and can't be removed by Korvane.", bundleName));
     }
     return OpenedApplication{ValidatedApplication{*root, bundleName, *declared, identity},
                              std::move(rootFolder), std::move(bundle)};
@@ -437,8 +434,8 @@ ApplicationTrashMover::validate(std::int64_t root, const std::string& bundleName
                                 const std::string& bundleIdentifier) const
 {
     return validate(root, bundleName, bundleIdentifier,
-                    [](const ValidatedApplication& application, int)
-                        -> std::expected<ValidatedApplication, PrivilegedHelperError> {
+                    [](const ValidatedApplication& application,
+                       int) -> std::expected<ValidatedApplication, PrivilegedHelperError> {
                         return application;
                     });
 }
@@ -474,7 +471,8 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
 
     const auto rootPath = m_configuration.roots.find(application.root);
     const std::string originalPath =
-        (rootPath == m_configuration.roots.end() ? std::string() : trimmedFolder(rootPath->second)) +
+        (rootPath == m_configuration.roots.end() ? std::string()
+                                                 : trimmedFolder(rootPath->second)) +
         (rootPath != m_configuration.roots.end() && rootPath->second == "/" ? "" : "/") + name;
     const std::string record = TrashInfo::contents(originalPath, m_configuration.clock->now());
     const int files = trash->files.get();
@@ -529,8 +527,8 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
         struct stat arrived {};
         if (::fstatat(files, candidate.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 ||
             identityOf(arrived) != application.identity) {
-            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(),
-                            RENAME_NOREPLACE) == 0) {
+            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(), RENAME_NOREPLACE) ==
+                0) {
                 removeRecord();
                 return failure(Code::identityChanged,
                                bundleSentence("%@ changed while Korvane was moving it, so it was "

@@ -109,8 +109,7 @@ bool isTrustedExecutable(const std::string& path)
             return false;
         }
     }
-    return ::fstatat(folder.get(), components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) ==
-               0 &&
+    return ::fstatat(folder.get(), components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(status.st_mode) && rootOwnedAndClosed(status);
 }
 
@@ -152,8 +151,7 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
             running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) {
             return std::unexpected(PeerRefusal::otherExecutable);
         }
-    } else if ((errno == EACCES || errno == EPERM) && credentials->uid == 0 &&
-               requiredUser == 0u) {
+    } else if ((errno == EACCES || errno == EPERM) && credentials->uid == 0 && requiredUser == 0u) {
         // An ordinary user may not read the executable of a root process.
         // Only root chose what a root process was started as, so its first
         // argument must then name the installed executable.

@@ -65,8 +65,8 @@ HelperConnection::connect(const std::string& socketPath, CodeSigningRequirement 
     }
     int connected = 0;
     do {
-        connected = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
-                              sizeof address);
+        connected =
+            ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (connected != 0 && errno == EINTR);
     if (connected != 0) {
         return failure(Kind::unreachable, errno);
@@ -144,8 +144,8 @@ std::expected<std::string, HelperCallError>
 HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
                                          const std::string& bundleIdentifier)
 {
-    auto reply = call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier},
-                      moveTimeout);
+    auto reply =
+        call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier}, moveTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }

@@ -12,9 +12,9 @@
 namespace korvane {
 
 struct HelperIdentity {
-    std::optional<std::string> helperIdentifier; // "app.korvane.Korvane.helper"
-    std::optional<std::string> clientIdentifier; // the application it serves
-    std::string version;                         // the build version, "0" when unknown
+    std::optional<std::string> helperIdentifier;     // "app.korvane.Korvane.helper"
+    std::optional<std::string> clientIdentifier;     // the application it serves
+    std::string version;                             // the build version, "0" when unknown
     std::optional<std::string> enclosingApplication; // the ".app" folder holding the helper
     // The installed application executable whose processes may connect.
     std::string clientExecutable;

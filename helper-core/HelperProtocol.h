@@ -24,7 +24,12 @@
 
 namespace korvane {
 
-enum class HelperCall { helperVersion, validateApplication, moveApplicationToTrash, spotlightIndexSize };
+enum class HelperCall {
+    helperVersion,
+    validateApplication,
+    moveApplicationToTrash,
+    spotlightIndexSize
+};
 
 template <> struct EnumRawValues<HelperCall> {
     static constexpr std::array<std::string_view, 4> values{
@@ -47,9 +52,9 @@ struct HelperRequest {
 };
 
 struct HelperReply {
-    std::optional<std::string> version;  // helperVersion
-    std::optional<std::string> path;     // moveApplicationToTrash: the bundle in the Trash
-    std::optional<std::int64_t> bytes;   // spotlightIndexSize
+    std::optional<std::string> version; // helperVersion
+    std::optional<std::string> path;    // moveApplicationToTrash: the bundle in the Trash
+    std::optional<std::int64_t> bytes;  // spotlightIndexSize
     std::optional<PrivilegedHelperError> error;
 
     std::string encoded() const;

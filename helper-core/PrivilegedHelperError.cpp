@@ -26,7 +26,8 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value)
 
 std::optional<PrivilegedHelperErrorCode> privilegedHelperErrorCode(std::int64_t rawValue)
 {
-    if (rawValue < 1 || rawValue > static_cast<std::int64_t>(allPrivilegedHelperErrorCodes.size())) {
+    if (rawValue < 1 ||
+        rawValue > static_cast<std::int64_t>(allPrivilegedHelperErrorCodes.size())) {
         return std::nullopt;
     }
     return static_cast<PrivilegedHelperErrorCode>(rawValue);

@@ -66,7 +66,7 @@ std::string_view caseName(PrivilegedHelperErrorCode code);
 
 struct PrivilegedHelperError {
     PrivilegedHelperErrorCode code = PrivilegedHelperErrorCode::moveFailed;
-    std::string message;                 // the whole sentence shown to the user
+    std::string message;                   // the whole sentence shown to the user
     std::optional<std::int32_t> posixCode; // errno of the failed system call, if one failed
 
     static constexpr std::string_view errorDomain = "KorvanePrivilegedHelper";

@@ -29,7 +29,8 @@ std::string installedHelperPath()
 
 std::optional<std::string> applicationIdentifier(std::string_view helperIdentifier)
 {
-    if (helperIdentifier.size() <= helperSuffix.size() || !helperIdentifier.ends_with(helperSuffix)) {
+    if (helperIdentifier.size() <= helperSuffix.size() ||
+        !helperIdentifier.ends_with(helperSuffix)) {
         return std::nullopt;
     }
     helperIdentifier.remove_suffix(helperSuffix.size());

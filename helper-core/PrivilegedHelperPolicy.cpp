@@ -18,9 +18,8 @@ bool isValidBundleIdentifier(std::string_view identifier)
     return identifier.size() >= 3 && identifier.size() <= 255 &&
            identifier.find('.') != std::string_view::npos && !identifier.starts_with('.') &&
            !identifier.ends_with('.') && identifier.find("..") == std::string_view::npos &&
-           std::ranges::all_of(identifier, [](char c) {
-               return isAsciiLetterOrDigit(c) || c == '-' || c == '.';
-           });
+           std::ranges::all_of(
+               identifier, [](char c) { return isAsciiLetterOrDigit(c) || c == '-' || c == '.'; });
 }
 
 bool isValidTeamIdentifier(std::string_view identifier)

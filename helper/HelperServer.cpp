@@ -53,8 +53,7 @@ void HelperServer::run()
         if ((entries[0].revents & POLLIN) == 0) {
             continue;
         }
-        platform::UniqueFd connection(
-            ::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        platform::UniqueFd connection(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!connection) {
             continue;
         }
@@ -62,11 +61,11 @@ void HelperServer::run()
         // Threads of connections that ended are joined as new ones come.
         m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_threads.push_back(Worker{finished, std::jthread([this, finished,
-                                                           fd = connection.release()] {
-                                       serve(platform::UniqueFd(fd));
-                                       finished->store(true);
-                                   })});
+        m_threads.push_back(
+            Worker{finished, std::jthread([this, finished, fd = connection.release()] {
+                       serve(platform::UniqueFd(fd));
+                       finished->store(true);
+                   })});
     }
     m_listener.reset();
     std::lock_guard lock(m_threadsLock);
@@ -77,8 +76,8 @@ void HelperServer::serve(platform::UniqueFd connection)
 {
     const auto credentials = peerCredentials(connection.get());
     const std::uint32_t uid = credentials ? credentials->uid : 0;
-    const auto user = credentials ? HelperUser::lookup(uid, m_settings.administrators)
-                                  : std::nullopt;
+    const auto user =
+        credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
     if (!credentials ||
         !PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
                                                         user.has_value()) ||

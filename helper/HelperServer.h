@@ -36,8 +36,8 @@ public:
         std::string spotlightFolder;
     };
 
-    HelperServer(platform::UniqueFd listener, const HelperIdentity& identity,
-                 IdleTracker& activity, Settings settings);
+    HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
+                 Settings settings);
     ~HelperServer();
 
     // Serves until stop(); returns once every connection's thread has ended.

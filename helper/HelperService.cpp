@@ -29,8 +29,8 @@ std::string hashedName(const std::string& name)
 
 } // namespace
 
-HelperService::HelperService(HelperUser user, const HelperIdentity& identity,
-                             IdleTracker& activity, std::string spotlightFolder)
+HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
+                             std::string spotlightFolder)
     : m_user(std::move(user))
     , m_identity(identity)
     , m_activity(activity)
@@ -96,13 +96,12 @@ HelperService::moveApplicationToTrash(std::int64_t root, const std::string& bund
 {
     m_activity.noteActivity();
     std::lock_guard lock(moveLock());
-    auto moved = m_user.isAdministrator
-                     ? ApplicationTrashMover(moverConfiguration())
-                           .moveToTrash(root, bundleName, bundleIdentifier)
-                     : std::unexpected(notPermitted());
+    auto moved = m_user.isAdministrator ? ApplicationTrashMover(moverConfiguration())
+                                              .moveToTrash(root, bundleName, bundleIdentifier)
+                                        : std::unexpected(notPermitted());
     if (moved) {
-        m_log.info("Moved an application to Trash for uid {}; root={}, bundle={}", m_user.uid,
-                   root, hashedName(bundleName));
+        m_log.info("Moved an application to Trash for uid {}; root={}, bundle={}", m_user.uid, root,
+                   hashedName(bundleName));
     } else {
         m_log.error("Refused or failed a move for uid {}; code={}, posix={}", m_user.uid,
                     static_cast<int>(moved.error().code), moved.error().posixCode.value_or(0));
@@ -140,8 +139,8 @@ HelperReply HelperService::handle(const HelperRequest& request)
         }
         break;
     case HelperCall::moveApplicationToTrash:
-        if (auto moved =
-                moveApplicationToTrash(request.root, request.bundleName, request.bundleIdentifier)) {
+        if (auto moved = moveApplicationToTrash(request.root, request.bundleName,
+                                                request.bundleIdentifier)) {
             reply.path = std::move(*moved);
         } else {
             reply.error = std::move(moved.error());

@@ -21,15 +21,17 @@
 #include <unistd.h>
 
 namespace korvane {
-namespace {
 
-namespace fs = std::filesystem;
-
-void PrintTo(const PrivilegedHelperError& error, std::ostream* out)
+inline void PrintTo(const PrivilegedHelperError& error, std::ostream* out)
 {
     *out << caseName(error.code) << " \"" << error.message << "\" posix "
          << (error.posixCode ? std::to_string(*error.posixCode) : "none");
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
 using Code = PrivilegedHelperErrorCode;
 constexpr auto userApps = static_cast<std::int64_t>(ApprovedApplicationRoot::userApplications);
 
@@ -71,8 +73,9 @@ struct MoverFixture {
     ApplicationTrashMover::Configuration configuration() const
     {
         ApplicationTrashMover::Configuration result;
-        result.roots = {{ApprovedApplicationRoot::applications, (temp / "system/Applications").string()},
-                        {ApprovedApplicationRoot::userApplications, apps}};
+        result.roots = {
+            {ApprovedApplicationRoot::applications, (temp / "system/Applications").string()},
+            {ApprovedApplicationRoot::userApplications, apps}};
         result.home = home;
         result.trashDirectory = trash;
         result.userID = ::geteuid();
@@ -198,26 +201,86 @@ std::vector<FailureCase> failureCases()
     return {
         {"rootZero", none, 0, "Foo.app", "com.example.foo", Code::invalidRequest, requestRoot, {}},
         {"rootFour", none, 4, "Foo.app", "com.example.foo", Code::invalidRequest, requestRoot, {}},
-        {"rootNotConfigured", none, 2, "Foo.app", "com.example.foo", Code::invalidRequest,
-         requestRoot, {}},
-        {"bareExtension", none, userApps, ".app", "com.example.foo", Code::invalidRequest,
-         requestName, {}},
-        {"shortExtension", none, userApps, "x.ap", "com.example.foo", Code::invalidRequest,
-         requestName, {}},
-        {"leadingDot", none, userApps, ".Foo.app", "com.example.foo", Code::invalidRequest,
-         requestName, {}},
-        {"slash", none, userApps, "a/b.app", "com.example.foo", Code::invalidRequest,
-         requestName, {}},
-        {"nameOf256Bytes", none, userApps, std::string(252, 'a') + ".app", "com.example.foo",
-         Code::invalidRequest, requestName, {}},
-        {"emptyIdentifier", bundle, userApps, "Foo.app", "", Code::invalidRequest,
-         requestIdentifier, {}},
-        {"identifierOf256Bytes", bundle, userApps, "Foo.app", std::string(256, 'a'),
-         Code::invalidRequest, requestIdentifier, {}},
-        {"identifierWithTab", bundle, userApps, "Foo.app", "com.example\tfoo",
-         Code::invalidRequest, requestIdentifier, {}},
-        {"identifierWithNewline", bundle, userApps, "Foo.app", "com.example.foo\n",
-         Code::invalidRequest, requestIdentifier, {}},
+        {"rootNotConfigured",
+         none,
+         2,
+         "Foo.app",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestRoot,
+         {}},
+        {"bareExtension",
+         none,
+         userApps,
+         ".app",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestName,
+         {}},
+        {"shortExtension",
+         none,
+         userApps,
+         "x.ap",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestName,
+         {}},
+        {"leadingDot",
+         none,
+         userApps,
+         ".Foo.app",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestName,
+         {}},
+        {"slash",
+         none,
+         userApps,
+         "a/b.app",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestName,
+         {}},
+        {"nameOf256Bytes",
+         none,
+         userApps,
+         std::string(252, 'a') + ".app",
+         "com.example.foo",
+         Code::invalidRequest,
+         requestName,
+         {}},
+        {"emptyIdentifier",
+         bundle,
+         userApps,
+         "Foo.app",
+         "",
+         Code::invalidRequest,
+         requestIdentifier,
+         {}},
+        {"identifierOf256Bytes",
+         bundle,
+         userApps,
+         "Foo.app",
+         std::string(256, 'a'),
+         Code::invalidRequest,
+         requestIdentifier,
+         {}},
+        {"identifierWithTab",
+         bundle,
+         userApps,
+         "Foo.app",
+         "com.example\tfoo",
+         Code::invalidRequest,
+         requestIdentifier,
+         {}},
+        {"identifierWithNewline",
+         bundle,
+         userApps,
+         "Foo.app",
+         "com.example.foo\n",
+         Code::invalidRequest,
+         requestIdentifier,
+         {}},
         {"rootIsALink",
          [](auto& t, C&) {
              fs::rename(t.apps, t.home + "/Real");
@@ -237,38 +300,69 @@ std::vector<FailureCase> failureCases()
          "com.example.foo", Code::rootUnavailable, "Your Applications folder is unavailable.",
          ENOENT},
         {"rootOwnerUntrusted",
-         [](auto&, C& c) {
-             c.trustedRootOwners[ApprovedApplicationRoot::applications] = {4242};
-         },
-         1, "Foo.app", "com.example.foo", Code::rootUnavailable,
-         "The Applications folder has an unexpected owner.", {}},
-        {"bundleMissing", none, userApps, "Foo.app", "com.example.foo",
-         Code::applicationNotFound, "Foo.app is no longer in your Applications folder.", ENOENT},
+         [](auto&, C& c) { c.trustedRootOwners[ApprovedApplicationRoot::applications] = {4242}; },
+         1,
+         "Foo.app",
+         "com.example.foo",
+         Code::rootUnavailable,
+         "The Applications folder has an unexpected owner.",
+         {}},
+        {"bundleMissing", none, userApps, "Foo.app", "com.example.foo", Code::applicationNotFound,
+         "Foo.app is no longer in your Applications folder.", ENOENT},
         {"bundleIsALink",
          [](auto& t, C&) {
              t.makeBundle("Real.app");
              fs::create_directory_symlink(t.apps + "/Real.app", t.apps + "/Foo.app");
          },
-         userApps, "Foo.app", "com.example.foo", Code::symbolicLink,
-         "Foo.app is a symbolic link. Korvane only removes real application bundles.", {}},
-        {"bundleIsAFile", [](auto& t, C&) { std::ofstream(t.apps + "/Foo.app") << "x"; },
-         userApps, "Foo.app", "com.example.foo", Code::notApplicationBundle,
-         "Foo.app is not an application bundle.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::symbolicLink,
+         "Foo.app is a symbolic link. Korvane only removes real application bundles.",
+         {}},
+        {"bundleIsAFile",
+         [](auto& t, C&) { std::ofstream(t.apps + "/Foo.app") << "x"; },
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         "Foo.app is not an application bundle.",
+         {}},
         {"systemVolume",
          [](auto& t, C& c) {
              t.makeBundle("Foo.app");
              c.systemFileSystems = {FileSystemVolume::at(t.apps)->id};
          },
-         userApps, "Foo.app", "com.example.foo", Code::systemApplication,
-         "Foo.app is protected by macOS.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::systemApplication,
+         "Foo.app is protected by macOS.",
+         {}},
         {"noContents",
-         [](auto& t, C&) { fs::create_directory(t.apps + "/Foo.app"); }, userApps, "Foo.app",
-         "com.example.foo", Code::notApplicationBundle, unreadablePlist, {}},
-        {"emptyPlist", writePlist(""), userApps, "Foo.app", "com.example.foo",
-         Code::notApplicationBundle, unreadablePlist, {}},
+         [](auto& t, C&) { fs::create_directory(t.apps + "/Foo.app"); },
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         unreadablePlist,
+         {}},
+        {"emptyPlist",
+         writePlist(""),
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         unreadablePlist,
+         {}},
         {"plistOverFourMiB",
-         writePlist(infoPlist("com.example.foo") + std::string(4 * 1024 * 1024, ' ')), userApps,
-         "Foo.app", "com.example.foo", Code::notApplicationBundle, unreadablePlist, {}},
+         writePlist(infoPlist("com.example.foo") + std::string(4 * 1024 * 1024, ' ')),
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         unreadablePlist,
+         {}},
         {"plistIsALink",
          [](auto& t, C&) {
              t.makeBundle("Foo.app");
@@ -276,36 +370,68 @@ std::vector<FailureCase> failureCases()
              fs::rename(plist, t.home + "/Info.plist");
              fs::create_symlink(t.home + "/Info.plist", plist);
          },
-         userApps, "Foo.app", "com.example.foo", Code::notApplicationBundle, unreadablePlist, {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         unreadablePlist,
+         {}},
         {"plistIsAnArray",
          writePlist("<plist version=\"1.0\"><array><string>com.example.foo</string></array>"
                     "</plist>"),
-         userApps, "Foo.app", "com.example.foo", Code::notApplicationBundle, unreadablePlist, {}},
-        {"noIdentifier", writePlist("<plist version=\"1.0\"><dict/></plist>"), userApps,
-         "Foo.app", "com.example.foo", Code::notApplicationBundle,
-         "Foo.app doesn't declare a bundle identifier.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         unreadablePlist,
+         {}},
+        {"noIdentifier",
+         writePlist("<plist version=\"1.0\"><dict/></plist>"),
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         "Foo.app doesn't declare a bundle identifier.",
+         {}},
         {"identifierNotText",
          writePlist("<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><integer>1"
                     "</integer></dict></plist>"),
-         userApps, "Foo.app", "com.example.foo", Code::notApplicationBundle,
-         "Foo.app doesn't declare a bundle identifier.", {}},
-        {"otherIdentifier", bundle, userApps, "Foo.app", "com.example.bar",
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::notApplicationBundle,
+         "Foo.app doesn't declare a bundle identifier.",
+         {}},
+        {"otherIdentifier",
+         bundle,
+         userApps,
+         "Foo.app",
+         "com.example.bar",
          Code::bundleIdentifierMismatch,
-         "Foo.app no longer has the bundle identifier Korvane scanned.", {}},
+         "Foo.app no longer has the bundle identifier Korvane scanned.",
+         {}},
         {"protectedIdentifier",
          [](auto& t, C& c) {
              t.makeBundle("Foo.app");
              c.protectedBundleIdentifiers = {"com.example.foo"};
          },
-         userApps, "Foo.app", "com.example.foo", Code::protectedApplication,
-         "Foo.app is protected and can't be removed by Korvane.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::protectedApplication,
+         "Foo.app is protected and can't be removed by Korvane.",
+         {}},
         {"protectedIdentity",
          [](auto& t, C& c) {
              t.makeBundle("Foo.app");
              c.protectedBundleIdentities = {*fileSystemIdentity(t.apps + "/Foo.app")};
          },
-         userApps, "Foo.app", "com.example.foo", Code::protectedApplication,
-         "Foo.app is protected and can't be removed by Korvane.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::protectedApplication,
+         "Foo.app is protected and can't be removed by Korvane.",
+         {}},
         {"trashIsALink",
          [](auto& t, C&) {
              t.makeBundle("Foo.app");
@@ -313,16 +439,24 @@ std::vector<FailureCase> failureCases()
              fs::create_directories(t.temp / "elsewhere");
              fs::create_directory_symlink(t.temp / "elsewhere", t.trash);
          },
-         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
-         "Your Trash folder failed Korvane's safety checks.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.",
+         {}},
         {"trashOfAnotherUser",
          [](auto& t, C&) {
              t.makeBundle("Foo.app");
              fs::create_directories(t.trash + "/files");
              ASSERT_EQ(::chown(t.trash.c_str(), ::geteuid() + 1, ::getegid()), 0);
          },
-         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
-         "Your Trash folder failed Korvane's safety checks.", {}},
+         userApps,
+         "Foo.app",
+         "com.example.foo",
+         Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.",
+         {}},
         {"homeMissing",
          [](auto& t, C& c) {
              t.makeBundle("Foo.app");
@@ -412,8 +546,8 @@ TEST_F(ApplicationTrashMoverTest, aBundleOnAReadOnlyVolumeIsTheSystems)
                            nullptr) == 0;
         },
         [&]() -> std::string {
-            const auto validated =
-                ApplicationTrashMover(configuration()).validate(userApps, "Foo.app", "com.example.foo");
+            const auto validated = ApplicationTrashMover(configuration())
+                                       .validate(userApps, "Foo.app", "com.example.foo");
             return validated ? "accepted" : std::string(caseName(validated.error().code));
         });
     if (!result) {
@@ -435,7 +569,8 @@ TEST_F(ApplicationTrashMoverTest, aBundleOnAnotherVolumeThanTheTrashIsNeverRenam
             const auto moved = ApplicationTrashMover(configuration())
                                    .moveToTrash(userApps, "Foo.app", "com.example.foo");
             std::string outcome =
-                moved ? "moved" : std::string(caseName(moved.error().code)) + " " + moved.error().message;
+                moved ? "moved"
+                      : std::string(caseName(moved.error().code)) + " " + moved.error().message;
             outcome += fs::exists(apps + "/Foo.app/Contents/Info.plist") ? " kept" : " gone";
             outcome += fs::is_empty(trash + "/info") ? " no-record" : " record";
             return outcome;
@@ -460,10 +595,10 @@ TEST_F(ApplicationTrashMoverTest, aBundleSwappedBeforeTheRenameIsPutBack)
             return mover.moveValidated(application, rootFolder);
         });
     ASSERT_FALSE(moved);
-    EXPECT_EQ(moved.error(),
-              (PrivilegedHelperError{Code::identityChanged,
-                                     "Foo.app changed while Korvane was moving it, so it was put back.",
-                                     std::nullopt}));
+    EXPECT_EQ(moved.error(), (PrivilegedHelperError{
+                                 Code::identityChanged,
+                                 "Foo.app changed while Korvane was moving it, so it was put back.",
+                                 std::nullopt}));
     EXPECT_TRUE(fs::is_empty(apps + "/Foo.app"));
     EXPECT_TRUE(fs::is_empty(trash + "/files"));
     EXPECT_TRUE(fs::is_empty(trash + "/info"));
@@ -499,16 +634,17 @@ TEST_F(ApplicationTrashMoverTest, damagedInfoPlistsAreRefusedNeverACrash)
     }
     std::mt19937 random(18);
     const std::string deep = std::string(100000, '[');
-    std::vector<std::string> damaged{
-        "<plist>" + std::string(5000, 'x') + "<array>", "<plist><dict>" + std::string(20000, '<'),
-        "<plist version=\"1.0\">" + [] {
-            std::string nested;
-            for (int i = 0; i < 5000; ++i) {
-                nested += "<array>";
-            }
-            return nested;
-        }(),
-        "bplist00"};
+    std::vector<std::string> damaged{"<plist>" + std::string(5000, 'x') + "<array>",
+                                     "<plist><dict>" + std::string(20000, '<'),
+                                     "<plist version=\"1.0\">" +
+                                         [] {
+                                             std::string nested;
+                                             for (int i = 0; i < 5000; ++i) {
+                                                 nested += "<array>";
+                                             }
+                                             return nested;
+                                         }(),
+                                     "bplist00"};
     for (int i = 0; i < 1500; ++i) {
         std::string copy = i % 2 ? xml : binary;
         const int edits = 1 + static_cast<int>(random() % 4);

@@ -63,7 +63,8 @@ TEST(HelperIdentityTest, theEnclosingApplicationSitsThreeFoldersUp)
               std::nullopt);
     EXPECT_EQ(HelperIdentity::enclosingApplicationOf("/x/.app/Contents/MacOS/KorvaneHelper"),
               std::nullopt);
-    const auto identity = HelperIdentity::current("app.korvane.Korvane.helper", "", "/usr/bin/Korvane");
+    const auto identity =
+        HelperIdentity::current("app.korvane.Korvane.helper", "", "/usr/bin/Korvane");
     EXPECT_EQ(identity.clientIdentifier, "app.korvane.Korvane");
     EXPECT_EQ(identity.version, "0");
     // This test program does not sit in an application bundle.
@@ -75,7 +76,8 @@ TEST(IdleTrackerTest, idleOnlyWithoutConnectionsAndStrictlyAfterTheTimeout)
 {
     double now = 1000;
     int idleRuns = 0;
-    IdleTracker tracker(30, [&] { ++idleRuns; }, 5, [&] { return now; });
+    IdleTracker tracker(
+        30, [&] { ++idleRuns; }, 5, [&] { return now; });
 
     tracker.connectionEnded(); // with none open: stays at 0
     EXPECT_EQ(tracker.connections(), 0);
@@ -95,7 +97,8 @@ TEST(IdleTrackerTest, idleOnlyWithoutConnectionsAndStrictlyAfterTheTimeout)
 TEST(IdleTrackerTest, theTimerRunsTheIdleActionOnItsOwn)
 {
     std::atomic<bool> idle = false;
-    IdleTracker tracker(0.05, [&] { idle = true; }, 0.02);
+    IdleTracker tracker(
+        0.05, [&] { idle = true; }, 0.02);
     tracker.start();
     for (int i = 0; i < 200 && !idle; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,6 @@
-#include "helper-core/HelperFrame.h"
 #include "helper-core/HelperProtocol.h"
+
+#include "helper-core/HelperFrame.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -23,9 +24,9 @@ TEST(HelperProtocolTest, requestsAndRepliesRoundTripWithFileNamesAsBytes)
     const HelperReply moved{std::nullopt, "/home/ann/.local/share/Trash/files/" + oddName,
                             std::nullopt, std::nullopt};
     EXPECT_EQ(HelperReply::decoded(moved.encoded(), HelperCall::moveApplicationToTrash), moved);
-    const HelperReply refused{
-        std::nullopt, std::nullopt, std::nullopt,
-        PrivilegedHelperError{PrivilegedHelperErrorCode::symbolicLink, oddName + " is a link.", 40}};
+    const HelperReply refused{std::nullopt, std::nullopt, std::nullopt,
+                              PrivilegedHelperError{PrivilegedHelperErrorCode::symbolicLink,
+                                                    oddName + " is a link.", 40}};
     const auto decoded = HelperReply::decoded(refused.encoded(), HelperCall::validateApplication);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->error->code, PrivilegedHelperErrorCode::symbolicLink);

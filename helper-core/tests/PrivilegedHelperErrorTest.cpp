@@ -29,21 +29,23 @@ TEST(PrivilegedHelperErrorTest, everyCodeRoundTripsWithAndWithoutAPosixCode)
 TEST(PrivilegedHelperErrorTest, objectsOfOtherDomainsOrCodesDecodeToNothing)
 {
     const auto wire = [](json domain, json code) {
-        return json{{"domain", domain}, {"code", code}, {"userInfo", {{"NSLocalizedDescription", "m"}}}};
+        return json{
+            {"domain", domain}, {"code", code}, {"userInfo", {{"NSLocalizedDescription", "m"}}}};
     };
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(wire("KorvanePrivilegedHelper", 0)));
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(wire("KorvanePrivilegedHelper", 16)));
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(wire("KorvanePrivilegedHelper", -1)));
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(wire("KorvanePrivilegedHelper", "3")));
-    EXPECT_FALSE(
-        PrivilegedHelperError::fromWireForm(wire("KorvanePrivilegedHelper", 18446744073709551615u)));
+    EXPECT_FALSE(PrivilegedHelperError::fromWireForm(
+        wire("KorvanePrivilegedHelper", 18446744073709551615u)));
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(wire("NSPOSIXErrorDomain", 3)));
     EXPECT_FALSE(PrivilegedHelperError::fromWireForm(json::array()));
 }
 
 TEST(PrivilegedHelperErrorTest, aPosixCodeThatIsNotAWholeNumberInRangeIsDropped)
 {
-    for (const json posix : {json("13"), json(13.5), json(4294967296LL), json(18446744073709551603u)}) {
+    for (const json& posix :
+         {json("13"), json(13.5), json(4294967296LL), json(18446744073709551603u)}) {
         json wire = PrivilegedHelperError{Code::moveFailed, "m", std::nullopt}.wireForm();
         wire["userInfo"]["KorvanePOSIXCode"] = posix;
         const auto decoded = PrivilegedHelperError::fromWireForm(wire);

@@ -1,6 +1,7 @@
+#include "helper-core/PrivilegedHelperPolicy.h"
+
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/PrivilegedHelperNaming.h"
-#include "helper-core/PrivilegedHelperPolicy.h"
 #include "testing/TempDir.h"
 
 #include <filesystem>

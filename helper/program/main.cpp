@@ -127,7 +127,8 @@ platform::UniqueFd listeningSocket(const std::string& path, const Logger& log)
 std::string defaultSocketPath(const HelperIdentity& identity)
 {
     ::mkdir("/run/korvane", 0755);
-    return PrivilegedHelperNaming::socketPath(identity.clientIdentifier.value_or("app.korvane.Korvane"));
+    return PrivilegedHelperNaming::socketPath(
+        identity.clientIdentifier.value_or("app.korvane.Korvane"));
 }
 
 } // namespace
@@ -148,13 +149,13 @@ int main(int argc, char** argv)
         return exitWithoutIdentifier;
     }
 
-    std::optional<std::uint32_t> administrators =
-        options->administratorsGroup ? groupNamed(*options->administratorsGroup)
-                                     : administratorsGroup();
+    std::optional<std::uint32_t> administrators = options->administratorsGroup
+                                                      ? groupNamed(*options->administratorsGroup)
+                                                      : administratorsGroup();
     std::optional<CodeSigningRequirement> requirement;
     if (identity.clientIdentifier) {
-        requirement = CodeSigningRequirement::make(*identity.clientIdentifier,
-                                                   identity.clientExecutable);
+        requirement =
+            CodeSigningRequirement::make(*identity.clientIdentifier, identity.clientExecutable);
     }
     if (!requirement) {
         log.error("This helper build isn't signed with a team identifier, so it refuses every "
@@ -166,10 +167,8 @@ int main(int argc, char** argv)
 
     platform::UniqueFd listener = activatedSocket();
     if (!listener) {
-        listener = listeningSocket(options->socketPath
-                                       ? *options->socketPath
-                                       : defaultSocketPath(identity),
-                                   log);
+        listener = listeningSocket(
+            options->socketPath ? *options->socketPath : defaultSocketPath(identity), log);
     }
     if (!listener) {
         return exitNoSocket;
@@ -184,8 +183,9 @@ int main(int argc, char** argv)
             running->stop();
         },
         std::min(5.0, std::max(0.05, timeout / 10)));
-    HelperServer server(std::move(listener), identity, activity,
-                        {requirement, administrators, std::string(SpotlightIndexSize::indexFolder)});
+    HelperServer server(
+        std::move(listener), identity, activity,
+        {requirement, administrators, std::string(SpotlightIndexSize::indexFolder)});
     running = &server;
     activity.start();
     log.info("Helper {} is listening.", identity.version);

@@ -11,11 +11,11 @@
 #include "testing/TempDir.h"
 
 #include <chrono>
-#include <cstring>
-#include <future>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -57,8 +57,9 @@ public:
         argv.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
-            if (runAs && (::setgroups(0, nullptr) != 0 || ::setresgid(*runAs, *runAs, *runAs) != 0 ||
-                          ::setresuid(*runAs, *runAs, *runAs) != 0)) {
+            if (runAs &&
+                (::setgroups(0, nullptr) != 0 || ::setresgid(*runAs, *runAs, *runAs) != 0 ||
+                 ::setresuid(*runAs, *runAs, *runAs) != 0)) {
                 ::_exit(120);
             }
             ::execv(program.c_str(), argv.data());
@@ -175,14 +176,15 @@ protected:
 
     std::string versionAs(std::uint32_t uid, std::uint32_t gid)
     {
-        return asUser(uid, gid, [&]() -> std::string {
-                   auto connection = HelperConnection::connect(socket, *helper);
-                   if (!connection) {
-                       return describe(connection.error());
-                   }
-                   const auto version = connection->helperVersion();
-                   return version ? "version " + *version : describe(version.error());
-               })
+        return asUser(uid, gid,
+                      [&]() -> std::string {
+                          auto connection = HelperConnection::connect(socket, *helper);
+                          if (!connection) {
+                              return describe(connection.error());
+                          }
+                          const auto version = connection->helperVersion();
+                          return version ? "version " + *version : describe(version.error());
+                      })
             .value_or("child failed");
     }
 };
@@ -295,7 +297,7 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
         // The index size is answered with the helper's own error here.
         const auto size = oversized->spotlightIndexSize();
         result += size || std::holds_alternative<PrivilegedHelperError>(size.error()) ? " served"
-                                                                                    : " dropped";
+                                                                                      : " dropped";
         return result;
     });
     EXPECT_EQ(outcome, "closed closed served served");
@@ -305,14 +307,16 @@ TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunn
 {
     {
         const auto process = start();
-        const auto other = CodeSigningRequirement::make("app.korvane.Korvane.helper", "/usr/bin/env");
+        const auto other =
+            CodeSigningRequirement::make("app.korvane.Korvane.helper", "/usr/bin/env");
         ASSERT_TRUE(other);
         EXPECT_EQ(describe(HelperConnection::connect(socket, *other).error()), "untrustedPeer");
         // An ordinary user cannot read a root process's executable; the check
         // holds all the same.
-        EXPECT_EQ(asUser(nobody, nobody,
-                         [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
-                  "untrustedPeer");
+        EXPECT_EQ(
+            asUser(nobody, nobody,
+                   [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
+            "untrustedPeer");
     }
     // A helper that is not root, on a socket it may make.
     fs::create_directory(temp / "open");
@@ -370,43 +374,46 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
             }
             // The Trash already holds a One.app.
             fs::create_directories(home + "/.local/share/Trash/files/One.app");
-            for (const char* folder : {"/.local", "/.local/share", "/.local/share/Trash",
-                                       "/.local/share/Trash/files",
-                                       "/.local/share/Trash/files/One.app"}) {
+            for (const char* folder :
+                 {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files",
+                  "/.local/share/Trash/files/One.app"}) {
                 ::chown((home + folder).c_str(), uid, gid);
             }
             return true;
         },
         [&]() -> std::string {
-            HelperProcess process(helperProgram,
-                                  {"--socket", socket, "--client-executable", selfExecutable(),
-                                   "--admin-group", group});
+            HelperProcess process(helperProgram, {"--socket", socket, "--client-executable",
+                                                  selfExecutable(), "--admin-group", group});
             if (!waitForSocket(socket)) {
                 return "no socket";
             }
             // Two moves and a validation on three connections at once.
             const auto call = [&](std::function<std::string(HelperConnection&)> body) {
                 return [&, body] {
-                    return asUser(uid, gid, [&]() -> std::string {
-                               auto connection = HelperConnection::connect(socket, *helper);
-                               return connection ? body(*connection)
-                                                 : describe(connection.error());
-                           })
+                    return asUser(uid, gid,
+                                  [&]() -> std::string {
+                                      auto connection = HelperConnection::connect(socket, *helper);
+                                      return connection ? body(*connection)
+                                                        : describe(connection.error());
+                                  })
                         .value_or("child failed");
                 };
             };
             auto first = std::async(std::launch::async, call([](HelperConnection& c) {
-                auto moved = c.moveApplicationToTrash(3, "One.app", "com.example.One");
-                return moved ? *moved : describe(moved.error());
-            }));
+                                        auto moved = c.moveApplicationToTrash(3, "One.app",
+                                                                              "com.example.One");
+                                        return moved ? *moved : describe(moved.error());
+                                    }));
             auto second = std::async(std::launch::async, call([](HelperConnection& c) {
-                auto moved = c.moveApplicationToTrash(3, "Two.app", "com.example.Two");
-                return moved ? *moved : describe(moved.error());
-            }));
-            auto validation = std::async(std::launch::async, call([](HelperConnection& c) {
-                auto validated = c.validateApplication(3, "Three.app", "com.example.Three");
-                return validated ? std::string("valid") : describe(validated.error());
-            }));
+                                         auto moved = c.moveApplicationToTrash(3, "Two.app",
+                                                                               "com.example.Two");
+                                         return moved ? *moved : describe(moved.error());
+                                     }));
+            auto validation = std::async(
+                std::launch::async, call([](HelperConnection& c) {
+                    auto validated = c.validateApplication(3, "Three.app", "com.example.Three");
+                    return validated ? std::string("valid") : describe(validated.error());
+                }));
             std::string result = first.get() + "\n" + second.get() + "\n" + validation.get();
             std::ifstream record(home + "/.local/share/Trash/info/One 2.app.trashinfo");
             const std::string text{std::istreambuf_iterator<char>(record), {}};

@@ -27,8 +27,8 @@ class HelperServiceTest : public ::testing::Test {
 protected:
     testing::TempDir temp;
     std::string home = (temp / "home").string();
-    HelperIdentity identity{"app.korvane.Korvane.helper", "app.korvane.Korvane", "42",
-                            std::nullopt, "/usr/bin/Korvane"};
+    HelperIdentity identity{"app.korvane.Korvane.helper", "app.korvane.Korvane", "42", std::nullopt,
+                            "/usr/bin/Korvane"};
     IdleTracker activity{30, [] {}};
 
     void SetUp() override { makeBundle("Foo.app", "com.example.foo"); }
@@ -58,10 +58,10 @@ TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButM
     EXPECT_TRUE(fs::exists(home + "/Applications/Foo.app"));
     EXPECT_FALSE(fs::exists(home + "/.local"));
     EXPECT_EQ(service.helperVersion(), "42");
-    EXPECT_EQ(service.spotlightIndexSize().error(),
-              (PrivilegedHelperError{PrivilegedHelperErrorCode::measureFailed,
-                                     "The helper couldn't measure the Spotlight index.",
-                                     std::nullopt}));
+    EXPECT_EQ(
+        service.spotlightIndexSize().error(),
+        (PrivilegedHelperError{PrivilegedHelperErrorCode::measureFailed,
+                               "The helper couldn't measure the Spotlight index.", std::nullopt}));
 }
 
 TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersApplication)
@@ -88,14 +88,12 @@ TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndById
     makeBundle("Renamed.app", "com.example.renamed");
     identity.enclosingApplication = home + "/Applications/Renamed.app";
     HelperService service(user(true), identity, activity);
-    EXPECT_EQ(service.moveApplicationToTrash(userApps, "Korvane.app", "app.korvane.Korvane")
-                  .error()
-                  .code,
-              PrivilegedHelperErrorCode::protectedApplication);
-    EXPECT_EQ(service.moveApplicationToTrash(userApps, "Renamed.app", "com.example.renamed")
-                  .error()
-                  .code,
-              PrivilegedHelperErrorCode::protectedApplication);
+    EXPECT_EQ(
+        service.moveApplicationToTrash(userApps, "Korvane.app", "app.korvane.Korvane").error().code,
+        PrivilegedHelperErrorCode::protectedApplication);
+    EXPECT_EQ(
+        service.moveApplicationToTrash(userApps, "Renamed.app", "com.example.renamed").error().code,
+        PrivilegedHelperErrorCode::protectedApplication);
 }
 
 TEST_F(HelperServiceTest, movesWaitForEachOtherWhileValidationsGoOn)

@@ -22,8 +22,8 @@ TEST(HelperUnitsTest, theUnitsAreNamedAfterTheHelperAndListenWhereTheApplication
         unitText(PrivilegedHelperNaming::serviceUnitName("app.korvane.Korvane"));
     ASSERT_FALSE(socket.empty());
     ASSERT_FALSE(service.empty());
-    EXPECT_NE(socket.find("\nListenStream=" + PrivilegedHelperNaming::socketPath("app.korvane.Korvane") +
-                          "\n"),
+    EXPECT_NE(socket.find("\nListenStream=" +
+                          PrivilegedHelperNaming::socketPath("app.korvane.Korvane") + "\n"),
               std::string::npos);
     EXPECT_NE(service.find("\nExecStart=" + PrivilegedHelperNaming::installedHelperPath() + "\n"),
               std::string::npos);
