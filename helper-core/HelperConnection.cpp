@@ -1,6 +1,7 @@
 #include "helper-core/HelperConnection.h"
 
 #include "helper-core/HelperFrame.h"
+#include "helper-core/PrivilegedHelperNaming.h"
 #include "support/Localized.h"
 
 #include <cerrno>
@@ -75,6 +76,18 @@ HelperConnection::connect(const std::string& socketPath, CodeSigningRequirement 
         return failure(Kind::untrustedPeer);
     }
     return HelperConnection(std::move(socket), std::move(helper));
+}
+
+std::expected<HelperConnection, HelperConnectionError>
+HelperConnection::connectToInstalledHelper(std::string_view applicationIdentifier)
+{
+    auto helper = CodeSigningRequirement::make(
+        PrivilegedHelperNaming::helperIdentifier(applicationIdentifier),
+        PrivilegedHelperNaming::installedHelperPath());
+    if (!helper) {
+        return failure(Kind::untrustedPeer);
+    }
+    return connect(PrivilegedHelperNaming::socketPath(applicationIdentifier), std::move(*helper));
 }
 
 std::expected<HelperReply, HelperConnectionError>

@@ -2,9 +2,11 @@
 
 // The application's side of a connection to the helper.
 //
-//   auto requirement = CodeSigningRequirement::make(helperIdentifier, installedHelperPath);
-//   auto connection = HelperConnection::connect(socketPath, *requirement);
+//   auto connection = HelperConnection::connectToInstalledHelper("app.korvane.Korvane");
+//   if (!connection) { … connection.error().description() … }
 //   auto path = connection->moveApplicationToTrash(1, "Foo.app", "com.example.foo");
+//   // path: the bundle in the caller's Trash, or the helper's or the
+//   // connection's error (HelperCallError).
 //
 // connect() refuses a server that does not run as root or does not run the
 // installed helper executable (the requirement); every call checks the server
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace korvane {
@@ -60,6 +63,13 @@ public:
 
     static std::expected<HelperConnection, HelperConnectionError>
     connect(const std::string& socketPath, CodeSigningRequirement helper);
+
+    // Connects to the installed helper of the application
+    // `applicationIdentifier` on its socket under /run
+    // (PrivilegedHelperNaming); untrustedPeer when the installed helper
+    // executable is missing or could be replaced by someone other than root.
+    static std::expected<HelperConnection, HelperConnectionError>
+    connectToInstalledHelper(std::string_view applicationIdentifier);
 
     // Sends `request` and gives the helper's reply, which may carry the
     // helper's error.

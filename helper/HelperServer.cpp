@@ -5,9 +5,11 @@
 #include "helper-core/HelperUser.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
 #include "helper/HelperService.h"
+#include "support/Localized.h"
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -107,7 +109,18 @@ void HelperServer::serve(platform::UniqueFd connection)
             m_log.error("Closed a connection from uid {}: its program changed.", uid);
             break;
         }
-        if (!writeFrame(connection.get(), service.handle(*request).encoded())) {
+        HelperReply reply;
+        try {
+            reply = service.handle(*request);
+        } catch (const std::exception& error) {
+            m_log.error("A call from uid {} failed: {}", uid, error.what());
+            reply = HelperReply{};
+            reply.error = PrivilegedHelperError{
+                PrivilegedHelperErrorCode::moveFailed,
+                localized("The helper couldn't complete the request.", "Error of the helper"),
+                std::nullopt};
+        }
+        if (!writeFrame(connection.get(), reply.encoded())) {
             break;
         }
     }
