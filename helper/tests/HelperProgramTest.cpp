@@ -74,6 +74,33 @@ public:
         }
     }
 
+    pid_t pid() const { return m_pid; }
+
+    // The descriptors the helper holds open.
+    std::size_t descriptorCount() const
+    {
+        const std::string folder = "/proc/" + std::to_string(m_pid) + "/fd";
+        std::error_code error;
+        std::size_t count = 0;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Waits until the helper holds `count` descriptors again.
+    bool settlesAt(std::size_t count) const
+    {
+        for (int i = 0; i < 300; ++i) {
+            if (descriptorCount() == count) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
     // The exit status once it ended within `timeout`; none while it runs.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout)
     {
@@ -239,6 +266,7 @@ TEST_F(HelperProgramTest, refusesRootCallersUnknownAccountsAndOtherPrograms)
 TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
 {
     const auto process = start({"--admin-group", "root"});
+    const std::size_t descriptors = process->descriptorCount();
     const auto outcome = asUser(nobody, nobody, [&]() -> std::string {
         auto connection = HelperConnection::connect(socket, *helper);
         if (!connection) {
@@ -262,11 +290,13 @@ TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
     EXPECT_EQ(outcome, refusal + "\n" + refusal +
                            "\nmeasureFailed: The helper couldn't measure the Spotlight index.\n" +
                            KORVANE_BUILD_VERSION);
+    EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
 }
 
 TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
 {
     const auto process = start();
+    const std::size_t descriptors = process->descriptorCount();
     const auto outcome = asUser(nobody, nobody, [&]() -> std::string {
         auto good = HelperConnection::connect(socket, *helper);
         auto garbage = HelperConnection::connect(socket, *helper);
@@ -301,6 +331,7 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
         return result;
     });
     EXPECT_EQ(outcome, "closed closed served served");
+    EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
 }
 
 TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunningAsRoot)
