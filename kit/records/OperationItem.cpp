@@ -94,6 +94,29 @@ std::string OperationItem::roleTitle() const
     return localized("Deleted from the Trash", comment);
 }
 
+namespace {
+
+// The identity is stored only inside an item, so its form lives here.
+Json encodeIdentity(const ItemIdentity& identity)
+{
+    Json json = Json::object();
+    json["device"] = toJson(identity.device);
+    json["inode"] = toJson(identity.inode);
+    return json;
+}
+
+std::optional<ItemIdentity> decodeIdentity(const JsonDecoder& item)
+{
+    if (!item.hasValue("movedIdentity")) {
+        return std::nullopt;
+    }
+    const JsonDecoder identity = item["movedIdentity"];
+    return ItemIdentity{identity.required<std::int64_t>("device"),
+                        identity.required<std::uint64_t>("inode")};
+}
+
+} // namespace
+
 Json JsonCodec<OperationItem>::encode(const OperationItem& value)
 {
     Json json = Json::object();
@@ -105,6 +128,9 @@ Json JsonCodec<OperationItem>::encode(const OperationItem& value)
     json["allocatedBytes"] = toJson(value.allocatedBytes);
     json["state"] = toJson(value.state);
     setOptional(json, "failure", value.failure);
+    if (value.movedIdentity) {
+        json["movedIdentity"] = encodeIdentity(*value.movedIdentity);
+    }
     return json;
 }
 
@@ -119,6 +145,7 @@ OperationItem JsonCodec<OperationItem>::decode(const JsonDecoder& decoder)
     value.allocatedBytes = requiredByteCount(decoder, "allocatedBytes");
     value.state = decoder.required<OperationItem::State>("state");
     value.failure = decoder.optional<OperationFailure>("failure");
+    value.movedIdentity = decodeIdentity(decoder);
     return value;
 }
 

@@ -2,6 +2,7 @@
 
 // One file or folder of a removal operation and where it stands.
 
+#include "helper-core/ItemIdentity.h"
 #include "records/ApplicationDataKind.h"
 #include "records/OperationFailure.h"
 #include "records/Uuid.h"
@@ -40,6 +41,11 @@ struct OperationItem {
     std::int64_t allocatedBytes = 0;      // space it took when scanned
     State state = State::pending;
     std::optional<OperationFailure> failure;
+    // The device and inode the item had when it moved to the Trash. Put back
+    // moves only the item that still has them, never another that took its
+    // name there later. Absent in records written before it was kept, and
+    // for items that never moved.
+    std::optional<ItemIdentity> movedIdentity;
 
     static bool isInTrash(State state);
     static bool wasMoved(State state);
@@ -70,8 +76,9 @@ template <> struct EnumRawValues<OperationItem::State> {
         "rollbackFailed", "restored",     "locationUnknown", "goneFromTrash", "permanentlyDeleted"};
 };
 
-// Every field under its own name; "dataKind", "trashPath" and "failure"
-// omitted when absent. The size must not be negative.
+// Every field under its own name; "dataKind", "trashPath", "failure" and
+// "movedIdentity" ({"device", "inode"}) omitted when absent. The size must not
+// be negative.
 template <> struct JsonCodec<OperationItem> {
     static Json encode(const OperationItem& value);
     static OperationItem decode(const JsonDecoder& decoder);

@@ -290,6 +290,7 @@ OperationRecord fullRecord()
     OperationItem bundle =
         item(1, Role::applicationBundle, State::movedToTrash, 5'000, "/t/App.app");
     bundle.originalPath = "/Applications/Caf\xE9.app"; // not UTF-8
+    bundle.movedIdentity = ItemIdentity{-2, std::numeric_limits<std::uint64_t>::max()};
     OperationItem support = item(2, Role::supportData, State::failed, 300);
     support.dataKind = ApplicationDataKind::cache;
     support.failure = OperationFailure{OperationFailureKind::appManagementDenied,
@@ -327,6 +328,18 @@ TEST(OperationRecordTest, storedDocumentRoundTripsAndOmitsAbsentFields)
               (std::vector<std::string>{"code", "domain", "kind", "localizedDescription"}));
 }
 
+TEST(OperationRecordTest, recordsWrittenBeforeItemIdentitiesWereKeptStillRead)
+{
+    Json json = toJson(fullRecord());
+    EXPECT_EQ(json["items"][0]["movedIdentity"],
+              Json::parse(R"({"device": -2, "inode": 18446744073709551615})"));
+    json["items"][0].erase("movedIdentity");
+    const auto decoded = fromJson<OperationRecord>(json);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->items[0].movedIdentity, std::nullopt);
+    EXPECT_EQ(decoded->items[0].trashPath, "/t/App.app");
+}
+
 TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
 {
     const Json valid = toJson(fullRecord());
@@ -358,6 +371,10 @@ TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
         {"negative item size", [](Json& j) { j["items"][0]["allocatedBytes"] = -3; }, false,
          "items[0].allocatedBytes"},
         {"item id not a UUID", [](Json& j) { j["items"][0]["id"] = 5; }, false, "items[0].id"},
+        {"identity without inode", [](Json& j) { j["items"][0]["movedIdentity"].erase("inode"); },
+         false, "items[0].movedIdentity.inode"},
+        {"negative inode", [](Json& j) { j["items"][0]["movedIdentity"]["inode"] = -1; }, false,
+         "items[0].movedIdentity.inode"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

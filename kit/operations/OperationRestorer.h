@@ -1,0 +1,41 @@
+#pragma once
+
+// Put back: moves the items of a finished operation from the Trash to where
+// they were, when the user asks for it on the history pages.
+//
+// Each item in the Trash (movedToTrash, rollbackFailed) is tried in record
+// order; every problem stays on its item:
+//   - no trashPath: code 20, the item stays as it is;
+//   - nothing at trashPath, or something other than the item that moved
+//     there (its movedIdentity, when the record kept one; the Trash may have
+//     been emptied and another item given the name since): goneFromTrash,
+//     code 21;
+//   - something at originalPath: restoreConflict, code 22; nothing is
+//     overwritten, also when something appears there at the last moment;
+//   - the move refused: the mapped error about the Trash place, with the
+//     suggestion to drag it back by hand.
+// The item is moved from directory descriptors: both folders are walked
+// without following links, its identity read at its Trash place is the one
+// the mover then requires, and the rename never replaces (SystemTrash).
+//
+// The record then reads restored when everything that ever moved is back
+// (rolledBack or restored), partial when this call brought something back
+// but not all, and keeps its status otherwise. updatedAt becomes `now`.
+// Calling it again on a partial record tries only what is still in the Trash.
+// Callers check canPutBack() first; it is not checked here.
+
+#include "cleanup/TrashOperating.h"
+#include "records/OperationRecord.h"
+#include "support/Date.h"
+
+#include <memory>
+
+namespace korvane {
+
+struct OperationRestorer {
+    std::shared_ptr<const TrashOperating> trash;
+
+    OperationRecord restore(const OperationRecord& record, Date now) const;
+};
+
+} // namespace korvane

@@ -1,0 +1,159 @@
+#include "operations/LaunchRepair.h"
+
+#include "OperationsTesting.h"
+#include "store/LocalStore.h"
+#include "store/SQLiteDatabase.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::operationItem;
+using testing::operationRecord;
+using State = OperationItem::State;
+using Status = OperationRecord::Status;
+
+const Date launch = Date::fromSecondsSince1970(1'800'000'000);
+
+bool exists(const std::string& path)
+{
+    return TrashMover::itemExists(path);
+}
+
+TEST(LaunchRepairTest, everyItemIsSettledByWhereItIsFound)
+{
+    // Each item has its own original file and Trash place under the fixture
+    // folder; "link" leaves a symbolic link to nothing at the original path,
+    // which counts as something there.
+    enum class At { nothing, file, link };
+    struct Case {
+        State before;
+        At original;
+        std::optional<bool> inTrash; // none: no trashPath in the record
+        State after;
+    };
+    const Case cases[] = {
+        {State::pending, At::file, true, State::notAttempted},
+        {State::notAttempted, At::link, std::nullopt, State::notAttempted},
+        {State::failed, At::file, std::nullopt, State::failed},
+        {State::pending, At::nothing, true, State::movedToTrash},
+        {State::failed, At::nothing, true, State::movedToTrash},
+        {State::notAttempted, At::nothing, true, State::movedToTrash},
+        {State::pending, At::nothing, std::nullopt, State::locationUnknown},
+        {State::failed, At::nothing, false, State::locationUnknown},
+        {State::movedToTrash, At::file, false, State::rolledBack},
+        {State::rollbackFailed, At::link, std::nullopt, State::rolledBack},
+        {State::movedToTrash, At::file, true, State::movedToTrash},
+        {State::movedToTrash, At::nothing, true, State::movedToTrash},
+        {State::rollbackFailed, At::nothing, false, State::rollbackFailed},
+        {State::rolledBack, At::nothing, true, State::rolledBack},
+        {State::restored, At::nothing, std::nullopt, State::restored},
+        {State::locationUnknown, At::file, true, State::locationUnknown},
+        {State::goneFromTrash, At::file, false, State::goneFromTrash},
+        {State::permanentlyDeleted, At::nothing, false, State::permanentlyDeleted},
+    };
+    testing::TempDir dir;
+    std::vector<OperationItem> items;
+    std::vector<State> expected;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string original = (dir / ("original" + std::to_string(i))).string();
+        if (c.original == At::file) {
+            dir.writeFile("original" + std::to_string(i), "x");
+        } else if (c.original == At::link) {
+            fs::create_symlink(dir / "missing", original);
+        }
+        std::optional<std::string> trashPath;
+        if (c.inTrash) {
+            trashPath = (dir / ("trash" + std::to_string(i))).string();
+            if (*c.inTrash) {
+                dir.writeFile("trash" + std::to_string(i), "x");
+            }
+        }
+        items.push_back(operationItem(original, c.before, trashPath));
+        items.back().failure = OperationFailure{OperationFailureKind::other, "POSIX", 5,
+                                                "Input/output error.", std::nullopt};
+        expected.push_back(c.after);
+    }
+
+    const OperationRecord record = operationRecord(Status::committing, items);
+    const OperationRecord repaired = reconciledAfterInterruption(record, launch, exists);
+    ASSERT_EQ(repaired.items.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        EXPECT_EQ(repaired.items[i].state, expected[i]);
+        // Only the state changes.
+        OperationItem unchanged = repaired.items[i];
+        unchanged.state = items[i].state;
+        EXPECT_EQ(unchanged, items[i]);
+    }
+    EXPECT_EQ(repaired.status, Status::interrupted);
+    EXPECT_EQ(
+        repaired.failure,
+        (OperationFailure{OperationFailureKind::interrupted, "app.korvane.Korvane.Operation", 1,
+                          "Korvane quit before this operation finished. Item locations "
+                          "were checked when Korvane opened again.",
+                          std::nullopt}));
+    EXPECT_EQ(repaired.updatedAt, launch);
+    EXPECT_EQ(repaired.completedAt, launch);
+}
+
+TEST(LaunchRepairTest, onlyRecordsInProgressAreRepairedAndAnEarlierFailureStays)
+{
+    const auto nowhere = [](const std::string&) { return false; };
+    for (Status status : {Status::preparing, Status::committing, Status::rollingBack}) {
+        SCOPED_TRACE(std::string(rawValue(status)));
+        OperationRecord record = operationRecord(status, {operationItem("/x")});
+        EXPECT_EQ(reconciledAfterInterruption(record, launch, nowhere).status, Status::interrupted);
+        record.failure = OperationFailure{OperationFailureKind::journalUnavailable, "SQLite", 10,
+                                          "Korvane couldn't save this operation.", std::nullopt};
+        EXPECT_EQ(reconciledAfterInterruption(record, launch, nowhere).failure, record.failure);
+    }
+    for (Status status : {Status::succeeded, Status::failed, Status::cancelled, Status::rolledBack,
+                          Status::partial, Status::interrupted, Status::restored}) {
+        SCOPED_TRACE(std::string(rawValue(status)));
+        const OperationRecord record = operationRecord(status, {operationItem("/x")});
+        EXPECT_EQ(reconciledAfterInterruption(record, launch, nowhere), record);
+    }
+}
+
+TEST(LaunchRepairTest, theStoredHistoryIsRepairedPastAnUnreadableRow)
+{
+    testing::TempDir dir;
+    const std::string path = (dir / "history.sqlite").string();
+    auto store = LocalStore::onDisk(path);
+    ASSERT_TRUE(store.has_value());
+    OperationRecord running = operationRecord(Status::committing, {operationItem("/nowhere")});
+    running.requestedAt = Date::fromSecondsSince1970(30);
+    const OperationRecord done = operationRecord(Status::succeeded, {operationItem("/nowhere")});
+    OperationRecord damaged = operationRecord(Status::committing, {});
+    damaged.requestedAt = Date::fromSecondsSince1970(50);
+    for (const OperationRecord* record :
+         std::initializer_list<const OperationRecord*>{&running, &done, &damaged}) {
+        ASSERT_TRUE((*store)->saveOperation(*record));
+    }
+    {
+        auto raw = SQLiteDatabase::open(path);
+        ASSERT_TRUE(raw.has_value());
+        ASSERT_TRUE(raw->run("UPDATE operations SET json = '{\"status\": 7}' WHERE id = ?",
+                             {SQLValue::text(damaged.id.text())}));
+    }
+
+    const auto repair = repairInterruptedOperations(**store, launch, exists);
+    ASSERT_TRUE(repair.has_value());
+    ASSERT_EQ(repair->unreadable.size(), 1u);
+    EXPECT_EQ(repair->unreadable[0].key, damaged.id.text());
+    ASSERT_EQ(repair->repaired.size(), 1u);
+    EXPECT_EQ(repair->repaired[0], reconciledAfterInterruption(running, launch, exists));
+    EXPECT_TRUE(repair->unsaved.empty());
+
+    const auto stored = (*store)->operations();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->value, (std::vector{done, repair->repaired[0]})); // newest first
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,233 @@
+#include "operations/OperationRestorer.h"
+
+#include "OperationsTesting.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::contentsOf;
+using testing::operationItem;
+using testing::operationRecord;
+using State = OperationItem::State;
+using Status = OperationRecord::Status;
+using Kind = OperationFailureKind;
+
+const Date later = Date::fromSecondsSince1970(1'800'000'000);
+
+// Says that nothing is at any path outside the Trash, so that put back goes
+// on to the move even where the former place is taken.
+class BlindTrash final : public TrashOperating {
+public:
+    explicit BlindTrash(std::shared_ptr<const TrashOperating> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target) const override
+    {
+        return m_inner->trashItem(target);
+    }
+    std::expected<void, TrashOperationError>
+    moveItem(const ValidatedRestore& restore) const override
+    {
+        return m_inner->moveItem(restore);
+    }
+    bool itemExists(const std::string& path) const override
+    {
+        return path.find("/Trash/") != std::string::npos && m_inner->itemExists(path);
+    }
+
+private:
+    std::shared_ptr<const TrashOperating> m_inner;
+};
+
+class OperationRestorerTest : public ::testing::Test {
+protected:
+    OperationRestorer restorer() const { return OperationRestorer{m_home.trash()}; }
+
+    testing::TrashHome m_home;
+};
+
+TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
+{
+    // back:      moved, its place free                -> restored
+    // unknown:   moved, Trash place never reported    -> code 20, stays
+    // emptied:   moved, deleted from the Trash since  -> goneFromTrash, 21
+    // occupied:  moved, something new at its place    -> code 22, stays
+    // orphan:    moved, its folder removed since      -> move refused, stays
+    // impostor:  moved, then the Trash emptied, and a new file made at the
+    //            same place and trashed under the same name
+    //                                                 -> goneFromTrash, 21
+    // untouched: never moved                          -> left alone
+    OperationItem back = m_home.movedItem("Docs/back.txt", "back");
+    OperationItem unknown = m_home.movedItem("Docs/unknown.txt", "unknown");
+    unknown.trashPath.reset();
+    OperationItem emptied = m_home.movedItem("Docs/emptied.txt", "emptied");
+    m_home.emptyFromTrash(*emptied.trashPath);
+    OperationItem occupied = m_home.movedItem("Docs/occupied.txt", "old");
+    m_home.write("Docs/occupied.txt", "new");
+    OperationItem orphan = m_home.movedItem("Gone/orphan.txt", "orphan");
+    fs::remove_all(m_home.path("Gone"));
+    OperationItem impostor = m_home.movedItem("Docs/report.txt", "mine");
+    // Made before the Trash is emptied, so that it cannot be given the inode
+    // that emptying frees.
+    const std::string newcomer = m_home.write("Docs/report.txt", "someone else's");
+    m_home.emptyFromTrash(*impostor.trashPath);
+    ASSERT_EQ(m_home.moveToTrash(newcomer)->trashPath, *impostor.trashPath);
+    OperationItem untouched = operationItem(m_home.path("Docs/untouched.txt"), State::failed);
+
+    const OperationRecord before = operationRecord(
+        Status::partial, {back, unknown, emptied, occupied, orphan, impostor, untouched});
+    const OperationRecord after = restorer().restore(before, later);
+
+    EXPECT_EQ(after.status, Status::partial);
+    EXPECT_EQ(after.updatedAt, later);
+    EXPECT_EQ(after.completedAt, before.completedAt);
+    const auto& items = after.items;
+
+    EXPECT_EQ(items[0].state, State::restored);
+    EXPECT_EQ(items[0].failure, std::nullopt);
+    EXPECT_EQ(contentsOf(back.originalPath), "back");
+    EXPECT_FALSE(fs::exists(*back.trashPath));
+
+    EXPECT_EQ(items[1].state, State::movedToTrash);
+    EXPECT_EQ(items[1].failure,
+              (OperationFailure{Kind::fileDisappeared, "app.korvane.Korvane.Operation", 20,
+                                "Korvane doesn't know where this item went in the Trash.",
+                                "Open the Trash in Finder and look for unknown.txt."}));
+
+    EXPECT_EQ(items[2].state, State::goneFromTrash);
+    EXPECT_EQ(
+        items[2].failure,
+        (OperationFailure{Kind::fileDisappeared, "app.korvane.Korvane.Operation", 21,
+                          "This item is no longer in the Trash. The Trash may have been emptied.",
+                          std::nullopt}));
+
+    EXPECT_EQ(items[3].state, State::movedToTrash);
+    EXPECT_EQ(items[3].failure,
+              (OperationFailure{Kind::restoreConflict, "app.korvane.Korvane.Operation", 22,
+                                "Something is already at " + occupied.originalPath +
+                                    ", so Korvane left this item in the Trash.",
+                                "Move or rename the existing item, then put this one back "
+                                "again."}));
+    EXPECT_EQ(contentsOf(occupied.originalPath), "new");
+    EXPECT_EQ(contentsOf(*occupied.trashPath), "old");
+
+    EXPECT_EQ(items[4].state, State::movedToTrash);
+    ASSERT_TRUE(items[4].failure.has_value());
+    EXPECT_EQ(items[4].failure->kind, Kind::fileDisappeared);
+    EXPECT_EQ(items[4].failure->localizedDescription,
+              "The folder it came from, " + m_home.path("Gone") + ", no longer exists.");
+    EXPECT_EQ(items[4].failure->recoverySuggestion,
+              "Open the Trash in Finder and drag orphan.txt to " + m_home.path("Gone") +
+                  ". Finder asks for an administrator password when one is needed.");
+    EXPECT_TRUE(fs::exists(*orphan.trashPath));
+
+    EXPECT_EQ(items[5].state, State::goneFromTrash);
+    EXPECT_EQ(items[5].failure, items[2].failure);
+    EXPECT_FALSE(fs::exists(impostor.originalPath));
+    EXPECT_EQ(contentsOf(*impostor.trashPath), "someone else's");
+
+    EXPECT_EQ(items[6], untouched);
+}
+
+TEST_F(OperationRestorerTest, aSecondPutBackTriesOnlyWhatIsLeft)
+{
+    const OperationItem first = m_home.movedItem("a.txt", "first");
+    const OperationItem second = m_home.movedItem("b.txt", "second");
+    m_home.write("b.txt", "in the way");
+
+    const OperationRecord once = restorer().restore(
+        operationRecord(Status::succeeded, {first, second}), Date::fromSecondsSince1970(5));
+    EXPECT_EQ(once.status, Status::partial);
+    EXPECT_EQ(once.items[0].state, State::restored);
+    EXPECT_EQ(once.items[1].failure->code, 22);
+
+    // The user moves the other file away; the restored file was changed
+    // meanwhile and must not be touched again.
+    fs::remove(second.originalPath);
+    m_home.write("a.txt", "edited since");
+    const OperationRecord twice = restorer().restore(once, later);
+    EXPECT_EQ(twice.status, Status::restored);
+    EXPECT_EQ(twice.items[0], once.items[0]);
+    EXPECT_EQ(twice.items[1].state, State::restored);
+    EXPECT_EQ(twice.items[1].failure, std::nullopt);
+    EXPECT_EQ(contentsOf(first.originalPath), "edited since");
+    EXPECT_EQ(contentsOf(second.originalPath), "second");
+}
+
+TEST_F(OperationRestorerTest, theStatusSaysWhetherEverythingThatMovedIsBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<State> others; // beside one item that comes back
+        Status before;
+        Status after;
+    };
+    const Case cases[] = {
+        {"alone", {}, Status::succeeded, Status::restored},
+        {"beside items put back automatically or never moved",
+         {State::rolledBack, State::failed, State::notAttempted},
+         Status::partial,
+         Status::restored},
+        {"beside a support item deleted for good",
+         {State::permanentlyDeleted},
+         Status::succeeded,
+         Status::partial},
+        {"beside one whose place is unknown",
+         {State::locationUnknown},
+         Status::interrupted,
+         Status::partial},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<OperationItem> items{
+            m_home.movedItem("case" + std::to_string(++number), "contents")};
+        for (State state : c.others) {
+            items.push_back(operationItem(m_home.path("elsewhere"), state));
+        }
+        EXPECT_EQ(restorer().restore(operationRecord(c.before, items), later).status, c.after);
+    }
+
+    // Nothing came back: the status stays, only the dates and failures change.
+    OperationItem emptied = m_home.movedItem("emptied", "x");
+    m_home.emptyFromTrash(*emptied.trashPath);
+    const OperationRecord gone =
+        restorer().restore(operationRecord(Status::succeeded, {emptied}), later);
+    EXPECT_EQ(gone.status, Status::succeeded);
+    EXPECT_EQ(gone.items[0].state, State::goneFromTrash);
+}
+
+TEST_F(OperationRestorerTest, anItemThatAppearsAtItsPlaceAtTheLastMomentIsNeverOverwritten)
+{
+    OperationItem item = m_home.movedItem("Docs/race.txt", "from the Trash");
+    m_home.write("Docs/race.txt", "arrived meanwhile");
+    item.role = OperationItem::Role::applicationBundle;
+
+    const OperationRestorer blind{std::make_shared<BlindTrash>(m_home.trash())};
+    const OperationRecord after = blind.restore(operationRecord(Status::succeeded, {item}), later);
+    EXPECT_EQ(after.items[0].state, State::movedToTrash);
+    EXPECT_EQ(after.items[0].failure->kind, Kind::restoreConflict);
+    EXPECT_EQ(after.items[0].failure->code, 22);
+    EXPECT_EQ(contentsOf(item.originalPath), "arrived meanwhile");
+    EXPECT_EQ(contentsOf(*item.trashPath), "from the Trash");
+    EXPECT_EQ(after.status, Status::succeeded);
+}
+
+TEST_F(OperationRestorerTest, aRecordWithoutIdentitiesStillPutsBack)
+{
+    OperationItem item = m_home.movedItem("old.txt", "written before identities were kept");
+    item.movedIdentity.reset();
+    const OperationRecord after =
+        restorer().restore(operationRecord(Status::succeeded, {item}), later);
+    EXPECT_EQ(after.status, Status::restored);
+    EXPECT_EQ(contentsOf(item.originalPath), "written before identities were kept");
+}
+
+} // namespace
+} // namespace korvane
