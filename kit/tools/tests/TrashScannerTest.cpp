@@ -182,7 +182,7 @@ TEST(TrashScannerTest, theMountsAreReadAtEachScan)
     TrashWorld world;
     world.trash(world.diskTrash(), "b", "2");
     auto table = std::make_shared<std::expected<std::vector<platform::MountPoint>, int>>(
-        std::vector<platform::MountPoint>{{"/", "ext4", 1}});
+        std::vector<platform::MountPoint>{});
     platform::XdgTrash::Environment environment;
     environment.home = (world.dir / "home").string();
     environment.dataHome = (world.dir / "data").string();
