@@ -135,8 +135,8 @@ std::vector<MapRect> rects(std::span<const std::int64_t> sizes, const MapRect& a
     }
     layOutRow(row, rowAreas, remaining, result);
     // Rounding may carry the last edge a hair past the area's.
-    for (MapRect& rect : result) {
-        rect = clampedInto(rect, area);
+    for (const std::size_t k : order) {
+        result[k] = clampedInto(result[k], area);
     }
     return result;
 }

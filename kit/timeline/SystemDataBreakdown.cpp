@@ -411,13 +411,13 @@ const Part* SystemDataBreakdown::part(PartID id) const
 
 std::int64_t SystemDataBreakdown::namedBytes() const
 {
-    std::int64_t sum = 0;
+    std::vector<std::int64_t> sizes;
     for (const Part& part : inside) {
         if (part.id != PartID::notExplained && part.bytes) {
-            sum = saturatingAdd(sum, *part.bytes);
+            sizes.push_back(*part.bytes);
         }
     }
-    return sum;
+    return saturatingSum(sizes);
 }
 
 std::int64_t SystemDataBreakdown::shownTotal() const

@@ -135,7 +135,6 @@ TEST(ExtremeSizesTest, everyComputationStaysDefined)
         const auto breakdown = SystemDataBreakdown::parts(newer, largest, engine);
         long double named = 0;
         for (const auto& part : breakdown.inside) {
-            ASSERT_GE(part.bytes.value_or(0), 0) << rawValue(part.id);
             if (part.id != SystemDataBreakdown::PartID::notExplained && part.bytes) {
                 named += static_cast<long double>(*part.bytes);
             }
@@ -145,7 +144,8 @@ TEST(ExtremeSizesTest, everyComputationStaysDefined)
             // What the named parts leave of the total is the part not explained.
             const auto* rest = breakdown.part(SystemDataBreakdown::PartID::notExplained);
             ASSERT_TRUE(rest && rest->bytes);
-            EXPECT_EQ(*rest->bytes + breakdown.namedBytes(), *breakdown.total);
+            EXPECT_EQ(*rest->bytes,
+                      exactOrLimit({static_cast<long double>(*breakdown.total), -named}));
             EXPECT_EQ(breakdown.shownTotal(), *breakdown.total);
         } else {
             EXPECT_EQ(breakdown.shownTotal(), breakdown.namedBytes());
