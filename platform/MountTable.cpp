@@ -1,5 +1,6 @@
 #include "platform/MountTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -92,8 +93,28 @@ std::vector<MountPoint> parseMountInfo(std::string_view text)
         if (!path.starts_with('/')) {
             continue;
         }
-        mounts.push_back(MountPoint{path, std::string(fields[separator + 1]),
-                                    static_cast<std::uint64_t>(makedev(major, minor))});
+        const auto hasReadOnlyOption = [](std::string_view options) {
+            std::size_t start = 0;
+            while (start <= options.size()) {
+                const std::size_t end = std::min(options.find(',', start), options.size());
+                if (options.substr(start, end - start) == "ro") {
+                    return true;
+                }
+                start = end + 1;
+            }
+            return false;
+        };
+        const std::string_view superOptions =
+            separator + 3 < fields.size() ? fields[separator + 3] : std::string_view{};
+        mounts.push_back(MountPoint{
+            .path = path,
+            .fileSystemType = std::string(fields[separator + 1]),
+            .device = static_cast<std::uint64_t>(makedev(major, minor)),
+            .source = separator + 2 < fields.size() ? decodeOctalEscapes(fields[separator + 2])
+                                                    : std::string(),
+            .root = decodeOctalEscapes(fields[3]),
+            .readOnly = hasReadOnlyOption(fields[5]) || hasReadOnlyOption(superOptions),
+        });
     }
     return mounts;
 }
@@ -131,6 +152,15 @@ bool isVirtualFileSystem(std::string_view type)
         }
     }
     return false;
+}
+
+bool isNetworkFileSystem(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 17> networkTypes{
+        "nfs",         "nfs4",      "cifs",  "smb3",        "smbfs",          "ncpfs",
+        "afs",         "9p",        "ceph",  "glusterfs",   "lustre",         "fuse.sshfs",
+        "fuse.rclone", "fuse.s3fs", "davfs", "fuse.davfs2", "fuse.gvfsd-fuse"};
+    return std::ranges::find(networkTypes, type) != networkTypes.end();
 }
 
 } // namespace korvane::platform

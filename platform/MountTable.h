@@ -15,6 +15,9 @@ struct MountPoint {
     std::string path;           // where the file system is mounted, escapes decoded
     std::string fileSystemType; // "ext4", "tmpfs", "proc", ...
     std::uint64_t device = 0;   // the device number the kernel lists (makedev of major:minor)
+    std::string source;         // what is mounted: "/dev/sdb1", "server:/share", "tmpfs", ...
+    std::string root;      // the folder of the file system mounted here ("/" unless a bind mount)
+    bool readOnly = false; // mounted read-only (per mount or for the whole file system)
 
     bool operator==(const MountPoint&) const = default;
 };
@@ -38,5 +41,9 @@ std::vector<MountPoint> currentMountTable();
 // automount points, which hold no user files and must not be touched (looking
 // inside an automount point mounts it).
 bool isVirtualFileSystem(std::string_view fileSystemType);
+
+// True for file systems that live on another machine (NFS, SMB, SSHFS, 9p,
+// ...): slow to walk and not the user's disk.
+bool isNetworkFileSystem(std::string_view fileSystemType);
 
 } // namespace korvane::platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -12,5 +13,11 @@ namespace korvane {
 // joiners each count as one. Each ill-formed UTF-8 sequence counts as one
 // U+FFFD. The count follows Unicode's default rules, the same in every locale.
 std::size_t graphemeCount(std::string_view text);
+
+// The extended grapheme clusters of the UTF-8 `text`, in order, as views into
+// it: a carriage return followed by a line feed is one cluster, and so is a
+// character with its combining marks. Ill-formed sequences stay in the
+// cluster ICU places them in; the views always cover the whole text.
+std::vector<std::string_view> graphemeClusters(std::string_view text);
 
 } // namespace korvane

@@ -9,6 +9,11 @@ platform::ToolInvocation listLocalSnapshots()
     return {"/usr/bin/tmutil", {"listlocalsnapshots", "/"}, {}};
 }
 
+platform::ToolInvocation timeMachineDestinations()
+{
+    return {"/usr/bin/tmutil", {"destinationinfo", "-X"}, {}};
+}
+
 platform::ToolInvocation diskutilAPFSList()
 {
     return {"/usr/sbin/diskutil", {"apfs", "list", "-plist"}, {}};

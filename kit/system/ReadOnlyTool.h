@@ -21,6 +21,10 @@ namespace korvane::ReadOnlyTool {
 platform::ToolInvocation listLocalSnapshots();
 inline constexpr std::chrono::seconds listLocalSnapshotsTimeout{20};
 
+// /usr/bin/tmutil destinationinfo -X: the backup destinations as a property list.
+platform::ToolInvocation timeMachineDestinations();
+inline constexpr std::chrono::seconds timeMachineDestinationsTimeout{10};
+
 // /usr/sbin/diskutil apfs list -plist
 platform::ToolInvocation diskutilAPFSList();
 inline constexpr std::chrono::seconds diskutilAPFSListTimeout{20};

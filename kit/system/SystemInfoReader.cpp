@@ -1,6 +1,6 @@
 #include "system/SystemInfoReader.h"
 
-#include "system/internal/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <array>
 #include <charconv>
@@ -59,9 +59,9 @@ std::map<std::string, std::string> osReleaseFields(std::string_view text)
 
 std::map<std::string, std::string> readOSRelease(const SystemInfoReader::Sources& sources)
 {
-    auto text = internal::readTextFile(sources.osRelease);
+    auto text = platform::readTextFile(sources.osRelease);
     if (!text) {
-        text = internal::readTextFile(sources.fallbackOSRelease);
+        text = platform::readTextFile(sources.fallbackOSRelease);
     }
     return text ? osReleaseFields(*text) : std::map<std::string, std::string>{};
 }
@@ -114,7 +114,7 @@ SystemInfo SystemInfoReader::read() const
     if (const auto build = release.find("BUILD_ID");
         build != release.end() && !build->second.empty()) {
         info.osBuild = build->second;
-    } else if (const auto kernel = internal::readTextFile(sources.kernelRelease);
+    } else if (const auto kernel = platform::readTextFile(sources.kernelRelease);
                kernel && !trimmedLine(*kernel).empty()) {
         info.osBuild = trimmedLine(*kernel);
     } else {
@@ -128,7 +128,7 @@ bool SystemInfoReader::isAppleSilicon() const
 {
     // The list holds NUL-terminated entries, most specific first:
     // "apple,j314s\0apple,t6000\0apple,arm-platform\0".
-    const auto compatible = internal::readTextFile(sources.deviceTreeCompatible, 64 * 1024);
+    const auto compatible = platform::readTextFile(sources.deviceTreeCompatible, 64 * 1024);
     if (!compatible) {
         return false;
     }
@@ -145,7 +145,7 @@ bool SystemInfoReader::isAppleSilicon() const
 
 std::optional<Date> SystemInfoReader::bootTime() const
 {
-    const auto stat = internal::readTextFile(sources.procStat, 4 << 20);
+    const auto stat = platform::readTextFile(sources.procStat, 4 << 20);
     if (!stat) {
         return std::nullopt;
     }

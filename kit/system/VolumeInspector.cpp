@@ -1,15 +1,15 @@
 #include "system/VolumeInspector.h"
 
+#include "platform/BlockDevices.h"
 #include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
+#include "platform/TextFile.h"
 #include "platform/ToolRunning.h"
 #include "support/CheckedNumber.h"
-#include "support/HexDigit.h"
 #include "support/Localized.h"
 #include "system/ReadOnlyTool.h"
 #include "system/internal/MountInfo.h"
-#include "system/internal/TextFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace korvane {
 
@@ -25,24 +24,11 @@ namespace {
 
 using platform::PropertyListValue;
 
-std::expected<VolumeInspector::Capacity, int> statvfsCapacity(const std::string& path)
-{
-    struct statvfs status {};
-    if (::statvfs(path.c_str(), &status) != 0) {
-        return std::unexpected(errno);
-    }
-    const auto bytes = [&](std::uint64_t blocks) {
-        return clampedCast<std::int64_t>(
-            saturatingMultiply(blocks, static_cast<std::uint64_t>(status.f_frsize)));
-    };
-    return VolumeInspector::Capacity{bytes(status.f_blocks), bytes(status.f_bavail)};
-}
-
 // The mount of the file system `device`.
 std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountInfoPath,
                                                       dev_t device)
 {
-    const auto text = internal::readTextFile(mountInfoPath, 16 << 20);
+    const auto text = platform::readTextFile(mountInfoPath, 16 << 20);
     if (!text) {
         return std::nullopt;
     }
@@ -54,23 +40,6 @@ std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountIn
         }
     }
     return found;
-}
-
-// udev writes unsafe bytes of a label as "\xHH".
-std::string decodedLabel(std::string_view name)
-{
-    std::string text;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
-            hexDigitValue(name[i + 2]) >= 0 && hexDigitValue(name[i + 3]) >= 0) {
-            text.push_back(
-                static_cast<char>(hexDigitValue(name[i + 2]) * 16 + hexDigitValue(name[i + 3])));
-            i += 3;
-        } else {
-            text.push_back(name[i]);
-        }
-    }
-    return text;
 }
 
 // The label of the file system `device`, mounted as `mount`: the entry of
@@ -89,7 +58,7 @@ std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t 
         }
         const bool sameDevice = S_ISBLK(status.st_mode) && status.st_rdev == device;
         if (sameDevice || (source && platform::realPath(link) == source)) {
-            return decodedLabel(name);
+            return platform::decodedUdevName(name);
         }
     }
     return std::nullopt;
@@ -167,7 +136,8 @@ VolumeInspector::VolumeInspector(Sources sources)
 
 std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string& path) const
 {
-    const auto capacity = m_sources.capacity ? m_sources.capacity(path) : statvfsCapacity(path);
+    const auto capacity =
+        m_sources.capacity ? m_sources.capacity(path) : platform::fileSystemCapacity(path);
     if (!capacity) {
         return std::unexpected(VolumeError{VolumeError::Kind::systemError, capacity.error()});
     }
@@ -201,7 +171,7 @@ std::string VolumeInspector::startupDiskName()
 
 std::optional<std::string> VolumeInspector::startupDevice() const
 {
-    const auto text = internal::readTextFile(m_sources.mountInfo, 16 << 20);
+    const auto text = platform::readTextFile(m_sources.mountInfo, 16 << 20);
     if (!text) {
         return std::nullopt;
     }

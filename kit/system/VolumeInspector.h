@@ -15,6 +15,7 @@
 //
 // Stateless apart from the paths it reads; may be called from any thread.
 
+#include "platform/FileSystemCapacity.h"
 #include "records/StartupVolumes.h"
 #include "system/VolumeInspecting.h"
 
@@ -32,10 +33,7 @@ class ToolRunning;
 class VolumeInspector final : public VolumeInspecting {
 public:
     // A file system's capacity in bytes, as statvfs gives it.
-    struct Capacity {
-        std::int64_t totalBytes = 0;
-        std::int64_t availableBytes = 0;
-    };
+    using Capacity = platform::FileSystemCapacity;
 
     struct Sources {
         std::string mountInfo = "/proc/self/mountinfo";

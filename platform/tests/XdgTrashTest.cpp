@@ -36,14 +36,18 @@ TEST(MountTableTest, readsMountPointsTypesAndDevicesFromMountInfo)
         "22 1 259:2 / / rw,relatime shared:1 - ext4 /dev/nvme0n1p2 rw\n"
         "25 22 0:5 / /proc rw,nosuid - proc proc rw\n"
         "40 22 8:17 / /mnt/my\\040disk rw shared:7 master:2 - vfat /dev/sdb1 rw\n"
+        "44 22 7:0 / /media/image ro,nosuid - iso9660 /dev/loop0 rw\n"
+        "45 22 259:2 /home/ann/share /srv/bound rw - ext4 /dev/nvme0n1p2 ro,relatime\n"
         "not a mount line\n"
         "41 22 x:y / /broken rw - ext4 /dev/x rw\n"
         "42 22 8:18 / relative rw - ext4 /dev/y rw\n"
         "43 22 8:19 / /no-separator rw ext4 /dev/z rw\n";
     const std::vector<MountPoint> expected{
-        {"/", "ext4", makedev(259, 2)},
-        {"/proc", "proc", makedev(0, 5)},
-        {"/mnt/my disk", "vfat", makedev(8, 17)},
+        {"/", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/", false},
+        {"/proc", "proc", makedev(0, 5), "proc", "/", false},
+        {"/mnt/my disk", "vfat", makedev(8, 17), "/dev/sdb1", "/", false},
+        {"/media/image", "iso9660", makedev(7, 0), "/dev/loop0", "/", true},
+        {"/srv/bound", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/home/ann/share", true},
     };
     EXPECT_EQ(parseMountInfo(text), expected);
     EXPECT_TRUE(isVirtualFileSystem("proc"));

@@ -30,7 +30,16 @@ TEST(GraphemesTest, countsWhatAPersonSeesAsCharacters)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(graphemeCount(c.text), c.expected);
+        // The clusters are as many and cover the text exactly, in order.
+        const auto clusters = graphemeClusters(c.text);
+        EXPECT_EQ(clusters.size(), c.expected);
+        std::string joined;
+        for (std::string_view cluster : clusters) {
+            joined += cluster;
+        }
+        EXPECT_EQ(joined, c.text);
     }
+    EXPECT_EQ(graphemeClusters("a\r\nb")[1], "\r\n");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "records/StorageEvent.h"
 #include "records/StorageSnapshot.h"
 #include "support/Date.h"
+#include "timeline/GameChange.h"
 #include "timeline/TimelineEngine.h"
 
 #include <cstdint>
@@ -20,24 +21,7 @@
 
 namespace korvane::internal {
 
-struct GameStepChange {
-    enum class Kind { changed, installed, removed };
-
-    GameFacts::Entry entry; // the newer entry, or the older one for removed
-    Kind kind = Kind::changed;
-    std::int64_t bytes = 0;    // newer minus older size; the size; minus the size
-    Date date;                 // the newer snapshot's date
-    bool likelyUpdate = false; // the launcher's last-update date moved forward
-
-    bool operator==(const GameStepChange&) const = default;
-};
-
-// The changes of the games from `older` to `newer`: a game in both whose
-// sizes were both measured (neither couldn't be checked) and differ; a game
-// new in `newer` with a size while its launcher was already known; a game
-// gone from `newer` while its launcher stays. None without game facts on
-// either side. Newer entries' changes first, in order, then the removals.
-std::vector<GameStepChange> gameChanges(const StorageSnapshot& older, const StorageSnapshot& newer);
+using GameStepChange = GameChange;
 
 struct GameStep {
     std::vector<StorageEvent> events;    // in the order of the changes

@@ -1,11 +1,11 @@
-#include "system/internal/TextFile.h"
+#include "platform/TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane::internal {
+namespace korvane::platform {
 
 std::optional<std::string> readTextFile(const std::string& path, std::size_t limit)
 {
@@ -38,4 +38,4 @@ std::optional<std::string> readTextFile(const std::string& path, std::size_t lim
     return contents;
 }
 
-} // namespace korvane::internal
+} // namespace korvane::platform

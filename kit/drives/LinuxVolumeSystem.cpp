@@ -1,0 +1,225 @@
+#include "drives/LinuxVolumeSystem.h"
+
+#include "platform/FileSystemCapacity.h"
+#include "platform/MountTable.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fmt/format.h>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+using platform::MountPoint;
+
+// File systems that live in memory or are assembled by the system: never a
+// drive the user plugged in.
+bool isMemoryFileSystem(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 8> memoryTypes{
+        "tmpfs", "ramfs", "overlay", "squashfs", "fuse.portal", "fuse.lxcfs", "zram", "erofs"};
+    return std::ranges::find(memoryTypes, type) != memoryTypes.end();
+}
+
+bool isBelow(std::string_view path, std::string_view folder)
+{
+    return path == folder ||
+           (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
+}
+
+// The places where the system mounts its own file systems; desktops mount
+// drives below /media, /mnt or /run/media.
+bool isSystemPlace(std::string_view path)
+{
+    if (isBelow(path, "/run")) {
+        return !isBelow(path, "/run/media") || path == "/run/media";
+    }
+    if (path.starts_with("/boot")) {
+        return true;
+    }
+    static constexpr std::array<std::string_view, 4> systemFolders{"/snap", "/proc", "/sys",
+                                                                   "/dev"};
+    return std::ranges::any_of(systemFolders,
+                               [&](std::string_view folder) { return isBelow(path, folder); });
+}
+
+bool isBrowsable(const MountPoint& mount)
+{
+    return !platform::isVirtualFileSystem(mount.fileSystemType) &&
+           !isMemoryFileSystem(mount.fileSystemType) && !isSystemPlace(mount.path);
+}
+
+std::string protocolOfBus(const std::string& bus)
+{
+    static const std::map<std::string, std::string> names{{"usb", "USB"},
+                                                          {"ata", "SATA"},
+                                                          {"scsi", "SCSI"},
+                                                          {"nvme", "PCI-Express"},
+                                                          {"ieee1394", "FireWire"},
+                                                          {"mmc", "Secure Digital"},
+                                                          {"thunderbolt", "Thunderbolt"}};
+    const auto found = names.find(bus);
+    return found != names.end() ? found->second : bus;
+}
+
+std::vector<MountPoint> readMountTable(const std::string& mountInfo)
+{
+    const auto text = platform::readTextFile(mountInfo, 16 << 20);
+    return text ? platform::parseMountInfo(*text) : std::vector<MountPoint>{};
+}
+
+// Whether a later entry on the same path hides this one.
+bool isHidden(const std::vector<MountPoint>& mounts, std::size_t index)
+{
+    for (std::size_t later = index + 1; later < mounts.size(); ++later) {
+        if (mounts[later].path == mounts[index].path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string homeFolder(const std::string& configured)
+{
+    if (!configured.empty()) {
+        return configured;
+    }
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        return home;
+    }
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir) {
+        return account->pw_dir;
+    }
+    return {};
+}
+
+} // namespace
+
+LinuxVolumeSystem::LinuxVolumeSystem(Sources sources)
+    : m_sources(std::move(sources))
+{
+}
+
+std::optional<std::vector<MountedVolume>> LinuxVolumeSystem::mountedVolumes() const
+{
+    const auto mounts = readMountTable(m_sources.mountInfo);
+    if (mounts.empty()) {
+        return std::nullopt;
+    }
+    const auto homeVolume = holdingVolume(mounts, homeFolder(m_sources.home));
+    std::vector<MountedVolume> volumes;
+    for (std::size_t i = 0; i < mounts.size(); ++i) {
+        const MountPoint& mount = mounts[i];
+        // A folder of a file system bound to a second place is not a volume.
+        const bool hidden = isHidden(mounts, i) || mount.root != "/" || !isBrowsable(mount);
+        if (hidden) {
+            continue;
+        }
+        volumes.push_back(MountedVolume{mount.path, valuesOf(mount, homeVolume)});
+    }
+    return volumes;
+}
+
+std::optional<std::vector<std::string>> LinuxVolumeSystem::allMountPaths() const
+{
+    const auto mounts = readMountTable(m_sources.mountInfo);
+    if (mounts.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (const MountPoint& mount : mounts) {
+        paths.push_back(mount.path);
+    }
+    return paths;
+}
+
+std::optional<VolumeValues> LinuxVolumeSystem::values(const std::string& volumePath) const
+{
+    const auto mounts = readMountTable(m_sources.mountInfo);
+    const auto mount = std::ranges::find_if(mounts.rbegin(), mounts.rend(), [&](const auto& entry) {
+        return entry.path == volumePath;
+    });
+    if (mount == mounts.rend()) {
+        return std::nullopt;
+    }
+    return valuesOf(*mount, holdingVolume(mounts, homeFolder(m_sources.home)));
+}
+
+VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
+                                         const std::optional<std::string>& homeVolume) const
+{
+    VolumeValues values;
+    values.isRootFileSystem = mount.path == "/" || mount.path == homeVolume;
+    values.isLocal = !platform::isNetworkFileSystem(mount.fileSystemType);
+    values.isReadOnly = mount.readOnly;
+    values.isBrowsable = isBrowsable(mount);
+    values.identifier = fmt::format("{}:{}", major(static_cast<dev_t>(mount.device)),
+                                    minor(static_cast<dev_t>(mount.device)));
+    if (*values.isLocal) {
+        const auto device = platform::blockDeviceFacts(mount.device, m_sources.devices);
+        values.uuid = device.uuid;
+        values.localizedName = device.label;
+        if (device.isLoop) {
+            values.isInternal = false;
+            values.deviceProtocol = "Disk Image";
+        } else {
+            const bool externalBus =
+                device.bus &&
+                (*device.bus == "usb" || *device.bus == "ieee1394" || *device.bus == "thunderbolt");
+            if (device.removable == true || externalBus) {
+                values.isInternal = false;
+            } else if (device.removable == false) {
+                values.isInternal = true;
+            }
+            if (device.bus) {
+                values.deviceProtocol = protocolOfBus(*device.bus);
+            }
+        }
+    }
+    const auto capacity = m_sources.capacity ? m_sources.capacity(mount.path)
+                                             : platform::fileSystemCapacity(mount.path);
+    if (capacity) {
+        values.totalBytes = capacity->totalBytes;
+        values.availableBytes = capacity->availableBytes;
+    }
+    return values;
+}
+
+bool LinuxVolumeSystem::itemExists(const std::string& path) const
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<std::string> LinuxVolumeSystem::volumeHolding(const std::string& path) const
+{
+    return holdingVolume(readMountTable(m_sources.mountInfo), path);
+}
+
+std::optional<std::string> LinuxVolumeSystem::holdingVolume(const std::vector<MountPoint>& mounts,
+                                                            const std::string& path) const
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    for (const MountPoint& mount : mounts) {
+        if (mount.device == static_cast<std::uint64_t>(status.st_dev) &&
+            (mount.path == "/" || isBelow(path, mount.path)) &&
+            (!found || mount.path.size() >= found->size())) {
+            found = mount.path;
+        }
+    }
+    return found;
+}
+
+} // namespace korvane

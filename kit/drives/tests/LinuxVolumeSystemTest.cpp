@@ -1,0 +1,297 @@
+#include "drives/LinuxVolumeSystem.h"
+
+#include "drives/DriveFinder.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// A copy of the parts of sysfs, udev's database and /dev/disk that describe
+// four block devices:
+//   8:17   sdb1, a partition of the removable USB disk sdb, label "My Photos"
+//   259:2  nvme0n1p2, a partition of the fixed NVMe disk
+//   7:0    loop0, an image file mounted as a disk
+//   8:33   sdc1, on a disk that says nothing of removal or bus; UUID only
+//          from a /dev/disk/by-uuid link
+struct DeviceFixture {
+    TempDir dir;
+    platform::BlockDeviceRoots roots{(dir / "sys").string(), (dir / "udev").string(),
+                                     (dir / "disk").string()};
+
+    DeviceFixture()
+    {
+        addDevice("8:17", "devices/pci0/usb1/block/sdb/sdb1", true, "1");
+        dir.writeFile("sys/devices/pci0/usb1/block/sdb/dev", "8:16\n");
+        dir.writeFile("udev/b8:16", "E:ID_BUS=usb\nE:ID_MODEL=Flash_Drive\n");
+        dir.writeFile("udev/b8:17", "S:disk/by-uuid/A1B2\nE:ID_FS_UUID=A1B2\n"
+                                    "E:ID_FS_LABEL_ENC=My\\x20Photos\nE:ID_BUS=usb\n");
+        addDevice("259:2", "devices/pci0/nvme/block/nvme0n1/nvme0n1p2", true, "0");
+        dir.writeFile("udev/b259:2", "E:ID_FS_UUID=ROOTUUID\nE:ID_BUS=nvme\n");
+        addDevice("7:0", "devices/virtual/block/loop0", false, "0");
+        dir.makeFolder("sys/devices/virtual/block/loop0/loop");
+        addDevice("8:33", "devices/pci0/ata2/block/sdc/sdc1", true, std::nullopt);
+        dir.makeFolder("disk/by-uuid");
+        fs::create_symlink("../../sdc1", dir / "disk/by-uuid/C0FFEE");
+    }
+
+    void addDevice(const std::string& number, const std::string& folder, bool partition,
+                   std::optional<std::string> removable)
+    {
+        dir.makeFolder("sys/" + folder);
+        dir.makeFolder("sys/dev/block");
+        fs::create_symlink(dir / "sys" / folder, dir / "sys/dev/block" / number);
+        if (partition) {
+            dir.writeFile("sys/" + folder + "/partition", "1\n");
+        }
+        if (removable) {
+            const std::string disk = partition ? fs::path(folder).parent_path().string() : folder;
+            dir.writeFile("sys/" + disk + "/removable", *removable + "\n");
+        }
+    }
+};
+
+constexpr std::string_view fixtureMountInfo =
+    "22 1 259:2 / / rw,relatime - ext4 /dev/nvme0n1p2 rw\n"
+    "23 22 0:5 / /proc rw - proc proc rw\n"
+    "24 22 0:30 / /run rw - tmpfs tmpfs rw\n"
+    "25 22 8:17 / /media/ann/My\\040Photos rw,nosuid - exfat /dev/sdb1 rw\n"
+    "26 22 7:0 / /media/ann/image ro - iso9660 /dev/loop0 ro\n"
+    "27 22 0:40 / /mnt/share rw - nfs4 server:/share rw\n"
+    "28 22 259:2 /home/ann/public /srv/public rw - ext4 /dev/nvme0n1p2 rw\n"
+    "29 22 8:33 / /boot/efi rw - vfat /dev/sdc1 rw\n"
+    "30 22 8:33 / /media/ann/plain ro - ext4 /dev/sdc1 ro\n"
+    "31 22 0:41 / /media/ann/ram rw - tmpfs tmpfs rw\n"
+    "32 22 0:42 / /media/ann/photos2 rw - ext4 /dev/sdd1 rw\n"
+    "33 22 0:43 / /media/ann/photos2 rw - ext4 /dev/sde1 rw\n";
+
+LinuxVolumeSystem fixtureSystem(const DeviceFixture& devices, const std::string& home = "/home/ann")
+{
+    const fs::path mountInfo = devices.dir.writeFile("mountinfo", fixtureMountInfo);
+    return LinuxVolumeSystem({
+        .mountInfo = mountInfo.string(),
+        .home = home,
+        .devices = devices.roots,
+        .capacity = [](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
+            return platform::FileSystemCapacity{2'000, 500};
+        },
+    });
+}
+
+TEST(LinuxVolumeSystemTest, readsEachVolumesFactsFromTheMountTableSysfsAndUdev)
+{
+    const DeviceFixture devices;
+    const LinuxVolumeSystem volumes = fixtureSystem(devices);
+    const auto listed = volumes.mountedVolumes();
+    ASSERT_TRUE(listed);
+    std::vector<std::string> paths;
+    for (const MountedVolume& volume : *listed) {
+        paths.push_back(volume.path);
+    }
+    // Pseudo and memory file systems, /run, /boot, a folder bound elsewhere
+    // and a mount hidden by a later one on the same path are not volumes.
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/", "/media/ann/My Photos", "/media/ann/image",
+                                        "/mnt/share", "/media/ann/plain", "/media/ann/photos2"}));
+
+    const auto photos = volumes.values("/media/ann/My Photos");
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->uuid, "A1B2");
+    EXPECT_EQ(photos->localizedName, "My Photos");
+    EXPECT_EQ(photos->isInternal, false);
+    EXPECT_EQ(photos->deviceProtocol, "USB");
+    EXPECT_EQ(photos->isLocal, true);
+    EXPECT_EQ(photos->isReadOnly, false);
+    EXPECT_EQ(photos->identifier, "8:17");
+    EXPECT_EQ(photos->totalBytes, 2'000);
+
+    const auto image = volumes.values("/media/ann/image");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->deviceProtocol, "Disk Image");
+    EXPECT_EQ(image->isInternal, false);
+    EXPECT_EQ(image->isReadOnly, true);
+
+    const auto plain = volumes.values("/media/ann/plain");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->uuid, "C0FFEE") << "from the by-uuid link";
+    EXPECT_EQ(plain->isInternal, std::nullopt) << "the disk does not say";
+
+    EXPECT_EQ(volumes.values("/mnt/share")->isLocal, false);
+    EXPECT_EQ(volumes.values("/")->isInternal, true);
+    EXPECT_EQ(volumes.values("/nowhere"), std::nullopt);
+    EXPECT_EQ(volumes.allMountPaths()->size(), 12u);
+}
+
+TEST(LinuxVolumeSystemTest, theFinderListsOnlyWhatAUserWouldCallADrive)
+{
+    const DeviceFixture devices;
+    auto volumes = std::make_shared<LinuxVolumeSystem>(fixtureSystem(devices));
+    auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
+                                                          [] { return std::set<std::string>{}; });
+    const DriveFinder finder(
+        volumes, [] { return std::set<std::string>{}; }, cache);
+    std::vector<std::tuple<std::string, std::string, Drive::Kind>> seen;
+    for (const Drive& drive : finder.drives()) {
+        seen.emplace_back(drive.name, drive.id, drive.kind);
+    }
+    const std::vector<std::tuple<std::string, std::string, Drive::Kind>> expected{
+        {"image", "path:/media/ann/image", Drive::Kind::diskImage},
+        {"My Photos", "A1B2", Drive::Kind::external},
+        {"photos2", "path:/media/ann/photos2", Drive::Kind::external},
+        {"plain", "C0FFEE", Drive::Kind::readOnly},
+        {"share", "path:/mnt/share", Drive::Kind::network},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(LinuxVolumeSystemTest, theHomesFileSystemIsTheStartupDisksDataVolume)
+{
+    // The fixture's home lies in this test's own folder, on whatever file
+    // system holds it; the mount table names that file system's real device.
+    const DeviceFixture devices;
+    struct stat status {};
+    ASSERT_EQ(::stat(devices.dir.path().c_str(), &status), 0);
+    const std::string mountInfo =
+        fmt::format("22 1 {}:{} / {} rw - ext4 /dev/home rw\n", major(status.st_dev),
+                    minor(status.st_dev), devices.dir.path().string());
+    const fs::path table = devices.dir.writeFile("home-mountinfo", mountInfo);
+    const std::string file = table.string();
+    const LinuxVolumeSystem volumes({.mountInfo = table.string(),
+                                     .home = devices.dir.path().string(),
+                                     .devices = devices.roots});
+    EXPECT_EQ(volumes.volumeHolding(file), devices.dir.path().string());
+    EXPECT_EQ(volumes.values(devices.dir.path().string())->isRootFileSystem, true);
+    auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
+                                                          [] { return std::set<std::string>{}; });
+    const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes), {}, cache);
+    EXPECT_EQ(finder.kind(file), std::nullopt);
+    EXPECT_TRUE(finder.drives().empty());
+}
+
+TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
+{
+    const DriveFinder finder = DriveFinder::standard();
+    for (const Drive& drive : finder.drives()) {
+        SCOPED_TRACE(drive.mountPath);
+        EXPECT_NE(drive.mountPath, "/");
+        EXPECT_FALSE(drive.mountPath.starts_with("/proc"));
+        EXPECT_FALSE(drive.mountPath.starts_with("/sys"));
+        EXPECT_FALSE(drive.mountPath.starts_with("/boot"));
+        EXPECT_FALSE(drive.id.empty());
+        EXPECT_GE(drive.totalBytes, 0);
+    }
+    EXPECT_EQ(finder.kind("/etc/os-release"), std::nullopt) << "a file of the startup disk";
+    const LinuxVolumeSystem volumes;
+    const auto root = volumes.values("/");
+    ASSERT_TRUE(root) << "this machine's mount table lists its root";
+    EXPECT_EQ(root->isRootFileSystem, true);
+    EXPECT_GT(root->totalBytes.value_or(0), 0);
+}
+
+// Attaches `image` to a free loop device and mounts it at `folder`. The
+// kernel detaches the device once it is unmounted (also when the test dies):
+// it is attached with auto-clear and its descriptor is held until mounted.
+bool mountImage(const std::string& image, const std::string& folder)
+{
+    const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (control < 0) {
+        return false;
+    }
+    const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+    ::close(control);
+    if (number < 0) {
+        return false;
+    }
+    const std::string device = "/dev/loop" + std::to_string(number);
+    const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    const int file = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+    loop_config config{};
+    config.fd = static_cast<__u32>(file);
+    config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    const bool mounted = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_CONFIGURE, &config) == 0 &&
+                         ::mount(device.c_str(), folder.c_str(), "ext2", 0, nullptr) == 0;
+    for (const int descriptor : {file, loop}) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+    }
+    return mounted;
+}
+
+bool makeExt2Image(const std::string& image)
+{
+    std::ofstream(image).close();
+    fs::resize_file(image, 4 << 20);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl("/usr/sbin/mke2fs", "mke2fs", "-q", "-F", "-t", "ext2", image.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDrive)
+{
+    const TempDir dir;
+    const std::string image = (dir / "photos.img").string();
+    const fs::path imageMount = dir.makeFolder("media/image");
+    const fs::path memoryMount = dir.makeFolder("media/memory");
+    if (!fs::exists("/usr/sbin/mke2fs") || !makeExt2Image(image)) {
+        GTEST_SKIP() << "mke2fs is not available to make a disk image";
+    }
+    const auto result = testing::runWithPrivateMounts(
+        [&] {
+            return mountImage(image, imageMount.string()) &&
+                   ::mount("tmpfs", memoryMount.c_str(), "tmpfs", 0, "size=1m") == 0;
+        },
+        [&] {
+            const LinuxVolumeSystem volumes({.home = "/root"});
+            auto cache = std::make_shared<DriveFinder::KindCache>(
+                std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
+            const DriveFinder finder(
+                std::make_shared<LinuxVolumeSystem>(volumes),
+                [] { return std::set<std::string>{}; }, cache);
+            std::string found;
+            for (const Drive& drive : finder.drives()) {
+                if (drive.mountPath == imageMount.string()) {
+                    found += "image:" + std::string(rawValue(drive.kind)) + ";";
+                }
+                if (drive.mountPath == memoryMount.string()) {
+                    found += "memory;";
+                }
+            }
+            const auto kind = finder.kind((imageMount / "lost+found").string());
+            found += "kind:" + (kind ? std::string(rawValue(*kind)) : "none");
+            ::umount(imageMount.c_str());
+            return found;
+        });
+    if (!result) {
+        GTEST_SKIP() << "no private mount namespace or loop device here (needs root)";
+    }
+    EXPECT_EQ(*result, "image:diskImage;kind:diskImage");
+}
+
+} // namespace
+} // namespace korvane

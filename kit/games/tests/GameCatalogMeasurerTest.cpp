@@ -1,0 +1,158 @@
+#include "games/GameCatalogMeasurer.h"
+
+#include "scan/tests/ScanTesting.h"
+#include "timeline/SnapshotBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using Place = GameCatalog::Item::Place;
+using testing::FakeChangeLog;
+using testing::ScanFixture;
+
+GameCatalog::Item game(std::string id, std::vector<Place> places)
+{
+    GameCatalog::Item item;
+    item.id = std::move(id);
+    item.name = item.id;
+    item.places = std::move(places);
+    return item;
+}
+
+// A home with one game folder outside the Library, one inside it and one
+// outside the home folder.
+struct Fixture : ScanFixture {
+    std::string outside = dir.makeFolder("elsewhere/Racer").string();
+
+    Fixture()
+    {
+        writeHomeFile(".local/share/Steam/steamapps/common/Chess/data", 40'000);
+        dir.writeFile("elsewhere/Racer/data", std::string(90'000, 'r'));
+    }
+
+    GameFacts facts() const
+    {
+        GameFacts facts;
+        facts.launchers = {GameLauncher::steam};
+        facts.entries = {
+            {game("steam:1", {Place::home(".local/share/Steam/steamapps/common/Chess")}),
+             std::nullopt, false},
+            {game("steam:2", {Place::outsideHome(outside)}), std::nullopt, false},
+            {game("minecraft", {Place::home("Library/Application Support/minecraft")}),
+             std::nullopt, false},
+            {game("steam:3", {Place::home("gone")}), std::nullopt, false},
+        };
+        return facts;
+    }
+};
+
+TEST(GameCatalogMeasurerTest, measuresEachGameOutsideTheLibraryAndMarksWhatItCannot)
+{
+    Fixture fixture;
+    fixture.changeLog->current = FolderChangeLogPosition{7, "journal"};
+    const GameFacts measured = measuredGameFacts(fixture.facts(), fixture.home, std::nullopt,
+                                                 fixture.changeLog.get(), DirectorySizer{});
+    ASSERT_EQ(measured.entries.size(), 4u);
+    EXPECT_EQ(measured.entries[0].bytes, testing::allocatedBytes(fixture.homePath(
+                                             ".local/share/Steam/steamapps/common/Chess")));
+    EXPECT_EQ(measured.entries[1].bytes, testing::allocatedBytes(fixture.outside));
+    EXPECT_EQ(measured.entries[2].bytes, std::nullopt) << "sized later from the folder sizes";
+    EXPECT_FALSE(measured.entries[2].couldntCheck);
+    EXPECT_EQ(measured.entries[3].bytes, std::nullopt);
+    EXPECT_TRUE(measured.entries[3].couldntCheck) << "a folder that cannot be measured";
+    EXPECT_EQ(measured.changeLogEventID, 7u);
+    EXPECT_EQ(measured.changeLogJournal, "journal");
+
+    GameFacts nothing;
+    EXPECT_EQ(measuredGameFacts(nothing, fixture.home, std::nullopt, fixture.changeLog.get(),
+                                DirectorySizer{}),
+              nothing)
+        << "no position is taken when there is nothing to measure";
+}
+
+TEST(GameCatalogMeasurerTest, reusesEarlierSizesOnlyWhenTheChangeLogProvesNothingChanged)
+{
+    Fixture fixture;
+    GameFacts previous = fixture.facts();
+    previous.entries[1].bytes = 123; // the game outside the home folder
+    previous.entries[3].couldntCheck = true;
+    previous.changeLogEventID = 5;
+    previous.changeLogJournal = "journal";
+    const std::int64_t actual = testing::allocatedBytes(fixture.outside);
+
+    struct Case {
+        const char* name;
+        std::optional<FolderChangeLogPosition> now;
+        std::optional<std::vector<ChangedFolder>> changed;
+        std::int64_t expected;
+    };
+    const std::string parent = fixture.dir.path().string() + "/elsewhere";
+    const Case cases[] = {
+        {"nothing changed", FolderChangeLogPosition{9, "journal"}, std::vector<ChangedFolder>{},
+         123},
+        {"another journal", FolderChangeLogPosition{9, "other"}, std::vector<ChangedFolder>{},
+         actual},
+        {"no position now", std::nullopt, std::vector<ChangedFolder>{}, actual},
+        {"the log cannot say", FolderChangeLogPosition{9, "journal"}, std::nullopt, actual},
+        {"a change inside", FolderChangeLogPosition{9, "journal"},
+         std::vector<ChangedFolder>{{fixture.outside + "/data/", false}}, actual},
+        {"a recursive change above", FolderChangeLogPosition{9, "journal"},
+         std::vector<ChangedFolder>{{parent, true}}, actual},
+        {"a change in a sibling", FolderChangeLogPosition{9, "journal"},
+         std::vector<ChangedFolder>{{parent + "/RacerTwo", true}, {parent, false}}, 123},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.changeLog->current = c.now;
+        fixture.changeLog->changed = c.changed;
+        const GameFacts measured = measuredGameFacts(fixture.facts(), fixture.home, previous,
+                                                     fixture.changeLog.get(), DirectorySizer{});
+        EXPECT_EQ(measured.entries[1].bytes, c.expected);
+        if (c.expected == 123) {
+            EXPECT_TRUE(measured.entries[3].couldntCheck) << "kept without measuring again";
+        }
+    }
+
+    // Moved places are measured again, whatever the log says.
+    fixture.changeLog->current = FolderChangeLogPosition{9, "journal"};
+    fixture.changeLog->changed = std::vector<ChangedFolder>{};
+    previous.entries[1].item.places = {Place::outsideHome("/somewhere/else")};
+    EXPECT_EQ(measuredGameFacts(fixture.facts(), fixture.home, previous, fixture.changeLog.get(),
+                                DirectorySizer{})
+                  .entries[1]
+                  .bytes,
+              actual);
+}
+
+TEST(GameCatalogMeasurerTest, aScanOfAHomeWithSteamMeasuresItsGamesAndTheSnapshotKeepsThem)
+{
+    ScanFixture fixture;
+    fixture.environment.games = std::make_shared<GameCatalogMeasurer>();
+    fixture.volumes->volume = VolumeStats{"Disk",         100'000'000'000, 40'000'000'000,
+                                          40'000'000'000, 40'000'000'000,  std::nullopt};
+    fixture.writeHomeFile(".local/share/Steam/steamapps/common/Chess/board", 300'000);
+    fixture.dir.writeFile("home/.local/share/Steam/steamapps/appmanifest_7.acf",
+                          "\"AppState\" { appid 7 name Chess installdir Chess SizeOnDisk 300000 }");
+
+    ScanRequest request;
+    request.kind = ScanKind::full;
+    request.enabledTiers = {AccessTier::standard};
+    request.measuresFolders = true;
+    const ScanResult result = fixture.scanner().run(request, {});
+    ASSERT_TRUE(result.games);
+    ASSERT_EQ(result.games->entries.size(), 1u);
+    const GameFacts::Entry& chess = result.games->entries[0];
+    EXPECT_EQ(chess.item.id, "steam:7");
+    EXPECT_EQ(chess.bytes, testing::allocatedBytes(
+                               fixture.homePath(".local/share/Steam/steamapps/common/Chess")));
+    EXPECT_EQ(chess.item.launcherBytes, 300'000);
+
+    const auto snapshot = SnapshotBuilder::snapshot(result, nullptr);
+    ASSERT_TRUE(snapshot && snapshot->system && snapshot->system->games);
+    EXPECT_EQ(snapshot->system->games->entries, result.games->entries);
+}
+
+} // namespace
+} // namespace korvane

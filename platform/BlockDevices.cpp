@@ -1,0 +1,197 @@
+#include "platform/BlockDevices.h"
+
+#include "platform/FolderEntries.h"
+#include "platform/RealPath.h"
+#include "platform/TextFile.h"
+#include "support/HexDigit.h"
+
+#include <fmt/format.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace korvane::platform {
+
+namespace {
+
+std::string majorMinor(std::uint64_t device)
+{
+    return fmt::format("{}:{}", major(static_cast<dev_t>(device)),
+                       minor(static_cast<dev_t>(device)));
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The "E:KEY=value" properties of udev's database entry of a device.
+std::map<std::string, std::string> udevProperties(const BlockDeviceRoots& roots,
+                                                  const std::string& deviceNumber)
+{
+    std::map<std::string, std::string> properties;
+    const auto text = readTextFile(roots.udevData + "/b" + deviceNumber, 256 * 1024);
+    if (!text) {
+        return properties;
+    }
+    std::size_t position = 0;
+    while (position < text->size()) {
+        const std::size_t end = std::min(text->find('\n', position), text->size());
+        const std::string_view line = std::string_view(*text).substr(position, end - position);
+        position = end + 1;
+        if (!line.starts_with("E:")) {
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && equals > 2) {
+            properties.emplace(std::string(line.substr(2, equals - 2)),
+                               std::string(line.substr(equals + 1)));
+        }
+    }
+    return properties;
+}
+
+std::optional<std::string> nonEmpty(const std::map<std::string, std::string>& properties,
+                                    const std::string& key)
+{
+    const auto found = properties.find(key);
+    if (found == properties.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+// The entry of a /dev/disk/by-* folder that is the device: a link to a block
+// device node with that number, or (where the nodes are not real devices, as
+// in a copy of the folders) to a node named like the device in sysfs.
+std::optional<std::string> linkNameFor(const std::string& folder, std::uint64_t device,
+                                       const std::string& sysName)
+{
+    for (const std::string& name : folderEntryNames(folder).value_or(std::vector<std::string>{})) {
+        const std::string link = folder + "/" + name;
+        struct stat status {};
+        if (::stat(link.c_str(), &status) == 0 && S_ISBLK(status.st_mode)) {
+            if (static_cast<std::uint64_t>(status.st_rdev) == device) {
+                return decodedUdevName(name);
+            }
+            continue;
+        }
+        std::string target(4096, '\0');
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+        if (length > 0) {
+            target.resize(static_cast<std::size_t>(length));
+            if (lastComponent(target) == sysName) {
+                return decodedUdevName(name);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole disk that holds the sysfs device folder `folder`: a partition's
+// parent, and below a mapped device (an encrypted volume, a volume group) the
+// disk it is built on. Bounded, because sysfs is read, not trusted.
+std::string diskFolder(std::string folder)
+{
+    for (int depth = 0; depth < 8; ++depth) {
+        if (exists(folder + "/partition")) {
+            folder = parentFolder(folder);
+            continue;
+        }
+        const auto below = folderEntryNames(folder + "/slaves");
+        if (below && !below->empty()) {
+            if (const auto resolved = realPath(folder + "/slaves/" + below->front())) {
+                folder = *resolved;
+                continue;
+            }
+        }
+        break;
+    }
+    return folder;
+}
+
+} // namespace
+
+std::string decodedUdevName(std::string_view name)
+{
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' &&
+            hexDigitValue(name[i + 2]) >= 0 && hexDigitValue(name[i + 3]) >= 0) {
+            text.push_back(
+                static_cast<char>(hexDigitValue(name[i + 2]) * 16 + hexDigitValue(name[i + 3])));
+            i += 3;
+        } else {
+            text.push_back(name[i]);
+        }
+    }
+    return text;
+}
+
+BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots)
+{
+    BlockDeviceFacts facts;
+    const std::string number = majorMinor(device);
+    const auto folder = realPath(roots.sys + "/dev/block/" + number);
+    if (!folder) {
+        return facts; // no block device: a network or memory file system
+    }
+    const std::string sysName = lastComponent(*folder);
+    facts.isLoop = exists(*folder + "/loop");
+
+    const auto properties = udevProperties(roots, number);
+    facts.uuid = nonEmpty(properties, "ID_FS_UUID");
+    facts.label = nonEmpty(properties, "ID_FS_LABEL");
+    if (!facts.label) {
+        if (const auto encoded = nonEmpty(properties, "ID_FS_LABEL_ENC")) {
+            facts.label = decodedUdevName(*encoded);
+        }
+    }
+    if (!facts.uuid) {
+        facts.uuid = linkNameFor(roots.diskLinks + "/by-uuid", device, sysName);
+    }
+    if (!facts.label) {
+        facts.label = linkNameFor(roots.diskLinks + "/by-label", device, sysName);
+    }
+
+    const std::string disk = diskFolder(*folder);
+    if (const auto removable = readTextFile(disk + "/removable", 64)) {
+        if (removable->starts_with('1')) {
+            facts.removable = true;
+        } else if (removable->starts_with('0')) {
+            facts.removable = false;
+        }
+    }
+    // The bus and model are the disk's; a partition's own entry repeats them.
+    auto diskProperties = properties;
+    if (disk != *folder) {
+        if (const auto diskNumber = readTextFile(disk + "/dev", 64)) {
+            std::string trimmed = *diskNumber;
+            while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == ' ')) {
+                trimmed.pop_back();
+            }
+            auto found = udevProperties(roots, trimmed);
+            if (!found.empty()) {
+                diskProperties = std::move(found);
+            }
+        }
+    }
+    facts.bus = nonEmpty(diskProperties, "ID_BUS");
+    facts.model = nonEmpty(diskProperties, "ID_MODEL");
+    return facts;
+}
+
+} // namespace korvane::platform

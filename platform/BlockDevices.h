@@ -1,0 +1,47 @@
+#pragma once
+
+// What the kernel and udev say about the block device behind a mounted file
+// system: its file system's UUID and label, whether the disk is removable, the
+// bus it hangs on and whether it is a loop device (a mounted image file).
+//
+// Read from sysfs (/sys/dev/block/MAJOR:MINOR), udev's database
+// (/run/udev/data/bMAJOR:MINOR) and, where udev wrote no database, the
+// /dev/disk/by-uuid and by-label links. Nothing here starts a process. Every
+// fact the system does not give stays absent; nothing fails.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::platform {
+
+struct BlockDeviceFacts {
+    std::optional<std::string> uuid;  // the file system's UUID text
+    std::optional<std::string> label; // the file system's label
+    // The disk (for a partition: the disk it is on; for a mapped device such
+    // as an encrypted volume: the disk below it) says it is removable.
+    std::optional<bool> removable;
+    std::optional<std::string> bus;   // udev's ID_BUS of that disk: "usb", "ata", "nvme", ...
+    std::optional<std::string> model; // udev's ID_MODEL
+    bool isLoop = false;              // a loop device: an image file mounted as a disk
+
+    bool operator==(const BlockDeviceFacts&) const = default;
+};
+
+// Where the facts are read from; tests point these at fixture folders.
+struct BlockDeviceRoots {
+    std::string sys = "/sys";
+    std::string udevData = "/run/udev/data";
+    std::string diskLinks = "/dev/disk";
+};
+
+// The facts of the block device `device` (a dev_t). A device number that
+// names no block device (network and memory file systems) gives no facts.
+BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots = {});
+
+// A name as udev writes it in /dev/disk/by-label and ID_FS_LABEL_ENC, with
+// unsafe bytes as "\xHH", decoded ("My\x20Disk" is "My Disk").
+std::string decodedUdevName(std::string_view name);
+
+} // namespace korvane::platform
