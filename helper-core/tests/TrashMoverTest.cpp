@@ -47,6 +47,11 @@ public:
         return m_folder;
     }
     std::vector<platform::TrashFolder> trashFolders() const override { return {m_folder}; }
+    std::expected<std::vector<platform::TrashFolder>, int> trashFolderCandidates() const override
+    {
+        return std::vector<platform::TrashFolder>{};
+    }
+    uid_t userID() const override { return ::geteuid(); }
     platform::TrashPlacement placement(std::string_view) const override
     {
         return platform::TrashPlacement::outside;

@@ -5,6 +5,7 @@
 #include "cleanup/CleanupJournal.h"
 #include "cleanup/InterruptedCleanup.h"
 #include "cleanup/StorageFinding.h"
+#include "paths/PathText.h"
 #include "records/FindingItem.h"
 #include "support/Json.h"
 #include "system/VolumeInspecting.h"
@@ -26,7 +27,7 @@ inline FindingItem item(std::string url, std::int64_t bytes, std::optional<Date>
 {
     FindingItem item;
     item.url = std::move(url);
-    item.label = FindingItem::lastPathComponent(item.url);
+    item.label = lastPathComponent(item.url);
     item.logicalBytes = bytes;
     item.allocatedBytes = bytes;
     item.modified = modified;

@@ -35,7 +35,8 @@ constexpr unsigned otherUser = 1234;
 //   home/Library/Developer/Xcode/DerivedData/Project-abc
 //   home/Documents/notes.txt
 //   home/escape -> ../elsewhere            (a link on the way that leads out)
-//   home/.local/share/Trash/{files,info}, files/old.zip, files/folder/inner
+//   home/.local/share/Trash/{files,info}, files/old.zip, files/folder/inner,
+//       files/theirs.zip (another user's), info/old.zip.trashinfo
 //   elsewhere/com.example.app
 //   tmp/item, tmp/Documents, tmp/theirs/item (theirs: another user's),
 //   tmp/shared/item (shared: mode 0775)
@@ -54,6 +55,8 @@ protected:
         m_dir.makeFolder("home/.local/share/Trash/info");
         m_dir.writeFile("home/.local/share/Trash/files/old.zip", "zip");
         m_dir.writeFile("home/.local/share/Trash/files/folder/inner", "inner");
+        m_dir.writeFile("home/.local/share/Trash/files/theirs.zip", "theirs");
+        m_dir.writeFile("home/.local/share/Trash/info/old.zip.trashinfo", "[Trash Info]\n");
         m_dir.makeFolder("elsewhere/com.example.app");
         m_dir.makeFolder("tmp/item");
         m_dir.makeFolder("tmp/Documents");
@@ -451,8 +454,7 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
     EXPECT_EQ(allowed->original.folder, identityAt(path("home/Library/Caches")));
 
     ASSERT_EQ(
-        ::chown(path("home/.local/share/Trash/files/folder/inner").c_str(), otherUser, otherUser),
-        0);
+        ::chown(path("home/.local/share/Trash/files/theirs.zip").c_str(), otherUser, otherUser), 0);
     struct Case {
         const char* name;
         std::string trashPath;
@@ -460,15 +462,19 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
         std::optional<Kind> expected;
     };
     const Case cases[] = {
-        {"deeper in the Trash, back into the temporary folder itself",
+        {"a trashed folder, back into the temporary folder itself",
          path("home/.local/share/Trash/files/folder"), path("tmp/folder"), std::nullopt},
+        {"inside a trashed folder", path("home/.local/share/Trash/files/folder/inner"), free,
+         Kind::outsideUserDomain},
+        {"the Trash's own record", path("home/.local/share/Trash/info/old.zip.trashinfo"), free,
+         Kind::outsideUserDomain},
         {"not in the Trash", path("home/Library/Caches/com.example.app"), free,
          Kind::outsideUserDomain},
         {"a Trash folder itself", path("home/.local/share/Trash/files"), free,
          Kind::outsideUserDomain},
         {"missing from the Trash", path("home/.local/share/Trash/files/gone"), free,
          Kind::doesNotExist},
-        {"another user's item", path("home/.local/share/Trash/files/folder/inner"), free,
+        {"another user's item", path("home/.local/share/Trash/files/theirs.zip"), free,
          Kind::notOwnedByUser},
         {"former location occupied", trashed, path("home/Library/Caches/com.example.app"),
          Kind::destinationExists},
