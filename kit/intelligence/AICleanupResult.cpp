@@ -1,5 +1,6 @@
 #include "intelligence/AICleanupResult.h"
 
+#include "paths/PathText.h"
 #include "records/FindingItem.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -90,7 +91,7 @@ AICleanupResult AICleanupResult::make(const AICleanupMeasurement& before,
                     result.alreadyGone.push_back(path);
                     break;
                 }
-                const std::string name = FindingItem::lastPathComponent(path);
+                const std::string name = std::string(lastPathComponent(path));
                 const auto warning =
                     std::ranges::find_if(receipt.warnings, [&](const std::string& text) {
                         return text.find(name) != std::string::npos;

@@ -17,7 +17,7 @@ AIStorageBreakdown AIStorageBreakdown::build(const ScanResult* scan,
     if (caches) {
         const auto& allowed = AppleIntelligenceCleanupPolicy::allowedCaches();
         for (const FindingItem& item : caches->items) {
-            const std::string name = FindingItem::lastPathComponent(item.url);
+            const std::string name = std::string(lastPathComponent(item.url));
             AIStorageEntry entry;
             entry.id = "cache:" + name;
             if (const auto known = allowed.find(name); known != allowed.end()) {

@@ -65,7 +65,7 @@ restrictWith(const CleanupAction& action,
     std::vector<FindingItem> kept;
     for (const FindingItem& target : action.targets) {
         if (confirmedNames &&
-            !confirmedNames->contains(FindingItem::lastPathComponent(target.url))) {
+            !confirmedNames->contains(std::string(lastPathComponent(target.url)))) {
             restriction.skipped.push_back({target.url, AICleanupRejection::of(Kind::notConfirmed)});
             continue;
         }

@@ -72,7 +72,7 @@ AIAssetGroup AppleIntelligenceInspector::makeGroup(const FindingItem& item,
                                                    const RuleScanResult& result) const
 {
     AIAssetGroup group;
-    group.folderName = FindingItem::lastPathComponent(item.url);
+    group.folderName = std::string(lastPathComponent(item.url));
     const auto known = std::ranges::find_if(groupInfo, [&](const AIAssetGroupInfo& info) {
         return Wildcard::matches(group.folderName, info.pattern);
     });

@@ -16,7 +16,7 @@ ApprovedCacheTrash::ApprovedCacheTrash(std::shared_ptr<const TrashOperating> inn
 }
 
 std::expected<std::optional<std::string>, TrashOperationError>
-ApprovedCacheTrash::trashItem(const ValidatedTarget& target) const
+ApprovedCacheTrash::trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const
 {
     const bool approved = std::ranges::any_of(m_approved, [&](const ValidatedTarget& entry) {
         return entry.url == target.url && entry.item == target.item &&
@@ -26,7 +26,12 @@ ApprovedCacheTrash::trashItem(const ValidatedTarget& target) const
         return std::unexpected(TrashOperationError{
             PathValidationError{PathValidationError::Kind::changedSinceValidation}});
     }
-    return m_inner->trashItem(target);
+    return m_inner->trashItem(target, beforeMove);
+}
+
+std::optional<std::string> ApprovedCacheTrash::recordedOrigin(const std::string& trashPath) const
+{
+    return m_inner->recordedOrigin(trashPath);
 }
 
 std::expected<void, TrashOperationError>

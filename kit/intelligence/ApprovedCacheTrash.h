@@ -32,7 +32,8 @@ public:
     // changedSinceValidation for an item that was not approved, or whose
     // identity or folder differs from the approved one; else the inner move.
     std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override;
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override;
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override;
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override;
     bool itemExists(const std::string& path) const override;
