@@ -366,7 +366,7 @@ CountUpBytesText::CountUpBytesText(std::function<std::string(const std::string&)
     show(0);
 }
 
-std::string CountUpBytesText::text(std::int64_t bytes) const
+std::string CountUpBytesText::format(std::int64_t bytes) const
 {
     const std::string size = ByteFormat::string(bytes);
     return m_sentence ? m_sentence(size) : size;
@@ -375,14 +375,14 @@ std::string CountUpBytesText::text(std::int64_t bytes) const
 void CountUpBytesText::show(std::int64_t value)
 {
     m_shown = value;
-    setText(q(text(value)));
+    setText(q(format(value)));
 }
 
 void CountUpBytesText::setBytes(std::int64_t bytes)
 {
     const std::int64_t start = m_bytes; // the old value, not the number on screen
     m_bytes = bytes;
-    setAccessibleName(q(text(bytes)));
+    setAccessibleName(q(format(bytes)));
     if (m_animation)
         m_animation->stop();
     if (reduceMotion()) {

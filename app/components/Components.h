@@ -148,7 +148,7 @@ public:
 
 private:
     void show(std::int64_t value);
-    std::string text(std::int64_t bytes) const;
+    std::string format(std::int64_t bytes) const;
 
     std::function<std::string(const std::string&)> m_sentence;
     std::int64_t m_bytes = 0;

@@ -166,6 +166,14 @@ StorageLegend::StorageLegend(QWidget* parent) : QWidget(parent)
     });
 }
 
+// Rows report focus and hover changes to the legend; remove them while the
+// legend is still whole.
+StorageLegend::~StorageLegend()
+{
+    for (auto* row : m_rows)
+        delete row;
+}
+
 void StorageLegend::setStorage(const StorageRecord& storage)
 {
     m_storage = storage;

@@ -17,6 +17,7 @@ class StorageLegendRow;
 class StorageLegend : public QWidget {
 public:
     explicit StorageLegend(QWidget* parent = nullptr);
+    ~StorageLegend() override;
 
     void setStorage(const StorageRecord& storage);
     void setHighlighted(std::optional<std::string> id);
