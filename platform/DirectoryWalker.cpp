@@ -366,6 +366,11 @@ std::expected<FileStatus, WalkError> readFileStatus(const std::string& path)
     return fileStatusFrom(status);
 }
 
+FileStatus fileStatusOf(const struct stat& status)
+{
+    return fileStatusFrom(status);
+}
+
 DirectoryWalker::DirectoryWalker(std::int64_t checkInterval)
     : m_checkInterval(std::max<std::int64_t>(checkInterval, 1))
 {

@@ -61,6 +61,10 @@ std::expected<FileStatus, WalkError> readFileStatus(const std::string& path);
 // blocks, 0 for a negative count and at most the largest 64-bit count.
 std::int64_t allocatedBytesOf(const struct stat& status);
 
+// What a walk reports of an item whose status is `status`, so that a status
+// read again later (fstat of an opened file) compares equal to the walk's.
+FileStatus fileStatusOf(const struct stat& status);
+
 namespace internal {
 class WalkState;
 }

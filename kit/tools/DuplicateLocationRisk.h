@@ -1,0 +1,42 @@
+#pragma once
+
+// Why a file's location makes it unsafe to tick for removal. The duplicate
+// remover decides the class of each copy; the largest-files screens use the
+// same classes.
+
+#include "support/EnumText.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class VolumeInspecting;
+
+enum class DuplicateLocationRisk {
+    protected_,
+    applicationManaged,
+    cloudSynced,
+    backup,
+    otherDrive,
+    unsupportedDrive
+};
+
+template <> struct EnumRawValues<DuplicateLocationRisk> {
+    static constexpr std::array<std::string_view, 6> values{"protected",   "applicationManaged",
+                                                            "cloudSynced", "backup",
+                                                            "otherDrive",  "unsupportedDrive"};
+};
+
+// "Protected location", "Application-managed", ...
+std::string title(DuplicateLocationRisk risk);
+
+// Why the location is unsafe. The otherDrive text names the startup disk,
+// read from `volumes` (the name of the file system holding "/") each time it
+// is made; "Macintosh HD" when it cannot be read.
+std::string explanation(DuplicateLocationRisk risk, const VolumeInspecting& volumes);
+// The same with the live volume inspector.
+std::string explanation(DuplicateLocationRisk risk);
+
+} // namespace korvane

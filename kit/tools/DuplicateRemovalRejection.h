@@ -1,0 +1,51 @@
+#pragma once
+
+// Why a removal of duplicate copies or of large files was refused before
+// anything moved. The description is the message shown.
+
+#include <string>
+
+namespace korvane {
+
+struct DuplicateRemovalRejection {
+    enum class Kind {
+        pathsNotReviewed,
+        noFilesSelected,
+        mustKeepOneCopy,
+        unknownSelection,
+        unsafeLocation,   // path: the copy concerned
+        fileUnavailable,  // path
+        contentsChanged,  // path
+        couldNotReadAgain // name, isKept
+    };
+
+    Kind kind = Kind::pathsNotReviewed;
+    std::string path;    // unsafeLocation, fileUnavailable, contentsChanged
+    std::string name;    // couldNotReadAgain: the copy's name
+    bool isKept = false; // couldNotReadAgain: the unreadable copy is the one kept
+
+    std::string message() const;
+    std::string description() const { return message(); }
+
+    bool operator==(const DuplicateRemovalRejection&) const = default;
+};
+
+struct LargestFileRemovalRejection {
+    enum class Kind {
+        pathsNotReviewed,
+        noFilesSelected,
+        unsafeLocation,  // path
+        fileUnavailable, // path
+        contentsChanged  // path
+    };
+
+    Kind kind = Kind::pathsNotReviewed;
+    std::string path;
+
+    std::string message() const;
+    std::string description() const { return message(); }
+
+    bool operator==(const LargestFileRemovalRejection&) const = default;
+};
+
+} // namespace korvane

@@ -1,0 +1,64 @@
+#include "tools/FileReading.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+
+std::expected<platform::UniqueFd, int> openFileForReading(const std::string& path)
+{
+    platform::UniqueFd fd(
+        ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
+        return std::unexpected(errno);
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        return std::unexpected(errno);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return std::unexpected(EINVAL);
+    }
+    return fd;
+}
+
+void closeQuietly(platform::UniqueFd& file)
+{
+    file.reset();
+}
+
+std::expected<std::span<const unsigned char>, int> readChunk(int fd,
+                                                             std::span<unsigned char> buffer)
+{
+    // Filled up to the end of the file, so that two files read side by side
+    // stay in step chunk for chunk even where a read returns less.
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return std::span<const unsigned char>(buffer.data(), filled);
+}
+
+bool chunksEqual(std::optional<std::span<const unsigned char>> first,
+                 std::optional<std::span<const unsigned char>> second)
+{
+    const std::span<const unsigned char> a = first.value_or(std::span<const unsigned char>{});
+    const std::span<const unsigned char> b = second.value_or(std::span<const unsigned char>{});
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+} // namespace korvane

@@ -1,0 +1,133 @@
+#include "tools/StorageFileSupport.h"
+
+#include "testing/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using Roots = std::vector<std::string>;
+
+TEST(StorageFileSupportTest, NormalizedRootsDropRepeatsAndNestedFolders)
+{
+    const struct {
+        Roots roots;
+        Roots expected;
+    } cases[] = {
+        {{"/Users/ann/Music", "/Users/ann", "/Users/ann/./Music/"}, {"/Users/ann"}},
+        {{"/Users/ann/annabel", "/Users/ann"}, {"/Users/ann"}},
+        {{"/Users/ann", "/Users/annabel"}, {"/Users/ann", "/Users/annabel"}},
+        {{"/Users", "/"}, {"/"}},
+        {{"/a/b/../c", "/a/c/d"}, {"/a/c"}},
+        {{"/a//b/", "/a/b"}, {"/a/b"}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StorageFileSupport::normalizedRoots(c.roots), c.expected)
+            << ::testing::PrintToString(c.roots);
+    }
+}
+
+TEST(StorageFileSupportTest, ManagedComponents)
+{
+    const struct {
+        std::string path;
+        bool managed;
+    } cases[] = {
+        {"/Users/ann/Documents/a.txt", false},
+        {"/Users/ann/Documents/.git/x", true},
+        {"/Users/ann/Documents/./x", false},
+        {"/Users/ann/web/node_modules/a.js", true},
+        {"/Users/ann/web/NODE_MODULES/a.js", false},
+        {"/Users/ann/VMs/Win.vmwarevm/disk.vmdk", true},
+        {"/Users/ann/Pictures/Photos Library.photoslibrary/x.jpg", true},
+        {"/Users/ann/Pictures/Old.PhotosLibrary/x.jpg", true},
+        {"/Users/ann/Music/Old Library/a.mp3", true},
+        {"/Users/ann/Library/x", true},
+        {"/Users/ann/notes.bundle", true},
+        {"/Users/ann/Documents/.DS_Store", true},
+        {"/Volumes/USB/Library/x", false},
+        {"/Volumes/USB/.hidden/x", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StorageFileSupport::hasManagedComponent(c.path, "/Users/ann"), c.managed)
+            << c.path;
+    }
+}
+
+TEST(StorageFileSupportTest, ProtectedAreasOfOtherVolumesAndMediaLibraries)
+{
+    const struct {
+        std::string path;
+        bool protectedArea;
+    } cases[] = {
+        {"/Volumes/Ext/System/x", true},
+        {"/Volumes/Ext/.Trashes/501/x", true},
+        {"/Volumes/Ext/Users/bob/Library/Caches/x", true},
+        {"/Volumes/Ext/Users/bob/Documents/x", false},
+        {"/Volumes/Ext", false},
+        {"/System/Library/x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StorageFileSupport::isProtectedAreaOfOtherVolume(c.path), c.protectedArea)
+            << c.path;
+    }
+    EXPECT_TRUE(StorageFileSupport::isInsideMediaLibrary("/m/Songs.MusicLibrary/a.mp3"));
+    EXPECT_FALSE(StorageFileSupport::isInsideMediaLibrary("/m/Songs/a.mp3"));
+}
+
+TEST(StorageFileSupportTest, BuildOutputNeedsAProjectMarkerBesideIt)
+{
+    testing::TempDir home;
+    const std::string root = home.path().string();
+    home.writeFile("code/app/target/debug/app");
+    home.writeFile("build/x.o");
+    const std::string inTarget = (home / "code/app/target/debug/app").string();
+    const std::string inBuild = (home / "build/x.o").string();
+
+    EXPECT_FALSE(StorageFileSupport::isInsideBuildOutput(inTarget, root));
+    home.writeFile("code/app/Cargo.toml");
+    EXPECT_TRUE(StorageFileSupport::isInsideBuildOutput(inTarget, root));
+
+    // A build folder directly inside the home folder looks for the markers in
+    // the home folder itself.
+    EXPECT_FALSE(StorageFileSupport::isInsideBuildOutput(inBuild, root));
+    home.makeFolder("Makefile");
+    EXPECT_TRUE(StorageFileSupport::isInsideBuildOutput(inBuild, root));
+}
+
+TEST(StorageFileSupportTest, PackagesAreFoundInsideTheRootOnly)
+{
+    EXPECT_TRUE(
+        StorageFileSupport::isInsidePackage("/home/ann/Desktop/Tool.app/Contents/x", "/home/ann"));
+    EXPECT_FALSE(StorageFileSupport::isInsidePackage("/home/ann/Desktop/Tools/x", "/home/ann"));
+    EXPECT_FALSE(StorageFileSupport::isInsidePackage("/opt/Tool.app/x", "/home/ann"));
+}
+
+TEST(StorageFileSupportTest, LocalAvailabilityOfCloudItems)
+{
+    using Status = StorageFileSupport::DownloadingStatus;
+    EXPECT_TRUE(StorageFileSupport::isLocallyAvailable({}));
+    EXPECT_TRUE(StorageFileSupport::isLocallyAvailable({false, std::nullopt}));
+    EXPECT_TRUE(StorageFileSupport::isLocallyAvailable({true, Status::current}));
+    EXPECT_FALSE(StorageFileSupport::isLocallyAvailable({true, Status::notDownloaded}));
+    EXPECT_FALSE(StorageFileSupport::isLocallyAvailable({true, Status::downloaded}));
+    EXPECT_FALSE(StorageFileSupport::isLocallyAvailable({true, std::nullopt}));
+}
+
+TEST(StorageFileSupportTest, FileStatusDescribesALinkItself)
+{
+    testing::TempDir dir;
+    dir.writeFile("target", "12345");
+    std::filesystem::create_symlink(dir / "target", dir / "link");
+    const auto link = StorageFileSupport::fileStatus((dir / "link").c_str());
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(S_ISLNK(link->st_mode));
+    EXPECT_FALSE(StorageFileSupport::fileStatus((dir / "missing").c_str()));
+    EXPECT_FALSE(StorageFileSupport::fileStatus(nullptr));
+}
+
+} // namespace
+} // namespace korvane
