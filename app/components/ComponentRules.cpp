@@ -9,8 +9,8 @@
 
 namespace korvane::app {
 
-FlowPlacement flowPlacement(const std::vector<FlowSize>& children, double hSpacing,
-                            double vSpacing, double available)
+FlowPlacement flowPlacement(const std::vector<FlowSize>& children, double hSpacing, double vSpacing,
+                            double available)
 {
     FlowPlacement out;
     double x = 0, y = 0, rowHeight = 0, widest = 0;
@@ -25,7 +25,8 @@ FlowPlacement flowPlacement(const std::vector<FlowSize>& children, double hSpaci
         rowHeight = std::max(rowHeight, child.height);
         x += child.width + hSpacing;
     }
-    out.size = {std::isfinite(available) ? available : widest, children.empty() ? 0 : y + rowHeight};
+    out.size = {std::isfinite(available) ? available : widest,
+                children.empty() ? 0 : y + rowHeight};
     return out;
 }
 
@@ -105,7 +106,10 @@ ValueRange sparklineRange(const std::vector<double>& values)
     return {*lo, *hi};
 }
 
-int bigNumberPixelSize(double factor) { return TextScale::wholePointSize(40, factor); }
+int bigNumberPixelSize(double factor)
+{
+    return TextScale::wholePointSize(40, factor);
+}
 
 std::string infoButtonAccessibleName(const std::optional<std::string>& title)
 {

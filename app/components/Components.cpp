@@ -3,27 +3,32 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QFontDatabase>
 #include <QGraphicsLayout>
-#include <QAreaSeries>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <QVariantAnimation>
-#include <QVBoxLayout>
-
 #include <cmath>
 
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text) { return QString::fromStdString(text); }
-QString cssColor(const QColor& c) { return c.name(QColor::HexArgb); }
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+QString cssColor(const QColor& c)
+{
+    return c.name(QColor::HexArgb);
+}
 } // namespace
 
 QLabel* plainLabel(const std::string& text, double baseSize, std::optional<QFont::Weight> weight,
@@ -47,7 +52,10 @@ void setTextColor(QWidget* widget, const QColor& color)
 
 // --- FlowLayout --------------------------------------------------------------
 
-FlowLayout::FlowLayout(double h, double v, QWidget* parent) : QLayout(parent), m_horizontal(h), m_vertical(v)
+FlowLayout::FlowLayout(double h, double v, QWidget* parent)
+    : QLayout(parent)
+    , m_horizontal(h)
+    , m_vertical(v)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -58,8 +66,14 @@ FlowLayout::~FlowLayout()
         delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { m_items.push_back(item); }
-int FlowLayout::count() const { return static_cast<int>(m_items.size()); }
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.push_back(item);
+}
+int FlowLayout::count() const
+{
+    return static_cast<int>(m_items.size());
+}
 QLayoutItem* FlowLayout::itemAt(int i) const
 {
     return i >= 0 && i < count() ? m_items[static_cast<std::size_t>(i)] : nullptr;
@@ -107,14 +121,15 @@ void FlowLayout::setGeometry(const QRect& rect)
     QLayout::setGeometry(rect);
     const FlowPlacement p = place(rect.width());
     for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_items[i]->setGeometry(QRect(QPoint(rect.x() + int(p.origins[i].width),
-                                             rect.y() + int(p.origins[i].height)),
-                                      m_items[i]->sizeHint()));
+        m_items[i]->setGeometry(
+            QRect(QPoint(rect.x() + int(p.origins[i].width), rect.y() + int(p.origins[i].height)),
+                  m_items[i]->sizeHint()));
 }
 
 // --- Card --------------------------------------------------------------------
 
-Card::Card(double padding, QWidget* parent) : QFrame(parent)
+Card::Card(double padding, QWidget* parent)
+    : QFrame(parent)
 {
     m_content = new QVBoxLayout(this);
     const int pad = int(padding);
@@ -139,7 +154,9 @@ void Card::paintEvent(QPaintEvent*)
 // --- InfoButton --------------------------------------------------------------
 
 InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidget* parent)
-    : QPushButton(QStringLiteral("\u24D8"), parent), m_text(std::move(text)), m_title(std::move(title))
+    : QPushButton(QStringLiteral("\u24D8"), parent)
+    , m_text(std::move(text))
+    , m_title(std::move(title))
 {
     setFlat(true);
     setObjectName(q(infoButtonIdentifier(m_title)));
@@ -169,24 +186,34 @@ InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidg
     });
 }
 
-bool InfoButton::isShown() const { return m_popup && m_popup->isVisible(); }
+bool InfoButton::isShown() const
+{
+    return m_popup && m_popup->isVisible();
+}
 
 // --- labels ------------------------------------------------------------------
 
 std::string safetySymbol(SafetyLevel level)
 {
     switch (level) {
-    case SafetyLevel::safe: return "\u2713";
-    case SafetyLevel::recoverable: return "\u21E9";
-    case SafetyLevel::review: return "\u25C9";
-    case SafetyLevel::protected_: return "\u26BF";
-    case SafetyLevel::guided: return "\u2630";
-    case SafetyLevel::unknown: return "?";
+    case SafetyLevel::safe:
+        return "\u2713";
+    case SafetyLevel::recoverable:
+        return "\u21E9";
+    case SafetyLevel::review:
+        return "\u25C9";
+    case SafetyLevel::protected_:
+        return "\u26BF";
+    case SafetyLevel::guided:
+        return "\u2630";
+    case SafetyLevel::unknown:
+        return "?";
     }
     return "?";
 }
 
-SafetyLabel::SafetyLabel(SafetyLevel level, QWidget* parent) : QLabel(parent)
+SafetyLabel::SafetyLabel(SafetyLevel level, QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(q(safetySymbol(level) + " " + title(level)));
@@ -199,7 +226,9 @@ SafetyLabel::SafetyLabel(SafetyLevel level, QWidget* parent) : QLabel(parent)
                                   {title(level), definition(level)})));
 }
 
-Tag::Tag(const std::string& text, const QColor& tint, QWidget* parent) : QLabel(parent), m_tint(tint)
+Tag::Tag(const std::string& text, const QColor& tint, QWidget* parent)
+    : QLabel(parent)
+    , m_tint(tint)
 {
     setTextFormat(Qt::PlainText);
     setText(q(text));
@@ -225,7 +254,9 @@ void Tag::paintEvent(QPaintEvent* event)
 namespace {
 class ConfidenceDots : public QWidget {
 public:
-    ConfidenceDots(Confidence c, QWidget* parent) : QWidget(parent), m_index(int(c))
+    ConfidenceDots(Confidence c, QWidget* parent)
+        : QWidget(parent)
+        , m_index(int(c))
     {
         setFixedSize(3 * 5 + 2 * 2, 5);
     }
@@ -250,7 +281,8 @@ private:
 };
 } // namespace
 
-ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent) : QWidget(parent)
+ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -262,7 +294,8 @@ ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent) : QWidget
     setAccessibleName(q(title(confidence)));
 }
 
-BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent) : QLabel(parent)
+BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
+    : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setText(q(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
@@ -296,10 +329,14 @@ StatTile::StatTile(const std::string& title, const std::string& value,
 QColor InlineNotice::tint(Style style, Appearance a)
 {
     switch (style) {
-    case Style::information: return Palette::accentText(a);
-    case Style::attention: return Palette::amberText(a);
-    case Style::success: return Palette::greenText(a);
-    case Style::failure: return Palette::statusRed();
+    case Style::information:
+        return Palette::accentText(a);
+    case Style::attention:
+        return Palette::amberText(a);
+    case Style::success:
+        return Palette::greenText(a);
+    case Style::failure:
+        return Palette::statusRed();
     }
     return Palette::accentText(a);
 }
@@ -307,19 +344,24 @@ QColor InlineNotice::tint(Style style, Appearance a)
 std::string InlineNotice::symbol(Style style)
 {
     switch (style) {
-    case Style::information: return "\u24D8";
-    case Style::attention: return "!";
-    case Style::success: return "\u2713";
-    case Style::failure: return "\u2715";
+    case Style::information:
+        return "\u24D8";
+    case Style::attention:
+        return "!";
+    case Style::success:
+        return "\u2713";
+    case Style::failure:
+        return "\u2715";
     }
     return "";
 }
 
 InlineNotice::InlineNotice(Style style, const std::string& title,
                            const std::optional<std::string>& message,
-                           const std::optional<std::string>& actionTitle, std::function<void()> action,
-                           QWidget* parent)
-    : QFrame(parent), m_style(style)
+                           const std::optional<std::string>& actionTitle,
+                           std::function<void()> action, QWidget* parent)
+    : QFrame(parent)
+    , m_style(style)
 {
     const Appearance a = currentAppearance();
     auto* row = new QHBoxLayout(this);
@@ -360,7 +402,8 @@ void InlineNotice::paintEvent(QPaintEvent*)
 
 CountUpBytesText::CountUpBytesText(std::function<std::string(const std::string&)> sentence,
                                    QWidget* parent)
-    : QLabel(parent), m_sentence(std::move(sentence))
+    : QLabel(parent)
+    , m_sentence(std::move(sentence))
 {
     setTextFormat(Qt::PlainText);
     show(0);
@@ -396,9 +439,9 @@ void CountUpBytesText::setBytes(std::int64_t bytes)
         m_animation->setEndValue(1.0);
     }
     m_animation->disconnect(this);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this, start, bytes](const QVariant& v) {
-        show(easedCount(start, bytes, v.toDouble()));
-    });
+    connect(
+        m_animation, &QVariantAnimation::valueChanged, this,
+        [this, start, bytes](const QVariant& v) { show(easedCount(start, bytes, v.toDouble())); });
     show(start);
     m_animation->start();
 }
@@ -422,7 +465,9 @@ QColor changeShrankColor(Appearance a)
 }
 
 ChangeBar::ChangeBar(double fraction, bool shrank, QWidget* parent)
-    : QWidget(parent), m_fraction(fraction), m_shrank(shrank)
+    : QWidget(parent)
+    , m_fraction(fraction)
+    , m_shrank(shrank)
 {
     setFixedHeight(6);
     setMinimumWidth(40);
@@ -588,7 +633,8 @@ QWidget* makeSparkline(const std::vector<std::pair<double, double>>& points, con
 
 SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& actionID,
                            std::function<void()> action, QWidget* parent)
-    : QWidget(parent), m_action(std::move(action))
+    : QWidget(parent)
+    , m_action(std::move(action))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 8, 24, 8);
@@ -613,8 +659,14 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
     setMaximumWidth(1040 + 48);
 }
 
-void SelectionBar::setSummary(const std::string& summary) { m_summary->setText(q(summary)); }
-void SelectionBar::setActionEnabled(bool enabled) { m_button->setEnabled(enabled); }
+void SelectionBar::setSummary(const std::string& summary)
+{
+    m_summary->setText(q(summary));
+}
+void SelectionBar::setActionEnabled(bool enabled)
+{
+    m_button->setEnabled(enabled);
+}
 
 LinkButton::LinkButton(const std::string& title, std::function<void()> action, QWidget* parent)
     : QPushButton(q(title), parent)
@@ -665,7 +717,8 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
         }
         auto* button = new QPushButton(QStringLiteral("\u2192"), m_body);
         button->setFlat(true);
-        const QString revealText = q(localized("Reveal in Finder", "Show a place in the file manager"));
+        const QString revealText =
+            q(localized("Reveal in Finder", "Show a place in the file manager"));
         button->setToolTip(revealText);
         button->setAccessibleName(revealText);
         connect(button, &QPushButton::clicked, this, [reveal, p = item.path] {
@@ -689,7 +742,13 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
     });
 }
 
-void PathDisclosure::setExpanded(bool expanded) { m_toggle->setChecked(expanded); }
-bool PathDisclosure::isExpanded() const { return m_toggle->isChecked(); }
+void PathDisclosure::setExpanded(bool expanded)
+{
+    m_toggle->setChecked(expanded);
+}
+bool PathDisclosure::isExpanded() const
+{
+    return m_toggle->isChecked();
+}
 
 } // namespace korvane::app

@@ -14,7 +14,6 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QWidget>
-
 #include <functional>
 #include <vector>
 

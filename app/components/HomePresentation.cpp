@@ -9,14 +9,15 @@ std::optional<std::string> HomePresentation::Storage::Part::cleanableText() cons
 {
     if (cleanableBytes <= 0)
         return std::nullopt;
-    return localized("%@ can be cleaned up", "Storage legend: how much of a group can be cleaned up",
+    return localized("%@ can be cleaned up",
+                     "Storage legend: how much of a group can be cleaned up",
                      {ByteFormat::estimate(cleanableBytes)});
 }
 
 std::string HomePresentation::Storage::Part::accessibilityLabel() const
 {
-    std::string label = localized("%@, %@", "VoiceOver: a storage group's name and its size",
-                                  {title, shown});
+    std::string label =
+        localized("%@, %@", "VoiceOver: a storage group's name and its size", {title, shown});
     if (const auto cleanable = cleanableText())
         label += ", " + *cleanable;
     return label;

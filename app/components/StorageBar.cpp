@@ -22,7 +22,8 @@ void paintHatch(QPainter& painter, const QRectF& rect, const QColor& fill, const
         painter.drawLine(QPointF(s.x1, s.y1), QPointF(s.x2, s.y2));
 }
 
-StorageBar::StorageBar(QWidget* parent) : QWidget(parent)
+StorageBar::StorageBar(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumHeight(static_cast<int>(storageBarHeight));
@@ -108,7 +109,8 @@ void StorageBar::paintEvent(QPaintEvent*)
     const double usedEnd = segments.empty() ? 0 : segments.back().x + segments.back().width;
     p.setFont(TextScale::font(10, QFont::Medium));
     p.setPen(Palette::secondaryText(appearance));
-    const QString free = QString::fromStdString(localized("Free", "Storage bar: the disk space not in use"));
+    const QString free =
+        QString::fromStdString(localized("Free", "Storage bar: the disk space not in use"));
     if (placement == FreeLabelPlacement::insideBar)
         p.drawText(QRectF(usedEnd, 0, w - usedEnd, storageBarHeight), Qt::AlignCenter, free);
     else
@@ -121,7 +123,10 @@ void StorageBar::mouseMoveEvent(QMouseEvent* event)
     highlight(segmentAt(storageBarSegments(m_storage, width()), event->position().x()));
 }
 
-void StorageBar::leaveEvent(QEvent*) { highlight(std::nullopt); }
+void StorageBar::leaveEvent(QEvent*)
+{
+    highlight(std::nullopt);
+}
 
 void StorageBar::mousePressEvent(QMouseEvent* event)
 {
@@ -139,9 +144,9 @@ bool StorageBar::event(QEvent* event)
         for (const StoragePart& part : m_storage.parts)
             if (id == part.id) {
                 QToolTip::showText(help->globalPos(),
-                                   QString::fromStdString(localized(
-                                       "%@: %@", "Storage bar: a group's name and size",
-                                       {part.title, part.shown})),
+                                   QString::fromStdString(
+                                       localized("%@: %@", "Storage bar: a group's name and size",
+                                                 {part.title, part.shown})),
                                    this);
                 return true;
             }

@@ -3,7 +3,6 @@
 #include "components/StorageCharts.h"
 
 #include <QWidget>
-
 #include <functional>
 
 namespace korvane::app {

@@ -136,7 +136,10 @@ std::optional<std::string> segmentAt(const std::vector<StorageSegment>& segments
     return std::nullopt;
 }
 
-double legendColumnWidth(double factor) { return roundHalfAway(290 * factor); }
+double legendColumnWidth(double factor)
+{
+    return roundHalfAway(290 * factor);
+}
 
 std::vector<std::vector<StoragePart>> legendColumns(const std::vector<StoragePart>& parts,
                                                     int columns)
@@ -186,7 +189,10 @@ std::vector<StorageArc> storageRingArcs(const StorageRecord& storage)
     return arcs;
 }
 
-int storageRingSize(double factor) { return static_cast<int>(roundHalfAway(140 * factor)); }
+int storageRingSize(double factor)
+{
+    return static_cast<int>(roundHalfAway(140 * factor));
+}
 
 std::optional<std::string> storageRingArcAt(const std::vector<StorageArc>& arcs, double px,
                                             double py, double width, double height)

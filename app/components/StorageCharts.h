@@ -8,7 +8,6 @@
 #include "components/Theme.h"
 
 #include <QColor>
-
 #include <optional>
 #include <string>
 #include <vector>

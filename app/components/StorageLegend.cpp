@@ -24,7 +24,9 @@ QLabel* plainLabel(const std::string& text, QWidget* parent)
 class Swatch : public QWidget {
 public:
     Swatch(QColor fill, std::optional<QColor> stripe, QWidget* parent)
-        : QWidget(parent), m_fill(fill), m_stripe(stripe)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_stripe(stripe)
     {
         setFixedSize(14, 8);
     }
@@ -52,7 +54,9 @@ private:
 class StorageLegendRow : public QWidget {
 public:
     StorageLegendRow(StorageLegend* legend, const StoragePart& part, const StorageRecord& storage)
-        : QWidget(legend), m_legend(legend), m_id(part.id)
+        : QWidget(legend)
+        , m_legend(legend)
+        , m_id(part.id)
     {
         const Appearance a = currentAppearance();
         setObjectName(QString::fromStdString("overview.legend." + part.id));
@@ -75,7 +79,8 @@ public:
         line->addWidget(title, 1);
         line->addSpacing(12);
         auto* size = plainLabel(part.shown, this);
-        size->setStyleSheet(QString("color: %1").arg(Palette::secondaryText(a).name(QColor::HexArgb)));
+        size->setStyleSheet(
+            QString("color: %1").arg(Palette::secondaryText(a).name(QColor::HexArgb)));
         line->addWidget(size);
         if (legend->open) {
             m_chevron = new QLabel(QStringLiteral("\u203A"), this);
@@ -88,8 +93,8 @@ public:
         if (const auto cleanable = part.cleanableText()) {
             auto* cleanLine = new QHBoxLayout;
             cleanLine->setSpacing(8);
-            cleanLine->addWidget(new Swatch(storagePartColor(part, storage, a),
-                                            storageStripeColor(part, a), this));
+            cleanLine->addWidget(
+                new Swatch(storagePartColor(part, storage, a), storageStripeColor(part, a), this));
             auto* text = plainLabel(*cleanable, this);
             text->setFont(TextScale::font(12));
             text->setStyleSheet(secondary);
@@ -158,7 +163,8 @@ private:
     QLabel* m_chevron = nullptr;
 };
 
-StorageLegend::StorageLegend(QWidget* parent) : QWidget(parent)
+StorageLegend::StorageLegend(QWidget* parent)
+    : QWidget(parent)
 {
     connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] {
         m_columns = 0;
@@ -210,7 +216,10 @@ void StorageLegend::rowActivated(const std::string& id)
         open(id);
 }
 
-void StorageLegend::resizeEvent(QResizeEvent*) { rebuild(); }
+void StorageLegend::resizeEvent(QResizeEvent*)
+{
+    rebuild();
+}
 
 void StorageLegend::rebuild()
 {

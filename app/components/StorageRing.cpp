@@ -9,7 +9,8 @@
 
 namespace korvane::app {
 
-StorageRing::StorageRing(QWidget* parent) : QWidget(parent)
+StorageRing::StorageRing(QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     setObjectName("overview.ring");
@@ -171,9 +172,15 @@ void StorageRing::paintEvent(QPaintEvent*)
                QString::fromStdString(localized("Free", "Storage bar: the disk space not in use")));
 }
 
-void StorageRing::mouseMoveEvent(QMouseEvent* event) { highlight(arcAt(event->position())); }
+void StorageRing::mouseMoveEvent(QMouseEvent* event)
+{
+    highlight(arcAt(event->position()));
+}
 
-void StorageRing::leaveEvent(QEvent*) { highlight(std::nullopt); }
+void StorageRing::leaveEvent(QEvent*)
+{
+    highlight(std::nullopt);
+}
 
 void StorageRing::mousePressEvent(QMouseEvent* event)
 {

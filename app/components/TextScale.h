@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QObject>
-
 #include <optional>
 
 namespace korvane::app {

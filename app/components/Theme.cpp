@@ -8,16 +8,14 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDateTime>
-#include <QLocale>
 #include <QFontDatabase>
+#include <QLocale>
 #include <QPalette>
 #include <QStyle>
-
+#include <cmath>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
-
-#include <cmath>
 
 namespace korvane::app {
 
@@ -40,15 +38,22 @@ void TextScale::setFactor(double factor)
         emit factorChanged(factor);
 }
 
-void TextScale::apply(TextSize size) { setFactor(factorOf(size)); }
+void TextScale::apply(TextSize size)
+{
+    setFactor(factorOf(size));
+}
 
 double TextScale::factorOf(TextSize size)
 {
     switch (size) {
-    case TextSize::standard: return 1.0;
-    case TextSize::large: return 1.15;
-    case TextSize::larger: return 1.3;
-    case TextSize::largest: return 1.5;
+    case TextSize::standard:
+        return 1.0;
+    case TextSize::large:
+        return 1.15;
+    case TextSize::larger:
+        return 1.3;
+    case TextSize::largest:
+        return 1.5;
     }
     return 1.0;
 }
@@ -73,7 +78,10 @@ QFont TextScale::font(double base, std::optional<QFont::Weight> weight)
     return font;
 }
 
-bool isDark(Appearance a) { return a == Appearance::dark || a == Appearance::highContrastDark; }
+bool isDark(Appearance a)
+{
+    return a == Appearance::dark || a == Appearance::highContrastDark;
+}
 bool isHighContrast(Appearance a)
 {
     return a == Appearance::highContrastLight || a == Appearance::highContrastDark;
@@ -89,9 +97,9 @@ std::optional<int> portalColorScheme()
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    auto call = QDBusMessage::createMethodCall(
-        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.portal.Settings", "Read");
+    auto call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
+                                               "/org/freedesktop/portal/desktop",
+                                               "org.freedesktop.portal.Settings", "Read");
     call << QString("org.freedesktop.appearance") << QString("color-scheme");
     const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -137,22 +145,35 @@ bool reduceMotion()
     return false;
 }
 
-void setReduceMotionOverride(std::optional<bool> reduce) { g_reduceMotionOverride = reduce; }
+void setReduceMotionOverride(std::optional<bool> reduce)
+{
+    g_reduceMotionOverride = reduce;
+}
 
 QColor AppearanceColor::resolve(Appearance appearance) const
 {
     switch (appearance) {
-    case Appearance::light: return light;
-    case Appearance::dark: return dark;
-    case Appearance::highContrastLight: return highContrastLight.value_or(light);
-    case Appearance::highContrastDark: return highContrastDark.value_or(dark);
+    case Appearance::light:
+        return light;
+    case Appearance::dark:
+        return dark;
+    case Appearance::highContrastLight:
+        return highContrastLight.value_or(light);
+    case Appearance::highContrastDark:
+        return highContrastDark.value_or(dark);
     }
     return light;
 }
 
 namespace {
-QColor rgb(double r, double g, double b, double a = 1.0) { return QColor::fromRgbF(r, g, b, a); }
-QColor white(double level, double a = 1.0) { return QColor::fromRgbF(level, level, level, a); }
+QColor rgb(double r, double g, double b, double a = 1.0)
+{
+    return QColor::fromRgbF(r, g, b, a);
+}
+QColor white(double level, double a = 1.0)
+{
+    return QColor::fromRgbF(level, level, level, a);
+}
 } // namespace
 
 namespace Palette {
@@ -160,8 +181,8 @@ namespace Palette {
 // and separator colours.
 QColor windowBackground(Appearance a)
 {
-    return AppearanceColor{rgb(0.953, 0.957, 0.969), rgb(0.067, 0.075, 0.094), rgb(0.93, 0.93, 0.93),
-                           rgb(0.12, 0.12, 0.12)}
+    return AppearanceColor{rgb(0.953, 0.957, 0.969), rgb(0.067, 0.075, 0.094),
+                           rgb(0.93, 0.93, 0.93), rgb(0.12, 0.12, 0.12)}
         .resolve(a);
 }
 QColor cardBackground(Appearance a)
@@ -177,15 +198,30 @@ QColor cardBorder(Appearance a)
 QColor secondaryText(Appearance a)
 {
     switch (a) {
-    case Appearance::dark: return rgb(0.616, 0.651, 0.722);
-    case Appearance::highContrastDark: return white(1.0, 0.75);
-    default: return white(0.0, 0.64);
+    case Appearance::dark:
+        return rgb(0.616, 0.651, 0.722);
+    case Appearance::highContrastDark:
+        return white(1.0, 0.75);
+    default:
+        return white(0.0, 0.64);
     }
 }
-QColor primaryText(Appearance a) { return isDark(a) ? white(1.0, 0.85) : white(0.0, 0.85); }
-QColor statusGreen() { return rgb(0.204, 0.78, 0.349); }
-QColor statusBlue() { return rgb(0.0, 0.478, 1.0); }
-QColor statusRed() { return rgb(1.0, 0.231, 0.188); }
+QColor primaryText(Appearance a)
+{
+    return isDark(a) ? white(1.0, 0.85) : white(0.0, 0.85);
+}
+QColor statusGreen()
+{
+    return rgb(0.204, 0.78, 0.349);
+}
+QColor statusBlue()
+{
+    return rgb(0.0, 0.478, 1.0);
+}
+QColor statusRed()
+{
+    return rgb(1.0, 0.231, 0.188);
+}
 QColor accentText(Appearance a)
 {
     return AppearanceColor{rgb(0.0, 0.36, 0.80), rgb(0.40, 0.66, 1.0)}.resolve(a);
@@ -207,12 +243,18 @@ QColor amber(Appearance a)
 QColor tint(SafetyLevel level, Appearance a)
 {
     switch (level) {
-    case SafetyLevel::safe: return Palette::greenText(a);
-    case SafetyLevel::recoverable: return Palette::accentText(a);
-    case SafetyLevel::review: return Palette::amberText(a);
-    case SafetyLevel::protected_: return Palette::secondaryText(a);
-    case SafetyLevel::guided: return Palette::statusBlue();
-    case SafetyLevel::unknown: return Palette::amberText(a);
+    case SafetyLevel::safe:
+        return Palette::greenText(a);
+    case SafetyLevel::recoverable:
+        return Palette::accentText(a);
+    case SafetyLevel::review:
+        return Palette::amberText(a);
+    case SafetyLevel::protected_:
+        return Palette::secondaryText(a);
+    case SafetyLevel::guided:
+        return Palette::statusBlue();
+    case SafetyLevel::unknown:
+        return Palette::amberText(a);
     }
     return Palette::secondaryText(a);
 }
@@ -221,12 +263,18 @@ QColor color(DisplayGroup group, Appearance a)
 {
     const auto pick = [&](QColor light, QColor dark) { return isDark(a) ? dark : light; };
     switch (group) {
-    case DisplayGroup::appleIntelligence: return pick(rgb(0.36, 0.35, 0.78), rgb(0.55, 0.54, 0.95));
-    case DisplayGroup::developer: return pick(rgb(0.06, 0.49, 0.55), rgb(0.25, 0.72, 0.78));
-    case DisplayGroup::virtualMachines: return pick(rgb(0.55, 0.36, 0.70), rgb(0.72, 0.55, 0.88));
-    case DisplayGroup::systemData: return pick(rgb(0.22, 0.47, 0.80), rgb(0.42, 0.64, 0.95));
-    case DisplayGroup::personal: return pick(rgb(0.62, 0.50, 0.40), rgb(0.78, 0.66, 0.55));
-    case DisplayGroup::unclassified: return pick(white(0.78), white(0.36));
+    case DisplayGroup::appleIntelligence:
+        return pick(rgb(0.36, 0.35, 0.78), rgb(0.55, 0.54, 0.95));
+    case DisplayGroup::developer:
+        return pick(rgb(0.06, 0.49, 0.55), rgb(0.25, 0.72, 0.78));
+    case DisplayGroup::virtualMachines:
+        return pick(rgb(0.55, 0.36, 0.70), rgb(0.72, 0.55, 0.88));
+    case DisplayGroup::systemData:
+        return pick(rgb(0.22, 0.47, 0.80), rgb(0.42, 0.64, 0.95));
+    case DisplayGroup::personal:
+        return pick(rgb(0.62, 0.50, 0.40), rgb(0.78, 0.66, 0.55));
+    case DisplayGroup::unclassified:
+        return pick(white(0.78), white(0.36));
     }
     return white(0.5);
 }
@@ -262,9 +310,10 @@ std::string relativeTimeText(Date date, Date now)
         double seconds;
         URelativeDateTimeUnit unit;
     };
-    static constexpr Step steps[] = {{31'536'000, UDAT_REL_UNIT_YEAR}, {2'592'000, UDAT_REL_UNIT_MONTH},
-                                     {604'800, UDAT_REL_UNIT_WEEK},    {86'400, UDAT_REL_UNIT_DAY},
-                                     {3'600, UDAT_REL_UNIT_HOUR},      {60, UDAT_REL_UNIT_MINUTE}};
+    static constexpr Step steps[] = {
+        {31'536'000, UDAT_REL_UNIT_YEAR}, {2'592'000, UDAT_REL_UNIT_MONTH},
+        {604'800, UDAT_REL_UNIT_WEEK},    {86'400, UDAT_REL_UNIT_DAY},
+        {3'600, UDAT_REL_UNIT_HOUR},      {60, UDAT_REL_UNIT_MINUTE}};
     const Step* step = &steps[5];
     for (const Step& s : steps)
         if (elapsed >= s.seconds) {
@@ -281,8 +330,8 @@ std::string relativeTimeText(Date date, Date now)
 
 std::string shortDateTimeText(Date date, Date now)
 {
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>(date.secondsSince1970 * 1000.0));
+    const QDateTime when =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.secondsSince1970 * 1000.0));
     const QLocale locale(QString::fromStdString(TextLocale::current().localeIdentifier));
     const QString time = locale.toString(when.time(), QLocale::ShortFormat);
     const QString day = shortDateForm(now.secondsSince(date)) == ShortDateForm::weekdayAndTime

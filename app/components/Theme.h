@@ -12,7 +12,6 @@
 #include "vocabulary/SafetyLevel.h"
 
 #include <QColor>
-
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -49,9 +49,8 @@ TEST(PathDisclosureTest, WritesTheHomeFolderAsTilde)
 
 TEST(WhatChangedTest, ScalesBarsToTheLargestChange)
 {
-    const std::vector<HeroRow> rows{{"Developer", 3'000'000'000},
-                                    {"Personal", -1'000'000'000},
-                                    {"System Data", 0}};
+    const std::vector<HeroRow> rows{
+        {"Developer", 3'000'000'000}, {"Personal", -1'000'000'000}, {"System Data", 0}};
     const auto scale = whatChangedScale(rows);
     EXPECT_EQ(scale, 3'000'000'000);
     EXPECT_EQ(changeArrowSymbol(rows[0].bytes), "arrow.up");

@@ -5,8 +5,8 @@
 namespace korvane::app {
 namespace {
 
-StoragePart part(std::string id, std::int64_t bytes, std::optional<DisplayGroup> group = std::nullopt,
-                 std::int64_t cleanable = 0)
+StoragePart part(std::string id, std::int64_t bytes,
+                 std::optional<DisplayGroup> group = std::nullopt, std::int64_t cleanable = 0)
 {
     StoragePart p;
     p.id = id;
@@ -48,8 +48,8 @@ TEST(StorageBarSegmentsTest, TinyPartsBorrowFromLargeOnesOnlyWhenTheyCanAffordIt
     };
     const Case cases[] = {
         {{990, 5, 5}, 300, 1000, {290, 5, 5}},
-        {{4, 4, 10}, 100, 100, {5, 5, 8}},  // shortfall 2, large 10 > 4
-        {{1, 6}, 100, 100, {1, 6}},         // shortfall 4, large 6 < 8: raw widths stand
+        {{4, 4, 10}, 100, 100, {5, 5, 8}}, // shortfall 2, large 10 > 4
+        {{1, 6}, 100, 100, {1, 6}},        // shortfall 4, large 6 < 8: raw widths stand
         {{5, 50, 1}, 100, 100, {5 - 20.0 / 55, 50 - 200.0 / 55, 5}}, // exactly 5 counts as large
     };
     for (const Case& c : cases) {
@@ -114,16 +114,18 @@ TEST(StorageBarSegmentsTest, HitTestCountsGapsAndClearsOverFreeSpace)
 
 TEST(StoragePartColorTest, ShadesEverySecondGroupedPartFromTheLast)
 {
-    const auto r = record({part("A", 1, DisplayGroup::developer), part("U", 1),
-                           part("B", 1, DisplayGroup::personal), part("C", 1, DisplayGroup::systemData)},
-                          10);
+    const auto r =
+        record({part("A", 1, DisplayGroup::developer), part("U", 1),
+                part("B", 1, DisplayGroup::personal), part("C", 1, DisplayGroup::systemData)},
+               10);
     const auto a = Appearance::light;
     EXPECT_FALSE(isShadedStoragePart(r.parts[0], r));
     EXPECT_TRUE(isShadedStoragePart(r.parts[2], r));
     EXPECT_FALSE(isShadedStoragePart(r.parts[3], r));
     EXPECT_EQ(storagePartColor(r.parts[0], r, a), color(DisplayGroup::developer, a));
     EXPECT_EQ(storagePartColor(r.parts[1], r, a), ungroupedPartColor(a));
-    EXPECT_EQ(storagePartColor(r.parts[2], r, a), shadedChartColor(color(DisplayGroup::personal, a), a));
+    EXPECT_EQ(storagePartColor(r.parts[2], r, a),
+              shadedChartColor(color(DisplayGroup::personal, a), a));
     EXPECT_EQ(storageStripeColor(r.parts[2], a), color(DisplayGroup::personal, a));
 }
 

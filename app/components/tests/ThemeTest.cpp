@@ -1,8 +1,7 @@
 #include "components/Theme.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace korvane::app {
 namespace {

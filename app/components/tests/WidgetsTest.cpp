@@ -3,12 +3,11 @@
 #include "components/StorageLegend.h"
 #include "components/StorageRing.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace korvane::app {
 namespace {
@@ -45,7 +44,8 @@ StorageRecord sampleRecord()
 
 bool near(QColor a, QColor b, int tolerance = 6)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -108,7 +108,8 @@ TEST(StorageRingWidgetTest, DrawsArcsFromTwelveOClockAndHitTestsThem)
     const QImage image = render(ring, {140, 140});
     EXPECT_DOUBLE_EQ(ring.drawn(), 1.0) << "reduce motion draws in at once";
     // Just right of twelve o'clock on the middle radius: the first arc.
-    EXPECT_TRUE(near(image.pixelColor(76, 8), storagePartColor(record.parts[0], record, Appearance::light)));
+    EXPECT_TRUE(near(image.pixelColor(76, 8),
+                     storagePartColor(record.parts[0], record, Appearance::light)));
     // Nine o'clock is free space: no part colour.
     EXPECT_FALSE(near(image.pixelColor(7, 70), color(DisplayGroup::personal, Appearance::light)));
     EXPECT_EQ(ring.objectName(), "overview.ring");
@@ -151,7 +152,8 @@ TEST(SelectionBarWidgetTest, ADisabledBarIgnoresItsShortcut)
 {
     QWidget window;
     int runs = 0;
-    auto* bar = new SelectionBar("Clean Up", "cleanup.action", [&] { ++runs; }, &window);
+    auto* bar = new SelectionBar(
+        "Clean Up", "cleanup.action", [&] { ++runs; }, &window);
     bar->setSummary("3 items, 2 GB");
     window.resize(600, 60);
     window.show();
@@ -170,8 +172,8 @@ TEST(PathDisclosureWidgetTest, CapsAtFiftyAndShowsPathsLiterally)
 {
     std::vector<PathDisclosure::Item> items;
     for (int i = 0; i < 51; ++i)
-        items.push_back({"/home/ann/<i>file" + std::to_string(i) + "</i>", i % 2 ? std::nullopt
-                                                                                 : std::optional<std::int64_t>(1000)});
+        items.push_back({"/home/ann/<i>file" + std::to_string(i) + "</i>",
+                         i % 2 ? std::nullopt : std::optional<std::int64_t>(1000)});
     PathDisclosure fifty("Places", {items.begin(), items.begin() + 50}, "/home/ann", {});
     EXPECT_EQ(fifty.findChildren<QLabel*>("path").size(), 50);
     EXPECT_EQ(fifty.findChild<QLabel*>("more"), nullptr);
@@ -198,8 +200,8 @@ TEST(SmallWidgetsTest, NamesAndTexts)
     EXPECT_EQ(count.text(), "2.5 GB") << "reduce motion shows the final size at once";
     count.setBytes(3'000'000'000);
     EXPECT_EQ(count.text(), "3 GB");
-    WhatChangedRows rows({{"<b>Dev</b>", 3'000'000'000}, {"Personal", -1'000'000'000}, {"Other", 0}},
-                         true);
+    WhatChangedRows rows(
+        {{"<b>Dev</b>", 3'000'000'000}, {"Personal", -1'000'000'000}, {"Other", 0}}, true);
     EXPECT_EQ(rows.objectName(), "whatChanged.rows");
     EXPECT_NE(rows.findChild<QLabel*>("arrow.down"), nullptr);
     EXPECT_NE(rows.findChild<QLabel*>("minus"), nullptr);
