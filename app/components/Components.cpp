@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -149,6 +150,183 @@ void Card::paintEvent(QPaintEvent*)
     p.setBrush(Palette::cardBackground(a));
     p.setPen(QPen(border, line));
     p.drawRoundedRect(r, 12, 12);
+}
+
+// --- page, grouped section, rows ------------------------------------------------
+
+Page::Page(double maxWidth, double spacing, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(24, 24, 24, 24);
+    auto* column = new QWidget(holder);
+    column->setMaximumWidth(int(maxWidth));
+    m_content = new QVBoxLayout(column);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(int(spacing));
+    m_content->setAlignment(Qt::AlignTop);
+    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+}
+
+namespace {
+class GroupedRows : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::vector<std::pair<QWidget*, double>> rows;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Appearance a = currentAppearance();
+        QColor border = Palette::cardBorder(a);
+        border.setAlphaF(border.alphaF() * 0.55f);
+        p.setBrush(Palette::cardBackground(a));
+        p.setPen(QPen(border, 0.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+        QColor divider = Palette::cardBorder(a);
+        divider.setAlphaF(divider.alphaF() * 0.6f);
+        // The first row's divider would cross the rounded top: only lines between rows.
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const QRect r = rows[i].first->geometry();
+            p.fillRect(QRectF(r.x() + rows[i].second, r.y(), r.width() - rows[i].second, 1),
+                       divider);
+        }
+    }
+};
+} // namespace
+
+GroupedSection::GroupedSection(const std::optional<std::string>& title,
+                               const std::optional<std::string>& subtitle,
+                               const std::optional<std::string>& info,
+                               const std::optional<std::string>& footer, QWidget* accessory,
+                               QWidget* parent)
+    : QWidget(parent)
+{
+    const QColor secondary = Palette::secondaryText(currentAppearance());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (title || accessory) {
+        m_header = new QWidget(this);
+        auto* header = new QHBoxLayout(m_header);
+        header->setContentsMargins(4, 0, 4, 0);
+        header->setSpacing(8);
+        auto* heading = new QVBoxLayout;
+        heading->setSpacing(2);
+        if (title) {
+            auto* titleRow = new QHBoxLayout;
+            titleRow->setSpacing(4);
+            titleRow->addWidget(plainLabel(*title, 13, QFont::Bold, m_header));
+            if (info)
+                titleRow->addWidget(new InfoButton(*info, *title, m_header));
+            titleRow->addStretch(1);
+            heading->addLayout(titleRow);
+        }
+        if (subtitle) {
+            auto* sub = plainLabel(*subtitle, 11, std::nullopt, m_header);
+            sub->setWordWrap(true);
+            setTextColor(sub, secondary);
+            heading->addWidget(sub);
+        }
+        header->addLayout(heading, 1);
+        if (accessory) {
+            accessory->setParent(m_header);
+            header->addWidget(accessory, 0, Qt::AlignRight);
+        }
+        column->addWidget(m_header);
+    }
+    m_rows = new GroupedRows(this);
+    m_rowLayout = new QVBoxLayout(m_rows);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    column->addWidget(m_rows);
+    if (footer) {
+        auto* foot = plainLabel(*footer, 10, std::nullopt, this);
+        foot->setWordWrap(true);
+        foot->setContentsMargins(4, 0, 4, 0);
+        setTextColor(foot, secondary);
+        column->addWidget(foot);
+    }
+}
+
+void GroupedSection::addRow(QWidget* row, double dividerInset)
+{
+    row->setParent(m_rows);
+    row->setMinimumHeight(38);
+    static_cast<GroupedRows*>(m_rows)->rows.push_back({row, dividerInset});
+    m_rowLayout->addWidget(row);
+}
+
+QWidget* makeFactRow(const std::string& label, const std::string& value,
+                     const std::optional<std::string>& info)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(12);
+    auto* labelWidget = plainLabel(label, 13, std::nullopt, row);
+    labelWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    line->addWidget(labelWidget, 0, Qt::AlignTop);
+    if (info)
+        line->addWidget(new InfoButton(*info, label, row), 0, Qt::AlignTop);
+    line->addSpacing(16);
+    auto* valueWidget = plainLabel(value, 13, std::nullopt, row);
+    valueWidget->setWordWrap(true);
+    valueWidget->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setTextColor(valueWidget, Palette::secondaryText(currentAppearance()));
+    line->addWidget(valueWidget, 1);
+    row->setMinimumHeight(38);
+    row->setAccessibleName(QString::fromStdString(label + ", " + value));
+    return row;
+}
+
+QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor& tint,
+                         const std::string& title, const std::optional<std::string>& subtitle,
+                         const std::optional<std::string>& info, QWidget* trailing)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(12);
+    if (symbol) {
+        auto* icon = plainLabel(*symbol, 13, std::nullopt, row);
+        icon->setFixedWidth(22);
+        icon->setAlignment(Qt::AlignCenter);
+        setTextColor(icon, tint);
+        line->addWidget(icon);
+    }
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(4);
+    titleRow->addWidget(plainLabel(title, 13, std::nullopt, row));
+    if (info)
+        titleRow->addWidget(new InfoButton(*info, title, row));
+    titleRow->addStretch(1);
+    text->addLayout(titleRow);
+    if (subtitle) {
+        auto* sub = plainLabel(*subtitle, 10, std::nullopt, row);
+        sub->setWordWrap(true);
+        setTextColor(sub, Palette::secondaryText(currentAppearance()));
+        text->addWidget(sub);
+    }
+    line->addLayout(text, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        line->addWidget(trailing);
+    }
+    row->setMinimumHeight(38);
+    return row;
 }
 
 // --- InfoButton --------------------------------------------------------------

@@ -66,6 +66,43 @@ private:
     QVBoxLayout* m_content;
 };
 
+// A scrolling column of at most `maxWidth`, centred with 24-px margins.
+class Page : public QWidget {
+public:
+    explicit Page(double maxWidth = 1040, double spacing = 24, QWidget* parent = nullptr);
+    QVBoxLayout* content() const { return m_content; }
+
+private:
+    QVBoxLayout* m_content;
+};
+
+// A titled group of rows on one rounded surface; no header at all without a
+// title or accessory. Rows after the first draw a 1-px divider at their top,
+// starting after their inset.
+class GroupedSection : public QWidget {
+public:
+    GroupedSection(const std::optional<std::string>& title,
+                   const std::optional<std::string>& subtitle,
+                   const std::optional<std::string>& info, const std::optional<std::string>& footer,
+                   QWidget* accessory = nullptr, QWidget* parent = nullptr);
+    // Adds a row; `dividerInset` is 16, or 50 for rows with an icon.
+    void addRow(QWidget* row, double dividerInset = 16);
+    bool hasHeader() const { return m_header != nullptr; }
+
+private:
+    QWidget* m_header = nullptr;
+    QFrame* m_rows;
+    QVBoxLayout* m_rowLayout;
+};
+
+// A label and a value, the value trailing and wrapping; at least 38 high.
+QWidget* makeFactRow(const std::string& label, const std::string& value,
+                     const std::optional<std::string>& info = std::nullopt);
+// An optional icon, a title with subtitle and a trailing control.
+QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor& tint,
+                         const std::string& title, const std::optional<std::string>& subtitle,
+                         const std::optional<std::string>& info, QWidget* trailing);
+
 // The small "i" button that explains a topic in a popup.
 class InfoButton : public QPushButton {
 public:

@@ -137,6 +137,17 @@ std::vector<Entry> buildEntries()
     card->content()->addWidget(big);
     add("card", card, {420, 170});
 
+    auto* section =
+        new GroupedSection(std::string("Storage"), std::string("On the home disk"),
+                           std::string("What the sizes count."), std::string("Measured just now."));
+    section->addRow(makeFactRow("Free", "125 GB"));
+    section->addRow(makeFactRow("Largest group", "Documents & <Photos>"));
+    section->addRow(makeSettingsRow(std::string("\u2699"), Palette::statusBlue(),
+                                    "Automatic checks", std::string("Every day at noon"),
+                                    std::nullopt, new QPushButton("Change")),
+                    50);
+    add("grouped-section", section, {480, 220});
+
     auto* notices = new QWidget;
     auto* column = new QVBoxLayout(notices);
     column->addWidget(

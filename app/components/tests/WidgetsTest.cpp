@@ -211,6 +211,28 @@ TEST(SmallWidgetsTest, NamesAndTexts)
     EXPECT_TRUE(literal);
 }
 
+TEST(GroupedSectionWidgetTest, HeaderOnlyWithATitleOrAccessory)
+{
+    GroupedSection bare(std::nullopt, std::string("never shown"), std::nullopt, std::nullopt);
+    EXPECT_FALSE(bare.hasHeader());
+    bool subtitleShown = false;
+    for (auto* label : bare.findChildren<QLabel*>())
+        subtitleShown |= label->text() == "never shown";
+    EXPECT_FALSE(subtitleShown);
+    GroupedSection withAccessory(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 new QPushButton("Edit"));
+    EXPECT_TRUE(withAccessory.hasHeader());
+    GroupedSection titled(std::string("Storage"), std::nullopt, std::string("What counts"),
+                          std::nullopt);
+    EXPECT_NE(titled.findChild<QPushButton*>("info.Storage"), nullptr);
+    titled.addRow(makeFactRow("Free", "125 GB"));
+    titled.addRow(makeFactRow("Used", "369 GB"));
+    render(titled, {400, 200});
+    for (auto* row : titled.findChildren<QWidget*>())
+        if (row->accessibleName() == "Free, 125 GB")
+            EXPECT_GE(row->height(), 38);
+}
+
 TEST(CardWidgetTest, IncreasedContrastDrawsAStrongerBorder)
 {
     const auto borderAlpha = [](Appearance appearance) {
