@@ -759,8 +759,10 @@ QWidget* makeSparkline(const std::vector<std::pair<double, double>>& points, con
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    auto* upper = new QLineSeries;
-    auto* lower = new QLineSeries;
+    // An area series does not own its boundary lines.
+    auto* area = new QAreaSeries;
+    auto* upper = new QLineSeries(area);
+    auto* lower = new QLineSeries(area);
     std::vector<double> values;
     for (const auto& [x, y] : points)
         values.push_back(y);
@@ -769,7 +771,8 @@ QWidget* makeSparkline(const std::vector<std::pair<double, double>>& points, con
         upper->append(x, y);
         lower->append(x, range.min);
     }
-    auto* area = new QAreaSeries(upper, lower);
+    area->setUpperSeries(upper);
+    area->setLowerSeries(lower);
     QLinearGradient gradient(0, 0, 0, 1);
     gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     QColor top = color, bottom = color;

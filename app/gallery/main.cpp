@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,7 +61,7 @@ QWidget* titled(const QString& title, QWidget* content)
     return box;
 }
 
-std::vector<Entry> buildEntries()
+std::vector<Entry> buildEntries(bool linkHighlights)
 {
     std::vector<Entry> entries;
     const auto storage = demoStorage();
@@ -83,18 +84,23 @@ std::vector<Entry> buildEntries()
     legend->setStorage(storage);
     add("storage-legend", legend, {940, 200});
     // Bar, ring and legend share one highlighted part.
-    bar->onHighlight = [=](auto id) {
-        ring->setHighlighted(id);
-        legend->setHighlighted(id);
-    };
-    ring->onHighlight = [=](auto id) {
-        bar->setHighlighted(id);
-        legend->setHighlighted(id);
-    };
-    legend->onHighlight = [=](auto id) {
-        bar->setHighlighted(id);
-        ring->setHighlighted(id);
-    };
+    if (linkHighlights) {
+        // Guarded: while the window closes, one chart may outlive another.
+        const QPointer<StorageBar> b = bar;
+        const QPointer<StorageRing> r = ring;
+        const QPointer<StorageLegend> l = legend;
+        const auto share = [=](const std::optional<std::string>& id) {
+            if (b)
+                b->setHighlighted(id);
+            if (r)
+                r->setHighlighted(id);
+            if (l)
+                l->setHighlighted(id);
+        };
+        bar->onHighlight = share;
+        ring->onHighlight = share;
+        legend->onHighlight = share;
+    }
 
     add("what-changed",
         new WhatChangedRows(
@@ -213,7 +219,7 @@ int main(int argc, char** argv)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
 
-    auto entries = buildEntries();
+    auto entries = buildEntries(output.isEmpty());
     if (!output.isEmpty()) {
         if (!QDir().mkpath(output)) {
             std::fprintf(stderr, "korvane-gallery: cannot create %s\n", qPrintable(output));
