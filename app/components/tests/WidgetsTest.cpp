@@ -25,6 +25,8 @@ public:
         setAppearanceOverride(Appearance::light);
         setReduceMotionOverride(true);
     }
+    // Closing the application releases what the font system holds for it.
+    void TearDown() override { delete qApp; }
 };
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
