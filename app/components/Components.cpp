@@ -1,0 +1,935 @@
+#include "components/Components.h"
+
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QChartView>
+#include <QFontDatabase>
+#include <QGraphicsLayout>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QVariantAnimation>
+#include <cmath>
+
+namespace korvane::app {
+
+namespace {
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+QString cssColor(const QColor& c)
+{
+    return c.name(QColor::HexArgb);
+}
+} // namespace
+
+QLabel* plainLabel(const std::string& text, double baseSize, std::optional<QFont::Weight> weight,
+                   QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(q(text));
+    label->setFont(TextScale::font(baseSize, weight));
+    return label;
+}
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+// --- FlowLayout --------------------------------------------------------------
+
+FlowLayout::FlowLayout(double h, double v, QWidget* parent)
+    : QLayout(parent)
+    , m_horizontal(h)
+    , m_vertical(v)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    for (QLayoutItem* item : m_items)
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.push_back(item);
+}
+int FlowLayout::count() const
+{
+    return static_cast<int>(m_items.size());
+}
+QLayoutItem* FlowLayout::itemAt(int i) const
+{
+    return i >= 0 && i < count() ? m_items[static_cast<std::size_t>(i)] : nullptr;
+}
+QLayoutItem* FlowLayout::takeAt(int i)
+{
+    if (i < 0 || i >= count())
+        return nullptr;
+    QLayoutItem* item = m_items[static_cast<std::size_t>(i)];
+    m_items.erase(m_items.begin() + i);
+    return item;
+}
+
+FlowPlacement FlowLayout::place(double width) const
+{
+    std::vector<FlowSize> sizes;
+    for (QLayoutItem* item : m_items) {
+        const QSize hint = item->sizeHint();
+        sizes.push_back({double(hint.width()), double(hint.height())});
+    }
+    return flowPlacement(sizes, m_horizontal, m_vertical, width);
+}
+
+QSize FlowLayout::sizeHint() const
+{
+    const FlowPlacement p = place(std::numeric_limits<double>::infinity());
+    return {int(std::ceil(p.size.width)), int(std::ceil(p.size.height))};
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize size;
+    for (QLayoutItem* item : m_items)
+        size = size.expandedTo(item->minimumSize());
+    return size;
+}
+
+int FlowLayout::heightForWidth(int width) const
+{
+    return int(std::ceil(place(width).size.height));
+}
+
+void FlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    const FlowPlacement p = place(rect.width());
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->setGeometry(
+            QRect(QPoint(rect.x() + int(p.origins[i].width), rect.y() + int(p.origins[i].height)),
+                  m_items[i]->sizeHint()));
+}
+
+// --- Card --------------------------------------------------------------------
+
+Card::Card(double padding, QWidget* parent)
+    : QFrame(parent)
+{
+    m_content = new QVBoxLayout(this);
+    const int pad = int(padding);
+    m_content->setContentsMargins(pad, pad, pad, pad);
+}
+
+void Card::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Appearance a = currentAppearance();
+    const bool strong = isHighContrast(a);
+    const double line = strong ? 1.0 : 0.5;
+    QColor border = Palette::cardBorder(a);
+    border.setAlphaF(border.alphaF() * (strong ? 1.0f : 0.55f));
+    const QRectF r = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    p.setBrush(Palette::cardBackground(a));
+    p.setPen(QPen(border, line));
+    p.drawRoundedRect(r, 12, 12);
+}
+
+// --- page, grouped section, rows ------------------------------------------------
+
+Page::Page(double maxWidth, double spacing, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget;
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(24, 24, 24, 24);
+    auto* column = new QWidget(holder);
+    column->setMaximumWidth(int(maxWidth));
+    m_content = new QVBoxLayout(column);
+    m_content->setContentsMargins(0, 0, 0, 0);
+    m_content->setSpacing(int(spacing));
+    m_content->setAlignment(Qt::AlignTop);
+    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+}
+
+namespace {
+class GroupedRows : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::vector<std::pair<QWidget*, double>> rows;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Appearance a = currentAppearance();
+        QColor border = Palette::cardBorder(a);
+        border.setAlphaF(border.alphaF() * 0.55f);
+        p.setBrush(Palette::cardBackground(a));
+        p.setPen(QPen(border, 0.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
+        QColor divider = Palette::cardBorder(a);
+        divider.setAlphaF(divider.alphaF() * 0.6f);
+        // The first row's divider would cross the rounded top: only lines between rows.
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const QRect r = rows[i].first->geometry();
+            p.fillRect(QRectF(r.x() + rows[i].second, r.y(), r.width() - rows[i].second, 1),
+                       divider);
+        }
+    }
+};
+} // namespace
+
+GroupedSection::GroupedSection(const std::optional<std::string>& title,
+                               const std::optional<std::string>& subtitle,
+                               const std::optional<std::string>& info,
+                               const std::optional<std::string>& footer, QWidget* accessory,
+                               QWidget* parent)
+    : QWidget(parent)
+{
+    const QColor secondary = Palette::secondaryText(currentAppearance());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (title || accessory) {
+        m_header = new QWidget(this);
+        auto* header = new QHBoxLayout(m_header);
+        header->setContentsMargins(4, 0, 4, 0);
+        header->setSpacing(8);
+        auto* heading = new QVBoxLayout;
+        heading->setSpacing(2);
+        if (title) {
+            auto* titleRow = new QHBoxLayout;
+            titleRow->setSpacing(4);
+            titleRow->addWidget(plainLabel(*title, 13, QFont::Bold, m_header));
+            if (info)
+                titleRow->addWidget(new InfoButton(*info, *title, m_header));
+            titleRow->addStretch(1);
+            heading->addLayout(titleRow);
+        }
+        if (subtitle) {
+            auto* sub = plainLabel(*subtitle, 11, std::nullopt, m_header);
+            sub->setWordWrap(true);
+            setTextColor(sub, secondary);
+            heading->addWidget(sub);
+        }
+        header->addLayout(heading, 1);
+        if (accessory) {
+            accessory->setParent(m_header);
+            header->addWidget(accessory, 0, Qt::AlignRight);
+        }
+        column->addWidget(m_header);
+    }
+    m_rows = new GroupedRows(this);
+    m_rowLayout = new QVBoxLayout(m_rows);
+    m_rowLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowLayout->setSpacing(0);
+    column->addWidget(m_rows);
+    if (footer) {
+        auto* foot = plainLabel(*footer, 10, std::nullopt, this);
+        foot->setWordWrap(true);
+        foot->setContentsMargins(4, 0, 4, 0);
+        setTextColor(foot, secondary);
+        column->addWidget(foot);
+    }
+}
+
+void GroupedSection::addRow(QWidget* row, double dividerInset)
+{
+    row->setParent(m_rows);
+    row->setMinimumHeight(38);
+    static_cast<GroupedRows*>(m_rows)->rows.push_back({row, dividerInset});
+    m_rowLayout->addWidget(row);
+}
+
+QWidget* makeFactRow(const std::string& label, const std::string& value,
+                     const std::optional<std::string>& info)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(12);
+    auto* labelWidget = plainLabel(label, 13, std::nullopt, row);
+    labelWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    line->addWidget(labelWidget, 0, Qt::AlignTop);
+    if (info)
+        line->addWidget(new InfoButton(*info, label, row), 0, Qt::AlignTop);
+    line->addSpacing(16);
+    auto* valueWidget = plainLabel(value, 13, std::nullopt, row);
+    valueWidget->setWordWrap(true);
+    valueWidget->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setTextColor(valueWidget, Palette::secondaryText(currentAppearance()));
+    line->addWidget(valueWidget, 1);
+    row->setMinimumHeight(38);
+    row->setAccessibleName(QString::fromStdString(label + ", " + value));
+    return row;
+}
+
+QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor& tint,
+                         const std::string& title, const std::optional<std::string>& subtitle,
+                         const std::optional<std::string>& info, QWidget* trailing)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(12);
+    if (symbol) {
+        auto* icon = plainLabel(*symbol, 13, std::nullopt, row);
+        icon->setFixedWidth(22);
+        icon->setAlignment(Qt::AlignCenter);
+        setTextColor(icon, tint);
+        line->addWidget(icon);
+    }
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(4);
+    titleRow->addWidget(plainLabel(title, 13, std::nullopt, row));
+    if (info)
+        titleRow->addWidget(new InfoButton(*info, title, row));
+    titleRow->addStretch(1);
+    text->addLayout(titleRow);
+    if (subtitle) {
+        auto* sub = plainLabel(*subtitle, 10, std::nullopt, row);
+        sub->setWordWrap(true);
+        setTextColor(sub, Palette::secondaryText(currentAppearance()));
+        text->addWidget(sub);
+    }
+    line->addLayout(text, 1);
+    if (trailing) {
+        trailing->setParent(row);
+        line->addWidget(trailing);
+    }
+    row->setMinimumHeight(38);
+    return row;
+}
+
+// --- InfoButton --------------------------------------------------------------
+
+InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidget* parent)
+    : QPushButton(QStringLiteral("\u24D8"), parent)
+    , m_text(std::move(text))
+    , m_title(std::move(title))
+{
+    setFlat(true);
+    setObjectName(q(infoButtonIdentifier(m_title)));
+    setAccessibleName(q(infoButtonAccessibleName(m_title)));
+    setToolTip(q(m_text));
+    setTextColor(this, Palette::secondaryText(currentAppearance()));
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (isShown()) {
+            m_popup->hide();
+            return;
+        }
+        if (!m_popup) {
+            m_popup = new QFrame(this, Qt::Popup);
+            auto* column = new QVBoxLayout(m_popup);
+            column->setContentsMargins(16, 16, 16, 16);
+            column->setSpacing(6);
+            if (m_title)
+                column->addWidget(plainLabel(*m_title, 13, QFont::Bold, m_popup));
+            auto* body = plainLabel(m_text, 12, std::nullopt, m_popup);
+            body->setWordWrap(true);
+            column->addWidget(body);
+            m_popup->setFixedWidth(300);
+        }
+        m_popup->adjustSize();
+        m_popup->move(mapToGlobal(QPoint(width() / 2 - 150, -m_popup->height())));
+        m_popup->show();
+    });
+}
+
+bool InfoButton::isShown() const
+{
+    return m_popup && m_popup->isVisible();
+}
+
+// --- labels ------------------------------------------------------------------
+
+std::string safetySymbol(SafetyLevel level)
+{
+    switch (level) {
+    case SafetyLevel::safe:
+        return "\u2713";
+    case SafetyLevel::recoverable:
+        return "\u21E9";
+    case SafetyLevel::review:
+        return "\u25C9";
+    case SafetyLevel::protected_:
+        return "\u26BF";
+    case SafetyLevel::guided:
+        return "\u2630";
+    case SafetyLevel::unknown:
+        return "?";
+    }
+    return "?";
+}
+
+SafetyLabel::SafetyLabel(SafetyLevel level, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(q(safetySymbol(level) + " " + title(level)));
+    setFont(TextScale::font(10, QFont::Medium));
+    setTextColor(this, tint(level, currentAppearance()));
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(q(definition(level)));
+    setAccessibleName(q(localized("Safety: %@. %@", "VoiceOver: a finding's safety level",
+                                  {title(level), definition(level)})));
+}
+
+Tag::Tag(const std::string& text, const QColor& tint, QWidget* parent)
+    : QLabel(parent)
+    , m_tint(tint)
+{
+    setTextFormat(Qt::PlainText);
+    setText(q(text));
+    setFont(TextScale::font(10, QFont::Medium));
+    setTextColor(this, tint);
+    setContentsMargins(6, 2, 6, 2);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Tag::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_tint;
+    fill.setAlphaF(0.1f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    p.end();
+    QLabel::paintEvent(event);
+}
+
+namespace {
+class ConfidenceDots : public QWidget {
+public:
+    ConfidenceDots(Confidence c, QWidget* parent)
+        : QWidget(parent)
+        , m_index(int(c))
+    {
+        setFixedSize(3 * 5 + 2 * 2, 5);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 3; ++i) {
+            QColor c = Palette::secondaryText(currentAppearance());
+            if (i > m_index)
+                c.setAlphaF(c.alphaF() * 0.25f);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(i * 7, 0, 5, 5));
+        }
+    }
+
+private:
+    int m_index;
+};
+} // namespace
+
+ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(new ConfidenceDots(confidence, this));
+    auto* text = plainLabel(title(confidence), 10, std::nullopt, this);
+    setTextColor(text, Palette::secondaryText(currentAppearance()));
+    row->addWidget(text);
+    setAccessibleName(q(title(confidence)));
+}
+
+BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setText(q(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
+    setAccessibleName(q(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
+                                               {ByteFormat::string(bytes)})
+                                   : ByteFormat::string(bytes)));
+}
+
+StatTile::StatTile(const std::string& title, const std::string& value,
+                   const std::optional<std::string>& caption, bool isEstimate, QWidget* parent)
+    : QWidget(parent)
+{
+    const QColor secondary = Palette::secondaryText(currentAppearance());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* titleLabel = plainLabel(title, 10, std::nullopt, this);
+    setTextColor(titleLabel, secondary);
+    column->addWidget(titleLabel);
+    const std::string shown =
+        isEstimate ? localized("About %@", "An estimated amount in a stat tile", {value}) : value;
+    column->addWidget(plainLabel(shown, 15, QFont::DemiBold, this));
+    if (caption) {
+        auto* captionLabel = plainLabel(*caption, 10, std::nullopt, this);
+        setTextColor(captionLabel, secondary);
+        column->addWidget(captionLabel);
+    }
+    setAccessibleName(q(title + ", " + shown));
+}
+
+QColor InlineNotice::tint(Style style, Appearance a)
+{
+    switch (style) {
+    case Style::information:
+        return Palette::accentText(a);
+    case Style::attention:
+        return Palette::amberText(a);
+    case Style::success:
+        return Palette::greenText(a);
+    case Style::failure:
+        return Palette::statusRed();
+    }
+    return Palette::accentText(a);
+}
+
+std::string InlineNotice::symbol(Style style)
+{
+    switch (style) {
+    case Style::information:
+        return "\u24D8";
+    case Style::attention:
+        return "!";
+    case Style::success:
+        return "\u2713";
+    case Style::failure:
+        return "\u2715";
+    }
+    return "";
+}
+
+InlineNotice::InlineNotice(Style style, const std::string& title,
+                           const std::optional<std::string>& message,
+                           const std::optional<std::string>& actionTitle,
+                           std::function<void()> action, QWidget* parent)
+    : QFrame(parent)
+    , m_style(style)
+{
+    const Appearance a = currentAppearance();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    auto* icon = plainLabel(symbol(style), 13, QFont::Bold, this);
+    setTextColor(icon, tint(style, a));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(plainLabel(title, 12, QFont::DemiBold, this));
+    if (message) {
+        auto* body = plainLabel(*message, 12, std::nullopt, this);
+        body->setWordWrap(true);
+        setTextColor(body, Palette::secondaryText(a));
+        column->addWidget(body);
+    }
+    row->addLayout(column, 1);
+    if (actionTitle && action) {
+        auto* button = new QPushButton(q(*actionTitle), this);
+        connect(button, &QPushButton::clicked, this, [action] { action(); });
+        row->addWidget(button, 0, Qt::AlignTop);
+    }
+}
+
+void InlineNotice::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = tint(m_style, currentAppearance());
+    fill.setAlphaF(0.08f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(rect(), 8, 8);
+}
+
+// --- counting sizes ------------------------------------------------------------
+
+CountUpBytesText::CountUpBytesText(std::function<std::string(const std::string&)> sentence,
+                                   QWidget* parent)
+    : QLabel(parent)
+    , m_sentence(std::move(sentence))
+{
+    setTextFormat(Qt::PlainText);
+    show(0);
+}
+
+std::string CountUpBytesText::format(std::int64_t bytes) const
+{
+    const std::string size = ByteFormat::string(bytes);
+    return m_sentence ? m_sentence(size) : size;
+}
+
+void CountUpBytesText::show(std::int64_t value)
+{
+    m_shown = value;
+    setText(q(format(value)));
+}
+
+void CountUpBytesText::setBytes(std::int64_t bytes)
+{
+    const std::int64_t start = m_bytes; // the old value, not the number on screen
+    m_bytes = bytes;
+    setAccessibleName(q(format(bytes)));
+    if (m_animation)
+        m_animation->stop();
+    if (reduceMotion()) {
+        show(bytes);
+        return;
+    }
+    if (!m_animation) {
+        m_animation = new QVariantAnimation(this);
+        m_animation->setDuration(800);
+        m_animation->setStartValue(0.0);
+        m_animation->setEndValue(1.0);
+    }
+    m_animation->disconnect(this);
+    connect(
+        m_animation, &QVariantAnimation::valueChanged, this,
+        [this, start, bytes](const QVariant& v) { show(easedCount(start, bytes, v.toDouble())); });
+    show(start);
+    m_animation->start();
+}
+
+void applyBigNumberStyle(QWidget* widget)
+{
+    QFont font = TextScale::font(40, QFont::DemiBold);
+    font.setPixelSize(bigNumberPixelSize(TextScale::shared().factor()));
+    widget->setFont(font);
+}
+
+// --- change bar and rows -----------------------------------------------------------
+
+QColor changeGrewColor(Appearance a)
+{
+    return isDark(a) ? QColor::fromRgbF(1.0, 0.62, 0.30) : QColor::fromRgbF(0.90, 0.45, 0.10);
+}
+QColor changeShrankColor(Appearance a)
+{
+    return isDark(a) ? QColor::fromRgbF(0.40, 0.82, 0.55) : QColor::fromRgbF(0.16, 0.62, 0.34);
+}
+
+ChangeBar::ChangeBar(double fraction, bool shrank, QWidget* parent)
+    : QWidget(parent)
+    , m_fraction(fraction)
+    , m_shrank(shrank)
+{
+    setFixedHeight(6);
+    setMinimumWidth(40);
+}
+
+void ChangeBar::setFraction(double fraction)
+{
+    m_fraction = fraction;
+    update();
+}
+
+double ChangeBar::barWidth() const
+{
+    if (!(m_fraction > 0))
+        return 0;
+    return std::max(changeBarMinimum, changeBarWidth(m_fraction, width(), true) * m_growth);
+}
+
+void ChangeBar::showEvent(QShowEvent*)
+{
+    if (m_drawn)
+        return;
+    m_drawn = true;
+    if (reduceMotion()) {
+        m_growth = 1;
+        return;
+    }
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(800);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_growth = v.toDouble();
+        update();
+    });
+    m_animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChangeBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Appearance a = currentAppearance();
+    QColor track = Palette::primaryText(a);
+    track.setAlphaF(0.07f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(track);
+    p.drawRoundedRect(rect(), 3, 3);
+    const double w = barWidth();
+    if (w <= 0)
+        return;
+    p.setBrush(m_shrank ? changeShrankColor(a) : changeGrewColor(a));
+    p.drawRoundedRect(QRectF(0, 0, w, height()), 3, 3);
+}
+
+WhatChangedRows::WhatChangedRows(const std::vector<HeroRow>& rows, bool showsBars, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("whatChanged.rows");
+    const Appearance a = currentAppearance();
+    const double scale = double(whatChangedScale(rows));
+    auto* list = new QVBoxLayout(this);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const HeroRow& row = rows[i];
+        if (i > 0) {
+            auto* divider = new QFrame(this);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setFixedHeight(1);
+            list->addWidget(divider);
+        }
+        auto* cell = new QWidget(this);
+        cell->setMinimumHeight(28);
+        cell->setAccessibleName(q(whatChangedSpokenLabel(row.title, row.shown)));
+        auto* column = new QVBoxLayout(cell);
+        const int pad = showsBars ? 8 : 4;
+        column->setContentsMargins(0, pad, 0, pad);
+        column->setSpacing(4);
+        auto* line = new QHBoxLayout;
+        if (showsBars) {
+            auto* arrow = plainLabel(changeArrowGlyph(row.bytes), 10, QFont::DemiBold, cell);
+            arrow->setObjectName(q(changeArrowSymbol(row.bytes)));
+            arrow->setFixedWidth(14);
+            arrow->setAlignment(Qt::AlignCenter);
+            setTextColor(arrow, Palette::secondaryText(a));
+            line->addWidget(arrow);
+        }
+        line->addWidget(plainLabel(row.title, 13, std::nullopt, cell), 1);
+        line->addWidget(plainLabel(row.shown, 13, QFont::Medium, cell));
+        column->addLayout(line);
+        if (showsBars) {
+            auto* bar = new ChangeBar(std::abs(double(row.bytes)) / scale, row.bytes < 0, cell);
+            auto* barRow = new QHBoxLayout;
+            barRow->setContentsMargins(22, 0, 0, 0);
+            barRow->addWidget(bar);
+            column->addLayout(barRow);
+        }
+        list->addWidget(cell);
+    }
+}
+
+// --- sparkline -----------------------------------------------------------------
+
+QWidget* makeSparkline(const std::vector<std::pair<double, double>>& points, const QColor& color,
+                       QWidget* parent)
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    // An area series does not own its boundary lines.
+    auto* area = new QAreaSeries;
+    auto* upper = new QLineSeries(area);
+    auto* lower = new QLineSeries(area);
+    std::vector<double> values;
+    for (const auto& [x, y] : points)
+        values.push_back(y);
+    const ValueRange range = sparklineRange(values);
+    for (const auto& [x, y] : points) {
+        upper->append(x, y);
+        lower->append(x, range.min);
+    }
+    area->setUpperSeries(upper);
+    area->setLowerSeries(lower);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    QColor top = color, bottom = color;
+    top.setAlphaF(0.18f);
+    bottom.setAlphaF(0.02f);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    area->setBrush(gradient);
+    area->setPen(Qt::NoPen);
+    auto* line = new QLineSeries;
+    for (const auto& [x, y] : points)
+        line->append(x, y);
+    line->setPen(QPen(color, 1.5));
+    chart->addSeries(area);
+    chart->addSeries(line);
+    auto* xAxis = new QValueAxis;
+    auto* yAxis = new QValueAxis;
+    if (!points.empty())
+        xAxis->setRange(points.front().first, points.back().first);
+    yAxis->setRange(range.min, range.max);
+    for (auto* axis : {xAxis, yAxis})
+        axis->setVisible(false);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    for (auto* series : std::initializer_list<QAbstractSeries*>{area, line}) {
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+    }
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setStyleSheet("background: transparent");
+    view->setFrameShape(QFrame::NoFrame);
+    view->setObjectName("sparkline");
+    view->setAccessibleName(QString());
+    return view;
+}
+
+// --- selection bar, link -------------------------------------------------------
+
+SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& actionID,
+                           std::function<void()> action, QWidget* parent)
+    : QWidget(parent)
+    , m_action(std::move(action))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 8, 24, 8);
+    row->setSpacing(12);
+    m_summary = plainLabel("", 13, QFont::Medium, this);
+    row->addWidget(m_summary, 1);
+    m_button = new QPushButton(q(actionTitle), this);
+    m_button->setObjectName(q(actionID));
+    m_button->setDefault(true);
+    row->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    // A disabled action ignores its shortcut too.
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (m_button->isEnabled() && m_action)
+            m_action();
+    });
+    setMaximumWidth(1040 + 48);
+}
+
+void SelectionBar::setSummary(const std::string& summary)
+{
+    m_summary->setText(q(summary));
+}
+void SelectionBar::setActionEnabled(bool enabled)
+{
+    m_button->setEnabled(enabled);
+}
+
+LinkButton::LinkButton(const std::string& title, std::function<void()> action, QWidget* parent)
+    : QPushButton(q(title), parent)
+{
+    setFlat(true);
+    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(28);
+    setTextColor(this, Palette::accentText(currentAppearance()));
+    connect(this, &QPushButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+}
+
+// --- path disclosure -----------------------------------------------------------
+
+PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items, std::string home,
+                               std::function<void(const std::string&)> reveal, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_toggle = new QPushButton(q("\u25B8 " + title), this);
+    m_toggle->setFlat(true);
+    m_toggle->setFont(TextScale::font(12));
+    m_toggle->setCheckable(true);
+    column->addWidget(m_toggle);
+    m_body = new QWidget(this);
+    auto* list = new QVBoxLayout(m_body);
+    list->setContentsMargins(0, 4, 0, 0);
+    list->setSpacing(6);
+    const QColor secondary = Palette::secondaryText(currentAppearance());
+    for (std::size_t i = 0; i < pathDisclosureRowCount(items.size()); ++i) {
+        const Item& item = items[i];
+        auto* row = new QHBoxLayout;
+        auto* path = plainLabel(abbreviatingHome(item.path, home), 10, std::nullopt, m_body);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(path->font().pixelSize());
+        path->setFont(mono);
+        path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        path->setObjectName("path");
+        row->addWidget(path, 1);
+        if (item.measuredBytes) {
+            auto* size = new BytesText(*item.measuredBytes, false, m_body);
+            size->setFont(TextScale::font(10));
+            setTextColor(size, secondary);
+            row->addWidget(size);
+        }
+        auto* button = new QPushButton(QStringLiteral("\u2192"), m_body);
+        button->setFlat(true);
+        const QString revealText =
+            q(localized("Reveal in Finder", "Show a place in the file manager"));
+        button->setToolTip(revealText);
+        button->setAccessibleName(revealText);
+        connect(button, &QPushButton::clicked, this, [reveal, p = item.path] {
+            if (reveal)
+                reveal(p);
+        });
+        row->addWidget(button);
+        list->addLayout(row);
+    }
+    if (const auto more = pathDisclosureMoreText(items.size())) {
+        auto* label = plainLabel(*more, 10, std::nullopt, m_body);
+        label->setObjectName("more");
+        setTextColor(label, secondary);
+        list->addWidget(label);
+    }
+    column->addWidget(m_body);
+    m_body->setVisible(false);
+    connect(m_toggle, &QPushButton::toggled, this, [this, title](bool on) {
+        m_toggle->setText(q((on ? "\u25BE " : "\u25B8 ") + title));
+        m_body->setVisible(on);
+    });
+}
+
+void PathDisclosure::setExpanded(bool expanded)
+{
+    m_toggle->setChecked(expanded);
+}
+bool PathDisclosure::isExpanded() const
+{
+    return m_toggle->isChecked();
+}
+
+} // namespace korvane::app
