@@ -336,12 +336,18 @@ parsePropertyList(std::string_view bytes, const PropertyListLimits& limits)
 std::expected<PropertyListValue, PropertyListError>
 readPropertyList(const std::string& path, const PropertyListReadOptions& options)
 {
+    return readPropertyListAt(AT_FDCWD, path, options);
+}
+
+std::expected<PropertyListValue, PropertyListError>
+readPropertyListAt(int folder, const std::string& name, const PropertyListReadOptions& options)
+{
     // O_NONBLOCK keeps a pipe from blocking the open; it is refused below.
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!options.followsSymbolicLinks) {
         flags |= O_NOFOLLOW;
     }
-    const UniqueFd file(::open(path.c_str(), flags));
+    const UniqueFd file(::openat(folder, name.c_str(), flags));
     if (!file) {
         return std::unexpected(errorFromOpen(errno, options.followsSymbolicLinks));
     }

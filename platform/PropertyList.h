@@ -113,4 +113,10 @@ parsePropertyList(std::string_view bytes, const PropertyListLimits& limits = {})
 std::expected<PropertyListValue, PropertyListError>
 readPropertyList(const std::string& path, const PropertyListReadOptions& options = {});
 
+// The same for the file `name` inside the open folder `folder`, for callers
+// that reach the file through descriptors.
+std::expected<PropertyListValue, PropertyListError>
+readPropertyListAt(int folder, const std::string& name,
+                   const PropertyListReadOptions& options = {});
+
 } // namespace korvane::platform

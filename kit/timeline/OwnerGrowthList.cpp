@@ -1,6 +1,7 @@
 #include "timeline/OwnerGrowthList.h"
 
 #include "support/CheckedNumber.h"
+#include "timeline/TimeRange.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
 #include "timeline/internal/FolderPath.h"
@@ -13,9 +14,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr double week = 604'800;
-constexpr double month = 2'592'000;
 
 struct Aggregate {
     std::string name;
@@ -52,8 +50,10 @@ std::vector<OwnerGrowth> ownerGrowth(const TimelineEngine& engine,
     if (sorted.size() < 2) {
         return {};
     }
-    const auto weekly = engine.accumulate(sorted, now.addingSeconds(-week), false).ruleDeltas;
-    const auto monthly = engine.accumulate(sorted, now.addingSeconds(-month), false).ruleDeltas;
+    const auto weekly =
+        engine.accumulate(sorted, startDate(TimeRange::week, now).value(), false).ruleDeltas;
+    const auto monthly =
+        engine.accumulate(sorted, startDate(TimeRange::month, now).value(), false).ruleDeltas;
 
     // Keyed by owner id, so owners equal in both growths end up by id.
     std::map<std::string, Aggregate> aggregates;

@@ -10,7 +10,7 @@ namespace {
 // Tuesday 16 December 2025, 12:00 UTC.
 constexpr Date noonOn16December{1765886400};
 
-TEST(DateTextTest, FormsFollowTheLocale)
+TEST(DateTextTest, formsFollowTheLocale)
 {
     struct Case {
         const char* name;
@@ -36,7 +36,7 @@ TEST(DateTextTest, FormsFollowTheLocale)
     }
 }
 
-TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
+TEST(DateTextTest, theCalendarDayIsTheTimeZones)
 {
     const Date lateEvening = noonOn16December.addingSeconds(11.5 * 3600); // 23:30 UTC
     EXPECT_EQ(DateText::weekday(lateEvening, {"en_US", "Europe/London"}), "Tuesday");
@@ -48,7 +48,7 @@ TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
     EXPECT_EQ(DateText::medium(earlyMorning, {"en_US", "Nowhere/Special"}), "Dec 16, 2025");
 }
 
-TEST(DateTextTest, DatesBeforeTheEpochAndNotFinite)
+TEST(DateTextTest, datesBeforeTheEpochAndNotFinite)
 {
     EXPECT_EQ(DateText::medium(Date{-86400}, {"en_US", "UTC"}), "Dec 31, 1969");
     EXPECT_EQ(DateText::medium(Date{std::numeric_limits<double>::quiet_NaN()}, {"en_US", "UTC"}),

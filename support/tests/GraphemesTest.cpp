@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-TEST(GraphemesTest, CountsWhatAPersonSeesAsCharacters)
+TEST(GraphemesTest, countsWhatAPersonSeesAsCharacters)
 {
     struct Case {
         const char* name;
