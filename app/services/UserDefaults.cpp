@@ -1,0 +1,262 @@
+#include "services/UserDefaults.h"
+
+#include "support/Log.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace korvane::app {
+
+namespace {
+
+const Logger log("app");
+
+std::string lowercased(std::string text)
+{
+    std::ranges::transform(text, text.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::optional<std::int64_t> parsedInteger(std::string_view text)
+{
+    std::int64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<double> parsedReal(std::string_view text)
+{
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+} // namespace
+
+std::string DefaultsError::description() const
+{
+    switch (kind) {
+    case Kind::folder:
+        return "The preferences folder could not be made: " + detail;
+    case Kind::write:
+        break;
+    }
+    return "The preferences could not be saved: " + detail;
+}
+
+UserDefaults::UserDefaults(std::string folder, std::string domain, ArgumentDomain arguments)
+    : m_folder(std::move(folder))
+    , m_filePath(m_folder + "/" + domain + ".json")
+    , m_arguments(std::move(arguments))
+    , m_values(nlohmann::json::object())
+{
+    QFile file(QString::fromStdString(m_filePath));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists()) {
+            log.warning("Preferences {} unreadable: {}", privateText(m_filePath),
+                        file.errorString().toStdString());
+        }
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    nlohmann::json parsed =
+        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                              /*allow_exceptions=*/false);
+    if (!parsed.is_object()) {
+        // Unusable: start from the defaults; the next change replaces the file.
+        log.warning("Preferences {} are not a JSON object; ignored", privateText(m_filePath));
+        return;
+    }
+    m_values = std::move(parsed);
+}
+
+std::string UserDefaults::liveFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
+           "/Korvane";
+}
+
+UserDefaults::ArgumentDomain UserDefaults::argumentDomain(const QStringList& arguments)
+{
+    ArgumentDomain domain;
+    for (qsizetype index = 1; index + 1 < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        if (argument.size() < 2 || !argument.startsWith(u'-') || argument.startsWith(u"--")) {
+            continue;
+        }
+        domain[argument.mid(1).toStdString()] = arguments[index + 1].toStdString();
+        ++index; // the value is no key
+    }
+    return domain;
+}
+
+std::optional<nlohmann::json> UserDefaults::value(std::string_view key) const
+{
+    if (auto argument = m_arguments.find(key); argument != m_arguments.end()) {
+        return nlohmann::json(argument->second);
+    }
+    const std::lock_guard lock(m_mutex);
+    auto stored = m_values.find(key);
+    if (stored == m_values.end() || stored->is_null()) {
+        return std::nullopt;
+    }
+    return *stored;
+}
+
+bool UserDefaults::boolValue(std::string_view key) const
+{
+    const auto stored = value(key);
+    if (!stored) {
+        return false;
+    }
+    if (stored->is_boolean()) {
+        return stored->get<bool>();
+    }
+    if (stored->is_number()) {
+        return stored->get<double>() != 0;
+    }
+    if (stored->is_string()) {
+        const std::string text = lowercased(stored->get<std::string>());
+        if (text == "yes" || text == "true") {
+            return true;
+        }
+        return parsedReal(text).value_or(0) != 0;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> UserDefaults::integerValue(std::string_view key) const
+{
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    if (stored->is_number_integer()) {
+        return stored->get<std::int64_t>();
+    }
+    if (stored->is_number_float()) {
+        const double real = stored->get<double>();
+        if (!std::isfinite(real)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(real);
+    }
+    if (stored->is_boolean()) {
+        return stored->get<bool>() ? 1 : 0;
+    }
+    if (stored->is_string()) {
+        return parsedInteger(stored->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(std::string_view key) const
+{
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    if (stored->is_number()) {
+        return stored->get<double>();
+    }
+    if (stored->is_boolean()) {
+        return stored->get<bool>() ? 1.0 : 0.0;
+    }
+    if (stored->is_string()) {
+        return parsedReal(stored->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> UserDefaults::stringValue(std::string_view key) const
+{
+    const auto stored = value(key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    if (stored->is_string()) {
+        return stored->get<std::string>();
+    }
+    if (stored->is_number()) {
+        return stored->dump();
+    }
+    return std::nullopt;
+}
+
+std::expected<void, DefaultsError> UserDefaults::set(std::string_view key, nlohmann::json value)
+{
+    const std::lock_guard lock(m_mutex);
+    nlohmann::json changed = m_values;
+    if (value.is_null()) {
+        changed.erase(std::string(key));
+    } else {
+        changed[std::string(key)] = std::move(value);
+    }
+    if (auto written = write(changed); !written) {
+        return written;
+    }
+    m_values = std::move(changed);
+    return {};
+}
+
+std::expected<void, DefaultsError> UserDefaults::remove(std::string_view key)
+{
+    return set(key, nullptr);
+}
+
+std::expected<void, DefaultsError> UserDefaults::clear()
+{
+    const std::lock_guard lock(m_mutex);
+    const nlohmann::json empty = nlohmann::json::object();
+    if (auto written = write(empty); !written) {
+        return written;
+    }
+    m_values = empty;
+    return {};
+}
+
+std::expected<void, DefaultsError> UserDefaults::write(const nlohmann::json& values) const
+{
+    // The folder is the user's alone; its parents are made as usual.
+    if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        if (error != ENOENT || !QDir().mkpath(QString::fromStdString(m_folder))) {
+            return std::unexpected(
+                DefaultsError{DefaultsError::Kind::folder, std::strerror(error)});
+        }
+        ::chmod(m_folder.c_str(), 0700);
+    }
+    QSaveFile file(QString::fromStdString(m_filePath));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return std::unexpected(
+            DefaultsError{DefaultsError::Kind::write, file.errorString().toStdString()});
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const std::string text = values.dump(2) + "\n";
+    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit()) {
+        return std::unexpected(
+            DefaultsError{DefaultsError::Kind::write, file.errorString().toStdString()});
+    }
+    return {};
+}
+
+} // namespace korvane::app
