@@ -2,6 +2,7 @@
 
 // Builders shared by the Apple Intelligence tests.
 
+#include "paths/PathText.h"
 #include "records/FindingItem.h"
 #include "records/RuleScanResult.h"
 #include "records/ScanResult.h"
@@ -17,7 +18,7 @@ inline FindingItem found(std::string url, std::int64_t bytes,
 {
     FindingItem item;
     item.url = std::move(url);
-    item.label = FindingItem::lastPathComponent(item.url);
+    item.label = std::string(lastPathComponent(item.url));
     item.logicalBytes = bytes;
     item.allocatedBytes = bytes;
     item.status = status;
