@@ -27,14 +27,18 @@ public:
     {
     }
     std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override
     {
-        return m_inner->trashItem(target);
+        return m_inner->trashItem(target, beforeMove);
     }
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override
     {
         return m_inner->moveItem(restore);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_inner->recordedOrigin(trashPath);
     }
     bool itemExists(const std::string& path) const override
     {
