@@ -4,6 +4,7 @@
 #include "operations/OperationError.h"
 #include "platform/PropertyList.h"
 #include "support/Localized.h"
+#include "tools/ApplicationComponentInspector.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -289,6 +290,15 @@ std::optional<OperationFailure> AppUninstaller::checkSupportItem(const std::stri
                                           ""));
     }
     return std::nullopt;
+}
+
+AppUninstallAssessment
+AppUninstaller::assessment(const InstalledApplication& application,
+                           const ApplicationComponentInspector& inspector) const
+{
+    return AppUninstallAssessment{
+        inspector.externalComponents(application), needsAdministratorAccess(application.path),
+        inspector.vendorUninstaller(application), isAdministratorNeededInFolder(application.path)};
 }
 
 } // namespace korvane

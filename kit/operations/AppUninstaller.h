@@ -7,6 +7,7 @@
 // never change it.
 
 #include "helper-core/ApprovedApplicationRoot.h"
+#include "records/AppUninstallAssessment.h"
 #include "records/AppUninstallRejection.h"
 #include "records/AppUninstallRequest.h"
 #include "records/ApplicationDataKind.h"
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace korvane {
+
+class ApplicationComponentInspector;
 
 class AppUninstaller {
 public:
@@ -63,6 +66,13 @@ public:
     // Right before a support item moves: still there, its folder writable,
     // and still a real item of the user's own below the home's Library.
     std::optional<OperationFailure> checkSupportItem(const std::string& path) const;
+
+    // What the uninstall sheet shows before the user confirms: the
+    // components that stay, the vendor's uninstaller and whether the helper
+    // is needed or cannot serve the application. Blocks for the inspector's
+    // package lookup.
+    AppUninstallAssessment assessment(const InstalledApplication& application,
+                                      const ApplicationComponentInspector& inspector) const;
 
 private:
     std::string m_home;

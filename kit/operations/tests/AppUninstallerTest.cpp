@@ -1,7 +1,9 @@
 #include "operations/AppUninstaller.h"
 
+#include "platform/testing/FakeToolRunner.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
+#include "tools/ApplicationComponentInspector.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -194,6 +196,15 @@ TEST(AppUninstallerTest, AdministratorNeededInFolderForAnUnwritableSubfolder)
     ::chmod(f.applications.c_str(), 0755);
 
     // Writable by the user running the checks: the location checks pass.
+    platform::FakeToolRunner runner;
+    const ApplicationComponentInspector inspector((f.dir / "Library").string(), &runner);
+    f.dir.makeFolder("Applications/Tools/Widget Uninstaller.app");
+    EXPECT_EQ(uninstaller.assessment(request.application, inspector),
+              (AppUninstallAssessment{{{ApplicationExternalComponent::Kind::vendorUninstaller,
+                                        f.applications + "/Tools/Widget Uninstaller.app"}},
+                                      false,
+                                      f.applications + "/Tools/Widget Uninstaller.app",
+                                      false}));
     EXPECT_FALSE(uninstaller.isAdministratorNeededInFolder(request.application.path));
     EXPECT_EQ(uninstaller.rejection(request), std::nullopt);
     if (::geteuid() != 0) {
