@@ -1,0 +1,47 @@
+#include "records/InstalledApplication.h"
+
+#include <limits>
+
+namespace korvane {
+
+namespace {
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+std::int64_t dataBytes(const InstalledApplication& application, bool caches)
+{
+    std::int64_t total = 0;
+    for (const ApplicationDataItem& item : application.dataItems) {
+        if ((item.kind == ApplicationDataKind::cache) == caches) {
+            total = saturatingAdd(total, item.allocatedBytes);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+std::int64_t InstalledApplication::cacheBytes() const
+{
+    return dataBytes(*this, true);
+}
+
+std::int64_t InstalledApplication::nonCacheDataBytes() const
+{
+    return dataBytes(*this, false);
+}
+
+std::int64_t InstalledApplication::totalBytes() const
+{
+    return saturatingAdd(saturatingAdd(applicationBytes, cacheBytes()), nonCacheDataBytes());
+}
+
+} // namespace korvane

@@ -1,0 +1,58 @@
+#pragma once
+
+// An installed application as the application scan found it, with the data
+// locations it keeps in the user's Library.
+
+#include "records/ApplicationDataKind.h"
+#include "support/Date.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// One data location of an application.
+struct ApplicationDataItem {
+    ApplicationDataKind kind = ApplicationDataKind::applicationSupport;
+    std::string path;
+    std::int64_t logicalBytes = 0;
+    std::int64_t allocatedBytes = 0;
+    std::int64_t itemCount = 0;
+    bool isPartial = false; // something inside was unreadable: the sizes are lower bounds
+
+    const std::string& id() const { return path; }
+    bool operator==(const ApplicationDataItem&) const = default;
+};
+
+struct InstalledApplication {
+    std::string name;
+    std::string bundleIdentifier; // never empty
+    std::optional<std::string> version;
+    std::string path;                  // the bundle, as the bundle finder spelled it
+    std::int64_t applicationBytes = 0; // allocated bytes of the bundle
+    std::vector<ApplicationDataItem> dataItems;
+    std::optional<Date> lastUsed;
+    bool isSystemApplication = false;     // never uninstalled
+    std::vector<std::string> otherCopies; // other bundles with the same identifier
+
+    const std::string& id() const { return path; }
+
+    // Allocated bytes of the cache items, of all other items, and of the
+    // bundle plus both. Saturate at the 64-bit limit.
+    std::int64_t cacheBytes() const;
+    std::int64_t nonCacheDataBytes() const;
+    std::int64_t totalBytes() const;
+
+    bool operator==(const InstalledApplication&) const = default;
+};
+
+struct ApplicationScanResult {
+    std::vector<InstalledApplication> applications;
+    std::int64_t unreadableCount = 0; // places the scan could not read
+
+    bool operator==(const ApplicationScanResult&) const = default;
+};
+
+} // namespace korvane
