@@ -138,4 +138,16 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
     return {};
 }
 
+void removeTrashRecord(const std::string& filesFolder, const std::string& name)
+{
+    const std::size_t slash = filesFolder.rfind('/');
+    if (slash == std::string::npos) {
+        return;
+    }
+    auto info = OpenedFolder::open(filesFolder.substr(0, slash == 0 ? 1 : slash) + "/info");
+    if (info) {
+        ::unlinkat(info->descriptor(), (name + ".trashinfo").c_str(), 0);
+    }
+}
+
 } // namespace korvane

@@ -33,4 +33,10 @@ enum class ItemDeletionError {
 std::expected<void, std::variant<int, ItemDeletionError>>
 deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected);
 
+// Removes the record (info/<name>.trashinfo) of the item `name` of the Trash
+// folder files/ at `filesFolder`, after the item itself was deleted, so the
+// desktop's Trash lists no record of nothing. Quietly does nothing when there
+// is none.
+void removeTrashRecord(const std::string& filesFolder, const std::string& name);
+
 } // namespace korvane

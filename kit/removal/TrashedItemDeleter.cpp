@@ -41,16 +41,6 @@ std::string changedReason()
     return localized("It changed after Korvane moved it.", "");
 }
 
-// Removes the item's record in info/ beside files/; an item deleted without
-// it would leave the desktop's Trash listing a record of nothing.
-void removeTrashRecord(const std::string& filesFolder, const std::string& name)
-{
-    auto info = OpenedFolder::open(parentOf(filesFolder) + "/info");
-    if (info) {
-        ::unlinkat(info->descriptor(), (name + ".trashinfo").c_str(), 0);
-    }
-}
-
 } // namespace
 
 bool TrashedItemDeleter::isDirectlyInHomeTrash(const std::string& path) const
