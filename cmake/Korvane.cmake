@@ -7,6 +7,13 @@ if(KORVANE_SANITIZE)
   add_compile_options(${KORVANE_SANITIZER_FLAGS})
   add_link_options(${KORVANE_SANITIZER_FLAGS})
 endif()
+if(KORVANE_SANITIZE_THREADS)
+  if(KORVANE_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...])
 #

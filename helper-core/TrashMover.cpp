@@ -2,10 +2,13 @@
 
 #include "helper-core/TrashInfo.h"
 #include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@ namespace korvane {
 namespace {
 
 using platform::UniqueFd;
+using platform::writeAll;
 using Kind = TrashMoveError::Kind;
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -148,21 +152,6 @@ std::expected<struct stat, TrashMoveError> checkedItem(int folder, const std::st
     return status;
 }
 
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Flushes a folder's entries. Descriptors opened with O_PATH cannot be
 // flushed; the folders this code opens itself can.
 void flushFolder(int folder)
@@ -273,20 +262,141 @@ std::string TrashMover::candidateName(std::string_view name, int attempt)
     return stem + suffix + extension;
 }
 
+namespace {
+
+// A name in files/ claimed by its record in info/.
+struct Claim {
+    std::string candidate;
+    std::string recordName;
+    int attempt = 0;
+};
+
+// The Trash that serves `originalPath`.
+std::expected<platform::TrashFolder, TrashMoveError>
+trashServing(const platform::TrashLocations& locations, const std::string& originalPath)
+{
+    auto trash = locations.trashFor(originalPath);
+    if (trash) {
+        return *trash;
+    }
+    switch (trash.error()) {
+    case platform::TrashError::notFound:
+        return failure(Kind::itemMissing);
+    case platform::TrashError::accessDenied:
+        return failure(Kind::systemError, EACCES);
+    case platform::TrashError::noTrash:
+        break;
+    }
+    return failure(Kind::noTrash);
+}
+
+// Whether the item (status `item`) lies on the file system of the Trash.
+std::expected<void, TrashMoveError> onTrashVolume(const OpenTrash& opened, const struct stat& item)
+{
+    struct stat filesStatus {};
+    if (::fstat(opened.files.get(), &filesStatus) != 0) {
+        return failure(Kind::systemError, errno);
+    }
+    if (filesStatus.st_dev != item.st_dev) {
+        return failure(Kind::otherVolume);
+    }
+    return {};
+}
+
+// Claims the first free name for `name` from attempt `from` on: the record
+// (holding `record`) is created with O_EXCL, which makes two movers that pick
+// the same name at once take different ones, and files/ must hold nothing of
+// that name. With `flush`, the record and info/ are flushed before returning.
+std::expected<Claim, TrashMoveError> claimName(const OpenTrash& opened, const std::string& name,
+                                               const std::string& record, int from, bool flush)
+{
+    for (int attempt = from; attempt <= maximumAttempts; ++attempt) {
+        std::string candidate = TrashMover::candidateName(name, attempt);
+        std::string recordName = TrashInfo::recordName(candidate);
+        UniqueFd recordFile(::openat(opened.info.get(), recordName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!recordFile) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return failure(Kind::systemError, errno);
+        }
+        auto removeRecord = [&] { ::unlinkat(opened.info.get(), recordName.c_str(), 0); };
+        int lookup = 0;
+        if (identityAt(opened.files.get(), candidate, &lookup) || lookup != ENOENT) {
+            // An item without a record holds the name in files/.
+            recordFile.reset();
+            removeRecord();
+            if (lookup != 0 && lookup != ENOENT) {
+                return failure(Kind::systemError, lookup);
+            }
+            continue;
+        }
+        if (!writeAll(recordFile.get(), record) || (flush && ::fsync(recordFile.get()) != 0)) {
+            const int error = errno;
+            recordFile.reset();
+            removeRecord();
+            return failure(Kind::systemError, error);
+        }
+        recordFile.reset();
+        if (flush) {
+            flushFolder(opened.info.get());
+        }
+        return Claim{std::move(candidate), std::move(recordName), attempt};
+    }
+    return failure(Kind::systemError, EEXIST);
+}
+
+// Moves `name` in `folder` to its claimed name, never replacing anything; a
+// failed move removes the record again (systemError EEXIST: the name was
+// taken meanwhile). With `flush`, both folders are flushed after the move.
+std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& name,
+                                                ItemIdentity expected, const OpenTrash& opened,
+                                                const Claim& claim, bool flush)
+{
+    auto removeRecord = [&] { ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0); };
+    if (::renameat2(folder, name.c_str(), opened.files.get(), claim.candidate.c_str(),
+                    RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        removeRecord();
+        if (error == EXDEV) {
+            return failure(Kind::otherVolume);
+        }
+        if (error == ENOENT) {
+            return failure(Kind::itemMissing);
+        }
+        return failure(Kind::systemError, error);
+    }
+    if (flush) {
+        flushFolder(opened.files.get());
+        flushFolder(folder);
+    }
+    // The name could have been given to another item between the check and
+    // the move; then that item goes back where it was.
+    if (identityAt(opened.files.get(), claim.candidate) != expected) {
+        if (::renameat2(opened.files.get(), claim.candidate.c_str(), folder, name.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            removeRecord();
+        }
+        return failure(Kind::itemChanged);
+    }
+    return {};
+}
+
+bool nameTakenMeanwhile(const TrashMoveError& error)
+{
+    return error.kind == Kind::systemError && error.systemError == EEXIST;
+}
+
+} // namespace
+
 std::expected<TrashMover::TrashedItem, TrashMoveError>
 TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected,
-                      const std::string& originalPath) const
+                      const std::string& originalPath, const BeforeMove& beforeMove) const
 {
-    auto trash = m_locations->trashFor(originalPath);
+    auto trash = trashServing(*m_locations, originalPath);
     if (!trash) {
-        switch (trash.error()) {
-        case platform::TrashError::notFound:
-            return failure(Kind::itemMissing);
-        case platform::TrashError::accessDenied:
-            return failure(Kind::systemError, EACCES);
-        case platform::TrashError::noTrash:
-            return failure(Kind::noTrash);
-        }
+        return std::unexpected(trash.error());
     }
     auto item = checkedItem(folder, name, expected);
     if (!item) {
@@ -296,82 +406,123 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
     if (!opened) {
         return std::unexpected(opened.error());
     }
-    struct stat filesStatus {};
-    if (::fstat(opened->files.get(), &filesStatus) != 0) {
-        return failure(Kind::systemError, errno);
-    }
-    if (filesStatus.st_dev != item->st_dev) {
-        return failure(Kind::otherVolume);
+    if (auto sameVolume = onTrashVolume(*opened, *item); !sameVolume) {
+        return std::unexpected(sameVolume.error());
     }
 
     const std::string record =
         TrashInfo::contents(recordedPath(*trash, originalPath), m_clock->now());
-    for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
-        const std::string candidate = candidateName(name, attempt);
-        const std::string recordName = TrashInfo::recordName(candidate);
-
-        // The record claims the name: O_EXCL makes two movers that pick the
-        // same name at once take different ones.
-        UniqueFd recordFile(::openat(opened->info.get(), recordName.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!recordFile) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return failure(Kind::systemError, errno);
+    int from = 1;
+    for (;;) {
+        auto claim = claimName(*opened, name, record, from, true);
+        if (!claim) {
+            return std::unexpected(claim.error());
         }
-        auto removeRecord = [&] { ::unlinkat(opened->info.get(), recordName.c_str(), 0); };
-        int lookup = 0;
-        if (identityAt(opened->files.get(), candidate, &lookup) || lookup != ENOENT) {
-            // An item without a record holds the name in files/.
-            recordFile.reset();
-            removeRecord();
-            if (lookup != 0 && lookup != ENOENT) {
-                return failure(Kind::systemError, lookup);
-            }
+        TrashedItem destination{trash->filesPath() + "/" + claim->candidate,
+                                trash->infoPath() + "/" + claim->recordName};
+        if (beforeMove && !beforeMove(destination)) {
+            ::unlinkat(opened->info.get(), claim->recordName.c_str(), 0);
+            return failure(Kind::systemError, ECANCELED);
+        }
+        auto moved = moveClaimed(folder, name, expected, *opened, *claim, true);
+        if (!moved && nameTakenMeanwhile(moved.error())) {
+            from = claim->attempt + 1;
             continue;
         }
-        if (!writeAll(recordFile.get(), record) || ::fsync(recordFile.get()) != 0) {
-            const int error = errno;
-            recordFile.reset();
-            removeRecord();
-            return failure(Kind::systemError, error);
+        if (!moved) {
+            return std::unexpected(moved.error());
         }
-        recordFile.reset();
-        flushFolder(opened->info.get());
+        return destination;
+    }
+}
 
-        if (::renameat2(folder, name.c_str(), opened->files.get(), candidate.c_str(),
-                        RENAME_NOREPLACE) != 0) {
-            const int error = errno;
-            removeRecord();
-            if (error == EEXIST) {
+std::vector<std::expected<TrashMover::TrashedItem, TrashMoveError>>
+TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMoves) const
+{
+    std::vector<std::expected<TrashedItem, TrashMoveError>> results(
+        items.size(), failure(Kind::systemError, ECANCELED));
+    struct Claimed {
+        std::size_t index;
+        const OpenTrash* trash;
+        Claim claim;
+    };
+    std::map<std::string, OpenTrash> trashes; // by Trash folder
+    std::vector<Claimed> claimed;
+    std::vector<std::optional<TrashedItem>> destinations(items.size());
+    const Date now = m_clock->now();
+
+    // Every record first, flushed together.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        auto trash = trashServing(*m_locations, item.originalPath);
+        if (!trash) {
+            results[i] = std::unexpected(trash.error());
+            continue;
+        }
+        auto status = checkedItem(item.folder, item.name, item.expected);
+        if (!status) {
+            results[i] = std::unexpected(status.error());
+            continue;
+        }
+        auto opened = trashes.find(trash->path);
+        if (opened == trashes.end()) {
+            auto made = openTrash(*trash);
+            if (!made) {
+                results[i] = std::unexpected(made.error());
                 continue;
             }
-            if (error == EXDEV) {
-                return failure(Kind::otherVolume);
-            }
-            if (error == ENOENT) {
-                return failure(Kind::itemMissing);
-            }
-            return failure(Kind::systemError, error);
+            opened = trashes.emplace(trash->path, std::move(*made)).first;
         }
-        flushFolder(opened->files.get());
-        flushFolder(folder);
-
-        // The name could have been given to another item between the check
-        // and the move; then that item goes back where it was.
-        if (identityAt(opened->files.get(), candidate) != expected) {
-            if (::renameat2(opened->files.get(), candidate.c_str(), folder, name.c_str(),
-                            RENAME_NOREPLACE) == 0) {
-                removeRecord();
-            }
-            return failure(Kind::itemChanged);
+        if (auto sameVolume = onTrashVolume(opened->second, *status); !sameVolume) {
+            results[i] = std::unexpected(sameVolume.error());
+            continue;
         }
-        const std::string filesPath = trash->filesPath();
-        const std::string infoPath = trash->infoPath();
-        return TrashedItem{filesPath + "/" + candidate, infoPath + "/" + recordName};
+        const std::string record =
+            TrashInfo::contents(recordedPath(*trash, item.originalPath), now);
+        auto claim = claimName(opened->second, item.name, record, 1, false);
+        if (!claim) {
+            results[i] = std::unexpected(claim.error());
+            continue;
+        }
+        destinations[i] = TrashedItem{trash->filesPath() + "/" + claim->candidate,
+                                      trash->infoPath() + "/" + claim->recordName};
+        claimed.push_back(Claimed{i, &opened->second, std::move(*claim)});
     }
-    return failure(Kind::systemError, EEXIST);
+    if (claimed.empty()) {
+        return results;
+    }
+    for (const auto& [path, opened] : trashes) {
+        if (::syncfs(opened.info.get()) != 0) {
+            const int error = errno;
+            for (const Claimed& entry : claimed) {
+                ::unlinkat(entry.trash->info.get(), entry.claim.recordName.c_str(), 0);
+                results[entry.index] = failure(Kind::systemError, error);
+            }
+            return results;
+        }
+    }
+    if (beforeMoves && !beforeMoves(destinations)) {
+        for (const Claimed& entry : claimed) {
+            ::unlinkat(entry.trash->info.get(), entry.claim.recordName.c_str(), 0);
+        }
+        return results; // each ECANCELED
+    }
+
+    // Then every move, flushed together.
+    for (const Claimed& entry : claimed) {
+        const Item& item = items[entry.index];
+        auto moved =
+            moveClaimed(item.folder, item.name, item.expected, *entry.trash, entry.claim, false);
+        if (moved) {
+            results[entry.index] = *destinations[entry.index];
+        } else {
+            results[entry.index] = std::unexpected(moved.error());
+        }
+    }
+    for (const auto& [path, opened] : trashes) {
+        ::syncfs(opened.files.get());
+    }
+    return results;
 }
 
 std::expected<void, TrashMoveError>
@@ -419,6 +570,27 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
     flushFolder(destinationFolder);
     flushFolder(info.get());
     return {};
+}
+
+std::optional<std::string> TrashMover::recordedOrigin(const std::string& trashPath)
+{
+    // <Trash>/files/<name> has its record at <Trash>/info/<name>.trashinfo.
+    const std::size_t slash = trashPath.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return std::nullopt;
+    }
+    const std::string filesFolder = trashPath.substr(0, slash);
+    const std::size_t filesSlash = filesFolder.rfind('/');
+    if (filesSlash == std::string::npos || filesFolder.substr(filesSlash + 1) != "files") {
+        return std::nullopt;
+    }
+    const std::string infoFolder = filesFolder.substr(0, filesSlash) + "/info";
+    const UniqueFd info(::open(infoFolder.c_str(), folderFlags));
+    if (!info) {
+        return std::nullopt;
+    }
+    const auto record = readRecord(info.get(), TrashInfo::recordName(trashPath.substr(slash + 1)));
+    return record ? TrashInfo::pathValue(*record) : std::nullopt;
 }
 
 bool TrashMover::itemExists(const std::string& path)

@@ -33,9 +33,13 @@
 #include "support/Clock.h"
 
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -53,6 +57,13 @@ public:
     TrashMover(std::shared_ptr<const platform::TrashLocations> locations,
                std::shared_ptr<const Clock> clock);
 
+    // Called once the item's name in the Trash is chosen and its record is
+    // written, right before the item moves, with the place it will take (again
+    // with the next name if that one is taken meanwhile). A caller's
+    // write-ahead log records the move here; false leaves the item where it is
+    // (its record removed; systemError ECANCELED).
+    using BeforeMove = std::function<bool(const TrashedItem& destination)>;
+
     // Moves `name` in the open folder `folder` into the Trash that serves
     // `originalPath`, the item's absolute path, which is also recorded as its
     // former location. The item must still have the identity `expected`.
@@ -61,7 +72,31 @@ public:
     // noTrash, trashUnusable, systemError.
     std::expected<TrashedItem, TrashMoveError> trashItem(int folder, const std::string& name,
                                                          ItemIdentity expected,
-                                                         const std::string& originalPath) const;
+                                                         const std::string& originalPath,
+                                                         const BeforeMove& beforeMove = {}) const;
+
+    // One item of a batch: as for trashItem.
+    struct Item {
+        int folder = -1;
+        std::string name;
+        ItemIdentity expected;
+        std::string originalPath;
+    };
+    // Hears, before any item of a batch moves, the place each item will take:
+    // one entry per item, none for an item that already failed. False moves
+    // none of them (their records removed; systemError ECANCELED).
+    using BeforeMoves =
+        std::function<bool(std::span<const std::optional<TrashedItem>> destinations)>;
+
+    // Moves several items as trashItem does, with the flushes shared: every
+    // record is written first and the file systems of the Trashes used are
+    // flushed once (syncfs), then `beforeMoves` hears every destination, then
+    // every item moves and the file systems are flushed once more. A name
+    // taken in files/ between the claim and the move is not retried: that
+    // item stays in place (systemError EEXIST). One result per item, in
+    // order; the errors are those of trashItem.
+    std::vector<std::expected<TrashedItem, TrashMoveError>>
+    trashItems(std::span<const Item> items, const BeforeMoves& beforeMoves = {}) const;
 
     // Puts the item `trashName` of a Trash's files/ folder (open as
     // `trashFiles`) back as `destinationName` in the open folder
@@ -75,6 +110,11 @@ public:
                                                  ItemIdentity expected, int destinationFolder,
                                                  const std::string& destinationName,
                                                  std::string_view originalPath) const;
+
+    // The Path value of the record of the item at `trashPath`, a Trash's
+    // files/<name> (absolute, or relative to the mount's top directory); none
+    // without a readable record.
+    static std::optional<std::string> recordedOrigin(const std::string& trashPath);
 
     // Whether anything is at `path`, without following a final symbolic link:
     // a link whose target is gone exists.

@@ -2,24 +2,43 @@
 
 #include "support/CancellationError.h"
 
+#include "platform/UniqueFd.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace korvane::platform {
 
 namespace {
 
-// Open folders beyond this many are closed, shallowest first, and reopened
-// when the walk comes back to them. Well under the usual limit of 1024.
+// Open folders beyond this many (shared out among the threads of a walk) are
+// closed, shallowest first, and reopened when the walk comes back to them.
+// Well under the usual limit of 1024.
 constexpr std::size_t maximumOpenFolders = 64;
+// More threads than this add contention in the file system, not speed.
+constexpr int maximumThreads = 8;
+// A walk shares its work once it has met this many entries (or reached its
+// first checkpoint, if sooner): below that, starting a thread costs more
+// than it saves.
+constexpr std::int64_t entriesBeforeSharing = 256;
 constexpr std::size_t listingBufferSize = 64 * 1024;
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -106,22 +125,293 @@ struct FolderIdentityHash {
 
 namespace internal {
 
-// The state of one walk: the folders from the start down to the one being
-// listed, each with the subfolders still to visit.
+class WalkState;
+
+// A subtree handed from one thread to another: its top folder, already
+// opened and checked, and what its walk gathered.
+struct WalkTask {
+    UniqueFd fd;                            // the top folder, until a thread takes it
+    std::string path;                       // the top folder's path
+    std::string topFolder;                  // see WalkEntry::topFolder; empty for the start
+    FolderIdentity identity{};              // the top folder's
+    std::vector<FolderIdentity> ancestors;  // the folders above it, for loops
+    std::unique_ptr<WalkVisitor> ownedPart; // none for the whole walk's task
+    WalkVisitor* visitor = nullptr;
+    WalkTask* parent = nullptr; // the task it was handed out of
+    // Subtrees handed out of this one, in the order handed out. Each was the
+    // last of what this task still had to walk, so a walk on one thread
+    // meets them after this task's own entries, in reverse order.
+    std::vector<std::unique_ptr<WalkTask>> handedOut;
+    std::int64_t unreadable = 0;
+    bool walked = false;   // its own entries are all met
+    bool complete = false; // ... and every part handed out merged into it
+};
+
+// Thrown inside a thread's walk when another thread ended the walk.
+struct WalkAborted {};
+
+// What the threads of one walk share: the queue of handed-out subtrees, the
+// count of entries met, and how the walk ends.
+class SharedWalk {
+public:
+    SharedWalk(dev_t rootDevice, std::int64_t checkInterval, int threads, std::stop_token stop)
+        : rootDevice(rootDevice)
+        , checkInterval(checkInterval)
+        , threads(static_cast<std::size_t>(threads))
+        , folderLimit(std::max<std::size_t>(maximumOpenFolders / this->threads, 2))
+        , batch(batchFor(checkInterval))
+        , sharingFrom(std::min<std::int64_t>(checkInterval, entriesBeforeSharing))
+        , m_stop(std::move(stop))
+    {
+    }
+
+    SharedWalk(const SharedWalk&) = delete;
+    SharedWalk& operator=(const SharedWalk&) = delete;
+
+    // Walks `root` and everything handed out of it, on the calling thread and
+    // the helpers it starts; rethrows the first failure.
+    void run(WalkTask& root)
+    {
+        m_queue.push_back(&root);
+        std::unique_ptr<char[]> buffer(new char[listingBufferSize]);
+        work(buffer.get());
+        std::vector<std::thread> helpers;
+        {
+            const std::lock_guard lock(m_mutex);
+            helpers = std::move(m_helpers);
+        }
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
+    }
+
+    std::int64_t entryCount() const { return m_entries.load(std::memory_order_relaxed); }
+
+    bool aborted() const { return m_aborted.load(std::memory_order_relaxed); }
+
+    // Whether a thread would take a subtree now.
+    bool wantsWork() const { return m_wantsWork.load(std::memory_order_relaxed); }
+
+    // Adds `count` entries met by one thread; at a crossed checkpoint checks
+    // for cancellation (throwing) and tells `visitor`.
+    void addEntries(std::int64_t count, WalkVisitor& visitor)
+    {
+        const std::int64_t before = m_entries.fetch_add(count, std::memory_order_relaxed);
+        const std::int64_t after = before + count;
+        if (after / checkInterval != before / checkInterval) {
+            const std::lock_guard lock(m_checkpointMutex);
+            throwIfCancelled(m_stop);
+            visitor.checkpoint(after);
+        }
+        if (after >= sharingFrom && !m_started.load(std::memory_order_relaxed) &&
+            !m_started.exchange(true)) {
+            const std::lock_guard lock(m_mutex);
+            updateWants();
+        }
+    }
+
+    // Reserves a place in the queue for a subtree about to be handed out,
+    // unless no thread would take it any more. Every reservation ends with
+    // handOut() or unreserve(). Queued and reserved subtrees never outnumber
+    // the threads that would take them, so the descriptors they hold stay
+    // within the walk's bound.
+    bool reserve()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_wantsWork.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        ++m_reserved;
+        updateWants();
+        return true;
+    }
+
+    void unreserve()
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_reserved;
+        updateWants();
+    }
+
+    // A part for a subtree of `from`'s; none when the visitor cannot split,
+    // and then nothing is handed out again.
+    std::unique_ptr<WalkVisitor> split(WalkVisitor& from)
+    {
+        auto part = from.split();
+        if (!part) {
+            const std::lock_guard lock(m_mutex);
+            m_splittable = false;
+            updateWants();
+        }
+        return part;
+    }
+
+    // Queues `task`, handed out of `from` under a reservation, for another
+    // thread.
+    void handOut(WalkTask& from, std::unique_ptr<WalkTask> task)
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_reserved;
+        if (m_aborted) {
+            return;
+        }
+        task->parent = &from;
+        m_queue.push_back(task.get());
+        from.handedOut.push_back(std::move(task));
+        if (m_idle > 0) {
+            m_wake.notify_one();
+        } else if (m_helpers.size() + 1 < threads) {
+            try {
+                m_helpers.emplace_back([this] {
+                    std::unique_ptr<char[]> buffer(new char[listingBufferSize]);
+                    work(buffer.get());
+                });
+            } catch (const std::system_error&) {
+                // No thread to spare: the queued subtree waits for one of ours.
+            }
+        }
+        updateWants();
+    }
+
+    const dev_t rootDevice;
+    const std::int64_t checkInterval;
+    const std::size_t threads;
+    const std::size_t folderLimit; // open folders per thread
+    const std::int64_t batch;      // entries a thread counts before adding them up
+    // Work is shared (and threads started) only once the walk has met this
+    // many entries, so that small trees never pay for a thread.
+    const std::int64_t sharingFrom;
+
+private:
+    // The largest count up to 64 that divides the interval: a thread alone
+    // then reaches every checkpoint exactly.
+    static std::int64_t batchFor(std::int64_t interval)
+    {
+        for (std::int64_t batch = std::min<std::int64_t>(interval, 64); batch > 1; --batch) {
+            if (interval % batch == 0) {
+                return batch;
+            }
+        }
+        return 1;
+    }
+
+    void work(char* buffer);
+
+    WalkTask* take()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_aborted && m_queue.empty() && m_running > 0) {
+            ++m_idle;
+            updateWants();
+            m_wake.wait(lock);
+            --m_idle;
+            updateWants();
+        }
+        if (m_aborted || m_queue.empty()) {
+            m_wake.notify_all();
+            return nullptr;
+        }
+        WalkTask* task = m_queue.front();
+        m_queue.pop_front();
+        ++m_running;
+        updateWants();
+        return task;
+    }
+
+    void finish(WalkTask& task)
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_running;
+        task.walked = true;
+        absorb(&task);
+        if (m_running == 0 && m_queue.empty()) {
+            m_wake.notify_all();
+        }
+    }
+
+    void fail(std::exception_ptr failure)
+    {
+        const std::lock_guard lock(m_mutex);
+        failLocked(std::move(failure));
+    }
+
+    // Requires m_mutex.
+    void failLocked(std::exception_ptr failure)
+    {
+        if (!m_failure) {
+            m_failure = std::move(failure);
+        }
+        m_aborted = true;
+        updateWants();
+        m_wake.notify_all();
+    }
+
+    // Requires m_mutex. Merges into `task` every part handed out of it that
+    // is complete, in walk order, and so on upwards.
+    void absorb(WalkTask* task)
+    {
+        while (task != nullptr && task->walked && !m_aborted) {
+            while (!task->handedOut.empty() && task->handedOut.back()->complete) {
+                const std::unique_ptr<WalkTask> part = std::move(task->handedOut.back());
+                task->handedOut.pop_back();
+                try {
+                    task->visitor->merge(*part->visitor);
+                } catch (...) {
+                    failLocked(std::current_exception());
+                    return;
+                }
+                task->unreadable += part->unreadable;
+            }
+            if (!task->handedOut.empty()) {
+                return;
+            }
+            task->complete = true;
+            task = task->parent;
+        }
+    }
+
+    // Requires m_mutex.
+    void updateWants()
+    {
+        const std::size_t takers = m_idle + (threads - 1 - m_helpers.size());
+        m_wantsWork.store(m_started && m_splittable && !m_aborted &&
+                              m_queue.size() + m_reserved < takers,
+                          std::memory_order_relaxed);
+    }
+
+    std::stop_token m_stop;
+    std::atomic<std::int64_t> m_entries{0};
+    std::atomic<bool> m_aborted{false};
+    std::atomic<bool> m_wantsWork{false};
+    std::atomic<bool> m_started{false}; // the first checkpoint was reached
+    std::mutex m_checkpointMutex;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<WalkTask*> m_queue;
+    std::vector<std::thread> m_helpers;
+    std::size_t m_idle = 0;
+    std::size_t m_running = 0;
+    std::size_t m_reserved = 0;
+    bool m_splittable = true;
+    std::exception_ptr m_failure;
+};
+
+// One thread's walk of one task: the folders from the task's top down to the
+// one being listed, each with the subfolders still to visit.
 class WalkState {
 public:
-    WalkState(std::string rootPath, int rootFd, const struct stat& rootStatus,
-              std::int64_t checkInterval, WalkVisitor& visitor, std::stop_token stop)
-        : m_rootPath(std::move(rootPath))
-        , m_rootDevice(rootStatus.st_dev)
-        , m_checkInterval(checkInterval)
-        , m_visitor(visitor)
-        , m_stop(std::move(stop))
-        , m_buffer(new char[listingBufferSize])
+    WalkState(SharedWalk& shared, WalkTask& task, char* buffer)
+        : m_shared(shared)
+        , m_task(task)
+        , m_buffer(buffer)
     {
-        m_folders.push_back(Folder{rootFd, 0, {}, rootStatus.st_ino, {}, 0});
-        m_onStack.insert({static_cast<std::uint64_t>(rootStatus.st_dev),
-                          static_cast<std::uint64_t>(rootStatus.st_ino)});
+        m_folders.push_back(Folder{task.fd.release(), 0, {}, task.identity.inode, {}, 0});
+        m_onStack.insert(task.ancestors.begin(), task.ancestors.end());
+        m_onStack.insert(task.identity);
     }
 
     ~WalkState()
@@ -134,15 +424,18 @@ public:
     WalkState(const WalkState&) = delete;
     WalkState& operator=(const WalkState&) = delete;
 
-    WalkSummary run()
+    void run()
     {
         list(0);
         while (!m_folders.empty()) {
+            if (m_shared.wantsWork()) {
+                handOutWork();
+            }
             const std::size_t current = m_folders.size() - 1;
             Folder& folder = m_folders[current];
             if (folder.nextChild == folder.children.size()) {
                 closeFolder(current);
-                m_onStack.erase({static_cast<std::uint64_t>(m_rootDevice), folder.inode});
+                m_onStack.erase({static_cast<std::uint64_t>(m_shared.rootDevice), folder.inode});
                 m_folders.pop_back();
                 m_firstMaybeOpen = std::min(m_firstMaybeOpen, m_folders.size());
                 continue;
@@ -156,12 +449,22 @@ public:
             }
             enter(current, std::move(child), wasLast);
         }
-        return m_summary;
+        if (m_pendingEntries > 0) {
+            m_shared.addEntries(std::exchange(m_pendingEntries, 0), *m_task.visitor);
+        }
+    }
+
+    std::string_view topFolderOf(std::size_t folder) const
+    {
+        if (!m_task.topFolder.empty() || folder == 0) {
+            return m_task.topFolder;
+        }
+        return m_folders[1].name;
     }
 
     std::string pathOf(std::size_t folder, std::string_view name) const
     {
-        std::string path = m_rootPath;
+        std::string path = m_task.path;
         for (std::size_t i = 1; i <= folder; ++i) {
             path += '/';
             path += m_folders[i].name;
@@ -179,47 +482,62 @@ private:
     struct Folder {
         int fd = -1; // -1 when closed to save descriptors, or when no longer needed
         std::size_t parent = 0;
-        std::string name; // the name in its parent; empty for the start
+        std::string name; // the name in its parent; empty for the task's top
         std::uint64_t inode = 0;
         std::vector<Subfolder> children; // subfolders to visit
         std::size_t nextChild = 0;
     };
 
-    // Opens `child` of folder `parent` and lists it. When `parentDone`, the
-    // parent's descriptor is not needed again and is closed at once.
-    void enter(std::size_t parent, Subfolder child, bool parentDone)
+    // Opens `child` of folder `parent` and checks it is still a folder of
+    // the walk's file system that is not being walked already; -1 when not,
+    // counting what could not be read. When `parentDone`, the parent's
+    // descriptor is not needed again and is closed at once.
+    int open(std::size_t parent, const Subfolder& child, bool parentDone,
+             FolderIdentity& identity)
     {
         const int parentFd = descriptorOf(parent);
         if (parentFd < 0) {
-            ++m_summary.unreadableCount;
-            return;
+            ++m_task.unreadable;
+            return -1;
         }
         const int fd = ::openat(parentFd, child.name.c_str(), folderOpenFlags);
         const int openError = errno;
         if (parentDone && parent != 0) {
             closeFolder(parent);
         }
+        limitOpenDescriptors();
         if (fd < 0) {
             // A folder that vanished or became a file or link since it was
             // listed is no longer part of the tree; anything else is unreadable.
             if (openError != ENOENT && openError != ENOTDIR && openError != ELOOP) {
-                ++m_summary.unreadableCount;
+                ++m_task.unreadable;
             }
-            return;
+            return -1;
         }
         struct stat status {};
         if (::fstat(fd, &status) != 0) {
             ::close(fd);
-            ++m_summary.unreadableCount;
-            return;
+            ++m_task.unreadable;
+            return -1;
         }
         // A file system mounted there since it was listed is not entered, and
         // a folder already being walked (a bind mount of an ancestor) is not
         // walked again.
-        const FolderIdentity identity{static_cast<std::uint64_t>(status.st_dev),
-                                      static_cast<std::uint64_t>(status.st_ino)};
-        if (status.st_dev != m_rootDevice || m_onStack.contains(identity)) {
+        identity = FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                  static_cast<std::uint64_t>(status.st_ino)};
+        if (status.st_dev != m_shared.rootDevice || m_onStack.contains(identity)) {
             ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Opens `child` of folder `parent` and lists it.
+    void enter(std::size_t parent, Subfolder child, bool parentDone)
+    {
+        FolderIdentity identity{};
+        const int fd = open(parent, child, parentDone, identity);
+        if (fd < 0) {
             return;
         }
         m_onStack.insert(identity);
@@ -229,9 +547,60 @@ private:
         list(m_folders.size() - 1);
     }
 
+    // Hands the last subfolder still to visit of the shallowest folder that
+    // has one to another thread, unless it is all this thread has left. A
+    // walk on one thread would meet it after everything else this task
+    // still holds.
+    void handOutWork()
+    {
+        std::size_t shallowest = m_folders.size();
+        std::size_t waiting = 0;
+        for (std::size_t i = 0; i < m_folders.size() && waiting < 2; ++i) {
+            const std::size_t count = m_folders[i].children.size() - m_folders[i].nextChild;
+            if (count > 0 && shallowest == m_folders.size()) {
+                shallowest = i;
+            }
+            waiting += count;
+        }
+        if (waiting < 2 || !m_shared.reserve()) {
+            return;
+        }
+        auto part = m_shared.split(*m_task.visitor);
+        if (!part) {
+            m_shared.unreserve();
+            return;
+        }
+        Folder& folder = m_folders[shallowest];
+        const Subfolder child = std::move(folder.children.back());
+        folder.children.pop_back();
+        FolderIdentity identity{};
+        UniqueFd fd(open(shallowest, child, false, identity));
+        if (!fd) {
+            m_shared.unreserve();
+            return;
+        }
+        auto task = std::make_unique<WalkTask>();
+        task->fd = std::move(fd);
+        task->path = pathOf(shallowest, child.name);
+        task->topFolder = std::string(m_task.topFolder.empty() && shallowest == 0
+                                          ? std::string_view(child.name)
+                                          : topFolderOf(shallowest));
+        task->identity = identity;
+        task->ancestors = m_task.ancestors;
+        task->ancestors.push_back(m_task.identity);
+        for (std::size_t i = 1; i <= shallowest; ++i) {
+            task->ancestors.push_back(
+                {static_cast<std::uint64_t>(m_shared.rootDevice), m_folders[i].inode});
+        }
+        task->visitor = part.get();
+        task->ownedPart = std::move(part);
+        m_shared.handOut(m_task, std::move(task));
+    }
+
     // The descriptor of folder `index`, reopening it from its nearest open
-    // ancestor when it was closed; -1 when that fails or the folder on the way
-    // is no longer the one listed.
+    // ancestor when it was closed (which may put one descriptor over the
+    // bound); -1 when that fails or the folder on the way is no longer the
+    // one listed.
     int descriptorOf(std::size_t index)
     {
         if (m_folders[index].fd >= 0) {
@@ -255,7 +624,7 @@ private:
                 return -1;
             }
             struct stat status {};
-            if (::fstat(next, &status) != 0 || status.st_dev != m_rootDevice ||
+            if (::fstat(next, &status) != 0 || status.st_dev != m_shared.rootDevice ||
                 status.st_ino != folder.inode) {
                 ::close(next);
                 return -1;
@@ -263,10 +632,11 @@ private:
             fd = next;
             ownsFd = true;
         }
+        // Brought back within the bound by the caller once it is done with
+        // it: the folder may be the shallowest open one, closed first.
         m_folders[index].fd = fd;
         ++m_openCount;
         m_firstMaybeOpen = std::min(m_firstMaybeOpen, index);
-        limitOpenDescriptors();
         return fd;
     }
 
@@ -278,12 +648,13 @@ private:
         }
     }
 
-    // Closes the shallowest open folders until at most maximumOpenFolders are
-    // open. The start stays open, and so does the deepest folder, being listed.
+    // Closes the shallowest open folders until at most this thread's share
+    // of open folders are open. The task's top stays open, and so does the
+    // deepest folder, being listed.
     void limitOpenDescriptors()
     {
         m_firstMaybeOpen = std::max<std::size_t>(m_firstMaybeOpen, 1);
-        while (m_openCount > maximumOpenFolders && m_firstMaybeOpen + 1 < m_folders.size()) {
+        while (m_openCount > m_shared.folderLimit && m_firstMaybeOpen + 1 < m_folders.size()) {
             closeFolder(m_firstMaybeOpen++);
         }
     }
@@ -292,19 +663,19 @@ private:
     {
         const int fd = m_folders[index].fd;
         for (;;) {
-            const long count = ::syscall(SYS_getdents64, fd, m_buffer.get(), listingBufferSize);
+            const long count = ::syscall(SYS_getdents64, fd, m_buffer, listingBufferSize);
             if (count < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
-                ++m_summary.unreadableCount;
+                ++m_task.unreadable;
                 return;
             }
             if (count == 0) {
                 return;
             }
             for (long offset = 0; offset < count;) {
-                const auto* entry = reinterpret_cast<const LinuxDirent64*>(m_buffer.get() + offset);
+                const auto* entry = reinterpret_cast<const LinuxDirent64*>(m_buffer + offset);
                 offset += entry->recordLength;
                 const char* name = entry->name;
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
@@ -317,44 +688,61 @@ private:
 
     void meet(std::size_t index, int fd, const char* name)
     {
-        ++m_summary.entryCount;
-        if (m_summary.entryCount % m_checkInterval == 0) {
-            throwIfCancelled(m_stop);
-            m_visitor.checkpoint(m_summary.entryCount);
+        if (m_shared.aborted()) {
+            throw WalkAborted{};
+        }
+        if (++m_pendingEntries == m_shared.batch) {
+            m_shared.addEntries(std::exchange(m_pendingEntries, 0), *m_task.visitor);
         }
         struct stat status {};
         if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            ++m_summary.unreadableCount;
+            ++m_task.unreadable;
             return;
         }
         const FileStatus fileStatus = fileStatusFrom(status);
-        const bool otherFileSystem = status.st_dev != m_rootDevice;
+        const bool otherFileSystem = status.st_dev != m_shared.rootDevice;
         const std::string_view nameView(name);
-        m_visitor.visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
+        m_task.visitor->visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
         if (fileStatus.kind == FileKind::directory && !otherFileSystem) {
             m_folders[index].children.push_back(
                 Subfolder{std::string(nameView), static_cast<std::uint64_t>(status.st_ino)});
         }
     }
 
-    std::string m_rootPath;
-    dev_t m_rootDevice;
-    std::int64_t m_checkInterval;
-    WalkVisitor& m_visitor;
-    std::stop_token m_stop;
-    std::unique_ptr<char[]> m_buffer;
+    SharedWalk& m_shared;
+    WalkTask& m_task;
+    char* m_buffer;
     std::vector<Folder> m_folders;
     std::unordered_set<FolderIdentity, FolderIdentityHash> m_onStack;
     std::size_t m_openCount = 1;      // descriptors held in m_folders
     std::size_t m_firstMaybeOpen = 1; // no folder in [1, this) holds a descriptor
-    WalkSummary m_summary;
+    std::int64_t m_pendingEntries = 0; // met, not yet added to the shared count
 };
+
+void SharedWalk::work(char* buffer)
+{
+    while (WalkTask* task = take()) {
+        try {
+            WalkState state(*this, *task, buffer);
+            state.run();
+        } catch (const WalkAborted&) {
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        finish(*task);
+    }
+}
 
 } // namespace internal
 
 std::string WalkEntry::path() const
 {
     return m_state->pathOf(m_folder, m_name);
+}
+
+std::string_view WalkEntry::topFolder() const
+{
+    return m_state->topFolderOf(m_folder);
 }
 
 std::expected<FileStatus, WalkError> readFileStatus(const std::string& path)
@@ -371,26 +759,34 @@ FileStatus fileStatusOf(const struct stat& status)
     return fileStatusFrom(status);
 }
 
-DirectoryWalker::DirectoryWalker(std::int64_t checkInterval)
+DirectoryWalker::DirectoryWalker(std::int64_t checkInterval, int threadCount)
     : m_checkInterval(std::max<std::int64_t>(checkInterval, 1))
+    , m_threadCount(std::clamp(threadCount, 1, maximumThreads))
 {
+}
+
+int DirectoryWalker::defaultThreadCount()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int count = 0;
+    if (::sched_getaffinity(0, sizeof(cpus), &cpus) == 0) {
+        count = CPU_COUNT(&cpus);
+    } else {
+        count = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(count, 1, maximumThreads);
 }
 
 std::expected<WalkSummary, WalkError>
 DirectoryWalker::walk(const std::string& path, WalkVisitor& visitor, std::stop_token stop) const
 {
-    const int fd = ::open(path.c_str(), folderOpenFlags);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), folderOpenFlags));
+    if (!fd) {
         const int error = errno;
         if (error == ENOTDIR || error == ELOOP) {
             return std::unexpected(WalkError::notAFolder);
         }
-        return std::unexpected(errorFromErrno(error));
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
         return std::unexpected(errorFromErrno(error));
     }
     std::string rootPath = path;
@@ -400,9 +796,41 @@ DirectoryWalker::walk(const std::string& path, WalkVisitor& visitor, std::stop_t
     if (rootPath == "/") {
         rootPath.clear(); // entries below are "/" + name
     }
-    internal::WalkState state(std::move(rootPath), fd, status, m_checkInterval, visitor,
-                              std::move(stop));
-    return state.run();
+    return walkAt(fd.get(), rootPath, visitor, std::move(stop));
+}
+
+std::expected<WalkSummary, WalkError> DirectoryWalker::walkAt(int folderFd, const std::string& path,
+                                                              WalkVisitor& visitor,
+                                                              std::stop_token stop) const
+{
+    struct stat given {};
+    if (::fstat(folderFd, &given) != 0) {
+        return std::unexpected(errorFromErrno(errno));
+    }
+    if (!S_ISDIR(given.st_mode)) {
+        return std::unexpected(WalkError::notAFolder);
+    }
+    // A descriptor of our own that can be listed, of the very same folder.
+    UniqueFd fd(::openat(folderFd, ".", folderOpenFlags));
+    if (!fd) {
+        return std::unexpected(errorFromErrno(errno));
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
+        return std::unexpected(errorFromErrno(errno));
+    }
+    if (status.st_dev != given.st_dev || status.st_ino != given.st_ino) {
+        return std::unexpected(WalkError::notFound);
+    }
+    internal::WalkTask root;
+    root.fd = std::move(fd);
+    root.path = path;
+    root.identity = {static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+    root.visitor = &visitor;
+    internal::SharedWalk shared(status.st_dev, m_checkInterval, m_threadCount, std::move(stop));
+    shared.run(root);
+    return WalkSummary{shared.entryCount(), root.unreadable};
 }
 
 } // namespace korvane::platform

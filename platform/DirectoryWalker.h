@@ -20,11 +20,20 @@
 // folder's descriptor is closed once its last subfolder is opened, and past a
 // fixed number of open folders the shallowest is closed and reopened later
 // from its nearest open ancestor, each step checked by device and inode.
+//
+// One walk may run on several threads. Once it has met a few hundred entries
+// (so small trees never start a thread), a thread with subfolders still to
+// visit hands the shallowest of them, already opened and checked, to an idle
+// thread, which walks that subtree with a visitor of its own (see
+// WalkVisitor::split). The parts are merged back in the order a walk on one
+// thread meets them, so what a visitor gathers is the same on any number of
+// threads. The bound on open folders is shared out among the threads.
 
 #include "support/Date.h"
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -79,6 +88,9 @@ public:
     // The entry's path: the starting path, the folders on the way and the
     // name. Built on each call, so ask only when needed.
     std::string path() const;
+    // The name of the folder directly in the starting folder that holds the
+    // entry, however deep; empty for an entry directly in the starting folder.
+    std::string_view topFolder() const;
 
 private:
     friend class internal::WalkState;
@@ -106,8 +118,23 @@ public:
     // subfolders.
     virtual void visit(const WalkEntry& entry) = 0;
     // Called at every checkpoint that the walk was not cancelled at, with the
-    // number of entries met so far.
+    // number of entries met so far. On several threads, checkpoints come from
+    // any of them (one at a time) and the count is the walk's total when
+    // a thread's batch of entries crossed the interval.
     virtual void checkpoint(std::int64_t /*entryCount*/) {}
+
+    // A new, empty visitor for a subtree walked on another thread; none (the
+    // default) keeps the whole walk on the calling thread. Called on the
+    // thread that uses this visitor; the part is then used by one other
+    // thread at a time, and may share with this one only what is safe to
+    // share between threads.
+    virtual std::unique_ptr<WalkVisitor> split() { return nullptr; }
+    // Appends what `part` (made by split() of this visitor or of another
+    // part of the same walk) gathered, as if this visitor had met its
+    // entries right after its own. Called once this visitor's own entries are
+    // all met, in the order a walk on one thread would have met the parts,
+    // never at the same time as another call on this visitor.
+    virtual void merge(WalkVisitor& /*part*/) {}
 };
 
 struct WalkSummary {
@@ -121,19 +148,37 @@ struct WalkSummary {
 class DirectoryWalker {
 public:
     // Cancellation is checked at every `checkInterval`-th entry (counting from
-    // 1, over every entry met); an interval below 1 counts as 1.
-    explicit DirectoryWalker(std::int64_t checkInterval);
+    // 1, over every entry met); an interval below 1 counts as 1. The walk
+    // runs on at most `threadCount` threads (below 1 counts as 1), the
+    // calling one included.
+    explicit DirectoryWalker(std::int64_t checkInterval,
+                             int threadCount = defaultThreadCount());
+
+    // The threads this process may run on, at most 8.
+    static int defaultThreadCount();
 
     // Walks the folder at `path` (a symbolic link there is not followed).
     // Nothing below the starting folder fails the walk: unreadable entries and
     // folders are counted in the summary and the walk goes on. At a checkpoint
     // where `stop` was requested it throws CancellationError, and whatever the
-    // visitor gathered is to be discarded.
+    // visitor gathered is to be discarded. An exception thrown by the visitor
+    // ends the walk the same way and is passed on. Either way every thread
+    // the walk started has stopped and every descriptor it opened is closed
+    // when it returns or throws.
     std::expected<WalkSummary, WalkError> walk(const std::string& path, WalkVisitor& visitor,
                                                std::stop_token stop = {}) const;
 
+    // Walks the open folder `folderFd` (any descriptor of a folder, O_PATH
+    // included; the caller keeps it), giving its entries paths below
+    // `path`. Fails with notAFolder when it is not a folder and accessDenied
+    // when it cannot be listed.
+    std::expected<WalkSummary, WalkError> walkAt(int folderFd, const std::string& path,
+                                                 WalkVisitor& visitor,
+                                                 std::stop_token stop = {}) const;
+
 private:
     std::int64_t m_checkInterval;
+    int m_threadCount;
 };
 
 } // namespace korvane::platform

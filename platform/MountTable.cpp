@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <sys/sysmacros.h>
@@ -118,15 +119,25 @@ std::vector<MountPoint> parseMountInfo(std::string_view text)
     return mounts;
 }
 
-std::vector<MountPoint> currentMountTable()
+std::expected<std::vector<MountPoint>, int> readMountTable()
 {
-    std::ifstream file("/proc/self/mountinfo", std::ios::binary);
+    const std::string path(mountTablePath);
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return {};
+        return std::unexpected(errno != 0 ? errno : EIO);
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        return std::unexpected(EIO);
+    }
     return parseMountInfo(text.str());
+}
+
+std::vector<MountPoint> currentMountTable()
+{
+    return readMountTable().value_or(std::vector<MountPoint>{});
 }
 
 bool isVirtualFileSystem(std::string_view type)

@@ -4,6 +4,7 @@
 // /proc/self/mountinfo.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,14 @@ struct MountPoint {
 // skipped.
 std::vector<MountPoint> parseMountInfo(std::string_view text);
 
-// parseMountInfo() of this process's /proc/self/mountinfo; empty when it
-// cannot be read.
+// Where the kernel lists this process's mounts.
+inline constexpr std::string_view mountTablePath = "/proc/self/mountinfo";
+
+// parseMountInfo() of this process's mount table, or the errno of the
+// failure to read it.
+std::expected<std::vector<MountPoint>, int> readMountTable();
+
+// readMountTable(), empty when the table cannot be read.
 std::vector<MountPoint> currentMountTable();
 
 // True for the kernel's own file systems (proc, sysfs, cgroup, ...) and for

@@ -156,6 +156,10 @@ std::string description(PropertyListError error)
     case PropertyListError::unreadable:
         return localized("The property list couldn't be read.",
                          "Error reading a settings file of an app or the system");
+    case PropertyListError::untrusted:
+        return localized("The property list could have been changed by someone other than its "
+                         "owner, so Korvane ignores it.",
+                         "Error reading a settings file of an app or the system");
     case PropertyListError::malformed:
         return localized("The property list is damaged or isn't a property list.",
                          "Error reading a settings file of an app or the system");
@@ -332,12 +336,18 @@ parsePropertyList(std::string_view bytes, const PropertyListLimits& limits)
 std::expected<PropertyListValue, PropertyListError>
 readPropertyList(const std::string& path, const PropertyListReadOptions& options)
 {
+    return readPropertyListAt(AT_FDCWD, path, options);
+}
+
+std::expected<PropertyListValue, PropertyListError>
+readPropertyListAt(int folder, const std::string& name, const PropertyListReadOptions& options)
+{
     // O_NONBLOCK keeps a pipe from blocking the open; it is refused below.
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (!options.followsSymbolicLinks) {
         flags |= O_NOFOLLOW;
     }
-    const UniqueFd file(::open(path.c_str(), flags));
+    const UniqueFd file(::openat(folder, name.c_str(), flags));
     if (!file) {
         return std::unexpected(errorFromOpen(errno, options.followsSymbolicLinks));
     }
@@ -347,6 +357,10 @@ readPropertyList(const std::string& path, const PropertyListReadOptions& options
     }
     if (!S_ISREG(status.st_mode)) {
         return std::unexpected(PropertyListError::notARegularFile);
+    }
+    if (options.requiredOwner &&
+        (status.st_uid != *options.requiredOwner || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+        return std::unexpected(PropertyListError::untrusted);
     }
     const std::size_t maximum = options.limits.maximumBytes;
     if (status.st_size < 0 || static_cast<std::uint64_t>(status.st_size) > maximum) {

@@ -31,6 +31,7 @@ enum class PropertyListError {
     tooLarge,        // larger than the size cap
     unreadable,      // reading failed part way
     malformed,       // not a property list, or nested or shared beyond the limits
+    untrusted,       // not owned by the required owner, or writable by others
 };
 
 // A user-facing description of the error.
@@ -96,6 +97,10 @@ struct PropertyListReadOptions {
     // A symbolic link as the last component is refused unless this is set.
     bool followsSymbolicLinks = false;
     PropertyListLimits limits;
+    // When set, the file is read only when it belongs to this user and
+    // neither its group nor others may write it (untrusted otherwise): for
+    // settings that count only when an administrator wrote them.
+    std::optional<std::uint32_t> requiredOwner;
 };
 
 // Parses an XML or binary property list held in memory.
@@ -107,5 +112,11 @@ parsePropertyList(std::string_view bytes, const PropertyListLimits& limits = {})
 // the file grows. Never blocks on a pipe.
 std::expected<PropertyListValue, PropertyListError>
 readPropertyList(const std::string& path, const PropertyListReadOptions& options = {});
+
+// The same for the file `name` inside the open folder `folder`, for callers
+// that reach the file through descriptors.
+std::expected<PropertyListValue, PropertyListError>
+readPropertyListAt(int folder, const std::string& name,
+                   const PropertyListReadOptions& options = {});
 
 } // namespace korvane::platform

@@ -10,6 +10,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace korvane::platform {
@@ -53,6 +54,16 @@ public:
     // The home Trash, then every per-user Trash of a mounted file system that
     // exists now as a real folder of the user's.
     virtual std::vector<TrashFolder> trashFolders() const = 0;
+
+    // Every per-user Trash of a mounted file system other than the home
+    // Trash that exists now in any form: a real folder of the user's, but
+    // also a link, a file or another user's folder, which a listing of the
+    // Trash reports rather than leaves out. By mount path; the errno of the
+    // failure when the mount table cannot be read.
+    virtual std::expected<std::vector<TrashFolder>, int> trashFolderCandidates() const = 0;
+
+    // The user whose Trash folders these are.
+    virtual uid_t userID() const = 0;
 
     // Where `path` lies with respect to the user's Trash folders. The
     // protected folders are each Trash folder itself with its files/ and

@@ -2,9 +2,11 @@
 
 #include "platform/RealPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +90,7 @@ XdgTrash::Environment XdgTrash::liveEnvironment()
                            ? std::string(dataHome)
                            : withoutExtraSlashes(environment.home) + "/.local/share";
     environment.dataHome = realPath(data).value_or(data);
-    environment.mounts = currentMountTable();
+    environment.readMounts = readMountTable;
     return environment;
 }
 
@@ -102,13 +104,35 @@ XdgTrash::XdgTrash(Environment environment)
         usesDataHome ? withoutExtraSlashes(*m_environment.dataHome)
                      : joined(withoutExtraSlashes(m_environment.home), ".local/share");
     m_homeTrash = TrashFolder{joined(dataHome, "Trash"), {}};
-    // Mount paths are compared as texts on every lookup: tidied once here.
-    for (MountPoint& mount : m_environment.mounts) {
+    if (!m_environment.readMounts) {
+        m_fixedMounts = tidied(std::move(m_environment.mounts));
+    }
+}
+
+XdgTrash::Mounts XdgTrash::tidied(std::vector<MountPoint> table)
+{
+    // Mount paths are compared as texts on every lookup.
+    Mounts mounts;
+    for (MountPoint& mount : table) {
         mount.path = withoutExtraSlashes(mount.path);
         if (!isVirtualFileSystem(mount.fileSystemType)) {
-            m_mountPaths.insert(mount.path);
+            mounts.paths.insert(mount.path);
         }
     }
+    mounts.all = std::move(table);
+    return mounts;
+}
+
+std::expected<XdgTrash::Mounts, int> XdgTrash::currentMounts() const
+{
+    if (!m_environment.readMounts) {
+        return m_fixedMounts;
+    }
+    auto table = m_environment.readMounts();
+    if (!table) {
+        return std::unexpected(table.error());
+    }
+    return tidied(std::move(*table));
 }
 
 TrashFolder XdgTrash::homeTrash() const
@@ -116,11 +140,11 @@ TrashFolder XdgTrash::homeTrash() const
     return m_homeTrash;
 }
 
-const MountPoint* XdgTrash::mountHolding(std::string_view path) const
+const MountPoint* XdgTrash::mountHolding(const Mounts& mounts, std::string_view path)
 {
     const MountPoint* best = nullptr;
     std::size_t bestLength = 0;
-    for (const MountPoint& mount : m_environment.mounts) {
+    for (const MountPoint& mount : mounts.all) {
         const std::string& top = mount.path;
         const bool holds =
             top == "/" || path == top ||
@@ -154,20 +178,23 @@ std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& pat
             resolved = joined(*real, resolved.substr(slash + 1));
         }
     }
-    const MountPoint* mount = mountHolding(resolved);
+    const Mounts mounts = currentMounts().value_or(Mounts{});
+    const MountPoint* mount = mountHolding(mounts, resolved);
     if (!mount || isVirtualFileSystem(mount->fileSystemType)) {
         return std::unexpected(TrashError::noTrash);
     }
     return TrashFolder{joined(mount->path, m_perUserName), mount->path};
 }
 
-std::vector<TrashFolder> XdgTrash::trashFolders() const
+std::vector<TrashFolder>
+XdgTrash::mountTrashes(const Mounts& mounts,
+                       const std::function<bool(const std::string&)>& accepts) const
 {
-    std::vector<TrashFolder> folders{m_homeTrash};
+    std::vector<TrashFolder> folders;
     std::set<std::string> seen{m_homeTrash.path};
-    for (const std::string& top : m_mountPaths) {
+    for (const std::string& top : mounts.paths) {
         const std::string perUser = joined(top, m_perUserName);
-        if (!seen.contains(perUser) && isUsersRealFolder(perUser, m_environment.userID)) {
+        if (!seen.contains(perUser) && accepts(perUser)) {
             folders.push_back(TrashFolder{perUser, top});
             seen.insert(perUser);
         }
@@ -180,7 +207,7 @@ std::vector<TrashFolder> XdgTrash::trashFolders() const
             continue;
         }
         const std::string sharedPart = joined(shared, m_userIDText);
-        if (!seen.contains(sharedPart) && isUsersRealFolder(sharedPart, m_environment.userID)) {
+        if (!seen.contains(sharedPart) && accepts(sharedPart)) {
             folders.push_back(TrashFolder{sharedPart, top});
             seen.insert(sharedPart);
         }
@@ -188,8 +215,35 @@ std::vector<TrashFolder> XdgTrash::trashFolders() const
     return folders;
 }
 
+std::vector<TrashFolder> XdgTrash::trashFolders() const
+{
+    std::vector<TrashFolder> folders{m_homeTrash};
+    const auto mounts = currentMounts();
+    if (mounts) {
+        std::ranges::move(mountTrashes(*mounts,
+                                       [this](const std::string& path) {
+                                           return isUsersRealFolder(path, m_environment.userID);
+                                       }),
+                          std::back_inserter(folders));
+    }
+    return folders;
+}
+
+std::expected<std::vector<TrashFolder>, int> XdgTrash::trashFolderCandidates() const
+{
+    const auto mounts = currentMounts();
+    if (!mounts) {
+        return std::unexpected(mounts.error());
+    }
+    return mountTrashes(*mounts, [](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    });
+}
+
 TrashPlacement XdgTrash::placement(std::string_view rawPath) const
 {
+    const Mounts mounts = currentMounts().value_or(Mounts{});
     const std::string path = withoutExtraSlashes(rawPath);
     const std::string& home = m_homeTrash.path;
     if (path == home || path == m_homeTrash.filesPath() || path == m_homeTrash.infoPath()) {
@@ -209,7 +263,7 @@ TrashPlacement XdgTrash::placement(std::string_view rawPath) const
             continue;
         }
         const std::string top = slash == 0 ? "/" : path.substr(0, slash);
-        if (!m_mountPaths.contains(top)) {
+        if (!mounts.paths.contains(top)) {
             continue;
         }
         const std::string_view rest = std::string_view(path).substr(end);

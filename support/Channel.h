@@ -3,19 +3,20 @@
 // A stream of updates from long work to the one who waits for them: progress
 // elements, then the end (finished, or failed with an exception).
 //
-// Channel is a handle: copies share one stream. Any number of producers may
-// send; one consumer receives. The producer side ends the stream exactly once,
-// with finish() or fail(); the first end wins and later sends are dropped. A
-// producer must end the stream on every path, or the consumer waits forever.
+// Channel is the receiving end, a handle whose copies share one stream; the
+// producers hold Channel::Sender handles, taken with sender(). Any number of
+// producers may send; one consumer receives. The producer side ends the stream
+// exactly once, with finish() or fail(); the first end wins and later sends
+// are dropped. A producer must end the stream on every path, or the consumer
+// waits forever.
 //
 // Cancellation goes the other way: the consumer calls cancel(), or the stop
-// token it passes to receive() is requested. From then on the stream is over
-// for both sides: queued elements are dropped, send() returns false,
+// token it passes to receive() is requested, or the last Channel handle is
+// destroyed (no one is left to listen). From then on the stream is over for
+// both sides: queued elements are dropped, send() returns false,
 // isCancelled() is true, and stopToken() is requested, so work that was given
-// that token stops at its next check.
-//
-// A consumer that stops listening should cancel(): until then, sends keep
-// queuing for it.
+// that token stops at its next check. A Sender never keeps the stream
+// listened to.
 //
 // Thread safety: every member may be called from any thread.
 
@@ -33,48 +34,67 @@
 namespace korvane {
 
 template <class T> class Channel {
+    struct State;
+
 public:
+    // The producing end of a stream.
+    class Sender {
+    public:
+        // Queues `value` for the consumer. False, and nothing queued, when
+        // the stream has ended or was cancelled.
+        bool send(T value)
+        {
+            {
+                std::lock_guard lock(m_state->mutex);
+                if (m_state->ended || m_state->cancelled) {
+                    return false;
+                }
+                m_state->queue.push_back(std::move(value));
+            }
+            m_state->changed.notify_all();
+            return true;
+        }
+
+        // Ends the stream: the consumer receives what is queued, then none.
+        void finish() { m_state->end(nullptr); }
+
+        // Ends the stream with a failure: the consumer receives what was
+        // queued before it, then receive() rethrows `failure`. A null
+        // `failure` is taken as a failure all the same (the consumer sees
+        // std::bad_exception), never as a finish.
+        void fail(std::exception_ptr failure)
+        {
+            m_state->end(failure ? std::move(failure)
+                                 : std::make_exception_ptr(std::bad_exception()));
+        }
+
+        bool isCancelled() const { return m_state->isCancelled(); }
+
+        // Requested when the consumer cancels; hand it to the work that
+        // produces.
+        std::stop_token stopToken() const { return m_state->cancellation.get_token(); }
+
+    private:
+        friend class Channel;
+        explicit Sender(std::shared_ptr<State> state)
+            : m_state(std::move(state))
+        {
+        }
+        std::shared_ptr<State> m_state;
+    };
+
     Channel()
         : m_state(std::make_shared<State>())
+        , m_listener(std::make_shared<Listener>(m_state))
     {
     }
 
-    // Producer side.
+    // A producing end of this stream.
+    Sender sender() const { return Sender(m_state); }
 
-    // Queues `value` for the consumer. False, and nothing queued, when the
-    // stream has ended or was cancelled.
-    bool send(T value)
-    {
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->ended || m_state->cancelled) {
-                return false;
-            }
-            m_state->queue.push_back(std::move(value));
-        }
-        m_state->changed.notify_all();
-        return true;
-    }
+    bool isCancelled() const { return m_state->isCancelled(); }
 
-    // Ends the stream: the consumer receives what is queued, then none.
-    void finish() { end(nullptr); }
-
-    // Ends the stream with a failure: the consumer receives what was queued
-    // before it, then receive() rethrows `failure`. A null `failure` is taken
-    // as a failure all the same (the consumer sees std::bad_exception), never
-    // as a finish.
-    void fail(std::exception_ptr failure)
-    {
-        end(failure ? std::move(failure) : std::make_exception_ptr(std::bad_exception()));
-    }
-
-    bool isCancelled() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->cancelled;
-    }
-
-    // Requested when the consumer cancels; hand it to the work that produces.
+    // Requested when the consumer cancels.
     std::stop_token stopToken() const { return m_state->cancellation.get_token(); }
 
     // Consumer side.
@@ -113,20 +133,7 @@ public:
 
     // Stops the stream from the consumer side (see above). Harmless after the
     // end or a second time.
-    void cancel()
-    {
-        std::deque<T> dropped;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->cancelled) {
-                return;
-            }
-            m_state->cancelled = true;
-            dropped.swap(m_state->queue);
-        }
-        m_state->changed.notify_all();
-        m_state->cancellation.request_stop();
-    }
+    void cancel() { m_state->cancel(); }
 
 private:
     struct State {
@@ -137,22 +144,56 @@ private:
         bool cancelled = false;     // guarded by mutex
         std::exception_ptr failure; // guarded by mutex; set only with ended
         std::stop_source cancellation;
+
+        bool isCancelled()
+        {
+            std::lock_guard lock(mutex);
+            return cancelled;
+        }
+
+        void end(std::exception_ptr endFailure)
+        {
+            {
+                std::lock_guard lock(mutex);
+                if (ended || cancelled) {
+                    return;
+                }
+                ended = true;
+                failure = std::move(endFailure);
+            }
+            changed.notify_all();
+        }
+
+        void cancel()
+        {
+            std::deque<T> dropped;
+            {
+                std::lock_guard lock(mutex);
+                if (cancelled) {
+                    return;
+                }
+                cancelled = true;
+                dropped.swap(queue);
+            }
+            changed.notify_all();
+            cancellation.request_stop();
+        }
     };
 
-    void end(std::exception_ptr failure)
-    {
+    // Shared by the Channel handles alone: the last of them to go cancels.
+    struct Listener {
+        explicit Listener(std::shared_ptr<State> listened)
+            : state(std::move(listened))
         {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->ended || m_state->cancelled) {
-                return;
-            }
-            m_state->ended = true;
-            m_state->failure = std::move(failure);
         }
-        m_state->changed.notify_all();
-    }
+        ~Listener() { state->cancel(); }
+        Listener(const Listener&) = delete;
+        Listener& operator=(const Listener&) = delete;
+        std::shared_ptr<State> state;
+    };
 
     std::shared_ptr<State> m_state;
+    std::shared_ptr<Listener> m_listener;
 };
 
 } // namespace korvane

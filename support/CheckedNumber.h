@@ -115,14 +115,28 @@ constexpr std::uint64_t magnitude(std::int64_t value)
                      : static_cast<std::uint64_t>(value);
 }
 
-// Sum of a range of signed counts, saturating.
+// Sum of a range of signed counts: the exact sum when it fits in 64 bits,
+// else the limit on its side. A run of large values does not stop at a limit
+// that later values of the other sign would have come back from: {max, max,
+// min} gives max - 1, not -1.
 template <class Range> constexpr std::int64_t saturatingSum(const Range& values)
 {
-    std::int64_t total = 0;
+    // The sum is low + wraps × 2^64: `low` wraps around, `wraps` counts how
+    // often and which way.
+    std::int64_t low = 0;
+    std::int64_t wraps = 0;
     for (std::int64_t value : values) {
-        total = saturatingAdd(total, value);
+        if (__builtin_add_overflow(low, value, &low)) {
+            wraps += value > 0 ? 1 : -1;
+        }
     }
-    return total;
+    if (wraps > 0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (wraps < 0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return low;
 }
 
 } // namespace korvane

@@ -8,8 +8,7 @@ Date SystemClock::now() const
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return Date::fromSecondsSince1970(static_cast<double>(now.tv_sec) +
-                                      static_cast<double>(now.tv_nsec) / 1e9);
+    return Date::fromTimespec(now);
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 // stored record uses. Fractions of a second are kept.
 
 #include <compare>
+#include <ctime>
 
 namespace korvane {
 
@@ -11,6 +12,11 @@ struct Date {
     double secondsSince1970 = 0;
 
     static constexpr Date fromSecondsSince1970(double seconds) { return Date{seconds}; }
+    // A time the system gives (a file's modification time, a clock reading).
+    static constexpr Date fromTimespec(const std::timespec& time)
+    {
+        return Date{static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9};
+    }
 
     constexpr Date addingSeconds(double seconds) const { return Date{secondsSince1970 + seconds}; }
     // Seconds from `earlier` to this date; negative when `earlier` is later.

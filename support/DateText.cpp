@@ -13,7 +13,7 @@ namespace korvane::DateText {
 
 namespace {
 
-enum class Form { weekday, dayAndMonth, medium };
+enum class Form { weekday, dayAndMonth, medium, longDateShortTime };
 
 std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
 {
@@ -22,6 +22,9 @@ std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
     std::unique_ptr<icu::DateFormat> format;
     if (form == Form::medium) {
         format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu));
+    } else if (form == Form::longDateShortTime) {
+        format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong,
+                                                             icu::DateFormat::kShort, icu));
     } else {
         // The skeleton names the fields; the generator gives the locale's
         // pattern for them, with its order and punctuation.
@@ -82,6 +85,11 @@ std::string dayAndMonth(Date date, const TextLocale& locale)
 std::string medium(Date date, const TextLocale& locale)
 {
     return formatted(date, locale, Form::medium);
+}
+
+std::string longDateShortTime(Date date, const TextLocale& locale)
+{
+    return formatted(date, locale, Form::longDateShortTime);
 }
 
 } // namespace korvane::DateText

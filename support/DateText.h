@@ -20,6 +20,10 @@ std::string dayAndMonth(Date date, const TextLocale& locale);
 // The locale's medium date: "Dec 16, 2025" (en_US), "16 Dec 2025" (en_GB).
 std::string medium(Date date, const TextLocale& locale);
 
+// The locale's long date and short time: "December 16, 2025 at 3:04 PM"
+// (en_US), "16 December 2025 at 15:04" (en_GB).
+std::string longDateShortTime(Date date, const TextLocale& locale);
+
 // Each gives the empty text for a date that is not finite.
 
 } // namespace korvane::DateText

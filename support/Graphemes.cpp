@@ -2,6 +2,7 @@
 
 #include "support/internal/IcuText.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <unicode/brkiter.h>
@@ -96,6 +97,29 @@ std::vector<std::string_view> graphemeClusters(std::string_view text)
         }
     }
     return clusters;
+}
+
+std::size_t graphemePrefixBytes(std::string_view text, std::size_t maximumBytes)
+{
+    if (text.size() <= maximumBytes) {
+        return text.size();
+    }
+    text = boundedText(text);
+    std::size_t kept = 0;
+    if (visitBoundaries(text, [&](std::size_t end) {
+            if (end <= maximumBytes) {
+                kept = end;
+            }
+        })) {
+        return kept;
+    }
+    // Without ICU's rules, whole code points: back up over continuation bytes.
+    kept = std::min(maximumBytes, text.size());
+    while (kept > 0 && kept < text.size() &&
+           (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    return kept;
 }
 
 } // namespace korvane

@@ -20,4 +20,9 @@ std::size_t graphemeCount(std::string_view text);
 // cluster ICU places them in; the views always cover the whole text.
 std::vector<std::string_view> graphemeClusters(std::string_view text);
 
+// The length in bytes of the longest start of `text` that ends on a grapheme
+// boundary and is at most `maximumBytes` long: the whole text when it fits,
+// else a cut that never splits a character (0 when the first one is longer).
+std::size_t graphemePrefixBytes(std::string_view text, std::size_t maximumBytes);
+
 } // namespace korvane

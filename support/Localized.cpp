@@ -198,6 +198,18 @@ std::string localized(std::string_view pattern, std::string_view comment,
     return formatText(localized(pattern, comment), arguments);
 }
 
+std::string localizedWithKey(std::string_view key, std::string_view englishPattern,
+                             std::string_view /*comment*/,
+                             std::initializer_list<TextArgument> arguments)
+{
+    if (const auto catalogue = installedTextCatalogue()) {
+        if (const TextCatalogue::Entry* entry = catalogue->find(defaultTextTable, key)) {
+            return formatText(entry->text, arguments);
+        }
+    }
+    return formatText(englishPattern, arguments);
+}
+
 std::string localizedPlural(std::string_view one, std::string_view other, std::int64_t count,
                             std::string_view /*comment*/,
                             std::initializer_list<TextArgument> arguments)

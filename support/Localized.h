@@ -76,6 +76,14 @@ std::string textLanguageCode();
 std::string localized(std::string_view text, std::string_view comment);
 std::string localized(std::string_view pattern, std::string_view comment,
                       std::initializer_list<TextArgument> arguments);
+// A text whose catalogue key is a dotted name ("map.sentence.grew") rather
+// than its English text, where one English pattern must be free to read
+// differently in other languages: the installed catalogue's text for `key` in
+// the default table, filled with `arguments`; `englishPattern` filled with
+// them when the catalogue has no such key.
+std::string localizedWithKey(std::string_view key, std::string_view englishPattern,
+                             std::string_view comment,
+                             std::initializer_list<TextArgument> arguments = {});
 // A text looked up in a named table, e.g. the recipes' "Rules".
 std::string localizedInTable(std::string_view table, std::string_view text);
 

@@ -9,7 +9,7 @@
 // temporary files of a freshly generated tree count as aged, as they would on
 // a machine in use. With --folders the home folder is measured beside the
 // recipes (without a change log: everything is walked), as the first scan of
-// the application does.
+// the application does, and the driver ends once that measurement has too.
 //
 // Output: "<allocated bytes of every recipe after overlaps> <results> <measured>".
 // With --places: the outermost places the recipes measure, one per line.
@@ -115,7 +115,11 @@ int main(int argc, char** argv)
                     result->ruleResults, [](const RuleScanResult& rule) { return hasSize(rule.status); });
                 std::printf("%lld %zu %lld\n", static_cast<long long>(result->classifiedBytes()),
                             result->ruleResults.size(), static_cast<long long>(measured));
-                // A folder measurement handed over still running is not waited for.
+                // A folder measurement handed over still running is part of
+                // the work: it is waited for.
+                if (result->pendingFolders) {
+                    result->pendingFolders->wait();
+                }
                 std::fflush(stdout);
                 std::_Exit(0);
             }

@@ -47,6 +47,11 @@ public:
         return m_folder;
     }
     std::vector<platform::TrashFolder> trashFolders() const override { return {m_folder}; }
+    std::expected<std::vector<platform::TrashFolder>, int> trashFolderCandidates() const override
+    {
+        return std::vector<platform::TrashFolder>{};
+    }
+    uid_t userID() const override { return ::geteuid(); }
     platform::TrashPlacement placement(std::string_view) const override
     {
         return platform::TrashPlacement::outside;
@@ -143,6 +148,38 @@ TEST_F(TrashMoverTest, movesTheItemWithItsRecordIntoAFreshTrash)
         ASSERT_EQ(::lstat((trashPath() + folder).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
     }
+}
+
+TEST_F(TrashMoverTest, theCallerHearsThePlaceBeforeTheMoveAndMayStopIt)
+{
+    const std::string original = path("home/Caches/report.pdf");
+    const fs::path folder = fs::path(original).parent_path();
+    m_dir.writeFile("home/.local/share/Trash/files/report.pdf", "older");
+
+    // Heard with the record written and the item still in place.
+    std::vector<TrashMover::TrashedItem> heard;
+    const auto trashed = mover().trashItem(
+        openFolder(folder), "report.pdf", identity(original), original,
+        [&](const TrashMover::TrashedItem& destination) {
+            heard.push_back(destination);
+            EXPECT_TRUE(fs::exists(original));
+            EXPECT_EQ(TrashInfo::pathValue(readFile(destination.recordPath)), original);
+            return true;
+        });
+    ASSERT_TRUE(trashed) << trashed.error().description();
+    EXPECT_EQ(heard, std::vector<TrashMover::TrashedItem>{*trashed});
+    EXPECT_EQ(trashed->path, trashPath() + "/files/report.2.pdf");
+
+    // Refused: nothing moves and no record stays.
+    m_dir.writeFile("home/Caches/notes.txt", "notes");
+    const std::string notes = path("home/Caches/notes.txt");
+    const auto stopped = mover().trashItem(openFolder(folder), "notes.txt", identity(notes), notes,
+                                           [](const TrashMover::TrashedItem&) { return false; });
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error(), (TrashMoveError{TrashMoveError::Kind::systemError, ECANCELED}));
+    EXPECT_EQ(readFile(notes), "notes");
+    EXPECT_FALSE(fs::exists(trashPath() + "/info/notes.txt.trashinfo"));
+    EXPECT_FALSE(fs::exists(trashPath() + "/files/notes.txt"));
 }
 
 TEST_F(TrashMoverTest, aTakenNameInFilesOrInfoGivesTheNextFreeName)

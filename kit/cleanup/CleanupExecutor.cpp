@@ -1,5 +1,6 @@
 #include "cleanup/CleanupExecutor.h"
 
+#include "cleanup/InterruptedCleanup.h"
 #include "cleanup/internal/ToolText.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -60,29 +61,6 @@ std::optional<bool> folderIsGone(const std::string& path)
     return errno == ENOENT || errno == ENOTDIR;
 }
 
-// Status and expected bytes from the paths as they stand.
-void settleTotals(CleanupReceipt& receipt)
-{
-    std::size_t successful = 0;
-    std::int64_t expected = 0;
-    for (const ReceiptPath& path : receipt.paths) {
-        if (path.outcome != Outcome::failed) {
-            ++successful;
-            expected = saturatingAdd(expected, path.allocatedBytes);
-        }
-    }
-    receipt.expectedRecoveryBytes = expected;
-    if (successful == 0) {
-        receipt.status = CleanupReceipt::Status::failed;
-    } else if (successful < receipt.paths.size()) {
-        receipt.status = CleanupReceipt::Status::partiallyCompleted;
-    } else {
-        receipt.status = receipt.mechanism == CleanupMechanism::trash
-                             ? CleanupReceipt::Status::awaitingTrashEmpty
-                             : CleanupReceipt::Status::verified;
-    }
-}
-
 } // namespace
 
 // One action as it runs: its receipt, filled in target by target, and the
@@ -114,7 +92,7 @@ struct CleanupExecutor::Run {
             "Korvane stopped before this cleanup finished. Items not listed as removed were left "
             "where they were.",
             "Cleanup warning: the app ended while a cleanup was running"));
-        settleTotals(snapshot);
+        InterruptedCleanup::settleTotals(snapshot);
         return snapshot;
     }
 
@@ -122,7 +100,7 @@ struct CleanupExecutor::Run {
     // refused, and then nothing may be touched.
     bool begin()
     {
-        auto recorded = journal.record(pending());
+        auto recorded = journal.begin(pending());
         if (!recorded) {
             journalFailed = true;
             warnings.push_back(localized("Korvane couldn't record this cleanup, so nothing was "
@@ -133,6 +111,30 @@ struct CleanupExecutor::Run {
         return !journalFailed;
     }
 
+    // Records `entries` in one write; false when the journal refused, and
+    // then the remaining targets stay where they are (`remaining` tells
+    // whether any remain, for the warning).
+    bool record(std::span<const JournalEntry> entries, bool remaining = true)
+    {
+        if (journalFailed) {
+            return false;
+        }
+        if (entries.empty()) {
+            return true;
+        }
+        auto recorded = journal.recordItems(receipt.id, entries);
+        if (!recorded) {
+            journalFailed = true;
+            if (remaining) {
+                warnings.push_back(localized("Korvane couldn't record this cleanup, so the "
+                                             "remaining items were left where they were: %@",
+                                             "Cleanup warning; the placeholder is the reason",
+                                             {recorded.error().description()}));
+            }
+        }
+        return recorded.has_value();
+    }
+
     // Puts the outcome of target `index` into the receipt and records it.
     void settle(std::size_t index, ReceiptPath path, std::optional<std::string> warning)
     {
@@ -140,14 +142,8 @@ struct CleanupExecutor::Run {
         if (warning) {
             warnings.push_back(std::move(*warning));
         }
-        auto recorded = journal.record(pending());
-        if (!recorded) {
-            journalFailed = true;
-            warnings.push_back(localized("Korvane couldn't record this cleanup, so the remaining "
-                                         "items were left where they were: %@",
-                                         "Cleanup warning; the placeholder is the reason",
-                                         {recorded.error().description()}));
-        }
+        const JournalEntry entry{index, receipt.paths[index], std::nullopt};
+        record(std::span(&entry, 1), index + 1 < count());
     }
 };
 
@@ -272,42 +268,89 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
             receipt.verifiedAt = m_services.clock->now();
         }
         receipt.warnings = std::move(run.warnings);
-        settleTotals(receipt);
+        InterruptedCleanup::settleTotals(receipt);
         // The finished receipt replaces the pending one. The caller stores the
         // returned receipt too, so a failure here loses nothing.
-        (void)m_services.journal->record(receipt);
+        (void)m_services.journal->finish(receipt);
         outcome.receipts.push_back(std::move(receipt));
     }
     return outcome;
 }
 
+// Targets go in batches: each is validated, recorded as moving with its
+// place in the Trash (write-ahead, one write per batch), moved (the Trash's
+// flushes shared by the batch), and recorded with its outcome.
 void CleanupExecutor::removeToTrash(Run& run) const
 {
     const PathContext& context = m_services.validator.context();
-    for (std::size_t i = 0; i < run.count(); ++i) {
-        run.report(i);
+    const std::size_t batchSize = std::max<std::size_t>(m_services.trashBatchSize, 1);
+    for (std::size_t start = 0; start < run.count(); start += batchSize) {
+        const std::size_t end = std::min(run.count(), start + batchSize);
         if (run.journalFailed) {
+            for (std::size_t i = start; i < end; ++i) {
+                run.report(i);
+            }
             continue;
         }
-        const FindingItem& target = run.action.targets[i];
-        ReceiptPath path = run.receipt.paths[i];
-        auto validated = m_services.validator.validateCleanupTarget(target.url, run.action.rule);
-        if (!validated) {
-            run.settle(i, std::move(path),
-                       itemAndReason(target.label, validated.error().description()));
-            continue;
+        std::vector<ValidatedTarget> validated;
+        std::vector<std::size_t> indices; // of the validated targets
+        std::vector<JournalEntry> outcomes;
+        for (std::size_t i = start; i < end; ++i) {
+            run.report(i);
+            const FindingItem& target = run.action.targets[i];
+            auto checked = m_services.validator.validateCleanupTarget(target.url, run.action.rule);
+            if (!checked) {
+                run.warnings.push_back(itemAndReason(target.label, checked.error().description()));
+                outcomes.push_back(JournalEntry{i, run.receipt.paths[i], std::nullopt});
+                continue;
+            }
+            validated.push_back(std::move(*checked));
+            indices.push_back(i);
         }
-        auto moved = m_services.trash->trashItem(*validated);
-        if (!moved) {
-            run.settle(i, std::move(path),
-                       itemAndReason(target.label, moved.error().description()));
-            continue;
+
+        auto moved = m_services.trash->trashItems(
+            validated, [&](std::span<const std::optional<std::string>> places) {
+                std::vector<JournalEntry> moving;
+                for (std::size_t k = 0; k < places.size(); ++k) {
+                    if (!places[k]) {
+                        continue;
+                    }
+                    ReceiptPath path = run.receipt.paths[indices[k]];
+                    path.outcome = Outcome::moving;
+                    path.trashPath = context.abbreviate(*places[k]);
+                    const FileIdentity& item = validated[k].item;
+                    moving.push_back(JournalEntry{indices[k], std::move(path),
+                                                  ItemIdentity{item.device, item.inode}});
+                }
+                return run.record(moving);
+            });
+
+        // What moved is in the receipt whatever the journal said.
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            const std::size_t i = indices[k];
+            ReceiptPath& path = run.receipt.paths[i];
+            if (moved[k]) {
+                if (*moved[k]) {
+                    path.trashPath = context.abbreviate(**moved[k]);
+                }
+                path.outcome = Outcome::movedToTrash;
+            } else if (!run.journalFailed) {
+                TrashOperationError error = moved[k].error();
+                if (auto* refused = std::get_if<PathValidationError>(&error.reason);
+                    refused && !refused->text.empty() &&
+                    refused->kind == PathValidationError::Kind::isSymbolicLink) {
+                    // The linked folder as the user knows it.
+                    refused->text = m_services.validator.canonical().abbreviate(refused->text);
+                }
+                run.warnings.push_back(
+                    itemAndReason(run.action.targets[i].label, error.description()));
+            }
+            outcomes.push_back(JournalEntry{i, path, std::nullopt});
         }
-        if (*moved) {
-            path.trashPath = context.abbreviate(**moved);
+        if (!run.journalFailed) {
+            std::ranges::sort(outcomes, {}, &JournalEntry::index);
+            run.record(outcomes, end < run.count());
         }
-        path.outcome = Outcome::movedToTrash;
-        run.settle(i, std::move(path), std::nullopt);
     }
 }
 

@@ -8,9 +8,11 @@
 // Every Trash target passes the path validator again right before it moves
 // and moves through the Trash service from the validated folder descriptor,
 // so a target swapped for a link, or whose folder was, is refused. Every
-// action is recorded in the journal before its first target is touched and
-// after each target, so a run that dies part way leaves a receipt of what
-// moved, from which it can be verified and put back.
+// action is recorded in the journal before its first target is touched;
+// Trash targets go in batches, recorded as moving (with the place each takes
+// in the Trash) before they move and with their outcomes after, so a run that
+// dies part way leaves a record of everything that moved, from which it can
+// be settled, verified and put back.
 //
 // Immutable; `execute` keeps no state between calls and runs one item, one
 // target and at most one child process at a time.
@@ -42,6 +44,9 @@ public:
         std::string volumeURL; // an item on the volume whose free space is recorded
         std::shared_ptr<const Clock> clock;
         std::shared_ptr<CleanupJournal> journal;
+        // Trash targets handled together: recorded, moved and flushed to the
+        // disk in one go.
+        std::size_t trashBatchSize = 256;
     };
 
     // Every service must be given (std::invalid_argument otherwise).
@@ -68,15 +73,17 @@ public:
     // Per item: validate (a refused item gets a rejection and nothing else),
     // read the free space, remove the targets, read the free space again, and
     // write the receipt.
-    //   - Trash: each target is validated and moved; a refused or failed one
-    //     is a failed path with "<label>: <reason>".
+    //   - Trash: each target is validated and moved, trashBatchSize at a
+    //     time; a refused or failed one is a failed path with
+    //     "<label>: <reason>".
     //   - simctlRuntimeDelete: "simctl runtime delete" per target.
     //   - simctlDeleteUnavailable: each confirmed simulator is deleted on its
     //     own ("simctl delete <identifier>") after the simulator list shows it
     //     is still unavailable; its path succeeds when its folder is gone.
     // When the journal cannot record an action before its first target, none
-    // of its targets is touched; when it cannot record after a target, the
-    // remaining targets are left in place. Both add a warning.
+    // of its targets is touched; when it cannot record targets as moving,
+    // they stay in place; when it cannot record outcomes, the remaining
+    // targets are left in place. Each adds a warning.
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation& confirmation,
                            const std::string& rulesetVersion,
                            const ProgressSink& progress) const override;

@@ -148,7 +148,30 @@ CleanupPlan CleanupPlanner::plan(std::span<const StorageFinding> findings, Date 
 {
     CleanupPlan plan;
     plan.generatedAt = now;
-    for (const StorageFinding& finding : findings) {
+    for (const StorageFinding& given : findings) {
+        // Only what the executor can reach is offered.
+        std::optional<std::string> linkedFolder;
+        StorageFinding reachable;
+        if (validator && given.rule.cleanup.mechanism == CleanupMechanism::trash) {
+            reachable = given;
+            std::erase_if(reachable.items, [&](const FindingItem& item) {
+                const auto checked = validator->validateCleanupTarget(item.url, given.rule);
+                if (checked || checked.error().kind != PathValidationError::Kind::isSymbolicLink) {
+                    return false;
+                }
+                if (!linkedFolder) {
+                    linkedFolder = checked.error().text.empty()
+                                       ? validator->context().abbreviate(item.url)
+                                       : checked.error().text;
+                }
+                return true;
+            });
+        }
+        const StorageFinding& finding = linkedFolder ? reachable : given;
+        if (linkedFolder && !exclusionReason(finding) && !makeAction(finding, now)) {
+            plan.excluded.push_back(ExcludedFinding{given, linkedFolderReason(*linkedFolder)});
+            continue;
+        }
         if (std::optional<std::string> reason = exclusionReason(finding)) {
             if (finding.allocatedBytes() >= minimumBytes ||
                 finding.status == MeasurementStatus::accessDenied) {

@@ -5,9 +5,11 @@
 // each action removes and should recover, which items are recommended and
 // selected by default, and how they rank.
 //
-// A stateless value; planning reads no clock and touches no file, the caller
-// passes the current time. The application uses 50,000,000 bytes as the
-// minimum and 8 recommendations.
+// A stateless value; planning reads no clock, the caller passes the current
+// time. Given a path validator, it reads the way to each Trash target (and
+// nothing else) so that it never offers what the executor would refuse for a
+// symbolic link. The application uses 50,000,000 bytes as the minimum and 8
+// recommendations.
 
 #include "cleanup/CleanupAction.h"
 #include "cleanup/CleanupPlan.h"
@@ -15,9 +17,11 @@
 #include "cleanup/PlanItem.h"
 #include "cleanup/StorageFinding.h"
 #include "paths/PathContext.h"
+#include "safety/PathValidator.h"
 #include "support/Date.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -30,8 +34,14 @@ struct CleanupPlanner {
     std::int64_t minimumBytes = 50'000'000;  // the smallest estimate worth planning
     PathContext context;                     // carried for the caller; planning does not read it
     std::int64_t maximumRecommendations = 8; // not negative
+    // Checks the way to each Trash target; none: targets are not checked.
+    std::shared_ptr<const PathValidator> validator;
 
     // The plan of `findings`, in their order:
+    //   0. with a validator, the Trash targets that it refuses as symbolic
+    //      links, or below a linked folder, are dropped; a finding that then
+    //      has no action is excluded (whatever its size) with the reason
+    //      linkedFolderReason(first such folder);
     //   1. a finding with an exclusion reason is excluded when it takes at
     //      least minimumBytes or its access was denied, else left out;
     //   2. otherwise its action (makeAction) must exist and estimate at least
@@ -73,6 +83,10 @@ struct CleanupPlanner {
     // planned: a protected level; an unknown level; denied access; the
     // mechanism none, the first that applies.
     static std::optional<std::string> exclusionReason(const StorageFinding& finding);
+
+    // "<folder> is a symbolic link, which Korvane never follows, so it can't
+    // remove what is inside it." (an item that is itself a link is named so).
+    static std::string linkedFolderReason(const std::string& folder);
 
     // What removing `targets` (estimated at `estimate` bytes) of `finding`
     // costs the user.

@@ -61,6 +61,14 @@ std::optional<std::string> CleanupPlanner::exclusionReason(const StorageFinding&
     return std::nullopt;
 }
 
+std::string CleanupPlanner::linkedFolderReason(const std::string& folder)
+{
+    return localized("%@ is a symbolic link, which Korvane never follows, so it can't remove what "
+                     "is inside it.",
+                     "Why a finding is not offered; the placeholder is a folder such as ~/.cache",
+                     {folder});
+}
+
 std::string CleanupPlanner::actionTitle(const StorageFinding& finding,
                                         std::span<const FindingItem> targets)
 {

@@ -1,24 +1,231 @@
 #include "cleanup/ReceiptStoreJournal.h"
 
+#include "cleanup/InterruptedCleanup.h"
+#include "platform/FolderEntries.h"
+#include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
+#include "support/Localized.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane {
 
-ReceiptStoreJournal::ReceiptStoreJournal(std::shared_ptr<ReceiptStore> store)
+namespace {
+
+constexpr std::string_view logSuffix = ".journal";
+
+std::unexpected<CleanupJournalError> failure(int error)
+{
+    return std::unexpected(CleanupJournalError{
+        localized("The cleanup journal couldn't be written (%@).",
+                  "Cleanup journal error; the placeholder is the system's reason",
+                  {std::string(std::strerror(error))})});
+}
+
+// A log of a large clean-up: a line per item and a few per batch.
+constexpr std::size_t maximumLogBytes = std::size_t{1} << 30;
+
+Json entryJson(const JournalEntry& entry)
+{
+    Json json = {{"index", static_cast<std::uint64_t>(entry.index)}, {"path", toJson(entry.path)}};
+    if (entry.identity) {
+        json["device"] = entry.identity->device;
+        json["inode"] = entry.identity->inode;
+    }
+    return json;
+}
+
+std::optional<JournalEntry> entryFrom(std::string_view line)
+{
+    const auto json = parseJsonText(line);
+    if (!json || !json->is_object() || !json->contains("index") || !json->contains("path")) {
+        return std::nullopt;
+    }
+    const auto index = fromJson<std::uint64_t>((*json)["index"]);
+    const auto path = fromJson<ReceiptPath>((*json)["path"]);
+    if (!index || !path) {
+        return std::nullopt;
+    }
+    JournalEntry entry{static_cast<std::size_t>(*index), *path, std::nullopt};
+    if (json->contains("device") && json->contains("inode")) {
+        const auto device = fromJson<std::int64_t>((*json)["device"]);
+        const auto inode = fromJson<std::uint64_t>((*json)["inode"]);
+        if (device && inode) {
+            entry.identity = ItemIdentity{*device, *inode};
+        }
+    }
+    return entry;
+}
+
+void flushFolder(const std::string& folder)
+{
+    const platform::UniqueFd descriptor(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (descriptor) {
+        ::fsync(descriptor.get());
+    }
+}
+
+} // namespace
+
+ReceiptStoreJournal::ReceiptStoreJournal(std::shared_ptr<ReceiptStore> store, std::string folder)
     : m_store(std::move(store))
+    , m_folder(std::move(folder))
 {
     if (!m_store) {
         throw std::invalid_argument("ReceiptStoreJournal needs a receipt store");
     }
 }
 
-std::expected<void, CleanupJournalError> ReceiptStoreJournal::record(const CleanupReceipt& receipt)
+ReceiptStoreJournal::~ReceiptStoreJournal()
+{
+    for (const auto& [id, descriptor] : m_logs) {
+        ::close(descriptor);
+    }
+}
+
+std::string ReceiptStoreJournal::logPath(const Uuid& id) const
+{
+    return m_folder + "/" + id.text() + std::string(logSuffix);
+}
+
+std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const CleanupReceipt& pending)
+{
+    // The log first: a receipt in the history without its log would read as
+    // if nothing had moved.
+    if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return failure(errno);
+    }
+    const std::string path = logPath(pending.id);
+    platform::UniqueFd log(::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!log) {
+        return failure(errno);
+    }
+    if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
+        ::fdatasync(log.get()) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        return failure(error);
+    }
+    flushFolder(m_folder);
+    auto saved = m_store->saveReceipt(pending);
+    if (!saved) {
+        ::unlink(path.c_str());
+        return std::unexpected(CleanupJournalError{saved.error().description()});
+    }
+    std::lock_guard lock(m_mutex);
+    m_logs.insert_or_assign(pending.id.text(), log.release());
+    return {};
+}
+
+std::expected<void, CleanupJournalError>
+ReceiptStoreJournal::recordItems(const Uuid& receiptID, std::span<const JournalEntry> entries)
+{
+    int descriptor = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_logs.find(receiptID.text());
+        if (found == m_logs.end()) {
+            return failure(EBADF);
+        }
+        descriptor = found->second;
+    }
+    std::string lines;
+    for (const JournalEntry& entry : entries) {
+        lines += jsonText(entryJson(entry));
+        lines += '\n';
+    }
+    if (!platform::writeAll(descriptor, lines) || ::fdatasync(descriptor) != 0) {
+        return failure(errno);
+    }
+    return {};
+}
+
+std::expected<void, CleanupJournalError> ReceiptStoreJournal::finish(const CleanupReceipt& receipt)
 {
     auto saved = m_store->saveReceipt(receipt);
     if (!saved) {
+        // The log stays: the next start rebuilds the receipt from it.
         return std::unexpected(CleanupJournalError{saved.error().description()});
     }
+    std::lock_guard lock(m_mutex);
+    if (const auto found = m_logs.find(receipt.id.text()); found != m_logs.end()) {
+        ::close(found->second);
+        m_logs.erase(found);
+    }
+    ::unlink(logPath(receipt.id).c_str());
     return {};
+}
+
+std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathContext& context,
+                                                                   const TrashOperating& trash)
+{
+    std::vector<std::string> logs;
+    {
+        const auto names = platform::folderEntryNames(m_folder);
+        if (!names) {
+            return {};
+        }
+        std::lock_guard lock(m_mutex);
+        for (const std::string& name : *names) {
+            if (name.size() > logSuffix.size() && name.ends_with(logSuffix) &&
+                !m_logs.contains(name.substr(0, name.size() - logSuffix.size()))) {
+                logs.push_back(m_folder + "/" + name);
+            }
+        }
+    }
+
+    std::vector<CleanupReceipt> recovered;
+    for (const std::string& log : logs) {
+        const auto contents = platform::readTextFile(log, maximumLogBytes);
+        if (!contents) {
+            continue;
+        }
+        const std::size_t firstEnd = contents->find('\n');
+        if (firstEnd == std::string::npos) {
+            continue; // stopped while the pending receipt was written: nothing moved
+        }
+        auto receipt =
+            decodeJsonText<CleanupReceipt>(std::string_view(*contents).substr(0, firstEnd));
+        if (!receipt) {
+            continue;
+        }
+        std::map<std::size_t, JournalEntry> latest;
+        std::size_t at = firstEnd + 1;
+        while (at < contents->size()) {
+            const std::size_t end = contents->find('\n', at);
+            if (end == std::string::npos) {
+                break; // cut short by the stop
+            }
+            if (auto entry = entryFrom(std::string_view(*contents).substr(at, end - at));
+                entry && entry->index < receipt->paths.size()) {
+                latest.insert_or_assign(entry->index, std::move(*entry));
+            }
+            at = end + 1;
+        }
+        for (const auto& [index, entry] : latest) {
+            receipt->paths[index] =
+                InterruptedCleanup::settledItem(entry.path, entry.identity, context, trash);
+        }
+        InterruptedCleanup::settleTotals(*receipt);
+        if (!m_store->saveReceipt(*receipt)) {
+            continue;
+        }
+        ::unlink(log.c_str());
+        recovered.push_back(std::move(*receipt));
+    }
+    std::ranges::sort(recovered, [](const CleanupReceipt& a, const CleanupReceipt& b) {
+        return a.date < b.date;
+    });
+    return recovered;
 }
 
 } // namespace korvane

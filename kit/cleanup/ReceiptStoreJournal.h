@@ -1,23 +1,63 @@
 #pragma once
 
+// The live clean-up journal: receipts in the history's receipts table, items
+// in a log of their own.
+//
+// begin() saves the pending receipt in the history and starts its log,
+// <folder>/<receipt id>.journal (mode 0600): the pending receipt on the first
+// line, then one line per item recorded, each batch appended in one write and
+// flushed to the disk, so an item costs one short line however large the
+// receipt. finish() saves the
+// finished receipt and removes the log. A log left in the folder belongs to a
+// clean-up that stopped part way; recoverUnfinished() settles it at the next
+// start.
+//
+// Used by one executing thread at a time; recoverUnfinished() runs before any
+// clean-up of this process.
+
 #include "cleanup/CleanupJournal.h"
+#include "cleanup/TrashOperating.h"
+#include "paths/PathContext.h"
 #include "store/ReceiptStore.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace korvane {
 
-// The clean-up journal kept in the history's receipts table: each record
-// saves the receipt (replacing the one with its id).
 class ReceiptStoreJournal final : public CleanupJournal {
 public:
-    // `store` must not be null (std::invalid_argument).
-    explicit ReceiptStoreJournal(std::shared_ptr<ReceiptStore> store);
+    // `store` must not be null (std::invalid_argument). `folder` holds the
+    // logs; it is made (mode 0700) when missing.
+    ReceiptStoreJournal(std::shared_ptr<ReceiptStore> store, std::string folder);
+    ~ReceiptStoreJournal() override;
 
-    std::expected<void, CleanupJournalError> record(const CleanupReceipt& receipt) override;
+    std::expected<void, CleanupJournalError> begin(const CleanupReceipt& pending) override;
+    std::expected<void, CleanupJournalError>
+    recordItems(const Uuid& receiptID, std::span<const JournalEntry> entries) override;
+    std::expected<void, CleanupJournalError> finish(const CleanupReceipt& receipt) override;
+
+    // Every log left by a clean-up that stopped: its receipt rebuilt from the
+    // pending one and the items recorded after it (a line cut short by the
+    // stop is ignored), every item recorded as moving settled by looking at
+    // the Trash and its former place (InterruptedCleanup), the totals
+    // recomputed; then saved in the history and its log removed. A log that
+    // cannot be read or saved stays for the next start. Returns the receipts
+    // saved, in the order of their dates.
+    std::vector<CleanupReceipt> recoverUnfinished(const PathContext& context,
+                                                  const TrashOperating& trash);
+
+    // The log of the receipt `id`.
+    std::string logPath(const Uuid& id) const;
 
 private:
     std::shared_ptr<ReceiptStore> m_store;
+    std::string m_folder;
+    std::mutex m_mutex;
+    std::map<std::string, int> m_logs; // open logs by receipt id; guarded by m_mutex
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "cleanup/ReceiptVerifier.h"
 
+#include "cleanup/InterruptedCleanup.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -16,7 +17,7 @@ using Status = CleanupReceipt::Status;
 std::vector<ReceiptPath> ReceiptVerifier::pathsStillInTrash(const CleanupReceipt& receipt) const
 {
     std::vector<ReceiptPath> still;
-    for (const ReceiptPath& path : receipt.paths) {
+    for (const ReceiptPath& path : InterruptedCleanup::settled(receipt, context, *trash).paths) {
         if (path.outcome == Outcome::movedToTrash && path.trashPath &&
             trash->itemExists(context.unabbreviate(*path.trashPath))) {
             still.push_back(path);
@@ -25,10 +26,11 @@ std::vector<ReceiptPath> ReceiptVerifier::pathsStillInTrash(const CleanupReceipt
     return still;
 }
 
-CleanupReceipt ReceiptVerifier::verify(const CleanupReceipt& receipt,
+CleanupReceipt ReceiptVerifier::verify(const CleanupReceipt& stored,
                                        const std::optional<LocalSnapshotInfo>& localSnapshots,
                                        Date now) const
 {
+    const CleanupReceipt receipt = InterruptedCleanup::settled(stored, context, *trash);
     if ((receipt.status != Status::awaitingTrashEmpty &&
          receipt.status != Status::partiallyCompleted) ||
         !pathsStillInTrash(receipt).empty() || !receipt.availableBytesBefore) {
@@ -74,7 +76,7 @@ ReceiptVerifier::shortfallNote(std::int64_t expected, std::int64_t measured,
 ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
                                                   const PathValidator& validator) const
 {
-    PutBack result{receipt, {}};
+    PutBack result{InterruptedCleanup::settled(receipt, context, *trash), {}};
     auto fail = [&](const ReceiptPath& path, const std::string& reason) {
         result.failures.push_back(localized("%@: %@", "An item and why it couldn't be put back",
                                             {path.originalPath, reason}));

@@ -5,6 +5,11 @@
 // what the volume's free space did and explaining a shortfall, and puts its
 // items back from the Trash.
 //
+// A receipt left by a clean-up that stopped part way may hold items recorded
+// as moving: every call first settles them by looking at both places
+// (InterruptedCleanup), so an item in the Trash is never taken for one left
+// in place.
+//
 // Holds no state; every call reads the disk and the volume afresh, on the
 // caller's thread. Nothing is ever moved into the Trash or deleted here.
 
@@ -28,7 +33,7 @@ struct ReceiptVerifier {
     PathContext context; // expands the "~" of stored paths
     std::shared_ptr<const TrashOperating> trash;
     std::shared_ptr<const VolumeInspecting> volumeInspector;
-    std::string volumeURL; // the volume whose free space is measured
+    std::string volumeURL; // an item on the data volume, whose free space is measured
 
     struct PutBack {
         CleanupReceipt receipt;
@@ -43,7 +48,8 @@ struct ReceiptVerifier {
     // in the Trash and a free-space reading from before, gets the measured
     // change (available now minus before), the time, and the shortfall note;
     // awaitingTrashEmpty becomes verified. Otherwise, and when the volume
-    // cannot be read, the receipt comes back unchanged.
+    // cannot be read, the receipt comes back as it was (its moving items
+    // settled).
     CleanupReceipt verify(const CleanupReceipt& receipt,
                           const std::optional<LocalSnapshotInfo>& localSnapshots, Date now) const;
 

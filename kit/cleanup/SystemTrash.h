@@ -23,7 +23,13 @@ public:
 
     // The item's path in files/ of its Trash.
     std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override;
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override;
+    // Every folder reopened and checked, then the mover's batch: the records
+    // flushed once before the moves and the moves once after them.
+    std::vector<TrashResult> trashItems(std::span<const ValidatedTarget> targets,
+                                        const BeforeMoves& beforeMoves) const override;
+    // Read from info/<name>.trashinfo beside the item's files/ folder.
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override;
     // Also requires the item's Trash record to name the former location.
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override;

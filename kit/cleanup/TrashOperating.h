@@ -8,9 +8,12 @@
 #include "safety/ValidatedTarget.h"
 
 #include <expected>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace korvane {
 
@@ -29,10 +32,33 @@ class TrashOperating {
 public:
     virtual ~TrashOperating() = default;
 
+    // Called right before the item moves with the path it will have in the
+    // Trash (again with another path if that one is taken meanwhile); false
+    // leaves the item where it is and fails the move.
+    using BeforeMove = std::function<bool(const std::string& trashPath)>;
+
     // Moves a validated item into the Trash; the path it has there, or none
     // when the Trash reports no place.
     virtual std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const = 0;
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const = 0;
+
+    // Called before any item of a batch moves with the path each will have
+    // in the Trash: one entry per item, none for an item that already
+    // failed. False moves none of them.
+    using BeforeMoves = std::function<bool(std::span<const std::optional<std::string>> trashPaths)>;
+    using TrashResult = std::expected<std::optional<std::string>, TrashOperationError>;
+
+    // Moves several validated items into the Trash, one result per item in
+    // order, as trashItem does each. The live form shares the flushes of the
+    // disk among the items; this one moves them one by one, each heard by
+    // `beforeMoves` on its own.
+    virtual std::vector<TrashResult> trashItems(std::span<const ValidatedTarget> targets,
+                                                const BeforeMoves& beforeMoves) const;
+
+    // The former location that the Trash record of the item at `trashPath`
+    // names (absolute, or relative to its mount's top directory); none
+    // without a readable record.
+    virtual std::optional<std::string> recordedOrigin(const std::string& trashPath) const = 0;
 
     // Puts an item back from the Trash at its validated former location,
     // never replacing anything there.

@@ -1,6 +1,7 @@
 #include "drives/DriveFinder.h"
 
 #include "drives/LinuxVolumeSystem.h"
+#include "paths/PathText.h"
 #include "platform/ProcessToolRunner.h"
 #include "platform/PropertyList.h"
 #include "support/NaturalOrder.h"
@@ -14,16 +15,6 @@ namespace korvane {
 namespace {
 
 constexpr double freshSeconds = 60.0;
-
-std::string lastComponent(const std::string& path)
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-}
 
 } // namespace
 
@@ -212,7 +203,8 @@ std::vector<Drive> DriveFinder::drives() const
         };
         drives.push_back(Drive{
             .id = std::move(identity),
-            .name = value(&VolumeValues::localizedName).value_or(lastComponent(volume.path)),
+            .name = value(&VolumeValues::localizedName)
+                        .value_or(std::string(lastPathComponent(volume.path))),
             .mountPath = volume.path,
             .totalBytes = value(&VolumeValues::totalBytes).value_or(0),
             .availableBytes = value(&VolumeValues::availableBytes).value_or(0),

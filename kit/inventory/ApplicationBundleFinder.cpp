@@ -1,10 +1,11 @@
 #include "inventory/ApplicationBundleFinder.h"
 
 #include "inventory/internal/PathText.h"
+#include "platform/FolderEntries.h"
 #include "platform/PackageFolder.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -35,34 +36,31 @@ struct Entry {
 
 // The entries of the folder at `path` (a link there is followed, as listing
 // a folder by its path does), hidden ones left out; none when it cannot be
-// listed.
+// listed or its listing is cut short.
 std::optional<std::vector<Entry>> listFolder(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    const auto names = platform::folderEntryNames(path);
+    if (!names) {
         return std::nullopt;
     }
-    DIR* folder = ::fdopendir(fd);
+    const platform::UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
-        ::close(fd);
         return std::nullopt;
     }
     std::vector<Entry> entries;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& name : *names) {
         if (name.starts_with('.')) {
             continue;
         }
-        Entry item{path == "/" ? "/" + std::string(name) : path + "/" + std::string(name), {}};
+        Entry item{path == "/" ? "/" + name : path + "/" + name, {}};
         struct stat status {};
-        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             const bool isDirectory = S_ISDIR(status.st_mode);
             item.values = EntryValues{isDirectory, S_ISLNK(status.st_mode),
                                       isDirectory && platform::hasPackageExtension(name)};
         }
         entries.push_back(std::move(item));
     }
-    ::closedir(folder);
     return entries;
 }
 

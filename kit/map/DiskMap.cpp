@@ -1,18 +1,13 @@
 #include "map/DiskMap.h"
 
 #include "timeline/SystemDataChanges.h"
+#include "timeline/TimeRange.h"
 #include "timeline/TimelineOrder.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace korvane {
-
-namespace {
-
-constexpr double weekSeconds = 604'800;
-
-} // namespace
 
 std::optional<DiskMap::PeriodChanges>
 DiskMap::PeriodChanges::make(MapPeriod period, const StorageSnapshot& latest,
@@ -30,7 +25,7 @@ DiskMap::PeriodChanges::make(MapPeriod period, const StorageSnapshot& latest,
         }
         snapshots.assign(history.begin(), history.end());
         sortByDate(snapshots);
-        start = now.addingSeconds(-weekSeconds);
+        start = startDate(TimeRange::week, now).value();
     } else {
         std::ranges::copy_if(history, std::back_inserter(snapshots), isEarlier);
         if (snapshots.empty()) {

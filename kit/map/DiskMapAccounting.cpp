@@ -6,6 +6,7 @@
 #include "map/MapPaths.h"
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
+#include "timeline/TimelineOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,9 +191,7 @@ std::map<std::string, DiskMap::DatedChange> DiskMap::folderSince(
             between.push_back(&snapshot);
         }
     }
-    std::stable_sort(
-        between.begin(), between.end(),
-        [](const StorageSnapshot* a, const StorageSnapshot* b) { return a->date < b->date; });
+    sortByDate(between);
 
     for (const StorageSnapshot* snapshot : between) {
         if (remaining.empty()) {

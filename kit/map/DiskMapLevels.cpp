@@ -5,6 +5,8 @@
 #include "map/DiskMap.h"
 #include "map/MapLevel.h"
 #include "map/MapPaths.h"
+#include "map/internal/MapTexts.h"
+#include "paths/PathText.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
@@ -129,8 +131,8 @@ MapBlock DiskMap::folderBlock(const std::string& path, std::int64_t bytes,
 MapBlock DiskMap::fileBlock(const std::string& path, std::int64_t bytes)
 {
     return MapBlock::make("file." + path, MapBlock::Place::withValue(PlaceKind::file, path),
-                          MapPaths::lastComponent(path), bytes, true, MapBlock::Change::noHistory(),
-                          false);
+                          std::string(lastPathComponent(path)), bytes, true,
+                          MapBlock::Change::noHistory(), false);
 }
 
 // --- Levels ---
@@ -293,10 +295,7 @@ std::vector<MapBlock> DiskMap::folderLevel(const std::string& path, std::int64_t
     if (rest >= 1) {
         blocks.push_back(MapBlock::make(
             "files." + path, MapBlock::Place::withValue(PlaceKind::files, path),
-            localized(
-                "Files and smaller folders",
-                "Storage map: the files directly in a folder, and its folders too small to show"),
-            rest, true, MapBlock::Change::noHistory(), true));
+            internal::filesAndSmallerFolders(), rest, true, MapBlock::Change::noHistory(), true));
     }
     return MapLevel::groupingSmaller(std::move(blocks), "folder." + path);
 }

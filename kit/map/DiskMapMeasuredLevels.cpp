@@ -3,6 +3,7 @@
 #include "map/DiskMap.h"
 #include "map/MapLevel.h"
 #include "map/MapPaths.h"
+#include "map/internal/MapTexts.h"
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -14,13 +15,6 @@ namespace korvane {
 using PlaceKind = MapBlock::Place::Kind;
 
 namespace {
-
-std::string filesAndSmallerFolders()
-{
-    return localized(
-        "Files and smaller folders",
-        "Storage map: the files directly in a folder, and its folders too small to show");
-}
 
 // An absolute path with single "/" between components, "." dropped and ".."
 // taking off the component before it, without asking the file system.
@@ -95,8 +89,8 @@ std::vector<MapBlock> DiskMap::measuredFolderBlocks(const std::string& path,
     if (measured.files > 0 || measured.unreadable > 0) {
         blocks.push_back(
             MapBlock::make("files." + folder, MapBlock::Place::withValue(PlaceKind::files, folder),
-                           filesAndSmallerFolders(), measured.files, measured.unreadable == 0,
-                           MapBlock::Change::noHistory(), true));
+                           internal::filesAndSmallerFolders(), measured.files,
+                           measured.unreadable == 0, MapBlock::Change::noHistory(), true));
     }
     std::erase_if(blocks,
                   [](const MapBlock& block) { return block.bytes <= 0 && block.isComplete; });
@@ -153,7 +147,7 @@ DiskMap::measuredFolderDetailBlocks(const std::string& path, const MeasuredFolde
     if (hidden >= 1) {
         std::string title =
             measured.fileSizes.empty()
-                ? filesAndSmallerFolders()
+                ? internal::filesAndSmallerFolders()
                 : localized("Hidden items", "Storage map: files and folders Finder hides (their "
                                             "names start with a dot), together");
         blocks.push_back(MapBlock::make("hiddenItems." + folder,

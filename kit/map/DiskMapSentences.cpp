@@ -27,13 +27,6 @@ bool hasFullDiskAccess(const StorageSnapshot& snapshot)
     return snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess);
 }
 
-// The size of a delta's magnitude; the most negative count is taken as the
-// largest positive one.
-std::string magnitudeText(std::int64_t delta)
-{
-    return ByteFormat::string(clampedCast<std::int64_t>(magnitude(delta)));
-}
-
 } // namespace
 
 bool hasUnreadableTopFolder(const StorageSnapshot& snapshot)
@@ -49,7 +42,8 @@ std::string DiskMap::sentence(const MapBlock& block) const
             ByteFormat::string(saturatingAdd(block.bytes, *block.cloudOnlyBytes));
         text += " ";
         if (block.isComplete) {
-            text += localized(
+            text += localizedWithKey(
+                "map.sentence.cloud",
                 "That's what's stored on this Mac. It's %@ in all, with the rest only in the "
                 "cloud.",
                 "Storage map: after a folder's sentence, its full size when some of its files are "
@@ -57,7 +51,8 @@ std::string DiskMap::sentence(const MapBlock& block) const
                 "It's 48 GB in all, with the rest only in the cloud.",
                 {amount});
         } else {
-            text += localized(
+            text += localizedWithKey(
+                "map.sentence.cloudAtLeast",
                 "That's what's stored on this Mac. It's at least %@ in all, with the rest only in "
                 "the cloud.",
                 "Storage map: as the cloud sentence, when part of the folder couldn't be read, so "
@@ -92,79 +87,85 @@ std::string DiskMap::changeSentence(const MapBlock& block) const
     case Kind::grewALot:
     case Kind::grew:
         if (period) {
-            return localized(
-                "%@: %@, grew %@ %@.",
+            return localizedWithKey(
+                "map.sentence.grew", "%@: %@, grew %@ %@.",
                 "Storage map: a block's name, its size, how much it grew and the period, e.g. "
                 "videos_rendered (in Movies): 18.8 GB, grew 12.5 GB since Tuesday.",
-                {name, size, magnitudeText(block.change.bytes), *period});
+                {name, size, ByteFormat::sizeOfChange(block.change.bytes), *period});
         }
-        return localized(
-            "%@: %@, grew %@.",
+        return localizedWithKey(
+            "map.sentence.grewUndated", "%@: %@, grew %@.",
             "Storage map: a block's name, its size and how much it grew, e.g. Downloads: 20 GB, "
             "grew 2 GB.",
-            {name, size, magnitudeText(block.change.bytes)});
+            {name, size, ByteFormat::sizeOfChange(block.change.bytes)});
     case Kind::shrank:
         if (period) {
-            return localized(
-                "%@: %@, shrank %@ %@.",
+            return localizedWithKey(
+                "map.sentence.shrank", "%@: %@, shrank %@ %@.",
                 "Storage map: a block's name, its size, how much it shrank and the period, e.g. "
                 "Downloads: 2 GB, shrank 1.5 GB this week.",
-                {name, size, magnitudeText(block.change.bytes), *period});
+                {name, size, ByteFormat::sizeOfChange(block.change.bytes), *period});
         }
-        return localized(
-            "%@: %@, shrank %@.",
+        return localizedWithKey(
+            "map.sentence.shrankUndated", "%@: %@, shrank %@.",
             "Storage map: a block's name, its size and how much it shrank, e.g. Downloads: 2 GB, "
             "shrank 1.5 GB.",
-            {name, size, magnitudeText(block.change.bytes)});
+            {name, size, ByteFormat::sizeOfChange(block.change.bytes)});
     case Kind::aboutTheSame:
         if (period) {
-            return localized("%@: %@, about the same %@.",
-                             "Storage map: a block's name, its size, and that it hardly changed "
-                             "over the period, "
-                             "e.g. Music: 1.2 GB, about the same this week.",
-                             {name, size, *period});
+            return localizedWithKey(
+                "map.sentence.same", "%@: %@, about the same %@.",
+                "Storage map: a block's name, its size, and that it hardly changed "
+                "over the period, "
+                "e.g. Music: 1.2 GB, about the same this week.",
+                {name, size, *period});
         }
-        return localized("%@: %@, about the same.",
-                         "Storage map: a block's name, its size, and that it hardly changed, e.g. "
-                         "Music: 1.2 GB, "
-                         "about the same.",
-                         {name, size});
+        return localizedWithKey(
+            "map.sentence.sameUndated", "%@: %@, about the same.",
+            "Storage map: a block's name, its size, and that it hardly changed, e.g. "
+            "Music: 1.2 GB, "
+            "about the same.",
+            {name, size});
     case Kind::noHistory:
         break;
     }
-    return localized("%@: %@, no history yet.",
-                     "Storage map: a block's name and size, with no earlier size to compare with",
-                     {name, size});
+    return localizedWithKey(
+        "map.sentence.noHistory", "%@: %@, no history yet.",
+        "Storage map: a block's name and size, with no earlier size to compare with", {name, size});
 }
 
 std::string DiskMap::greyBlockSentence(const std::string& size) const
 {
     if (!m_isDrive && m_engine.foldersPending.contains(m_latest.id)) {
-        return localized("Not measured yet: %@. Korvane is still measuring your folders; the map "
-                         "shows them when "
-                         "it's done.",
-                         "Storage map: the grey block while the folders' sizes are still being "
-                         "measured after a scan",
-                         {size});
+        return localizedWithKey(
+            "map.sentence.measuringFolders",
+            "Not measured yet: %@. Korvane is still measuring your folders; the map "
+            "shows them when "
+            "it's done.",
+            "Storage map: the grey block while the folders' sizes are still being "
+            "measured after a scan",
+            {size});
     }
     if (hasUnreadableTopPath(m_latest)) {
         if (!hasFullDiskAccess(m_latest)) {
-            return localized(
+            return localizedWithKey(
+                "map.sentence.needsAccess",
                 "Not measured yet: %@. Korvane can't read some folders, such as Desktop and "
                 "Documents, without Full Disk Access, so their space is counted here with macOS "
                 "itself.",
                 "Storage map: the grey block when Korvane couldn't read some folders", {size});
         }
-        return localized(
+        return localizedWithKey(
+            "map.sentence.protectedByMacOS",
             "Not measured yet: %@. macOS keeps some folders from every app, even with Full Disk "
             "Access, so their space is counted here with macOS itself.",
             "Storage map: the grey block when Korvane has Full Disk Access but macOS still keeps a "
             "folder from it",
             {size});
     }
-    return localized("Not measured yet: %@. Korvane measures it at the next scan.",
-                     "Storage map: the grey block when part of the disk hasn't been measured yet",
-                     {size});
+    return localizedWithKey(
+        "map.sentence.notMeasured", "Not measured yet: %@. Korvane measures it at the next scan.",
+        "Storage map: the grey block when part of the disk hasn't been measured yet", {size});
 }
 
 } // namespace korvane

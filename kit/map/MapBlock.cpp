@@ -56,12 +56,13 @@ std::string MapBlock::Change::text() const
     switch (kind) {
     case Kind::grewALot:
     case Kind::grew:
-        return localized("Grew %@", "Storage map: how much a block grew, e.g. Grew 12.5 GB",
-                         {ByteFormat::string(bytes)});
+        return localizedWithKey("map.change.grew", "Grew %@",
+                                "Storage map: how much a block grew, e.g. Grew 12.5 GB",
+                                {ByteFormat::string(bytes)});
     case Kind::shrank:
-        // The magnitude, so that the most negative count cannot overflow.
-        return localized("Shrank %@", "Storage map: how much a block shrank, e.g. Shrank 1.5 GB",
-                         {ByteFormat::string(clampedCast<std::int64_t>(magnitude(bytes)))});
+        return localizedWithKey("map.change.shrank", "Shrank %@",
+                                "Storage map: how much a block shrank, e.g. Shrank 1.5 GB",
+                                {ByteFormat::sizeOfChange(bytes)});
     case Kind::aboutTheSame:
         return localized("About the same", "Storage map: a block that hardly changed");
     case Kind::noHistory:

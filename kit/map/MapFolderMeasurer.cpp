@@ -7,28 +7,20 @@
 #include "support/CheckedNumber.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace korvane {
 
 namespace {
-
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // The checked components of a relative path, or none when it is not one the
 // measurer may enter.
@@ -50,27 +42,107 @@ std::optional<std::vector<std::string>> checkedComponents(const std::string& pat
     return result;
 }
 
-// How the sizer reaches a subfolder of the listed folder. The sizer takes a
-// path, so the path goes through the listed folder's descriptor in /proc
-// (the kernel resolves it to that very folder, no path text is walked
-// again); only when /proc is not there does it fall back to the folder's
-// path below home.
-class SubfolderPaths {
+// What one walk of the measured folder gathers: the entries directly in it,
+// and the regular files of each subfolder's tree by that subfolder, counted
+// as the directory sizer counts a folder (each hard-linked file once per
+// subfolder). Parts walked on other threads share the hard links met.
+class LevelTally final : public platform::WalkVisitor {
 public:
-    SubfolderPaths(int folder, const struct stat& folderStatus, std::string fallback)
+    struct Subfolder {
+        std::int64_t bytes = 0;
+        std::int64_t cloudOnly = 0;
+    };
+    struct Shared {
+        std::mutex hardLinksMutex;
+        std::unordered_set<std::string> hardLinks; // subfolder name, NUL, device and inode
+    };
+
+    LevelTally(const DirectorySizer& sizer, std::shared_ptr<Shared> shared)
+        : m_sizer(sizer)
+        , m_shared(std::move(shared))
     {
-        const std::string anchored = "/proc/self/fd/" + std::to_string(folder);
-        struct stat status {};
-        if (::stat(anchored.c_str(), &status) == 0 && sameFile(status, folderStatus)) {
-            m_prefix = anchored + "/";
-        } else {
-            m_prefix = std::move(fallback) + "/";
+    }
+
+    void visit(const platform::WalkEntry& entry) override
+    {
+        const platform::FileStatus& status = entry.status();
+        const std::string_view top = entry.topFolder();
+        if (top.empty()) {
+            visitDirect(entry);
+            return;
+        }
+        if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem()) {
+            return;
+        }
+        if (status.linkCount > 1) {
+            std::string key(top);
+            key += '\0';
+            key.append(reinterpret_cast<const char*>(&status.device), sizeof status.device);
+            key.append(reinterpret_cast<const char*>(&status.inode), sizeof status.inode);
+            const std::lock_guard lock(m_shared->hardLinksMutex);
+            if (!m_shared->hardLinks.insert(std::move(key)).second) {
+                return;
+            }
+        }
+        Subfolder& subfolder = subfolderNamed(top);
+        subfolder.bytes = saturatingAdd(subfolder.bytes, status.allocatedBytes);
+        if (status.allocatedBytes == 0 && status.logicalBytes > 0 && m_sizer.isCloudOnly &&
+            m_sizer.isCloudOnly(entry.path())) {
+            subfolder.cloudOnly = saturatingAdd(subfolder.cloudOnly, status.logicalBytes);
         }
     }
-    std::string of(std::string_view name) const { return m_prefix + std::string(name); }
+
+    std::unique_ptr<platform::WalkVisitor> split() override
+    {
+        return std::make_unique<LevelTally>(m_sizer, m_shared);
+    }
+
+    void merge(platform::WalkVisitor& visitor) override
+    {
+        auto& part = static_cast<LevelTally&>(visitor);
+        for (const auto& [name, measured] : part.subfolders) {
+            Subfolder& subfolder = subfolderNamed(name);
+            subfolder.bytes = saturatingAdd(subfolder.bytes, measured.bytes);
+            subfolder.cloudOnly = saturatingAdd(subfolder.cloudOnly, measured.cloudOnly);
+        }
+    }
+
+    // Subfolders directly in the folder on its file system, by name, with
+    // what their trees hold.
+    std::map<std::string, Subfolder, std::less<>> subfolders;
+    std::int64_t files = 0;                        // files directly in the folder
+    std::map<std::string, std::int64_t> fileSizes; // visible ones, by name
 
 private:
-    std::string m_prefix;
+    void visitDirect(const platform::WalkEntry& entry)
+    {
+        const platform::FileStatus& status = entry.status();
+        if (status.kind == platform::FileKind::symbolicLink) {
+            return;
+        }
+        if (status.kind == platform::FileKind::directory) {
+            if (!entry.isOnOtherFileSystem()) { // else a mount point: another file system's space
+                subfolderNamed(entry.name());
+            }
+            return;
+        }
+        files = saturatingAdd(files, status.allocatedBytes);
+        if (!entry.name().starts_with('.') && status.allocatedBytes >= 1) {
+            fileSizes[std::string(entry.name())] = status.allocatedBytes;
+        }
+    }
+
+    Subfolder& subfolderNamed(std::string_view name)
+    {
+        const auto found = subfolders.find(name);
+        if (found != subfolders.end()) {
+            return found->second;
+        }
+        return subfolders.emplace(std::string(name), Subfolder{}).first->second;
+    }
+
+    const DirectorySizer& m_sizer;
+    std::shared_ptr<Shared> m_shared;
 };
 
 } // namespace
@@ -109,65 +181,46 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
         folder = std::move(next);
     }
 
+    throwIfCancelled(stop);
     MeasuredFolder result;
     result.path = MapPaths::normalized(path);
-    const int folderFd = folder.get();
-    std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(folderFd));
-    if (!listing) {
+    LevelTally tally(sizer, std::make_shared<LevelTally::Shared>());
+    // One walk of the whole level, from the descriptor held: its subfolders'
+    // trees are shared out among the walk's threads.
+    const platform::DirectoryWalker walker =
+        sizer.threadCount > 0
+            ? platform::DirectoryWalker(sizer.cancellationCheckInterval, sizer.threadCount)
+            : platform::DirectoryWalker(sizer.cancellationCheckInterval);
+    const auto summary = walker.walkAt(folder.get(), home + "/" + result.path, tally, stop);
+    if (!summary) {
         return std::unexpected(SizerError::accessDenied);
     }
-    folder.release(); // the listing owns it now
-    const SubfolderPaths subfolders(folderFd, folderStatus, home + "/" + result.path);
+    result.unreadable = summary->unreadableCount;
+    result.files = tally.files;
     const std::string keyPrefix = result.path + "/";
-
-    for (errno = 0; const dirent* entry = ::readdir(listing.get()); errno = 0) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") {
-            continue;
-        }
-        throwIfCancelled(stop);
-        struct stat status {};
-        if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            ++result.unreadable;
-            continue;
-        }
-        const bool hidden = name.front() == '.';
-        if (S_ISLNK(status.st_mode)) {
-            continue;
-        }
-        if (S_ISDIR(status.st_mode)) {
-            if (status.st_dev != homeStatus.st_dev) {
-                continue; // a mount point: another file system's space
-            }
-            const auto measurement = sizer.measure(subfolders.of(name), stop);
-            if (!measurement) {
-                ++result.unreadable;
-                continue;
-            }
-            result.unreadable = saturatingAdd(result.unreadable, measurement->unreadableCount);
-            if (hidden) {
-                result.files = saturatingAdd(result.files, measurement->allocatedBytes);
-                continue;
-            }
-            std::string key = keyPrefix + std::string(name);
-            if (measurement->cloudOnlyBytes.value_or(0) > 0) {
-                result.cloudOnly[key] = *measurement->cloudOnlyBytes;
-            }
-            if (MapPaths::isPackagePath(name)) {
-                result.packages.insert(key);
-            }
-            result.folders[std::move(key)] = measurement->allocatedBytes;
-            continue;
-        }
-        const std::int64_t size = platform::allocatedBytesOf(status);
-        result.files = saturatingAdd(result.files, size);
-        if (!hidden && size >= 1) {
-            result.fileSizes[keyPrefix + std::string(name)] = size;
-        }
+    for (auto& [name, size] : tally.fileSizes) {
+        result.fileSizes[keyPrefix + name] = size;
     }
-    if (errno != 0) {
-        // The listing broke off: what was gathered is not the whole folder.
-        return std::unexpected(SizerError::accessDenied);
+    for (const auto& [name, measured] : tally.subfolders) {
+        // A subfolder the walk could not enter is already counted as
+        // unreadable; it has no size to show.
+        const platform::UniqueFd subfolder(
+            ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!subfolder) {
+            continue;
+        }
+        if (name.starts_with('.')) {
+            result.files = saturatingAdd(result.files, measured.bytes);
+            continue;
+        }
+        std::string key = keyPrefix + name;
+        if (measured.cloudOnly > 0) {
+            result.cloudOnly[key] = measured.cloudOnly;
+        }
+        if (MapPaths::isPackagePath(name)) {
+            result.packages.insert(key);
+        }
+        result.folders[std::move(key)] = measured.bytes;
     }
     return result;
 }

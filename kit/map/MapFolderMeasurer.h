@@ -9,9 +9,11 @@
 // that descriptor and read with fstatat relative to it. No path text is
 // resolved again, so a symbolic link anywhere on the way (or swapped in
 // while the measurement runs) is never followed, and no step, at any depth,
-// crosses onto another file system. Each visible or hidden subfolder is
-// measured as a tree with the directory sizer, anchored at the listed
-// folder's descriptor.
+// crosses onto another file system. The folder is then walked once, from
+// that descriptor, with the project's directory walker: its entries are
+// the level, and each subfolder's tree is counted as the directory sizer
+// counts a folder (with `sizer`'s settings), the trees shared out among the
+// walk's threads.
 //
 // Blocking; shares nothing, so measurements of different folders may run at
 // the same time on different threads.
@@ -41,8 +43,9 @@ struct MapFolderMeasurer {
     // nowhere), subfolders on another file system are skipped, and entries
     // or subfolders that cannot be read or measured add to `unreadable`.
     //
-    // When `stop` is requested, throws CancellationError at the next entry
-    // (or inside a subfolder's measurement) and returns nothing.
+    // When `stop` is requested, throws CancellationError before the walk or
+    // at its next check (every sizer.cancellationCheckInterval entries) and
+    // returns nothing.
     std::expected<MeasuredFolder, SizerError> measure(const std::string& path,
                                                       std::stop_token stop = {}) const;
 };

@@ -1,7 +1,5 @@
 #include "map/MapLayout.h"
 
-#include "support/CheckedNumber.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,6 +68,16 @@ void layOutRow(std::span<const std::size_t> row, std::span<const double> rowArea
     }
 }
 
+// `rect` cut to `area`; a rectangle wholly outside keeps no width or height.
+MapRect clampedInto(const MapRect& rect, const MapRect& area)
+{
+    const double minX = std::clamp(rect.minX(), area.minX(), area.maxX());
+    const double minY = std::clamp(rect.minY(), area.minY(), area.maxY());
+    const double maxX = std::clamp(rect.maxX(), minX, area.maxX());
+    const double maxY = std::clamp(rect.maxY(), minY, area.maxY());
+    return MapRect{minX, minY, maxX - minX, maxY - minY};
+}
+
 } // namespace
 
 std::vector<MapRect> rects(std::span<const std::int64_t> sizes, const MapRect& area)
@@ -78,16 +86,19 @@ std::vector<MapRect> rects(std::span<const std::int64_t> sizes, const MapRect& a
     if (sizes.empty()) {
         return result;
     }
-    std::int64_t total = 0;
+    // Summed as doubles: sizes near the 64-bit limit add up past it, and a
+    // total capped there would give the first blocks the whole area.
+    double total = 0;
     for (std::int64_t size : sizes) {
         if (size >= 1) {
-            total = saturatingAdd(total, size);
+            total += static_cast<double>(size);
         }
     }
-    if (total <= 0 || !(area.width > 0) || !(area.height > 0)) {
+    if (!(total > 0) || !(area.width > 0) || !(area.height > 0) || !std::isfinite(area.width) ||
+        !std::isfinite(area.height)) {
         return result;
     }
-    const double scale = (area.width * area.height) / static_cast<double>(total);
+    const double scale = (area.width * area.height) / total;
 
     std::vector<std::size_t> order;
     order.reserve(sizes.size());
@@ -123,6 +134,10 @@ std::vector<MapRect> rects(std::span<const std::int64_t> sizes, const MapRect& a
         }
     }
     layOutRow(row, rowAreas, remaining, result);
+    // Rounding may carry the last edge a hair past the area's.
+    for (const std::size_t k : order) {
+        result[k] = clampedInto(result[k], area);
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "map/MapPaths.h"
 
+#include "paths/PathText.h"
 #include "records/FolderSizes.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ bool isPackagePath(std::string_view path)
     static constexpr std::array<std::string_view, 10> extensions{
         "photoslibrary", "musiclibrary", "tvlibrary",     "photolibrary", "fcpbundle",
         "logicx",        "app",          "imovielibrary", "aplibrary",    "migratedphotolibrary"};
-    const std::string name = lastComponent(path);
+    const std::string name(lastPathComponent(path));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos) {
         return false;
@@ -66,13 +67,7 @@ std::string folderTitle(std::string_view path)
     if (path.find('/') == std::string_view::npos) {
         return FolderSizes::displayName(path, std::nullopt);
     }
-    return lastComponent(path);
-}
-
-std::string lastComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return std::string(lastPathComponent(path));
 }
 
 bool leadsToTopFolder(std::string_view path, std::span<const std::vector<std::string>> patterns)

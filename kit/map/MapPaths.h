@@ -33,9 +33,6 @@ bool isPackagePath(std::string_view path);
 // the root ("Documents" as Finder names it), the last component otherwise.
 std::string folderTitle(std::string_view path);
 
-// The text after the last "/", the whole path when it has none.
-std::string lastComponent(std::string_view path);
-
 // Whether `path` lies on the way to (or inside) one of the recipe places
 // `patterns`, each a list of components: some pattern has at least as many
 // components as the path and each path component equals the pattern's

@@ -1,15 +1,12 @@
 #include "map/MapPeriod.h"
 
+#include "timeline/TimeRange.h"
+#include "timeline/TimelineOrder.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace korvane {
-
-namespace {
-
-constexpr double weekSeconds = 604'800;
-
-} // namespace
 
 std::optional<StorageSnapshot> baseSnapshot(MapPeriod period, const StorageSnapshot& latest,
                                             std::span<const StorageSnapshot> history)
@@ -23,13 +20,11 @@ std::optional<StorageSnapshot> baseSnapshot(MapPeriod period, const StorageSnaps
     if (earlier.empty()) {
         return std::nullopt;
     }
-    std::stable_sort(
-        earlier.begin(), earlier.end(),
-        [](const StorageSnapshot* a, const StorageSnapshot* b) { return a->date < b->date; });
+    sortByDate(earlier);
     if (period == MapPeriod::sinceLastScan) {
         return *earlier.back();
     }
-    const Date weekMark = latest.date.addingSeconds(-weekSeconds);
+    const Date weekMark = startDate(TimeRange::week, latest.date).value();
     for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) {
         if ((*it)->date <= weekMark) {
             return **it;

@@ -10,6 +10,18 @@ std::string trimmingTrailingSlashes(std::string_view text)
     return std::string(text);
 }
 
+std::string_view lastPathComponent(std::string_view text)
+{
+    while (text.size() > 1 && text.ends_with('/')) {
+        text.remove_suffix(1);
+    }
+    if (text == "/") {
+        return text;
+    }
+    const std::size_t slash = text.rfind('/');
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
 std::string joinedPath(std::string_view folder, std::string_view name)
 {
     std::string path;

@@ -13,6 +13,11 @@ namespace korvane {
 // "/a", "//" gives "/", and "/" and the empty text stay as they are.
 std::string trimmingTrailingSlashes(std::string_view text);
 
+// The last piece of a path, a view into `text`: what follows the last "/"
+// once trailing "/" are dropped. "/a/b/" gives "b", "b" gives "b", "/" (or
+// "//") gives "/", and the empty text gives "".
+std::string_view lastPathComponent(std::string_view text);
+
 // `name` inside `folder`: the folder, a "/" unless the folder already ends with
 // one, then the name. ("/a", "b") gives "/a/b", ("/", "b") gives "/b", and the
 // empty folder gives "/b". The name is put in as it is.

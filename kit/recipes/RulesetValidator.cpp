@@ -95,7 +95,11 @@ void checkTrash(const ClassificationRule& rule, IssueList& issues)
             continue;
         }
         if (inHome) {
-            const auto depth = pathComponents(std::string_view(root).substr(2)).size();
+            // The cache home is the Caches folder of a Linux home: as deep
+            // as ~/Library/Caches, whose role it plays.
+            const auto depth = root == "~/.cache"
+                                   ? std::size_t{2}
+                                   : pathComponents(std::string_view(root).substr(2)).size();
             const bool agedChildrenOfFolder =
                 rule.probe == ProbeKind::agedChildren && rule.targets == TargetMode::children;
             if (depth < 2 && !agedChildrenOfFolder) {

@@ -14,7 +14,7 @@ FindingItem FindingItem::make(std::string url, std::optional<std::string> label,
                               std::optional<std::string> toolIdentifier, MeasurementStatus status,
                               bool isEligible, std::optional<DeviceBackupInfo> deviceBackup)
 {
-    std::string shown = label ? std::move(*label) : lastPathComponent(url);
+    std::string shown = label ? std::move(*label) : std::string(lastPathComponent(url));
     return FindingItem{std::move(url),
                        std::move(shown),
                        logicalBytes,
@@ -25,16 +25,6 @@ FindingItem FindingItem::make(std::string url, std::optional<std::string> label,
                        status,
                        isEligible,
                        std::move(deviceBackup)};
-}
-
-std::string FindingItem::lastPathComponent(std::string_view path)
-{
-    std::string trimmed = trimmingTrailingSlashes(path);
-    if (trimmed == "/") {
-        return trimmed;
-    }
-    const std::size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 std::string FindingItem::id() const

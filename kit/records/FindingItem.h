@@ -35,10 +35,6 @@ struct FindingItem {
                             std::optional<std::string> toolIdentifier, MeasurementStatus status,
                             bool isEligible, std::optional<DeviceBackupInfo> deviceBackup);
 
-    // The last path component as a file URL gives it: trailing "/" ignored,
-    // "/" for the root itself, empty for an empty path.
-    static std::string lastPathComponent(std::string_view path);
-
     // The item's identity: the path, followed by "#" and the tool identifier
     // when there is one (/a/b#X). Items at one path with different tool
     // identifiers are different items.

@@ -130,14 +130,16 @@ std::optional<std::string> FolderSizes::libraryArea(std::string_view path)
 
 std::optional<std::string> FolderSizes::appFolder(std::string_view path)
 {
-    if (!libraryArea(path)) {
+    const auto root = libraryArea(path);
+    if (!root) {
         return std::nullopt;
     }
     const auto parts = components(path);
-    if (parts.size() < 3) {
+    const std::size_t depth = components(*root).size() + 1;
+    if (parts.size() < depth) {
         return std::nullopt;
     }
-    return joined(parts, 3);
+    return joined(parts, depth);
 }
 
 std::string FolderSizes::top(std::string_view path)
@@ -197,13 +199,12 @@ FolderSizes::displayName(std::string_view path,
         return found == labels->end() ? nullptr : &found->second;
     };
 
-    if (parts.size() == 3) {
-        if (const auto root = libraryArea(path)) {
-            const std::string_view rootName = components(*root).back();
-            const std::string* label = labelOf(std::string(path));
-            return std::string(rootName) + " \u203A " +
-                   (label ? *label : std::string(parts.back()));
-        }
+    if (const auto root = libraryArea(path); root && appFolder(path) == path) {
+        // A hidden base folder is shown as the path people know it by.
+        const std::string rootName =
+            root->starts_with('.') ? "~/" + *root : std::string(components(*root).back());
+        const std::string* label = labelOf(std::string(path));
+        return rootName + " \u203A " + (label ? *label : std::string(parts.back()));
     }
 
     const std::string parent = joined(parts, parts.size() - 1);

@@ -35,11 +35,17 @@ struct FolderSizes {
         AccessTier tier;
     };
 
-    // The application data roots, in the order they are matched.
-    static constexpr std::array<AppDataRoot, 3> appDataRoots{{
+    // The application data roots, in the order they are matched: the
+    // Library's, then the base folders in which Linux applications keep what
+    // the Library holds elsewhere (caches, settings, data, state).
+    static constexpr std::array<AppDataRoot, 7> appDataRoots{{
         {"Library/Application Support", AccessTier::standard},
         {"Library/Containers", AccessTier::appData},
         {"Library/Group Containers", AccessTier::appData},
+        {".cache", AccessTier::standard},
+        {".config", AccessTier::standard},
+        {".local/share", AccessTier::standard},
+        {".local/state", AccessTier::standard},
     }};
 
     // Sizes at or above this survive compaction wherever they lie.
@@ -77,8 +83,9 @@ struct FolderSizes {
     static std::optional<std::string> libraryArea(std::string_view path);
 
     // The application folder `path` lies in: its root and one more component
-    // ("Library/Containers/App" for "Library/Containers/App/Data/Library");
-    // none outside the roots and for a root itself.
+    // ("Library/Containers/App" for "Library/Containers/App/Data/Library",
+    // ".cache/pip" for ".cache/pip/http"); none outside the roots and for a
+    // root itself.
     static std::optional<std::string> appFolder(std::string_view path);
 
     // The first component of `path`; `path` unchanged when it has none ("/").
@@ -89,7 +96,8 @@ struct FolderSizes {
     static std::string standardFolderName(std::string_view name);
 
     // The label shown for a folder: a standard folder's localised name,
-    // "Containers › <label or name>" for an application folder, otherwise
+    // "Containers › <label or name>" for an application folder (with "~/.cache"
+    // and the like naming a base folder), otherwise
     // "<name> (in <parent>)" with the parent's label when `labels` has one.
     static std::string displayName(std::string_view path,
                                    const std::optional<std::map<std::string, std::string>>& labels);

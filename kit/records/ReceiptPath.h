@@ -15,7 +15,18 @@
 namespace korvane {
 
 struct ReceiptPath {
-    enum class Outcome { movedToTrash, removedByTool, failed, restored, guided, deletedFromTrash };
+    // moving: recorded right before the item moves to the Trash, with the
+    // place it takes there; a clean-up that stopped meanwhile leaves it so
+    // until it is settled by looking at both places.
+    enum class Outcome {
+        movedToTrash,
+        removedByTool,
+        failed,
+        restored,
+        guided,
+        deletedFromTrash,
+        moving
+    };
 
     // For the Trash, the item's path with the home folder written as "~" ("~"
     // alone, or the prefix "~/"); for the simulator tools the name given to
@@ -34,8 +45,9 @@ struct ReceiptPath {
 };
 
 template <> struct EnumRawValues<ReceiptPath::Outcome> {
-    static constexpr std::array<std::string_view, 6> values{
-        "movedToTrash", "removedByTool", "failed", "restored", "guided", "deletedFromTrash"};
+    static constexpr std::array<std::string_view, 7> values{
+        "movedToTrash", "removedByTool",    "failed", "restored",
+        "guided",       "deletedFromTrash", "moving"};
 };
 
 // {"originalPath", "trashPath"?, "allocatedBytes", "outcome"}; the size must

@@ -20,15 +20,15 @@ Json JsonCodec<RuleMeasurement>::encode(const RuleMeasurement& value)
 RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
 {
     return RuleMeasurement{
-        decoder.required<std::string>("ruleID"),
+        decoder.required<SharedText>("ruleID"),
         decoder.required<StorageCategory>("category"),
-        decoder.required<std::string>("ownerID"),
-        decoder.required<std::string>("ownerName"),
+        decoder.required<SharedText>("ownerID"),
+        decoder.required<SharedText>("ownerName"),
         requiredByteCount(decoder, "logicalBytes"),
         requiredByteCount(decoder, "allocatedBytes"),
         requiredByteCount(decoder, "itemCount"),
         decoder.required<bool>("isCarriedForward"),
-        decoder.required<std::vector<std::string>>("subjects"),
+        decoder.required<std::vector<SharedText>>("subjects"),
         optionalByteCount(decoder, "cloudOnlyBytes"),
     };
 }

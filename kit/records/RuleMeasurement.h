@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Json.h"
+#include "support/SharedText.h"
 #include "vocabulary/StorageCategory.h"
 
 #include <cstdint>
@@ -10,18 +11,21 @@
 
 namespace korvane {
 
-// One recipe's measurement as a snapshot keeps it.
+// One recipe's measurement as a snapshot keeps it. A history holds these by
+// the hundred thousand, nearly all with the texts of the rows before them, so
+// the texts are shared ones (see SharedText): a loaded history keeps each
+// recipe's id, owner and subjects once.
 struct RuleMeasurement {
-    std::string ruleID;
+    SharedText ruleID;
     StorageCategory category = StorageCategory::unclassified; // at measurement time
-    std::string ownerID;
-    std::string ownerName; // display name at measurement time
+    SharedText ownerID;
+    SharedText ownerName; // display name at measurement time
     std::int64_t logicalBytes = 0;
     std::int64_t allocatedBytes = 0; // every sum of a snapshot uses this field
     std::int64_t itemCount = 0;
     // Copied from an earlier snapshot rather than measured by this one's scan.
     bool isCarriedForward = false;
-    std::vector<std::string> subjects;          // as the recipe's scan result named them
+    std::vector<SharedText> subjects;           // as the recipe's scan result named them
     std::optional<std::int64_t> cloudOnlyBytes; // absent when the scan did not report them
 
     bool operator==(const RuleMeasurement&) const = default;

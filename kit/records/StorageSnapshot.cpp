@@ -7,8 +7,7 @@ namespace korvane {
 namespace {
 
 template <class Predicate>
-std::int64_t sumAllocated(const std::map<std::string, RuleMeasurement>& measurements,
-                          Predicate include)
+std::int64_t sumAllocated(const RuleMeasurements& measurements, Predicate include)
 {
     std::int64_t total = 0;
     for (const auto& [ruleID, measurement] : measurements) {
@@ -44,7 +43,7 @@ std::int64_t StorageSnapshot::bytes(std::string_view ownerID) const
 
 std::optional<std::int64_t> StorageSnapshot::allocated(std::string_view ruleID) const
 {
-    const auto it = measurements.find(std::string(ruleID));
+    const auto it = measurements.find(ruleID);
     if (it == measurements.end()) {
         return std::nullopt;
     }
@@ -83,7 +82,7 @@ StorageSnapshot JsonCodec<StorageSnapshot>::decode(const JsonDecoder& decoder)
         decoder.required<std::string>("osVersion"),
         decoder.required<std::string>("osBuild"),
         decoder.required<ScanCoverage>("coverage"),
-        decoder.required<std::map<std::string, RuleMeasurement>>("measurements"),
+        decoder.required<RuleMeasurements>("measurements"),
         decoder.optional<FolderSizes>("folders"),
         decoder.optional<SystemFacts>("system"),
     };

@@ -12,12 +12,18 @@
 #include "vocabulary/StorageCategory.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvane {
+
+// A snapshot's measurements, keyed by recipe id. The key shares its text with
+// the measurement's ruleID; lookups take any text (std::string, string_view,
+// a literal) without copying it.
+using RuleMeasurements = std::map<SharedText, RuleMeasurement, std::less<>>;
 
 // One stored measurement of the startup disk: what a scan found, reduced to
 // what the history keeps.
@@ -30,7 +36,7 @@ struct StorageSnapshot {
     std::string osBuild;
     ScanCoverage coverage;
     // One entry per recipe, keyed by its id (equal to the entry's ruleID).
-    std::map<std::string, RuleMeasurement> measurements;
+    RuleMeasurements measurements;
     std::optional<FolderSizes> folders;
     std::optional<SystemFacts> system;
 

@@ -22,13 +22,14 @@ OpenedFolder::FolderStatus folderStatus(const struct stat& status)
 }
 
 // Why `name` in `folder` could not be opened as a folder: a link is reported
-// as such, anything else (missing, a file, no permission) as missing.
-PathValidationError failureAt(int folder, const std::string& name)
+// as such with its path (`path`), anything else (missing, a file, no
+// permission) as missing.
+PathValidationError failureAt(int folder, const std::string& name, std::string path)
 {
     struct stat status {};
     if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(status.st_mode)) {
-        return PathValidationError{PathValidationError::Kind::isSymbolicLink};
+        return PathValidationError::linkedFolder(std::move(path));
     }
     return PathValidationError{PathValidationError::Kind::doesNotExist};
 }
@@ -97,13 +98,15 @@ std::expected<OpenedFolder, PathValidationError> OpenedFolder::open(std::string_
     }
     walked.push_back(folderStatus(status));
 
+    std::string walkedPath;
     for (const std::string& component : components) {
         if (component == ".") {
             continue;
         }
+        walkedPath += "/" + component;
         const int next = ::openat(current, component.c_str(), folderFlags);
         if (next < 0) {
-            PathValidationError error = failureAt(current, component);
+            PathValidationError error = failureAt(current, component, walkedPath);
             ::close(current);
             return std::unexpected(std::move(error));
         }

@@ -1,5 +1,6 @@
 #include "safety/OrphanDetective.h"
 
+#include "paths/PathText.h"
 #include "records/FindingItem.h"
 #include "safety/internal/DotSeparated.h"
 #include "support/Localized.h"
@@ -31,15 +32,6 @@ struct Owner {
     std::vector<std::string> bundleIDs;
     bool identified = false;
 };
-
-std::string lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.ends_with('/')) {
-        path.remove_suffix(1);
-    }
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 } // namespace
 
@@ -92,7 +84,7 @@ OrphanAssessment OrphanDetective::assess(const OrphanCandidate& candidate,
 
     OrphanAssessment result;
     result.candidate = candidate;
-    const std::string folderName = lastComponent(candidate.url);
+    const std::string folderName(lastPathComponent(candidate.url));
     if (candidate.lastModified) {
         result.ageDays = wholeDaysBetween(*candidate.lastModified, now);
     }

@@ -19,6 +19,11 @@ std::string PathValidationError::description() const
     case Kind::doesNotExist:
         return localized("The item no longer exists.", comment);
     case Kind::isSymbolicLink:
+        if (!text.empty()) {
+            return localized("The folder %@ on its way is a symbolic link, which Korvane never "
+                             "follows.",
+                             comment, {text});
+        }
         return localized("The item is a symbolic link, which Korvane never follows or removes.",
                          comment);
     case Kind::outsideUserDomain:

@@ -34,15 +34,24 @@ struct PathValidationError {
     };
 
     Kind kind = Kind::doesNotExist;
-    std::string text; // ruleNotEligible only: the localised reason
+    // ruleNotEligible: the localised reason. isSymbolicLink: the linked
+    // folder on the way to the item, empty when the item itself is the link.
+    std::string text;
 
     static PathValidationError ruleNotEligible(std::string reason)
     {
         return PathValidationError{Kind::ruleNotEligible, std::move(reason)};
     }
 
+    // A folder on the way to the item is a symbolic link; `folder` is its path.
+    static PathValidationError linkedFolder(std::string folder)
+    {
+        return PathValidationError{Kind::isSymbolicLink, std::move(folder)};
+    }
+
     // The localised text shown after the item's name: the reason itself for
-    // ruleNotEligible, a fixed sentence for every other case.
+    // ruleNotEligible, a sentence naming the linked folder for a link on the
+    // way, a fixed sentence for every other case.
     std::string description() const;
 
     bool operator==(const PathValidationError&) const = default;

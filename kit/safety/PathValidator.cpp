@@ -99,7 +99,8 @@ bool isStrictlyInside(std::string_view path, const std::optional<std::string>& f
            path[folder->size()] == '/';
 }
 
-std::string joinedPath(const std::vector<std::string>& components, std::size_t count)
+// The absolute path of the first `count` components ("/" for none).
+std::string pathOfFirst(const std::vector<std::string>& components, std::size_t count)
 {
     std::string path;
     for (std::size_t i = 0; i < count; ++i) {
@@ -194,10 +195,16 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     // item itself, examined without following it.
     readThroughCanonical(components, m_context, m_canonical);
     const std::string name = components.back();
-    const std::string folderPath = joinedPath(components, components.size() - 1);
+    const std::string folderPath = pathOfFirst(components, components.size() - 1);
     auto folder = OpenedFolder::open(folderPath);
     if (!folder) {
-        return std::unexpected(folder.error());
+        PathValidationError error = folder.error();
+        if (error.kind == Kind::isSymbolicLink) {
+            // The linked folder as the user knows it: under "~" when it is in
+            // the home folder.
+            error.text = m_canonical.abbreviate(error.text);
+        }
+        return std::unexpected(std::move(error));
     }
     struct stat item {};
     if (::fstatat(folder->descriptor(), name.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -206,7 +213,7 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     if (S_ISLNK(item.st_mode)) {
         return failure(Kind::isSymbolicLink);
     }
-    const std::string real = joinedPath(components, components.size());
+    const std::string real = pathOfFirst(components, components.size());
 
     // The user's domain.
     const auto home = domainFolder(m_canonical.home);
@@ -306,13 +313,18 @@ PathValidator::validateRestore(std::string_view trashPath, std::string_view orig
     if (trashed.empty()) {
         return failure(Kind::outsideUserDomain);
     }
-    const std::string trashFolderPath = joinedPath(trashed, trashed.size() - 1);
+    const std::string trashFolderPath = pathOfFirst(trashed, trashed.size() - 1);
     auto trashFolder = OpenedFolder::open(trashFolderPath);
     if (!trashFolder) {
         return std::unexpected(trashFolder.error());
     }
-    const std::string trashedPath = joinedPath(trashed, trashed.size());
-    if (m_trash->placement(trashedPath) != platform::TrashPlacement::insideTrash) {
+    // Only a trashed item itself goes back: an entry of a Trash's files/
+    // folder, never the Trash's own records in info/ nor something inside a
+    // trashed folder.
+    const std::size_t count = trashed.size();
+    if (count < 3 || trashed[count - 2] != "files" || !m_trash->isTrashFolder(trashFolderPath) ||
+        !m_trash->isTrashFolder(pathOfFirst(trashed, count - 2)) ||
+        !m_trash->isInsideTrash(pathOfFirst(trashed, count))) {
         return failure(Kind::outsideUserDomain);
     }
     struct stat item {};
@@ -336,7 +348,7 @@ PathValidator::validateRestore(std::string_view trashPath, std::string_view orig
         return failure(Kind::outsideUserDomain);
     }
     readThroughCanonical(components, m_context, m_canonical);
-    const std::string folderPath = joinedPath(components, components.size() - 1);
+    const std::string folderPath = pathOfFirst(components, components.size() - 1);
     auto folder = OpenedFolder::open(folderPath);
     if (!folder) {
         return std::unexpected(folder.error());

@@ -78,9 +78,11 @@ public:
     validateCleanupTarget(std::string_view path, const ClassificationRule& rule) const;
 
     // Whether the item at `trashPath` may be put back at `original`:
-    //   1. the item lies inside one of the user's Trash folders (its folder
-    //      walked without links): else doesNotExist (missing folder),
-    //      isSymbolicLink (a link on the way) or outsideUserDomain;
+    //   1. the item is an entry of the files/ folder of one of the user's
+    //      Trash folders (that folder walked without links): else
+    //      doesNotExist (missing folder), isSymbolicLink (a link on the way)
+    //      or outsideUserDomain (also for the Trash's info/ records and for
+    //      what lies inside a trashed folder);
     //   2. the item exists (doesNotExist) and is the user's (notOwnedByUser);
     //   3. `original` begins with "/", has no ".." and no NUL: else
     //      containsRelativeComponents;

@@ -43,6 +43,9 @@ SafetyLevel atLeast(SafetyLevel level, SafetyLevel minimum)
 
 bool SafetyEngine::isSupported(const ClassificationRule& rule) const
 {
+    if (!system.hasMacOSVersion()) {
+        return true; // the minimums are macOS releases
+    }
     std::vector<std::int64_t> numbers;
     for (std::string_view piece : detail::dotSeparatedParts(rule.supported.macOS)) {
         if (auto number = wholeNumber(piece)) {
@@ -77,7 +80,7 @@ SafetyAssessment SafetyEngine::assess(const ClassificationRule& rule, Measuremen
             "This recipe applies to macOS %@ and later, so Korvane won't recommend acting on it "
             "here.",
             "", {rule.supported.macOS}));
-    } else if (rule.supported.verifiedThrough) {
+    } else if (rule.supported.verifiedThrough && system.hasMacOSVersion()) {
         const std::string_view through = *rule.supported.verifiedThrough;
         const auto verified = wholeNumber(through.substr(0, through.find('.')));
         if (verified && *verified < system.majorVersion) {

@@ -23,7 +23,9 @@
 namespace korvane {
 
 struct SafetyEngine {
-    SystemInfo system; // only majorVersion and minorVersion are read
+    // Only the macOS release is read (majorVersion, minorVersion); a system
+    // without one meets every minimum and is never past a verified release.
+    SystemInfo system;
 
     // The assessment of one recipe result. `runningBundleIDs` are the bundle
     // identifiers of the applications running now; `orphan` the abandoned-data

@@ -229,7 +229,7 @@ Channel<ScanUpdate> FileSystemScanner::scan(ScanRequest request) const
     Channel<ScanUpdate> channel;
     try {
         std::thread([scanner = FileSystemScanner(m_environment, m_sizer),
-                     request = std::move(request), channel]() mutable {
+                     request = std::move(request), channel = channel.sender()]() mutable {
             internal::applyTaskPriority(request.priority);
             try {
                 ScanResult result = scanner.run(
@@ -251,7 +251,7 @@ Channel<ScanUpdate> FileSystemScanner::scan(ScanRequest request) const
             }
         }).detach();
     } catch (...) {
-        channel.fail(std::current_exception());
+        channel.sender().fail(std::current_exception());
     }
     return channel;
 }

@@ -1,6 +1,7 @@
 // The recipe probes of FileSystemScanner: directory size, aged children, the
 // simulator probes, the local-snapshots result and the startup volumes.
 
+#include "paths/PathText.h"
 #include "platform/ToolRunning.h"
 #include "records/DeviceBackupInfo.h"
 #include "scan/FileSystemScanner.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr double secondsPerDay = 86'400;
 constexpr std::int64_t defaultMinimumAgeDays = 90;
-
-Date dateOf(const struct timespec& time)
-{
-    return Date::fromSecondsSince1970(static_cast<double>(time.tv_sec) +
-                                      static_cast<double>(time.tv_nsec) / 1e9);
-}
 
 std::string fullDiskAccessNote()
 {
@@ -56,9 +51,9 @@ std::vector<Date> ownActivityDates(const std::string& place)
     if (lstat(place.c_str(), &status) != 0) {
         return {};
     }
-    std::vector<Date> dates{dateOf(status.st_mtim), dateOf(status.st_ctim)};
+    std::vector<Date> dates{Date::fromTimespec(status.st_mtim), Date::fromTimespec(status.st_ctim)};
     if (!S_ISDIR(status.st_mode)) {
-        dates.push_back(dateOf(status.st_atim));
+        dates.push_back(Date::fromTimespec(status.st_atim));
     }
     return dates;
 }
@@ -121,7 +116,7 @@ RuleScanResult FileSystemScanner::measureDirectorySize(const ClassificationRule&
         }
         std::optional<Date> lastUsed = backup ? backup->lastBackupDate : std::nullopt;
         result.items.push_back(placeItem(place, *measured, measured->newestModification, lastUsed,
-                                         !isExcluded(FindingItem::lastPathComponent(place), rule),
+                                         !isExcluded(std::string(lastPathComponent(place)), rule),
                                          std::move(backup)));
     }
 
@@ -183,7 +178,7 @@ RuleScanResult FileSystemScanner::measureAgedChildren(const ClassificationRule& 
         }
         result.measurement.add(*measured);
         result.items.push_back(placeItem(place, *measured, lastActivity, std::nullopt,
-                                         !isExcluded(FindingItem::lastPathComponent(place), rule),
+                                         !isExcluded(std::string(lastPathComponent(place)), rule),
                                          std::nullopt));
     }
     if (unlistable && places.empty()) {

@@ -36,9 +36,7 @@ std::optional<Date> trashChangeDate(const platform::TrashFolder& trash)
             }
             continue;
         }
-        const Date modified =
-            Date::fromSecondsSince1970(static_cast<double>(status.st_mtim.tv_sec) +
-                                       static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
+        const Date modified = Date::fromTimespec(status.st_mtim);
         latest = latest ? std::max(*latest, modified) : modified;
     }
     return latest;

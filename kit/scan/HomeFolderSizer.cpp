@@ -14,24 +14,20 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <utility>
 
 namespace korvane {
 
 namespace {
 
-struct LibraryPart {
+struct ProtectedFolder {
     std::string_view key;
     AccessTier tier;
 };
 
-constexpr std::array<LibraryPart, 3> libraryParts{{
-    {"Library/Application Support", AccessTier::standard},
-    {"Library/Containers", AccessTier::appData},
-    {"Library/Group Containers", AccessTier::appData},
-}};
-
-constexpr std::array<LibraryPart, 3> protectedTopFolders{{
+constexpr std::array<ProtectedFolder, 3> protectedTopFolders{{
     {"Desktop", AccessTier::fullDiskAccess},
     {"Documents", AccessTier::fullDiskAccess},
     {"Downloads", AccessTier::downloads},
@@ -174,7 +170,8 @@ private:
                 continue;
             }
             if (!m_owner.isDrive) {
-                const auto found = std::ranges::find(protectedTopFolders, name, &LibraryPart::key);
+                const auto found =
+                    std::ranges::find(protectedTopFolders, name, &ProtectedFolder::key);
                 if (found != protectedTopFolders.end() && !tiers.contains(found->tier)) {
                     addUnreadable(name);
                     continue;
@@ -185,8 +182,10 @@ private:
         if (m_owner.isDrive) {
             return;
         }
-        for (const LibraryPart& part : libraryParts) {
-            const std::string key(part.key);
+        // The application data roots: the Library's parts and, in a Linux
+        // home, the base folders that hold the same kind of data.
+        for (const FolderSizes::AppDataRoot& part : FolderSizes::appDataRoots) {
+            const std::string key(part.root);
             if (!folderOnRootDevice(joinedPath(m_root, key))) {
                 continue;
             }
@@ -345,6 +344,7 @@ private:
             return size;
         }
         if (kind == Kind::libraryChild) {
+            m_linkedFiles.clear();
             return measureSubParts(key, subPartDepth);
         }
         return measureWhole(key, /*unreadableWhenPartial=*/false);
@@ -400,7 +400,11 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                // A hard-linked file counts once in the application folder.
+                if (status.st_nlink < 2 ||
+                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
+                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -469,7 +473,11 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                // A hard-linked file counts once in the application folder.
+                if (status.st_nlink < 2 ||
+                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
+                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
+                }
                 continue;
             }
             if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
@@ -544,6 +552,9 @@ private:
     std::string m_root;
     std::stop_token m_stop;
     dev_t m_rootDevice = 0;
+    // The hard-linked files met directly in the folders of the application
+    // folder being measured.
+    std::set<std::pair<dev_t, ino_t>> m_linkedFiles;
 
     std::vector<Part> m_parts;
     bool m_incremental = false;

@@ -12,9 +12,12 @@
 //
 // Levels:
 //   parts           the folders directly in the root (hidden ones and, in a
-//                   home, "Library" aside) and, in a home, the three Library
+//                   home, "Library" aside) and, in a home, the application
+//                   data roots (FolderSizes::appDataRoots): the three Library
 //                   parts "Library/Application Support", "Library/Containers"
-//                   and "Library/Group Containers";
+//                   and "Library/Group Containers", and the base folders
+//                   ".cache", ".config", ".local/share" and ".local/state"
+//                   that hold the same kind of data in a Linux home;
 //   part children   the folders directly in a part, each measured (and
 //                   reused) as one unit;
 //   sub-parts       folders up to four levels below a Library part's child,
@@ -22,8 +25,8 @@
 // A part's size is its children's sizes plus the files lying directly in it.
 //
 // In a home, "Desktop" and "Documents" need the fullDiskAccess tier,
-// "Downloads" the downloads tier, "Library/Application Support" the standard
-// tier and the two container parts the appData tier; a part whose tier is not
+// "Downloads" the downloads tier, "Library/Application Support" and the base
+// folders the standard tier and the two container parts the appData tier; a part whose tier is not
 // enabled is listed as unreadable and not measured. A drive has no access
 // table and no Library parts.
 //

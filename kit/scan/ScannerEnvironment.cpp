@@ -14,7 +14,9 @@ ScannerEnvironment ScannerEnvironment::live()
 {
     ScannerEnvironment environment;
     environment.context = PathContext::current();
-    environment.volumeURL = "/";
+    // The data volume is the file system that holds the home folder, which
+    // often is not the root file system's.
+    environment.volumeURL = environment.context.home;
     environment.tools = std::make_shared<platform::ProcessToolRunner>();
     environment.volumeInspector = std::make_shared<VolumeInspector>();
     environment.systemInfo = [] { return SystemInfoReader{}.read(); };

@@ -29,7 +29,7 @@ class TrashLocations;
 struct ScannerEnvironment {
     // Home, temporary and system-root folders that recipe paths expand against.
     PathContext context;
-    // The volume whose capacities a scan reads.
+    // An item on the data volume, whose capacities a scan reads.
     std::string volumeURL = "/";
     // The developer tools' folder handed to the simulator tool; none without
     // the developer tools (always so on this system).
@@ -55,10 +55,9 @@ struct ScannerEnvironment {
     std::shared_ptr<const GameMeasuring> games;
 
     // What the application passes: the current user's path context, the
-    // root volume, no developer tools, a ProcessToolRunner, a VolumeInspector,
-    // SystemInfoReader, the system clock, three recipes at a time, the live
-    // folder change log with its 10-second time-out, the freedesktop Trash
-    // and NoGameCatalog.
+    // data volume (the file system of the home folder), no developer tools, a ProcessToolRunner, a
+    // VolumeInspector, SystemInfoReader, the system clock, three recipes at a time, the live folder
+    // change log with its 10-second time-out, the freedesktop Trash and NoGameCatalog.
     static ScannerEnvironment live();
 };
 

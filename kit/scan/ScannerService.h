@@ -20,9 +20,10 @@ public:
     // ends the stream with its error instead (CancellationError for a
     // cancelled one) and sends no finished element.
     //
-    // The consumer cancels the scan with the channel's cancel(), or by
-    // requesting the stop token it passes to receive(); nothing is sent after
-    // that, and the scan stops at its next check. Never fails itself: a scan
+    // The consumer cancels the scan with the channel's cancel(), by
+    // requesting the stop token it passes to receive(), or by dropping the
+    // stream; nothing is sent after that, and the scan stops at its next
+    // check. Never fails itself: a scan
     // that cannot even start ends the stream with that error.
     virtual Channel<ScanUpdate> scan(ScanRequest request) const = 0;
 

@@ -4,6 +4,9 @@
 #include "sizing/FileIdentity.h"
 #include "support/CheckedNumber.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
 namespace korvane {
@@ -13,12 +16,25 @@ namespace {
 using platform::FileKind;
 using platform::FileStatus;
 
-// One measurement in progress: the sums and the hard links met so far.
+// What the parts of one measurement on several threads share: the hard
+// links met so far (one set, so a file linked from folders walked on
+// different threads is still counted once) and the bytes reported as
+// progress.
+struct SharedTally {
+    std::mutex hardLinksMutex;
+    std::unordered_set<FileIdentity> hardLinks;
+    std::atomic<std::int64_t> reportedBytes{0};
+};
+
+// One measurement in progress, or one thread's part of it: the sums of what
+// it met.
 class Tally final : public platform::WalkVisitor {
 public:
-    Tally(const DirectorySizer& sizer, const std::function<void(std::int64_t)>& progress)
+    Tally(const DirectorySizer& sizer, const std::function<void(std::int64_t)>& progress,
+          std::shared_ptr<SharedTally> shared = std::make_shared<SharedTally>())
         : m_sizer(sizer)
         , m_progress(progress)
+        , m_shared(std::move(shared))
     {
     }
 
@@ -28,7 +44,8 @@ public:
     {
         if (status.linkCount > 1) {
             const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
-            if (!m_hardLinks.insert(identity).second) {
+            const std::lock_guard lock(m_shared->hardLinksMutex);
+            if (!m_shared->hardLinks.insert(identity).second) {
                 ++m_measurement.hardLinksSkipped;
                 return;
             }
@@ -61,7 +78,38 @@ public:
     void checkpoint(std::int64_t) override
     {
         if (m_progress) {
-            m_progress(m_measurement.allocatedBytes);
+            const std::int64_t counted = m_measurement.allocatedBytes - m_reported;
+            m_reported = m_measurement.allocatedBytes;
+            m_progress(m_shared->reportedBytes.fetch_add(counted) + counted);
+        }
+    }
+
+    std::unique_ptr<platform::WalkVisitor> split() override
+    {
+        return std::make_unique<Tally>(m_sizer, m_progress, m_shared);
+    }
+
+    // Every sum is of values that are never negative, so saturating sums
+    // come out the same in any grouping.
+    void merge(platform::WalkVisitor& visitor) override
+    {
+        const SizeMeasurement& part = static_cast<Tally&>(visitor).m_measurement;
+        m_measurement.allocatedBytes =
+            saturatingAdd(m_measurement.allocatedBytes, part.allocatedBytes);
+        m_measurement.logicalBytes = saturatingAdd(m_measurement.logicalBytes, part.logicalBytes);
+        m_measurement.itemCount += part.itemCount;
+        m_measurement.hardLinksSkipped += part.hardLinksSkipped;
+        if (part.cloudOnlyBytes) {
+            m_measurement.cloudOnlyBytes =
+                saturatingAdd(m_measurement.cloudOnlyBytes.value_or(0), *part.cloudOnlyBytes);
+        }
+        if (part.newestModification && (!m_measurement.newestModification ||
+                                        *m_measurement.newestModification < *part.newestModification)) {
+            m_measurement.newestModification = part.newestModification;
+        }
+        if (part.oldestModification && (!m_measurement.oldestModification ||
+                                        *part.oldestModification < *m_measurement.oldestModification)) {
+            m_measurement.oldestModification = part.oldestModification;
         }
     }
 
@@ -70,8 +118,9 @@ public:
 private:
     const DirectorySizer& m_sizer;
     const std::function<void(std::int64_t)>& m_progress;
+    std::shared_ptr<SharedTally> m_shared;
     SizeMeasurement m_measurement = SizeMeasurement::zero();
-    std::unordered_set<FileIdentity> m_hardLinks;
+    std::int64_t m_reported = 0; // allocated bytes already added to the shared progress
 };
 
 SizerError sizerError(platform::WalkError error)
@@ -103,13 +152,32 @@ DirectorySizer::measure(const std::string& path, std::stop_token stop,
     case FileKind::directory:
         break;
     }
-    const platform::DirectoryWalker walker(cancellationCheckInterval);
-    const auto summary = walker.walk(path, tally, std::move(stop));
+    const auto summary = walker().walk(path, tally, std::move(stop));
     if (!summary) {
         return std::unexpected(sizerError(summary.error()));
     }
     tally.measurement().unreadableCount = summary->unreadableCount;
     return tally.measurement();
+}
+
+std::expected<SizeMeasurement, SizerError>
+DirectorySizer::measureFolder(int folderFd, const std::string& path, std::stop_token stop,
+                              const std::function<void(std::int64_t)>& progress) const
+{
+    Tally tally(*this, progress);
+    const auto summary = walker().walkAt(folderFd, path, tally, std::move(stop));
+    if (!summary) {
+        return std::unexpected(sizerError(summary.error()));
+    }
+    tally.measurement().unreadableCount = summary->unreadableCount;
+    return tally.measurement();
+}
+
+platform::DirectoryWalker DirectorySizer::walker() const
+{
+    return threadCount > 0
+               ? platform::DirectoryWalker(cancellationCheckInterval, threadCount)
+               : platform::DirectoryWalker(cancellationCheckInterval);
 }
 
 } // namespace korvane

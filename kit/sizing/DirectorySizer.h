@@ -26,6 +26,10 @@
 
 namespace korvane {
 
+namespace platform {
+class DirectoryWalker;
+}
+
 // Why a measurement could not start; it carries no text, its callers turn it
 // into the status of what they measured.
 enum class SizerError { accessDenied, notFound };
@@ -36,8 +40,14 @@ struct DirectorySizer {
     // values below 1 count as 1.
     std::int64_t cancellationCheckInterval = 2048;
 
-    // Whether the file at a path is cloud-only; empty: no file is.
+    // Whether the file at a path is cloud-only; empty: no file is. Called
+    // from any of the walk's threads, one call at a time per thread.
     std::function<bool(const std::string& path)> isCloudOnly;
+
+    // The threads one measurement walks its tree on; 0: the walker's default
+    // (the hardware's threads, at most 8). The result is the same on any
+    // number.
+    int threadCount = 0;
 
     // Measures the file or folder at `path`:
     // - a symbolic link, device, socket or pipe: the zero measurement;
@@ -51,14 +61,25 @@ struct DirectorySizer {
     // subfolders add to unreadableCount and the walk goes on.
     //
     // `progress`, if given, receives the allocated bytes counted so far at
-    // every check. When `stop` is requested, the next check throws
-    // CancellationError and no measurement is returned.
+    // every check, one call at a time but from any of the walk's threads.
+    // When `stop` is requested, the next check throws CancellationError and
+    // no measurement is returned.
     //
     // Synchronous; a sizer keeps no state between calls, so several
     // measurements may run at once on different threads.
     std::expected<SizeMeasurement, SizerError>
     measure(const std::string& path, std::stop_token stop = {},
             const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
+
+    // Measures the open folder `folderFd` (the caller keeps it) like a folder
+    // at a path; `path` only names its entries (for isCloudOnly). Fails with
+    // notFound when it is not a folder, accessDenied when it cannot be listed.
+    std::expected<SizeMeasurement, SizerError>
+    measureFolder(int folderFd, const std::string& path, std::stop_token stop = {},
+                  const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
+
+private:
+    platform::DirectoryWalker walker() const;
 };
 
 } // namespace korvane

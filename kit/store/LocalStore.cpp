@@ -1,5 +1,6 @@
 #include "store/LocalStore.h"
 
+#include "platform/UniqueFd.h"
 #include "store/internal/HistoryDatabase.h"
 
 #include <cerrno>
@@ -40,6 +41,52 @@ std::expected<void, DatabaseError> createFolders(const std::filesystem::path& fo
     return {};
 }
 
+// Takes group and other access away from what `descriptor` names when it is
+// the user's; a failure leaves it as it was.
+void makePrivate(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_uid != ::geteuid()) {
+        return;
+    }
+    if ((status.st_mode & 077) != 0) {
+        (void)::fchmod(descriptor, status.st_mode & 07700);
+    }
+}
+
+// The history's folder private to the user (0700), and its file private
+// (0600), created when missing, with the journal files SQLite keeps beside it.
+// Works from a descriptor of the folder and never follows a link: a folder or
+// file that is a link, or another user's, is left as it is. A failure is left
+// for the open to report in its own words.
+void preparePrivateFiles(const std::filesystem::path& file)
+{
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const platform::UniqueFd folderDescriptor(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folderDescriptor) {
+        // The folder is a link the user made: the file is still created
+        // private, and nothing that is there is changed.
+        const platform::UniqueFd created(
+            ::open(file.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
+        return;
+    }
+    makePrivate(folderDescriptor.get());
+    const std::string name = file.filename().string();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        // Only the file itself is created here, so that it is private from
+        // the start; SQLite gives the others the file's mode.
+        const int create = *suffix == '\0' ? O_CREAT : 0;
+        const platform::UniqueFd descriptor(
+            ::openat(folderDescriptor.get(), (name + suffix).c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | create, 0600));
+        struct stat status {};
+        if (descriptor && ::fstat(descriptor.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+            makePrivate(descriptor.get());
+        }
+    }
+}
+
 } // namespace
 
 LocalStore::LocalStore(std::unique_ptr<internal::HistoryDatabase> database)
@@ -58,14 +105,9 @@ LocalStore::onDisk(const std::string& path)
             return std::unexpected(created.error());
         }
     }
-    // Create the file ourselves so that it is private from the start; SQLite
-    // would create it with the umask's mode. An existing file is left as it is,
-    // and a failure here is left for the open to report in its own words.
-    if (const int descriptor =
-            ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-        descriptor >= 0) {
-        ::close(descriptor);
-    }
+    // SQLite would create the file with the umask's mode, and an existing
+    // history may have been left readable by others.
+    preparePrivateFiles(file);
 
     auto database = internal::HistoryDatabase::open(path);
     if (!database) {

@@ -52,9 +52,12 @@ class LocalStore final : public SnapshotStore,
 public:
     // The store over the database file at `path`. Creates the missing folders
     // above it (mode 0700) and the file itself (mode 0600; SQLite gives its
-    // write-ahead-log and shared-memory files the same mode), then opens it and
-    // brings its tables up to date. Fails with `open` when a folder or the
-    // connection cannot be made, and with `step` when a pragma or the schema
+    // write-ahead-log and shared-memory files the same mode). An existing
+    // folder that holds the file, the file and its journal files lose any
+    // access of group and others when they are the user's (never through a
+    // link). Then opens the file and brings its tables up to date; a history
+    // of a newer schema is only read, and never written, not even its header. Fails with `open`
+    // when a folder or the connection cannot be made, and with `step` when a pragma or the schema
     // fails (DatabaseError::isDamaged() tells whether the file is damaged).
     // Waits up to the busy time-out for a lock another process holds.
     static std::expected<std::shared_ptr<LocalStore>, DatabaseError>

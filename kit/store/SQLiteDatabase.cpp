@@ -57,10 +57,12 @@ SQLiteDatabase::~SQLiteDatabase()
 }
 
 std::expected<SQLiteDatabase, DatabaseError>
-SQLiteDatabase::open(const std::string& path, std::chrono::milliseconds busyTimeout)
+SQLiteDatabase::open(const std::string& path, std::chrono::milliseconds busyTimeout, Access access)
 {
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = (access == Access::readOnly ? SQLITE_OPEN_READONLY
+                                                  : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_FULLMUTEX;
     const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         std::string message = "unknown error";
@@ -81,7 +83,13 @@ SQLiteDatabase::open(const std::string& path, std::chrono::milliseconds busyTime
     const auto milliseconds = busyTimeout.count();
     sqlite3_busy_timeout(handle, milliseconds > INT_MAX ? INT_MAX : static_cast<int>(milliseconds));
 
-    if (path != inMemoryPath) {
+    if (access == Access::readOnly) {
+        // Reads the header, so a file that is not a database fails here.
+        if (auto readOnly = database.execute("PRAGMA query_only=ON; PRAGMA schema_version;");
+            !readOnly) {
+            return std::unexpected(readOnly.error());
+        }
+    } else if (path != inMemoryPath) {
         if (auto wal = database.execute("PRAGMA journal_mode=WAL;"); !wal) {
             return std::unexpected(wal.error());
         }

@@ -35,14 +35,24 @@ public:
     // this exact text does: ":MEMORY:" or "/x/:memory:" are file paths.
     static constexpr std::string_view inMemoryPath = ":memory:";
 
+    enum class Access {
+        readWrite,
+        // Opened read-only and with "PRAGMA query_only=ON;": the connection
+        // never changes the file, not even its header or journal mode. A
+        // missing file is not created.
+        readOnly,
+    };
+
     // Opens (creating when missing) the database at `path`; the folder must
-    // exist. Sets the busy time-out, then for a file "PRAGMA journal_mode=WAL;"
-    // and "PRAGMA synchronous=FULL;", and for every database "PRAGMA
-    // foreign_keys=ON;". Fails with `open` when the connection cannot be made
-    // and with `step` when a pragma fails (a file that is not a database fails
-    // here, with SQLITE_NOTADB); no connection stays open after a failure.
+    // exist. Sets the busy time-out, then for a file opened readWrite "PRAGMA
+    // journal_mode=WAL;" and "PRAGMA synchronous=FULL;", and for every
+    // database "PRAGMA foreign_keys=ON;". Fails with `open` when the
+    // connection cannot be made and with `step` when a pragma fails (a file
+    // that is not a database fails here, with SQLITE_NOTADB); no connection
+    // stays open after a failure.
     static std::expected<SQLiteDatabase, DatabaseError>
-    open(const std::string& path, std::chrono::milliseconds busyTimeout = defaultBusyTimeout);
+    open(const std::string& path, std::chrono::milliseconds busyTimeout = defaultBusyTimeout,
+         Access access = Access::readWrite);
 
     SQLiteDatabase(SQLiteDatabase&& other) noexcept;
     SQLiteDatabase& operator=(SQLiteDatabase&& other) noexcept;

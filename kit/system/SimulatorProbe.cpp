@@ -1,6 +1,7 @@
 #include "system/SimulatorProbe.h"
 
 #include "paths/PathTemplate.h"
+#include "paths/PathText.h"
 #include "platform/ToolRunning.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
@@ -31,16 +32,6 @@ std::optional<std::string> usableOutput(const platform::ToolRunning& tools,
         return std::nullopt;
     }
     return std::move(output->standardOutput);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    std::string_view text = path;
-    while (text.size() > 1 && text.back() == '/') {
-        text.remove_suffix(1);
-    }
-    const std::size_t slash = text.rfind('/');
-    return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
 RuleScanResult notPresent(const ClassificationRule& rule)
@@ -151,7 +142,7 @@ RuleScanResult SimulatorProbe::measureSimulatorDevices(const ClassificationRule&
 
     RuleScanResult result{rule, MeasurementStatus::measured, SizeMeasurement::zero(), {}, {}, {}};
     for (const std::string& child : *children) {
-        const std::string name = lastComponent(child);
+        const std::string name(lastPathComponent(child));
         if (!isSimulatorIdentifier(name)) {
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include "platform/TextFile.h"
 
-#include <array>
 #include <charconv>
 #include <map>
 
@@ -66,25 +65,6 @@ std::map<std::string, std::string> readOSRelease(const SystemInfoReader::Sources
     return text ? osReleaseFields(*text) : std::map<std::string, std::string>{};
 }
 
-// Up to three leading decimal numbers of a version text; reading stops at the
-// first part that is not a whole number that fits.
-std::array<int, 3> versionTriple(std::string_view text)
-{
-    std::array<int, 3> triple{0, 0, 0};
-    for (std::size_t index = 0; index < triple.size() && !text.empty(); ++index) {
-        const std::size_t dot = std::min(text.find('.'), text.size());
-        const std::string_view part = text.substr(0, dot);
-        int value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || error != std::errc() || end != part.data() + part.size() || value < 0) {
-            break;
-        }
-        triple[index] = value;
-        text = dot < text.size() ? text.substr(dot + 1) : std::string_view{};
-    }
-    return triple;
-}
-
 std::string trimmedLine(std::string_view text)
 {
     const std::size_t end = std::min(text.find('\n'), text.size());
@@ -100,16 +80,19 @@ std::string trimmedLine(std::string_view text)
 SystemInfo SystemInfoReader::read() const
 {
     const auto release = readOSRelease(sources);
-    const auto versionID = release.find("VERSION_ID");
-    const auto triple = versionTriple(versionID == release.end() ? "" : versionID->second);
+    auto field = [&release](const char* key) -> std::string {
+        const auto found = release.find(key);
+        return found == release.end() ? std::string() : found->second;
+    };
 
+    // This system is not macOS: it has no macOS release to compare recipes
+    // with, and shows the distribution as os-release names it.
     SystemInfo info;
-    info.osVersion = std::to_string(triple[0]) + "." + std::to_string(triple[1]);
-    if (triple[2] > 0) {
-        info.osVersion += "." + std::to_string(triple[2]);
+    info.osVersion = field("VERSION_ID");
+    info.distributionName = field("NAME");
+    if (info.distributionName->empty()) {
+        info.distributionName = "Linux"; // os-release's own default
     }
-    info.majorVersion = triple[0];
-    info.minorVersion = triple[1];
 
     if (const auto build = release.find("BUILD_ID");
         build != release.end() && !build->second.empty()) {

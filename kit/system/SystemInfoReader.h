@@ -1,12 +1,12 @@
 #pragma once
 
-// The facts of the running system: its version and build, whether the machine
-// has Apple silicon, and when it last started. Read from files, so tests point
-// the reader at fixtures:
+// The facts of the running system: its distribution and version, its build,
+// whether the machine has Apple silicon, and when it last started. Read from
+// files, so tests point the reader at fixtures:
 //
-//   version   VERSION_ID of os-release (/etc/os-release, else
-//             /usr/lib/os-release), read as up to three decimal numbers
-//             "major.minor.patch"; missing parts count 0
+//   name      NAME of os-release (/etc/os-release, else /usr/lib/os-release),
+//             "Linux" when missing or empty
+//   version   VERSION_ID of os-release as it stands, empty when missing
 //   build     BUILD_ID of os-release, else the kernel release
 //             (/proc/sys/kernel/osrelease), else "unknown"
 //   silicon   the device tree's "compatible" list names an "apple," machine
@@ -33,10 +33,9 @@ struct SystemInfoReader {
 
     Sources sources;
 
-    // Never fails. osVersion is major and minor joined by ".", with ".patch"
-    // added when the patch is above 0 (12 gives "12.0", 22.04 gives "22.4",
-    // 3.19.1 gives "3.19.1"); without a readable VERSION_ID it is "0.0".
-    // isAppleSilicon is always filled.
+    // Never fails. The system is never macOS here: distributionName is
+    // always filled and majorVersion and minorVersion are 0, so no recipe
+    // minimum or verified release applies. isAppleSilicon is always filled.
     SystemInfo read() const;
 
     // False whenever the device tree cannot be read.

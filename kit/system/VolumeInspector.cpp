@@ -160,9 +160,13 @@ std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string
         }
         label = labelOfDevice(m_sources.labelsFolder, status.st_dev, mount);
     }
-    stats.name = label.value_or(
-        localized("Startup Disk", "Name for the startup disk when the system gives none"));
+    stats.name = label.value_or(startupDiskName());
     return stats;
+}
+
+std::string VolumeInspector::startupDiskName()
+{
+    return localized("Startup Disk", "Name for the startup disk when the system gives none");
 }
 
 std::optional<std::string> VolumeInspector::startupDevice() const

@@ -46,6 +46,10 @@ public:
     VolumeInspector() = default;
     explicit VolumeInspector(Sources sources);
 
+    // "Startup Disk": the name shown for the startup disk when the system
+    // gives it none.
+    static std::string startupDiskName();
+
     // Fails with systemError when the path's file system cannot be asked,
     // and with unavailable when it reports a total of 0.
     std::expected<VolumeStats, VolumeError> stats(const std::string& path) const override;

@@ -137,7 +137,12 @@ std::string string(std::int64_t bytes, const TextLocale& locale)
 
 std::string signed_(std::int64_t bytes, const TextLocale& locale)
 {
-    return withChangeSign(bytes, string(clampedMagnitude(bytes), locale));
+    return withChangeSign(bytes, sizeOfChange(bytes, locale));
+}
+
+std::string sizeOfChange(std::int64_t bytes, const TextLocale& locale)
+{
+    return string(clampedMagnitude(bytes), locale);
 }
 
 std::string estimate(std::int64_t bytes, const TextLocale& locale)

@@ -32,6 +32,10 @@ std::string string(std::int64_t bytes, const TextLocale& locale = TextLocale::cu
 // is a keyword.)
 std::string signed_(std::int64_t bytes, const TextLocale& locale = TextLocale::current());
 
+// The size of a change without its sign: "1.5 GB" for both growth and
+// shrinkage of 1.5 GB. The most negative count gives the largest size.
+std::string sizeOfChange(std::int64_t bytes, const TextLocale& locale = TextLocale::current());
+
 // "About 4.2 GB".
 std::string estimate(std::int64_t bytes, const TextLocale& locale = TextLocale::current());
 

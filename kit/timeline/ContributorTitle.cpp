@@ -1,10 +1,10 @@
 #include "timeline/ContributorTitle.h"
 
+#include "support/Localized.h"
 #include "support/TextCompare.h"
 #include "text/SentenceText.h"
 #include "text/TextLanguage.h"
 #include "timeline/TimelineEngine.h"
-#include "timeline/internal/KeyedText.h"
 
 namespace korvane {
 
@@ -51,7 +51,7 @@ std::string contributorTitle(const TimelineEngine& engine, const std::string& ru
         // Lowering for a sentence first and after a name second gives the same
         // text as lowering after a name alone: the first keeps more titles as
         // they are (brand names), and the second lowers those too.
-        return internal::localizedWithKey(
+        return localizedWithKey(
             "contributor.ownerAndTitle", "%@ %@",
             "An app's name and what of it this is, e.g. Xcode simulator runtimes",
             {owner.name, lowercasedAfterName(title)});

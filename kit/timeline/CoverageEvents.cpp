@@ -146,7 +146,7 @@ StorageEvent notCheckedEvent(const TimelineEngine& engine,
                         "as growth or cleanup.",
                         "Said of locations Korvane couldn't check");
 
-    StorageEvent event = coverageEvent("not-checked-" + internal::secondsText(newer.date), newer,
+    StorageEvent event = coverageEvent("not-checked-" + internal::snapshotText(newer), newer,
                                        StorageEvent::Kind::coverageLost);
     event.title = localizedPlural("Korvane couldn't check %lld location this time",
                                   "Korvane couldn't check %lld locations this time",
@@ -187,7 +187,7 @@ StorageEvent checkedAgainEvent(const TimelineEngine& engine,
                                const std::map<std::string, std::int64_t>& checkedAgain,
                                const StorageSnapshot& newer)
 {
-    StorageEvent event = coverageEvent("checked-again-" + internal::secondsText(newer.date), newer,
+    StorageEvent event = coverageEvent("checked-again-" + internal::snapshotText(newer), newer,
                                        StorageEvent::Kind::coverageChanged);
     event.title = localizedPlural(
         "Korvane can check %lld location again", "Korvane can check %lld locations again",
@@ -211,7 +211,7 @@ std::optional<StorageEvent> newlyMeasuredEvent(
     if (places.empty() || total < engine.groupEventThreshold) {
         return std::nullopt;
     }
-    StorageEvent event = coverageEvent("coverage-" + internal::secondsText(newer.date), newer,
+    StorageEvent event = coverageEvent("coverage-" + internal::snapshotText(newer), newer,
                                        StorageEvent::Kind::coverageChanged);
     event.title = localizedPlural(
         "Korvane can now measure %lld more location", "Korvane can now measure %lld more locations",

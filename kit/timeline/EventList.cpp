@@ -38,7 +38,7 @@ StorageEvent recordEvent(std::string id, Date date, StorageEvent::Kind kind, std
 StorageEvent baselineEvent(const StorageSnapshot& oldest)
 {
     StorageEvent event = recordEvent(
-        "baseline-" + internal::secondsText(oldest.date), oldest.date, StorageEvent::Kind::baseline,
+        "baseline-" + internal::snapshotText(oldest), oldest.date, StorageEvent::Kind::baseline,
         localized("Baseline recorded", "Korvane's first scan, which later changes are "
                                        "compared with"));
     event.detail = coverageSentence(static_cast<std::int64_t>(oldest.measurements.size()),
@@ -59,7 +59,7 @@ bool explainsBuildChange(std::span<const OSUpdateRecord> updates, const StorageS
 StorageEvent buildChangeEvent(const StorageSnapshot& older, const StorageSnapshot& newer)
 {
     StorageEvent event =
-        recordEvent("build-" + newer.osBuild + "@" + internal::secondsText(newer.date), newer.date,
+        recordEvent("build-" + newer.osBuild + "@" + internal::snapshotText(newer), newer.date,
                     StorageEvent::Kind::osUpdate,
                     localized("macOS %@ detected", "The placeholder is a macOS version, e.g. 15.1",
                               {newer.osVersion}));

@@ -41,11 +41,12 @@ StorageEvent folderEvent(std::string id, Date date, std::string title, std::stri
     return event;
 }
 
-StorageEvent perFolderEvent(const FolderChange& change, Date date, const std::string& detail)
+StorageEvent perFolderEvent(const FolderChange& change, const StorageSnapshot& newer,
+                            const std::string& detail)
 {
     return folderEvent(
-        std::string(perFolderPrefix) + internal::secondsText(date) + "-" + change.path, date,
-        folderChangeTitle(labelOf(change), change.bytes), detail, change.bytes);
+        std::string(perFolderPrefix) + internal::snapshotText(newer) + "-" + change.path,
+        newer.date, folderChangeTitle(labelOf(change), change.bytes), detail, change.bytes);
 }
 
 // The first three changes as "name +size" items joined into a short list,
@@ -73,7 +74,6 @@ struct Family {
 std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& attribution,
                                                        const StorageSnapshot& newer) const
 {
-    const Date date = newer.date;
     const auto isLarge = [this](std::int64_t bytes) {
         return std::cmp_greater_equal(magnitude(bytes), groupEventThreshold);
     };
@@ -83,7 +83,7 @@ std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& 
     const std::string pinnedDetail = localized(
         "A folder you keep an eye on", "Detail of a pinned folder's change in What Changed");
     for (const FolderChange& change : attribution.pinned) {
-        events.push_back(perFolderEvent(change, date, pinnedDetail));
+        events.push_back(perFolderEvent(change, newer, pinnedDetail));
         pinnedPaths.insert(change.path);
     }
 
@@ -116,7 +116,7 @@ std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& 
         }
         if (large.size() == 1 || large.size() == 2) {
             for (const FolderChange* change : large) {
-                events.push_back(perFolderEvent(*change, date, family.detail));
+                events.push_back(perFolderEvent(*change, newer, family.detail));
             }
             continue;
         }
@@ -132,8 +132,9 @@ std::vector<StorageEvent> TimelineEngine::folderEvents(const FolderAttribution& 
         } else {
             continue;
         }
-        events.push_back(folderEvent(std::string(family.idPart) + "-" + internal::secondsText(date),
-                                     date, std::move(title), shortListOf(kept), sum));
+        events.push_back(
+            folderEvent(std::string(family.idPart) + "-" + internal::snapshotText(newer),
+                        newer.date, std::move(title), shortListOf(kept), sum));
     }
     return events;
 }

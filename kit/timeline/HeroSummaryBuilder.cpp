@@ -9,6 +9,7 @@
 #include "timeline/PeriodSentences.h"
 #include "timeline/RelativePeriod.h"
 #include "timeline/SystemDataChanges.h"
+#include "timeline/TimeRange.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
 #include "timeline/internal/EventText.h"
@@ -22,7 +23,6 @@ namespace korvane {
 
 namespace {
 
-constexpr double week = 604'800;
 constexpr std::uint64_t groupRowThreshold = 100'000'000;
 constexpr std::size_t maximumContributors = 3;
 constexpr std::size_t maximumFolderRows = 2;
@@ -197,7 +197,7 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
         return summary;
     }
 
-    const Date since = now.addingSeconds(-week);
+    const Date since = startDate(TimeRange::week, now).value();
     const TimelineEngine::Accumulated accumulated = engine.accumulate(sorted, since, true);
     const std::int64_t usedDelta = accumulated.usedDelta;
     const Date baseDate = accumulated.base ? accumulated.base->date : latest.date;

@@ -1,6 +1,7 @@
 #include "timeline/OwnerGrowthList.h"
 
 #include "support/CheckedNumber.h"
+#include "timeline/TimeRange.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
 #include "timeline/internal/FolderPath.h"
@@ -13,9 +14,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr double week = 604'800;
-constexpr double month = 2'592'000;
 
 struct Aggregate {
     std::string name;
@@ -52,22 +50,24 @@ std::vector<OwnerGrowth> ownerGrowth(const TimelineEngine& engine,
     if (sorted.size() < 2) {
         return {};
     }
-    const auto weekly = engine.accumulate(sorted, now.addingSeconds(-week), false).ruleDeltas;
-    const auto monthly = engine.accumulate(sorted, now.addingSeconds(-month), false).ruleDeltas;
+    const auto weekly =
+        engine.accumulate(sorted, startDate(TimeRange::week, now).value(), false).ruleDeltas;
+    const auto monthly =
+        engine.accumulate(sorted, startDate(TimeRange::month, now).value(), false).ruleDeltas;
 
     // Keyed by owner id, so owners equal in both growths end up by id.
     std::map<std::string, Aggregate> aggregates;
     for (const auto& [id, measurement] : sorted.back().measurements) {
         const auto rule = engine.rules.find(id);
         const ClassificationRule* known = rule == engine.rules.end() ? nullptr : &rule->second;
-        const std::string& ownerID = known ? known->owner.id : measurement.ownerID;
+        const std::string& ownerID = known ? known->owner.id : measurement.ownerID.str();
         if (ownerID == "unknown") {
             continue;
         }
         auto [slot, inserted] = aggregates.try_emplace(ownerID);
         Aggregate& aggregate = slot->second;
         if (inserted) {
-            aggregate.name = known ? known->owner.name : measurement.ownerName;
+            aggregate.name = known ? known->owner.name : measurement.ownerName.str();
         }
         aggregate.current = saturatingAdd(aggregate.current, measurement.allocatedBytes);
         aggregate.growth7d = saturatingAdd(aggregate.growth7d, internal::sizeOf(weekly, id));

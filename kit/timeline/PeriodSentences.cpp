@@ -1,7 +1,6 @@
 #include "timeline/PeriodSentences.h"
 
 #include "support/Localized.h"
-#include "timeline/internal/KeyedText.h"
 
 namespace korvane {
 
@@ -29,15 +28,14 @@ std::string noChangeHeadline(const RelativePeriod& period)
     case Kind::aWeekAgo:
         return localized("No significant storage changes this week", headlineComment);
     case Kind::weekday:
-        return internal::localizedWithKey("headline.noChange.sinceWeekday",
-                                          "No significant storage changes since %@", weekdayComment,
-                                          {period.name});
+        return localizedWithKey("headline.noChange.sinceWeekday",
+                                "No significant storage changes since %@", weekdayComment,
+                                {period.name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey("headline.noChange.sinceDate",
-                                      "No significant storage changes since %@", dateComment,
-                                      {period.name});
+    return localizedWithKey("headline.noChange.sinceDate",
+                            "No significant storage changes since %@", dateComment, {period.name});
 }
 
 std::string sameHeadline(const RelativePeriod& period)
@@ -50,15 +48,14 @@ std::string sameHeadline(const RelativePeriod& period)
     case Kind::aWeekAgo:
         return localized("Storage use stayed about the same this week", headlineComment);
     case Kind::weekday:
-        return internal::localizedWithKey("headline.same.sinceWeekday",
-                                          "Storage use stayed about the same since %@",
-                                          weekdayComment, {period.name});
+        return localizedWithKey("headline.same.sinceWeekday",
+                                "Storage use stayed about the same since %@", weekdayComment,
+                                {period.name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey("headline.same.sinceDate",
-                                      "Storage use stayed about the same since %@", dateComment,
-                                      {period.name});
+    return localizedWithKey("headline.same.sinceDate", "Storage use stayed about the same since %@",
+                            dateComment, {period.name});
 }
 
 std::string changeHeadline(const RelativePeriod& period, bool grew, const std::string& size)
@@ -78,21 +75,19 @@ std::string changeHeadline(const RelativePeriod& period, bool grew, const std::s
         return grew ? localized("Storage use grew by %@ this week", sizeComment, {size})
                     : localized("Storage use fell by %@ this week", sizeComment, {size});
     case Kind::weekday:
-        return grew ? internal::localizedWithKey("headline.grew.sinceWeekday",
-                                                 "Storage use grew by %@ since %@", sizeWeekday,
-                                                 {size, period.name})
-                    : internal::localizedWithKey("headline.fell.sinceWeekday",
-                                                 "Storage use fell by %@ since %@", sizeWeekday,
-                                                 {size, period.name});
+        return grew ? localizedWithKey("headline.grew.sinceWeekday",
+                                       "Storage use grew by %@ since %@", sizeWeekday,
+                                       {size, period.name})
+                    : localizedWithKey("headline.fell.sinceWeekday",
+                                       "Storage use fell by %@ since %@", sizeWeekday,
+                                       {size, period.name});
     case Kind::date:
         break;
     }
-    return grew ? internal::localizedWithKey("headline.grew.sinceDate",
-                                             "Storage use grew by %@ since %@", sizeDate,
-                                             {size, period.name})
-                : internal::localizedWithKey("headline.fell.sinceDate",
-                                             "Storage use fell by %@ since %@", sizeDate,
-                                             {size, period.name});
+    return grew ? localizedWithKey("headline.grew.sinceDate", "Storage use grew by %@ since %@",
+                                   sizeDate, {size, period.name})
+                : localizedWithKey("headline.fell.sinceDate", "Storage use fell by %@ since %@",
+                                   sizeDate, {size, period.name});
 }
 
 std::string comparedWithSentence(const RelativePeriod& period)
@@ -105,13 +100,13 @@ std::string comparedWithSentence(const RelativePeriod& period)
     case Kind::aWeekAgo:
         return localized("Compared with a week ago.", comparedComment);
     case Kind::weekday:
-        return internal::localizedWithKey(
-            "compared.weekday", "Compared with %@.",
-            "Under a storage change; the placeholder is a weekday, e.g. Monday", {period.name});
+        return localizedWithKey("compared.weekday", "Compared with %@.",
+                                "Under a storage change; the placeholder is a weekday, e.g. Monday",
+                                {period.name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey(
+    return localizedWithKey(
         "compared.date", "Compared with %@.",
         "Under a storage change; the placeholder is a day and month, e.g. 3 October",
         {period.name});
@@ -130,15 +125,15 @@ std::string smallChangeSentence(const RelativePeriod& period)
         return localized("Storage use changed by less than 1 GB compared with a week ago.",
                          comparedComment);
     case Kind::weekday:
-        return internal::localizedWithKey("smallChange.weekday",
-                                          "Storage use changed by less than 1 GB compared with %@.",
-                                          weekdayComment, {period.name});
+        return localizedWithKey("smallChange.weekday",
+                                "Storage use changed by less than 1 GB compared with %@.",
+                                weekdayComment, {period.name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey("smallChange.date",
-                                      "Storage use changed by less than 1 GB compared with %@.",
-                                      dateComment, {period.name});
+    return localizedWithKey("smallChange.date",
+                            "Storage use changed by less than 1 GB compared with %@.", dateComment,
+                            {period.name});
 }
 
 std::string lastCheckedText(const RelativePeriod& period)
@@ -152,14 +147,14 @@ std::string lastCheckedText(const RelativePeriod& period)
     case Kind::aWeekAgo:
         return localized("Last checked a week ago", comment);
     case Kind::weekday:
-        return internal::localizedWithKey(
+        return localizedWithKey(
             "lastChecked.weekday", "Last checked %@",
             "When a drive was last measured; the placeholder is a weekday, e.g. Monday",
             {period.name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey(
+    return localizedWithKey(
         "lastChecked.date", "Last checked %@",
         "When a drive was last measured; the placeholder is a day and month, e.g. 3 October",
         {period.name});

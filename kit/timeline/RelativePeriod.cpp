@@ -2,7 +2,6 @@
 
 #include "support/DateText.h"
 #include "support/Localized.h"
-#include "timeline/internal/KeyedText.h"
 #include "timeline/internal/LocalDay.h"
 
 namespace korvane {
@@ -50,18 +49,17 @@ std::string RelativePeriod::periodDescription() const
     case Kind::aWeekAgo:
         return localized("this week", periodComment);
     case Kind::weekday:
-        return internal::localizedWithKey(
+        return localizedWithKey(
             "period.sinceWeekday", "since %@",
             "The period a storage change covers; the placeholder is a weekday, e.g. since Monday",
             {name});
     case Kind::date:
         break;
     }
-    return internal::localizedWithKey(
-        "period.sinceDate", "since %@",
-        "The period a storage change covers; the placeholder is a day "
-        "and month, e.g. since 3 October",
-        {name});
+    return localizedWithKey("period.sinceDate", "since %@",
+                            "The period a storage change covers; the placeholder is a day "
+                            "and month, e.g. since 3 October",
+                            {name});
 }
 
 std::string RelativePeriod::comparedWith() const
@@ -97,19 +95,18 @@ std::string notConnectedText(const RelativePeriod& lastChecked)
     case RelativePeriod::Kind::aWeekAgo:
         return localized("Not connected · last checked a week ago", driveComment);
     case RelativePeriod::Kind::weekday:
-        return internal::localizedWithKey("notConnected.lastChecked.weekday",
-                                          "Not connected · last checked %@",
-                                          "Drives: an included drive that's unplugged; the "
-                                          "placeholder is a weekday, e.g. Tuesday",
-                                          {lastChecked.name});
+        return localizedWithKey("notConnected.lastChecked.weekday",
+                                "Not connected · last checked %@",
+                                "Drives: an included drive that's unplugged; the "
+                                "placeholder is a weekday, e.g. Tuesday",
+                                {lastChecked.name});
     case RelativePeriod::Kind::date:
         break;
     }
-    return internal::localizedWithKey("notConnected.lastChecked.date",
-                                      "Not connected · last checked %@",
-                                      "Drives: an included drive that's unplugged; the placeholder "
-                                      "is a day and month, e.g. 3 October",
-                                      {lastChecked.name});
+    return localizedWithKey("notConnected.lastChecked.date", "Not connected · last checked %@",
+                            "Drives: an included drive that's unplugged; the placeholder "
+                            "is a day and month, e.g. 3 October",
+                            {lastChecked.name});
 }
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "timeline/RuleHistories.h"
 
+#include "timeline/TimeRange.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/SortedSnapshots.h"
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr std::int64_t largeRecipe = 5'000'000'000;
 constexpr std::int64_t smallRecipeGrowth = 50'000'000;
-constexpr double week = 604'800;
-constexpr double month = 2'592'000;
 
 } // namespace
 
@@ -54,8 +53,10 @@ ruleHistories(const TimelineEngine& engine, std::span<const StorageSnapshot> sna
         }
     }
 
-    const auto weekly = engine.accumulate(sorted, now.addingSeconds(-week), false).ruleDeltas;
-    const auto monthly = engine.accumulate(sorted, now.addingSeconds(-month), false).ruleDeltas;
+    const auto weekly =
+        engine.accumulate(sorted, startDate(TimeRange::week, now).value(), false).ruleDeltas;
+    const auto monthly =
+        engine.accumulate(sorted, startDate(TimeRange::month, now).value(), false).ruleDeltas;
     for (const auto& [id, change] : weekly) {
         histories[id]; // the week's recipes get a history even without the fields above
     }

@@ -27,7 +27,7 @@ RuleMeasurement measured(const RuleScanResult& result)
     // What a recipe found inside its place may name the user's own things;
     // only recipes that declare their subjects public keep them.
     if (rule.subjectsArePublic) {
-        measurement.subjects = result.subjects;
+        measurement.subjects.assign(result.subjects.begin(), result.subjects.end());
     }
     const auto& cloudOnly = result.measurement.cloudOnlyBytes;
     if (isPresent && cloudOnly && *cloudOnly > 0) {

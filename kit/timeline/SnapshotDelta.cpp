@@ -3,6 +3,8 @@
 #include "support/CheckedNumber.h"
 #include "timeline/TimelineEngine.h"
 
+#include <algorithm>
+#include <limits>
 #include <ranges>
 #include <utility>
 #include <vector>
@@ -11,7 +13,16 @@ namespace korvane {
 
 std::int64_t SnapshotDelta::unattributed() const
 {
-    return saturatingSubtract(usedDelta, saturatingSum(ruleDeltas | std::views::values));
+    // Counted in 128 bits, so that rule deltas beyond the 64-bit range on the
+    // way do not stop the total at a limit it would come back from.
+    __extension__ using Wide = __int128;
+    Wide total = usedDelta;
+    for (const auto& [id, bytes] : ruleDeltas) {
+        total -= bytes;
+    }
+    return static_cast<std::int64_t>(
+        std::clamp<Wide>(total, std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max()));
 }
 
 namespace {

@@ -22,7 +22,7 @@ struct SnapshotDelta {
     std::map<std::string, std::int64_t> newlyMeasured;
 
     // usedDelta minus the sum of ruleDeltas: the change no recipe explains.
-    // Saturates at the 64-bit limits.
+    // Exact when it fits in 64 bits, else the limit on its side.
     std::int64_t unattributed() const;
 
     bool operator==(const SnapshotDelta&) const = default;

@@ -180,10 +180,10 @@ std::optional<StorageEvent> groupEvent(const TimelineEngine& engine, const Event
     const auto significant = TimelineEngine::significantMembers(members, total);
 
     StorageEvent event;
-    event.id = key.id + "-" + internal::secondsText(newer.date);
+    event.id = key.id + "-" + internal::snapshotText(newer);
     event.date = newer.date;
     event.kind = total > 0 ? StorageEvent::Kind::growth : StorageEvent::Kind::decrease;
-    const std::string size = ByteFormat::string(internal::clampedMagnitude(magnitude(total)));
+    const std::string size = ByteFormat::sizeOfChange(total);
     event.title = total > 0 ? localized("%@ increased by %@",
                                         "A group's change, e.g. Developer data increased by 4.2 GB",
                                         {key.title, size})

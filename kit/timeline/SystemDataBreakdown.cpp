@@ -3,6 +3,7 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "timeline/TimelineEngine.h"
+#include "timeline/TimelineOrder.h"
 
 #include <algorithm>
 #include <set>
@@ -370,8 +371,7 @@ SystemDataBreakdown SystemDataBreakdown::make(const StorageSnapshot& latest,
             walk.push_back(&snapshot);
         }
     }
-    std::ranges::stable_sort(
-        walk, [](const StorageSnapshot* a, const StorageSnapshot* b) { return a->date < b->date; });
+    sortByDate(walk);
     walk.push_back(&latest);
     const auto sizes = appDataSizesOf(walk, engine);
     const auto size = sizes.find(latest.date);
@@ -411,13 +411,13 @@ const Part* SystemDataBreakdown::part(PartID id) const
 
 std::int64_t SystemDataBreakdown::namedBytes() const
 {
-    std::int64_t sum = 0;
+    std::vector<std::int64_t> sizes;
     for (const Part& part : inside) {
         if (part.id != PartID::notExplained && part.bytes) {
-            sum = saturatingAdd(sum, *part.bytes);
+            sizes.push_back(*part.bytes);
         }
     }
-    return sum;
+    return saturatingSum(sizes);
 }
 
 std::int64_t SystemDataBreakdown::shownTotal() const

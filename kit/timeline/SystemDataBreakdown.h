@@ -105,7 +105,8 @@ struct SystemDataBreakdown {
 
     // The first part with `id` in inside, then in separately; null when none.
     const Part* part(PartID id) const;
-    // The sum of the sized inside parts other than notExplained (saturating).
+    // The sum of the sized inside parts other than notExplained: exact when it
+    // fits in 64 bits, else the limit on its side.
     std::int64_t namedBytes() const;
     // total when present and not exceeded by the parts, else namedBytes().
     std::int64_t shownTotal() const;

@@ -16,6 +16,14 @@ void sortByDate(std::vector<StorageSnapshot>& snapshots, DateOrder order)
         });
 }
 
+void sortByDate(std::vector<const StorageSnapshot*>& snapshots, DateOrder order)
+{
+    std::ranges::stable_sort(
+        snapshots, [order](const StorageSnapshot* a, const StorageSnapshot* b) {
+            return order == DateOrder::ascending ? a->date < b->date : b->date < a->date;
+        });
+}
+
 void sortByDate(std::vector<StorageEvent>& events, DateOrder order)
 {
     std::ranges::stable_sort(events, [order](const StorageEvent& a, const StorageEvent& b) {

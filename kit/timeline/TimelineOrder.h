@@ -28,6 +28,8 @@ enum class DateOrder { ascending, descending };
 // By date, earlier first (ascending) or later first (descending); equal dates
 // keep their order.
 void sortByDate(std::vector<StorageSnapshot>& snapshots, DateOrder order = DateOrder::ascending);
+void sortByDate(std::vector<const StorageSnapshot*>& snapshots,
+                DateOrder order = DateOrder::ascending);
 void sortByDate(std::vector<StorageEvent>& events, DateOrder order = DateOrder::descending);
 
 // Larger magnitude first; equal magnitudes by name ascending.

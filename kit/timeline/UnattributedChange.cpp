@@ -17,11 +17,6 @@ namespace {
 
 constexpr double trashEmptyGrace = 600;
 
-std::string magnitudeText(std::int64_t bytes)
-{
-    return ByteFormat::string(internal::clampedMagnitude(magnitude(bytes)));
-}
-
 StorageEvent inferredEvent(std::string id, const StorageSnapshot& newer)
 {
     StorageEvent event;
@@ -64,16 +59,16 @@ std::optional<StorageEvent> timeMachineEvent(const TimelineEngine& engine,
     using PartID = SystemDataBreakdown::PartID;
     StorageEvent event =
         inferredEvent("systemData-" + std::string(rawValue(PartID::timeMachineSnapshots)) + "-" +
-                          internal::secondsText(newer.date),
+                          internal::snapshotText(newer),
                       newer);
     const std::string part = title(PartID::timeMachineSnapshots);
     const bool grew = *estimate >= 1;
     event.kind = grew ? StorageEvent::Kind::growth : StorageEvent::Kind::decrease;
     event.title =
         grew ? localized("%@ likely grew %@", "e.g. Backup snapshots likely grew 4.2 GB",
-                         {part, magnitudeText(*estimate)})
+                         {part, ByteFormat::sizeOfChange(*estimate)})
              : localized("%@ likely shrank %@", "e.g. Backup snapshots likely shrank 4.2 GB",
-                         {part, magnitudeText(*estimate)});
+                         {part, ByteFormat::sizeOfChange(*estimate)});
     event.causeLabel = causeLabel(AttributionKind::inferred);
     event.cause = grew ? localized("Time Machine's snapshots changed, and the space macOS can free "
                                    "went up by about as much.",
@@ -125,6 +120,17 @@ std::optional<StorageEvent> unattributedEvent(const TimelineEngine& engine,
     base = saturatingSubtract(base, trashed);
     base = saturatingSubtract(base, inputs.partsTotal);
     base = saturatingSubtract(base, inputs.gamesOutsideHome);
+    // A place measured for the first time has its own event, which says it
+    // is not growth; used space that grew by as much in the step is that
+    // place coming into view, not a change elsewhere. It only takes up
+    // growth: a place that existed before left the used space as it was.
+    std::int64_t newlyMeasured = 0;
+    for (const auto& [id, bytes] : inputs.delta.newlyMeasured) {
+        newlyMeasured = saturatingAdd(newlyMeasured, bytes);
+    }
+    if (base > 0) {
+        base -= std::min(base, newlyMeasured);
+    }
     std::int64_t remainder = saturatingSubtract(base, attribution ? attribution->explained : 0);
 
     if (const auto estimate = inputs.timeMachineEstimate;
@@ -151,15 +157,15 @@ std::optional<StorageEvent> unattributedEvent(const TimelineEngine& engine,
             return trashEmptied(receipt, older, newer);
         });
 
-    StorageEvent event = inferredEvent("unattributed-" + internal::secondsText(newer.date), newer);
+    StorageEvent event = inferredEvent("unattributed-" + internal::snapshotText(newer), newer);
     event.kind = StorageEvent::Kind::unattributed;
     event.title = remainder >= 1
                       ? localized("Used storage grew %@ elsewhere on your Mac",
                                   "A change no measured place explains; the placeholder is a size",
-                                  {magnitudeText(remainder)})
+                                  {ByteFormat::sizeOfChange(remainder)})
                       : localized("Used storage shrank %@ elsewhere on your Mac",
                                   "A change no measured place explains; the placeholder is a size",
-                                  {magnitudeText(remainder)});
+                                  {ByteFormat::sizeOfChange(remainder)});
     if (trashWasEmptied) {
         event.causeLabel = causeLabel(AttributionKind::inferred);
         event.cause =

@@ -57,8 +57,9 @@ struct UnattributedInputs {
 
 // "Used storage grew 4.2 GB elsewhere on your Mac" (or "shrank"): the
 // used-space change that no recipe, folder, game, system fact, Korvane's own
-// moves to the Trash or a same-signed Time Machine estimate of at least the
-// group threshold explains. None when it stays below the engine's
+// moves to the Trash, place measured for the first time (which takes up
+// growth only) or a same-signed Time Machine estimate of at least the group
+// threshold explains. None when it stays below the engine's
 // unattributedThreshold, or when its sign is doubtful: with an attribution,
 // when the folders turned its sign; without one, while the newer snapshot's
 // folder sizes are still being measured. A shrink after a Korvane clean-up

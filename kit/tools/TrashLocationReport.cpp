@@ -1,19 +1,11 @@
 #include "tools/TrashLocationReport.h"
 
+#include "paths/PathText.h"
 #include "support/Localized.h"
 
 namespace korvane {
 
 namespace {
-
-std::string_view lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 std::string_view parent(std::string_view path)
 {
@@ -41,10 +33,10 @@ std::string TrashLocationReport::displayName() const
         // The disk's folder holds the Trash: .Trash-<uid> directly, or
         // .Trash/<uid> in the shared form.
         std::string_view holder = parent(url);
-        if (lastComponent(holder) == ".Trash") {
+        if (lastPathComponent(holder) == ".Trash") {
             holder = parent(holder);
         }
-        name = std::string(lastComponent(holder));
+        name = std::string(lastPathComponent(holder));
     }
     return localized("Trash on %@",
                      "A Trash folder on another disk; the placeholder is the disk's name", {name});

@@ -1,8 +1,11 @@
 #include "tools/TrashScanner.h"
 
+#include "paths/PathText.h"
+#include "platform/MountTable.h"
 #include "platform/TrashLocations.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
+#include "system/VolumeInspector.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -70,19 +73,6 @@ std::expected<std::int64_t, int> countItems(const std::string& path)
     return count;
 }
 
-std::optional<std::string> lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.remove_suffix(1);
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    return std::string(name);
-}
-
 } // namespace
 
 TrashScanner::TrashScanner(std::shared_ptr<const platform::TrashLocations> locations,
@@ -124,6 +114,17 @@ TrashLocationReport TrashScanner::measureLocation(const platform::TrashFolder& f
         report.state = notAFolder(folder.path);
         return report;
     }
+    // Another user's folder in the user's place on a disk is not the user's
+    // Trash, and nothing in it is counted as theirs.
+    if (kind == TrashLocationReport::Kind::volume && status.st_uid != m_locations->userID()) {
+        report.state = TrashLocationReport::Failed{OperationFailure{
+            OperationFailureKind::trashUnavailable, std::string(posixDomain), EPERM,
+            localized("%@ belongs to another user.",
+                      "A Trash location owned by someone else; the placeholder is its path",
+                      {folder.path}),
+            std::nullopt}};
+        return report;
+    }
 
     const std::string items = folder.filesPath();
     if (::lstat(items.c_str(), &status) != 0) {
@@ -160,14 +161,23 @@ TrashScanReport TrashScanner::scan(Date now, std::stop_token stop) const
     TrashScanReport report;
     report.scannedAt = now;
     report.locations.push_back(measureHomeTrash(stop));
-    for (const platform::TrashFolder& folder : m_locations->trashFolders()) {
-        if (folder.isHomeTrash()) {
-            continue;
-        }
-        auto name = lastComponent(folder.topDirectory);
+    // Read now, not when the scanner was made: a disk mounted since counts.
+    const auto candidates = m_locations->trashFolderCandidates();
+    if (!candidates) {
+        // One entry stands for every other disk; failed even when the
+        // system refused, as no single Trash was refused.
+        const std::string table(platform::mountTablePath);
+        report.locations.push_back(TrashLocationReport{
+            table, TrashLocationReport::Kind::volume,
+            localized("other disks", "Stands in for a disk name in “Trash on %@” when Korvane "
+                                     "couldn’t list the other disks"),
+            TrashLocationReport::Failed{accessFailure(candidates.error(), table)}});
+        return report;
+    }
+    for (const platform::TrashFolder& folder : *candidates) {
+        std::optional<std::string> name(lastPathComponent(folder.topDirectory));
         if (folder.topDirectory == "/") {
-            name =
-                localized("Startup Disk", "Name for the startup disk when the system gives none");
+            name = VolumeInspector::startupDiskName();
         }
         report.locations.push_back(
             measureLocation(folder, TrashLocationReport::Kind::volume, std::move(name), stop));

@@ -39,7 +39,8 @@ public:
     // size is the whole folder's. A home Trash that does not exist, or a
     // Trash without a files/ folder, is readable and empty. A Trash folder
     // (or its files/) that is a symbolic link or not a folder has failed;
-    // one the system refuses to list is accessDenied. When the sizer fails,
+    // one the system refuses to list is accessDenied; another disk's Trash
+    // folder that belongs to another user has failed. When the sizer fails,
     // the items are still counted and the size is 0 and incomplete unless
     // there are none.
     //
@@ -51,8 +52,11 @@ public:
                                         std::stop_token stop = {}) const;
 
     // The home Trash, then each other disk's Trash folder that exists, named
-    // after the disk's folder. A folder that exists but cannot be read is
-    // reported, not left out. Throws CancellationError only; a cancelled scan
+    // after the disk's folder, as the disks are mounted at the time of the
+    // call. A folder that exists but cannot be read or is not the user's (a
+    // link, a file, another user's folder) is reported, not left out. When
+    // the mount table cannot be read, one failed location for "other disks"
+    // stands for them all. Throws CancellationError only; a cancelled scan
     // returns nothing.
     TrashScanReport scan(Date now, std::stop_token stop = {}) const;
 

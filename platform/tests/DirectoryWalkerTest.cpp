@@ -4,41 +4,88 @@
 #include "testing/TempDir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::platform {
 namespace {
 
-std::size_t openDescriptorCount()
+std::size_t countOf(const char* folder)
 {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
         ++count;
     }
     return count;
 }
 
-// Records every entry by path.
+std::size_t openDescriptorCount()
+{
+    return countOf("/proc/self/fd");
+}
+
+std::size_t threadCount()
+{
+    return countOf("/proc/self/task");
+}
+
+// Every test runs on one thread, two and eight (the thread count is the
+// parameter). Visitors that split let the walk share its work; the tests use
+// short check intervals so that it starts sharing at once.
+class DirectoryWalkerTest : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, DirectoryWalkerTest, ::testing::Values(1, 2, 8),
+                         ::testing::PrintToStringParamName());
+
+// Records every entry by path, with the checkpoints it was told of.
 class Recorder final : public WalkVisitor {
 public:
     void visit(const WalkEntry& entry) override
     {
-        kinds[entry.path()] = entry.status().kind;
+        EXPECT_TRUE(kinds.emplace(entry.path(), entry.status().kind).second) << entry.path();
         EXPECT_EQ(entry.path().substr(entry.path().size() - entry.name().size()), entry.name());
     }
     void checkpoint(std::int64_t entryCount) override { checkpoints.push_back(entryCount); }
+    std::unique_ptr<WalkVisitor> split() override { return std::make_unique<Recorder>(); }
+    void merge(WalkVisitor& part) override
+    {
+        auto& recorder = static_cast<Recorder&>(part);
+        for (const auto& [path, kind] : recorder.kinds) {
+            EXPECT_TRUE(kinds.emplace(path, kind).second) << path;
+        }
+        checkpoints.insert(checkpoints.end(), recorder.checkpoints.begin(),
+                           recorder.checkpoints.end());
+    }
 
     std::map<std::string, FileKind> kinds;
     std::vector<std::int64_t> checkpoints;
 };
 
-TEST(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks)
+// Lists every path in the order met, each after its top folder and "|".
+class Sequence final : public WalkVisitor {
+public:
+    void visit(const WalkEntry& entry) override
+    {
+        paths.push_back(std::string(entry.topFolder()) + "|" + entry.path());
+    }
+    std::unique_ptr<WalkVisitor> split() override { return std::make_unique<Sequence>(); }
+    void merge(WalkVisitor& part) override
+    {
+        auto& other = static_cast<Sequence&>(part).paths;
+        paths.insert(paths.end(), other.begin(), other.end());
+    }
+    std::vector<std::string> paths;
+};
+
+TEST_P(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks)
 {
     testing::TempDir dir;
     dir.writeFile("tree/a.txt", "a");
@@ -49,7 +96,7 @@ TEST(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks)
 
     Recorder recorder;
     const std::string root = (dir / "tree").string() + "//";
-    const auto summary = DirectoryWalker(2).walk(root, recorder);
+    const auto summary = DirectoryWalker(2, GetParam()).walk(root, recorder);
     ASSERT_TRUE(summary.has_value());
     const std::string tree = (dir / "tree").string();
     const std::map<std::string, FileKind> expected{
@@ -61,21 +108,85 @@ TEST(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks)
     };
     EXPECT_EQ(recorder.kinds, expected);
     EXPECT_EQ(*summary, (WalkSummary{5, 0}));
-    EXPECT_EQ(recorder.checkpoints, (std::vector<std::int64_t>{2, 4}));
+    if (GetParam() == 1) {
+        EXPECT_EQ(recorder.checkpoints, (std::vector<std::int64_t>{2, 4}));
+    } else {
+        // Threads add up their entries in turns: two checkpoints still, each
+        // once the total passed a multiple of the interval.
+        ASSERT_EQ(recorder.checkpoints.size(), 2u);
+        std::ranges::sort(recorder.checkpoints);
+        EXPECT_GE(recorder.checkpoints[0], 2);
+        EXPECT_GE(recorder.checkpoints[1], 4);
+    }
 }
 
-TEST(DirectoryWalkerTest, theStartMustBeAFolderThatIsNotALink)
+TEST_P(DirectoryWalkerTest, theStartMustBeAFolderThatIsNotALink)
 {
     testing::TempDir dir;
     const auto file = dir.writeFile("file", "x");
-    dir.makeFolder("folder");
+    dir.writeFile("folder/inside", "y");
     std::filesystem::create_symlink(dir / "folder", dir / "link");
     Recorder recorder;
-    const DirectoryWalker walker(2048);
+    const DirectoryWalker walker(2048, GetParam());
     EXPECT_EQ(walker.walk(file, recorder).error(), WalkError::notAFolder);
     EXPECT_EQ(walker.walk(dir / "link", recorder).error(), WalkError::notAFolder);
     EXPECT_EQ(walker.walk(dir / "missing", recorder).error(), WalkError::notFound);
+    const int fileFd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(walker.walkAt(fileFd, "file", recorder).error(), WalkError::notAFolder);
+    ::close(fileFd);
     EXPECT_TRUE(recorder.kinds.empty());
+
+    // From a descriptor, even one only good as a place (O_PATH), which the
+    // caller keeps.
+    const int folderFd = ::open((dir / "folder").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::size_t descriptors = openDescriptorCount();
+    const auto summary = walker.walkAt(folderFd, "shown/as", recorder);
+    EXPECT_EQ(openDescriptorCount(), descriptors);
+    EXPECT_EQ(::fcntl(folderFd, F_GETFD), FD_CLOEXEC);
+    ::close(folderFd);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(*summary, (WalkSummary{1, 0}));
+    EXPECT_EQ(recorder.kinds,
+              (std::map<std::string, FileKind>{{"shown/as/inside", FileKind::regularFile}}));
+}
+
+// A tree of uneven folders: what a visitor gathers, in order, is the same on
+// any number of threads as on one.
+TEST_P(DirectoryWalkerTest, visitorsGatherTheSameEntriesInTheSameOrderAsOnOneThread)
+{
+    testing::TempDir dir;
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < a * 2; ++b) {
+            for (int c = 0; c < (a + b) % 4; ++c) {
+                const std::string folder = "tree/a" + std::to_string(a) + "/b" +
+                                           std::to_string(b) + "/c" + std::to_string(c);
+                for (int f = 0; f < 3; ++f) {
+                    dir.writeFile(folder + "/f" + std::to_string(f), "x");
+                }
+            }
+            dir.writeFile("tree/a" + std::to_string(a) + "/b" + std::to_string(b) + "/g", "y");
+        }
+        dir.makeFolder("tree/a" + std::to_string(a) + "/empty");
+    }
+    Sequence alone;
+    const auto expected = DirectoryWalker(1, 1).walk(dir / "tree", alone);
+    ASSERT_TRUE(expected.has_value());
+    ASSERT_GT(alone.paths.size(), 150u);
+    const std::string root = (dir / "tree").string() + "/";
+    for (const std::string& line : alone.paths) {
+        const std::string relative = line.substr(line.find('|') + 1 + root.size());
+        const std::size_t slash = relative.find('/');
+        EXPECT_EQ(line.substr(0, line.find('|')),
+                  slash == std::string::npos ? "" : relative.substr(0, slash))
+            << line;
+    }
+    for (int run = 0; run < 20; ++run) {
+        Sequence sequence;
+        const auto summary = DirectoryWalker(1, GetParam()).walk(dir / "tree", sequence);
+        ASSERT_TRUE(summary.has_value());
+        EXPECT_EQ(*summary, *expected);
+        ASSERT_EQ(sequence.paths, alone.paths) << "run " << run;
+    }
 }
 
 // A comb: level i holds leaf folders "b<i>" (with one file) and "d<i>", and
@@ -89,7 +200,7 @@ TEST(DirectoryWalkerTest, theStartMustBeAFolderThatIsNotALink)
 //        b0/ b1/ b2/
 //        f   f   f
 //        d0/ d1/ d2/
-TEST(DirectoryWalkerTest, deepTreesNeitherRecurseNorRunOutOfDescriptors)
+TEST_P(DirectoryWalkerTest, deepTreesNeitherRecurseNorRunOutOfDescriptors)
 {
     testing::TempDir dir;
     constexpr int combDepth = 150;
@@ -125,23 +236,45 @@ TEST(DirectoryWalkerTest, deepTreesNeitherRecurseNorRunOutOfDescriptors)
 
     class Counter final : public WalkVisitor {
     public:
+        explicit Counter(std::atomic<std::size_t>& mostDescriptors)
+            : mostDescriptors(mostDescriptors)
+        {
+        }
         void visit(const WalkEntry& entry) override
         {
             ++entries;
             if (entry.name() == "end") {
                 endPath = entry.path();
             }
-            mostDescriptors = std::max(mostDescriptors, openDescriptorCount());
+            const std::size_t now = openDescriptorCount();
+            std::size_t most = mostDescriptors.load();
+            while (most < now && !mostDescriptors.compare_exchange_weak(most, now)) {
+            }
+        }
+        std::unique_ptr<WalkVisitor> split() override
+        {
+            return std::make_unique<Counter>(mostDescriptors);
+        }
+        void merge(WalkVisitor& part) override
+        {
+            auto& counter = static_cast<Counter&>(part);
+            entries += counter.entries;
+            if (!counter.endPath.empty()) {
+                endPath = counter.endPath;
+            }
         }
         std::int64_t entries = 0;
         std::string endPath;
-        std::size_t mostDescriptors = 0;
-    } counter;
+        std::atomic<std::size_t>& mostDescriptors;
+    };
+    std::atomic<std::size_t> mostDescriptors{0};
+    Counter counter(mostDescriptors);
     const std::size_t descriptorsBefore = openDescriptorCount();
-    const auto summary = DirectoryWalker(2048).walk(dir / "tree", counter);
+    const auto summary = DirectoryWalker(16, GetParam()).walk(dir / "tree", counter);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
-    // The walk's own bound, plus the listing of /proc/self/fd itself.
-    EXPECT_LE(counter.mostDescriptors, descriptorsBefore + 64 + 2);
+    // The walk's own bound, shared out among its threads, plus for each
+    // thread the listing of /proc/self/fd and a folder being reopened.
+    EXPECT_LE(mostDescriptors.load(), descriptorsBefore + 64 + 3 * GetParam());
     ASSERT_TRUE(summary.has_value());
     EXPECT_EQ(*summary, (WalkSummary{expectedEntries, 0}));
     EXPECT_EQ(counter.entries, expectedEntries);
@@ -156,19 +289,84 @@ TEST(DirectoryWalkerTest, deepTreesNeitherRecurseNorRunOutOfDescriptors)
     EXPECT_EQ(counter.endPath, expectedEnd + "/end");
 }
 
-TEST(DirectoryWalkerTest, cancellationIsCheckedOnlyAtTheIntervalAndThrows)
+TEST_P(DirectoryWalkerTest, cancellationIsCheckedOnlyAtTheIntervalAndThrows)
 {
     testing::TempDir dir;
     for (int i = 0; i < 4; ++i) {
-        dir.writeFile("tree/f" + std::to_string(i), "x");
+        dir.writeFile("tree/d" + std::to_string(i % 2) + "/f" + std::to_string(i), "x");
     }
     std::stop_source stop;
     stop.request_stop();
-    Recorder recorder;
-    // Four entries never reach a check at every fifth.
-    EXPECT_EQ(DirectoryWalker(5).walk(dir / "tree", recorder, stop.get_token())->entryCount, 4);
-    EXPECT_THROW((void)DirectoryWalker(4).walk(dir / "tree", recorder, stop.get_token()),
-                 CancellationError);
+    // Six entries never reach a check at every seventh.
+    Recorder whole;
+    EXPECT_EQ(
+        DirectoryWalker(7, GetParam()).walk(dir / "tree", whole, stop.get_token())->entryCount, 6);
+    Recorder cancelled;
+    EXPECT_THROW(
+        (void)DirectoryWalker(6, GetParam()).walk(dir / "tree", cancelled, stop.get_token()),
+        CancellationError);
+}
+
+// Twelve folders of 150 files. A stop requested, or an exception thrown by
+// the visitor, part way ends the walk soon after on every thread: the walk
+// throws, its threads have ended and its descriptors are closed.
+TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
+{
+    testing::TempDir dir;
+    for (int folder = 0; folder < 12; ++folder) {
+        for (int file = 0; file < 150; ++file) {
+            dir.writeFile("tree/d" + std::to_string(folder) + "/f" + std::to_string(file), "x");
+        }
+    }
+    // Ends the walk at its 300th entry, by stopping or by throwing.
+    class Ender final : public WalkVisitor {
+    public:
+        Ender(std::atomic<int>& visits, std::stop_source stop, bool throws)
+            : m_visits(visits)
+            , m_stop(std::move(stop))
+            , m_throws(throws)
+        {
+        }
+        void visit(const WalkEntry&) override
+        {
+            if (++m_visits == 300) {
+                if (m_throws) {
+                    throw std::runtime_error("visitor failed");
+                }
+                m_stop.request_stop();
+            }
+        }
+        std::unique_ptr<WalkVisitor> split() override
+        {
+            return std::make_unique<Ender>(m_visits, m_stop, m_throws);
+        }
+
+    private:
+        std::atomic<int>& m_visits;
+        std::stop_source m_stop;
+        bool m_throws;
+    };
+    const std::size_t descriptorsBefore = openDescriptorCount();
+    const std::size_t threadsBefore = threadCount();
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "visitor throws" : "stop requested");
+        std::stop_source stop;
+        std::atomic<int> visits{0};
+        Ender ender(visits, stop, throws);
+        const DirectoryWalker walker(1, GetParam());
+        if (throws) {
+            EXPECT_THROW((void)walker.walk(dir / "tree", ender, stop.get_token()),
+                         std::runtime_error);
+        } else {
+            EXPECT_THROW((void)walker.walk(dir / "tree", ender, stop.get_token()),
+                         CancellationError);
+        }
+        // Far from the 1,812 entries of the whole tree: the threads are told
+        // at their next entry (a loaded machine may let a few more through).
+        EXPECT_LT(visits.load(), 600);
+        EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
+        EXPECT_EQ(threadCount(), threadsBefore);
+    }
 }
 
 } // namespace

@@ -261,6 +261,35 @@ TEST(PropertyListTest, readsOnlyRegularFilesAndRefusesLinksUnlessAsked)
     EXPECT_EQ(followed->stringFor("CFBundleName"), "Préview");
 }
 
+TEST(PropertyListTest, aRequiredOwnerRefusesFilesOthersCouldHaveWritten)
+{
+    testing::TempDir dir;
+    const auto info = dir.writeFile("Info.plist", serialise(sampleDictionary(), Format::xml));
+    struct Case {
+        const char* name;
+        ::mode_t mode;
+        std::uint32_t owner;
+        bool read;
+    };
+    const Case cases[] = {
+        {"the owner's alone", 0644, ::geteuid(), true},
+        {"read-only", 0444, ::geteuid(), true},
+        {"writable by the group", 0664, ::geteuid(), false},
+        {"writable by others", 0646, ::geteuid(), false},
+        {"another owner's", 0644, ::geteuid() + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(info.c_str(), c.mode), 0);
+        const auto read = readPropertyList(info, {.requiredOwner = c.owner});
+        if (c.read) {
+            EXPECT_TRUE(read.has_value());
+        } else {
+            EXPECT_EQ(read.error(), PropertyListError::untrusted);
+        }
+    }
+}
+
 TEST(PropertyListTest, aFileTheUserMayNotReadIsAccessDenied)
 {
     testing::TempDir dir;

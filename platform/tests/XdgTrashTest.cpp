@@ -3,6 +3,8 @@
 #include "testing/TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -208,6 +210,40 @@ TEST(XdgTrashTest, trashFoldersListsOnlyRealFoldersOfTheUser)
     std::sort(expected.begin() + 1, expected.end(),
               [](const TrashFolder& a, const TrashFolder& b) { return a.path < b.path; });
     EXPECT_EQ(folders, expected);
+
+    // The candidates hold what exists in the user's place whatever it is,
+    // so that the Trash page can say why it is not counted.
+    std::vector<TrashFolder> candidates = trash.trashFolderCandidates().value();
+    std::sort(candidates.begin(), candidates.end(),
+              [](const TrashFolder& a, const TrashFolder& b) { return a.path < b.path; });
+    EXPECT_EQ(candidates,
+              (std::vector<TrashFolder>{
+                  {top("linked") + "/.Trash-" + uid, top("linked")},
+                  {top("othersTrash") + "/.Trash-" + uid, top("othersTrash")},
+                  {top("perUser") + "/.Trash-" + uid, top("perUser")},
+                  {top("shared") + "/.Trash/" + uid, top("shared")},
+              }));
+}
+
+TEST(XdgTrashTest, aMountTableReadAtEachLookupSeesDisksMountedLater)
+{
+    auto table = std::make_shared<std::expected<std::vector<MountPoint>, int>>(
+        std::vector<MountPoint>{mount("/")});
+    XdgTrash::Environment environment = annOnTwoDisks();
+    environment.mounts.clear();
+    environment.readMounts = [table] { return *table; };
+    const XdgTrash trash(environment);
+    const std::string item = "/media/usb/.Trash-1000/files/photo.jpg";
+    EXPECT_EQ(trash.placement(item), TrashPlacement::outside);
+
+    table->value().push_back(mount("/media/usb", "vfat"));
+    EXPECT_EQ(trash.placement(item), TrashPlacement::insideTrash);
+    EXPECT_EQ(trash.placement("/media/usb/.Trash-1000"), TrashPlacement::trashFolder);
+
+    *table = std::unexpected(EACCES);
+    EXPECT_EQ(trash.placement(item), TrashPlacement::outside);
+    EXPECT_EQ(trash.trashFolderCandidates(), std::unexpected(EACCES));
+    EXPECT_EQ(trash.trashFolders(), std::vector<TrashFolder>{trash.homeTrash()});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -17,7 +18,7 @@ namespace {
 TEST(ChannelTest, deliversEverySentElementInOrderThenTheEnd)
 {
     Channel<int> channel;
-    std::jthread producer([channel]() mutable {
+    std::jthread producer([channel = channel.sender()]() mutable {
         for (int i = 0; i < 1000; ++i) {
             channel.send(i);
         }
@@ -30,7 +31,7 @@ TEST(ChannelTest, deliversEverySentElementInOrderThenTheEnd)
     }
     EXPECT_EQ(channel.receive(), std::nullopt);
     EXPECT_EQ(channel.receive(), std::nullopt) << "the end stays the end";
-    EXPECT_FALSE(channel.send(1000)) << "nothing is accepted after the end";
+    EXPECT_FALSE(channel.sender().send(1000)) << "nothing is accepted after the end";
     EXPECT_EQ(channel.receive(), std::nullopt);
 }
 
@@ -42,13 +43,13 @@ TEST(ChannelTest, keepsEachProducersOrderAcrossManyProducers)
     {
         std::vector<std::jthread> threads;
         for (int p = 0; p < producers; ++p) {
-            threads.emplace_back([channel, p]() mutable {
+            threads.emplace_back([channel = channel.sender(), p]() mutable {
                 for (int i = 0; i < each; ++i) {
                     channel.send({p, i});
                 }
             });
         }
-        std::jthread finisher([channel, threads = std::move(threads)]() mutable {
+        std::jthread finisher([channel = channel.sender(), threads = std::move(threads)]() mutable {
             threads.clear(); // joins every producer
             channel.finish();
         });
@@ -66,7 +67,7 @@ TEST(ChannelTest, keepsEachProducersOrderAcrossManyProducers)
 TEST(ChannelTest, aFailureArrivesAfterWhatWasSentBeforeIt)
 {
     Channel<std::string> channel;
-    std::jthread producer([channel]() mutable {
+    std::jthread producer([channel = channel.sender()]() mutable {
         channel.send("first");
         channel.send("second");
         channel.fail(std::make_exception_ptr(std::runtime_error("volume went away")));
@@ -92,7 +93,7 @@ TEST(ChannelTest, aFailureArrivesAfterWhatWasSentBeforeIt)
 TEST(ChannelTest, aNullFailureIsStillAFailure)
 {
     Channel<int> channel;
-    channel.fail(nullptr);
+    channel.sender().fail(nullptr);
     EXPECT_THROW(channel.receive(), std::bad_exception);
 }
 
@@ -101,7 +102,7 @@ TEST(ChannelTest, aStopWhileWaitingCancelsTheStreamForTheProducer)
     Channel<int> channel;
     std::stop_source consumerStop;
     std::atomic<bool> producerSawCancel{false};
-    std::jthread producer([channel, &producerSawCancel]() mutable {
+    std::jthread producer([channel = channel.sender(), &producerSawCancel]() mutable {
         // Long work that takes the channel's token, as a scan would.
         const std::stop_token token = channel.stopToken();
         std::mutex mutex;
@@ -124,8 +125,8 @@ TEST(ChannelTest, aStopOrCancelDropsWhatIsQueued)
     {
         SCOPED_TRACE("stop token already requested");
         Channel<int> channel;
-        channel.send(1);
-        channel.finish();
+        channel.sender().send(1);
+        channel.sender().finish();
         std::stop_source stop;
         stop.request_stop();
         EXPECT_THROW(channel.receive(stop.get_token()), CancellationError);
@@ -135,13 +136,34 @@ TEST(ChannelTest, aStopOrCancelDropsWhatIsQueued)
     {
         SCOPED_TRACE("cancel() by the consumer");
         Channel<int> channel;
-        channel.send(1);
+        Channel<int>::Sender sender = channel.sender();
+        sender.send(1);
         channel.cancel();
         channel.cancel();
         EXPECT_TRUE(channel.stopToken().stop_requested());
-        EXPECT_FALSE(channel.send(2));
+        EXPECT_FALSE(sender.send(2));
         EXPECT_THROW(channel.receive(), CancellationError);
     }
+}
+
+TEST(ChannelTest, droppingTheLastReceivingHandleCancelsTheStream)
+{
+    std::optional<Channel<int>::Sender> sender;
+    {
+        Channel<int> channel;
+        sender = channel.sender();
+        EXPECT_TRUE(sender->send(1));
+        {
+            const Channel<int> copy = channel; // copies share the receiving end
+        }
+        EXPECT_FALSE(sender->isCancelled()) << "a copy went, the first handle still listens";
+        EXPECT_FALSE(sender->stopToken().stop_requested());
+    }
+    EXPECT_TRUE(sender->isCancelled());
+    EXPECT_TRUE(sender->stopToken().stop_requested());
+    EXPECT_FALSE(sender->send(2));
+    const Channel<int>::Sender another = *sender; // a sender keeps nobody listening
+    EXPECT_TRUE(another.isCancelled());
 }
 
 TEST(ChannelTest, throwIfCancelledThrowsOnlyOnceAStopIsRequested)

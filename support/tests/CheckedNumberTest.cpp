@@ -95,6 +95,12 @@ TEST(CheckedNumberTest, signedSumsAndDifferencesSaturate)
     EXPECT_EQ(saturatingSum(std::vector<std::int64_t>{int64Max, 1, 1}), int64Max);
     EXPECT_EQ(saturatingSum(std::vector<std::int64_t>{int64Min, -1}), int64Min);
     EXPECT_EQ(saturatingSum(std::vector<std::int64_t>{}), 0);
+    // What lies within the range on the whole is exact, however far the
+    // partial sums went beyond it.
+    EXPECT_EQ(saturatingSum(std::vector<std::int64_t>{int64Max, int64Max, int64Min}),
+              int64Max - 1);
+    EXPECT_EQ(saturatingSum(std::vector<std::int64_t>{int64Min, int64Min, int64Max, int64Max}),
+              -2);
 }
 
 TEST(CheckedNumberTest, unsignedArithmeticAndMagnitudeAtTheLimits)

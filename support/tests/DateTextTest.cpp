@@ -10,7 +10,7 @@ namespace {
 // Tuesday 16 December 2025, 12:00 UTC.
 constexpr Date noonOn16December{1765886400};
 
-TEST(DateTextTest, FormsFollowTheLocale)
+TEST(DateTextTest, formsFollowTheLocale)
 {
     struct Case {
         const char* name;
@@ -18,11 +18,13 @@ TEST(DateTextTest, FormsFollowTheLocale)
         std::string weekday;
         std::string dayAndMonth;
         std::string medium;
+        std::string longDateShortTime;
     };
     const Case cases[] = {
-        {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025"},
-        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025"},
-        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025"},
+        {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025",
+         "December 16, 2025 at 12:00\u202fPM"},
+        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025", "16 December 2025 at 12:00"},
+        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025", "16. Dezember 2025 um 12:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,10 +32,11 @@ TEST(DateTextTest, FormsFollowTheLocale)
         EXPECT_EQ(DateText::weekday(noonOn16December, locale), c.weekday);
         EXPECT_EQ(DateText::dayAndMonth(noonOn16December, locale), c.dayAndMonth);
         EXPECT_EQ(DateText::medium(noonOn16December, locale), c.medium);
+        EXPECT_EQ(DateText::longDateShortTime(noonOn16December, locale), c.longDateShortTime);
     }
 }
 
-TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
+TEST(DateTextTest, theCalendarDayIsTheTimeZones)
 {
     const Date lateEvening = noonOn16December.addingSeconds(11.5 * 3600); // 23:30 UTC
     EXPECT_EQ(DateText::weekday(lateEvening, {"en_US", "Europe/London"}), "Tuesday");
@@ -45,7 +48,7 @@ TEST(DateTextTest, TheCalendarDayIsTheTimeZones)
     EXPECT_EQ(DateText::medium(earlyMorning, {"en_US", "Nowhere/Special"}), "Dec 16, 2025");
 }
 
-TEST(DateTextTest, DatesBeforeTheEpochAndNotFinite)
+TEST(DateTextTest, datesBeforeTheEpochAndNotFinite)
 {
     EXPECT_EQ(DateText::medium(Date{-86400}, {"en_US", "UTC"}), "Dec 31, 1969");
     EXPECT_EQ(DateText::medium(Date{std::numeric_limits<double>::quiet_NaN()}, {"en_US", "UTC"}),

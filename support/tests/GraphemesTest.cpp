@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-TEST(GraphemesTest, CountsWhatAPersonSeesAsCharacters)
+TEST(GraphemesTest, countsWhatAPersonSeesAsCharacters)
 {
     struct Case {
         const char* name;
@@ -40,6 +40,31 @@ TEST(GraphemesTest, CountsWhatAPersonSeesAsCharacters)
         EXPECT_EQ(joined, c.text);
     }
     EXPECT_EQ(graphemeClusters("a\r\nb")[1], "\r\n");
+}
+
+TEST(GraphemesTest, APrefixNeverSplitsACharacter)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t maximum;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"fits whole", "abc", 3, 3},
+        {"ascii cut", "abcdef", 4, 4},
+        {"inside a three-byte character", "a\u25B8\u25B8", 5, 4},
+        {"on its boundary", "a\u25B8\u25B8", 7, 7},
+        {"inside a combining sequence", "ae\u0301b", 3, 1},
+        {"inside a flag", "\U0001F1E9\U0001F1EA!", 7, 0},
+        {"after a flag", "\U0001F1E9\U0001F1EA!", 8, 8},
+        {"a line end is one character", "a\r\nb", 2, 1},
+        {"nothing fits", "\u25B8", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(graphemePrefixBytes(c.text, c.maximum), c.expected);
+    }
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 namespace korvane {
 namespace {
 
-TEST(ListTextTest, JoinsNamesByTheLocaleRules)
+TEST(ListTextTest, joinsNamesByTheLocaleRules)
 {
     struct Case {
         const char* name;

@@ -8,7 +8,7 @@
 namespace korvane {
 namespace {
 
-TEST(NaturalOrderTest, SortsLikeAFileManager)
+TEST(NaturalOrderTest, sortsLikeAFileManager)
 {
     std::vector<std::string> names{"Zebra", "File 10", "été",   "file 2",
                                    "ete",   "File 1",  "apple", "File 02"};
@@ -19,7 +19,7 @@ TEST(NaturalOrderTest, SortsLikeAFileManager)
                                                "File 10", "Zebra"}));
 }
 
-TEST(NaturalOrderTest, CaseIsEquivalentButSortingStaysTotal)
+TEST(NaturalOrderTest, caseIsEquivalentButSortingStaysTotal)
 {
     const NaturalOrder order({"en_US", "UTC"});
     EXPECT_EQ(order.compare("photo", "Photo"), std::weak_ordering::equivalent);
@@ -29,14 +29,14 @@ TEST(NaturalOrderTest, CaseIsEquivalentButSortingStaysTotal)
     EXPECT_FALSE(order("photo", "photo"));
 }
 
-TEST(NaturalOrderTest, FollowsTheLocaleAlphabet)
+TEST(NaturalOrderTest, followsTheLocaleAlphabet)
 {
     // Swedish puts ö after z; German sorts it with o.
     EXPECT_EQ(NaturalOrder({"sv_SE", "UTC"}).compare("öl", "zebra"), std::weak_ordering::greater);
     EXPECT_EQ(NaturalOrder({"de_DE", "UTC"}).compare("öl", "zebra"), std::weak_ordering::less);
 }
 
-TEST(NaturalOrderTest, InvalidUtf8ComparesAsReplacementCharacter)
+TEST(NaturalOrderTest, invalidUtf8ComparesAsReplacementCharacter)
 {
     const NaturalOrder order({"en_US", "UTC"});
     EXPECT_EQ(order.compare("a\xff", "a\xfe"), std::weak_ordering::equivalent);

@@ -8,7 +8,7 @@ namespace {
 
 const TextLocale usEnglish{"en_US", "UTC"};
 
-TEST(NumberTextTest, DecimalFollowsLocaleAndRoundsTiesToEven)
+TEST(NumberTextTest, decimalFollowsLocaleAndRoundsTiesToEven)
 {
     struct Case {
         const char* name;
@@ -39,7 +39,7 @@ TEST(NumberTextTest, DecimalFollowsLocaleAndRoundsTiesToEven)
     }
 }
 
-TEST(NumberTextTest, WholeNumbersAreGroupedToTheLimits)
+TEST(NumberTextTest, wholeNumbersAreGroupedToTheLimits)
 {
     EXPECT_EQ(NumberText::whole(0, usEnglish), "0");
     EXPECT_EQ(NumberText::whole(1234567, usEnglish), "1,234,567");

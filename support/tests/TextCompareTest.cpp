@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-TEST(TextCompareTest, EqualityUsesFullCaseFolding)
+TEST(TextCompareTest, equalityUsesFullCaseFolding)
 {
     struct Case {
         const char* name;
@@ -31,7 +31,7 @@ TEST(TextCompareTest, EqualityUsesFullCaseFolding)
     }
 }
 
-TEST(TextCompareTest, OrderComparesFoldedTexts)
+TEST(TextCompareTest, orderComparesFoldedTexts)
 {
     // Folding goes to lower case: "A" sorts after "[" (0x5B < 'a'), though
     // 'A' (0x41) is before it in the raw bytes.
@@ -46,7 +46,7 @@ TEST(TextCompareTest, OrderComparesFoldedTexts)
               std::strong_ordering::less);
 }
 
-TEST(TextCompareTest, CaseFoldedText)
+TEST(TextCompareTest, caseFoldedText)
 {
     EXPECT_EQ(TextCompare::caseFolded("Stra\u00dfe"), "strasse");
     EXPECT_EQ(TextCompare::caseFolded("MiXeD 42"), "mixed 42");

@@ -1,14 +1,18 @@
 #include "cleanup/CleanupExecutor.h"
 
 #include "CleanupTesting.h"
+#include "cleanup/InterruptedCleanup.h"
+#include "cleanup/ReceiptStoreJournal.h"
 #include "cleanup/ReceiptVerifier.h"
 #include "cleanup/SystemTrash.h"
 #include "helper-core/TrashInfo.h"
 #include "platform/XdgTrash.h"
 #include "platform/testing/FakeToolRunner.h"
+#include "store/LocalStore.h"
 #include "system/ReadOnlyTool.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/StoppingJournal.h"
 #include "testing/TempDir.h"
 
 #include <csignal>
@@ -47,10 +51,14 @@ public:
     {
     }
     std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const override
     {
         m_beforeMove();
-        return m_inner->trashItem(target);
+        return m_inner->trashItem(target, beforeMove);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_inner->recordedOrigin(trashPath);
     }
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override
@@ -106,11 +114,12 @@ protected:
 
     CleanupExecutor executor(std::shared_ptr<CleanupJournal> journal = nullptr,
                              std::shared_ptr<const TrashOperating> trash = nullptr,
-                             std::optional<std::string> developerDirectory = std::nullopt) const
+                             std::optional<std::string> developerDirectory = std::nullopt,
+                             std::size_t trashBatchSize = 256) const
     {
         return CleanupExecutor({validator(), trash ? trash : systemTrash(), m_tools,
                                 std::move(developerDirectory), m_volume, "/", m_clock,
-                                journal ? journal : m_journal});
+                                journal ? journal : m_journal, trashBatchSize});
     }
 
     ReceiptVerifier verifier() const
@@ -286,119 +295,260 @@ TEST_F(CleanupExecutorTest, refusedItemsGetARejectionAndTheOthersRunInOrder)
     EXPECT_EQ(m_volume->calls(), 4);
 }
 
-TEST_F(CleanupExecutorTest, theJournalHoldsAPendingReceiptBeforeTheFirstMoveAndAfterEachTarget)
+TEST_F(CleanupExecutorTest, theJournalRecordsItemsBeforeTheyMoveAndOnceTheyMoved)
 {
-    std::vector<std::vector<bool>> inPlace; // per record: which items were still in place
-    m_journal->onRecord = [&](const CleanupReceipt&) {
-        inPlace.push_back({fs::exists(cache("one")), fs::exists(cache("two"))});
+    // One batch of two, and batches of one.
+    struct Case {
+        const char* name;
+        std::size_t batch;
+        std::vector<std::vector<bool>> inPlace; // per record: which items were in place
     };
+    const Case cases[] = {
+        {"together", 256, {{true, true}, {true, true}, {false, false}, {false, false}}},
+        {"one by one",
+         1,
+         {{true, true},
+          {true, true},
+          {false, true},
+          {false, true},
+          {false, false},
+          {false, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto journal = std::make_shared<testing::MemoryJournal>();
+        std::vector<std::vector<bool>> inPlace;
+        journal->onRecord = [&](const CleanupReceipt&) {
+            inPlace.push_back({fs::exists(cache("one")), fs::exists(cache("two"))});
+        };
 
-    const CleanupOutcome outcome = run(executor(), {trashItem({"one", "two"})});
+        const CleanupOutcome outcome = run(executor(journal, nullptr, std::nullopt, c.batch),
+                                           {trashItem({"one", "two"}, c.name)});
 
-    const auto& records = m_journal->records;
-    ASSERT_EQ(records.size(), 4u); // before, after each of two targets, finished
-    EXPECT_EQ(inPlace, (std::vector<std::vector<bool>>{
-                           {true, true}, {false, true}, {false, false}, {false, false}}));
-    for (const CleanupReceipt& record : records) {
-        EXPECT_EQ(record.id, outcome.receipts[0].id);
+        // Pending, then the items as moving and as moved, then finished.
+        const auto& records = journal->records;
+        EXPECT_EQ(inPlace, c.inPlace);
+        for (const CleanupReceipt& record : records) {
+            EXPECT_EQ(record.id, outcome.receipts[0].id);
+        }
+        const CleanupReceipt& before = records[0];
+        EXPECT_EQ(before.status, Status::failed);
+        ASSERT_EQ(before.paths.size(), 2u);
+        EXPECT_EQ(before.paths[0], (ReceiptPath{"~/Library/Caches/com.example.one", std::nullopt,
+                                                3000, Outcome::failed}));
+        EXPECT_EQ(before.warnings, std::vector<std::string>{interrupted});
+        EXPECT_TRUE(before.availableBytesBefore);
+        EXPECT_EQ(records.back(), outcome.receipts[0]);
+        EXPECT_TRUE(outcome.receipts[0].warnings.empty());
+
+        // The write-ahead record names the place the item takes, with its
+        // identity; the outcome follows it.
+        const auto& entries = journal->entries;
+        ASSERT_EQ(entries.size(), 4u);
+        const auto one = std::ranges::find(entries, Outcome::moving,
+                                           [](const JournalEntry& e) { return e.path.outcome; });
+        ASSERT_NE(one, entries.end());
+        EXPECT_EQ(one->index, 0u);
+        EXPECT_EQ(one->path.trashPath, "~/.local/share/Trash/files/com.example.one");
+        ASSERT_TRUE(one->identity);
+        const auto moved = std::ranges::find(entries, Outcome::movedToTrash,
+                                             [](const JournalEntry& e) { return e.path.outcome; });
+        ASSERT_NE(moved, entries.end());
+        EXPECT_GT(moved, one);
+        EXPECT_EQ(moved->index, 0u);
+        EXPECT_EQ(moved->path.trashPath, one->path.trashPath);
+        EXPECT_FALSE(moved->identity);
+        struct stat status {};
+        ASSERT_EQ(::lstat((trashFiles() + "/com.example.one").c_str(), &status), 0);
+        EXPECT_EQ(one->identity->inode, status.st_ino);
+
+        for (const char* name : {"one", "two"}) {
+            fs::rename(trashFiles() + "/com.example." + name, cache(name));
+            fs::remove(m_home + "/.local/share/Trash/info/com.example." + name + ".trashinfo");
+        }
     }
-    const CleanupReceipt& before = records[0];
-    EXPECT_EQ(before.status, Status::failed);
-    ASSERT_EQ(before.paths.size(), 2u);
-    EXPECT_EQ(before.paths[0], (ReceiptPath{"~/Library/Caches/com.example.one", std::nullopt, 3000,
-                                            Outcome::failed}));
-    EXPECT_EQ(before.warnings, std::vector<std::string>{interrupted});
-    EXPECT_EQ(before.availableBytesBefore, 10'000);
-    EXPECT_EQ(records[1].status, Status::partiallyCompleted);
-    EXPECT_EQ(records[1].paths[0].outcome, Outcome::movedToTrash);
-    EXPECT_EQ(records[1].expectedRecoveryBytes, 3000);
-    EXPECT_EQ(records[3], outcome.receipts[0]);
-    EXPECT_TRUE(outcome.receipts[0].warnings.empty());
 }
 
 TEST_F(CleanupExecutorTest, nothingMovesWithoutItsRecord)
 {
+    const std::string leftInPlace = "Korvane couldn't record this cleanup, so the remaining items "
+                                    "were left where they were: The disk is full.";
     struct Case {
         const char* name;
+        std::size_t batch;
         int failAt;
         std::vector<bool> moved;
-        std::string warning;
+        std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"the first record fails",
+        {"the pending receipt fails",
+         256,
          1,
          {false, false},
-         "Korvane couldn't record this cleanup, so nothing was removed: The disk is full."},
-        {"the record after the first target fails",
-         2,
-         {true, false},
-         "Korvane couldn't record this cleanup, so the remaining items were left where they "
-         "were: The disk is full."},
+         {"Korvane couldn't record this cleanup, so nothing was removed: The disk is full."}},
+        {"the batch's write-ahead record fails", 256, 2, {false, false}, {leftInPlace}},
+        {"the last batch's outcomes fail: nothing remains", 256, 3, {true, true}, {}},
+        {"the first item's write-ahead record fails", 1, 2, {false, false}, {leftInPlace}},
+        {"the first item's outcome fails", 1, 3, {true, false}, {leftInPlace}},
+        {"the second item's write-ahead record fails", 1, 4, {true, false}, {leftInPlace}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto journal = std::make_shared<testing::MemoryJournal>();
         journal->failAt = c.failAt;
 
-        const CleanupOutcome outcome = run(executor(journal), {trashItem({"one", "two"}, c.name)});
+        const CleanupOutcome outcome = run(executor(journal, nullptr, std::nullopt, c.batch),
+                                           {trashItem({"one", "two"}, c.name)});
 
         ASSERT_EQ(outcome.receipts.size(), 1u);
         const CleanupReceipt& receipt = outcome.receipts[0];
-        EXPECT_EQ(receipt.warnings, std::vector<std::string>{c.warning});
+        EXPECT_EQ(receipt.warnings, c.warnings);
+        const std::string info = m_home + "/.local/share/Trash/info";
         for (std::size_t i = 0; i < 2; ++i) {
             const std::string name = i == 0 ? "one" : "two";
             EXPECT_EQ(fs::exists(cache(name)), !c.moved[i]) << name;
             EXPECT_EQ(receipt.paths[i].outcome,
                       c.moved[i] ? Outcome::movedToTrash : Outcome::failed);
-        }
-        // Put the moved item back for the next case.
-        if (c.moved[0]) {
-            fs::rename(trashFiles() + "/com.example.one", cache("one"));
+            // Nothing is left in the Trash without its record or its item.
+            EXPECT_EQ(fs::exists(info + "/com.example." + name + ".trashinfo"), c.moved[i]);
+            // Put the moved items back for the next case.
+            if (c.moved[i]) {
+                fs::rename(trashFiles() + "/com.example." + name, cache(name));
+                fs::remove(info + "/com.example." + name + ".trashinfo");
+            }
         }
     }
 }
 
-TEST_F(CleanupExecutorTest, aRunKilledAfterTheSecondMoveLeavesAReceiptToVerifyAndPutBack)
+TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNextStartAndPutBack)
 {
     m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
-    const std::string journalPath = path("journal.json");
+    const std::string database = path("history/history.sqlite");
+    const std::string logs = path("history/journal");
 
+    // Two items at a time, killed right after the first two moved, before
+    // their outcomes are recorded: the log holds them only as moving.
     const auto finished = testing::runInChildProcess([&] {
-        auto journal = std::make_shared<testing::FileJournal>(journalPath);
-        journal->onRecord = [](const CleanupReceipt& receipt) {
-            const auto moved =
-                std::ranges::count(receipt.paths, Outcome::movedToTrash, &ReceiptPath::outcome);
-            if (moved == 2) {
-                ::kill(::getpid(), SIGKILL);
-            }
-        };
-        run(executor(journal), {trashItem({"one", "two", "three", "four"})});
+        auto store = LocalStore::onDisk(database);
+        if (!store) {
+            return std::string("no store");
+        }
+        auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
+        auto journal =
+            std::make_shared<testing::StoppingJournal>(live, [](const JournalEntry& entry) {
+                if (entry.path.outcome == Outcome::movedToTrash) {
+                    ::kill(::getpid(), SIGKILL);
+                }
+            });
+        run(executor(journal, nullptr, std::nullopt, 2),
+            {trashItem({"one", "two", "three", "four"})});
         return std::string("finished");
     });
     ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
-
-    const auto left = decodeJsonText<CleanupReceipt>(readFile(journalPath));
-    ASSERT_TRUE(left) << left.error().description();
-    EXPECT_EQ(left->status, Status::partiallyCompleted);
-    EXPECT_EQ(left->warnings, std::vector<std::string>{interrupted});
-    ASSERT_EQ(left->paths.size(), 4u);
-    EXPECT_EQ(left->paths[2].outcome, Outcome::failed);
-    EXPECT_EQ(left->paths[3].outcome, Outcome::failed);
+    EXPECT_FALSE(fs::exists(cache("two")));
     EXPECT_TRUE(fs::exists(cache("three")));
-    EXPECT_TRUE(fs::exists(cache("four")));
+
+    // The history holds the pending receipt, which must not be believed.
+    auto store = LocalStore::onDisk(database);
+    ASSERT_TRUE(store) << store.error().description();
+    ReceiptStoreJournal journal(*store, logs);
+    const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& left = recovered[0];
+    EXPECT_FALSE(fs::exists(journal.logPath(left.id)));
+    const auto stored = (*store)->receipts();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->value.size(), 1u);
+    EXPECT_EQ(stored->value[0], left);
+
+    EXPECT_EQ(left.status, Status::partiallyCompleted);
+    EXPECT_EQ(left.warnings, std::vector<std::string>{interrupted});
+    ASSERT_EQ(left.paths.size(), 4u);
+    const std::vector<Outcome> outcomes{Outcome::movedToTrash, Outcome::movedToTrash,
+                                        Outcome::failed, Outcome::failed};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(left.paths[i].outcome, outcomes[i]) << i;
+    }
+    EXPECT_EQ(left.paths[1].trashPath, "~/.local/share/Trash/files/com.example.two");
+    EXPECT_EQ(left.expectedRecoveryBytes, 6000);
+    // Nothing more to settle at the next start.
+    EXPECT_TRUE(journal.recoverUnfinished(validator().context(), *systemTrash()).empty());
 
     const ReceiptVerifier verifier = this->verifier();
-    EXPECT_EQ(verifier.pathsStillInTrash(*left),
-              (std::vector<ReceiptPath>{left->paths[0], left->paths[1]}));
-    EXPECT_EQ(verifier.verify(*left, std::nullopt, Date{0}), *left); // still in the Trash
+    EXPECT_EQ(verifier.pathsStillInTrash(left),
+              (std::vector<ReceiptPath>{left.paths[0], left.paths[1]}));
+    EXPECT_EQ(verifier.verify(left, std::nullopt, Date{0}), left); // still in the Trash
 
-    const ReceiptVerifier::PutBack back = verifier.putBack(*left, validator());
+    const ReceiptVerifier::PutBack back = verifier.putBack(left, validator());
     EXPECT_TRUE(back.failures.empty()) << back.failures.front();
     EXPECT_EQ(back.receipt.status, Status::restored);
     EXPECT_EQ(readFile(cache("one") + "/data"), "one");
     EXPECT_EQ(readFile(cache("two") + "/data"), "two");
     EXPECT_TRUE(fs::is_empty(trashFiles()));
     EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
+}
+
+TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
+{
+    // Moved, still in place, moved and emptied from the Trash, and a Trash
+    // place now holding another item.
+    const CleanupOutcome outcome = run(executor(), {trashItem({"one"})});
+    ASSERT_EQ(outcome.receipts[0].paths[0].outcome, Outcome::movedToTrash);
+    const std::string inTrash = "~/.local/share/Trash/files/com.example.one";
+    m_dir.writeFile("home/.local/share/Trash/files/stranger", "x");
+    m_dir.writeFile("home/.local/share/Trash/info/stranger.trashinfo",
+                    TrashInfo::contents("/elsewhere/stranger", Date{0}));
+
+    const PathContext context = validator().context();
+    const auto trash = systemTrash();
+    auto moving = [](std::string original, std::optional<std::string> place) {
+        return ReceiptPath{std::move(original), std::move(place), 10, Outcome::moving};
+    };
+    struct Case {
+        const char* name;
+        ReceiptPath path;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"in the Trash with its record", moving("~/Library/Caches/com.example.one", inTrash),
+         Outcome::movedToTrash},
+        {"still in place",
+         moving("~/Library/Caches/com.example.two", "~/.local/share/Trash/files/com.example.two"),
+         Outcome::failed},
+        {"gone from both places",
+         moving("~/Library/Caches/com.example.gone", "~/.local/share/Trash/files/com.example.gone"),
+         Outcome::movedToTrash},
+        {"the place holds another item",
+         moving("~/Library/Caches/com.example.three", "~/.local/share/Trash/files/stranger"),
+         Outcome::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReceiptPath settled =
+            InterruptedCleanup::settledItem(c.path, std::nullopt, context, *trash);
+        EXPECT_EQ(settled.outcome, c.expected);
+        EXPECT_EQ(settled.trashPath.has_value(), c.expected == Outcome::movedToTrash);
+    }
+
+    // A known identity must match the item in the Trash.
+    EXPECT_EQ(InterruptedCleanup::settledItem(moving("~/Library/Caches/com.example.gone", inTrash),
+                                              ItemIdentity{1, 1}, context, *trash)
+                  .outcome,
+              Outcome::movedToTrash); // gone from its place, so it moved
+    EXPECT_EQ(InterruptedCleanup::settledItem(moving("~/Library/Caches/com.example.two", inTrash),
+                                              ItemIdentity{1, 1}, context, *trash)
+                  .outcome,
+              Outcome::failed);
+
+    // A receipt is settled as a whole and its totals follow.
+    CleanupReceipt receipt = outcome.receipts[0];
+    receipt.paths = {moving("~/Library/Caches/com.example.one", inTrash),
+                     moving("~/Library/Caches/com.example.two", std::nullopt)};
+    const CleanupReceipt settled = InterruptedCleanup::settled(receipt, context, *trash);
+    EXPECT_EQ(settled.paths[0].outcome, Outcome::movedToTrash);
+    EXPECT_EQ(settled.paths[1].outcome, Outcome::failed);
+    EXPECT_EQ(settled.status, Status::partiallyCompleted);
+    EXPECT_EQ(settled.expectedRecoveryBytes, 10);
 }
 
 TEST_F(CleanupExecutorTest, anItemOrFolderSwappedAfterValidationIsRefusedAndNothingOutsideMoves)
@@ -416,7 +566,8 @@ TEST_F(CleanupExecutorTest, anItemOrFolderSwappedAfterValidationIsRefusedAndNoth
              fs::rename(caches, m_home + "/Library/Caches.real");
              fs::create_symlink(outside, caches);
          },
-         "The item is a symbolic link, which Korvane never follows or removes."},
+         "The folder ~/Library/Caches on its way is a symbolic link, which Korvane never "
+         "follows."},
         {"the folder becomes another folder",
          [&] {
              fs::rename(caches, m_home + "/Library/Caches.real");

@@ -2,9 +2,13 @@
 
 #include "CleanupTesting.h"
 #include "cleanup/PlanSort.h"
+#include "platform/XdgTrash.h"
+#include "testing/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -311,6 +315,62 @@ TEST(CleanupPlannerTest, everyOrderIsStableAndBreaksTiesByEstimate)
         SCOPED_TRACE(rawValue(c.order));
         EXPECT_EQ(ids(sorted(items, c.order)), c.ids);
     }
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A home whose cache folder is a link to another disk: nothing below it is
+// offered, and the reason names the folder.
+TEST(CleanupPlannerTest, targetsBelowALinkedFolderAreNeverOffered)
+{
+    namespace fs = std::filesystem;
+    korvane::testing::TempDir dir;
+    dir.writeFile("other-disk/cache/pip/wheel", "w");
+    dir.writeFile("home/.cache-real/keep", "k");
+    dir.writeFile("home/Library/Caches/com.example.kept/data", "d");
+    const std::string home = fs::canonical(dir.path() / "home").string();
+    fs::create_symlink(fs::canonical(dir.path() / "other-disk/cache"), home + "/Library/Linked");
+    fs::create_symlink(home + "/Library/Caches/com.example.kept", home + "/Library/Caches/link");
+
+    ClassificationRule rule = testing::cachesRule("linked.caches");
+    rule.paths = {"~/Library/Linked", "~/Library/Caches"};
+    rule.allowedRoots = {"~/Library/Linked", "~/Library/Caches"};
+    const StorageFinding linked =
+        testing::finding(rule, {testing::item(home + "/Library/Linked/pip", 80'000'000)});
+    ClassificationRule mixedRule = testing::cachesRule("mixed.caches");
+    mixedRule.paths = rule.paths;
+    mixedRule.allowedRoots = rule.allowedRoots;
+    const StorageFinding mixed = testing::finding(
+        mixedRule, {testing::item(home + "/Library/Linked/pip", 80'000'000),
+                    testing::item(home + "/Library/Caches/com.example.kept", 70'000'000),
+                    testing::item(home + "/Library/Caches/link", 70'000'000)});
+
+    CleanupPlanner checking = planner();
+    checking.context = PathContext{home, std::nullopt, "/"};
+    checking.validator = std::make_shared<PathValidator>(
+        checking.context, ::geteuid(),
+        std::make_shared<platform::XdgTrash>(
+            platform::XdgTrash::Environment{home, std::nullopt, ::geteuid(), {}}));
+    const CleanupPlan plan = checking.plan(std::vector<StorageFinding>{linked, mixed}, now);
+
+    ASSERT_EQ(plan.excluded.size(), 1u);
+    EXPECT_EQ(plan.excluded[0].finding, linked);
+    EXPECT_EQ(plan.excluded[0].reason, "~/Library/Linked is a symbolic link, which Korvane never "
+                                       "follows, so it can't remove what is inside it.");
+    ASSERT_EQ(plan.items.size(), 1u);
+    const CleanupAction& action = plan.items[0].action;
+    ASSERT_EQ(action.targets.size(), 1u);
+    EXPECT_EQ(action.targets[0].url, home + "/Library/Caches/com.example.kept");
+    EXPECT_EQ(action.estimatedBytes, 70'000'000);
+
+    // Without a validator nothing is read and everything is offered.
+    const CleanupPlan unchecked = planner().plan(std::vector<StorageFinding>{linked, mixed}, now);
+    EXPECT_TRUE(unchecked.excluded.empty());
+    EXPECT_EQ(unchecked.items.size(), 2u);
 }
 
 } // namespace

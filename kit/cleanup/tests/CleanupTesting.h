@@ -3,7 +3,9 @@
 // Builders and fakes shared by the clean-up tests.
 
 #include "cleanup/CleanupJournal.h"
+#include "cleanup/InterruptedCleanup.h"
 #include "cleanup/StorageFinding.h"
+#include "paths/PathText.h"
 #include "records/FindingItem.h"
 #include "support/Json.h"
 #include "system/VolumeInspecting.h"
@@ -25,7 +27,7 @@ inline FindingItem item(std::string url, std::int64_t bytes, std::optional<Date>
 {
     FindingItem item;
     item.url = std::move(url);
-    item.label = FindingItem::lastPathComponent(item.url);
+    item.label = lastPathComponent(item.url);
     item.logicalBytes = bytes;
     item.allocatedBytes = bytes;
     item.modified = modified;
@@ -120,11 +122,50 @@ private:
     mutable int m_calls = 0;                              // guarded by m_mutex
 };
 
-// Keeps every record in memory; refuses from the `failAt`-th call on (1 for
-// the first) when set. `onRecord` runs after each kept record.
+// Keeps the receipt as it stands after every call in memory; refuses from
+// the `failAt`-th call on (1 for the first) when set. `onRecord` runs after
+// each kept state.
 class MemoryJournal final : public CleanupJournal {
 public:
-    std::expected<void, CleanupJournalError> record(const CleanupReceipt& receipt) override
+    std::expected<void, CleanupJournalError> begin(const CleanupReceipt& pending) override
+    {
+        return keep(pending);
+    }
+
+    std::expected<void, CleanupJournalError>
+    recordItems(const Uuid& receiptID, std::span<const JournalEntry> batch) override
+    {
+        if (records.empty() || records.back().id != receiptID) {
+            return std::unexpected(CleanupJournalError{"Not begun."});
+        }
+        CleanupReceipt receipt = records.back();
+        for (const JournalEntry& entry : batch) {
+            if (entry.index >= receipt.paths.size()) {
+                return std::unexpected(CleanupJournalError{"No such item."});
+            }
+            receipt.paths[entry.index] = entry.path;
+        }
+        InterruptedCleanup::settleTotals(receipt);
+        const auto kept = keep(receipt);
+        if (kept) {
+            entries.insert(entries.end(), batch.begin(), batch.end());
+        }
+        return kept;
+    }
+
+    std::expected<void, CleanupJournalError> finish(const CleanupReceipt& receipt) override
+    {
+        return keep(receipt);
+    }
+
+    std::optional<int> failAt;
+    std::function<void(const CleanupReceipt&)> onRecord;
+    std::vector<CleanupReceipt> records;
+    std::vector<JournalEntry> entries;
+    int calls = 0;
+
+private:
+    std::expected<void, CleanupJournalError> keep(const CleanupReceipt& receipt)
     {
         ++calls;
         if (failAt && calls >= *failAt) {
@@ -136,48 +177,6 @@ public:
         }
         return {};
     }
-
-    std::optional<int> failAt;
-    std::function<void(const CleanupReceipt&)> onRecord;
-    std::vector<CleanupReceipt> records;
-    int calls = 0;
-};
-
-// Keeps the latest record as JSON in a file, replaced atomically and flushed,
-// as a store would: what is there when the process dies is what a later run
-// reads. `onRecord` runs after each record is on disk.
-class FileJournal final : public CleanupJournal {
-public:
-    explicit FileJournal(std::string path)
-        : m_path(std::move(path))
-    {
-    }
-
-    std::expected<void, CleanupJournalError> record(const CleanupReceipt& receipt) override
-    {
-        const std::string text = encodeJsonText(receipt);
-        const std::string temporary = m_path + ".new";
-        const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const bool written =
-            file >= 0 &&
-            ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fsync(file) == 0;
-        if (file >= 0) {
-            ::close(file);
-        }
-        if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-            return std::unexpected(CleanupJournalError{"The journal file couldn't be written."});
-        }
-        if (onRecord) {
-            onRecord(receipt);
-        }
-        return {};
-    }
-
-    std::function<void(const CleanupReceipt&)> onRecord;
-
-private:
-    std::string m_path;
 };
 
 } // namespace korvane::testing

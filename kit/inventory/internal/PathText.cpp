@@ -1,5 +1,6 @@
 #include "inventory/internal/PathText.h"
 
+#include "paths/PathText.h"
 #include "platform/RealPath.h"
 #include "support/LosslessText.h"
 
@@ -40,15 +41,9 @@ std::string resolvedPath(const std::string& path)
     return platform::realPath(path).value_or(path);
 }
 
-std::string_view lastComponent(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view pathExtension(std::string_view path)
 {
-    const std::string_view name = lastComponent(path);
+    const std::string_view name = lastPathComponent(path);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) {
         return {};
@@ -58,7 +53,7 @@ std::string_view pathExtension(std::string_view path)
 
 std::string_view nameWithoutExtension(std::string_view path)
 {
-    const std::string_view name = lastComponent(path);
+    const std::string_view name = lastPathComponent(path);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) {
         return name;

@@ -16,9 +16,6 @@ std::string standardisedPath(std::string_view path);
 // cannot be found (it does not exist, or a folder on the way can't be read).
 std::string resolvedPath(const std::string& path);
 
-// The last component of `path`.
-std::string_view lastComponent(std::string_view path);
-
 // The text after the last "." of the last component; empty when there is no
 // "." or the only one begins the name.
 std::string_view pathExtension(std::string_view path);

@@ -1,6 +1,7 @@
 #include "inventory/ApplicationBundleFinder.h"
 
 #include "testing/ChildProcess.h"
+#include "testing/FolderReadFault.h"
 #include "testing/TempDir.h"
 
 #include <filesystem>
@@ -141,6 +142,33 @@ TEST(ApplicationBundleFinderTest, rootsThatExistButCannotBeListedAreCounted)
     });
     ASSERT_TRUE(counted.has_value());
     EXPECT_EQ(*counted, "1 " + (dir / "Applications/One.app").string());
+}
+
+TEST(ApplicationBundleFinderTest, aListingCutShortIsNotTakenAsComplete)
+{
+    // Applications/{A,B,C}.app and Applications/Games/{Chess,Go}.app, with
+    // the reading of one listing failing after three entries ("." and ".."
+    // among them), so that at least one bundle was read before the failure.
+    testing::TempDir dir;
+    for (const char* folder : {"Applications/A.app", "Applications/B.app", "Applications/C.app",
+                               "Applications/Games/Chess.app", "Applications/Games/Go.app"}) {
+        dir.makeFolder(folder);
+    }
+    const ApplicationBundleFinder finder{under(dir, {"Applications"}), 3};
+    {
+        SCOPED_TRACE("the root's listing");
+        const testing::FolderReadFault fault((dir / "Applications").string(), 3);
+        EXPECT_EQ(finder.applicationBundles(), (ApplicationBundleSearch{{}, 1}));
+    }
+    {
+        SCOPED_TRACE("a subfolder's listing: left out like one that cannot be listed");
+        const testing::FolderReadFault fault((dir / "Applications/Games").string(), 3);
+        EXPECT_EQ(finder.applicationBundles(),
+                  (ApplicationBundleSearch{under(dir, {"Applications/A.app", "Applications/B.app",
+                                                       "Applications/C.app"}),
+                                           0}));
+    }
+    EXPECT_EQ(finder.applicationBundles().applications.size(), 5u) << "read as usual again";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MapTesting.h"
+#include "paths/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ FindingItem item(std::string url, std::int64_t bytes,
 {
     FindingItem value;
     value.url = std::move(url);
-    value.label = FindingItem::lastPathComponent(value.url);
+    value.label = lastPathComponent(value.url);
     value.allocatedBytes = bytes;
     value.toolIdentifier = std::move(tool);
     return value;

@@ -1,4 +1,5 @@
 #include "MapTesting.h"
+#include "testing/CatalogueGuard.h"
 #include "text/ByteFormat.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,39 @@ TEST(DiskMapSentencesTest, theGreyBlockSaysWhyItIsGrey)
                   "Not measured yet: At least " + size(9 * GB) + c.explanation);
         EXPECT_EQ(hasUnreadableTopFolder(latest), c.unreadableTop);
     }
+}
+
+TEST(DiskMapSentencesTest, textsAreLookedUpByTheirKeys)
+{
+    // A catalogue that knows the map's texts only by their keys.
+    const testing::CatalogueGuard german("de", R"({"Localizable": {
+        "map.sentence.grew": "%1$@: %2$@, um %3$@ gewachsen %4$@.",
+        "map.sentence.shrankUndated": "%1$@: %2$@, um %3$@ geschrumpft.",
+        "map.sentence.noHistory": "%1$@: %2$@, noch kein Verlauf.",
+        "map.sentence.cloud": "Rest in der Cloud, %@ insgesamt.",
+        "map.sentence.notMeasured": "Noch nicht gemessen: %@.",
+        "map.change.grew": "+%@",
+        "map.change.shrank": "-%@"}})");
+    const DiskMap dated = map(snapshot(latestDate), changes(snapshot(start)));
+    const DiskMap undated = map(snapshot(latestDate));
+    MapBlock block = MapBlock::make("rule.x", MapBlock::Place::withValue(PlaceKind::rule, "x"),
+                                    "Xcode", 2 * GB, true, {Kind::grew, 1 * GB});
+    EXPECT_TRUE(dated.sentence(block).starts_with("Xcode: " + size(2 * GB) + ", um " +
+                                                  size(1 * GB) + " gewachsen "))
+        << dated.sentence(block);
+    block.cloudOnlyBytes = 3 * GB;
+    EXPECT_TRUE(
+        dated.sentence(block).ends_with(". Rest in der Cloud, " + size(5 * GB) + " insgesamt."))
+        << dated.sentence(block);
+    block.cloudOnlyBytes.reset();
+    block.change = {Kind::shrank, -1 * GB};
+    EXPECT_EQ(undated.sentence(block),
+              "Xcode: " + size(2 * GB) + ", um " + size(1 * GB) + " geschrumpft.");
+    block.change = MapBlock::Change::noHistory();
+    EXPECT_EQ(undated.sentence(block), "Xcode: " + size(2 * GB) + ", noch kein Verlauf.");
+    EXPECT_EQ(undated.greyBlockSentence("3 GB"), "Noch nicht gemessen: 3 GB.");
+    EXPECT_EQ((MapBlock::Change{Kind::grew, 1 * GB}.text()), "+" + size(1 * GB));
+    EXPECT_EQ((MapBlock::Change{Kind::shrank, -1 * GB}.text()), "-" + size(1 * GB));
 }
 
 } // namespace

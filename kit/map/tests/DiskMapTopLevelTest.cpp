@@ -1,4 +1,5 @@
 #include "MapTesting.h"
+#include "support/CheckedNumber.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -361,7 +362,16 @@ TEST(DiskMapTopLevelTest, extremeSizesNeverOverflow)
     measured.files = max;
     measured.fileSizes = {{"A/f", max}, {"A/g", max}};
     EXPECT_EQ(measured.total(), max);
-    EXPECT_FALSE(diskMap.measuredFolderBlocks("A", measured).empty());
+    // Subfolders and files of the largest size: the level adds up to the
+    // folder's total, both stopping at the limit.
+    const auto level = diskMap.measuredFolderBlocks("A", measured);
+    std::vector<std::int64_t> sizes;
+    for (const auto& block : level) {
+        EXPECT_EQ(block.bytes, max) << block.id;
+        sizes.push_back(block.bytes);
+    }
+    EXPECT_GE(sizes.size(), 2u);
+    EXPECT_EQ(saturatingSum(sizes), measured.total());
     EXPECT_FALSE(diskMap.measuredFolderDetailBlocks("A", measured, {}, "/home/x").empty());
 }
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +60,14 @@ std::string outcome(const std::expected<MeasuredFolder, SizerError>& measured)
 //   home/escape -> outside                     a link out of home
 //   home/notes.txt                             a file
 //   outside/big.bin                            never counted
-class MapFolderMeasurerTest : public ::testing::Test {
+//
+// Each test runs on one thread, two and eight (the parameter).
+class MapFolderMeasurerTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
+        measurer.sizer.cancellationCheckInterval = 2;
+        measurer.sizer.threadCount = GetParam();
         dir.writeFile("home/Movies/Edits/cut.mov", std::string(200'000, 'c'));
         dir.writeFile("home/Movies/Photos Library.photoslibrary/db", std::string(50'000, 'p'));
         dir.writeFile("home/Movies/.cache/blob", std::string(300'000, 'h'));
@@ -79,7 +85,10 @@ protected:
     MapFolderMeasurer measurer;
 };
 
-TEST_F(MapFolderMeasurerTest, measuresSubfoldersFilesAndTheHiddenRest)
+INSTANTIATE_TEST_SUITE_P(Threads, MapFolderMeasurerTest, ::testing::Values(1, 2, 8),
+                         ::testing::PrintToStringParamName());
+
+TEST_P(MapFolderMeasurerTest, measuresSubfoldersFilesAndTheHiddenRest)
 {
     const auto measured = measurer.measure("Movies");
     ASSERT_TRUE(measured.has_value());
@@ -100,7 +109,7 @@ TEST_F(MapFolderMeasurerTest, measuresSubfoldersFilesAndTheHiddenRest)
                                      measured->folders.at("Movies/Photos Library.photoslibrary"));
 }
 
-TEST_F(MapFolderMeasurerTest, doubledSlashesAreOneKey)
+TEST_P(MapFolderMeasurerTest, doubledSlashesAreOneKey)
 {
     const auto measured = measurer.measure("Movies//Edits/");
     ASSERT_TRUE(measured.has_value());
@@ -109,7 +118,7 @@ TEST_F(MapFolderMeasurerTest, doubledSlashesAreOneKey)
     EXPECT_EQ(*measured, *measurer.measure("Movies/Edits"));
 }
 
-TEST_F(MapFolderMeasurerTest, rejectsPathsItMayNotEnter)
+TEST_P(MapFolderMeasurerTest, rejectsPathsItMayNotEnter)
 {
     struct Case {
         const char* name;
@@ -137,7 +146,7 @@ TEST_F(MapFolderMeasurerTest, rejectsPathsItMayNotEnter)
     EXPECT_EQ(outcome(gone.measure("Movies")), "notFound");
 }
 
-TEST_F(MapFolderMeasurerTest, cloudOnlyBytesOfSubfoldersAreKept)
+TEST_P(MapFolderMeasurerTest, cloudOnlyBytesOfSubfoldersAreKept)
 {
     // A sparse file stands in for a cloud-only one.
     const auto file = dir / "home/Docs/Cloud/remote.pages";
@@ -155,7 +164,7 @@ TEST_F(MapFolderMeasurerTest, cloudOnlyBytesOfSubfoldersAreKept)
               (std::map<std::string, std::int64_t>{{"Docs/Cloud", 5'000'000}}));
 }
 
-TEST_F(MapFolderMeasurerTest, cancellationThrowsAndReturnsNothing)
+TEST_P(MapFolderMeasurerTest, cancellationThrowsAndReturnsNothing)
 {
     std::stop_source before;
     before.request_stop();
@@ -181,7 +190,69 @@ TEST_F(MapFolderMeasurerTest, cancellationThrowsAndReturnsNothing)
         return false;
     };
     EXPECT_THROW((void)measurer.measure("Many", during.get_token()), CancellationError);
-    EXPECT_EQ(seen.load(), 3);
+    if (GetParam() == 1) {
+        EXPECT_EQ(seen.load(), 3);
+    } else {
+        // Other threads may each meet one more sparse file before they stop.
+        EXPECT_GE(seen.load(), 3);
+        EXPECT_LE(seen.load(), 3 + GetParam());
+    }
+}
+
+// With /proc hidden, while the level is measured, the measured folder is
+// moved away and a link to a look-alike outside home put in its place: the
+// subfolders are still measured from the folder that was opened, never
+// through its path.
+//   home/Level/s0..s5/   each holds own.bin and a sparse file whose status
+//                        check (the cloud-only test) makes the swap
+//   outside/s0..s5/      each holds a 1 MB file, never counted
+TEST_P(MapFolderMeasurerTest, subfoldersAreMeasuredFromTheOpenedFolderEvenWithoutProc)
+{
+    for (int i = 0; i < 6; ++i) {
+        const std::string sub = "s" + std::to_string(i);
+        dir.writeFile("home/Level/" + sub + "/own.bin", std::string(8192 * (i + 1), 'o'));
+        const auto sparse = dir / ("home/Level/" + sub + "/sparse");
+        const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 1'000), 0);
+        ::close(fd);
+        dir.writeFile("outside/" + sub + "/big.bin", std::string(1'000'000, 'b'));
+    }
+    std::map<std::string, std::int64_t> expected;
+    for (int i = 0; i < 6; ++i) {
+        const std::string sub = "s" + std::to_string(i);
+        expected["Level/" + sub] = allocatedTree(dir / ("home/Level/" + sub));
+    }
+    const std::string home = dir / "home";
+    const std::string outside = dir / "outside";
+    const auto results = testing::runWithPrivateMounts(
+        [] { return ::mount("korvane-test", "/proc", "tmpfs", 0, "size=1m") == 0; },
+        [&] {
+            std::once_flag swapped;
+            measurer.sizer.isCloudOnly = [&](const std::string&) {
+                std::call_once(swapped, [&] {
+                    fs::rename(home + "/Level", home + "/Level-moved");
+                    fs::create_directory_symlink(outside, home + "/Level");
+                });
+                return false;
+            };
+            const auto measured = measurer.measure("Level");
+            std::string text = outcome(measured);
+            if (measured) {
+                for (const auto& [key, bytes] : measured->folders) {
+                    text += fmt::format("\n{} {}", key, bytes);
+                }
+            }
+            return text;
+        });
+    if (!results) {
+        GTEST_SKIP() << "hiding /proc needs root with CAP_SYS_ADMIN in a private mount namespace";
+    }
+    std::string wanted = "folders=6 files=0 unreadable=0";
+    for (const auto& [key, bytes] : expected) {
+        wanted += fmt::format("\n{} {}", key, bytes);
+    }
+    EXPECT_EQ(*results, wanted);
 }
 
 // Permissions bind only for an unprivileged user, so this runs as one:

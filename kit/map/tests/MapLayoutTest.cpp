@@ -1,5 +1,6 @@
 #include "map/MapLayout.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -123,6 +124,45 @@ TEST(MapLayoutTest, rectanglesStayInsideTheAreaNeverOverlapAndCoverItInProportio
                     << i << " " << j;
             }
         }
+    }
+}
+
+TEST(MapLayoutTest, sizesThatAddUpPastThe64BitLimitShareTheAreaInProportion)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> sizes;
+    };
+    const Case cases[] = {
+        {"three of 2^62", {std::int64_t{1} << 62, std::int64_t{1} << 62, std::int64_t{1} << 62}},
+        {"two of the largest", {largest, largest}},
+        {"the largest beside small ones", {largest, largest / 2, 1, largest}},
+    };
+    const MapRect area{0, 0, 100, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rects = MapLayout::rects(c.sizes, area);
+        ASSERT_EQ(rects.size(), c.sizes.size());
+        double total = 0;
+        for (const std::int64_t size : c.sizes) {
+            total += static_cast<double>(size);
+        }
+        double covered = 0;
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const MapRect& r = rects[i];
+            ASSERT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+                        std::isfinite(r.height))
+                << i;
+            EXPECT_GE(r.minX(), area.minX());
+            EXPECT_GE(r.minY(), area.minY());
+            EXPECT_LE(r.maxX(), area.maxX());
+            EXPECT_LE(r.maxY(), area.maxY());
+            EXPECT_NEAR(r.width * r.height, static_cast<double>(c.sizes[i]) / total * 10'000, 1e-6)
+                << i;
+            covered += r.width * r.height;
+        }
+        EXPECT_NEAR(covered, 10'000, 1e-6) << "the blocks fill the area";
     }
 }
 

@@ -60,7 +60,6 @@ TEST(MapPathsTest, titlesAndPathRelations)
     EXPECT_EQ(MapPaths::folderTitle("Documents"),
               FolderSizes::displayName("Documents", std::nullopt));
     EXPECT_EQ(MapPaths::folderTitle("Documents/Taxes/2023"), "2023");
-    EXPECT_EQ(MapPaths::lastComponent("notes.txt"), "notes.txt");
     EXPECT_EQ(MapPaths::normalized("/Movies//Edits/"), "Movies/Edits");
     EXPECT_TRUE(MapPaths::isAtOrUnder("Movies/Edits", "Movies"));
     EXPECT_TRUE(MapPaths::isAtOrUnder("Movies", "Movies"));

@@ -21,6 +21,22 @@ TEST(PathTextTest, trimmingTrailingSlashes)
     }
 }
 
+TEST(PathTextTest, lastPathComponent)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"/a/b", "b"}, {"/a/b//", "b"}, {"b", "b"},  {"/", "/"},
+        {"//", "/"},   {"", ""},        {"/b", "b"}, {"a/.Trash-0/", ".Trash-0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lastPathComponent(c.text), c.expected);
+    }
+}
+
 TEST(PathTextTest, joinedPathAddsOneSeparatorWhereNoneIs)
 {
     struct Case {

@@ -274,6 +274,23 @@ TEST(RulesetValidatorTest, trashRecipeChecks)
              return rule;
          },
          {{Severity::error, "Allowed root \"~/Library\" is too broad."}}},
+        {"the cache home counts as a Caches folder",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.allowedRoots = {"~/.cache"};
+             rule.paths = {"~/.cache/*"};
+             return rule;
+         },
+         {}},
+        {"other hidden folders of one component stay too broad",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.allowedRoots = {"~/.config", "~/.cache/"};
+             rule.paths = {"~/.config/app/Cache"};
+             return rule;
+         },
+         {{Severity::error, "Allowed root \"~/.config\" is too broad."},
+          {Severity::error, "Allowed root \"~/.cache/\" is too broad."}}},
         {"root of two components",
          [] {
              auto rule = validTrashRecipe();

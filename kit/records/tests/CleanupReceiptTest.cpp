@@ -197,8 +197,8 @@ TEST(CleanupReceiptTest, statusAndOutcomeTexts)
         EXPECT_EQ(enumFromRawValue<Status>(s.raw), s.status);
         EXPECT_EQ(CleanupReceipt::title(s.status), s.title);
     }
-    for (const char* raw :
-         {"movedToTrash", "removedByTool", "failed", "restored", "guided", "deletedFromTrash"}) {
+    for (const char* raw : {"movedToTrash", "removedByTool", "failed", "restored", "guided",
+                            "deletedFromTrash", "moving"}) {
         SCOPED_TRACE(raw);
         const auto outcome = enumFromRawValue<Outcome>(raw);
         ASSERT_TRUE(outcome);

@@ -12,7 +12,7 @@ namespace {
 
 using scantest::roundTrip;
 
-TEST(DeviceBackupInfoTest, DisplayName)
+TEST(DeviceBackupInfoTest, displayName)
 {
     struct Case {
         const char* name;
@@ -38,7 +38,7 @@ TEST(DeviceBackupInfoTest, DisplayName)
     }
 }
 
-TEST(DeviceBackupInfoTest, WritesOnlyPresentKeysAndReadsAnyOfThemMissing)
+TEST(DeviceBackupInfoTest, writesOnlyPresentKeysAndReadsAnyOfThemMissing)
 {
     const DeviceBackupInfo full{"Anna's iPhone", "iPhone 15", "iPhone15,2", "00008110ABC",
                                 Date{1e9}};
@@ -56,7 +56,7 @@ TEST(DeviceBackupInfoTest, WritesOnlyPresentKeysAndReadsAnyOfThemMissing)
 
 using platform::PropertyListValue;
 
-TEST(DeviceBackupInfoTest, ReadFromInfoDictionary)
+TEST(DeviceBackupInfoTest, readFromInfoDictionary)
 {
     const PropertyListValue date = PropertyListValue::date(Date{1'700'000'000});
     const auto text = [](const char* value) { return PropertyListValue::string(value); };
@@ -100,7 +100,7 @@ TEST(DeviceBackupInfoTest, ReadFromInfoDictionary)
     }
 }
 
-TEST(DeviceBackupInfoTest, ReadFromBackupFolder)
+TEST(DeviceBackupInfoTest, readFromBackupFolder)
 {
     const testing::TempDir dir;
     dir.writeFile("good/Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -140,7 +140,7 @@ FindingItem backup(std::string path, std::optional<std::string> deviceID,
     return item;
 }
 
-TEST(DeviceBackupChoiceTest, NewestAndOlderBackupsPerDevice)
+TEST(DeviceBackupChoiceTest, newestAndOlderBackupsPerDevice)
 {
     const Date monday{1'700'000'000};
     const Date tuesday = monday.addingSeconds(86'400);
@@ -191,7 +191,7 @@ TEST(DeviceBackupChoiceTest, NewestAndOlderBackupsPerDevice)
     }
 }
 
-TEST(DeviceBackupChoiceTest, KeysOfItemsAtOnePathDifferByToolIdentifier)
+TEST(DeviceBackupChoiceTest, keysOfItemsAtOnePathDifferByToolIdentifier)
 {
     const Date monday{1'700'000'000};
     auto first = backup("/b/x", std::nullopt, monday);

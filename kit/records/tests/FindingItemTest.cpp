@@ -18,7 +18,7 @@ FindingItem itemAt(std::string path)
                              std::nullopt, MeasurementStatus::measured, true, std::nullopt);
 }
 
-TEST(MeasurementStatusTest, OnlyMeasuredAndPartialHaveASize)
+TEST(MeasurementStatusTest, onlyMeasuredAndPartialHaveASize)
 {
     for (auto status : allCases<MeasurementStatus>()) {
         SCOPED_TRACE(std::string(rawValue(status)));
@@ -30,7 +30,7 @@ TEST(MeasurementStatusTest, OnlyMeasuredAndPartialHaveASize)
     EXPECT_FALSE(fromJson<MeasurementStatus>(Json("deleted")));
 }
 
-TEST(FindingItemTest, IdentityIsThePathWithTheToolIdentifier)
+TEST(FindingItemTest, identityIsThePathWithTheToolIdentifier)
 {
     FindingItem plain = itemAt("/Users/u/Library/Caches/x");
     EXPECT_EQ(plain.id(), "/Users/u/Library/Caches/x");
@@ -44,7 +44,7 @@ TEST(FindingItemTest, IdentityIsThePathWithTheToolIdentifier)
     EXPECT_NE(tool.id(), other.id());
 }
 
-TEST(FindingItemTest, LabelDefaultsToTheLastPathComponent)
+TEST(FindingItemTest, labelDefaultsToTheLastPathComponent)
 {
     struct Case {
         const char* path;
@@ -70,7 +70,7 @@ TEST(FindingItemTest, LabelDefaultsToTheLastPathComponent)
     EXPECT_EQ(named.status, MeasurementStatus::partial);
 }
 
-TEST(FindingItemTest, AgeInDaysComesFromTheLastActivity)
+TEST(FindingItemTest, ageInDaysComesFromTheLastActivity)
 {
     const Date now{1'700'000'000};
     struct Case {
@@ -99,14 +99,14 @@ TEST(FindingItemTest, AgeInDaysComesFromTheLastActivity)
     }
 }
 
-TEST(FindingItemTest, AgeOfAnExtremeDateIsClampedNotUndefined)
+TEST(FindingItemTest, ageOfAnExtremeDateIsClampedNotUndefined)
 {
     FindingItem item = itemAt("/x");
     item.modified = Date{-1.0e300};
     EXPECT_EQ(item.ageDays(Date{1.0e300}), std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(FindingItemTest, RoundTripsWithEveryFieldAndWithNone)
+TEST(FindingItemTest, roundTripsWithEveryFieldAndWithNone)
 {
     FindingItem full = itemAt("/Users/u/Library/Application Support/MobileSync/Backup/\xFF\xFE");
     full.modified = Date{1'600'000'000.5};
@@ -127,7 +127,7 @@ TEST(FindingItemTest, RoundTripsWithEveryFieldAndWithNone)
     EXPECT_EQ(json["status"], "measured");
 }
 
-TEST(FindingItemTest, DecodingRefusesMissingKeysAndUnknownStatus)
+TEST(FindingItemTest, decodingRefusesMissingKeysAndUnknownStatus)
 {
     const Json good = toJson(itemAt("/tmp/report.log"));
     for (const char* key :

@@ -153,6 +153,15 @@ TEST(FolderSizesTest, pathRules)
         {"Library/Containers/", "Library/Containers", {}, "Library"},
         {"library/containers/X", {}, {}, "library"},
         {"Documents/X", {}, {}, "Documents"},
+        // The base folders of a Linux home hold application data too.
+        {".cache", {}, {}, ".cache"},
+        {".cache/pip", ".cache", ".cache/pip", ".cache"},
+        {".cache/pip/http/0", ".cache", ".cache/pip", ".cache"},
+        {".config/Code/Cache", ".config", ".config/Code", ".config"},
+        {".local/share/Steam/steamapps", ".local/share", ".local/share/Steam", ".local"},
+        {".local/state/wireplumber", ".local/state", ".local/state/wireplumber", ".local"},
+        {".local/bin/tool", {}, {}, ".local"},
+        {".cachet/x", {}, {}, ".cachet"},
         {"/", {}, {}, "/"},
         {"", {}, {}, ""},
     };
@@ -189,6 +198,9 @@ TEST(FolderSizesTest, displayNames)
         {"Pictures/Work/rendered", {}, "rendered (in Work)"},
         {"Projects/Old", labels, "Old (in My Projects)"},
         {"Library/Caches", {}, "Caches (in Library)"},
+        {".cache/pip", {}, "~/.cache \u203A pip"},
+        {".local/share/Steam", {}, "~/.local/share \u203A Steam"},
+        {".local/share/Steam/steamapps", {}, "steamapps (in Steam)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

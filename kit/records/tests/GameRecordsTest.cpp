@@ -22,7 +22,7 @@ Item item(std::string id, GameLauncher launcher, Kind kind, std::string name)
         false};
 }
 
-TEST(GameLauncherTest, RawValuesAndTitles)
+TEST(GameLauncherTest, rawValuesAndTitles)
 {
     EXPECT_EQ(enumFromRawValue<GameLauncher>("crossOver"), GameLauncher::crossOver);
     EXPECT_EQ(enumFromRawValue<GameLauncher>("Steam"), std::nullopt);
@@ -41,7 +41,7 @@ TEST(GameLauncherTest, RawValuesAndTitles)
     EXPECT_EQ(title(GameLauncher::apps), "Games in your apps");
 }
 
-TEST(GameCatalogTest, PlaceDecoding)
+TEST(GameCatalogTest, placeDecoding)
 {
     struct Case {
         const char* name;
@@ -83,7 +83,7 @@ TEST(GameCatalogTest, PlaceDecoding)
               Json::parse(R"({"home":{"_0":"Library/Application Support/minecraft"}})"));
 }
 
-TEST(GameCatalogTest, ItemJsonForm)
+TEST(GameCatalogTest, itemJsonForm)
 {
     Item full = item("steam:570", GameLauncher::steam, Kind::game, "Dota 2");
     full.places.push_back(Place::outsideHome("/Volumes/Games/steamapps/common/dota 2 beta"));
@@ -108,7 +108,7 @@ TEST(GameCatalogTest, ItemJsonForm)
     EXPECT_TRUE(errorDecoding<Item>(scantest::with(json, "launcherBytes", -1).dump()));
 }
 
-TEST(GameCatalogTest, CatalogJsonForm)
+TEST(GameCatalogTest, catalogJsonForm)
 {
     GameCatalog catalog{
         {GameLauncher::minecraft, GameLauncher::steam},
@@ -130,7 +130,7 @@ TEST(GameCatalogTest, CatalogJsonForm)
     EXPECT_TRUE(errorDecoding<GameCatalog::OtherDrive>(R"({"launcher":"steam","driveName":"G"})"));
 }
 
-TEST(GameCatalogTest, CatalogOrder)
+TEST(GameCatalogTest, catalogOrder)
 {
     // Shuffled on purpose; the comment beside each expected position says why.
     std::vector<Item> items{
@@ -168,7 +168,7 @@ TEST(GameCatalogTest, CatalogOrder)
                    }));
 }
 
-TEST(GameFactsTest, FromCatalogAndLookup)
+TEST(GameFactsTest, fromCatalogAndLookup)
 {
     const GameCatalog empty{{GameLauncher::steam}, {}, {}};
     const GameFacts none = GameFacts::fromCatalog(empty);
@@ -196,7 +196,7 @@ TEST(GameFactsTest, FromCatalogAndLookup)
     EXPECT_EQ(facts.entry("STEAM:1"), nullptr);
 }
 
-TEST(GameFactsTest, DisagreesWithLauncher)
+TEST(GameFactsTest, disagreesWithLauncher)
 {
     struct Case {
         const char* name;
@@ -226,7 +226,7 @@ TEST(GameFactsTest, DisagreesWithLauncher)
     }
 }
 
-TEST(GameFactsTest, PathsToMeasure)
+TEST(GameFactsTest, pathsToMeasure)
 {
     Item steam = item("steam:570", GameLauncher::steam, Kind::game, "Dota 2");
     steam.places = {Place::outsideHome("/Volumes/Games/steamapps/common/dota"),
@@ -248,7 +248,7 @@ TEST(GameFactsTest, PathsToMeasure)
         (GameFacts::Entry{minecraft, std::nullopt, false}.pathsToMeasure("/home/u").empty()));
 }
 
-TEST(GameFactsTest, LibraryFolderShares)
+TEST(GameFactsTest, libraryFolderShares)
 {
     const auto withPlaces = [](std::string id, std::vector<Place> places,
                                std::optional<std::int64_t> bytes, bool couldntCheck) {
@@ -333,7 +333,7 @@ GameFacts sampleFacts()
     return facts;
 }
 
-TEST(GameFactsTest, JsonForm)
+TEST(GameFactsTest, jsonForm)
 {
     const GameFacts facts = sampleFacts();
     EXPECT_EQ(roundTrip(facts), facts);
@@ -360,7 +360,7 @@ TEST(GameFactsTest, JsonForm)
     EXPECT_TRUE(errorDecoding<GameFacts>(scantest::with(json, "changeLogEventID", -1).dump()));
 }
 
-TEST(SystemFactsTest, JsonForm)
+TEST(SystemFactsTest, jsonForm)
 {
     const SystemFacts nothing;
     EXPECT_EQ(jsonText(toJson(nothing)), "{}");
@@ -387,7 +387,7 @@ TEST(SystemFactsTest, JsonForm)
     EXPECT_TRUE(errorDecoding<SystemFacts>("[]"));
 }
 
-TEST(SystemFactsTest, FromScan)
+TEST(SystemFactsTest, fromScan)
 {
     GameFacts games;
     Item minecraft = item("minecraft", GameLauncher::minecraft, Kind::game, "Minecraft");

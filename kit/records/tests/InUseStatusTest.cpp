@@ -9,7 +9,7 @@ namespace {
 
 const TextLocale english{"en_US", "UTC"};
 
-TEST(InUseStatusTest, Texts)
+TEST(InUseStatusTest, texts)
 {
     struct Case {
         const char* name;
@@ -33,7 +33,7 @@ TEST(InUseStatusTest, Texts)
     EXPECT_EQ(InUseStatus(), InUseStatus::unknown());
 }
 
-TEST(InUseStatusTest, EqualityCoversTheCaseAndTheNamesInOrder)
+TEST(InUseStatusTest, equalityCoversTheCaseAndTheNamesInOrder)
 {
     EXPECT_EQ(InUseStatus::running({"A", "B"}), InUseStatus::running({"A", "B"}));
     EXPECT_NE(InUseStatus::running({"A", "B"}), InUseStatus::running({"B", "A"}));

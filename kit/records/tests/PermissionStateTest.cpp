@@ -8,7 +8,7 @@ namespace {
 using Status = PermissionStatus;
 using Tier = AccessTier;
 
-TEST(PermissionStateTest, EnabledTiers)
+TEST(PermissionStateTest, enabledTiers)
 {
     struct Case {
         const char* name;
@@ -45,7 +45,7 @@ TEST(PermissionStateTest, EnabledTiers)
     }
 }
 
-TEST(PermissionStateTest, InitialStateAndEquality)
+TEST(PermissionStateTest, initialStateAndEquality)
 {
     const PermissionState initial = PermissionState::initial();
     EXPECT_EQ(initial, (PermissionState{Status::unknown, Status::notRequested, false,
@@ -60,7 +60,7 @@ TEST(PermissionStateTest, InitialStateAndEquality)
     EXPECT_EQ(notified.enabledTiers(), initial.enabledTiers());
 }
 
-TEST(PermissionStatusTest, TitlesAndRawValues)
+TEST(PermissionStatusTest, titlesAndRawValues)
 {
     const std::pair<Status, const char*> titles[] = {
         {Status::granted, "Allowed"}, {Status::notGranted, "Not allowed"},

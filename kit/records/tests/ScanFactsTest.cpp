@@ -17,7 +17,7 @@ using scantest::roundTrip;
 using Tier = AccessTier;
 using Level = ScanCoverage::Level;
 
-TEST(ScanCoverageTest, Level)
+TEST(ScanCoverageTest, level)
 {
     struct Case {
         const char* name;
@@ -59,7 +59,7 @@ TEST(ScanCoverageTest, Level)
     }
 }
 
-TEST(ScanCoverageTest, ClassifiedFraction)
+TEST(ScanCoverageTest, classifiedFraction)
 {
     struct Case {
         const char* name;
@@ -83,7 +83,7 @@ TEST(ScanCoverageTest, ClassifiedFraction)
     }
 }
 
-TEST(ScanCoverageTest, LevelTextsAndRawValues)
+TEST(ScanCoverageTest, levelTextsAndRawValues)
 {
     EXPECT_EQ(title(Level::limited), "Limited coverage");
     EXPECT_EQ(title(Level::extended), "Extended coverage");
@@ -92,7 +92,7 @@ TEST(ScanCoverageTest, LevelTextsAndRawValues)
     EXPECT_FALSE(fromJson<Level>(Json("Full")));
 }
 
-TEST(ScanCoverageTest, JsonFormReadsTiersInAnyOrder)
+TEST(ScanCoverageTest, jsonFormReadsTiersInAnyOrder)
 {
     ScanCoverage coverage{{Tier::standard, Tier::appData, Tier::fullDiskAccess},
                           12,
@@ -127,7 +127,7 @@ TEST(ScanCoverageTest, JsonFormReadsTiersInAnyOrder)
     EXPECT_TRUE(errorDecoding<ScanCoverage>(scantest::with(good, "classifiedBytes", -1).dump()));
 }
 
-TEST(VolumeStatsTest, DerivedValues)
+TEST(VolumeStatsTest, derivedValues)
 {
     struct Case {
         const char* name;
@@ -155,7 +155,7 @@ TEST(VolumeStatsTest, DerivedValues)
     }
 }
 
-TEST(VolumeStatsTest, JsonForm)
+TEST(VolumeStatsTest, jsonForm)
 {
     const VolumeStats volume{"Macintosh HD",  500'000'000'000, 120'000'000'000,
                              150'000'000'000, 110'000'000'000, "APFS"};
@@ -176,7 +176,7 @@ TEST(VolumeStatsTest, JsonForm)
     EXPECT_TRUE(errorDecoding<VolumeStats>(scantest::with(good, "availableBytes", -1).dump()));
 }
 
-TEST(SystemInfoTest, DisplayVersionAndJsonForm)
+TEST(SystemInfoTest, displayVersionAndJsonForm)
 {
     const SystemInfo info{"15.1", "24B83", 15, 1, true};
     EXPECT_EQ(info.displayVersion(), "macOS 15.1");
@@ -189,9 +189,20 @@ TEST(SystemInfoTest, DisplayVersionAndJsonForm)
     EXPECT_TRUE(errorDecoding<SystemInfo>(scantest::without(toJson(info), "osBuild").dump()));
     EXPECT_TRUE(
         errorDecoding<SystemInfo>(scantest::with(toJson(info), "majorVersion", 1e12).dump()));
+
+    // A distribution has no macOS release and shows its own name.
+    const SystemInfo debian{"12", "6.1.0-18-amd64", 0, 0, false, "Debian GNU/Linux"};
+    EXPECT_FALSE(debian.hasMacOSVersion());
+    EXPECT_TRUE(info.hasMacOSVersion());
+    EXPECT_FALSE(toJson(info).contains("distributionName"));
+    EXPECT_EQ(debian.displayVersion(), "Debian GNU/Linux 12");
+    EXPECT_EQ(roundTrip(debian), debian);
+    SystemInfo rolling = debian;
+    rolling.osVersion.clear();
+    EXPECT_EQ(rolling.displayVersion(), "Debian GNU/Linux");
 }
 
-TEST(LocalSnapshotInfoTest, EveryKeyIsWrittenAndEveryKeyMayBeMissing)
+TEST(LocalSnapshotInfoTest, everyKeyIsWrittenAndEveryKeyMayBeMissing)
 {
     LocalSnapshotInfo info{{Date{1e9}, Date{1.1e9}}, 2, false};
     EXPECT_FALSE(info.isPreparingUpdate);
@@ -214,7 +225,7 @@ TEST(LocalSnapshotInfoTest, EveryKeyIsWrittenAndEveryKeyMayBeMissing)
     EXPECT_TRUE(errorDecoding<LocalSnapshotInfo>("[]"));
 }
 
-TEST(OSUpdateRecordTest, IdIsVersionAndWholeSecondsSince1970)
+TEST(OSUpdateRecordTest, idIsVersionAndWholeSecondsSince1970)
 {
     struct Case {
         double seconds;
@@ -237,7 +248,7 @@ TEST(OSUpdateRecordTest, IdIsVersionAndWholeSecondsSince1970)
         errorDecoding<OSUpdateRecord>(scantest::without(toJson(record), "displayName").dump()));
 }
 
-TEST(ScanProgressTest, ZeroAndNegativeZeroAreEqualAndHashAlike)
+TEST(ScanProgressTest, zeroAndNegativeZeroAreEqualAndHashAlike)
 {
     const ScanProgress positive{0.0, 1, 10, "Measuring your folders", 4096};
     const ScanProgress negative{-0.0, 1, 10, "Measuring your folders", 4096};

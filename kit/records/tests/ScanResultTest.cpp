@@ -29,7 +29,7 @@ ScanResult scanOf(std::vector<RuleScanResult> results,
     return scan;
 }
 
-TEST(ScanResultTest, CoverageCountsEachStatusWhereItBelongs)
+TEST(ScanResultTest, coverageCountsEachStatusWhereItBelongs)
 {
     // One result per status, plus recipes whose probe never counts as classified.
     ScanResult scan = scanOf(
@@ -59,7 +59,7 @@ TEST(ScanResultTest, CoverageCountsEachStatusWhereItBelongs)
     EXPECT_EQ(coverage.level(), ScanCoverage::Level::extended);
 }
 
-TEST(ScanResultTest, CoverageLevelFollowsTheScan)
+TEST(ScanResultTest, coverageLevelFollowsTheScan)
 {
     const std::set<AccessTier> fullAccess{AccessTier::standard, AccessTier::fullDiskAccess};
     struct Case {
@@ -86,7 +86,7 @@ TEST(ScanResultTest, CoverageLevelFollowsTheScan)
     }
 }
 
-TEST(ScanResultTest, WithoutVolumeFiguresThereIsNoUsedBytesOrFraction)
+TEST(ScanResultTest, withoutVolumeFiguresThereIsNoUsedBytesOrFraction)
 {
     const ScanResult scan = scanOf({ruleResult("a", Status::measured, 500)});
     const ScanCoverage coverage = scan.coverage();
@@ -94,7 +94,7 @@ TEST(ScanResultTest, WithoutVolumeFiguresThereIsNoUsedBytesOrFraction)
     EXPECT_FALSE(coverage.classifiedFraction());
 }
 
-TEST(ScanResultTest, ClassifiedBytesSaturate)
+TEST(ScanResultTest, classifiedBytesSaturate)
 {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     const ScanResult scan =
@@ -102,7 +102,7 @@ TEST(ScanResultTest, ClassifiedBytesSaturate)
     EXPECT_EQ(scan.classifiedBytes(), max);
 }
 
-TEST(ScanResultTest, ResultForAnIdIsTheFirstWithThatId)
+TEST(ScanResultTest, resultForAnIdIsTheFirstWithThatId)
 {
     const ScanResult scan =
         scanOf({ruleResult("a", Status::measured, 1), ruleResult("b", Status::measured, 2),
@@ -114,7 +114,7 @@ TEST(ScanResultTest, ResultForAnIdIsTheFirstWithThatId)
     EXPECT_EQ(scan.result("A"), nullptr);
 }
 
-TEST(ScanUpdateTest, CarriesEitherProgressOrTheResult)
+TEST(ScanUpdateTest, carriesEitherProgressOrTheResult)
 {
     const ScanUpdate progress =
         ScanUpdate::progress(ScanProgress{0.5, 1, 2, "Reading disk capacity", 10});

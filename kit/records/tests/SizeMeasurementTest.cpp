@@ -26,7 +26,7 @@ SizeMeasurement sample()
     return m;
 }
 
-TEST(SizeMeasurementTest, AddSumsCountsAndMergesOptionalFields)
+TEST(SizeMeasurementTest, addSumsCountsAndMergesOptionalFields)
 {
     struct Case {
         const char* name;
@@ -88,7 +88,7 @@ TEST(SizeMeasurementTest, AddSumsCountsAndMergesOptionalFields)
     }
 }
 
-TEST(SizeMeasurementTest, AddSaturatesInsteadOfWrapping)
+TEST(SizeMeasurementTest, addSaturatesInsteadOfWrapping)
 {
     SizeMeasurement big;
     big.logicalBytes = int64Max - 1;
@@ -111,7 +111,7 @@ TEST(SizeMeasurementTest, AddSaturatesInsteadOfWrapping)
     EXPECT_EQ(total.cloudOnlyBytes, int64Max);
 }
 
-TEST(SizeMeasurementTest, SubtractNeverGoesBelowZeroAndTouchesNothingElse)
+TEST(SizeMeasurementTest, subtractNeverGoesBelowZeroAndTouchesNothingElse)
 {
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST(SizeMeasurementTest, SubtractNeverGoesBelowZeroAndTouchesNothingElse)
     }
 }
 
-TEST(SizeMeasurementTest, CloneCandidateFraction)
+TEST(SizeMeasurementTest, cloneCandidateFraction)
 {
     EXPECT_EQ(SizeMeasurement::zero().cloneCandidateFraction(), 0.0);
     EXPECT_DOUBLE_EQ(sample().cloneCandidateFraction(), 0.25);
@@ -145,7 +145,7 @@ TEST(SizeMeasurementTest, CloneCandidateFraction)
     EXPECT_EQ(negative.cloneCandidateFraction(), 0.0);
 }
 
-TEST(SizeMeasurementTest, ZeroHasNoCountsAndNoOptionalFields)
+TEST(SizeMeasurementTest, zeroHasNoCountsAndNoOptionalFields)
 {
     const SizeMeasurement zero = SizeMeasurement::zero();
     EXPECT_EQ(zero, SizeMeasurement{});
@@ -154,7 +154,7 @@ TEST(SizeMeasurementTest, ZeroHasNoCountsAndNoOptionalFields)
                               "itemCount":0,"logicalBytes":0,"unreadableCount":0})"));
 }
 
-TEST(SizeMeasurementTest, RoundTripsWithAndWithoutOptionalFields)
+TEST(SizeMeasurementTest, roundTripsWithAndWithoutOptionalFields)
 {
     SizeMeasurement full = sample();
     full.newestModification = Date{1'700'000'000.25};
@@ -168,7 +168,7 @@ TEST(SizeMeasurementTest, RoundTripsWithAndWithoutOptionalFields)
     EXPECT_EQ(json["newestModification"], 1'700'000'000.25);
 }
 
-TEST(SizeMeasurementTest, DecodingRefusesMissingKeysAndBadCounts)
+TEST(SizeMeasurementTest, decodingRefusesMissingKeysAndBadCounts)
 {
     const Json good = toJson(sample());
     struct Case {

@@ -34,7 +34,7 @@ StorageSnapshot snapshotOf(std::initializer_list<RuleMeasurement> measurements)
     return snapshot;
 }
 
-TEST(StorageSnapshotTest, SumsByGroupCategoryAndOwner)
+TEST(StorageSnapshotTest, sumsByGroupCategoryAndOwner)
 {
     const StorageSnapshot snapshot = snapshotOf({
         measurement("app.data", Category::applicationData, "com.example.app", 100),
@@ -67,7 +67,7 @@ TEST(StorageSnapshotTest, SumsByGroupCategoryAndOwner)
     EXPECT_EQ(snapshot.usedBytes(), 600);
 }
 
-TEST(StorageSnapshotTest, EmptySnapshotAndLookups)
+TEST(StorageSnapshotTest, emptySnapshotAndLookups)
 {
     StorageSnapshot empty = snapshotOf({});
     for (auto group : allCases<DisplayGroup>()) {
@@ -85,7 +85,7 @@ TEST(StorageSnapshotTest, EmptySnapshotAndLookups)
     EXPECT_EQ(empty.usedBytes(), 0);
 }
 
-TEST(StorageSnapshotTest, SumsSaturate)
+TEST(StorageSnapshotTest, sumsSaturate)
 {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
     const StorageSnapshot snapshot = snapshotOf({
@@ -98,7 +98,7 @@ TEST(StorageSnapshotTest, SumsSaturate)
     EXPECT_EQ(snapshot.systemDataEstimate(), max);
 }
 
-TEST(StorageSnapshotTest, JsonRoundTrip)
+TEST(StorageSnapshotTest, jsonRoundTrip)
 {
     RuleMeasurement cloud =
         measurement("cloud", Category::cloudStorage, "com.apple.CloudDocs", 900);
@@ -126,7 +126,7 @@ TEST(StorageSnapshotTest, JsonRoundTrip)
     EXPECT_EQ(roundTrip(full), full);
 }
 
-TEST(StorageSnapshotTest, DecodingIsStrict)
+TEST(StorageSnapshotTest, decodingIsStrict)
 {
     const Json snapshot = toJson(snapshotOf({measurement("logs", Category::logs, "system", 50)}));
     for (const char* key :

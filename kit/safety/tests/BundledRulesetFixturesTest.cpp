@@ -20,11 +20,6 @@ namespace {
 // A made-up context: fixtures are judged on their text, nothing on disk.
 const PathContext fixtureContext{"/Users/tester", "/private/var/folders/kv/T", "/"};
 
-std::string lastComponent(const std::string& path)
-{
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 std::string parentOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -33,7 +28,7 @@ std::string parentOf(const std::string& path)
 
 bool excluded(const ClassificationRule& rule, const std::string& path)
 {
-    const auto name = lastComponent(path);
+    const std::string name(lastPathComponent(path));
     return std::any_of(
         rule.cleanup.excludeNames.begin(), rule.cleanup.excludeNames.end(),
         [&](const std::string& pattern) { return Wildcard::matches(name, pattern); });

@@ -35,7 +35,8 @@ constexpr unsigned otherUser = 1234;
 //   home/Library/Developer/Xcode/DerivedData/Project-abc
 //   home/Documents/notes.txt
 //   home/escape -> ../elsewhere            (a link on the way that leads out)
-//   home/.local/share/Trash/{files,info}, files/old.zip, files/folder/inner
+//   home/.local/share/Trash/{files,info}, files/old.zip, files/folder/inner,
+//       files/theirs.zip (another user's), info/old.zip.trashinfo
 //   elsewhere/com.example.app
 //   tmp/item, tmp/Documents, tmp/theirs/item (theirs: another user's),
 //   tmp/shared/item (shared: mode 0775)
@@ -54,6 +55,8 @@ protected:
         m_dir.makeFolder("home/.local/share/Trash/info");
         m_dir.writeFile("home/.local/share/Trash/files/old.zip", "zip");
         m_dir.writeFile("home/.local/share/Trash/files/folder/inner", "inner");
+        m_dir.writeFile("home/.local/share/Trash/files/theirs.zip", "theirs");
+        m_dir.writeFile("home/.local/share/Trash/info/old.zip.trashinfo", "[Trash Info]\n");
         m_dir.makeFolder("elsewhere/com.example.app");
         m_dir.makeFolder("tmp/item");
         m_dir.makeFolder("tmp/Documents");
@@ -121,7 +124,7 @@ protected:
 void expectError(const std::expected<ValidatedTarget, PathValidationError>& result, Kind kind)
 {
     ASSERT_FALSE(result.has_value()) << "validated " << result->url;
-    EXPECT_EQ(result.error(), PathValidationError{kind});
+    EXPECT_EQ(result.error().kind, kind);
 }
 
 FileIdentity identityAt(const std::string& path)
@@ -248,6 +251,24 @@ TEST_F(PathValidatorTest, theWalkRefusesMissingItemsAndEverySymbolicLink)
         expectError(validator().validateCleanupTarget(c.path, cachesRecipe()), c.expected);
         expectError(validator().validateCleanupTarget(c.path, anywhere), c.expected);
     }
+}
+
+TEST_F(PathValidatorTest, aLinkedFolderOnTheWayIsNamedAndTheLinkedItemIsBlamedOnlyForItself)
+{
+    // The folder named as the user knows it, under "~" inside the home folder.
+    fs::create_symlink("Library", path("home/lib"));
+    const auto throughFolder =
+        validator().validateCleanupTarget(path("home/lib/Caches/com.example.app"), cachesRecipe());
+    ASSERT_FALSE(throughFolder.has_value());
+    EXPECT_EQ(throughFolder.error(), PathValidationError::linkedFolder("~/lib"));
+    EXPECT_NE(throughFolder.error().description().find("~/lib"), std::string::npos)
+        << throughFolder.error().description();
+
+    const auto item =
+        validator().validateCleanupTarget(path("home/Library/Caches/link.app"), cachesRecipe());
+    ASSERT_FALSE(item.has_value());
+    EXPECT_EQ(item.error(), PathValidationError{Kind::isSymbolicLink});
+    EXPECT_NE(item.error().description(), throughFolder.error().description());
 }
 
 TEST_F(PathValidatorTest, theHomeFolderGivenThroughALinkIsReadThroughItsRealPath)
@@ -418,7 +439,7 @@ TEST_F(PathValidatorTest, reopeningRefusesAnItemSwappedForALinkOrAMovedFolder)
     EXPECT_EQ(target->reopen().error(), PathValidationError{Kind::changedSinceValidation});
     fs::remove_all(path("home/Library/Caches"));
     fs::create_symlink("OldCaches", path("home/Library/Caches"));
-    EXPECT_EQ(target->reopen().error(), PathValidationError{Kind::isSymbolicLink});
+    EXPECT_EQ(target->reopen().error().kind, Kind::isSymbolicLink);
 }
 
 TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDomain)
@@ -433,8 +454,7 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
     EXPECT_EQ(allowed->original.folder, identityAt(path("home/Library/Caches")));
 
     ASSERT_EQ(
-        ::chown(path("home/.local/share/Trash/files/folder/inner").c_str(), otherUser, otherUser),
-        0);
+        ::chown(path("home/.local/share/Trash/files/theirs.zip").c_str(), otherUser, otherUser), 0);
     struct Case {
         const char* name;
         std::string trashPath;
@@ -442,15 +462,19 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
         std::optional<Kind> expected;
     };
     const Case cases[] = {
-        {"deeper in the Trash, back into the temporary folder itself",
+        {"a trashed folder, back into the temporary folder itself",
          path("home/.local/share/Trash/files/folder"), path("tmp/folder"), std::nullopt},
+        {"inside a trashed folder", path("home/.local/share/Trash/files/folder/inner"), free,
+         Kind::outsideUserDomain},
+        {"the Trash's own record", path("home/.local/share/Trash/info/old.zip.trashinfo"), free,
+         Kind::outsideUserDomain},
         {"not in the Trash", path("home/Library/Caches/com.example.app"), free,
          Kind::outsideUserDomain},
         {"a Trash folder itself", path("home/.local/share/Trash/files"), free,
          Kind::outsideUserDomain},
         {"missing from the Trash", path("home/.local/share/Trash/files/gone"), free,
          Kind::doesNotExist},
-        {"another user's item", path("home/.local/share/Trash/files/folder/inner"), free,
+        {"another user's item", path("home/.local/share/Trash/files/theirs.zip"), free,
          Kind::notOwnedByUser},
         {"former location occupied", trashed, path("home/Library/Caches/com.example.app"),
          Kind::destinationExists},
@@ -469,7 +493,7 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
         const auto result = validator().validateRestore(c.trashPath, c.original);
         if (c.expected) {
             ASSERT_FALSE(result.has_value());
-            EXPECT_EQ(result.error(), PathValidationError{*c.expected});
+            EXPECT_EQ(result.error().kind, *c.expected);
         } else {
             EXPECT_TRUE(result.has_value()) << result.error().description();
         }

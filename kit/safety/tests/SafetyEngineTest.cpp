@@ -125,6 +125,27 @@ TEST(SafetyEngineTest, aRecipeVerifiedOnlyOnOlderSystemsLosesOneConfidenceStep)
     }
 }
 
+TEST(SafetyEngineTest, aSystemWithoutAMacOSReleaseMeetsEveryMinimumAndEveryVerifiedRelease)
+{
+    SystemInfo debian;
+    debian.osVersion = "12";
+    debian.distributionName = "Debian GNU/Linux";
+    const SafetyEngine engine{debian};
+    for (const char* minimum : {"14.0", "15.1", "99"}) {
+        ClassificationRule rule = trashRecipe();
+        rule.supported.macOS = minimum;
+        rule.supported.verifiedThrough = "1.0";
+        rule.personalData = PersonalData::none;
+        EXPECT_TRUE(engine.isSupported(rule)) << minimum;
+        const SafetyAssessment result =
+            engine.assess(rule, MeasurementStatus::measured, {}, {}, nullptr);
+        EXPECT_EQ(result.level, SafetyLevel::safe);
+        EXPECT_EQ(result.confidence, Confidence::high);
+        EXPECT_EQ(result.reasons, Reasons{definition(SafetyLevel::safe)});
+        EXPECT_TRUE(result.automaticCleanupAllowed);
+    }
+}
+
 TEST(SafetyEngineTest, personalDataRaisesOnlySafeAndRecoverableLevels)
 {
     const std::string likely = "It is likely to contain personal data, so it needs your review.";

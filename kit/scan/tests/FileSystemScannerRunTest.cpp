@@ -4,6 +4,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace korvane {
 namespace {
@@ -396,32 +397,42 @@ TEST(FileSystemScannerRunTest, cancellingInTheWindowFailsTheRunAndStopsTheFolder
     EXPECT_EQ(fixture.tools->calls().size(), 3u);
 }
 
-TEST(FileSystemScannerRunTest, aConsumerThatStopsReadingGetsNoFinishedUpdate)
+TEST(FileSystemScannerRunTest, aConsumerThatStopsReadingOrDropsTheStreamStopsTheScan)
 {
-    auto fixture = std::make_unique<SpiedFixture>();
-    fixture->changeLog->holdPositions();
-    fixture->environment.folderWaitLimit = std::chrono::seconds(0);
-    ScanRequest request = SpiedFixture::request(5);
-    request.measuresFolders = true;
-    std::shared_ptr<ProbeSpy> spy = fixture->spy;
-    std::shared_ptr<testing::FakeChangeLog> changeLog = fixture->changeLog;
-    std::weak_ptr<platform::FakeToolRunner> tools = fixture->tools;
+    for (const bool drops : {false, true}) {
+        SCOPED_TRACE(drops ? "the stream dropped" : "a stop while receiving");
+        auto fixture = std::make_unique<SpiedFixture>();
+        fixture->changeLog->holdPositions();
+        fixture->environment.folderWaitLimit = std::chrono::seconds(0);
+        ScanRequest request = SpiedFixture::request(5);
+        request.measuresFolders = true;
+        std::shared_ptr<ProbeSpy> spy = fixture->spy;
+        std::shared_ptr<testing::FakeChangeLog> changeLog = fixture->changeLog;
+        std::weak_ptr<platform::FakeToolRunner> tools = fixture->tools;
 
-    Channel<ScanUpdate> stream = fixture->scanner().scan(request);
-    const auto first = stream.receive();
-    ASSERT_TRUE(first.has_value());
-    EXPECT_FALSE(first->isFinished());
-    ASSERT_TRUE(spy->waitFor(3, 3));
+        auto stream = std::make_optional(fixture->scanner().scan(request));
+        const auto first = stream->receive();
+        ASSERT_TRUE(first.has_value());
+        EXPECT_FALSE(first->isFinished());
+        ASSERT_TRUE(spy->waitFor(3, 3));
 
-    std::stop_source consumer;
-    consumer.request_stop();
-    EXPECT_THROW(stream.receive(consumer.get_token()), CancellationError);
-    spy->release(5);
-    fixture.reset();
-    // The scan's thread ends (dropping the environment) once it has seen the stop.
-    ASSERT_TRUE(testing::waitUntilReleased(tools));
-    EXPECT_TRUE(changeLog->waitUntilStopped());
-    EXPECT_THROW(stream.receive(), CancellationError);
+        if (drops) {
+            stream.reset();
+        } else {
+            std::stop_source consumer;
+            consumer.request_stop();
+            EXPECT_THROW(stream->receive(consumer.get_token()), CancellationError);
+        }
+        spy->release(5);
+        fixture.reset();
+        // The scan's thread ends (dropping the environment) once it has seen the stop.
+        ASSERT_TRUE(testing::waitUntilReleased(tools));
+        EXPECT_TRUE(changeLog->waitUntilStopped());
+        EXPECT_EQ(spy->arrived(), 3) << "recipes went on being measured for no one";
+        if (stream) {
+            EXPECT_THROW(stream->receive(), CancellationError);
+        }
+    }
 }
 
 TEST(FileSystemScannerRunTest, spaceEstimatesFollowTheVolumeAndWhatWasExplained)

@@ -74,7 +74,9 @@ struct HomeFixture : ScanFixture {
 //   home/Documents/.hidden-file           counts in Documents
 //   home/Downloads/file.zip
 //   home/Music/song.mp3
-//   home/.config/app/settings             hidden: no part
+//   home/.config/app/settings             a base folder: a part like the Library's
+//   home/.local/share/Steam/data{,-link}  likewise; a file and its hard link
+//   home/.mozilla/profile                 hidden: no part
 //   home/Library/Caches/c                 Library itself is no part
 //   home/Library/Application Support/Same/data
 //   home/Library/Containers/com.example.app/Data/file
@@ -89,6 +91,10 @@ void buildHome(const HomeFixture& fixture)
     fixture.writeHomeFile("Downloads/file.zip", 9000);
     fixture.writeHomeFile("Music/song.mp3", 30'000);
     fixture.writeHomeFile(".config/app/settings", 100);
+    fixture.writeHomeFile(".local/share/Steam/data", 6000);
+    fs::create_hard_link(fixture.homePath(".local/share/Steam/data"),
+                         fixture.homePath(".local/share/Steam/data-link"));
+    fixture.writeHomeFile(".mozilla/profile", 200);
     fixture.writeHomeFile("Library/Caches/c", 100);
     fixture.writeHomeFile("Library/Application Support/Same/data", 4000);
     fixture.writeHomeFile("Library/Containers/com.example.app/Data/file", 8000);
@@ -112,10 +118,10 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         {"no tiers at all",
          {},
          {"Desktop", "Documents", "Downloads", "Library/Application Support", "Library/Containers",
-          "Library/Group Containers"}},
+          "Library/Group Containers", ".config", ".local/share"}},
         {"downloads and app data",
          {AccessTier::downloads, AccessTier::appData},
-         {"Desktop", "Documents", "Library/Application Support"}},
+         {"Desktop", "Documents", "Library/Application Support", ".config", ".local/share"}},
         {"everything", allTiers, {}},
     };
     for (const Case& test : cases) {
@@ -128,7 +134,9 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         }
         EXPECT_TRUE(sizes.bytes.contains("Music"));
         EXPECT_FALSE(sizes.bytes.contains("Library"));
-        EXPECT_FALSE(sizes.bytes.contains(".config"));
+        EXPECT_EQ(sizes.bytes.contains(".config"), test.tiers.contains(AccessTier::standard));
+        EXPECT_FALSE(sizes.bytes.contains(".local"));
+        EXPECT_FALSE(sizes.bytes.contains(".mozilla"));
         EXPECT_FALSE(sizes.bytes.contains("Library/Caches"));
     }
 }
@@ -148,6 +156,11 @@ TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
     EXPECT_FALSE(sizes.bytes.contains("Documents/Projects/src")) << "children are one unit";
     EXPECT_EQ(sizes.bytes.at("Library/Containers/com.example.app"),
               fixture.size("Library/Containers/com.example.app"));
+    // The base folders of a Linux home are measured as the Library's parts
+    // are, a hard-linked file once.
+    EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), fixture.size(".local/share/Steam/data"));
+    EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/Steam/data"));
+    EXPECT_EQ(sizes.bytes.at(".config/app"), fixture.size(".config/app"));
     EXPECT_EQ(sizes.eventID, 1u);
     EXPECT_EQ(sizes.journal, "journal-1");
     ASSERT_TRUE(sizes.ids.has_value());
@@ -375,14 +388,14 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
     HomeFixture fixture;
     buildHome(fixture);
     fixture.writeHomeFile("Documents/Projects/src/lib/x.cpp", 1000);
-    fixture.writeHomeFile(".config/app/x", 10);
+    fixture.writeHomeFile(".mozilla/app/x", 10);
     fs::create_directory_symlink(fixture.dir.path(), fixture.homePath("Music/up"));
 
     const std::vector<std::string> pinned{
         "Documents/Projects/src", // inside a part: measured
         "Documents/Projects",     // already a child: left as it is
         "Desktop/x",              // inside an unreadable part
-        ".config/app",            // in no part
+        ".mozilla/app",           // in no part
         "/etc",                   // absolute
         "",                       // the root itself
         "Documents/../Music",     // climbs
@@ -405,7 +418,7 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
                                                fixture.size("Documents/Other") +
                                                fixture.filesIn("Documents"))
         << "pinned sizes are not added to a part";
-    for (const char* refused : {"Desktop/x", ".config/app", "Music/up/root", "/etc"}) {
+    for (const char* refused : {"Desktop/x", ".mozilla/app", "Music/up/root", "/etc"}) {
         EXPECT_FALSE(sizes.bytes.contains(refused)) << refused;
     }
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -56,6 +57,19 @@ SizeMeasurement referenceMeasurement(const fs::path& root)
     }
     return expected;
 }
+
+// Every sizer test runs on one thread, two and eight (the parameter), with a
+// short check interval so that the walk shares its work from the start.
+class DirectorySizerTest : public ::testing::TestWithParam<int> {
+protected:
+    DirectorySizer sizer() const
+    {
+        return DirectorySizer{.cancellationCheckInterval = 2, .threadCount = GetParam()};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Threads, DirectorySizerTest, ::testing::Values(1, 2, 8),
+                         ::testing::PrintToStringParamName());
 
 void writeSparse(const fs::path& path, off_t size, std::initializer_list<off_t> dataAt)
 {
@@ -119,7 +133,7 @@ void buildFixture(const testing::TempDir& dir)
     setModified(dir / "tree/empty", 1'900'000'000);
 }
 
-TEST(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
+TEST_P(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
 {
     testing::TempDir dir;
     buildFixture(dir);
@@ -131,7 +145,7 @@ TEST(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
     ASSERT_EQ(expected.newestModification, Date::fromSecondsSince1970(1'900'000'000));
     ASSERT_LT(expected.allocatedBytes, expected.logicalBytes); // the sparse files
 
-    const auto measured = DirectorySizer{}.measure(dir / "tree");
+    const auto measured = sizer().measure(dir / "tree");
     ASSERT_TRUE(measured.has_value());
     EXPECT_EQ(*measured, expected);
     EXPECT_EQ(measured->cloneCandidateBytes, 0);
@@ -139,7 +153,7 @@ TEST(DirectorySizerTest, agreesWithAnIndependentCountOfTheSameTree)
     EXPECT_EQ(measured->unreadableCount, 0);
 }
 
-TEST(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
+TEST_P(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
 {
     testing::TempDir dir;
     buildFixture(dir);
@@ -170,31 +184,57 @@ TEST(DirectorySizerTest, whatIsMeasuredDependsOnWhatIsAtThePath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DirectorySizer{}.measure(c.path), c.expected);
+        EXPECT_EQ(sizer().measure(c.path), c.expected);
     }
 }
 
-TEST(DirectorySizerTest, aHardLinkedFileCountsOnceWithinOneMeasurement)
+TEST_P(DirectorySizerTest, aHardLinkedFileCountsOnceWithinOneMeasurement)
 {
     testing::TempDir dir;
     dir.writeFile("folder/one", std::string(8192, 'x'));
     fs::create_hard_link(dir / "folder/one", dir / "folder/two");
 
-    const auto folder = DirectorySizer{}.measure(dir / "folder");
+    const auto folder = sizer().measure(dir / "folder");
     ASSERT_TRUE(folder.has_value());
     EXPECT_EQ(folder->itemCount, 1);
     EXPECT_EQ(folder->hardLinksSkipped, 1);
     // On its own, the same file counts once and skips nothing.
-    const auto alone = DirectorySizer{}.measure(dir / "folder/two");
+    const auto alone = sizer().measure(dir / "folder/two");
     ASSERT_TRUE(alone.has_value());
     EXPECT_EQ(alone->itemCount, 1);
     EXPECT_EQ(alone->hardLinksSkipped, 0);
     EXPECT_EQ(alone->allocatedBytes, folder->allocatedBytes);
     // Nothing is remembered from one measurement to the next.
-    EXPECT_EQ(DirectorySizer{}.measure(dir / "folder"), folder);
+    EXPECT_EQ(sizer().measure(dir / "folder"), folder);
+
+    // Links from many folders, which the walk hands to different threads,
+    // still count the file once.
+    for (int i = 0; i < 12; ++i) {
+        const std::string sub = "folder/s" + std::to_string(i);
+        dir.writeFile(sub + "/own", std::string(4096 * (i + 1), 'o'));
+        fs::create_hard_link(dir / "folder/one", dir / (sub + "/link"));
+    }
+    const auto across = sizer().measure(dir / "folder");
+    ASSERT_TRUE(across.has_value());
+    EXPECT_EQ(*across, referenceMeasurement(dir / "folder"));
+    EXPECT_EQ(across->itemCount, 13);
+    EXPECT_EQ(across->hardLinksSkipped, 13);
 }
 
-TEST(DirectorySizerTest, cloudOnlyBytesComeFromFilesWithoutBlocksThatTheTestNames)
+TEST_P(DirectorySizerTest, anOpenFolderMeasuresLikeItsPath)
+{
+    testing::TempDir dir;
+    buildFixture(dir);
+    const int folder = ::open((dir / "tree").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int file = ::open((dir / "tree/plain.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(sizer().measureFolder(folder, dir / "tree"), sizer().measure(dir / "tree"));
+    EXPECT_EQ(sizer().measureFolder(file, dir / "tree/plain.txt"),
+              std::unexpected(SizerError::notFound));
+    ::close(folder);
+    ::close(file);
+}
+
+TEST_P(DirectorySizerTest, cloudOnlyBytesComeFromFilesWithoutBlocksThatTheTestNames)
 {
     testing::TempDir dir;
     writeSparse(dir / "folder/cloud.doc", 5'000'000, {});
@@ -202,12 +242,14 @@ TEST(DirectorySizerTest, cloudOnlyBytesComeFromFilesWithoutBlocksThatTheTestName
     writeSparse(dir / "other/sparse.img", 2'000'000, {});
 
     std::vector<std::string> asked;
-    DirectorySizer sizer;
-    sizer.isCloudOnly = [&asked](const std::string& path) {
+    std::mutex askedMutex;
+    DirectorySizer cloudSizer = sizer();
+    cloudSizer.isCloudOnly = [&](const std::string& path) {
+        const std::lock_guard lock(askedMutex);
         asked.push_back(path);
         return path.ends_with("cloud.doc");
     };
-    const auto measured = sizer.measure(dir / "folder");
+    const auto measured = cloudSizer.measure(dir / "folder");
     ASSERT_TRUE(measured.has_value());
     EXPECT_EQ(measured->cloudOnlyBytes, 5'000'000);
     EXPECT_EQ(measured->logicalBytes, 5'000'005);
@@ -217,8 +259,8 @@ TEST(DirectorySizerTest, cloudOnlyBytesComeFromFilesWithoutBlocksThatTheTestName
 
     // A sparse file the test does not call cloud-only leaves the field absent,
     // and so does the default test.
-    EXPECT_EQ(sizer.measure(dir / "other")->cloudOnlyBytes, std::nullopt);
-    EXPECT_EQ(DirectorySizer{}.measure(dir / "folder")->cloudOnlyBytes, std::nullopt);
+    EXPECT_EQ(cloudSizer.measure(dir / "other")->cloudOnlyBytes, std::nullopt);
+    EXPECT_EQ(sizer().measure(dir / "folder")->cloudOnlyBytes, std::nullopt);
 }
 
 // Every entry counts towards the interval: files, folders and links.
@@ -231,7 +273,7 @@ void makeEntries(const testing::TempDir& dir, const std::string& folder, int cou
     }
 }
 
-TEST(DirectorySizerTest, cancellationIsNoticedAtEntry2048AndNotBefore)
+TEST_P(DirectorySizerTest, cancellationIsNoticedAtEntry2048AndNotBefore)
 {
     testing::TempDir dir;
     makeEntries(dir, "a2047", 2047);
@@ -239,7 +281,7 @@ TEST(DirectorySizerTest, cancellationIsNoticedAtEntry2048AndNotBefore)
     makeEntries(dir, "a4096", 4096);
     std::stop_source cancelled;
     cancelled.request_stop();
-    const DirectorySizer sizer{.cancellationCheckInterval = 2048};
+    const DirectorySizer sizer{.cancellationCheckInterval = 2048, .threadCount = GetParam()};
 
     std::vector<std::int64_t> progress;
     const auto report = [&progress](std::int64_t bytes) { progress.push_back(bytes); };
@@ -273,7 +315,7 @@ std::string measurementText(const std::expected<SizeMeasurement, SizerError>& me
     return encodeJsonText(*measured);
 }
 
-TEST(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasured)
+TEST_P(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasured)
 {
     testing::TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
@@ -288,9 +330,9 @@ TEST(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasure
     ::chmod((dir / "tree/searchless").c_str(), 0444);
 
     const auto results = testing::runWithoutPrivileges([&] {
-        return measurementText(DirectorySizer{}.measure(dir / "tree")) + "\n" +
-               measurementText(DirectorySizer{}.measure(dir / "tree/locked")) + "\n" +
-               measurementText(DirectorySizer{}.measure(dir / "tree/searchless/one"));
+        return measurementText(sizer().measure(dir / "tree")) + "\n" +
+               measurementText(sizer().measure(dir / "tree/locked")) + "\n" +
+               measurementText(sizer().measure(dir / "tree/searchless/one"));
     });
     ASSERT_TRUE(results.has_value()) << "could not run as an unprivileged user";
     SizeMeasurement expected = referenceMeasurement(dir / "tree/open");
@@ -303,7 +345,7 @@ TEST(DirectorySizerTest, unreadableEntriesAreCountedAndTheirSiblingsStillMeasure
 //   tree/file             counted
 //   tree/mounted/         a tmpfs holding big.bin: not counted
 //   tree/again/           tree itself, bound here: not walked again
-TEST(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
+TEST_P(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
 {
     testing::TempDir dir;
     dir.writeFile("tree/file", std::string(12'000, 'f'));
@@ -324,8 +366,8 @@ TEST(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
             return written;
         },
         [&] {
-            return measurementText(DirectorySizer{}.measure(tree)) + "\n" +
-                   measurementText(DirectorySizer{}.measure(tree + "/mounted"));
+            return measurementText(sizer().measure(tree)) + "\n" +
+                   measurementText(sizer().measure(tree + "/mounted"));
         });
     if (!results) {
         GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";

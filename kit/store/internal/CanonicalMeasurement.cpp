@@ -99,8 +99,11 @@ private:
 
 } // namespace
 
-std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
+std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json, SharedTextPool* pool)
 {
+    const auto shared = [pool](std::string_view text) {
+        return pool ? pool->intern(text) : SharedText(text);
+    };
     enum Field : unsigned {
         allocatedBytes = 1u << 0,
         category = 1u << 1,
@@ -158,7 +161,7 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
                 read = true;
                 (field == ruleID    ? measurement.ruleID
                  : field == ownerID ? measurement.ownerID
-                                    : measurement.ownerName) = *text;
+                                    : measurement.ownerName) = shared(*text);
             }
         } else if (*key == "category") {
             field = category;
@@ -201,10 +204,10 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
                     }
                     measurement.subjects.reserve(count);
                     for (std::size_t i = 0; i < std::min(count, first.size()); ++i) {
-                        measurement.subjects.emplace_back(first[i]);
+                        measurement.subjects.push_back(shared(first[i]));
                     }
                     for (const auto text : more) {
-                        measurement.subjects.emplace_back(text);
+                        measurement.subjects.push_back(shared(text));
                     }
                 }
             }
@@ -223,12 +226,23 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json)
     return measurement;
 }
 
-std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view json)
+std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view json,
+                                                                SharedTextPool* pool)
 {
-    if (auto measurement = readCanonicalMeasurement(json)) {
+    if (auto measurement = readCanonicalMeasurement(json, pool)) {
         return std::move(*measurement);
     }
-    return decodeJsonText<RuleMeasurement>(json);
+    auto measurement = decodeJsonText<RuleMeasurement>(json);
+    if (measurement && pool) {
+        for (SharedText* text :
+             {&measurement->ruleID, &measurement->ownerID, &measurement->ownerName}) {
+            *text = pool->intern(text->str());
+        }
+        for (SharedText& subject : measurement->subjects) {
+            subject = pool->intern(subject.str());
+        }
+    }
+    return measurement;
 }
 
 } // namespace korvane::internal

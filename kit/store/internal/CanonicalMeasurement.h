@@ -10,6 +10,7 @@
 // valid. A text it accepts decodes to exactly what the codec gives.
 
 #include "records/RuleMeasurement.h"
+#include "support/SharedTextPool.h"
 
 #include <expected>
 #include <optional>
@@ -17,9 +18,13 @@
 
 namespace korvane::internal {
 
-std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json);
+// With a pool, the record's texts are the pool's shared ones.
+std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json,
+                                                        SharedTextPool* pool = nullptr);
 
-// The measurement in `json`: the fast reader's result, or else the codec's.
-std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view json);
+// The measurement in `json`: the fast reader's result, or else the codec's;
+// with a pool, its texts are the pool's either way.
+std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view json,
+                                                                SharedTextPool* pool = nullptr);
 
 } // namespace korvane::internal

@@ -22,14 +22,34 @@ HistoryDatabase::HistoryDatabase(SQLiteDatabase database, std::optional<std::str
 std::expected<HistoryDatabase, DatabaseError>
 HistoryDatabase::open(std::optional<std::string> filePath, std::chrono::milliseconds busyTimeout)
 {
+    // A later release may have laid the tables out differently, or kept a
+    // journal of another kind; adding our tables, writing rows or even
+    // switching the file to a write-ahead log could corrupt its history. So
+    // the version of an existing file is read first on a connection that
+    // cannot write, and a newer history keeps that connection.
+    struct stat status {};
+    if (filePath && ::stat(filePath->c_str(), &status) == 0) {
+        auto probe = SQLiteDatabase::open(*filePath, busyTimeout, SQLiteDatabase::Access::readOnly);
+        if (!probe) {
+            return std::unexpected(probe.error());
+        }
+        auto stored = HistorySchema::storedVersion(*probe);
+        if (!stored) {
+            return std::unexpected(stored.error());
+        }
+        if (*stored > HistorySchema::currentVersion) {
+            return HistoryDatabase(std::move(*probe), std::move(filePath), *stored);
+        }
+    }
+
     auto database = SQLiteDatabase::open(
         filePath ? *filePath : std::string(SQLiteDatabase::inMemoryPath), busyTimeout);
     if (!database) {
         return std::unexpected(database.error());
     }
 
-    // A later release may have laid the tables out differently; adding ours
-    // or writing rows could corrupt its history, so such a file is only read.
+    // Read again under this connection: another copy of a later release may
+    // have upgraded the file in between.
     auto stored = HistorySchema::storedVersion(*database);
     if (!stored) {
         return std::unexpected(stored.error());

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -169,6 +170,9 @@ private:
 
     std::expected<void, DatabaseError> reduceFolderSizes(std::int64_t beforeSnapshotID);
     std::expected<void, DatabaseError> deleteSnapshots(const std::vector<std::int64_t>& ids);
+    // The snapshots a read would leave out: their row or one of their
+    // measurements does not decode.
+    std::expected<std::set<std::int64_t>, DatabaseError> unreadableSnapshotIDs();
     std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
     snapshotsFrom(double lowerBound);
 

@@ -96,12 +96,15 @@ std::expected<void, DatabaseError> HistoryDatabase::thinDriveScans(Date now)
     if (auto writable = checkWritable(); !writable) {
         return writable;
     }
-    // No JSON is read, so damaged scan records never stop thinning.
+    // A scan that no longer decodes never stops thinning, but is kept only
+    // where no readable scan of its period is.
     std::vector<DatedRow> rows;
-    auto read = forEachRow("SELECT id, drive_id, date FROM drive_scans ORDER BY date ASC", {},
-                           [&](const SQLiteStatement& row) {
-                               rows.push_back(DatedRow{row.integer(0), row.text(1), row.real(2)});
-                           });
+    auto read =
+        forEachRow("SELECT id, drive_id, date, json FROM drive_scans ORDER BY date ASC", {},
+                   [&](const SQLiteStatement& row) {
+                       const bool readable = decodeJsonText<DriveScan>(row.textView(3)).has_value();
+                       rows.push_back(DatedRow{row.integer(0), row.text(1), row.real(2), readable});
+                   });
     if (!read) {
         return read;
     }

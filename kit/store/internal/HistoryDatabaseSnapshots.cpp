@@ -289,13 +289,18 @@ std::expected<void, DatabaseError> HistoryDatabase::compact(Date now)
         return drives;
     }
 
-    // Thinning needs only ids and dates, so rows whose records no longer
-    // decode are thinned like any other and never block it.
+    // Which rows can be read decides which one of a period survives; rows
+    // that no longer decode never block thinning.
+    auto unreadable = unreadableSnapshotIDs();
+    if (!unreadable) {
+        return std::unexpected(unreadable.error());
+    }
     std::vector<DatedRow> rows;
-    auto read = forEachRow("SELECT id, date FROM snapshots ORDER BY date ASC", {},
-                           [&](const SQLiteStatement& row) {
-                               rows.push_back(DatedRow{row.integer(0), std::string(), row.real(1)});
-                           });
+    auto read = forEachRow(
+        "SELECT id, date FROM snapshots ORDER BY date ASC", {}, [&](const SQLiteStatement& row) {
+            const std::int64_t id = row.integer(0);
+            rows.push_back(DatedRow{id, std::string(), row.real(1), !unreadable->contains(id)});
+        });
     if (!read) {
         return read;
     }
@@ -304,6 +309,35 @@ std::expected<void, DatabaseError> HistoryDatabase::compact(Date now)
         return {};
     }
     return transaction([&] { return deleteSnapshots(doomed); });
+}
+
+std::expected<std::set<std::int64_t>, DatabaseError> HistoryDatabase::unreadableSnapshotIDs()
+{
+    // The same test a read applies, without keeping what decodes.
+    std::set<std::int64_t> unreadable;
+    auto rows = forEachRow("SELECT id, volume_json, coverage_json FROM snapshots", {},
+                           [&](const SQLiteStatement& row) {
+                               if (!decodeJsonText<VolumeStats>(row.textView(1)) ||
+                                   !decodeJsonText<ScanCoverage>(row.textView(2))) {
+                                   unreadable.insert(row.integer(0));
+                               }
+                           });
+    if (!rows) {
+        return std::unexpected(rows.error());
+    }
+    MeasurementDecoder decoder([&](DecodedMeasurements&& batch) {
+        for (const auto& failure : batch.failures) {
+            unreadable.insert(failure.snapshotID);
+        }
+    });
+    auto measurements = forEachRow(
+        "SELECT snapshot_id, json FROM measurements", {},
+        [&](const SQLiteStatement& row) { decoder.add(row.integer(0), row.textView(1)); });
+    if (!measurements) {
+        return std::unexpected(measurements.error());
+    }
+    decoder.finish();
+    return unreadable;
 }
 
 std::expected<void, DatabaseError>

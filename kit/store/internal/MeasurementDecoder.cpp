@@ -48,7 +48,7 @@ void MeasurementDecoder::submit(bool onWorker)
 {
     m_submittedAny = true;
     if (!onWorker) {
-        m_sink(decode(m_batch));
+        m_sink(decode(m_batch, m_pool));
         m_batch.clear();
         return;
     }
@@ -60,8 +60,8 @@ void MeasurementDecoder::submit(bool onWorker)
     auto batch = std::make_shared<Batch>(std::move(m_batch));
     std::future<Decoded> decoding;
     try {
-        decoding = std::async(std::launch::async, [batch] {
-            DecodedMeasurements result = decode(*batch);
+        decoding = std::async(std::launch::async, [this, batch] {
+            DecodedMeasurements result = decode(*batch, m_pool);
             return Decoded{std::move(result), std::move(*batch)};
         });
     } catch (const std::system_error&) {
@@ -69,7 +69,7 @@ void MeasurementDecoder::submit(bool onWorker)
         while (!m_inFlight.empty()) {
             deliverOldest();
         }
-        m_sink(decode(*batch));
+        m_sink(decode(*batch, m_pool));
         m_batch = std::move(*batch);
         m_batch.clear();
         return;
@@ -99,7 +99,7 @@ void MeasurementDecoder::Batch::clear()
     ends.clear();
 }
 
-DecodedMeasurements MeasurementDecoder::decode(const Batch& batch)
+DecodedMeasurements MeasurementDecoder::decode(const Batch& batch, SharedTextPool& pool)
 {
     DecodedMeasurements decoded;
     const std::string_view texts = batch.texts;
@@ -108,7 +108,7 @@ DecodedMeasurements MeasurementDecoder::decode(const Batch& batch)
         const std::int64_t id = batch.snapshotIDs[row];
         const std::string_view json = texts.substr(begin, batch.ends[row] - begin);
         begin = batch.ends[row];
-        auto measurement = decodeMeasurement(json);
+        auto measurement = decodeMeasurement(json, &pool);
         if (!measurement) {
             decoded.failures.push_back({id, std::move(measurement.error())});
             continue;
@@ -119,7 +119,7 @@ DecodedMeasurements MeasurementDecoder::decode(const Batch& batch)
         // The rows of a snapshot come in recipe id order (the table's key),
         // so the end is the place to insert, in constant time.
         auto& measurements = decoded.runs.back().measurements;
-        std::string key = measurement->ruleID;
+        SharedText key = measurement->ruleID;
         measurements.insert_or_assign(measurements.end(), std::move(key), std::move(*measurement));
     }
     return decoded;

@@ -9,8 +9,12 @@
 // and gathered into per-snapshot maps on a worker, so that the allocating is
 // spread over cores. Results come back to the caller's thread in row order.
 // A read with no more rows than one batch is decoded on the caller's thread.
+// Every text of what one decoder hands over that repeats (recipe ids, owners,
+// subjects) is one shared text, so that a long history holds each once.
 
 #include "records/RuleMeasurement.h"
+#include "records/StorageSnapshot.h"
+#include "support/SharedTextPool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +33,7 @@ namespace korvane::internal {
 struct DecodedMeasurements {
     struct Run {
         std::int64_t snapshotID = 0;
-        std::map<std::string, RuleMeasurement> measurements; // by recipe id, the later row wins
+        RuleMeasurements measurements; // by recipe id, the later row wins
     };
     struct Failure {
         std::int64_t snapshotID = 0;
@@ -43,7 +47,11 @@ class MeasurementDecoder {
 public:
     using Sink = std::function<void(DecodedMeasurements&&)>;
 
-    static constexpr std::size_t defaultBatchRows = 4096;
+    // Small enough that the rows' texts waiting in batches (one per worker,
+    // plus the one filling and the spares) stay a few megabytes beside the
+    // records they decode to; large enough that starting a worker per batch
+    // costs little.
+    static constexpr std::size_t defaultBatchRows = 512;
 
     // `sink` gets every batch's result on the thread that calls add() and
     // finish(), in the order of the rows. `workers` of 0 or 1 decodes every
@@ -79,13 +87,16 @@ private:
         Batch batch; // handed back, to be filled again
     };
 
-    static DecodedMeasurements decode(const Batch& batch);
+    static DecodedMeasurements decode(const Batch& batch, SharedTextPool& pool);
     // Hands the current batch to a worker, or decodes it here, and starts the
     // next one in a spare buffer.
     void submit(bool onWorker);
     void deliverOldest();
 
     Sink m_sink;
+    // Shared by the workers; declared before the batches in flight, whose
+    // destruction waits for them.
+    SharedTextPool m_pool;
     unsigned m_workers;
     std::size_t m_batchRows;
     Batch m_batch;

@@ -132,6 +132,21 @@ TEST(DriveHistoryTest, thinningWorksPerDriveWithTheSnapshotAges)
     }
 }
 
+TEST(DriveHistoryTest, thinningKeepsTheReadableScanOfADay)
+{
+    TempDir temp;
+    const std::string path = (temp / "history.sqlite").string();
+    auto store = must(LocalStore::onDisk(path));
+    const DriveScan earlier = must(store->saveDriveScan(makeDriveScan("D", day(300.25))));
+    const DriveScan later = must(store->saveDriveScan(makeDriveScan("D", day(300.75))));
+    SQLiteDatabase raw = rawConnection(path);
+    must(raw.run("UPDATE drive_scans SET json = '[]' WHERE id = ?", {SQLValue::integer(later.id)}));
+
+    must(store->compact(day(340)));
+    EXPECT_EQ(must(store->rowCount(HistoryTable::driveScans)), 1);
+    EXPECT_EQ(idsOf(must(store->driveScans("D", std::nullopt)).value), std::vector{earlier.id});
+}
+
 TEST(DriveHistoryTest, forgettingADriveRemovesItAndItsScansOnly)
 {
     auto store = memoryStore();

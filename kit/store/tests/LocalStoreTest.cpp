@@ -6,11 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace korvane {
@@ -43,6 +47,57 @@ TEST(LocalStoreTest, onDiskCreatesPrivateFoldersAndFiles)
         EXPECT_EQ(modeOf(path.string() + suffix), 0600u);
     }
     EXPECT_EQ(store->schemaVersion(), HistorySchema::currentVersion);
+}
+
+TEST(LocalStoreTest, onDiskTightensAnExistingLooseHistoryButNeverThroughALink)
+{
+    TempDir temp;
+    const auto folder = temp.makeFolder("Korvane");
+    const std::string path = (folder / "history.sqlite").string();
+    must(LocalStore::onDisk(path));
+    // Another connection keeps the write-ahead log and shared memory there.
+    SQLiteDatabase other = rawConnection(path);
+    must(other.execute("CREATE TABLE IF NOT EXISTS t (x); INSERT INTO t VALUES (1);"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ASSERT_EQ(::chmod((path + suffix).c_str(), 0664), 0) << suffix;
+    }
+    // A file beside it that is not the history's keeps its mode.
+    const auto neighbour = temp.writeFile("Korvane/notes.txt", "x");
+    ASSERT_EQ(::chmod(neighbour.c_str(), 0644), 0);
+
+    must(LocalStore::onDisk(path));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_EQ(modeOf(path + suffix), 0600u);
+    }
+    EXPECT_EQ(modeOf(neighbour), 0644u);
+
+    // A history file that is a link, and a history folder that is a link:
+    // what they lead to is not touched.
+    const auto target = temp.writeFile("elsewhere/target.sqlite");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(target.parent_path().c_str(), 0755), 0);
+    const auto linkedFile = temp.makeFolder("linked-file") / "history.sqlite";
+    std::filesystem::create_symlink(target, linkedFile);
+    must(LocalStore::onDisk(linkedFile.string()));
+    EXPECT_EQ(modeOf(target), 0644u);
+    const auto linkedFolder = temp / "linked-folder";
+    std::filesystem::create_directory_symlink(target.parent_path(), linkedFolder);
+    must(LocalStore::onDisk((linkedFolder / "other.sqlite").string()));
+    EXPECT_EQ(modeOf(target.parent_path()), 0755u);
+
+    // Another user's history is left as it is (only root can set one up).
+    if (::geteuid() == 0) {
+        const auto foreign = temp.makeFolder("foreign");
+        const std::string foreignPath = (foreign / "history.sqlite").string();
+        must(LocalStore::onDisk(foreignPath));
+        ASSERT_EQ(::chmod(foreignPath.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(foreignPath.c_str(), 65534, 65534), 0);
+        must(LocalStore::onDisk(foreignPath));
+        EXPECT_EQ(modeOf(foreignPath), 0644u);
+    }
 }
 
 TEST(LocalStoreTest, onDiskFailsCleanlyWhenItsFolderCannotBeMade)
@@ -169,6 +224,40 @@ TEST(LocalStoreTest, historyOfANewerReleaseIsReadButNeverWritten)
     EXPECT_EQ(queryText(check, "SELECT COUNT(*) FROM receipts"), "1");
     EXPECT_EQ(queryText(check, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'drives'"), "0");
     EXPECT_EQ(queryText(check, "SELECT value FROM meta"), "7");
+}
+
+TEST(LocalStoreTest, aNewerHistoryWithARollbackJournalIsNeverWrittenNotEvenItsHeader)
+{
+    TempDir temp;
+    const auto path = temp / "history.sqlite";
+    {
+        // A later release's history, kept with a rollback journal.
+        SQLiteDatabase later = rawConnection(path.string());
+        must(later.execute("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                           "INSERT INTO meta VALUES ('schema_version', '9');"
+                           "CREATE TABLE receipts (id TEXT PRIMARY KEY, date REAL, json TEXT);"
+                           "PRAGMA journal_mode=DELETE;"));
+    }
+    const auto contents = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const std::string before = contents();
+    ASSERT_EQ(before.substr(18, 2), std::string("\x01\x01")); // rollback journal
+    const std::size_t checksum = std::hash<std::string>{}(before);
+
+    {
+        auto store = must(LocalStore::onDisk(path.string()));
+        EXPECT_TRUE(store->isReadOnly());
+        EXPECT_EQ(store->schemaVersion(), 9);
+        EXPECT_TRUE(must(store->receipts()).value.empty());
+        EXPECT_FALSE(store->saveReceipt(makeReceipt(1, day(19'000))).has_value());
+        EXPECT_FALSE(store->compact(day(30'000)).has_value());
+    }
+    EXPECT_EQ(std::hash<std::string>{}(contents()), checksum);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        EXPECT_FALSE(std::filesystem::exists(path.string() + suffix)) << suffix;
+    }
 }
 
 TEST(LocalStoreTest, aForeignFileIsReportedAsDamaged)

@@ -40,7 +40,7 @@ Row row(std::int64_t snapshotID, const std::string& ruleID, std::int64_t bytes)
 // Everything the decoder handed over, gathered the way the store does: per
 // snapshot, later rows over earlier ones, and each failure in row order.
 struct Gathered {
-    std::map<std::int64_t, std::map<std::string, RuleMeasurement>> bySnapshot;
+    std::map<std::int64_t, RuleMeasurements> bySnapshot;
     std::vector<std::int64_t> failedSnapshots;
     int batches = 0;
     bool allOnCallingThread = true;

@@ -255,11 +255,83 @@ TEST(SnapshotHistoryTest, unreadableRowsAreLeftOutAndReportedWithoutHidingTheRes
     EXPECT_EQ(latest.value, withoutFolders);
     EXPECT_EQ(latest.unreadable.size(), 2u); // the newest, then the folders of the one returned
 
-    // Thinning reads no records: unreadable rows are thinned like any other.
+    // Unreadable rows never block thinning, and never outlive the readable
+    // snapshot of their period: the week's survivor is the newest one that
+    // reads (its folder sizes are optional detail), not the newest row.
     must(store.compact(day(104 + 40)));
     EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 5);
     must(store.compact(day(104 + 400)));
+    EXPECT_EQ(idsOf(must(store.snapshots(std::nullopt)).value), std::vector{badFolders.id});
     EXPECT_EQ(must(store.rowCount(HistoryTable::snapshots)), 1);
+}
+
+TEST(SnapshotHistoryTest, thinningKeepsTheReadableSnapshotOfAPeriod)
+{
+    // Snapshots of one period (the day 40 days back, or a week 400 days back)
+    // with some of them damaged: the newest readable one survives; a period
+    // with none readable keeps its newest row.
+    const std::string badMeasurement =
+        "UPDATE measurements SET json = 'not json' WHERE snapshot_id = ? AND rule_id = 'rule.1'";
+    const std::string badVolume = "UPDATE snapshots SET volume_json = '{}' WHERE id = ?";
+    const std::string badFolders = "UPDATE folder_sizes SET json = '[]' WHERE snapshot_id = ?";
+    struct Case {
+        const char* name;
+        std::vector<double> days;        // ascending
+        std::vector<std::string> damage; // per snapshot; empty for none
+        double now;
+        std::vector<int> survivors; // indexes into days
+    };
+    const Case cases[] = {
+        {"the later one of a day has a damaged measurement",
+         {300.25, 300.75},
+         {"", badMeasurement},
+         340,
+         {0}},
+        {"the later one of a day has a damaged volume",
+         {300.25, 300.75},
+         {"", badVolume},
+         340,
+         {0}},
+        {"damaged folder sizes still read: the later one stays",
+         {300.25, 300.75},
+         {"", badFolders},
+         340,
+         {1}},
+        {"both damaged: the later row stays",
+         {300.25, 300.75},
+         {badVolume, badMeasurement},
+         340,
+         {1}},
+        {"a week whose newest rows are damaged keeps its newest readable one",
+         {301, 302, 303, 304},
+         {"", "", badMeasurement, badVolume},
+         700,
+         {1}},
+        {"a damaged row alone in its day stays", {300.5, 301.5}, {"", badMeasurement}, 340, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHistory history;
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < c.days.size(); ++i) {
+            StorageSnapshot snapshot = makeSnapshot(day(c.days[i]), 2);
+            snapshot.folders = fullFolders();
+            ids.push_back(must(history.store->saveSnapshot(snapshot)).id);
+            if (!c.damage[i].empty()) {
+                must(history.raw.run(c.damage[i], {SQLValue::integer(ids.back())}));
+            }
+        }
+        must(history.store->compact(day(c.now)));
+
+        std::vector<std::int64_t> expected;
+        for (int index : c.survivors) {
+            expected.push_back(ids[index]);
+        }
+        std::vector<std::int64_t> kept;
+        auto rows = must(history.raw.prepare("SELECT id FROM snapshots ORDER BY date"));
+        must(rows.forEachRow([&](const SQLiteStatement& row) { kept.push_back(row.integer(0)); }));
+        EXPECT_EQ(kept, expected);
+    }
 }
 
 TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
@@ -272,7 +344,8 @@ TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
     for (int i = 0; i < 30; ++i) {
         saved.push_back(must(history.store->saveSnapshot(makeSnapshot(day(200 + i), 150))));
     }
-    const std::int64_t straddling = saved[27].id; // rows 4,050 to 4,199 of 4,500
+    // Rows 4,050 to 4,199 of 4,500; a batch ends at row 4,096.
+    const std::int64_t straddling = saved[27].id;
     must(history.raw.run(
         "UPDATE measurements SET json = '[]' WHERE snapshot_id = ? AND rule_id = 'rule.99'",
         {SQLValue::integer(straddling)}));
@@ -284,6 +357,38 @@ TEST(SnapshotHistoryTest, aLongHistoryReadsWholeAcrossDecodingBatches)
     ASSERT_EQ(read.unreadable.size(), 1u);
     EXPECT_EQ(read.unreadable[0].table, HistoryTable::measurements);
     EXPECT_EQ(read.unreadable[0].key, std::to_string(straddling));
+}
+
+TEST(SnapshotHistoryTest, aLoadedHistoryHoldsEachRepeatedTextOnce)
+{
+    // Enough rows for several decoding batches on several threads; the
+    // subjects of the even recipes are plain text (read by the fast reader),
+    // those of the odd ones need the codec's escapes.
+    auto store = memoryStore();
+    for (int i = 0; i < 30; ++i) {
+        StorageSnapshot snapshot = makeSnapshot(day(200 + i), 150);
+        for (auto& [ruleID, measurement] : snapshot.measurements) {
+            if (measurement.itemCount % 2 == 0) {
+                measurement.subjects = {"/home/user/.cache/" + ruleID};
+            }
+        }
+        must(store->saveSnapshot(snapshot));
+    }
+    const auto read = must(store->snapshots(std::nullopt)).value;
+    ASSERT_EQ(read.size(), 30u);
+    const StorageSnapshot& first = read.front();
+    for (const StorageSnapshot& snapshot : {read[1], read.back()}) {
+        for (const auto& [ruleID, measurement] : snapshot.measurements) {
+            SCOPED_TRACE(ruleID.str());
+            const RuleMeasurement& earlier = first.measurements.at(ruleID);
+            EXPECT_TRUE(ruleID.sharesWith(measurement.ruleID)); // the key is no copy
+            EXPECT_TRUE(measurement.ruleID.sharesWith(earlier.ruleID));
+            EXPECT_TRUE(measurement.ownerID.sharesWith(earlier.ownerID));
+            EXPECT_TRUE(measurement.ownerName.sharesWith(earlier.ownerName));
+            ASSERT_EQ(measurement.subjects.size(), 1u);
+            EXPECT_TRUE(measurement.subjects[0].sharesWith(earlier.subjects[0]));
+        }
+    }
 }
 
 } // namespace

@@ -17,37 +17,41 @@ SystemInfoReader readerIn(const testing::TempDir& dir)
     return reader;
 }
 
-TEST(SystemInfoReaderTest, versionFromOSRelease)
+TEST(SystemInfoReaderTest, distributionAndVersionFromOSRelease)
 {
     struct Case {
         std::string_view name;
         std::string osRelease;
+        std::string distribution;
         std::string version;
-        int major;
-        int minor;
     };
     const Case cases[] = {
-        {"one number", "ID=debian\nVERSION_ID=\"12\"\n", "12.0", 12, 0},
-        {"two numbers", "VERSION_ID=22.04\n", "22.4", 22, 4},
-        {"patch above zero", "VERSION_ID='3.19.1'\n", "3.19.1", 3, 19},
-        {"patch zero", "VERSION_ID=\"14.5.0\"\n", "14.5", 14, 5},
-        {"twenty-six", "VERSION_ID=26.0.0\n", "26.0", 26, 0},
-        {"text after the numbers", "VERSION_ID=\"40.beta\"\n", "40.0", 40, 0},
-        {"not a number", "VERSION_ID=rolling\n", "0.0", 0, 0},
-        {"too large", "VERSION_ID=99999999999999999999\n", "0.0", 0, 0},
-        {"none", "ID=arch\n", "0.0", 0, 0},
-        {"comments and spaces", "# VERSION_ID=1\n  VERSION_ID=\"15.1.1\"  \r\n", "15.1.1", 15, 1},
-        {"later line wins", "VERSION_ID=1\nVERSION_ID=2\n", "2.0", 2, 0},
+        {"debian", "NAME=\"Debian GNU/Linux\"\nID=debian\nVERSION_ID=\"12\"\n", "Debian GNU/Linux",
+         "12"},
+        {"two numbers", "NAME=Ubuntu\nVERSION_ID=22.04\n", "Ubuntu", "22.04"},
+        {"single quotes", "NAME='Alpine Linux'\nVERSION_ID='3.19.1'\n", "Alpine Linux", "3.19.1"},
+        {"no version", "NAME=\"Arch Linux\"\nID=arch\n", "Arch Linux", ""},
+        {"no name", "VERSION_ID=40\n", "Linux", "40"},
+        {"empty name", "NAME=\nVERSION_ID=40\n", "Linux", "40"},
+        {"comments and spaces", "# NAME=x\n  NAME=\"Fedora Linux\"  \r\nVERSION_ID=\"40\"\n",
+         "Fedora Linux", "40"},
+        {"later line wins", "VERSION_ID=1\nVERSION_ID=2\n", "Linux", "2"},
+        {"escapes", "NAME=\"A \\\"B\\\" C\"\n", "A \"B\" C", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempDir dir;
         dir.writeFile("os-release", c.osRelease);
         const SystemInfo info = readerIn(dir).read();
+        EXPECT_EQ(info.distributionName, c.distribution);
         EXPECT_EQ(info.osVersion, c.version);
-        EXPECT_EQ(info.majorVersion, c.major);
-        EXPECT_EQ(info.minorVersion, c.minor);
+        // Never a macOS release, whatever the numbers look like.
+        EXPECT_FALSE(info.hasMacOSVersion());
+        EXPECT_EQ(info.majorVersion, 0);
+        EXPECT_EQ(info.minorVersion, 0);
     }
+    testing::TempDir missing;
+    EXPECT_EQ(readerIn(missing).read().displayVersion(), "Linux");
 }
 
 TEST(SystemInfoReaderTest, buildFromOSReleaseElseTheKernelElseUnknown)
@@ -61,11 +65,11 @@ TEST(SystemInfoReaderTest, buildFromOSReleaseElseTheKernelElseUnknown)
     // The second os-release location serves when the first is missing.
     dir.writeFile("usr-os-release", "VERSION_ID=12\nBUILD_ID=\"20240210\"\n");
     EXPECT_EQ(readerIn(dir).read().osBuild, "20240210");
-    EXPECT_EQ(readerIn(dir).read().osVersion, "12.0");
+    EXPECT_EQ(readerIn(dir).read().osVersion, "12");
 
     dir.writeFile("os-release", "VERSION_ID=13\nBUILD_ID=\n");
     EXPECT_EQ(readerIn(dir).read().osBuild, "6.1.0-18-amd64");
-    EXPECT_EQ(readerIn(dir).read().osVersion, "13.0");
+    EXPECT_EQ(readerIn(dir).read().osVersion, "13");
 }
 
 TEST(SystemInfoReaderTest, appleSiliconFromTheDeviceTree)
@@ -113,7 +117,9 @@ TEST(SystemInfoReaderTest, liveFilesGiveAPlausibleAnswer)
 {
     // The machine's own files: whatever they hold, the reading is complete.
     const SystemInfo info = SystemInfoReader{}.read();
-    EXPECT_FALSE(info.osVersion.empty());
+    ASSERT_TRUE(info.distributionName);
+    EXPECT_FALSE(info.distributionName->empty());
+    EXPECT_FALSE(info.hasMacOSVersion());
     EXPECT_FALSE(info.osBuild.empty());
     EXPECT_TRUE(info.isAppleSilicon.has_value());
     const auto boot = SystemInfoReader{}.bootTime();

@@ -23,7 +23,7 @@ class ByteFormatTest : public ::testing::Test {
     CatalogueGuard m_english{"en"};
 };
 
-TEST_F(ByteFormatTest, SizeText)
+TEST_F(ByteFormatTest, sizeText)
 {
     struct Case {
         std::int64_t bytes;
@@ -56,7 +56,7 @@ TEST_F(ByteFormatTest, SizeText)
     }
 }
 
-TEST_F(ByteFormatTest, NumbersFollowTheLocale)
+TEST_F(ByteFormatTest, numbersFollowTheLocale)
 {
     const TextLocale german{"de_DE", "Europe/Berlin"};
     EXPECT_EQ(ByteFormat::string(1'500, german), "1,5 KB");
@@ -64,7 +64,7 @@ TEST_F(ByteFormatTest, NumbersFollowTheLocale)
     EXPECT_EQ(ByteFormat::signed_(-1'500, german), minus + "1,5 KB");
 }
 
-TEST_F(ByteFormatTest, WordsComeFromTheCatalogue)
+TEST_F(ByteFormatTest, wordsComeFromTheCatalogue)
 {
     CatalogueGuard german("de", R"({"Localizable": {
         "%@ KB": "%@ kB",
@@ -80,13 +80,16 @@ TEST_F(ByteFormatTest, WordsComeFromTheCatalogue)
     EXPECT_EQ(ByteFormat::total(0, false, locale), "Größe unbekannt");
 }
 
-TEST_F(ByteFormatTest, SignedEstimateAndTotal)
+TEST_F(ByteFormatTest, signedEstimateAndTotal)
 {
     EXPECT_EQ(ByteFormat::signed_(1'500, english), "+1.5 KB");
     EXPECT_EQ(ByteFormat::signed_(-1'500, english), minus + "1.5 KB");
     EXPECT_EQ(ByteFormat::signed_(0, english), "0 KB");
     EXPECT_EQ(ByteFormat::signed_(-500, english), minus + "500 bytes");
     EXPECT_EQ(ByteFormat::signed_(int64Min, english), minus + "9,223,372 TB");
+    EXPECT_EQ(ByteFormat::sizeOfChange(-1'500, english), "1.5 KB");
+    EXPECT_EQ(ByteFormat::sizeOfChange(1'500, english), "1.5 KB");
+    EXPECT_EQ(ByteFormat::sizeOfChange(int64Min, english), "9,223,372 TB");
 
     EXPECT_EQ(ByteFormat::estimate(4'200'000'000, english), "About 4.2 GB");
 
@@ -97,7 +100,7 @@ TEST_F(ByteFormatTest, SignedEstimateAndTotal)
     EXPECT_EQ(ByteFormat::total(-1'500, true, english), "-1.5 KB");
 }
 
-TEST_F(ByteFormatTest, ConversionsOfDecimalUnits)
+TEST_F(ByteFormatTest, conversionsOfDecimalUnits)
 {
     EXPECT_DOUBLE_EQ(ByteFormat::gigabytes(2'500'000'000), 2.5);
     EXPECT_DOUBLE_EQ(ByteFormat::gigabytes(int64Min), -9223372036.854775808);
@@ -125,7 +128,7 @@ TEST_F(ByteFormatTest, ConversionsOfDecimalUnits)
     }
 }
 
-TEST_F(ByteFormatTest, BreakdownPartsAddUpToTheTotal)
+TEST_F(ByteFormatTest, breakdownPartsAddUpToTheTotal)
 {
     struct Case {
         const char* name;

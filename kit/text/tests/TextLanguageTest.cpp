@@ -13,7 +13,7 @@ using testing::CatalogueGuard;
 
 using Names = std::vector<std::string>;
 
-TEST(TextLanguageTest, LowercasingOfCommonNounsByLanguage)
+TEST(TextLanguageTest, lowercasingOfCommonNounsByLanguage)
 {
     struct Case {
         const char* code;
@@ -28,7 +28,7 @@ TEST(TextLanguageTest, LowercasingOfCommonNounsByLanguage)
     }
 }
 
-TEST(TextLanguageTest, CodeIsTheCataloguesLanguage)
+TEST(TextLanguageTest, codeIsTheCataloguesLanguage)
 {
     {
         CatalogueGuard none("");
@@ -46,7 +46,7 @@ TEST(TextLanguageTest, CodeIsTheCataloguesLanguage)
     }
 }
 
-TEST(TextLanguageTest, ListsInEnglish)
+TEST(TextLanguageTest, listsInEnglish)
 {
     CatalogueGuard english("en");
     struct Case {
@@ -82,7 +82,7 @@ TEST(TextLanguageTest, ListsInEnglish)
     EXPECT_EQ(TextLanguage::shortList(Names{"Photos"}, 1), "Photos \u00b7 and 1 more");
 }
 
-TEST(TextLanguageTest, ListsUseTheCatalogue)
+TEST(TextLanguageTest, listsUseTheCatalogue)
 {
     CatalogueGuard german("de", R"({"Localizable": {
         "%@ and %@": "%@ und %@",

@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-TEST(WildcardTest, Matches)
+TEST(WildcardTest, matches)
 {
     struct Case {
         const char* name;

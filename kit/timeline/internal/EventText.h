@@ -2,6 +2,7 @@
 
 // Small pieces shared by the events of What Changed.
 
+#include "records/StorageSnapshot.h"
 #include "support/Date.h"
 
 #include <cstdint>
@@ -13,6 +14,11 @@ namespace korvane::internal {
 // before 1970); dates beyond the 64-bit range stop at its limits. Event ids
 // carry it so that equal inputs give equal ids.
 std::string secondsText(Date date);
+
+// What ties an event to the snapshot it is dated at: secondsText() of its
+// date and, once the snapshot is saved, "@" and its row number, so that two
+// scans within one second never share an event id.
+std::string snapshotText(const StorageSnapshot& snapshot);
 
 // The magnitude of `bytes` is at least `threshold`; always true for a
 // threshold of 0 or less. Defined for every value, the most negative included.

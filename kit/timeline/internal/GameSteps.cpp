@@ -40,7 +40,7 @@ std::optional<StorageEvent> gameEvent(const TimelineEngine& engine, const GameSt
 {
     const GameCatalog::Item& item = change.entry.item;
     const std::string label = labelOf(item);
-    const std::string size = ByteFormat::string(clampedMagnitude(magnitude(change.bytes)));
+    const std::string size = ByteFormat::sizeOfChange(change.bytes);
     std::string title;
     std::string_view prefix;
     switch (change.kind) {
@@ -71,7 +71,7 @@ std::optional<StorageEvent> gameEvent(const TimelineEngine& engine, const GameSt
     const bool likelyUpdate = change.bytes > 0 && change.likelyUpdate;
 
     StorageEvent event;
-    event.id = std::string(prefix) + secondsText(newer.date) + "-" + item.id;
+    event.id = std::string(prefix) + snapshotText(newer) + "-" + item.id;
     event.date = newer.date;
     event.kind = StorageEvent::Kind::folderChange;
     event.title = std::move(title);

@@ -11,7 +11,7 @@ namespace {
 
 using namespace korvane::testing;
 
-TEST(AppsTotalTest, CountsOnlyApplicationsTheUserInstalled)
+TEST(AppsTotalTest, countsOnlyApplicationsTheUserInstalled)
 {
     struct Application {
         std::int64_t applicationBytes;

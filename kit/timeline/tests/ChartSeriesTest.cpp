@@ -41,7 +41,7 @@ std::vector<int> range(int from, int to, int step = 1)
     return values;
 }
 
-TEST(ChartSeriesTest, SamplingKeepsTheNewestPoint)
+TEST(ChartSeriesTest, samplingKeepsTheNewestPoint)
 {
     std::vector<int> evens = range(0, 358, 2);
     evens.push_back(359);
@@ -70,7 +70,7 @@ TEST(ChartSeriesTest, SamplingKeepsTheNewestPoint)
     }
 }
 
-TEST(ChartSeriesTest, TheRangeStartsAtItsCutOff)
+TEST(ChartSeriesTest, theRangeStartsAtItsCutOff)
 {
     const double now = start + 30 * day;
     // Newest first on purpose: the series sorts.
@@ -86,7 +86,7 @@ TEST(ChartSeriesTest, TheRangeStartsAtItsCutOff)
     EXPECT_EQ(points.back().date, at(now));
 }
 
-TEST(ChartSeriesTest, GroupsAndTheUnexplainedRemainder)
+TEST(ChartSeriesTest, groupsAndTheUnexplainedRemainder)
 {
     StorageSnapshot value =
         snapshot(start, 20 * GB,
@@ -109,7 +109,7 @@ TEST(ChartSeriesTest, GroupsAndTheUnexplainedRemainder)
     EXPECT_EQ(p.groupBytes.at(DisplayGroup::unclassified), 0);
 }
 
-TEST(ChartSeriesTest, SystemFactsMoveKnownSystemDataOutOfTheRemainder)
+TEST(ChartSeriesTest, systemFactsMoveKnownSystemDataOutOfTheRemainder)
 {
     struct Case {
         const char* name;
@@ -137,7 +137,7 @@ TEST(ChartSeriesTest, SystemFactsMoveKnownSystemDataOutOfTheRemainder)
     }
 }
 
-TEST(ChartSeriesTest, PlacesNotCheckedAndPinnedFolders)
+TEST(ChartSeriesTest, placesNotCheckedAndPinnedFolders)
 {
     TimelineEngine pinned = engine;
     pinned.pinnedFolders = {"Movies/Edits", "Documents/Work", "Missing"};

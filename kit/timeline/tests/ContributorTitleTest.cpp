@@ -20,7 +20,7 @@ ClassificationRule owned(std::string id, std::string title, std::string ownerNam
     return value;
 }
 
-TEST(ContributorTitleTest, AnAppsRecipeNamesTheAppUnlessItsTitleDoes)
+TEST(ContributorTitleTest, anAppsRecipeNamesTheAppUnlessItsTitleDoes)
 {
     using Kind = StorageOwner::Kind;
     const std::vector<ClassificationRule> rules{
@@ -55,7 +55,7 @@ TEST(ContributorTitleTest, AnAppsRecipeNamesTheAppUnlessItsTitleDoes)
     }
 }
 
-TEST(ContributorTitleTest, UnknownRecipesFallBackToTheMeasurementThenTheID)
+TEST(ContributorTitleTest, unknownRecipesFallBackToTheMeasurementThenTheID)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     const StorageSnapshot latest =
@@ -65,7 +65,7 @@ TEST(ContributorTitleTest, UnknownRecipesFallBackToTheMeasurementThenTheID)
     EXPECT_EQ(contributorTitle(engine, "other", &latest), "other");
 }
 
-TEST(ContributorTitleTest, LoweringAfterAName)
+TEST(ContributorTitleTest, loweringAfterAName)
 {
     struct Case {
         const char* title;

@@ -43,7 +43,7 @@ RuleMeasurement sized(std::string id, std::int64_t bytes, bool carried = false)
     return measurement(std::move(id), StorageCategory::userFiles, bytes, carried);
 }
 
-TEST(CoverageEventsTest, CoverageChangesAtTheirIndices)
+TEST(CoverageEventsTest, coverageChangesAtTheirIndices)
 {
     const std::set<AccessTier> tiers{AccessTier::standard};
     const std::vector<StorageSnapshot> snapshots{
@@ -67,7 +67,7 @@ TEST(CoverageEventsTest, CoverageChangesAtTheirIndices)
     EXPECT_EQ(changes, expected);
 }
 
-TEST(CoverageEventsTest, NotCheckedCausesAndDetails)
+TEST(CoverageEventsTest, notCheckedCausesAndDetails)
 {
     const std::set<AccessTier> all{AccessTier::standard, AccessTier::downloads, AccessTier::appData,
                                    AccessTier::fullDiskAccess};
@@ -141,7 +141,7 @@ TEST(CoverageEventsTest, NotCheckedCausesAndDetails)
     }
 }
 
-TEST(CoverageEventsTest, TitlesCountThePlaces)
+TEST(CoverageEventsTest, titlesCountThePlaces)
 {
     const StorageSnapshot older = scan(start, {});
     const StorageSnapshot newer = scan(start + day, {});
@@ -164,7 +164,7 @@ TEST(CoverageEventsTest, TitlesCountThePlaces)
               "counted as growth or cleanup.");
 }
 
-TEST(CoverageEventsTest, NewlyMeasuredFromTheGroupThreshold)
+TEST(CoverageEventsTest, newlyMeasuredFromTheGroupThreshold)
 {
     const StorageSnapshot newer = scan(start + day, {});
     EXPECT_FALSE(newlyMeasuredEvent(engine, {{"a", 600 * MB}, {"b", 400 * MB - 1}}, {}, newer));
@@ -180,7 +180,7 @@ TEST(CoverageEventsTest, NewlyMeasuredFromTheGroupThreshold)
         newlyMeasuredEvent(engine, {{"a", 600 * MB}, {"b", 400 * MB}}, {{"b", 400 * MB}}, newer));
 }
 
-TEST(CoverageEventsTest, TheBaselineSentence)
+TEST(CoverageEventsTest, theBaselineSentence)
 {
     EXPECT_EQ(coverageSentence(142, ScanCoverage::Level::full),
               "Korvane measured 142 locations with full coverage.");

@@ -76,7 +76,7 @@ std::vector<StorageEvent> eventsOf(std::span<const StorageSnapshot> snapshots,
     return events(engine, sources, at(now));
 }
 
-TEST(EventListTest, WithoutSnapshots)
+TEST(EventListTest, withoutSnapshots)
 {
     EXPECT_TRUE(eventsOf({}).empty());
     const std::vector<OSUpdateRecord> updates{{at(start - day), "15.1", "macOS Sequoia 15.1"},
@@ -89,7 +89,7 @@ TEST(EventListTest, WithoutSnapshots)
     EXPECT_EQ(events[0].detail, "Recorded in the macOS installation history.");
 }
 
-TEST(EventListTest, TheBaselineSaysHowFarTheFirstScanReached)
+TEST(EventListTest, theBaselineSaysHowFarTheFirstScanReached)
 {
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST(EventListTest, TheBaselineSaysHowFarTheFirstScanReached)
     }
 }
 
-TEST(EventListTest, ABuildChangeWithoutAnUpdateAroundIt)
+TEST(EventListTest, aBuildChangeWithoutAnUpdateAroundIt)
 {
     struct Case {
         const char* name;
@@ -180,7 +180,7 @@ TEST(EventListTest, ABuildChangeWithoutAnUpdateAroundIt)
     }
 }
 
-TEST(EventListTest, IdsStayUniqueWhenABuildReturnsAndUpdatesRepeat)
+TEST(EventListTest, idsStayUniqueWhenABuildReturnsAndUpdatesRepeat)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(start, 100 * GB, {}, "A"), scan(start + 10 * day, 100 * GB, {}, "B"),
@@ -197,7 +197,62 @@ TEST(EventListTest, IdsStayUniqueWhenABuildReturnsAndUpdatesRepeat)
         std::ranges::count_if(ids, [](const std::string& id) { return id.starts_with("os-"); }), 1);
 }
 
-TEST(EventListTest, CleanupReceipts)
+TEST(EventListTest, idsStayUniqueWhenTwoScansFallInOneSecond)
+{
+    // Saved scans 0.2 s apart that each grow the build products, change the
+    // build and the used space nothing explains.
+    std::vector<StorageSnapshot> snapshots{
+        scan(start, 100 * GB, {sized("derived", 10 * GB)}, "A"),
+        scan(start + day, 130 * GB, {sized("derived", 15 * GB)}, "B"),
+        scan(start + day + 0.2, 160 * GB, {sized("derived", 20 * GB)}, "A"),
+    };
+    for (std::size_t i = 0; i < snapshots.size(); ++i) {
+        snapshots[i].id = static_cast<std::int64_t>(i) + 1;
+    }
+    const auto ids = idsOf(eventsOf(snapshots));
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size())
+        << ::testing::PrintToString(ids);
+    EXPECT_EQ(std::ranges::count_if(
+                  ids, [](const std::string& id) { return id.starts_with("developerData-"); }),
+              2);
+    EXPECT_NE(std::ranges::find(ids, "developerData-1700086400@2"), ids.end());
+    EXPECT_NE(std::ranges::find(ids, "developerData-1700086400@3"), ids.end());
+}
+
+TEST(EventListTest, aPlaceMeasuredForTheFirstTimeIsNotAlsoGrowthElsewhere)
+{
+    struct Case {
+        const char* name;
+        std::int64_t usedAfter;
+        std::optional<std::string> unattributedTitle;
+    };
+    const Case cases[] = {
+        {"used space grew by the new place", 160 * GB, std::nullopt},
+        {"and by 5 GB more", 165 * GB, "Used storage grew 5 GB elsewhere on your Mac"},
+        {"the place existed before", 100 * GB, std::nullopt},
+        {"and 5 GB went elsewhere", 95 * GB, "Used storage shrank 5 GB elsewhere on your Mac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<StorageSnapshot> snapshots{
+            scan(start, 100 * GB, {sized("docs", 4 * GB)}),
+            scan(start + day, c.usedAfter, {sized("docs", 4 * GB), sized("derived", 60 * GB)}),
+        };
+        std::vector<std::string> titles;
+        std::optional<std::string> unattributed;
+        for (const StorageEvent& event : eventsOf(snapshots)) {
+            titles.push_back(event.title);
+            if (event.kind == Kind::unattributed) {
+                unattributed = event.title;
+            }
+        }
+        EXPECT_EQ(std::ranges::count(titles, "Korvane can now measure 1 more location"), 1)
+            << ::testing::PrintToString(titles);
+        EXPECT_EQ(unattributed, c.unattributedTitle) << ::testing::PrintToString(titles);
+    }
+}
+
+TEST(EventListTest, cleanupReceipts)
 {
     using Status = CleanupReceipt::Status;
     const auto receipt = [](Status status, std::int64_t expected,
@@ -257,7 +312,7 @@ TEST(EventListTest, CleanupReceipts)
     }
 }
 
-TEST(EventListTest, StorageLimitsResolvedOrNot)
+TEST(EventListTest, storageLimitsResolvedOrNot)
 {
     BudgetViolation open;
     open.id = uuid(2);
@@ -284,7 +339,7 @@ TEST(EventListTest, StorageLimitsResolvedOrNot)
     EXPECT_EQ(events[1].detail, "Measured 120 GB.");
 }
 
-TEST(EventListTest, OrderOfEventsOnOneDate)
+TEST(EventListTest, orderOfEventsOnOneDate)
 {
     // At the second snapshot: the step's group event, then the build change,
     // then the regrowth found there; the removal finished at the same moment.
@@ -320,7 +375,7 @@ TEST(EventListTest, OrderOfEventsOnOneDate)
     EXPECT_EQ(idsOf(events(engine, sources, at(start + 5 * day))).front(), "os-15.2@1700259200");
 }
 
-TEST(EventListTest, CoverageChangesReachTheirStep)
+TEST(EventListTest, coverageChangesReachTheirStep)
 {
     StorageSnapshot skipped = scan(start + 2 * day, 100 * GB, {sized("docs", 4 * GB, true)});
     skipped.coverage.skippedForAccess = {"docs"};
@@ -335,7 +390,7 @@ TEST(EventListTest, CoverageChangesReachTheirStep)
                                              "baseline-1700000000"}));
 }
 
-TEST(EventListTest, KorvanesTrashMovesKeepAVanishedRecipesDrop)
+TEST(EventListTest, korvanesTrashMovesKeepAVanishedRecipesDrop)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(start, 100 * GB, {sized("derived", 5 * GB)}),
@@ -359,7 +414,7 @@ TEST(EventListTest, KorvanesTrashMovesKeepAVanishedRecipesDrop)
 // Stored sizes may hold anything a 64-bit count can. Every derived value is
 // rebuilt from such a history; the test build stops at the first undefined
 // operation, and equal inputs must give equal results.
-TEST(EventListTest, ExtremeSizesStayDefined)
+TEST(EventListTest, extremeSizesStayDefined)
 {
     constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
@@ -479,10 +534,15 @@ TEST(EventListTest, ExtremeSizesStayDefined)
     EXPECT_EQ(ruleHistories(extremeEngine, history, now),
               ruleHistories(extremeEngine, history, now));
     EXPECT_EQ(ownerGrowth(extremeEngine, history, now), ownerGrowth(extremeEngine, history, now));
+    // A quarter of what was removed from 2 GB on, else 500 MB.
+    EXPECT_EQ(regrowthTolerance(largest), largest / 4);
+    EXPECT_EQ(regrowthTolerance(lowest), 500'000'000);
+    // More than 1 % of a large recipe; never a shrink.
+    EXPECT_TRUE(isSignificantGrowth(largest, largest));
+    EXPECT_FALSE(isSignificantGrowth(largest, largest / 100));
+    EXPECT_TRUE(isSignificantGrowth(lowest, largest));
     for (const std::int64_t size : values) {
-        (void)regrowthTolerance(size);
-        (void)isSignificantGrowth(size, size);
-        (void)isSignificantGrowth(size, lowest);
+        EXPECT_FALSE(isSignificantGrowth(size, lowest)) << size;
     }
 }
 

@@ -21,6 +21,22 @@ using namespace korvane::testing;
 constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
 
+// The exact sum of `values`, or the limit on its side when it is beyond them.
+std::int64_t exactOrLimit(std::initializer_list<long double> values)
+{
+    long double sum = 0;
+    for (const long double value : values) {
+        sum += value;
+    }
+    if (sum >= static_cast<long double>(largest)) {
+        return largest;
+    }
+    if (sum <= static_cast<long double>(lowest)) {
+        return lowest;
+    }
+    return static_cast<std::int64_t>(sum);
+}
+
 StorageSnapshot extreme(double seconds, std::int64_t big, std::int64_t small, bool carried)
 {
     StorageSnapshot value =
@@ -66,7 +82,7 @@ StorageSnapshot extreme(double seconds, std::int64_t big, std::int64_t small, bo
     return value;
 }
 
-TEST(ExtremeSizesTest, EveryComputationStaysDefined)
+TEST(ExtremeSizesTest, everyComputationStaysDefined)
 {
     TimelineEngine engine(std::vector<ClassificationRule>{
         rule("logs", StorageCategory::logs, {"~/Movies/A", "~/Library/Application Support/F*"}),
@@ -101,7 +117,12 @@ TEST(ExtremeSizesTest, EveryComputationStaysDefined)
         const StorageSnapshot& older = history[i];
         const StorageSnapshot& newer = history[i + 1];
         const SnapshotDelta delta = engine.delta(older, newer);
-        (void)delta.unattributed();
+        long double explained = 0;
+        for (const auto& [id, bytes] : delta.ruleDeltas) {
+            explained += static_cast<long double>(bytes);
+        }
+        EXPECT_EQ(delta.unattributed(),
+                  exactOrLimit({static_cast<long double>(delta.usedDelta), -explained}));
         for (const bool subtracts : {false, true}) {
             if (const auto attribution =
                     engine.folderAttribution(older, newer, delta.ruleDeltas, subtracts)) {
@@ -111,7 +132,24 @@ TEST(ExtremeSizesTest, EveryComputationStaysDefined)
         (void)engine.appFolderNote("appdata", largest, older, newer,
                                    {{"Library/Application Support/Bar", lowest}});
         (void)engine.appFolderNote("logs", lowest, older, newer, {});
-        (void)SystemDataBreakdown::parts(newer, largest, engine).shownTotal();
+        const auto breakdown = SystemDataBreakdown::parts(newer, largest, engine);
+        long double named = 0;
+        for (const auto& part : breakdown.inside) {
+            if (part.id != SystemDataBreakdown::PartID::notExplained && part.bytes) {
+                named += static_cast<long double>(*part.bytes);
+            }
+        }
+        EXPECT_EQ(breakdown.namedBytes(), exactOrLimit({named}));
+        if (breakdown.total && !breakdown.partsExceedTotal) {
+            // What the named parts leave of the total is the part not explained.
+            const auto* rest = breakdown.part(SystemDataBreakdown::PartID::notExplained);
+            ASSERT_TRUE(rest && rest->bytes);
+            EXPECT_EQ(*rest->bytes,
+                      exactOrLimit({static_cast<long double>(*breakdown.total), -named}));
+            EXPECT_EQ(breakdown.shownTotal(), *breakdown.total);
+        } else {
+            EXPECT_EQ(breakdown.shownTotal(), breakdown.namedBytes());
+        }
     }
 
     const auto accumulated = engine.accumulate(history, at(start), true);
@@ -125,8 +163,10 @@ TEST(ExtremeSizesTest, EveryComputationStaysDefined)
     for (std::size_t end = 1; end <= history.size(); ++end) {
         (void)FreeSpaceDrop::explain(std::span(history).first(end), engine);
     }
-    (void)FreeSpaceDrop::threshold(largest);
-    (void)FreeSpaceDrop::threshold(lowest);
+    // 5 % of the capacity, at least the minimum.
+    EXPECT_NEAR(static_cast<double>(FreeSpaceDrop::threshold(largest)), largest / 20.0,
+                largest * 1e-15);
+    EXPECT_EQ(FreeSpaceDrop::threshold(lowest), FreeSpaceDrop::minimumBytes);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ pathsAndBytes(const std::vector<FolderChange>& changes)
 
 using Changes = std::vector<std::pair<std::string, std::int64_t>>;
 
-TEST(FolderAttributionTest, NeedsFolderSizesOnBothSides)
+TEST(FolderAttributionTest, needsFolderSizesOnBothSides)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     Step step({{"Movies", 1}}, {{"Movies", 5 * GB}});
@@ -43,7 +43,7 @@ TEST(FolderAttributionTest, NeedsFolderSizesOnBothSides)
     EXPECT_FALSE(engine.folderAttribution(step.newer, step.older, {}, true));
 }
 
-TEST(FolderAttributionTest, NamesTopFoldersThatChangedAtLeastTheThreshold)
+TEST(FolderAttributionTest, namesTopFoldersThatChangedAtLeastTheThreshold)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     const Step step({{"A", 1 * GB}, {"B", 1 * GB}, {"C", 1 * GB}, {"D", 1 * GB}, {"E", 0}},
@@ -62,7 +62,7 @@ TEST(FolderAttributionTest, NamesTopFoldersThatChangedAtLeastTheThreshold)
     EXPECT_TRUE(attribution->library.empty());
 }
 
-TEST(FolderAttributionTest, RecipesTakeTheirShareInTheirOwnDirection)
+TEST(FolderAttributionTest, recipesTakeTheirShareInTheirOwnDirection)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
         rule("movies", StorageCategory::mediaDownloads, {"~/Movies/Cache"}),
@@ -115,7 +115,7 @@ TEST(FolderAttributionTest, RecipesTakeTheirShareInTheirOwnDirection)
     }
 }
 
-TEST(FolderAttributionTest, AFolderShrinkingAgainstTheRecipeGivesItNoShare)
+TEST(FolderAttributionTest, aFolderShrinkingAgainstTheRecipeGivesItNoShare)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
         rule("both", StorageCategory::packageCaches, {"~/Music/x", "~/Pictures/y"}),
@@ -130,7 +130,7 @@ TEST(FolderAttributionTest, AFolderShrinkingAgainstTheRecipeGivesItNoShare)
               (Changes{{"Music", 2 * GB}, {"Pictures", -2 * GB}}));
 }
 
-TEST(FolderAttributionTest, OneChildHoldingMostOfTheChangeIsNamedInstead)
+TEST(FolderAttributionTest, oneChildHoldingMostOfTheChangeIsNamedInstead)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     struct Case {
@@ -183,7 +183,7 @@ TEST(FolderAttributionTest, OneChildHoldingMostOfTheChangeIsNamedInstead)
         (Changes{{"Movies", -10 * GB}}));
 }
 
-TEST(FolderAttributionTest, UncertainFoldersAreLeftOutOnBothSides)
+TEST(FolderAttributionTest, uncertainFoldersAreLeftOutOnBothSides)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     // Movies/Locked could not be read in the newer scan: its sizes come out of
@@ -199,7 +199,7 @@ TEST(FolderAttributionTest, UncertainFoldersAreLeftOutOnBothSides)
     EXPECT_EQ(attribution->explained, 2 * GB);
 }
 
-TEST(FolderAttributionTest, PinnedFoldersAreListedAndOptionallySubtracted)
+TEST(FolderAttributionTest, pinnedFoldersAreListedAndOptionallySubtracted)
 {
     TimelineEngine engine(std::vector<ClassificationRule>{
         rule("cache", StorageCategory::applicationCaches, {"~/Movies/Project/Cache"}),
@@ -246,7 +246,7 @@ TEST(FolderAttributionTest, PinnedFoldersAreListedAndOptionallySubtracted)
     EXPECT_EQ(subtracted->explained, kept->explained) << "subtraction only changes what is named";
 }
 
-TEST(FolderAttributionTest, APinnedFolderARecipeCoversIsTheRecipes)
+TEST(FolderAttributionTest, aPinnedFolderARecipeCoversIsTheRecipes)
 {
     TimelineEngine engine(std::vector<ClassificationRule>{
         rule("project", StorageCategory::userFiles, {"~/Movies/Project"}),
@@ -276,7 +276,7 @@ TEST(FolderAttributionTest, APinnedFolderARecipeCoversIsTheRecipes)
     }
 }
 
-TEST(FolderAttributionTest, LibraryFoldersNetOfRecipes)
+TEST(FolderAttributionTest, libraryFoldersNetOfRecipes)
 {
     TimelineEngine engine(std::vector<ClassificationRule>{
         rule("slack", StorageCategory::applicationCaches,
@@ -333,7 +333,7 @@ TEST(FolderAttributionTest, LibraryFoldersNetOfRecipes)
               (Changes{{"Library/Application Support/Pinned", 2 * GB}}));
 }
 
-TEST(FolderAttributionTest, ARootTheSurveyRecipeMeasuresIsLeftToIt)
+TEST(FolderAttributionTest, aRootTheSurveyRecipeMeasuresIsLeftToIt)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
         rule("library.app-containers", StorageCategory::applicationData,
@@ -358,7 +358,7 @@ TEST(FolderAttributionTest, ARootTheSurveyRecipeMeasuresIsLeftToIt)
     EXPECT_EQ(notInStep->libraryExplained, 5 * GB);
 }
 
-TEST(FolderAttributionTest, NetChangeNeverCrossesZeroWithTheSameSign)
+TEST(FolderAttributionTest, netChangeNeverCrossesZeroWithTheSameSign)
 {
     struct Case {
         std::int64_t x;

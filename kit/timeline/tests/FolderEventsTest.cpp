@@ -39,7 +39,7 @@ protected:
     const StorageSnapshot newer = snapshot(1'700'000'000.75);
 };
 
-TEST_F(FolderEventsTest, OneOrTwoLargeChangesGiveAnEventEach)
+TEST_F(FolderEventsTest, oneOrTwoLargeChangesGiveAnEventEach)
 {
     Attribution attribution;
     attribution.named = {change("Movies", 5 * GB), change("Documents/Work", -2 * GB),
@@ -62,7 +62,7 @@ TEST_F(FolderEventsTest, OneOrTwoLargeChangesGiveAnEventEach)
     EXPECT_EQ(events[1].title, "Work (in Documents) shrank 2 GB");
 }
 
-TEST_F(FolderEventsTest, ManyChangesGiveOneSummary)
+TEST_F(FolderEventsTest, manyChangesGiveOneSummary)
 {
     struct Case {
         const char* name;
@@ -108,7 +108,7 @@ TEST_F(FolderEventsTest, ManyChangesGiveOneSummary)
     }
 }
 
-TEST_F(FolderEventsTest, PinnedFoldersComeFirstAndOnlyOnce)
+TEST_F(FolderEventsTest, pinnedFoldersComeFirstAndOnlyOnce)
 {
     Attribution attribution;
     attribution.pinned = {change("Movies", 4 * GB, true)};
@@ -131,7 +131,7 @@ TEST_F(FolderEventsTest, PinnedFoldersComeFirstAndOnlyOnce)
     EXPECT_EQ(engine.folderEvents(oneLibraryFolder, newer).at(0).detail, libraryDetail);
 }
 
-TEST_F(FolderEventsTest, TheFolderPathReadsBackFromTheEventId)
+TEST_F(FolderEventsTest, theFolderPathReadsBackFromTheEventId)
 {
     Attribution attribution;
     attribution.pinned = {change("Projects/2024-05 Trip", 2 * GB, true), change("", 2 * GB, true)};
@@ -151,7 +151,7 @@ TEST_F(FolderEventsTest, TheFolderPathReadsBackFromTheEventId)
     EXPECT_EQ(folderPath(noPath), std::nullopt);
 }
 
-TEST_F(FolderEventsTest, ChangeTexts)
+TEST_F(FolderEventsTest, changeTexts)
 {
     constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(folderChangeTitle("Movies", 0), "Movies grew 0 KB");
@@ -193,7 +193,7 @@ protected:
     }
 };
 
-TEST_F(AppFolderNoteTest, NamesTheFolderBehindMostOfTheChange)
+TEST_F(AppFolderNoteTest, namesTheFolderBehindMostOfTheChange)
 {
     struct Case {
         const char* name;
@@ -222,7 +222,7 @@ TEST_F(AppFolderNoteTest, NamesTheFolderBehindMostOfTheChange)
     }
 }
 
-TEST_F(AppFolderNoteTest, LeavesOutWhatIsAlreadyExplainedAndFollowsMoves)
+TEST_F(AppFolderNoteTest, leavesOutWhatIsAlreadyExplainedAndFollowsMoves)
 {
     auto [older, newer] = step(4 * GB, 0);
     EXPECT_EQ(engine.appFolderNote("slack", 5 * GB, older, newer,
@@ -242,7 +242,7 @@ TEST_F(AppFolderNoteTest, LeavesOutWhatIsAlreadyExplainedAndFollowsMoves)
               "Most of it: Application Support \u203a Zoom New +2 GB");
 }
 
-TEST_F(AppFolderNoteTest, NeedsLibraryPlacesAndFolderSizes)
+TEST_F(AppFolderNoteTest, needsLibraryPlacesAndFolderSizes)
 {
     auto [older, newer] = step(4 * GB, 0);
     EXPECT_EQ(engine.appFolderNote("logs", 5 * GB, older, newer, {}), std::nullopt)

@@ -26,7 +26,7 @@ StorageSnapshot free(double seconds, std::int64_t available, std::int64_t capaci
     return value;
 }
 
-TEST(FreeSpaceDropTest, Threshold)
+TEST(FreeSpaceDropTest, threshold)
 {
     EXPECT_EQ(FreeSpaceDrop::threshold(200 * GB), 10 * GB);
     EXPECT_EQ(FreeSpaceDrop::threshold(500 * GB), 25 * GB);
@@ -35,7 +35,7 @@ TEST(FreeSpaceDropTest, Threshold)
         << "rounded to the nearest byte";
 }
 
-TEST(FreeSpaceDropTest, FindsADropWithinTheLastDay)
+TEST(FreeSpaceDropTest, findsADropWithinTheLastDay)
 {
     struct Case {
         const char* name;
@@ -80,7 +80,7 @@ TEST(FreeSpaceDropTest, FindsADropWithinTheLastDay)
     }
 }
 
-TEST(FreeSpaceDropTest, PicksTheLargestCause)
+TEST(FreeSpaceDropTest, picksTheLargestCause)
 {
     struct Case {
         const char* name;
@@ -127,7 +127,7 @@ TEST(FreeSpaceDropTest, PicksTheLargestCause)
     }
 }
 
-TEST(FreeSpaceDropTest, PurgeableGrowthWithoutANewSnapshotIsNoCause)
+TEST(FreeSpaceDropTest, purgeableGrowthWithoutANewSnapshotIsNoCause)
 {
     StorageSnapshot base = free(start, 100 * GB);
     StorageSnapshot latest = free(start + 60, 80 * GB);

@@ -59,7 +59,7 @@ std::vector<std::pair<std::string, std::string>> rowsOf(const HeroSummary& summa
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-TEST(HeroSummaryBuilderTest, NoHistoryAndBaseline)
+TEST(HeroSummaryBuilderTest, noHistoryAndBaseline)
 {
     EXPECT_EQ(heroSummary(engine, {}, at(now)), HeroSummary::empty());
     const std::vector<StorageSnapshot> one{scan(now - day, 100 * GB, {})};
@@ -71,7 +71,7 @@ TEST(HeroSummaryBuilderTest, NoHistoryAndBaseline)
     EXPECT_TRUE(summary.rows.empty());
 }
 
-TEST(HeroSummaryBuilderTest, NoSignificantChange)
+TEST(HeroSummaryBuilderTest, noSignificantChange)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(base, 100 * GB, {sized("dev", StorageCategory::developer, 10 * GB)}),
@@ -95,7 +95,7 @@ TEST(HeroSummaryBuilderTest, NoSignificantChange)
               "Storage use changed by less than 1 GB compared with a week ago.");
 }
 
-TEST(HeroSummaryBuilderTest, AFolderCandidateMakesASmallTotalSignificant)
+TEST(HeroSummaryBuilderTest, aFolderCandidateMakesASmallTotalSignificant)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(base, 100 * GB, {}, folders({{"Movies", 10 * GB}, {"Music", 5 * GB}})),
@@ -108,7 +108,7 @@ TEST(HeroSummaryBuilderTest, AFolderCandidateMakesASmallTotalSignificant)
     EXPECT_EQ(rowsOf(summary), (Rows{{"Movies", "+1.5 GB"}, {"Music", "\u22121.3 GB"}}));
 }
 
-TEST(HeroSummaryBuilderTest, ContributorsFollowTheSignOfTheChange)
+TEST(HeroSummaryBuilderTest, contributorsFollowTheSignOfTheChange)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(base, 100 * GB,
@@ -144,7 +144,7 @@ TEST(HeroSummaryBuilderTest, ContributorsFollowTheSignOfTheChange)
                                      {"Other changes", "+1.5 GB"}}));
 }
 
-TEST(HeroSummaryBuilderTest, GroupRowsFromOneHundredMegabytes)
+TEST(HeroSummaryBuilderTest, groupRowsFromOneHundredMegabytes)
 {
     for (const std::int64_t change : {100 * MB, 100 * MB - 1}) {
         SCOPED_TRACE(change);
@@ -164,7 +164,7 @@ TEST(HeroSummaryBuilderTest, GroupRowsFromOneHundredMegabytes)
     }
 }
 
-TEST(HeroSummaryBuilderTest, RemainderRows)
+TEST(HeroSummaryBuilderTest, remainderRows)
 {
     struct Case {
         const char* name;
@@ -195,7 +195,7 @@ TEST(HeroSummaryBuilderTest, RemainderRows)
     }
 }
 
-TEST(HeroSummaryBuilderTest, ARowRoundingToZeroGivesItsBytesToTheRemainder)
+TEST(HeroSummaryBuilderTest, aRowRoundingToZeroGivesItsBytesToTheRemainder)
 {
     // 500 GB in whole gigabytes: the 0.3 GB of personal files cannot show.
     const std::vector<StorageSnapshot> snapshots{
@@ -212,7 +212,7 @@ TEST(HeroSummaryBuilderTest, ARowRoundingToZeroGivesItsBytesToTheRemainder)
     EXPECT_EQ(summary.rows[0].bytes, 499'700 * MB);
 }
 
-TEST(HeroSummaryBuilderTest, SignificantRowsAroundATotalThatRoundsToZero)
+TEST(HeroSummaryBuilderTest, significantRowsAroundATotalThatRoundsToZero)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(base, 100 * GB,
@@ -229,7 +229,7 @@ TEST(HeroSummaryBuilderTest, SignificantRowsAroundATotalThatRoundsToZero)
               (Rows{{"Developer data", "+2 GB"}, {"Personal files", "\u22122 GB"}}));
 }
 
-TEST(HeroSummaryBuilderTest, SystemDataShowsItsOwnChange)
+TEST(HeroSummaryBuilderTest, systemDataShowsItsOwnChange)
 {
     // The caches recipe grew 2 GB; the Spotlight index 3 GB more.
     StorageSnapshot older =
@@ -259,7 +259,7 @@ std::pair<double, std::string> amountOf(const std::string& text)
     return {sign * std::stod(rest.substr(0, blank)), rest.substr(blank + 1)};
 }
 
-TEST(HeroSummaryBuilderTest, ShownRowsAddUpToTheShownTotal)
+TEST(HeroSummaryBuilderTest, shownRowsAddUpToTheShownTotal)
 {
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> change(-40 * GB, 40 * GB);
@@ -305,7 +305,7 @@ TEST(HeroSummaryBuilderTest, ShownRowsAddUpToTheShownTotal)
     }
 }
 
-TEST(HeroSummaryBuilderTest, AllSnapshotsWithinTheWeek)
+TEST(HeroSummaryBuilderTest, allSnapshotsWithinTheWeek)
 {
     const std::vector<StorageSnapshot> snapshots{
         scan(now - 3 * day, 100 * GB, {}),

@@ -31,7 +31,7 @@ OperationRecord record(Kind kind, Status status, std::vector<OperationItem> item
     return value;
 }
 
-TEST(OperationEventTest, FieldsOfARemovalThatSucceeded)
+TEST(OperationEventTest, fieldsOfARemovalThatSucceeded)
 {
     const StorageEvent event = operationEvent(
         record(Kind::fileRemoval, Status::succeeded,
@@ -49,7 +49,7 @@ TEST(OperationEventTest, FieldsOfARemovalThatSucceeded)
     EXPECT_EQ(event.confidence, Confidence::high);
 }
 
-TEST(OperationEventTest, SizeTrashSentenceAndAttentionByOutcome)
+TEST(OperationEventTest, sizeTrashSentenceAndAttentionByOutcome)
 {
     const auto permanent = RemovalMethod::permanent;
     struct Case {
@@ -100,7 +100,7 @@ TEST(OperationEventTest, SizeTrashSentenceAndAttentionByOutcome)
     }
 }
 
-TEST(OperationEventTest, DatedByTheRequestWhileNotCompleted)
+TEST(OperationEventTest, datedByTheRequestWhileNotCompleted)
 {
     OperationRecord value = record(Kind::fileRemoval, Status::committing, {});
     value.completedAt.reset();

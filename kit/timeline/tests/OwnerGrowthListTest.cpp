@@ -45,7 +45,7 @@ std::vector<std::string> ownerIDs(const std::vector<OwnerGrowth>& list)
     return ids;
 }
 
-TEST(OwnerGrowthListTest, OwnersByGrowth)
+TEST(OwnerGrowthListTest, ownersByGrowth)
 {
     const std::vector<StorageSnapshot> snapshots{
         snapshot(now - 20 * day, 500 * GB,
@@ -84,7 +84,7 @@ TEST(OwnerGrowthListTest, OwnersByGrowth)
     EXPECT_EQ(list[3].growth7d, -GB);
 }
 
-TEST(OwnerGrowthListTest, TooLittleHistory)
+TEST(OwnerGrowthListTest, tooLittleHistory)
 {
     EXPECT_TRUE(ownerGrowth(engine, {}, at(now)).empty());
     const std::vector<StorageSnapshot> one{snapshot(now, 500 * GB, {sized("x1", GB)})};

@@ -10,7 +10,7 @@ namespace {
 using namespace korvane::testing;
 using Kind = RelativePeriod::Kind;
 
-TEST(PeriodSentencesTest, EverySentenceForEveryKindOfPeriod)
+TEST(PeriodSentencesTest, everySentenceForEveryKindOfPeriod)
 {
     struct Case {
         RelativePeriod period;
@@ -76,13 +76,13 @@ TEST(PeriodSentencesTest, EverySentenceForEveryKindOfPeriod)
     }
 }
 
-TEST(PeriodSentencesTest, NamesAreInsertedAsTheyAre)
+TEST(PeriodSentencesTest, namesAreInsertedAsTheyAre)
 {
     // A placeholder inside an inserted name is not read as a pattern.
     EXPECT_EQ(comparedWithSentence({Kind::weekday, "%@ 100%"}), "Compared with %@ 100%.");
 }
 
-TEST(PeriodSentencesTest, LastCheckedFromTwoDates)
+TEST(PeriodSentencesTest, lastCheckedFromTwoDates)
 {
     const TextLocale utc{"en_US", "UTC"};
     // start is a Tuesday at 22:13 UTC.

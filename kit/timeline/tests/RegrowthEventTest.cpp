@@ -30,7 +30,7 @@ RegrowthFinding finding(std::int64_t days, std::optional<double> updateSecondsBe
     return value;
 }
 
-TEST(RegrowthEventTest, TitlesByDaysAndUpdate)
+TEST(RegrowthEventTest, titlesByDaysAndUpdate)
 {
     const double window = engine.correlationWindow;
     struct Case {
@@ -61,7 +61,7 @@ TEST(RegrowthEventTest, TitlesByDaysAndUpdate)
     }
 }
 
-TEST(RegrowthEventTest, FieldsAndTheLikelyCause)
+TEST(RegrowthEventTest, fieldsAndTheLikelyCause)
 {
     const TextLocale locale{"en_US", "UTC"};
     StorageEvent event = regrowthEvent(engine, finding(3, std::nullopt), locale);

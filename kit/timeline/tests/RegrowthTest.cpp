@@ -42,7 +42,7 @@ OSUpdateRecord update(double seconds, std::string name)
     return {at(seconds), "15.1", std::move(name)};
 }
 
-TEST(RegrowthTest, OnlyTheNewestWatchOfARecipeCounts)
+TEST(RegrowthTest, onlyTheNewestWatchOfARecipeCounts)
 {
     const std::vector<RegrowthWatch> watches{
         watch(1, start),       // older clean-up
@@ -60,7 +60,7 @@ TEST(RegrowthTest, OnlyTheNewestWatchOfARecipeCounts)
     EXPECT_EQ(ids, (std::vector<std::uint8_t>{2, 4}));
 }
 
-TEST(RegrowthTest, ToleranceBounds)
+TEST(RegrowthTest, toleranceBounds)
 {
     const struct {
         std::int64_t removed;
@@ -86,7 +86,7 @@ TEST(RegrowthTest, ToleranceBounds)
     EXPECT_TRUE(regrowth(one, short1, {}).empty());
 }
 
-TEST(RegrowthTest, TheBaselineComesFromTheFirstDayOrFromBeforeTheCleanup)
+TEST(RegrowthTest, theBaselineComesFromTheFirstDayOrFromBeforeTheCleanup)
 {
     struct Case {
         const char* name;
@@ -119,7 +119,7 @@ TEST(RegrowthTest, TheBaselineComesFromTheFirstDayOrFromBeforeTheCleanup)
     }
 }
 
-TEST(RegrowthTest, TheFindingOfAReturn)
+TEST(RegrowthTest, theFindingOfAReturn)
 {
     const std::vector<RegrowthWatch> watches{watch(1, start, GB)};
     const std::vector<OSUpdateRecord> updates{
@@ -158,7 +158,7 @@ TEST(RegrowthTest, TheFindingOfAReturn)
     EXPECT_EQ(findings[0].correlatedUpdate->displayName, "at the return");
 }
 
-TEST(RegrowthTest, IgnoredWatchesFindNothing)
+TEST(RegrowthTest, ignoredWatchesFindNothing)
 {
     const std::vector<StorageSnapshot> snapshots{sized(start + 2 * day, 9 * GB)};
     EXPECT_FALSE(regrowthFinding(watch(1, start, GB, State::ignored), snapshots, {}));

@@ -16,7 +16,7 @@ using Kind = RelativePeriod::Kind;
 const TextLocale london{"en_US", "Europe/London"};
 const TextLocale utc{"en_US", "UTC"};
 
-TEST(RelativePeriodTest, CalendarDaysOfTheTimeZone)
+TEST(RelativePeriodTest, calendarDaysOfTheTimeZone)
 {
     struct Case {
         const char* name;
@@ -43,7 +43,7 @@ TEST(RelativePeriodTest, CalendarDaysOfTheTimeZone)
     }
 }
 
-TEST(RelativePeriodTest, LongerSpansByTheirLength)
+TEST(RelativePeriodTest, longerSpansByTheirLength)
 {
     struct Case {
         const char* name;
@@ -64,7 +64,7 @@ TEST(RelativePeriodTest, LongerSpansByTheirLength)
     }
 }
 
-TEST(RelativePeriodTest, Texts)
+TEST(RelativePeriodTest, texts)
 {
     struct Case {
         RelativePeriod period;
@@ -108,7 +108,7 @@ TEST(RelativePeriodTest, Texts)
               (std::pair<std::string, std::string>{"since Saturday", "Saturday"}));
 }
 
-TEST(RelativePeriodTest, WeekdayAndDateFormsHaveKeysOfTheirOwn)
+TEST(RelativePeriodTest, weekdayAndDateFormsHaveKeysOfTheirOwn)
 {
     // German words "since Monday" and "since 3 October" differently.
     const auto catalogue = TextCatalogue::fromJsonText("de", R"({"Localizable": {

@@ -18,7 +18,7 @@ RuleMeasurement sized(std::string id, std::int64_t bytes, bool carried = false)
     return measurement(std::move(id), StorageCategory::logs, bytes, carried);
 }
 
-TEST(RuleHistoriesTest, SignificantGrowthBounds)
+TEST(RuleHistoriesTest, significantGrowthBounds)
 {
     const struct {
         std::int64_t before;
@@ -41,7 +41,7 @@ TEST(RuleHistoriesTest, SignificantGrowthBounds)
     }
 }
 
-TEST(RuleHistoriesTest, NoSnapshotOrOne)
+TEST(RuleHistoriesTest, noSnapshotOrOne)
 {
     EXPECT_TRUE(ruleHistories(engine, {}, at(now)).empty());
     const std::vector<StorageSnapshot> one{snapshot(
@@ -50,7 +50,7 @@ TEST(RuleHistoriesTest, NoSnapshotOrOne)
     EXPECT_EQ(ruleHistories(engine, one, at(now)), expected);
 }
 
-TEST(RuleHistoriesTest, FirstSeenLastGrewAndTheWindows)
+TEST(RuleHistoriesTest, firstSeenLastGrewAndTheWindows)
 {
     // Given newest first; sorted before use.
     const std::vector<StorageSnapshot> snapshots{
@@ -75,7 +75,7 @@ TEST(RuleHistoriesTest, FirstSeenLastGrewAndTheWindows)
     EXPECT_EQ(late.growth30d, GB);
 }
 
-TEST(RuleHistoriesTest, AShortHistoryGivesEqualWindows)
+TEST(RuleHistoriesTest, aShortHistoryGivesEqualWindows)
 {
     const std::vector<StorageSnapshot> snapshots{
         snapshot(now - 3 * day, 500 * GB, {sized("a", GB)}),

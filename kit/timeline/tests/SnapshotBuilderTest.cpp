@@ -35,14 +35,14 @@ ScanResult scan(double finishedAt, std::vector<RuleScanResult> results = {})
     return value;
 }
 
-TEST(SnapshotBuilderTest, NoVolumeFiguresGiveNoSnapshot)
+TEST(SnapshotBuilderTest, noVolumeFiguresGiveNoSnapshot)
 {
     ScanResult withoutVolume = scan(start);
     withoutVolume.volume.reset();
     EXPECT_FALSE(SnapshotBuilder::snapshot(withoutVolume, nullptr));
 }
 
-TEST(SnapshotBuilderTest, CopiesTheScanFigures)
+TEST(SnapshotBuilderTest, copiesTheScanFigures)
 {
     ScanResult finished =
         scan(start, {result(rule("a", StorageCategory::logs), MeasurementStatus::partial, 5)});
@@ -62,7 +62,7 @@ TEST(SnapshotBuilderTest, CopiesTheScanFigures)
     EXPECT_FALSE(built->system->appsBytes);
 }
 
-TEST(SnapshotBuilderTest, StoresWhatTheScanMeasured)
+TEST(SnapshotBuilderTest, storesWhatTheScanMeasured)
 {
     ClassificationRule runtimes = rule("runtimes", StorageCategory::developer);
     runtimes.subjectsArePublic = true;
@@ -107,7 +107,7 @@ TEST(SnapshotBuilderTest, StoresWhatTheScanMeasured)
     EXPECT_FALSE(gone.cloudOnlyBytes);
 }
 
-TEST(SnapshotBuilderTest, WholeDiskProbesAreNeverStoredAsRecipeSizes)
+TEST(SnapshotBuilderTest, wholeDiskProbesAreNeverStoredAsRecipeSizes)
 {
     const StorageSnapshot previous =
         snapshot(start - day, 500 * GB,
@@ -127,7 +127,7 @@ TEST(SnapshotBuilderTest, WholeDiskProbesAreNeverStoredAsRecipeSizes)
     EXPECT_TRUE(built->measurements.empty());
 }
 
-TEST(SnapshotBuilderTest, CarriesForwardWhatItCouldNotMeasure)
+TEST(SnapshotBuilderTest, carriesForwardWhatItCouldNotMeasure)
 {
     constexpr double span = SnapshotBuilder::carryForwardSpan;
     struct Case {
@@ -166,7 +166,7 @@ TEST(SnapshotBuilderTest, CarriesForwardWhatItCouldNotMeasure)
     }
 }
 
-TEST(SnapshotBuilderTest, CarriesNothingWithoutAnEarlierSize)
+TEST(SnapshotBuilderTest, carriesNothingWithoutAnEarlierSize)
 {
     const StorageSnapshot previous =
         snapshot(start - day, 500 * GB, {measurement("other", StorageCategory::logs, 1)});
@@ -176,7 +176,7 @@ TEST(SnapshotBuilderTest, CarriesNothingWithoutAnEarlierSize)
     EXPECT_TRUE(SnapshotBuilder::snapshot(denied, &previous)->measurements.empty());
 }
 
-TEST(SnapshotBuilderTest, TheLaterResultOfARecipeWins)
+TEST(SnapshotBuilderTest, theLaterResultOfARecipeWins)
 {
     const auto built = SnapshotBuilder::snapshot(
         scan(start,
@@ -187,7 +187,7 @@ TEST(SnapshotBuilderTest, TheLaterResultOfARecipeWins)
     EXPECT_EQ(built->measurements.at("a").allocatedBytes, 2 * GB);
 }
 
-TEST(SnapshotBuilderTest, SystemFactsFollowThePreviousSnapshot)
+TEST(SnapshotBuilderTest, systemFactsFollowThePreviousSnapshot)
 {
     StorageSnapshot previous = snapshot(start - day);
     previous.system = SystemFacts{};

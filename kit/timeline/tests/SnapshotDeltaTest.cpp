@@ -21,7 +21,7 @@ StorageSnapshot withTrash(StorageSnapshot value, std::int64_t trashBytes)
     return value;
 }
 
-TEST(SnapshotDeltaTest, ComparesRecipesMeasuredInBothScans)
+TEST(SnapshotDeltaTest, comparesRecipesMeasuredInBothScans)
 {
     const StorageSnapshot older =
         snapshot(start, 500 * GB,
@@ -47,7 +47,7 @@ TEST(SnapshotDeltaTest, ComparesRecipesMeasuredInBothScans)
     EXPECT_EQ(delta.unattributed(), 1 * GB);
 }
 
-TEST(SnapshotDeltaTest, AJumpCountsOnlyWhenTheDiskShowsIt)
+TEST(SnapshotDeltaTest, aJumpCountsOnlyWhenTheDiskShowsIt)
 {
     struct Case {
         const char* name;
@@ -100,7 +100,7 @@ TEST(SnapshotDeltaTest, AJumpCountsOnlyWhenTheDiskShowsIt)
     }
 }
 
-TEST(SnapshotDeltaTest, OtherRecipesExplainTheUsedSpaceFirst)
+TEST(SnapshotDeltaTest, otherRecipesExplainTheUsedSpaceFirst)
 {
     // The used space grew 2 GB, all of it another recipe's: the appearance of
     // 1.5 GB leaves nothing unexplained and is dropped.
@@ -123,7 +123,7 @@ std::vector<StorageSnapshot> series(std::initializer_list<std::pair<double, std:
     return snapshots;
 }
 
-TEST(SnapshotDeltaTest, AccumulatesFromTheLastSnapshotAtOrBeforeTheStart)
+TEST(SnapshotDeltaTest, accumulatesFromTheLastSnapshotAtOrBeforeTheStart)
 {
     const auto snapshots =
         series({{start, 1 * GB}, {start + day, 2 * GB}, {start + 2 * day, 5 * GB}});
@@ -153,7 +153,7 @@ TEST(SnapshotDeltaTest, AccumulatesFromTheLastSnapshotAtOrBeforeTheStart)
     EXPECT_EQ(engine.accumulate({}, at(start), true), TimelineEngine::Accumulated{});
 }
 
-TEST(SnapshotDeltaTest, AccumulatedFolderChangesComeFromSnapshotsWithFolders)
+TEST(SnapshotDeltaTest, accumulatedFolderChangesComeFromSnapshotsWithFolders)
 {
     TimelineEngine withPlaces(std::vector<ClassificationRule>{
         rule("r", StorageCategory::logs, {"~/Movies/Cache"}),
@@ -186,7 +186,7 @@ TEST(SnapshotDeltaTest, AccumulatedFolderChangesComeFromSnapshotsWithFolders)
 
 // Random histories: the accumulation is the sum of its steps, the used-space
 // change is taken from the two ends, and the same input gives the same output.
-TEST(SnapshotDeltaTest, AccumulationIsTheSumOfItsSteps)
+TEST(SnapshotDeltaTest, accumulationIsTheSumOfItsSteps)
 {
     std::mt19937_64 random(20240611);
     constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();

@@ -60,7 +60,7 @@ RuleMeasurement sized(std::string id, std::int64_t bytes, std::vector<std::strin
         category = rule->second.category;
     }
     RuleMeasurement value = measurement(std::move(id), category, bytes);
-    value.subjects = std::move(subjects);
+    value.subjects.assign(subjects.begin(), subjects.end());
     return value;
 }
 
@@ -80,7 +80,7 @@ std::vector<std::string> idsOf(const std::vector<StorageEvent>& events)
     return ids;
 }
 
-TEST(StepExplanationTest, AGroupFromTheThresholdOn)
+TEST(StepExplanationTest, aGroupFromTheThresholdOn)
 {
     for (const std::int64_t change : {GB, GB - 1}) {
         SCOPED_TRACE(change);
@@ -102,7 +102,7 @@ TEST(StepExplanationTest, AGroupFromTheThresholdOn)
     }
 }
 
-TEST(StepExplanationTest, TheDominantMemberFromSixtyPercent)
+TEST(StepExplanationTest, theDominantMemberFromSixtyPercent)
 {
     struct Case {
         const char* name;
@@ -133,7 +133,7 @@ TEST(StepExplanationTest, TheDominantMemberFromSixtyPercent)
     }
 }
 
-TEST(StepExplanationTest, CausesWithSubjectsAndUpdates)
+TEST(StepExplanationTest, causesWithSubjectsAndUpdates)
 {
     const OSUpdateRecord sequoia{at(start + day - engine.correlationWindow), "15.1", "macOS 15.1"};
     const OSUpdateRecord sameDate{sequoia.date, "15.1", "macOS 15.1 (second)"};
@@ -212,7 +212,7 @@ TEST(StepExplanationTest, CausesWithSubjectsAndUpdates)
     }
 }
 
-TEST(StepExplanationTest, ARecipeThatAppeared)
+TEST(StepExplanationTest, aRecipeThatAppeared)
 {
     const auto events = step(scan(start, 100 * GB, {sized("derived", 0)}),
                              scan(start + day, 105 * GB, {sized("derived", 5 * GB)}));
@@ -220,7 +220,7 @@ TEST(StepExplanationTest, ARecipeThatAppeared)
     EXPECT_EQ(events[0].kind, Kind::appeared);
 }
 
-TEST(StepExplanationTest, DetailsWithoutADominantMember)
+TEST(StepExplanationTest, detailsWithoutADominantMember)
 {
     // Shrinking, spread thin, and growth only the system reports.
     auto events = step(scan(start, 100 * GB, {sized("derived", 5 * GB)}),
@@ -277,7 +277,7 @@ TEST(StepExplanationTest, DetailsWithoutADominantMember)
     EXPECT_EQ(events[0].confidence, Confidence::low);
 }
 
-TEST(StepExplanationTest, SwapRecipeAndSwapFactsShareAKey)
+TEST(StepExplanationTest, swapRecipeAndSwapFactsShareAKey)
 {
     StorageSnapshot older = scan(start, 100 * GB, {sized("macos.swap", 2 * GB)});
     StorageSnapshot newer = scan(start + day, 102 * GB, {sized("macos.swap", 2'600 * MB)});
@@ -292,7 +292,7 @@ TEST(StepExplanationTest, SwapRecipeAndSwapFactsShareAKey)
     EXPECT_EQ(events[0].title, "Swap and sleep files increased by 1 GB");
 }
 
-TEST(StepExplanationTest, KorvanesOwnCleanupIsNoShrinking)
+TEST(StepExplanationTest, korvanesOwnCleanupIsNoShrinking)
 {
     CleanupReceipt receipt;
     receipt.date = at(start + 3600);
@@ -307,7 +307,7 @@ TEST(StepExplanationTest, KorvanesOwnCleanupIsNoShrinking)
               1u);
 }
 
-TEST(StepExplanationTest, GroupsInGroupOrderWithIdsPerKeyAndStep)
+TEST(StepExplanationTest, groupsInGroupOrderWithIdsPerKeyAndStep)
 {
     StorageSnapshot older = scan(start, 100 * GB,
                                  {sized("docs", GB), sized("derived", GB), sized("logs", GB),
@@ -332,7 +332,7 @@ TEST(StepExplanationTest, GroupsInGroupOrderWithIdsPerKeyAndStep)
                                      EventBucket::make(EventGroup::developerData, std::nullopt)));
 }
 
-TEST(StepExplanationTest, CoverageEventsComeLast)
+TEST(StepExplanationTest, coverageEventsComeLast)
 {
     StorageSnapshot older = scan(start, 100 * GB, {sized("derived", GB), sized("docs", 4 * GB)});
     StorageSnapshot newer =
@@ -371,7 +371,7 @@ GameFacts::Entry game(std::string id, std::string name, std::int64_t bytes,
     return entry;
 }
 
-TEST(StepExplanationTest, GamesTakeTheirShareOutOfTheRecipes)
+TEST(StepExplanationTest, gamesTakeTheirShareOutOfTheRecipes)
 {
     const StorageSnapshot older =
         withGames(scan(start, 100 * GB, {sized("library.application-data", 20 * GB)}),

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(SystemDataBreakdownTest, SplitsSystemDataIntoItsParts)
+TEST_F(SystemDataBreakdownTest, splitsSystemDataIntoItsParts)
 {
     const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(full(), std::nullopt, engine);
     const std::vector<Part> inside{
@@ -100,7 +100,7 @@ TEST_F(SystemDataBreakdownTest, SplitsSystemDataIntoItsParts)
     EXPECT_EQ(given.part(PartID::appData)->bytes, 15 * GB) << "the app-data size passed in";
 }
 
-TEST_F(SystemDataBreakdownTest, TheFirstMissingPieceSaysWhyThereIsNoTotal)
+TEST_F(SystemDataBreakdownTest, theFirstMissingPieceSaysWhyThereIsNoTotal)
 {
     struct Case {
         const char* name;
@@ -160,7 +160,7 @@ TEST_F(SystemDataBreakdownTest, TheFirstMissingPieceSaysWhyThereIsNoTotal)
     }
 }
 
-TEST_F(SystemDataBreakdownTest, ASnapshotWithoutSystemFactsHasOnlyRecipeParts)
+TEST_F(SystemDataBreakdownTest, aSnapshotWithoutSystemFactsHasOnlyRecipeParts)
 {
     StorageSnapshot value = full();
     value.system.reset();
@@ -186,7 +186,7 @@ TEST_F(SystemDataBreakdownTest, ASnapshotWithoutSystemFactsHasOnlyRecipeParts)
         << "a swap size from the facts makes the part without a recipe";
 }
 
-TEST_F(SystemDataBreakdownTest, TheRemainderIsNeverNegative)
+TEST_F(SystemDataBreakdownTest, theRemainderIsNeverNegative)
 {
     struct Case {
         const char* name;
@@ -216,7 +216,7 @@ TEST_F(SystemDataBreakdownTest, TheRemainderIsNeverNegative)
     }
 }
 
-TEST_F(SystemDataBreakdownTest, SnapshotAndSpotlightParts)
+TEST_F(SystemDataBreakdownTest, snapshotAndSpotlightParts)
 {
     struct Case {
         const char* name;
@@ -277,7 +277,7 @@ std::vector<StorageSnapshot> carriedAppData()
     return snapshots;
 }
 
-TEST_F(SystemDataBreakdownTest, CarriedAppDataGrowsWithItsFolders)
+TEST_F(SystemDataBreakdownTest, carriedAppDataGrowsWithItsFolders)
 {
     const std::vector<StorageSnapshot> snapshots = carriedAppData();
     const auto sizes = SystemDataBreakdown::appDataSizes(snapshots, engine);
@@ -293,7 +293,7 @@ TEST_F(SystemDataBreakdownTest, CarriedAppDataGrowsWithItsFolders)
     EXPECT_EQ(breakdown.part(PartID::appData)->bytes, 14 * GB);
 }
 
-TEST_F(SystemDataBreakdownTest, TheAppDataChainBreaksAndEnds)
+TEST_F(SystemDataBreakdownTest, theAppDataChainBreaksAndEnds)
 {
     std::vector<StorageSnapshot> snapshots = carriedAppData();
     snapshots[1].measurements.clear(); // no app data at all: the chain breaks
@@ -310,7 +310,7 @@ TEST_F(SystemDataBreakdownTest, TheAppDataChainBreaksAndEnds)
     EXPECT_EQ(sizes.at(snapshots[3].date), 12 * GB);
 }
 
-TEST_F(SystemDataBreakdownTest, PartTitles)
+TEST_F(SystemDataBreakdownTest, partTitles)
 {
     EXPECT_EQ(title(PartID::timeMachineSnapshots), "Backup snapshots");
     EXPECT_EQ(title(PartID::notExplained), "Not explained yet");

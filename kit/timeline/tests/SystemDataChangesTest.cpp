@@ -33,7 +33,7 @@ StorageSnapshot counted(double seconds, std::int64_t used,
     return value;
 }
 
-TEST(SystemDataChangesTest, RecordKeepsTheFirstOfTheLargestSteps)
+TEST(SystemDataChangesTest, recordKeepsTheFirstOfTheLargestSteps)
 {
     SystemDataChanges changes;
     changes.record(PartID::spotlight, 3, at(start), false);
@@ -52,7 +52,7 @@ TEST(SystemDataChangesTest, RecordKeepsTheFirstOfTheLargestSteps)
     EXPECT_EQ(changes.change(PartID::appData), nullptr);
 }
 
-TEST(SystemDataChangesTest, WithoutTwoSnapshotsThereIsNoChange)
+TEST(SystemDataChangesTest, withoutTwoSnapshotsThereIsNoChange)
 {
     EXPECT_EQ(SystemDataChanges::make({}, at(start), engine), SystemDataChanges{});
     const std::vector<StorageSnapshot> one{counted(start, 100 * GB, {})};
@@ -63,7 +63,7 @@ TEST(SystemDataChangesTest, WithoutTwoSnapshotsThereIsNoChange)
     EXPECT_EQ(changes.since, at(start));
 }
 
-TEST(SystemDataChangesTest, RecipeChangesAddUpPerPart)
+TEST(SystemDataChangesTest, recipeChangesAddUpPerPart)
 {
     const std::vector<StorageSnapshot> snapshots{
         counted(start + 2 * day, 102 * GB,
@@ -94,7 +94,7 @@ TEST(SystemDataChangesTest, RecipeChangesAddUpPerPart)
     EXPECT_EQ(changes.change(PartID::notExplained)->netBytes, 2 * GB - 8 * GB - 1'500 * MB);
 }
 
-TEST(SystemDataChangesTest, SnapshotSpaceExplainsPartOfTheRemainder)
+TEST(SystemDataChangesTest, snapshotSpaceExplainsPartOfTheRemainder)
 {
     struct Case {
         const char* name;
@@ -127,7 +127,7 @@ TEST(SystemDataChangesTest, SnapshotSpaceExplainsPartOfTheRemainder)
     }
 }
 
-TEST(SystemDataChangesTest, SnapshotSpaceCountsUntilTheNextComparison)
+TEST(SystemDataChangesTest, snapshotSpaceCountsUntilTheNextComparison)
 {
     // Backup snapshots take 2 GB at the second snapshot; the first step's
     // remainder grows 5 GB, the second's 2 GB. When the second snapshot has
@@ -152,7 +152,7 @@ TEST(SystemDataChangesTest, SnapshotSpaceCountsUntilTheNextComparison)
     EXPECT_EQ(changes.totalBytes, 7 * GB);
 }
 
-TEST(SystemDataChangesTest, SnapshotsWithoutAUsableTotalAreSteppedOver)
+TEST(SystemDataChangesTest, snapshotsWithoutAUsableTotalAreSteppedOver)
 {
     std::vector<StorageSnapshot> snapshots{
         counted(start, 100 * GB, {measurement("logs", StorageCategory::logs, 1 * GB)}),
@@ -178,7 +178,7 @@ TEST(SystemDataChangesTest, SnapshotsWithoutAUsableTotalAreSteppedOver)
     EXPECT_FALSE(changes.totalBytes) << "the newest has no total";
 }
 
-TEST(SystemDataChangesTest, AppDataIsComparedOnlyWithTheSameRecipes)
+TEST(SystemDataChangesTest, appDataIsComparedOnlyWithTheSameRecipes)
 {
     const std::vector<StorageSnapshot> same{
         counted(start, 100 * GB,
@@ -199,7 +199,7 @@ TEST(SystemDataChangesTest, AppDataIsComparedOnlyWithTheSameRecipes)
               nullptr);
 }
 
-TEST(SystemDataChangesTest, FactsChangesGoToTheirParts)
+TEST(SystemDataChangesTest, factsChangesGoToTheirParts)
 {
     std::vector<StorageSnapshot> snapshots{counted(start, 100 * GB, {}),
                                            counted(start + day, 100 * GB, {})};
@@ -215,7 +215,7 @@ TEST(SystemDataChangesTest, FactsChangesGoToTheirParts)
     EXPECT_EQ(changes.namedBytes, 0);
 }
 
-TEST(SystemDataChangesTest, SeriesOfEachPart)
+TEST(SystemDataChangesTest, seriesOfEachPart)
 {
     const Date now = at(start + 10 * day);
     std::vector<StorageSnapshot> snapshots{

@@ -10,7 +10,7 @@ namespace {
 using namespace korvane::testing;
 using Places = std::vector<std::vector<std::string>>;
 
-TEST(TimelineEngineTest, StartsWithTheDefaults)
+TEST(TimelineEngineTest, startsWithTheDefaults)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{});
     EXPECT_EQ(engine.groupEventThreshold, 1'000'000'000);
@@ -21,7 +21,7 @@ TEST(TimelineEngineTest, StartsWithTheDefaults)
     EXPECT_TRUE(engine.trashMoves.empty());
 }
 
-TEST(TimelineEngineTest, SortsRecipePlacesIntoLocationsViewsAndLibrary)
+TEST(TimelineEngineTest, sortsRecipePlacesIntoLocationsViewsAndLibrary)
 {
     const std::vector<ClassificationRule> rules{
         rule("caches", StorageCategory::applicationCaches, {"~/Library/Caches/*"}),
@@ -48,7 +48,7 @@ TEST(TimelineEngineTest, SortsRecipePlacesIntoLocationsViewsAndLibrary)
               }));
 }
 
-TEST(TimelineEngineTest, ARepeatedRecipeIdKeepsTheFirstRecipeButTheLastPlaces)
+TEST(TimelineEngineTest, aRepeatedRecipeIdKeepsTheFirstRecipeButTheLastPlaces)
 {
     const std::vector<ClassificationRule> rules{
         rule("same", StorageCategory::logs, {"~/Movies"}),

@@ -15,7 +15,7 @@ std::vector<std::string> names(const std::vector<NamedChange>& changes)
     return changeNames(changes);
 }
 
-TEST(TimelineOrderTest, PairOrders)
+TEST(TimelineOrderTest, pairOrders)
 {
     const std::vector<NamedChange> pairs{{"b", -5}, {"a", 5}, {"c", 3}};
     struct Case {
@@ -50,7 +50,7 @@ TEST(TimelineOrderTest, PairOrders)
         << "the most negative is the largest";
 }
 
-TEST(TimelineOrderTest, DateOrdersKeepEqualDatesInPlace)
+TEST(TimelineOrderTest, dateOrdersKeepEqualDatesInPlace)
 {
     std::vector<StorageSnapshot> snapshots{snapshot(start + 1), snapshot(start), snapshot(start)};
     snapshots[1].id = 1;
@@ -74,7 +74,7 @@ TEST(TimelineOrderTest, DateOrdersKeepEqualDatesInPlace)
               (std::vector<std::string>{"new-a", "new-b", "old"}));
 }
 
-TEST(TimelineOrderTest, OwnersAndCategories)
+TEST(TimelineOrderTest, ownersAndCategories)
 {
     std::vector<OwnerGrowth> owners(4);
     owners[0] = {.ownerID = "a", .growth7d = 1, .growth30d = 9};
@@ -98,7 +98,7 @@ TEST(TimelineOrderTest, OwnersAndCategories)
     EXPECT_TRUE(std::ranges::is_sorted(titles)) << ::testing::PrintToString(titles);
 }
 
-TEST(TimelineOrderTest, SignificantMembers)
+TEST(TimelineOrderTest, significantMembers)
 {
     struct Case {
         std::int64_t total;
@@ -119,7 +119,7 @@ TEST(TimelineOrderTest, SignificantMembers)
     }
 }
 
-TEST(TimelineOrderTest, EngineLookups)
+TEST(TimelineOrderTest, engineLookups)
 {
     const TimelineEngine engine(std::vector<ClassificationRule>{
         rule("library.application-data", StorageCategory::applicationData),
@@ -136,7 +136,7 @@ TEST(TimelineOrderTest, EngineLookups)
                                                                   "owner.logs", "owner.logs"}));
 }
 
-TEST(TimelineOrderTest, SmallLookupsAndConversions)
+TEST(TimelineOrderTest, smallLookupsAndConversions)
 {
     EXPECT_EQ(latestUpdate({}), std::nullopt);
     const std::vector<OSUpdateRecord> updates{{at(start), "15.0", "macOS 15.0"},

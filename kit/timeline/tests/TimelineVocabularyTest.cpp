@@ -13,7 +13,7 @@ namespace {
 
 using namespace korvane::testing;
 
-TEST(TimelineVocabularyTest, TimeRanges)
+TEST(TimelineVocabularyTest, timeRanges)
 {
     struct Case {
         TimeRange range;
@@ -43,7 +43,7 @@ TEST(TimelineVocabularyTest, TimeRanges)
     EXPECT_EQ(rawValue(TimeRange::quarter), "quarter");
 }
 
-TEST(TimelineVocabularyTest, HeroRowShowsTheSignedChangeUnlessGivenAText)
+TEST(TimelineVocabularyTest, heroRowShowsTheSignedChangeUnlessGivenAText)
 {
     EXPECT_EQ(HeroRow("Movies", 0).shown, "0 KB");
     EXPECT_EQ(HeroRow("Movies", -1'500 * MB).shown, "\u22121.5 GB");
@@ -53,7 +53,7 @@ TEST(TimelineVocabularyTest, HeroRowShowsTheSignedChangeUnlessGivenAText)
     EXPECT_EQ(HeroRow("Movies", 5, "about 5 bytes").shown, "about 5 bytes");
 }
 
-TEST(TimelineVocabularyTest, SummariesCompareEveryField)
+TEST(TimelineVocabularyTest, summariesCompareEveryField)
 {
     const HeroSummary& empty = HeroSummary::empty();
     EXPECT_EQ(&empty, &HeroSummary::empty());
@@ -66,7 +66,7 @@ TEST(TimelineVocabularyTest, SummariesCompareEveryField)
     EXPECT_NE(other, empty);
 }
 
-TEST(TimelineVocabularyTest, UnattributedIsWhatNoRecipeExplains)
+TEST(TimelineVocabularyTest, unattributedIsWhatNoRecipeExplains)
 {
     SnapshotDelta delta;
     delta.usedDelta = 7 * GB;

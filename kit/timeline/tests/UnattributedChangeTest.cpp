@@ -46,7 +46,7 @@ CleanupReceipt trashReceipt(double seconds, std::int64_t bytes, std::optional<do
     return receipt;
 }
 
-TEST(UnattributedChangeTest, TimeMachineEstimate)
+TEST(UnattributedChangeTest, timeMachineEstimate)
 {
     const std::vector<Date> one{at(start - day)};
     const std::vector<Date> two{at(start - day), at(start + 3600)};
@@ -65,7 +65,7 @@ TEST(UnattributedChangeTest, TimeMachineEstimate)
     EXPECT_FALSE(timeMachineEstimate(snapshot(start), snapshot(start + day)));
 }
 
-TEST(UnattributedChangeTest, TimeMachineEventFromTheGroupThreshold)
+TEST(UnattributedChangeTest, timeMachineEventFromTheGroupThreshold)
 {
     const StorageSnapshot newer = snapshot(start + day);
     EXPECT_FALSE(timeMachineEvent(engine, GB - 1, newer));
@@ -88,7 +88,7 @@ TEST(UnattributedChangeTest, TimeMachineEventFromTheGroupThreshold)
     EXPECT_EQ(shrank->title, "Backup snapshots likely shrank 4.2 GB");
 }
 
-TEST(UnattributedChangeTest, WhatIsLeftAndWhetherItIsReported)
+TEST(UnattributedChangeTest, whatIsLeftAndWhetherItIsReported)
 {
     TimelineEngine pending = engine;
     pending.foldersPending = {42};
@@ -165,7 +165,7 @@ TEST(UnattributedChangeTest, WhatIsLeftAndWhetherItIsReported)
     }
 }
 
-TEST(UnattributedChangeTest, KorvanesOwnTrashMovesAndTheEmptiedTrash)
+TEST(UnattributedChangeTest, korvanesOwnTrashMovesAndTheEmptiedTrash)
 {
     const StorageSnapshot older = snapshot(start);
     const StorageSnapshot newer = snapshot(start + day);
@@ -199,7 +199,7 @@ TEST(UnattributedChangeTest, KorvanesOwnTrashMovesAndTheEmptiedTrash)
     EXPECT_FALSE(shrinkWith(start + 3600, -2 * GB));
 }
 
-TEST(UnattributedChangeTest, TrashReceiptsInTheStep)
+TEST(UnattributedChangeTest, trashReceiptsInTheStep)
 {
     const StorageSnapshot older = snapshot(start);
     const StorageSnapshot newer = snapshot(start + day);

@@ -177,6 +177,81 @@ TEST(TrashScannerTest, oneUnreadableDiskMakesTheTrashPartlyVisible)
     EXPECT_EQ(report.visibility(), Visibility::partiallyAvailable);
 }
 
+TEST(TrashScannerTest, theMountsAreReadAtEachScan)
+{
+    TrashWorld world;
+    world.trash(world.diskTrash(), "b", "2");
+    auto table = std::make_shared<std::expected<std::vector<platform::MountPoint>, int>>(
+        std::vector<platform::MountPoint>{});
+    platform::XdgTrash::Environment environment;
+    environment.home = (world.dir / "home").string();
+    environment.dataHome = (world.dir / "data").string();
+    environment.userID = ::getuid();
+    environment.readMounts = [table] { return *table; };
+    const TrashScanner scanner(std::make_shared<platform::XdgTrash>(environment), {});
+    EXPECT_EQ(scanner.scan({}).locations.size(), 1u);
+
+    // The disk is mounted after the scanner was made.
+    table->value().push_back({(world.dir / "disk").string(), "ext4", 2});
+    auto report = scanner.scan({});
+    ASSERT_EQ(report.locations.size(), 2u);
+    EXPECT_EQ(report.locations[1].url, world.diskTrash());
+    EXPECT_EQ(report.locations[1].readableItemCount(), 1);
+
+    // The table cannot be read: one failed entry stands for the other disks,
+    // failed even when the system refused.
+    for (const int error : {EACCES, EIO}) {
+        SCOPED_TRACE(error);
+        *table = std::unexpected(error);
+        report = scanner.scan({});
+        ASSERT_EQ(report.locations.size(), 2u);
+        const TrashLocationReport& others = report.locations[1];
+        EXPECT_EQ(others.url, "/proc/self/mountinfo");
+        EXPECT_EQ(others.kind, Kind::volume);
+        EXPECT_EQ(others.displayName(), "Trash on other disks");
+        EXPECT_EQ(others.state, (TrashLocationReport::State{TrashLocationReport::Failed{
+                                    TrashScanner::accessFailure(error, others.url)}}));
+        EXPECT_EQ(report.visibility(), Visibility::partiallyAvailable);
+    }
+}
+
+TEST(TrashScannerTest, aDiskTrashThatIsNotTheUsersOwnFolderIsReported)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void(const TrashWorld&)> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a link to a folder",
+         [](const TrashWorld& w) {
+             fs::create_directories(w.dir / "elsewhere/files");
+             fs::create_directory_symlink(w.dir / "elsewhere", w.diskTrash());
+         },
+         " is not a folder."},
+        {"another user's folder",
+         [](const TrashWorld& w) {
+             fs::create_directories(w.diskTrash() + "/files");
+             ASSERT_EQ(::chown(w.diskTrash().c_str(), ::getuid() + 1234, ::getgid()), 0);
+         },
+         " belongs to another user."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "another user's folder" && ::geteuid() != 0) {
+            continue; // giving a folder away needs root
+        }
+        TrashWorld world;
+        c.make(world);
+        const auto report = world.scanner().scan({});
+        ASSERT_EQ(report.locations.size(), 2u) << "the Trash was left out";
+        const auto* failed = std::get_if<TrashLocationReport::Failed>(&report.locations[1].state);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->failure.localizedDescription, world.diskTrash() + c.message);
+        EXPECT_EQ(failed->failure.kind, OperationFailureKind::trashUnavailable);
+    }
+}
+
 TEST(TrashScannerTest, aVolumeLocationIsNamedAfterTheFolderItLiesIn)
 {
     const auto named = [](std::string url) {

@@ -1,0 +1,553 @@
+#include "helper-core/ApplicationTrashMover.h"
+
+#include "helper-core/FileSystemVolume.h"
+#include "helper-core/TrashInfo.h"
+#include "platform/PropertyList.h"
+#include "support/Localized.h"
+#include "support/LosslessText.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+using platform::UniqueFd;
+using Code = PrivilegedHelperErrorCode;
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::size_t maximumInfoPlistBytes = 4 * 1024 * 1024;
+constexpr int lastCandidateNumber = 99;
+
+std::unexpected<PrivilegedHelperError> failure(Code code, std::string message,
+                                               std::optional<std::int32_t> posixCode = {})
+{
+    return std::unexpected(PrivilegedHelperError{code, std::move(message), posixCode});
+}
+
+FileSystemIdentity identityOf(const struct stat& status)
+{
+    return FileSystemIdentity{static_cast<std::int64_t>(status.st_dev),
+                              static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The bundle name as shown inside a sentence: any bytes, readable.
+std::string shown(std::string_view bundleName)
+{
+    return displayText(bundleName);
+}
+
+bool isAcceptableBundleName(std::string_view name)
+{
+    if (name.empty() || name.size() > 255 || name.find('\0') != std::string_view::npos ||
+        name.find('/') != std::string_view::npos || name.starts_with('.')) {
+        return false;
+    }
+    std::size_t characters = 0;
+    for (const char byte : name) {
+        characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    if (characters < 5) {
+        return false;
+    }
+    std::string extension(name.substr(name.size() - 4));
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return extension == ".app";
+}
+
+// Not empty, under 256 bytes of valid UTF-8, no control character.
+bool isAcceptableIdentifier(std::string_view identifier)
+{
+    if (identifier.empty() || identifier.size() >= 256) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(identifier.data());
+    const auto length = static_cast<std::int32_t>(identifier.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string rootSentence(ApprovedApplicationRoot root, std::string_view fixedPattern,
+                         std::string_view userPattern)
+{
+    if (root == ApprovedApplicationRoot::userApplications) {
+        return localized(userPattern, "Error of the helper about the user's Applications folder");
+    }
+    return localized(fixedPattern, "Error of the helper; %@ is the name of a folder",
+                     {displayName(root)});
+}
+
+std::string bundleSentence(std::string_view pattern, std::string_view bundleName)
+{
+    return localized(pattern, "Error of the helper; %@ is the file name of an app",
+                     {shown(bundleName)});
+}
+
+bool writeAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::vector<std::string> componentsBelow(std::string_view path, std::string_view folder)
+{
+    while (folder.size() > 1 && folder.ends_with('/')) {
+        folder.remove_suffix(1);
+    }
+    std::vector<std::string> components;
+    if (!path.starts_with(folder) ||
+        (path.size() > folder.size() && folder != "/" && path[folder.size()] != '/')) {
+        return components;
+    }
+    path.remove_prefix(folder.size());
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            components.emplace_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return components;
+}
+
+struct OpenTrash {
+    UniqueFd files;
+    UniqueFd info;
+};
+
+std::unexpected<PrivilegedHelperError> trashFailedChecks()
+{
+    return failure(
+        Code::trashUnavailable,
+        localized("Your Trash folder failed Korvane's safety checks.", "Error of the helper"));
+}
+
+// A Trash folder that could not be opened: a link or a file where a folder
+// belongs fails the checks; anything else leaves the Trash unavailable.
+std::unexpected<PrivilegedHelperError> trashOpenFailure(int error)
+{
+    if (error == ELOOP || error == ENOTDIR) {
+        return trashFailedChecks();
+    }
+    return failure(Code::trashUnavailable,
+                   localized("Your Trash folder is unavailable.", "Error of the helper"), error);
+}
+
+// Opens the folder `name` in `parent`, which must belong to `userID`, making
+// it (mode 0700, given to the user) when it is missing.
+std::expected<UniqueFd, PrivilegedHelperError>
+openUserFolder(int parent, const std::string& name, std::uint32_t userID, std::uint32_t groupID)
+{
+    bool made = false;
+    UniqueFd folder(::openat(parent, name.c_str(), folderFlags));
+    if (!folder && errno == ENOENT) {
+        if (::mkdirat(parent, name.c_str(), 0700) == 0) {
+            made = true;
+        } else if (errno != EEXIST) {
+            return trashOpenFailure(errno);
+        }
+        folder.reset(::openat(parent, name.c_str(), folderFlags));
+    }
+    if (!folder) {
+        return trashOpenFailure(errno);
+    }
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0) {
+        return trashFailedChecks();
+    }
+    if (status.st_uid != userID) {
+        // Only a folder this call made itself (and so still the helper's)
+        // is given to the user; anything else of another owner is refused.
+        if (!made || status.st_uid != ::geteuid() || ::fchown(folder.get(), userID, groupID) != 0) {
+            return trashFailedChecks();
+        }
+    }
+    return folder;
+}
+
+std::expected<OpenTrash, PrivilegedHelperError>
+openTrash(const ApplicationTrashMover::Configuration& configuration)
+{
+    const std::vector<std::string> below =
+        componentsBelow(configuration.trashDirectory, configuration.home);
+    if (below.empty() || !configuration.home.starts_with('/')) {
+        return trashFailedChecks();
+    }
+    UniqueFd current(::open(configuration.home.c_str(), folderFlags));
+    if (!current) {
+        return trashOpenFailure(errno);
+    }
+    struct stat status {};
+    if (::fstat(current.get(), &status) != 0 || status.st_uid != configuration.userID) {
+        return trashFailedChecks();
+    }
+    for (const std::string& component : below) {
+        if (component == "." || component == "..") {
+            return trashFailedChecks();
+        }
+        auto next =
+            openUserFolder(current.get(), component, configuration.userID, configuration.groupID);
+        if (!next) {
+            return std::unexpected(next.error());
+        }
+        current = std::move(*next);
+    }
+    auto files =
+        openUserFolder(current.get(), "files", configuration.userID, configuration.groupID);
+    if (!files) {
+        return std::unexpected(files.error());
+    }
+    auto info = openUserFolder(current.get(), "info", configuration.userID, configuration.groupID);
+    if (!info) {
+        return std::unexpected(info.error());
+    }
+    return OpenTrash{std::move(*files), std::move(*info)};
+}
+
+std::string trimmedFolder(std::string path)
+{
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+} // namespace
+
+ApplicationTrashMover::ApplicationTrashMover(Configuration configuration)
+    : m_configuration(std::move(configuration))
+{
+    if (!m_configuration.clock) {
+        m_configuration.clock = std::make_shared<SystemClock>();
+    }
+}
+
+std::vector<std::string> ApplicationTrashMover::trashCandidateNames(std::string_view bundleName)
+{
+    std::vector<std::string> names{std::string(bundleName)};
+    if (bundleName.size() < 4) {
+        return names;
+    }
+    const std::string_view stem = bundleName.substr(0, bundleName.size() - 4);
+    const std::string_view extension = bundleName.substr(bundleName.size() - 4);
+    for (int n = 2; n <= lastCandidateNumber; ++n) {
+        names.push_back(std::string(stem) + " " + std::to_string(n) + std::string(extension));
+    }
+    return names;
+}
+
+std::string ApplicationTrashMover::moveFailureMessage(int error, std::string_view bundleName)
+{
+    switch (error) {
+    case EPERM:
+        return bundleSentence("macOS blocked moving %@. It may be protected, or Korvane may need "
+                              "App Management permission in Privacy & Security.",
+                              bundleName);
+    case ENOENT:
+        return bundleSentence("%@ disappeared before it could be moved.", bundleName);
+    case EACCES:
+        return bundleSentence("macOS denied permission to move %@.", bundleName);
+    case EBUSY:
+        return bundleSentence("%@ is in use.", bundleName);
+    case EXDEV:
+        return bundleSentence("%@ is on a different disk from your Trash.", bundleName);
+    default:
+        return localized("macOS could not move %@: %@.",
+                         "Error of the helper; the app's file name, then the system's reason",
+                         {shown(bundleName), std::string(std::strerror(error))});
+    }
+}
+
+std::expected<ApplicationTrashMover::OpenedApplication, PrivilegedHelperError>
+ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bundleName,
+                                     const std::string& bundleIdentifier) const
+{
+    // 1. An approved, configured root.
+    const auto root = approvedApplicationRoot(rawRoot);
+    const auto rootPath = root ? m_configuration.roots.find(*root) : m_configuration.roots.end();
+    if (!root || rootPath == m_configuration.roots.end()) {
+        return failure(Code::invalidRequest,
+                       localized("The request named a folder Korvane doesn't remove applications "
+                                 "from.",
+                                 "Error of the helper"));
+    }
+    // 2, 3. The request itself, before anything on disk is touched.
+    if (!isAcceptableBundleName(bundleName)) {
+        return failure(Code::invalidRequest,
+                       localized("The request didn't name a single application bundle.",
+                                 "Error of the helper"));
+    }
+    if (!isAcceptableIdentifier(bundleIdentifier)) {
+        return failure(
+            Code::invalidRequest,
+            localized("The request included an invalid bundle identifier.", "Error of the helper"));
+    }
+
+    // 4. The root folder, not through a final symbolic link.
+    UniqueFd rootFolder(::open(rootPath->second.c_str(), folderFlags));
+    if (!rootFolder) {
+        const int error = errno;
+        struct stat link {};
+        if (error == ELOOP ||
+            (::lstat(rootPath->second.c_str(), &link) == 0 && S_ISLNK(link.st_mode))) {
+            // Linux reports a final link under O_DIRECTORY as ENOTDIR; the
+            // code names what was found.
+            return failure(Code::symbolicLink,
+                           rootSentence(*root, "The %@ folder is a symbolic link.",
+                                        "Your Applications folder is a symbolic link."),
+                           ELOOP);
+        }
+        return failure(Code::rootUnavailable,
+                       rootSentence(*root, "The %@ folder is unavailable.",
+                                    "Your Applications folder is unavailable."),
+                       error);
+    }
+    // 5. Owned by someone trusted for this root.
+    struct stat rootStatus {};
+    const auto owners = m_configuration.trustedRootOwners.find(*root);
+    if (::fstat(rootFolder.get(), &rootStatus) != 0 ||
+        owners == m_configuration.trustedRootOwners.end() ||
+        !owners->second.contains(rootStatus.st_uid)) {
+        return failure(Code::rootUnavailable,
+                       rootSentence(*root, "The %@ folder has an unexpected owner.",
+                                    "Your Applications folder has an unexpected owner."));
+    }
+
+    // 6. The bundle's status, not following a link; statx also gives the
+    // immutable and append-only attributes.
+    struct statx entry {};
+    if (::statx(rootFolder.get(), bundleName.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO, &entry) != 0) {
+        return failure(Code::applicationNotFound,
+                       localized("%@ is no longer in %@.",
+                                 "Error of the helper; an app's file name, then a folder's name",
+                                 {shown(bundleName), displayName(*root)}),
+                       errno);
+    }
+    const FileSystemIdentity identity{
+        static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
+        entry.stx_ino};
+    // 7, 8, 9.
+    if (S_ISLNK(entry.stx_mode)) {
+        return failure(Code::symbolicLink,
+                       bundleSentence("%@ is a symbolic link. Korvane only removes real "
+                                      "application bundles.",
+                                      bundleName));
+    }
+    if (!S_ISDIR(entry.stx_mode)) {
+        return failure(Code::notApplicationBundle,
+                       bundleSentence("%@ is not an application bundle.", bundleName));
+    }
+    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    if ((entry.stx_attributes & entry.stx_attributes_mask & protective) != 0) {
+        return failure(Code::systemApplication,
+                       bundleSentence("%@ is protected by macOS.", bundleName));
+    }
+    // 10, 11. Open it and make sure it is what was examined.
+    UniqueFd bundle(::openat(rootFolder.get(), bundleName.c_str(), folderFlags));
+    if (!bundle) {
+        const int error = errno;
+        return failure(error == ELOOP ? Code::symbolicLink : Code::applicationNotFound,
+                       bundleSentence("%@ could not be opened.", bundleName), error);
+    }
+    struct stat bundleStatus {};
+    if (::fstat(bundle.get(), &bundleStatus) != 0 || identityOf(bundleStatus) != identity) {
+        return failure(Code::identityChanged,
+                       bundleSentence("%@ changed while Korvane was checking it.", bundleName));
+    }
+    // 12, 13. Not on a read-only or system volume.
+    const auto volume = FileSystemVolume::of(bundle.get());
+    if (!volume) {
+        return failure(
+            Code::systemApplication,
+            bundleSentence("Korvane couldn't check whether %@ is part of macOS.", bundleName));
+    }
+    if (volume->isReadOnly || m_configuration.systemFileSystems.contains(volume->id)) {
+        return failure(Code::systemApplication,
+                       bundleSentence("%@ is protected by macOS.", bundleName));
+    }
+    // 14. Contents/Info.plist, read through the bundle's descriptor: a
+    // regular file of at most 4 MiB, no link, parsed within the reader's
+    // nesting limits, since the folder may belong to the caller.
+    const UniqueFd contents(::openat(bundle.get(), "Contents", folderFlags));
+    std::optional<platform::PropertyListValue> information;
+    if (contents) {
+        platform::PropertyListReadOptions options;
+        options.limits.maximumBytes = maximumInfoPlistBytes;
+        auto read = platform::readPropertyListAt(contents.get(), "Info.plist", options);
+        if (read && read->dictionaryValue()) {
+            information = std::move(*read);
+        }
+    }
+    if (!information) {
+        return failure(Code::notApplicationBundle,
+                       bundleSentence("%@ doesn't have a readable Info.plist.", bundleName));
+    }
+    // 15, 16, 17.
+    const auto declared = information->stringFor("CFBundleIdentifier");
+    if (!declared || declared->empty()) {
+        return failure(Code::notApplicationBundle,
+                       bundleSentence("%@ doesn't declare a bundle identifier.", bundleName));
+    }
+    if (*declared != bundleIdentifier) {
+        return failure(
+            Code::bundleIdentifierMismatch,
+            bundleSentence("%@ no longer has the bundle identifier Korvane scanned.", bundleName));
+    }
+    if (m_configuration.protectedBundleIdentifiers.contains(*declared) ||
+        m_configuration.protectedBundleIdentities.contains(identity)) {
+        return failure(
+            Code::protectedApplication,
+            bundleSentence("%@ is protected and can't be removed by Korvane.", bundleName));
+    }
+    return OpenedApplication{ValidatedApplication{*root, bundleName, *declared, identity},
+                             std::move(rootFolder), std::move(bundle)};
+}
+
+std::expected<ApplicationTrashMover::ValidatedApplication, PrivilegedHelperError>
+ApplicationTrashMover::validate(std::int64_t root, const std::string& bundleName,
+                                const std::string& bundleIdentifier) const
+{
+    return validate(root, bundleName, bundleIdentifier,
+                    [](const ValidatedApplication& application,
+                       int) -> std::expected<ValidatedApplication, PrivilegedHelperError> {
+                        return application;
+                    });
+}
+
+std::expected<std::string, PrivilegedHelperError>
+ApplicationTrashMover::moveToTrash(std::int64_t root, const std::string& bundleName,
+                                   const std::string& bundleIdentifier) const
+{
+    return validate(root, bundleName, bundleIdentifier,
+                    [this](const ValidatedApplication& application, int rootFolder) {
+                        return moveValidated(application, rootFolder);
+                    });
+}
+
+std::expected<std::string, PrivilegedHelperError>
+ApplicationTrashMover::moveValidated(const ValidatedApplication& application, int rootFolder) const
+{
+    const std::string& name = application.bundleName;
+    // 1, 2. The user's Trash, every folder of it checked.
+    auto trash = openTrash(m_configuration);
+    if (!trash) {
+        return std::unexpected(trash.error());
+    }
+    // 3. A bundle on another volume would need a copy: never.
+    struct stat filesStatus {};
+    if (::fstat(trash->files.get(), &filesStatus) != 0 ||
+        static_cast<std::int64_t>(filesStatus.st_dev) != application.identity.device) {
+        return failure(Code::differentVolume,
+                       bundleSentence("%@ is on a different disk from your Trash, so it can't be "
+                                      "moved there without copying.",
+                                      name));
+    }
+
+    const auto rootPath = m_configuration.roots.find(application.root);
+    const std::string originalPath =
+        (rootPath == m_configuration.roots.end() ? std::string()
+                                                 : trimmedFolder(rootPath->second)) +
+        (rootPath != m_configuration.roots.end() && rootPath->second == "/" ? "" : "/") + name;
+    const std::string record = TrashInfo::contents(originalPath, m_configuration.clock->now());
+    const int files = trash->files.get();
+    const int info = trash->info.get();
+
+    // 4. The first free name; the record claims it (O_EXCL) before the
+    // bundle moves, so the bundle never sits in the Trash without one.
+    for (const std::string& candidate : trashCandidateNames(name)) {
+        const std::string recordName = TrashInfo::recordName(candidate);
+        UniqueFd recordFile(::openat(info, recordName.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!recordFile) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            const int error = errno;
+            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+        }
+        const auto removeRecord = [&] { ::unlinkat(info, recordName.c_str(), 0); };
+        // An item without a record may hold the name in files/.
+        struct stat taken {};
+        if (::fstatat(files, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            recordFile.reset();
+            removeRecord();
+            continue;
+        }
+        if (errno != ENOENT) {
+            const int error = errno;
+            recordFile.reset();
+            removeRecord();
+            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+        }
+        if (::fchown(recordFile.get(), m_configuration.userID, m_configuration.groupID) != 0 ||
+            !writeAll(recordFile.get(), record) || ::fsync(recordFile.get()) != 0) {
+            const int error = errno;
+            recordFile.reset();
+            removeRecord();
+            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+        }
+        recordFile.reset();
+        ::fsync(info);
+
+        if (::renameat2(rootFolder, name.c_str(), files, candidate.c_str(), RENAME_NOREPLACE) !=
+            0) {
+            const int error = errno;
+            removeRecord();
+            if (error == EEXIST) {
+                continue;
+            }
+            return failure(Code::moveFailed, moveFailureMessage(error, name), error);
+        }
+        struct stat arrived {};
+        if (::fstatat(files, candidate.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 ||
+            identityOf(arrived) != application.identity) {
+            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                removeRecord();
+                return failure(Code::identityChanged,
+                               bundleSentence("%@ changed while Korvane was moving it, so it was "
+                                              "put back.",
+                                              name));
+            }
+            return failure(Code::identityChanged,
+                           localized("%@ changed while Korvane was moving it. The unexpected item "
+                                     "is in your Trash as %@.",
+                                     "Error of the helper; an app's file name, then the name of "
+                                     "an item in the Trash",
+                                     {shown(name), shown(candidate)}));
+        }
+        ::fsync(files);
+        ::fsync(rootFolder);
+        return trimmedFolder(m_configuration.trashDirectory) + "/files/" + candidate;
+    }
+    return failure(Code::moveFailed,
+                   bundleSentence("Your Trash already contains too many items named %@.", name));
+}
+
+} // namespace korvane

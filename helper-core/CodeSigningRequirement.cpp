@@ -1,0 +1,173 @@
+#include "helper-core/CodeSigningRequirement.h"
+
+#include "helper-core/PrivilegedHelperPolicy.h"
+#include "platform/UniqueFd.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+#ifndef SO_PEERPIDFD
+#define SO_PEERPIDFD 77
+#endif
+
+namespace korvane {
+
+namespace {
+
+using platform::UniqueFd;
+
+bool rootOwnedAndClosed(const struct stat& status)
+{
+    return status.st_uid == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A pidfd of the socket's peer: the one the kernel took when the peer
+// connected where the kernel offers it, else one opened from the pid, whose
+// process is then checked to be the same peer below.
+UniqueFd peerProcess(int socket, pid_t pid)
+{
+    int descriptor = -1;
+    socklen_t length = sizeof descriptor;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &descriptor, &length) == 0 &&
+        descriptor >= 0) {
+        return UniqueFd(descriptor);
+    }
+    return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+// Signal 0 only asks whether the process exists; a process we may not signal
+// (the root helper, seen from the application) exists as well.
+bool isAlive(int pidfd)
+{
+    return ::syscall(SYS_pidfd_send_signal, pidfd, 0, nullptr, 0) == 0 || errno == EPERM;
+}
+
+// The first command-line argument of the process whose /proc folder is
+// `procFolder`.
+std::string firstArgument(const std::string& procFolder)
+{
+    const UniqueFd file(::open((procFolder + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        return {};
+    }
+    char buffer[4096];
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer - 1);
+    if (count <= 0) {
+        return {};
+    }
+    buffer[count] = '\0';
+    return std::string(buffer);
+}
+
+} // namespace
+
+std::optional<PeerCredentials> peerCredentials(int socket)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof credentials || credentials.pid <= 0) {
+        return std::nullopt;
+    }
+    return PeerCredentials{credentials.pid, credentials.uid, credentials.gid};
+}
+
+bool isTrustedExecutable(const std::string& path)
+{
+    if (!path.starts_with('/')) {
+        return false;
+    }
+    std::vector<std::string> components;
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            components.push_back(path.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    if (components.empty()) {
+        return false;
+    }
+    UniqueFd folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!folder || ::fstat(folder.get(), &status) != 0 || !rootOwnedAndClosed(status)) {
+        return false;
+    }
+    for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        if (components[i] == "..") {
+            return false;
+        }
+        folder.reset(::openat(folder.get(), components[i].c_str(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder || ::fstat(folder.get(), &status) != 0 || !rootOwnedAndClosed(status)) {
+            return false;
+        }
+    }
+    return ::fstatat(folder.get(), components.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && rootOwnedAndClosed(status);
+}
+
+CodeSigningRequirement::CodeSigningRequirement(std::string identifier, std::string executablePath)
+    : m_identifier(std::move(identifier))
+    , m_executablePath(std::move(executablePath))
+{
+}
+
+std::optional<CodeSigningRequirement>
+CodeSigningRequirement::make(std::string_view identifier, const std::string& executablePath)
+{
+    if (!PrivilegedHelperPolicy::isValidBundleIdentifier(identifier) ||
+        !isTrustedExecutable(executablePath)) {
+        return std::nullopt;
+    }
+    return CodeSigningRequirement(std::string(identifier), executablePath);
+}
+
+std::expected<PeerCredentials, PeerRefusal>
+CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requiredUser) const
+{
+    const auto credentials = peerCredentials(socket);
+    if (!credentials) {
+        return std::unexpected(PeerRefusal::noCredentials);
+    }
+    if (requiredUser && credentials->uid != *requiredUser) {
+        return std::unexpected(PeerRefusal::wrongUser);
+    }
+    const UniqueFd process = peerProcess(socket, credentials->pid);
+    if (!process) {
+        return std::unexpected(PeerRefusal::processGone);
+    }
+    const std::string procFolder = "/proc/" + std::to_string(credentials->pid);
+    struct stat running {};
+    struct stat installed {};
+    if (::stat((procFolder + "/exe").c_str(), &running) == 0) {
+        if (::stat(m_executablePath.c_str(), &installed) != 0 ||
+            running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) {
+            return std::unexpected(PeerRefusal::otherExecutable);
+        }
+    } else if ((errno == EACCES || errno == EPERM) && credentials->uid == 0 && requiredUser == 0u) {
+        // An ordinary user may not read the executable of a root process.
+        // Only root chose what a root process was started as, so its first
+        // argument must then name the installed executable.
+        if (firstArgument(procFolder) != m_executablePath) {
+            return std::unexpected(PeerRefusal::otherExecutable);
+        }
+    } else {
+        return std::unexpected(isAlive(process.get()) ? PeerRefusal::otherExecutable
+                                                      : PeerRefusal::processGone);
+    }
+    // The pid named the peer while its executable was read only if the
+    // process held by the pidfd is still alive now.
+    if (!isAlive(process.get())) {
+        return std::unexpected(PeerRefusal::processGone);
+    }
+    return *credentials;
+}
+
+} // namespace korvane

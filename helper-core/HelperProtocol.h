@@ -1,0 +1,69 @@
+#pragma once
+
+// What crosses between the application and the helper: one request frame per
+// call and exactly one reply frame for it, in order (see HelperFrame.h).
+//
+//   {"call": "helperVersion"}                       → {"version": "1"}
+//   {"call": "validateApplication", "root": 1,
+//    "bundleName": "Foo.app", "bundleIdentifier": "com.example.foo"}
+//                                                   → {} or {"error": {…}}
+//   {"call": "moveApplicationToTrash", …the same…}  → {"path": "…"} or {"error": {…}}
+//   {"call": "spotlightIndexSize"}                  → {"bytes": 123} or {"error": {…}}
+//
+// Errors are PrivilegedHelperError's wire form. Bundle names and paths are
+// file names, so they travel in their lossless text form (LosslessText.h).
+
+#include "helper-core/PrivilegedHelperError.h"
+#include "support/EnumText.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+enum class HelperCall {
+    helperVersion,
+    validateApplication,
+    moveApplicationToTrash,
+    spotlightIndexSize
+};
+
+template <> struct EnumRawValues<HelperCall> {
+    static constexpr std::array<std::string_view, 4> values{
+        "helperVersion", "validateApplication", "moveApplicationToTrash", "spotlightIndexSize"};
+};
+
+struct HelperRequest {
+    HelperCall call = HelperCall::helperVersion;
+    // Only for validateApplication and moveApplicationToTrash:
+    std::int64_t root = 0; // an ApprovedApplicationRoot's raw value, as received
+    std::string bundleName;
+    std::string bundleIdentifier;
+
+    std::string encoded() const;
+    // None for text that is not a request: unknown call, missing or mistyped
+    // fields.
+    static std::optional<HelperRequest> decoded(std::string_view text);
+
+    bool operator==(const HelperRequest&) const = default;
+};
+
+struct HelperReply {
+    std::optional<std::string> version; // helperVersion
+    std::optional<std::string> path;    // moveApplicationToTrash: the bundle in the Trash
+    std::optional<std::int64_t> bytes;  // spotlightIndexSize
+    std::optional<PrivilegedHelperError> error;
+
+    std::string encoded() const;
+    // None for text that is not a reply to `call`: a version reply without a
+    // version, a move or size reply with neither or both of a value and an
+    // error, an error object of another domain.
+    static std::optional<HelperReply> decoded(std::string_view text, HelperCall call);
+
+    bool operator==(const HelperReply&) const = default;
+};
+
+} // namespace korvane

@@ -1,0 +1,131 @@
+#include "helper/HelperServer.h"
+
+#include "helper-core/HelperFrame.h"
+#include "helper-core/HelperProtocol.h"
+#include "helper-core/HelperUser.h"
+#include "helper-core/PrivilegedHelperPolicy.h"
+#include "helper/HelperService.h"
+#include "support/Localized.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+namespace korvane {
+
+HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& identity,
+                           IdleTracker& activity, Settings settings)
+    : m_listener(std::move(listener))
+    , m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    , m_identity(identity)
+    , m_activity(activity)
+    , m_settings(std::move(settings))
+{
+}
+
+HelperServer::~HelperServer()
+{
+    std::lock_guard lock(m_threadsLock);
+    m_threads.clear(); // joins
+}
+
+void HelperServer::stop()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake.get(), &one, sizeof one);
+}
+
+void HelperServer::run()
+{
+    for (;;) {
+        pollfd entries[2] = {{m_listener.get(), POLLIN, 0}, {m_wake.get(), POLLIN, 0}};
+        if (::poll(entries, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            m_log.error("Waiting for connections failed: {}", std::strerror(errno));
+            break;
+        }
+        if (entries[1].revents != 0) {
+            break;
+        }
+        if ((entries[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        platform::UniqueFd connection(::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!connection) {
+            continue;
+        }
+        std::lock_guard lock(m_threadsLock);
+        // Threads of connections that ended are joined as new ones come.
+        m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        m_threads.push_back(
+            Worker{finished, std::jthread([this, finished, fd = connection.release()] {
+                       serve(platform::UniqueFd(fd));
+                       finished->store(true);
+                   })});
+    }
+    m_listener.reset();
+    std::lock_guard lock(m_threadsLock);
+    m_threads.clear();
+}
+
+void HelperServer::serve(platform::UniqueFd connection)
+{
+    const auto credentials = peerCredentials(connection.get());
+    const std::uint32_t uid = credentials ? credentials->uid : 0;
+    const auto user =
+        credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
+    if (!credentials ||
+        !PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
+                                                        user.has_value()) ||
+        !m_settings.requirement->checkPeer(connection.get())) {
+        m_log.error("Refused a connection from uid {}: unverifiable build, root caller or "
+                    "unknown account.",
+                    uid);
+        return;
+    }
+
+    m_activity.connectionStarted();
+    HelperService service(*user, m_identity, m_activity, m_settings.spotlightFolder);
+    for (;;) {
+        auto frame = readFrame(connection.get());
+        if (!frame) {
+            if (frame.error() == FrameError::tooLarge) {
+                m_log.error("Closed a connection from uid {}: a message was too large.", uid);
+            }
+            break;
+        }
+        const auto request = HelperRequest::decoded(*frame);
+        if (!request) {
+            m_log.error("Closed a connection from uid {}: a message was not a request.", uid);
+            break;
+        }
+        if (!m_settings.requirement->checkPeer(connection.get())) {
+            m_log.error("Closed a connection from uid {}: its program changed.", uid);
+            break;
+        }
+        HelperReply reply;
+        try {
+            reply = service.handle(*request);
+        } catch (const std::exception& error) {
+            m_log.error("A call from uid {} failed: {}", uid, error.what());
+            reply = HelperReply{};
+            reply.error = PrivilegedHelperError{
+                PrivilegedHelperErrorCode::moveFailed,
+                localized("The helper couldn't complete the request.", "Error of the helper"),
+                std::nullopt};
+        }
+        if (!writeFrame(connection.get(), reply.encoded())) {
+            break;
+        }
+    }
+    connection.reset();
+    m_activity.connectionEnded();
+}
+
+} // namespace korvane

@@ -1,0 +1,66 @@
+#pragma once
+
+// The helper's listener: accepts connections on its socket, vets every one,
+// and serves each accepted connection on a thread of its own.
+//
+// A connection is accepted only when the helper has a requirement for its
+// peers (it could name and trust the installed application), the peer is
+// not root, its account exists, and its process runs the installed
+// application executable. The executable is checked again before every call,
+// and a connection whose peer fails is closed. A frame that is too large or
+// not a request closes its own connection and nothing else. Accepted
+// connections count as activity for the idle tracker while they are open.
+
+#include "helper-core/CodeSigningRequirement.h"
+#include "helper-core/HelperIdentity.h"
+#include "helper-core/IdleTracker.h"
+#include "platform/UniqueFd.h"
+#include "support/Log.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace korvane {
+
+class HelperServer {
+public:
+    struct Settings {
+        std::optional<CodeSigningRequirement> requirement; // none: refuse everyone
+        std::optional<std::uint32_t> administrators;       // the administrators group
+        std::string spotlightFolder;
+    };
+
+    HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
+                 Settings settings);
+    ~HelperServer();
+
+    // Serves until stop(); returns once every connection's thread has ended.
+    void run();
+    // Ends run() soon; safe from any thread.
+    void stop();
+
+private:
+    void serve(platform::UniqueFd connection);
+
+    platform::UniqueFd m_listener;
+    platform::UniqueFd m_wake; // an eventfd that stop() signals
+    const HelperIdentity& m_identity;
+    IdleTracker& m_activity;
+    Settings m_settings;
+    Logger m_log{"connections"};
+
+    struct Worker {
+        std::shared_ptr<std::atomic<bool>> finished;
+        std::jthread thread;
+    };
+    std::mutex m_threadsLock;
+    std::list<Worker> m_threads; // guarded by m_threadsLock
+};
+
+} // namespace korvane

@@ -1,0 +1,160 @@
+#include "helper/HelperService.h"
+
+#include "helper-core/FileSystemVolume.h"
+#include "support/Localized.h"
+
+#include <cstring>
+#include <functional>
+
+namespace korvane {
+
+namespace {
+
+PrivilegedHelperError notPermitted()
+{
+    return PrivilegedHelperError{
+        PrivilegedHelperErrorCode::callerNotPermitted,
+        localized("Only administrator accounts can use Korvane's helper. Ask an administrator to "
+                  "remove this app, or drag it to the Trash in Finder and enter an "
+                  "administrator's name and password.",
+                  "Error of the helper when the user is not an administrator"),
+        std::nullopt};
+}
+
+// Bundle names stay out of the log; a hash still tells two entries apart.
+std::string hashedName(const std::string& name)
+{
+    return fmt::format("<hash:{:016x}>", std::hash<std::string>{}(name));
+}
+
+} // namespace
+
+HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
+                             std::string spotlightFolder)
+    : m_user(std::move(user))
+    , m_identity(identity)
+    , m_activity(activity)
+    , m_spotlightFolder(std::move(spotlightFolder))
+{
+}
+
+std::mutex& HelperService::moveLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+ApplicationTrashMover::Configuration HelperService::moverConfiguration() const
+{
+    ApplicationTrashMover::Configuration configuration;
+    configuration.roots = folderPaths(m_user.home);
+    configuration.home = m_user.home;
+    configuration.trashDirectory =
+        (m_user.home.ends_with('/') ? m_user.home : m_user.home + "/") + ".local/share/Trash";
+    configuration.userID = m_user.uid;
+    configuration.groupID = m_user.gid;
+    configuration.trustedRootOwners = {{ApprovedApplicationRoot::applications, {0}},
+                                       {ApprovedApplicationRoot::utilities, {0}},
+                                       {ApprovedApplicationRoot::userApplications, {m_user.uid}}};
+    if (m_identity.clientIdentifier) {
+        configuration.protectedBundleIdentifiers = {*m_identity.clientIdentifier};
+    }
+    if (m_identity.enclosingApplication) {
+        if (const auto identity = fileSystemIdentity(*m_identity.enclosingApplication)) {
+            configuration.protectedBundleIdentities = {*identity};
+        }
+    }
+    configuration.systemFileSystems = currentSystemFileSystems();
+    return configuration;
+}
+
+std::string HelperService::helperVersion()
+{
+    m_activity.noteActivity();
+    return m_identity.version;
+}
+
+std::expected<void, PrivilegedHelperError>
+HelperService::validateApplication(std::int64_t root, const std::string& bundleName,
+                                   const std::string& bundleIdentifier)
+{
+    m_activity.noteActivity();
+    if (!m_user.isAdministrator) {
+        return std::unexpected(notPermitted());
+    }
+    const auto validated =
+        ApplicationTrashMover(moverConfiguration()).validate(root, bundleName, bundleIdentifier);
+    if (!validated) {
+        return std::unexpected(validated.error());
+    }
+    return {};
+}
+
+std::expected<std::string, PrivilegedHelperError>
+HelperService::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
+                                      const std::string& bundleIdentifier)
+{
+    m_activity.noteActivity();
+    std::lock_guard lock(moveLock());
+    auto moved = m_user.isAdministrator ? ApplicationTrashMover(moverConfiguration())
+                                              .moveToTrash(root, bundleName, bundleIdentifier)
+                                        : std::unexpected(notPermitted());
+    if (moved) {
+        m_log.info("Moved an application to Trash for uid {}; root={}, bundle={}", m_user.uid, root,
+                   hashedName(bundleName));
+    } else {
+        m_log.error("Refused or failed a move for uid {}; code={}, posix={}", m_user.uid,
+                    static_cast<int>(moved.error().code), moved.error().posixCode.value_or(0));
+    }
+    return moved;
+}
+
+std::expected<std::int64_t, PrivilegedHelperError> HelperService::spotlightIndexSize()
+{
+    m_activity.noteActivity();
+    const auto measured = SpotlightIndexSize::measure(m_spotlightFolder);
+    if (!measured) {
+        m_log.error("Couldn't measure the Spotlight index for uid {}: {}", m_user.uid,
+                    std::strerror(measured.error()));
+        return std::unexpected(PrivilegedHelperError{
+            PrivilegedHelperErrorCode::measureFailed,
+            localized("The helper couldn't measure the Spotlight index.", "Error of the helper"),
+            std::nullopt});
+    }
+    return *measured;
+}
+
+HelperReply HelperService::handle(const HelperRequest& request)
+{
+    HelperReply reply;
+    switch (request.call) {
+    case HelperCall::helperVersion:
+        reply.version = helperVersion();
+        break;
+    case HelperCall::validateApplication:
+        if (auto validated =
+                validateApplication(request.root, request.bundleName, request.bundleIdentifier);
+            !validated) {
+            reply.error = std::move(validated.error());
+        }
+        break;
+    case HelperCall::moveApplicationToTrash:
+        if (auto moved = moveApplicationToTrash(request.root, request.bundleName,
+                                                request.bundleIdentifier)) {
+            reply.path = std::move(*moved);
+        } else {
+            reply.error = std::move(moved.error());
+        }
+        break;
+    case HelperCall::spotlightIndexSize:
+        if (auto measured = spotlightIndexSize()) {
+            reply.bytes = *measured;
+        } else {
+            reply.error = std::move(measured.error());
+        }
+        break;
+    }
+    return reply;
+}
+
+} // namespace korvane

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the helper does for each call of one accepted connection, as root.
+//
+// The version and the search index size answer every accepted caller;
+// validating and moving an application answer administrators only, and check
+// the bundle again on the helper's side whatever the application found.
+// Moves of all connections run one at a time under one process-wide lock;
+// validations and measurements run beside them. Every call counts as activity
+// for the idle tracker.
+
+#include "helper-core/ApplicationTrashMover.h"
+#include "helper-core/HelperIdentity.h"
+#include "helper-core/HelperProtocol.h"
+#include "helper-core/HelperUser.h"
+#include "helper-core/IdleTracker.h"
+#include "helper-core/SpotlightIndexSize.h"
+#include "support/Log.h"
+
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+class HelperService {
+public:
+    HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
+                  std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder));
+
+    std::string helperVersion();
+    std::expected<void, PrivilegedHelperError>
+    validateApplication(std::int64_t root, const std::string& bundleName,
+                        const std::string& bundleIdentifier);
+    std::expected<std::string, PrivilegedHelperError>
+    moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
+                           const std::string& bundleIdentifier);
+    std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
+
+    // Answers one request with its one reply.
+    HelperReply handle(const HelperRequest& request);
+
+    // The mover's configuration for this caller, built afresh for every call:
+    // the approved roots of the caller's home, the caller's freedesktop
+    // Trash, root as the only owner of the fixed roots and the caller of their
+    // own, and the helper's own application protected.
+    ApplicationTrashMover::Configuration moverConfiguration() const;
+
+    const HelperUser& user() const { return m_user; }
+
+    // The one lock that orders the moves of every connection.
+    static std::mutex& moveLock();
+
+private:
+    HelperUser m_user;
+    const HelperIdentity& m_identity;
+    IdleTracker& m_activity;
+    std::string m_spotlightFolder;
+    Logger m_log{"moves"};
+};
+
+} // namespace korvane

@@ -1,0 +1,473 @@
+// The KorvaneHelper program run as a separate process on a private socket.
+// Most of these tests need root: the helper's vetting is about who the peer
+// is, so they switch children to other accounts.
+
+#include "helper-core/HelperConnection.h"
+#include "helper-core/HelperFrame.h"
+#include "helper-core/PrivilegedHelperNaming.h"
+#include "helper-core/TrashInfo.h"
+#include "helper-core/TrashMover.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string helperProgram = KORVANE_TEST_HELPER;
+const std::string unidentifiedHelperProgram = KORVANE_TEST_UNIDENTIFIED_HELPER;
+constexpr std::uint32_t nobody = testing::unprivilegedUserID;
+
+std::string selfExecutable()
+{
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+// The helper running in a child process; killed when it goes away.
+class HelperProcess {
+public:
+    HelperProcess(const std::string& program, std::vector<std::string> arguments,
+                  std::optional<std::uint32_t> runAs = std::nullopt)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (auto& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (runAs &&
+                (::setgroups(0, nullptr) != 0 || ::setresgid(*runAs, *runAs, *runAs) != 0 ||
+                 ::setresuid(*runAs, *runAs, *runAs) != 0)) {
+                ::_exit(120);
+            }
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~HelperProcess()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // The descriptors the helper holds open.
+    std::size_t descriptorCount() const
+    {
+        const std::string folder = "/proc/" + std::to_string(m_pid) + "/fd";
+        std::error_code error;
+        std::size_t count = 0;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // Waits until the helper holds `count` descriptors again.
+    bool settlesAt(std::size_t count) const
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (descriptorCount() == count) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    // The exit status once it ended within `timeout`; none while it runs.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!m_status) {
+            int status = 0;
+            const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
+            if (ended == m_pid) {
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+bool waitForSocket(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// Runs `body` in a child that has become `uid` (with group `gid`).
+std::optional<std::string> asUser(std::uint32_t uid, std::uint32_t gid,
+                                  const std::function<std::string()>& body)
+{
+    return testing::runInChildProcess([&]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            return "could not switch user";
+        }
+        return body();
+    });
+}
+
+std::string describe(const HelperCallError& error)
+{
+    if (const auto* helper = std::get_if<PrivilegedHelperError>(&error)) {
+        return std::string(caseName(helper->code)) + ": " + helper->message;
+    }
+    switch (std::get<HelperConnectionError>(error).kind) {
+    case HelperConnectionError::Kind::unreachable:
+        return "unreachable";
+    case HelperConnectionError::Kind::untrustedPeer:
+        return "untrustedPeer";
+    case HelperConnectionError::Kind::noReply:
+        return "noReply";
+    case HelperConnectionError::Kind::timedOut:
+        return "timedOut";
+    case HelperConnectionError::Kind::malformedReply:
+        return "malformedReply";
+    }
+    return "?";
+}
+
+class HelperProgramTest : public ::testing::Test {
+protected:
+    testing::TempDir temp;
+    std::string socket = (temp / "helper.socket").string();
+    std::optional<CodeSigningRequirement> helper;
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "the helper's vetting is tested as root, with children as other users";
+        }
+        helper = CodeSigningRequirement::make("app.korvane.Korvane.helper", helperProgram);
+        if (!helper || !isTrustedExecutable(selfExecutable())) {
+            GTEST_SKIP() << "the build folder is not root's alone, so neither program can trust "
+                            "the other's executable there";
+        }
+        ::chmod(temp.path().c_str(), 0755);
+    }
+
+    std::unique_ptr<HelperProcess> start(std::vector<std::string> extra = {},
+                                         std::optional<std::uint32_t> runAs = std::nullopt)
+    {
+        fs::remove(socket);
+        std::vector<std::string> arguments{"--socket", socket, "--client-executable",
+                                           selfExecutable()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        auto process = std::make_unique<HelperProcess>(helperProgram, arguments, runAs);
+        EXPECT_TRUE(waitForSocket(socket));
+        return process;
+    }
+
+    std::string versionAs(std::uint32_t uid, std::uint32_t gid)
+    {
+        return asUser(uid, gid,
+                      [&]() -> std::string {
+                          auto connection = HelperConnection::connect(socket, *helper);
+                          if (!connection) {
+                              return describe(connection.error());
+                          }
+                          const auto version = connection->helperVersion();
+                          return version ? "version " + *version : describe(version.error());
+                      })
+            .value_or("child failed");
+    }
+};
+
+TEST(HelperProgramStartTest, withoutAnIdentifierItWillNotStart)
+{
+    testing::TempDir temp;
+    HelperProcess process(unidentifiedHelperProgram,
+                          {"--socket", (temp / "s").string(), "--idle-timeout", "0.2"});
+    EXPECT_EQ(process.waitForExit(10s), 78);
+    EXPECT_FALSE(fs::exists(temp / "s"));
+}
+
+TEST_F(HelperProgramTest, endsItselfOnlyOnceIdleForTheTimeout)
+{
+    auto process = start({"--idle-timeout", "1"});
+    // A connection held open keeps it alive well past the timeout.
+    const auto held = asUser(nobody, nobody, [&]() -> std::string {
+        auto connection = HelperConnection::connect(socket, *helper);
+        if (!connection || !connection->helperVersion()) {
+            return "not served";
+        }
+        std::this_thread::sleep_for(2500ms);
+        return connection->helperVersion() ? "served" : "dropped";
+    });
+    EXPECT_EQ(held, "served");
+    EXPECT_EQ(process->waitForExit(0ms), std::nullopt);
+    EXPECT_EQ(process->waitForExit(10s), 0);
+}
+
+TEST_F(HelperProgramTest, refusesRootCallersUnknownAccountsAndOtherPrograms)
+{
+    auto process = start();
+    // Root: the connection is closed without a reply.
+    auto connection = HelperConnection::connect(socket, *helper);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(describe(connection->helperVersion().error()), "noReply");
+
+    std::uint32_t unknown = 54321;
+    while (::getpwuid(unknown)) {
+        ++unknown;
+    }
+    EXPECT_EQ(versionAs(unknown, unknown), "noReply");
+    EXPECT_EQ(versionAs(nobody, nobody), "version " KORVANE_BUILD_VERSION);
+
+    // A helper that trusts another executable refuses this program.
+    process.reset();
+    auto strict = start({"--client-executable", "/usr/bin/env"});
+    EXPECT_EQ(versionAs(nobody, nobody), "noReply");
+}
+
+TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
+{
+    const auto process = start({"--admin-group", "root"});
+    const auto outcome = asUser(nobody, nobody, [&]() -> std::string {
+        auto connection = HelperConnection::connect(socket, *helper);
+        if (!connection) {
+            return describe(connection.error());
+        }
+        std::string result;
+        const auto validated = connection->validateApplication(3, "Foo.app", "com.example.foo");
+        result += validated ? "validated" : describe(validated.error());
+        const auto moved = connection->moveApplicationToTrash(1, "Foo.app", "com.example.foo");
+        result += "\n" + (moved ? *moved : describe(moved.error()));
+        const auto size = connection->spotlightIndexSize();
+        result += "\n" + (size ? std::to_string(*size) : describe(size.error()));
+        const auto version = connection->helperVersion();
+        result += "\n" + (version ? *version : describe(version.error()));
+        return result;
+    });
+    const std::string refusal =
+        "callerNotPermitted: Only administrator accounts can use Korvane's helper. Ask an "
+        "administrator to remove this app, or drag it to the Trash in Finder and enter an "
+        "administrator's name and password.";
+    EXPECT_EQ(outcome, refusal + "\n" + refusal +
+                           "\nmeasureFailed: The helper couldn't measure the Spotlight index.\n" +
+                           KORVANE_BUILD_VERSION);
+}
+
+TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
+{
+    const auto process = start();
+    const auto exchange = [&] {
+        return asUser(nobody, nobody, [&]() -> std::string {
+            auto good = HelperConnection::connect(socket, *helper);
+            auto garbage = HelperConnection::connect(socket, *helper);
+            auto oversized = HelperConnection::connect(socket, *helper);
+            if (!good || !garbage || !oversized || !good->helperVersion()) {
+                return "not connected";
+            }
+            // Reach the raw sockets through fresh connections of our own.
+            const auto rawConnection = [&] {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path, socket.data(), socket.size());
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+                return fd;
+            };
+            const int notJson = rawConnection();
+            const int tooLarge = rawConnection();
+            std::string result;
+            writeFrame(notJson, "{\"call\":");
+            result += readFrame(notJson, 5s).error() == FrameError::closed ? "closed" : "answered";
+            const unsigned char header[4] = {0x7F, 0xFF, 0xFF, 0xFF};
+            [[maybe_unused]] auto sent = ::write(tooLarge, header, 4);
+            result +=
+                readFrame(tooLarge, 5s).error() == FrameError::closed ? " closed" : " answered";
+            ::close(notJson);
+            ::close(tooLarge);
+            result += good->helperVersion() ? " served" : " dropped";
+            // The index size is answered with the helper's own error here.
+            const auto size = oversized->spotlightIndexSize();
+            result += size || std::holds_alternative<PrivilegedHelperError>(size.error())
+                          ? " served"
+                          : " dropped";
+            return result;
+        });
+    };
+    // The first round also opens what the helper keeps open for good (its log
+    // connection); the second must leave nothing more behind.
+    EXPECT_EQ(exchange(), "closed closed served served");
+    std::this_thread::sleep_for(1s);
+    const std::size_t descriptors = process->descriptorCount();
+    EXPECT_EQ(exchange(), "closed closed served served");
+    EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
+}
+
+TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunningAsRoot)
+{
+    {
+        const auto process = start();
+        const auto other =
+            CodeSigningRequirement::make("app.korvane.Korvane.helper", "/usr/bin/env");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(describe(HelperConnection::connect(socket, *other).error()), "untrustedPeer");
+        // An ordinary user cannot read a root process's executable; the check
+        // holds all the same.
+        EXPECT_EQ(
+            asUser(nobody, nobody,
+                   [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
+            "untrustedPeer");
+    }
+    // A helper that is not root, on a socket it may make.
+    fs::create_directory(temp / "open");
+    ::chmod((temp / "open").c_str(), 0777);
+    socket = (temp / "open/helper.socket").string();
+    const auto asNobody = start({}, nobody);
+    ASSERT_TRUE(fs::exists(socket));
+    EXPECT_EQ(describe(HelperConnection::connect(socket, *helper).error()), "untrustedPeer");
+}
+
+// An account of the system whose home folder exists, to stand in for an
+// administrator: in a private mount namespace its home is covered by a fresh
+// file system, so nothing of the real folder is seen or touched.
+std::optional<passwd> spareAccount()
+{
+    for (const char* name : {"backup", "man", "mail"}) {
+        const passwd* account = ::getpwnam(name);
+        struct stat status {};
+        if (account && account->pw_uid != 0 && account->pw_dir &&
+            ::lstat(account->pw_dir, &status) == 0 && S_ISDIR(status.st_mode)) {
+            return *account;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
+{
+    const auto account = spareAccount();
+    if (!account) {
+        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
+    }
+    const std::string home = account->pw_dir;
+    const std::uint32_t uid = account->pw_uid;
+    const std::uint32_t gid = account->pw_gid;
+    const std::string group = ::getgrgid(gid)->gr_name;
+    const auto makeBundle = [&](const std::string& name) {
+        const std::string contents = home + "/Applications/" + name + "/Contents";
+        fs::create_directories(contents);
+        std::ofstream(contents + "/Info.plist")
+            << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example."
+            << name.substr(0, name.size() - 4) << "</string></dict></plist>";
+        ::chown((home + "/Applications/" + name).c_str(), uid, gid);
+    };
+    const auto outcome = testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0 ||
+                ::chown(home.c_str(), uid, gid) != 0) {
+                return false;
+            }
+            fs::create_directory(home + "/Applications");
+            ::chown((home + "/Applications").c_str(), uid, gid);
+            for (const char* name : {"One.app", "Two.app", "Three.app"}) {
+                makeBundle(name);
+            }
+            // The Trash already holds a One.app.
+            fs::create_directories(home + "/.local/share/Trash/files/One.app");
+            for (const char* folder :
+                 {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files",
+                  "/.local/share/Trash/files/One.app"}) {
+                ::chown((home + folder).c_str(), uid, gid);
+            }
+            return true;
+        },
+        [&]() -> std::string {
+            HelperProcess process(helperProgram, {"--socket", socket, "--client-executable",
+                                                  selfExecutable(), "--admin-group", group});
+            if (!waitForSocket(socket)) {
+                return "no socket";
+            }
+            // Two moves and a validation on three connections at once.
+            const auto call = [&](std::function<std::string(HelperConnection&)> body) {
+                return [&, body] {
+                    return asUser(uid, gid,
+                                  [&]() -> std::string {
+                                      auto connection = HelperConnection::connect(socket, *helper);
+                                      return connection ? body(*connection)
+                                                        : describe(connection.error());
+                                  })
+                        .value_or("child failed");
+                };
+            };
+            auto first = std::async(std::launch::async, call([](HelperConnection& c) {
+                                        auto moved = c.moveApplicationToTrash(3, "One.app",
+                                                                              "com.example.One");
+                                        return moved ? *moved : describe(moved.error());
+                                    }));
+            auto second = std::async(std::launch::async, call([](HelperConnection& c) {
+                                         auto moved = c.moveApplicationToTrash(3, "Two.app",
+                                                                               "com.example.Two");
+                                         return moved ? *moved : describe(moved.error());
+                                     }));
+            auto validation = std::async(
+                std::launch::async, call([](HelperConnection& c) {
+                    auto validated = c.validateApplication(3, "Three.app", "com.example.Three");
+                    return validated ? std::string("valid") : describe(validated.error());
+                }));
+            std::string result = first.get() + "\n" + second.get() + "\n" + validation.get();
+            std::ifstream record(home + "/.local/share/Trash/info/One 2.app.trashinfo");
+            const std::string text{std::istreambuf_iterator<char>(record), {}};
+            result += "\n" + TrashInfo::pathValue(text).value_or("no record");
+            result += text.find("\nDeletionDate=20") != std::string::npos ? " dated" : " undated";
+            struct stat status {};
+            ::stat((home + "/.local/share/Trash/info/One 2.app.trashinfo").c_str(), &status);
+            result += status.st_uid == uid ? " owned" : " not owned";
+            return result;
+        });
+    if (!outcome) {
+        GTEST_SKIP() << "no private mount namespace to give the account a fresh home";
+    }
+    EXPECT_EQ(*outcome, home + "/.local/share/Trash/files/One 2.app\n" + home +
+                            "/.local/share/Trash/files/Two.app\nvalid\n" + home +
+                            "/Applications/One.app dated owned");
+}
+
+} // namespace
+} // namespace korvane
