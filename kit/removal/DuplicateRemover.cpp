@@ -409,34 +409,13 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
     if (permanent && !run.persistenceFailure() &&
         std::all_of(record.items.begin(), record.items.end(),
                     [](const OperationItem& item) { return item.isInTrash(); })) {
-        for (OperationItem& item : record.items) {
-            if (!item.trashPath) {
-                item.failure = failure(
-                    47, OperationFailureKind::trashUnavailable,
+        internal::deleteStagedItems(
+            run, staged,
+            failure(47, OperationFailureKind::trashUnavailable,
                     localized("macOS did not report this item's exact Trash location, so Korvane "
                               "left it in the Trash instead of deleting the wrong item.",
-                              ""));
-                break;
-            }
-            const auto stagedSnapshot = staged.find(item.id.text());
-            if (stagedSnapshot == staged.end() ||
-                FileSnapshot::ofPath(*item.trashPath) != stagedSnapshot->second) {
-                item.failure = stagedItemChanged();
-                break;
-            }
-            auto deleted = internal::deleteStagedItem(*item.trashPath, stagedSnapshot->second);
-            if (!deleted) {
-                item.failure = std::holds_alternative<ItemChanged>(deleted.error())
-                                   ? stagedItemChanged()
-                                   : std::get<OperationFailure>(deleted.error());
-                break;
-            }
-            item.state = State::permanentlyDeleted;
-            item.failure.reset();
-            if (!run.persist()) {
-                break;
-            }
-        }
+                              "")),
+            stagedItemChanged());
     }
 
     const bool allDone =

@@ -210,39 +210,16 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
             std::all_of(record.items.begin(), record.items.end(),
                         [](const OperationItem& item) { return item.isInTrash(); });
         if (permanent && !current.persistenceFailure() && allInTrash) {
-            for (OperationItem& item : record.items) {
-                if (!item.trashPath) {
-                    item.failure =
-                        failure(64, OperationFailureKind::trashUnavailable,
-                                localized("macOS did not report the exact Trash location, so the "
-                                          "file was left in Trash.",
-                                          ""));
-                    break;
-                }
-                const auto stagedSnapshot = staged.find(item.id.text());
-                const auto found = FileSnapshot::ofPath(*item.trashPath);
-                const OperationFailure changed =
-                    failure(66, OperationFailureKind::validationFailed,
-                            localized("The staged Trash item changed, so Korvane refused to "
-                                      "delete it.",
-                                      ""));
-                if (stagedSnapshot == staged.end() || !found || *found != stagedSnapshot->second) {
-                    item.failure = changed;
-                    break;
-                }
-                auto deleted = internal::deleteStagedItem(*item.trashPath, stagedSnapshot->second);
-                if (!deleted) {
-                    item.failure = std::holds_alternative<ItemChanged>(deleted.error())
-                                       ? changed
-                                       : std::get<OperationFailure>(deleted.error());
-                    break;
-                }
-                item.state = State::permanentlyDeleted;
-                item.failure.reset();
-                if (!current.persist()) {
-                    break;
-                }
-            }
+            internal::deleteStagedItems(
+                current, staged,
+                failure(64, OperationFailureKind::trashUnavailable,
+                        localized("macOS did not report the exact Trash location, so the file was "
+                                  "left in Trash.",
+                                  "")),
+                failure(66, OperationFailureKind::validationFailed,
+                        localized("The staged Trash item changed, so Korvane refused to delete "
+                                  "it.",
+                                  "")));
         }
         std::size_t done = 0;
         std::size_t changedCount = 0;

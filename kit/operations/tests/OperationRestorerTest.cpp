@@ -27,9 +27,13 @@ public:
     {
     }
     std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override
     {
-        return m_inner->trashItem(target);
+        return m_inner->trashItem(target, beforeMove);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_inner->recordedOrigin(trashPath);
     }
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override

@@ -75,4 +75,32 @@ deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged)
     return {};
 }
 
+void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged)
+{
+    for (OperationItem& item : run.record().items) {
+        if (!item.trashPath) {
+            item.failure = noTrashPlace;
+            return;
+        }
+        const auto snapshot = staged.find(item.id.text());
+        if (snapshot == staged.end() || FileSnapshot::ofPath(*item.trashPath) != snapshot->second) {
+            item.failure = stagedChanged;
+            return;
+        }
+        auto deleted = deleteStagedItem(*item.trashPath, snapshot->second);
+        if (!deleted) {
+            item.failure = std::holds_alternative<ItemChanged>(deleted.error())
+                               ? stagedChanged
+                               : std::get<OperationFailure>(deleted.error());
+            return;
+        }
+        item.state = OperationItem::State::permanentlyDeleted;
+        item.failure.reset();
+        if (!run.persist()) {
+            return;
+        }
+    }
+}
+
 } // namespace korvane::internal

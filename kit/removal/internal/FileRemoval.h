@@ -6,10 +6,12 @@
 // taken at its check; anything else at the name is left alone.
 
 #include "cleanup/TrashOperating.h"
+#include "operations/JournalledRun.h"
 #include "records/OperationFailure.h"
 #include "tools/FileSnapshot.h"
 
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -30,6 +32,15 @@ moveFileToTrash(const TrashOperating& trash, const std::string& path, const File
 // Trash record.
 std::expected<void, std::variant<ItemChanged, OperationFailure>>
 deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged);
+
+// Deletes every staged item of the run's record for good, in order, once all
+// reached the Trash: an item without a Trash place takes `noTrashPlace`, one
+// whose staged snapshot (by item id) is missing or no longer matches takes
+// `stagedChanged`, a deletion error its mapped failure; each of these stops
+// the deletions and leaves the item in the Trash. The record is written after
+// every deletion; a failed write stops too.
+void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged);
 
 std::string parentPath(const std::string& path);
 std::string lastComponent(const std::string& path);

@@ -1,6 +1,6 @@
 #include "removal/DuplicateRemover.h"
 
-#include "operations/tests/OperationsTesting.h"
+#include "removal/tests/RemovalTesting.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -12,45 +12,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeClock;
+using testing::ScriptedTrash;
 using testing::SpyJournal;
 using testing::TrashHome;
 using Kind = DuplicateRemovalRejection::Kind;
 using Risk = DuplicateLocationRisk;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
-
-// The real Trash, refusing chosen paths or reporting no place when told.
-class ScriptedTrash final : public TrashOperating {
-public:
-    explicit ScriptedTrash(std::shared_ptr<const TrashOperating> real)
-        : m_real(std::move(real))
-    {
-    }
-    std::set<std::string> refusing;
-    bool reportNoPlace = false;
-
-    std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override
-    {
-        if (refusing.contains(target.url)) {
-            return std::unexpected(
-                TrashOperationError{TrashMoveError{TrashMoveError::Kind::systemError, EIO}});
-        }
-        auto moved = m_real->trashItem(target);
-        if (moved && reportNoPlace) {
-            return std::optional<std::string>();
-        }
-        return moved;
-    }
-    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& r) const override
-    {
-        return m_real->moveItem(r);
-    }
-    bool itemExists(const std::string& path) const override { return m_real->itemExists(path); }
-
-private:
-    std::shared_ptr<const TrashOperating> m_real;
-};
 
 DuplicateFileItem copyAt(const std::string& path)
 {
@@ -99,23 +67,6 @@ protected:
             result.push_back(item.state);
         }
         return result;
-    }
-
-    void expectNothingLost(const OperationRecord& record)
-    {
-        for (const OperationItem& item : record.items) {
-            if (item.state == State::movedToTrash) {
-                EXPECT_FALSE(fs::exists(item.originalPath));
-                if (item.trashPath) {
-                    const fs::path trashed(*item.trashPath);
-                    EXPECT_TRUE(fs::exists(trashed));
-                    EXPECT_TRUE(fs::exists(trashed.parent_path().parent_path() / "info" /
-                                           (trashed.filename().string() + ".trashinfo")));
-                }
-            } else if (item.state != State::permanentlyDeleted) {
-                EXPECT_TRUE(fs::exists(fs::symlink_status(item.originalPath))) << item.originalPath;
-            }
-        }
     }
 
     TrashHome home;
@@ -267,7 +218,7 @@ TEST_F(DuplicateRemoverTest, MovesTheTickedCopiesAndKeepsOne)
     EXPECT_TRUE(transaction.outcome.results[0].movedToTrash);
     EXPECT_TRUE(transaction.outcome.succeeded());
     EXPECT_TRUE(fs::exists(home.path("Photos/a.jpg")));
-    expectNothingLost(transaction.record);
+    testing::expectNothingLost(transaction.record);
 
     const auto permanent =
         remover.remove(set({"P/a", "P/b"}, {1}, "data", RemovalMethod::permanent), journal, clock);
@@ -439,7 +390,7 @@ TEST_F(DuplicateRemoverTest, FailuresDuringMovesLeaveEveryCopyInPlaceOrInTheTras
         EXPECT_EQ(transaction.outcome.results.size(), 3u);
         EXPECT_TRUE(fs::exists(fresh.path("a"))); // the kept copy
         EXPECT_EQ(spy.written.back().status, c.status);
-        expectNothingLost(transaction.record);
+        testing::expectNothingLost(transaction.record);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "removal/LargestFileRemover.h"
 
-#include "operations/tests/OperationsTesting.h"
+#include "removal/tests/RemovalTesting.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -12,50 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeClock;
+using testing::ScriptedTrash;
 using testing::SpyJournal;
 using testing::TrashHome;
 using Kind = LargestFileRemovalRejection::Kind;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
-
-// A Trash service that refuses chosen paths or reports no place, around the real one.
-class ScriptedTrash final : public TrashOperating {
-public:
-    explicit ScriptedTrash(std::shared_ptr<const TrashOperating> real)
-        : m_real(std::move(real))
-    {
-    }
-    std::set<std::string> refusing;
-    bool reportNoPlace = false;
-    // Called after each successful move with its number, from 1.
-    std::function<void(int)> afterMove;
-    mutable int moves = 0;
-
-    std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target) const override
-    {
-        if (refusing.contains(target.url)) {
-            return std::unexpected(
-                TrashOperationError{TrashMoveError{TrashMoveError::Kind::systemError, EIO}});
-        }
-        auto moved = m_real->trashItem(target);
-        if (moved && afterMove) {
-            afterMove(++moves);
-        }
-        if (moved && reportNoPlace) {
-            return std::optional<std::string>();
-        }
-        return moved;
-    }
-    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& r) const override
-    {
-        return m_real->moveItem(r);
-    }
-    bool itemExists(const std::string& path) const override { return m_real->itemExists(path); }
-
-private:
-    std::shared_ptr<const TrashOperating> m_real;
-};
 
 LargestFileItem itemFor(const std::string& path)
 {
@@ -114,26 +76,6 @@ protected:
             result.push_back(item.state);
         }
         return result;
-    }
-
-    // After any run every file is in place or in the Trash with its record.
-    void expectNothingLost(const OperationRecord& record)
-    {
-        for (const OperationItem& item : record.items) {
-            if (item.state == State::movedToTrash) {
-                EXPECT_FALSE(fs::exists(item.originalPath));
-                if (!item.trashPath) { // the Trash did not say where; the test's Trash did keep it
-                    continue;
-                }
-                EXPECT_TRUE(fs::exists(*item.trashPath)) << item.originalPath;
-                const fs::path trashed(*item.trashPath);
-                EXPECT_TRUE(fs::exists(trashed.parent_path().parent_path() / "info" /
-                                       (trashed.filename().string() + ".trashinfo")));
-                EXPECT_FALSE(fs::exists(item.originalPath));
-            } else if (item.state != State::permanentlyDeleted) {
-                EXPECT_TRUE(fs::exists(fs::symlink_status(item.originalPath))) << item.originalPath;
-            }
-        }
     }
 
     TrashHome home;
@@ -274,7 +216,7 @@ TEST_F(LargestFileRemoverTest, MovesEveryFileUnderTheJournal)
     EXPECT_EQ(journal.written[2].items[0].state, State::movedToTrash);
     EXPECT_EQ(journal.written[2].items[1].state, State::pending);
     EXPECT_FALSE(transaction.persistenceFailure);
-    expectNothingLost(transaction.record);
+    testing::expectNothingLost(transaction.record);
 }
 
 TEST_F(LargestFileRemoverTest, PermanentMethodDeletesOnlyTheStagedItems)
@@ -384,7 +326,7 @@ TEST_F(LargestFileRemoverTest, EachFailureCodeLeavesEveryFileInPlaceOrInTheTrash
             EXPECT_TRUE(transaction.persistenceFailure);
             EXPECT_EQ(spy.written.size(), 3u); // the first write and the finish, tried twice
         }
-        expectNothingLost(transaction.record);
+        testing::expectNothingLost(transaction.record);
     }
 }
 
