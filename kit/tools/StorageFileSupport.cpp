@@ -73,6 +73,11 @@ std::string standardized(std::string_view path)
 
 } // namespace
 
+std::string StorageFileSupport::standardizedPath(std::string_view path)
+{
+    return standardized(path);
+}
+
 const StorageFileSupport::NameSet& StorageFileSupport::toolFolderNames()
 {
     static const NameSet names{"blobs",       "node_modules", "site-packages", "dist-packages",

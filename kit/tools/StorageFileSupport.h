@@ -44,6 +44,10 @@ struct StorageFileSupport {
     // "/" ("/" holds every other absolute path; a folder is not inside itself).
     static bool liesInside(std::string_view path, std::string_view folder);
 
+    // `path` with "." and ".." removed by their text and repeated and trailing
+    // "/" dropped; links are not resolved.
+    static std::string standardizedPath(std::string_view path);
+
     // The folders a scan walks: each path standardized ("." and ".." removed
     // by their text, links not resolved, no trailing "/"), repeats dropped,
     // shortest first, and every path equal to or inside one already kept

@@ -1,0 +1,253 @@
+#include "removal/LargestFileRemover.h"
+
+#include "operations/JournalledRun.h"
+#include "platform/RealPath.h"
+#include "removal/internal/FileRemoval.h"
+#include "removal/internal/RemovalPaths.h"
+#include "support/Localized.h"
+#include "tools/StorageFileSupport.h"
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+using internal::ItemChanged;
+using Rejection = LargestFileRemovalRejection;
+using State = OperationItem::State;
+using Status = OperationRecord::Status;
+
+bool isUnsafeText(const std::string& path, const std::string& home)
+{
+    if (path.find("/Backups.backupdb/") != std::string::npos ||
+        path.find("/MobileSync/Backup/") != std::string::npos ||
+        path.find("/.backup/") != std::string::npos || path.starts_with(home + "/Library/") ||
+        path.find(".app/Contents/") != std::string::npos ||
+        StorageFileSupport::isInsideMediaLibrary(path)) {
+        return true;
+    }
+    return path.starts_with("/System/") || path.starts_with("/Library/") ||
+           path.starts_with("/Applications/") ||
+           StorageFileSupport::isProtectedAreaOfOtherVolume(path);
+}
+
+bool isUnsafeDrive(std::optional<Drive::Kind> kind)
+{
+    return kind && *kind != Drive::Kind::external;
+}
+
+OperationFailure failure(std::int64_t code, OperationFailureKind kind, std::string text)
+{
+    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
+                            std::move(text), std::nullopt};
+}
+
+OperationFailure contentsChanged()
+{
+    return failure(63, OperationFailureKind::contentsChanged,
+                   localized("The file changed after review, so Korvane left it in place.", ""));
+}
+
+// Within 1.1 seconds, counted in whole nanoseconds so the boundary does not
+// depend on how a date's fraction rounds.
+bool modifiedMatches(Date modified, const FileSnapshot& snapshot)
+{
+    const long double scanned =
+        std::llround(static_cast<long double>(modified.secondsSince1970) * 1e9L);
+    const long double found = static_cast<long double>(snapshot.modifiedSeconds) * 1e9L +
+                              static_cast<long double>(snapshot.modifiedNanoseconds);
+    return std::fabs(scanned - found) < 1'100'000'000.0L;
+}
+
+} // namespace
+
+LargestFileRemover::LargestFileRemover(std::string homeURL,
+                                       std::shared_ptr<const TrashOperating> trash,
+                                       DriveKindLookup driveKind)
+    : homeURL(StorageFileSupport::standardizedPath(homeURL))
+    , trash(std::move(trash))
+    , driveKind(std::move(driveKind))
+{
+    if (!this->trash) {
+        throw std::invalid_argument("LargestFileRemover needs a Trash service");
+    }
+}
+
+bool LargestFileRemover::isUnsafeLocation(const std::string& url) const
+{
+    if (isUnsafeText(StorageFileSupport::standardizedPath(url), homeURL)) {
+        return true;
+    }
+    if (driveKind && isUnsafeDrive(driveKind(url))) {
+        return true;
+    }
+    // A path through a link (a scan root that is a link into the Library, a
+    // backup or another drive) is judged by where it leads too.
+    const auto resolved = platform::realPath(url);
+    if (!resolved) {
+        return false;
+    }
+    return isUnsafeText(StorageFileSupport::standardizedPath(*resolved), homeURL) ||
+           (driveKind && isUnsafeDrive(driveKind(*resolved)));
+}
+
+std::optional<LargestFileRemovalRejection>
+LargestFileRemover::validate(const LargestFileRemovalRequest& request) const
+{
+    if (!request.reviewedPaths) {
+        return Rejection{Rejection::Kind::pathsNotReviewed, {}};
+    }
+    if (request.files.empty()) {
+        return Rejection{Rejection::Kind::noFilesSelected, {}};
+    }
+    const std::vector<std::string> roots = internal::resolvedRoots(request.scanRoots);
+    for (const LargestFileItem& file : request.files) {
+        const std::string& path = file.url;
+        if (isUnsafeLocation(path)) {
+            return Rejection{Rejection::Kind::unsafeLocation, path};
+        }
+        if (!internal::liesInsideSomeRoot(path, roots)) {
+            return Rejection{Rejection::Kind::fileUnavailable, path};
+        }
+        const auto snapshot = FileSnapshot::ofPath(path);
+        if (!snapshot || !S_ISREG(snapshot->mode) || snapshot->owner != ::getuid() ||
+            !internal::parentIsWritable(path)) {
+            return Rejection{Rejection::Kind::fileUnavailable, path};
+        }
+        if (snapshot->size != file.logicalBytes ||
+            (file.modified && !modifiedMatches(*file.modified, *snapshot))) {
+            return Rejection{Rejection::Kind::contentsChanged, path};
+        }
+    }
+    return std::nullopt;
+}
+
+LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemovalRequest& request,
+                                                         OperationJournal& journal,
+                                                         const Clock& clock) const
+{
+    std::vector<OperationItem> items;
+    items.reserve(request.files.size());
+    for (const LargestFileItem& file : request.files) {
+        OperationItem item;
+        item.id = Uuid::random();
+        item.role = OperationItem::Role::selectedFile;
+        item.originalPath = StorageFileSupport::standardizedPath(file.url);
+        item.allocatedBytes = file.allocatedBytes;
+        items.push_back(std::move(item));
+    }
+    const std::string subject =
+        request.files.size() == 1
+            ? internal::lastComponent(StorageFileSupport::standardizedPath(request.files[0].url))
+            : localized("selected large files",
+                        "Stands in for a file name when several large files are removed together");
+    const Date now = clock.now();
+    JournalledRun run(OperationRecord::begin(Uuid::random(), OperationRecord::Kind::fileRemoval,
+                                             request.method, subject, std::nullopt, std::nullopt,
+                                             now, Status::preparing, std::move(items), std::nullopt,
+                                             {}, false),
+                      journal, clock);
+
+    std::optional<Rejection> rejection;
+    std::map<std::string, FileSnapshot> preMove; // by standardized path
+    std::map<std::string, FileSnapshot> staged;  // by item id
+
+    JournalledRun::Steps steps;
+    steps.unrecorded =
+        failure(60, OperationFailureKind::journalUnavailable,
+                localized("Korvane couldn't record this removal in Activity, so it did not move "
+                          "anything.",
+                          ""));
+    steps.uncommitted = failure(
+        62, OperationFailureKind::journalUnavailable,
+        localized("Korvane couldn't update Activity before moving anything, so it stopped.", ""));
+    steps.check = [&](const OperationRecord&) -> std::optional<OperationFailure> {
+        rejection = validate(request);
+        if (rejection) {
+            return failure(61, OperationFailureKind::validationFailed, rejection->message());
+        }
+        for (const LargestFileItem& file : request.files) {
+            if (auto snapshot = FileSnapshot::ofPath(file.url)) {
+                preMove.emplace(StorageFileSupport::standardizedPath(file.url), *snapshot);
+            }
+        }
+        return std::nullopt;
+    };
+    steps.move = [&](OperationItem& item) {
+        const auto expected = preMove.find(item.originalPath);
+        const auto current = FileSnapshot::ofPath(item.originalPath);
+        if (expected == preMove.end() || !current || *current != expected->second) {
+            item.state = State::failed;
+            item.failure = contentsChanged();
+            return JournalledRun::AfterMove::stop;
+        }
+        auto moved = internal::moveFileToTrash(*trash, item.originalPath, expected->second);
+        if (!moved) {
+            item.state = State::failed;
+            item.failure = std::holds_alternative<ItemChanged>(moved.error())
+                               ? contentsChanged()
+                               : std::get<OperationFailure>(moved.error());
+            return JournalledRun::AfterMove::stop;
+        }
+        item.state = State::movedToTrash;
+        item.trashPath = *moved;
+        item.movedIdentity = ItemIdentity{expected->second.device, expected->second.inode};
+        if (*moved) {
+            if (auto snapshot = FileSnapshot::ofPath(**moved)) {
+                staged.emplace(item.id.text(), *snapshot);
+            }
+        }
+        return JournalledRun::AfterMove::goOn;
+    };
+    steps.close = [&](JournalledRun& current) -> JournalledRun::Ending {
+        OperationRecord& record = current.record();
+        const bool permanent = isPermanent(request.method);
+        const bool allInTrash =
+            std::all_of(record.items.begin(), record.items.end(),
+                        [](const OperationItem& item) { return item.isInTrash(); });
+        if (permanent && !current.persistenceFailure() && allInTrash) {
+            internal::deleteStagedItems(
+                current, staged,
+                failure(64, OperationFailureKind::trashUnavailable,
+                        localized("macOS did not report the exact Trash location, so the file was "
+                                  "left in Trash.",
+                                  "")),
+                failure(66, OperationFailureKind::validationFailed,
+                        localized("The staged Trash item changed, so Korvane refused to delete "
+                                  "it.",
+                                  "")));
+        }
+        std::size_t done = 0;
+        std::size_t changedCount = 0;
+        for (const OperationItem& item : record.items) {
+            done += permanent ? item.state == State::permanentlyDeleted : item.isInTrash();
+            changedCount += item.state != State::pending && item.state != State::failed &&
+                            item.state != State::notAttempted;
+        }
+        if (done == record.items.size()) {
+            return {Status::succeeded, std::nullopt};
+        }
+        const Status status = changedCount == 0 ? Status::failed : Status::partial;
+        if (current.persistenceFailure()) {
+            return {status,
+                    failure(65, OperationFailureKind::journalUnavailable,
+                            localized("Korvane stopped because it could not update Activity with "
+                                      "the exact result.",
+                                      ""))};
+        }
+        for (const OperationItem& item : record.items) {
+            if (item.failure) {
+                return {status, item.failure};
+            }
+        }
+        return {status, std::nullopt};
+    };
+    run.perform(steps);
+    return LargestFileRemovalTransaction{run.record(), rejection, run.persistenceFailure()};
+}
+
+} // namespace korvane

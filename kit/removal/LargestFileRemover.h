@@ -1,0 +1,68 @@
+#pragma once
+
+// Removes the large files the user ticked, under a journal. The checks decide
+// before anything moves: which places are never removed from, whether every
+// file is still the regular, writable file of the user that was reviewed, and
+// a snapshot of each file that the run compares right before the file moves.
+//
+// The run (remove()) writes the record before anything is checked, marks it
+// committing after the checks, moves the files to the Trash one at a time
+// (each only while it still matches its snapshot, from its folder's
+// descriptor) and writes the record after each. With the permanent method the
+// files are deleted only once every one reached the Trash, each only while it
+// is still the item moved there. The first problem stops the run; nothing
+// that reached the Trash is moved back, and its place there is in the record.
+//
+// A plain value; the run keeps all its state in the call.
+
+#include "cleanup/TrashOperating.h"
+#include "records/Drive.h"
+#include "store/OperationJournal.h"
+#include "support/Clock.h"
+#include "tools/DuplicateRemovalOutcome.h"
+#include "tools/DuplicateRemovalRequest.h"
+#include "tools/FileSnapshot.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// The remover's record of a file's identity and state: the same seven fields
+// as the duplicate remover's, taken with lstat.
+using LargeFileSnapshot = FileSnapshot;
+
+struct LargestFileRemover {
+    // The kind of the drive that holds a path; none for the startup disk and
+    // for what it cannot place. Called from the run's thread.
+    using DriveKindLookup = std::function<std::optional<Drive::Kind>(const std::string&)>;
+
+    std::string homeURL; // standardized
+    std::shared_ptr<const TrashOperating> trash;
+    DriveKindLookup driveKind;
+
+    LargestFileRemover(std::string homeURL, std::shared_ptr<const TrashOperating> trash,
+                       DriveKindLookup driveKind);
+
+    // True for a place never removed from: backups, the user's Library,
+    // application bundles, media libraries, the system's folders, the
+    // protected areas of other volumes, and drives that are backups, network
+    // shares, disk images or read-only. The path is tested as given and with
+    // its links resolved; either refusing refuses.
+    bool isUnsafeLocation(const std::string& url) const;
+
+    // The first reason the request may not go ahead, or none. Files are
+    // checked in order, each completely: location, inside a scan root after
+    // links are resolved, a regular file of the user's in a writable folder,
+    // its size as scanned and its time within 1.1 seconds of it.
+    std::optional<LargestFileRemovalRejection>
+    validate(const LargestFileRemovalRequest& request) const;
+
+    // Never throws; the record ends finished in every case.
+    LargestFileRemovalTransaction remove(const LargestFileRemovalRequest& request,
+                                         OperationJournal& journal, const Clock& clock) const;
+};
+
+} // namespace korvane

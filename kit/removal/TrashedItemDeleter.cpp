@@ -1,0 +1,148 @@
+#include "removal/TrashedItemDeleter.h"
+
+#include "removal/ItemDeletion.h"
+#include "safety/OpenedFolder.h"
+#include "support/Localized.h"
+#include "tools/StorageFileSupport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+std::string parentOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Date modificationDate(const struct stat& status)
+{
+    return Date::fromSecondsSince1970(static_cast<double>(status.st_mtim.tv_sec) +
+                                      static_cast<double>(status.st_mtim.tv_nsec) / 1e9);
+}
+
+std::string changedReason()
+{
+    return localized("It changed after Korvane moved it.", "");
+}
+
+} // namespace
+
+bool TrashedItemDeleter::isDirectlyInHomeTrash(const std::string& path) const
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..") {
+        return false;
+    }
+    const std::string standardized = StorageFileSupport::standardizedPath(path);
+    return StorageFileSupport::standardizedPath(parentOf(standardized)) ==
+           StorageFileSupport::standardizedPath(homeTrashURL);
+}
+
+std::optional<TrashedItem> TrashedItemDeleter::capture(const std::string& trashPath,
+                                                       const std::string& originalPath,
+                                                       std::int64_t allocatedBytes,
+                                                       std::optional<Uuid> receiptID,
+                                                       std::optional<Uuid> operationID) const
+{
+    if (!isDirectlyInHomeTrash(trashPath)) {
+        return std::nullopt;
+    }
+    const std::string url = StorageFileSupport::standardizedPath(trashPath);
+    auto folder = OpenedFolder::open(parentOf(url));
+    if (!folder) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstatat(folder->descriptor(), nameOf(url).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISLNK(status.st_mode) || status.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    TrashedItem item;
+    item.trashURL = url;
+    item.originalPath = originalPath;
+    item.allocatedBytes = allocatedBytes;
+    item.identity = {static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    item.modified = modificationDate(status);
+    item.size = status.st_size;
+    item.isFolder = S_ISDIR(status.st_mode);
+    item.receiptID = receiptID;
+    item.operationID = operationID;
+    return item;
+}
+
+std::vector<TrashedItemResult>
+TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items) const
+{
+    std::vector<TrashedItemResult> results;
+    results.reserve(items.size());
+    for (const TrashedItem& item : items) {
+        auto outcome = [&]() -> TrashedItemOutcome {
+            if (!isDirectlyInHomeTrash(item.trashURL)) {
+                return {TrashedItemOutcome::Refused{localized("It isn't in your Trash.", "")}};
+            }
+            const std::string url = StorageFileSupport::standardizedPath(item.trashURL);
+            const std::string folderPath = parentOf(url);
+            const std::string name = nameOf(url);
+            const std::string uncheckable =
+                localized("Korvane couldn't check it, so it was left alone.", "");
+            auto folder = OpenedFolder::open(folderPath);
+            if (!folder) {
+                // A Trash folder that is gone (or no longer a folder) holds
+                // nothing; one reached through a link is not the Trash.
+                return folder.error().kind == PathValidationError::Kind::doesNotExist
+                           ? TrashedItemOutcome{TrashedItemOutcome::Gone{}}
+                           : TrashedItemOutcome{TrashedItemOutcome::Failed{uncheckable}};
+            }
+            struct stat status {};
+            if (::fstatat(folder->descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT || errno == ENOTDIR) {
+                    return {TrashedItemOutcome::Gone{}};
+                }
+                return {TrashedItemOutcome::Failed{uncheckable}};
+            }
+            if (S_ISLNK(status.st_mode) || status.st_uid != ::getuid()) {
+                return {
+                    TrashedItemOutcome::Refused{localized("It isn't a file Korvane moved.", "")}};
+            }
+            if (ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino} !=
+                    item.identity ||
+                S_ISDIR(status.st_mode) != item.isFolder || !item.modified ||
+                modificationDate(status) != *item.modified || status.st_size != item.size) {
+                return {TrashedItemOutcome::Refused{changedReason()}};
+            }
+            auto deleted =
+                deleteItem(folderPath, name, ItemExpectation{FileSnapshot::of(status), true});
+            if (!deleted) {
+                if (const auto* error = std::get_if<ItemDeletionError>(&deleted.error())) {
+                    return *error == ItemDeletionError::missing
+                               ? TrashedItemOutcome{TrashedItemOutcome::Gone{}}
+                               : TrashedItemOutcome{TrashedItemOutcome::Refused{changedReason()}};
+                }
+                return {TrashedItemOutcome::Failed{std::strerror(std::get<int>(deleted.error()))}};
+            }
+            removeTrashRecord(folderPath, name);
+            return {TrashedItemOutcome::Deleted{}};
+        }();
+        results.push_back({item, std::move(outcome)});
+    }
+    return results;
+}
+
+} // namespace korvane

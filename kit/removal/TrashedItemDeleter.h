@@ -1,0 +1,98 @@
+#pragma once
+
+// Deletes for good exactly the items Korvane moved to the user's Trash, never
+// anything else. Right after a move the mover captures what now lies in the
+// Trash; a later deletion removes an item only when the thing at that place
+// is still that very file or folder, unchanged and the user's. Every other
+// case is refused or left alone with a short reason.
+//
+// Only items directly in the home Trash's files/ folder qualify. The checks
+// and the deletion run on the folder's descriptor (walked from "/" without
+// following a link); the item is never followed if it is a link, and a
+// folder is emptied from its own descriptor. The item's .trashinfo record
+// goes with it.
+//
+// A plain value without shared state; works synchronously.
+
+#include "helper-core/ItemIdentity.h"
+#include "records/Uuid.h"
+#include "support/Date.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane {
+
+// What was captured of an item right after it reached the Trash.
+// Identified by its path in the Trash.
+struct TrashedItem {
+    std::string trashURL; // standardized, directly in the home Trash
+    std::string originalPath;
+    std::int64_t allocatedBytes = 0;
+    ItemIdentity identity;
+    std::optional<Date> modified; // content modification, with its fraction
+    std::int64_t size = 0;        // for a folder, the folder entry's own size
+    bool isFolder = false;        // a file in the place of a captured folder is another item
+    std::optional<Uuid> receiptID;
+    std::optional<Uuid> operationID;
+
+    const std::string& id() const { return trashURL; }
+
+    bool operator==(const TrashedItem&) const = default;
+};
+
+struct TrashedItemOutcome {
+    struct Deleted {
+        bool operator==(const Deleted&) const = default;
+    };
+    struct Refused {
+        std::string reason;
+        bool operator==(const Refused&) const = default;
+    };
+    struct Gone {
+        bool operator==(const Gone&) const = default;
+    };
+    struct Failed {
+        std::string reason;
+        bool operator==(const Failed&) const = default;
+    };
+
+    std::variant<Deleted, Refused, Gone, Failed> value;
+
+    bool operator==(const TrashedItemOutcome&) const = default;
+};
+
+struct TrashedItemResult {
+    TrashedItem item;
+    TrashedItemOutcome outcome;
+
+    const std::string& id() const { return item.trashURL; }
+
+    bool operator==(const TrashedItemResult&) const = default;
+};
+
+struct TrashedItemDeleter {
+    // The files/ folder of the user's home Trash: the only folder deleted from.
+    std::string homeTrashURL;
+
+    // Called right after an item was moved to the Trash, with its path there.
+    // None when it is not directly in the home Trash, cannot be examined, is
+    // a symbolic link or is not the user's.
+    std::optional<TrashedItem> capture(const std::string& trashPath,
+                                       const std::string& originalPath, std::int64_t allocatedBytes,
+                                       std::optional<Uuid> receiptID,
+                                       std::optional<Uuid> operationID) const;
+
+    // One result per item, in order; one item's problem never stops the
+    // others.
+    std::vector<TrashedItemResult> deleteItems(const std::vector<TrashedItem>& items) const;
+
+    // The last component is a name (not empty, "." or "..") and the parent,
+    // standardized without resolving links, is the home Trash as text.
+    bool isDirectlyInHomeTrash(const std::string& path) const;
+};
+
+} // namespace korvane

@@ -1,0 +1,106 @@
+#include "removal/internal/FileRemoval.h"
+
+#include "operations/OperationError.h"
+#include "operations/OperationFailureMapping.h"
+#include "platform/RealPath.h"
+#include "removal/ItemDeletion.h"
+#include "safety/OpenedFolder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace korvane::internal {
+
+std::string parentPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
+moveFileToTrash(const TrashOperating& trash, const std::string& path, const FileSnapshot& expected)
+{
+    const std::string name = lastComponent(path);
+    const auto folderPath = platform::realPath(parentPath(path));
+    if (!folderPath || name.empty() || name == "." || name == "..") {
+        return std::unexpected(ItemChanged{});
+    }
+    auto folder = OpenedFolder::open(*folderPath);
+    if (!folder) {
+        return std::unexpected(ItemChanged{});
+    }
+    struct stat status {};
+    if (::fstatat(folder->descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        FileSnapshot::of(status) != expected) {
+        return std::unexpected(ItemChanged{});
+    }
+    ValidatedTarget target;
+    target.location = CheckedLocation{*folderPath, name, folder->identity()};
+    target.url = target.location.path();
+    target.item = FileIdentity::of(status);
+    auto moved = trash.trashItem(target);
+    if (!moved) {
+        return std::unexpected(operationFailure(OperationError::of(moved.error()), path, false));
+    }
+    return *moved;
+}
+
+std::expected<void, std::variant<ItemChanged, OperationFailure>>
+deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged)
+{
+    const auto folderPath = platform::realPath(parentPath(trashPath));
+    if (!folderPath) {
+        return std::unexpected(ItemChanged{});
+    }
+    const std::string name = lastComponent(trashPath);
+    auto deleted = deleteItem(*folderPath, name, ItemExpectation{staged, true});
+    if (!deleted) {
+        if (std::holds_alternative<ItemDeletionError>(deleted.error())) {
+            return std::unexpected(ItemChanged{});
+        }
+        return std::unexpected(operationFailure(
+            OperationError::posix(std::get<int>(deleted.error())), trashPath, false));
+    }
+    removeTrashRecord(*folderPath, name);
+    return {};
+}
+
+void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged)
+{
+    for (OperationItem& item : run.record().items) {
+        if (!item.trashPath) {
+            item.failure = noTrashPlace;
+            return;
+        }
+        const auto snapshot = staged.find(item.id.text());
+        if (snapshot == staged.end() || FileSnapshot::ofPath(*item.trashPath) != snapshot->second) {
+            item.failure = stagedChanged;
+            return;
+        }
+        auto deleted = deleteStagedItem(*item.trashPath, snapshot->second);
+        if (!deleted) {
+            item.failure = std::holds_alternative<ItemChanged>(deleted.error())
+                               ? stagedChanged
+                               : std::get<OperationFailure>(deleted.error());
+            return;
+        }
+        item.state = OperationItem::State::permanentlyDeleted;
+        item.failure.reset();
+        if (!run.persist()) {
+            return;
+        }
+    }
+}
+
+} // namespace korvane::internal

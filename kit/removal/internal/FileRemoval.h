@@ -1,0 +1,48 @@
+#pragma once
+
+// The two steps that the duplicate and large-file removers share: moving a
+// checked file to the Trash, and deleting a staged Trash item for good. Both
+// act from directory descriptors on the item that still matches the snapshot
+// taken at its check; anything else at the name is left alone.
+
+#include "cleanup/TrashOperating.h"
+#include "operations/JournalledRun.h"
+#include "records/OperationFailure.h"
+#include "tools/FileSnapshot.h"
+
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace korvane::internal {
+
+// The item at the name is no longer the one checked (or is gone).
+struct ItemChanged {};
+
+// Moves the file at `path` to the Trash when it is still `expected`: its
+// folder (links resolved once) is opened without following links, the file
+// examined there, and the Trash service moves it only with that folder and
+// identity. Its place in the Trash, none when the Trash reported none.
+std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
+moveFileToTrash(const TrashOperating& trash, const std::string& path, const FileSnapshot& expected);
+
+// Deletes the staged item at `trashPath` when it still is `staged`, with its
+// Trash record.
+std::expected<void, std::variant<ItemChanged, OperationFailure>>
+deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged);
+
+// Deletes every staged item of the run's record for good, in order, once all
+// reached the Trash: an item without a Trash place takes `noTrashPlace`, one
+// whose staged snapshot (by item id) is missing or no longer matches takes
+// `stagedChanged`, a deletion error its mapped failure; each of these stops
+// the deletions and leaves the item in the Trash. The record is written after
+// every deletion; a failed write stops too.
+void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged);
+
+std::string parentPath(const std::string& path);
+std::string lastComponent(const std::string& path);
+
+} // namespace korvane::internal

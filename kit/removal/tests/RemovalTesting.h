@@ -1,0 +1,77 @@
+#pragma once
+
+// Shared fixtures of the removers' tests: the real Trash of a fixture home
+// with refusals and hooks, and the check that a run lost nothing.
+
+#include "operations/tests/OperationsTesting.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace korvane::testing {
+
+// A Trash service that refuses chosen paths or reports no place, around the real one.
+class ScriptedTrash final : public TrashOperating {
+public:
+    explicit ScriptedTrash(std::shared_ptr<const TrashOperating> real)
+        : m_real(std::move(real))
+    {
+    }
+    std::set<std::string> refusing;
+    bool reportNoPlace = false;
+    // Called after each successful move with its number, from 1.
+    std::function<void(int)> afterMove;
+    mutable int moves = 0;
+
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override
+    {
+        if (refusing.contains(target.url)) {
+            return std::unexpected(
+                TrashOperationError{TrashMoveError{TrashMoveError::Kind::systemError, EIO}});
+        }
+        auto moved = m_real->trashItem(target, beforeMove);
+        if (moved && afterMove) {
+            afterMove(++moves);
+        }
+        if (moved && reportNoPlace) {
+            return std::optional<std::string>();
+        }
+        return moved;
+    }
+    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& r) const override
+    {
+        return m_real->moveItem(r);
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return m_real->recordedOrigin(trashPath);
+    }
+    bool itemExists(const std::string& path) const override { return m_real->itemExists(path); }
+
+private:
+    std::shared_ptr<const TrashOperating> m_real;
+};
+
+// After any run every item is in place or in the Trash with its record
+// (or deleted for good when the record says so).
+inline void expectNothingLost(const OperationRecord& record)
+{
+    namespace fs = std::filesystem;
+    for (const OperationItem& item : record.items) {
+        if (item.state == OperationItem::State::movedToTrash) {
+            EXPECT_FALSE(fs::exists(item.originalPath));
+            if (item.trashPath) { // the Trash may not say where
+                const fs::path trashed(*item.trashPath);
+                EXPECT_TRUE(fs::exists(trashed));
+                EXPECT_TRUE(fs::exists(trashed.parent_path().parent_path() / "info" /
+                                       (trashed.filename().string() + ".trashinfo")));
+            }
+        } else if (item.state != OperationItem::State::permanentlyDeleted) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(item.originalPath))) << item.originalPath;
+        }
+    }
+}
+
+} // namespace korvane::testing

@@ -1,0 +1,209 @@
+#include "removal/TrashedItemDeleter.h"
+
+#include "removal/TrashItemPresence.h"
+#include "testing/TempDir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+class TrashedItemDeleterTest : public ::testing::Test {
+protected:
+    TrashedItemDeleterTest()
+    {
+        m_dir.makeFolder("Trash/files/sub");
+        m_dir.makeFolder("Trash/info");
+        m_files = fs::canonical(m_dir / "Trash/files").string();
+        deleter.homeTrashURL = m_files;
+    }
+
+    std::string trashFile(const std::string& name, std::string_view contents = "data")
+    {
+        m_dir.writeFile("Trash/files/" + name, contents);
+        m_dir.writeFile("Trash/info/" + name + ".trashinfo", "[Trash Info]\n");
+        return m_files + "/" + name;
+    }
+
+    TrashedItem captured(const std::string& path)
+    {
+        auto item = deleter.capture(path, "/home/ann/" + path.substr(path.rfind('/') + 1), 4096,
+                                    std::nullopt, std::nullopt);
+        EXPECT_TRUE(item.has_value()) << path;
+        return item.value_or(TrashedItem{});
+    }
+
+    TrashedItemOutcome deleteOne(const TrashedItem& item)
+    {
+        auto results = deleter.deleteItems({item});
+        EXPECT_EQ(results.size(), 1u);
+        return results.at(0).outcome;
+    }
+
+    static TrashedItemOutcome refused(const char* reason)
+    {
+        return {TrashedItemOutcome::Refused{reason}};
+    }
+
+    TempDir m_dir;
+    std::string m_files;
+    TrashedItemDeleter deleter;
+};
+
+TEST_F(TrashedItemDeleterTest, OnlyDirectChildrenOfTheHomeTrashQualify)
+{
+    struct Case {
+        std::string path;
+        bool qualifies;
+    };
+    const std::vector<Case> cases{
+        {m_files + "/a", true},   {m_files + "/sub/../a", true},
+        {m_files + "/./a", true}, {m_files + "/sub/a", false},
+        {m_files, false},         {m_files + "/..", false},
+        {m_files + "/.", false},  {m_files + "/", false},
+        {m_files + "x/a", false}, {"/tmp/a", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(deleter.isDirectlyInHomeTrash(c.path), c.qualifies) << c.path;
+    }
+}
+
+TEST_F(TrashedItemDeleterTest, CaptureStoresTheStandardizedItemAndRefusesLinksAndDeeperItems)
+{
+    const std::string file = trashFile("a.txt", "hello");
+    auto item = deleter.capture(m_files + "/sub/../a.txt", "/home/ann/a.txt", 8192, std::nullopt,
+                                std::nullopt);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->trashURL, file);
+    EXPECT_EQ(item->size, 5);
+    EXPECT_EQ(item->allocatedBytes, 8192);
+    EXPECT_FALSE(item->isFolder);
+    struct stat status {};
+    ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+    EXPECT_EQ(item->identity.inode, status.st_ino);
+    ASSERT_TRUE(item->modified);
+    EXPECT_DOUBLE_EQ(item->modified->secondsSince1970,
+                     status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
+
+    m_dir.writeFile("Trash/files/sub/deep.txt", "x");
+    EXPECT_FALSE(deleter.capture(m_files + "/sub/deep.txt", "/x", 0, std::nullopt, std::nullopt));
+    fs::create_symlink(file, m_files + "/link");
+    EXPECT_FALSE(deleter.capture(m_files + "/link", "/x", 0, std::nullopt, std::nullopt));
+    EXPECT_FALSE(deleter.capture(m_files + "/missing", "/x", 0, std::nullopt, std::nullopt));
+}
+
+TEST_F(TrashedItemDeleterTest, DeletesAnUnchangedFileOrFolderWithItsRecord)
+{
+    const std::string file = trashFile("a.txt");
+    m_dir.writeFile("Trash/files/folder/inner/deep.txt", "deep");
+    m_dir.writeFile("Trash/files/folder/top.txt", "top");
+    fs::create_symlink("/", m_dir / "Trash/files/folder/inner/root-link");
+    const std::string folder = m_files + "/folder";
+    const auto fileItem = captured(file);
+    const auto folderItem = captured(folder);
+    EXPECT_TRUE(folderItem.isFolder);
+
+    auto results = deleter.deleteItems({fileItem, folderItem});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].outcome, TrashedItemOutcome{TrashedItemOutcome::Deleted{}});
+    EXPECT_EQ(results[1].outcome, TrashedItemOutcome{TrashedItemOutcome::Deleted{}});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_FALSE(fs::exists(m_dir / "Trash/info/a.txt.trashinfo"));
+    EXPECT_TRUE(fs::exists("/etc")); // the link inside was removed, not followed
+}
+
+TEST_F(TrashedItemDeleterTest, RefusesWhatChangedAfterCaptureAndDeletesTheOthers)
+{
+    const std::string replaced = trashFile("replaced.txt");
+    const std::string rewritten = trashFile("rewritten.txt");
+    const std::string grown = trashFile("grown.txt", "1234");
+    const std::string undated = trashFile("undated.txt");
+    const std::string folderNowFile = m_files + "/was-folder";
+    m_dir.makeFolder("Trash/files/was-folder");
+    const std::string linkNow = trashFile("link-now.txt");
+    const std::string keep = trashFile("keep.txt");
+
+    auto replacedItem = captured(replaced);
+    auto rewrittenItem = captured(rewritten);
+    auto grownItem = captured(grown);
+    auto undatedItem = captured(undated);
+    undatedItem.modified.reset();
+    auto folderItem = captured(folderNowFile);
+    auto linkItem = captured(linkNow);
+    auto keepItem = captured(keep);
+
+    fs::remove(replaced);
+    m_dir.writeFile("Trash/files/replaced.txt", "data");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, rewritten.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    {
+        struct stat before {};
+        ::lstat(grown.c_str(), &before);
+        fs::resize_file(grown, 5);
+        struct timespec same[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        ::utimensat(AT_FDCWD, grown.c_str(), same, 0);
+    }
+    // A file put where a folder was captured; inodes can be reused, the type
+    // cannot be mistaken.
+    fs::remove(folderNowFile);
+    m_dir.writeFile("Trash/files/was-folder", "");
+    fs::remove(linkNow);
+    fs::create_symlink(keep, linkNow);
+
+    const auto results = deleter.deleteItems(
+        {replacedItem, rewrittenItem, grownItem, undatedItem, folderItem, linkItem, keepItem});
+    ASSERT_EQ(results.size(), 7u);
+    const auto changed = refused("It changed after Korvane moved it.");
+    EXPECT_EQ(results[0].outcome, changed);
+    EXPECT_EQ(results[1].outcome, changed);
+    EXPECT_EQ(results[2].outcome, changed);
+    EXPECT_EQ(results[3].outcome, changed);
+    EXPECT_EQ(results[4].outcome, changed);
+    EXPECT_EQ(results[5].outcome, refused("It isn't a file Korvane moved."));
+    EXPECT_EQ(results[6].outcome, TrashedItemOutcome{TrashedItemOutcome::Deleted{}});
+    for (const std::string& path : {replaced, rewritten, grown, undated, folderNowFile, linkNow}) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    }
+}
+
+TEST_F(TrashedItemDeleterTest, ItemsOutsideTheTrashOrGoneAreNeverDeleted)
+{
+    const std::string deep = m_dir.writeFile("Trash/files/sub/deep.txt", "x").string();
+    TrashedItem outside;
+    outside.trashURL = deep;
+    EXPECT_EQ(deleteOne(outside), refused("It isn't in your Trash."));
+    EXPECT_TRUE(fs::exists(deep));
+
+    auto gone = captured(trashFile("gone.txt"));
+    fs::remove(gone.trashURL);
+    EXPECT_EQ(deleteOne(gone), TrashedItemOutcome{TrashedItemOutcome::Gone{}});
+
+    // The Trash folder itself replaced by a link: nothing through it is touched.
+    const std::string elsewhere = m_dir.writeFile("elsewhere/a.txt", "data").string();
+    auto item = captured(trashFile("a.txt"));
+    fs::rename(m_files, m_dir / "Trash/old-files");
+    fs::create_symlink(m_dir / "elsewhere", m_files);
+    const auto outcome = deleteOne(item);
+    EXPECT_NE(outcome, TrashedItemOutcome{TrashedItemOutcome::Deleted{}});
+    EXPECT_TRUE(fs::exists(elsewhere));
+}
+
+TEST_F(TrashedItemDeleterTest, PresenceTellsPresentGoneAndUnknown)
+{
+    const std::string file = trashFile("a.txt");
+    fs::create_symlink("/nonexistent", m_files + "/dangling");
+    EXPECT_EQ(trashItemPresence(file), TrashItemPresence::present);
+    EXPECT_EQ(trashItemPresence(m_files + "/dangling"), TrashItemPresence::present);
+    EXPECT_EQ(trashItemPresence(m_files + "/none"), TrashItemPresence::gone);
+    EXPECT_EQ(trashItemPresence(file + "/below"), TrashItemPresence::unknown); // ENOTDIR
+}
+
+} // namespace
+} // namespace korvane
