@@ -356,7 +356,13 @@ public:
 
 class NoJournal final : public CleanupJournal {
 public:
-    std::expected<void, CleanupJournalError> record(const CleanupReceipt&) override { return {}; }
+    std::expected<void, CleanupJournalError> begin(const CleanupReceipt&) override { return {}; }
+    std::expected<void, CleanupJournalError> recordItems(const Uuid&,
+                                                         std::span<const JournalEntry>) override
+    {
+        return {};
+    }
+    std::expected<void, CleanupJournalError> finish(const CleanupReceipt&) override { return {}; }
 };
 
 // The approved folders run through the live executor and the real Trash,
