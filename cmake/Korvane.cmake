@@ -46,7 +46,8 @@ function(korvane_area)
       target_link_libraries(${test_target} PRIVATE ${AREA_TARGET} ${AREA_TEST_DEPS}
         korvane_testing GTest::gmock GTest::gtest_main)
       target_compile_options(${test_target} PRIVATE ${KORVANE_WARNINGS})
-      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
+      # Listing a sanitizer build's tests can take seconds on a busy machine.
+      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endif()
   endif()
