@@ -42,7 +42,7 @@ TEST(GraphemesTest, countsWhatAPersonSeesAsCharacters)
     EXPECT_EQ(graphemeClusters("a\r\nb")[1], "\r\n");
 }
 
-TEST(GraphemesTest, APrefixNeverSplitsACharacter)
+TEST(GraphemesTest, aPrefixNeverSplitsACharacter)
 {
     struct Case {
         const char* name;

@@ -5,7 +5,7 @@
 namespace korvane::app {
 namespace {
 
-TEST(FlowPlacementTest, WrapsWhenTheNextChildPassesTheWidth)
+TEST(FlowPlacementTest, wrapsWhenTheNextChildPassesTheWidth)
 {
     const auto placed = flowPlacement({{120, 20}, {70, 30}, {30, 10}}, 8, 4, 200);
     ASSERT_EQ(placed.origins.size(), 3u);
@@ -15,14 +15,14 @@ TEST(FlowPlacementTest, WrapsWhenTheNextChildPassesTheWidth)
     EXPECT_EQ(placed.size, (FlowSize{200, 44}));
 }
 
-TEST(FlowPlacementTest, AWideChildStandsAloneAndTheNextStartsANewRow)
+TEST(FlowPlacementTest, aWideChildStandsAloneAndTheNextStartsANewRow)
 {
     const auto placed = flowPlacement({{300, 10}, {20, 10}}, 8, 4, 200);
     EXPECT_EQ(placed.origins[0], (FlowSize{0, 0}));
     EXPECT_EQ(placed.origins[1], (FlowSize{0, 14}));
 }
 
-TEST(FlowPlacementTest, UnlimitedWidthKeepsOneRowAndEmptyHasNoHeight)
+TEST(FlowPlacementTest, unlimitedWidthKeepsOneRowAndEmptyHasNoHeight)
 {
     const auto placed = flowPlacement({{120, 20}, {70, 30}, {30, 10}}, 8, 4);
     EXPECT_EQ(placed.size, (FlowSize{120 + 8 + 70 + 8 + 30, 30}));
@@ -30,7 +30,7 @@ TEST(FlowPlacementTest, UnlimitedWidthKeepsOneRowAndEmptyHasNoHeight)
     EXPECT_EQ(flowPlacement({}, 8, 4, 150).size, (FlowSize{150, 0}));
 }
 
-TEST(PathDisclosureTest, ListsAtMostFiftyPlaces)
+TEST(PathDisclosureTest, listsAtMostFiftyPlaces)
 {
     EXPECT_EQ(pathDisclosureRowCount(50), 50u);
     EXPECT_EQ(pathDisclosureMoreText(50), std::nullopt);
@@ -39,7 +39,7 @@ TEST(PathDisclosureTest, ListsAtMostFiftyPlaces)
     EXPECT_EQ(pathDisclosureMoreText(175), "and 125 more");
 }
 
-TEST(PathDisclosureTest, WritesTheHomeFolderAsTilde)
+TEST(PathDisclosureTest, writesTheHomeFolderAsTilde)
 {
     EXPECT_EQ(abbreviatingHome("/home/ann/Videos/a.mp4", "/home/ann"), "~/Videos/a.mp4");
     EXPECT_EQ(abbreviatingHome("/home/ann", "/home/ann"), "~");
@@ -47,7 +47,7 @@ TEST(PathDisclosureTest, WritesTheHomeFolderAsTilde)
     EXPECT_EQ(abbreviatingHome("/var/tmp", "/home/ann"), "/var/tmp");
 }
 
-TEST(WhatChangedTest, ScalesBarsToTheLargestChange)
+TEST(WhatChangedTest, scalesBarsToTheLargestChange)
 {
     const std::vector<HeroRow> rows{
         {"Developer", 3'000'000'000}, {"Personal", -1'000'000'000}, {"System Data", 0}};
@@ -63,7 +63,7 @@ TEST(WhatChangedTest, ScalesBarsToTheLargestChange)
     EXPECT_EQ(whatChangedScale({{"x", INT64_MIN}}), INT64_MAX);
 }
 
-TEST(WhatChangedTest, SpeaksTheDirectionAndDropsOnlyASign)
+TEST(WhatChangedTest, speaksTheDirectionAndDropsOnlyASign)
 {
     EXPECT_EQ(whatChangedSpokenLabel("Developer", "+3 GB"), "Developer, up 3 GB");
     EXPECT_EQ(whatChangedSpokenLabel("Personal", "\u22121 GB"), "Personal, down 1 GB");
@@ -71,7 +71,7 @@ TEST(WhatChangedTest, SpeaksTheDirectionAndDropsOnlyASign)
     EXPECT_EQ(whatChangedSpokenLabel("System Data", "0 KB"), "System Data, up 0 KB");
 }
 
-TEST(ChangeBarTest, KeepsAFourPixelMinimum)
+TEST(ChangeBarTest, keepsAFourPixelMinimum)
 {
     EXPECT_DOUBLE_EQ(changeBarWidth(0.001, 200, true), 4);
     EXPECT_DOUBLE_EQ(changeBarWidth(0.5, 200, false), 4) << "the stub before drawing in";
@@ -79,7 +79,7 @@ TEST(ChangeBarTest, KeepsAFourPixelMinimum)
     EXPECT_DOUBLE_EQ(changeBarWidth(-0.3, 200, true), 0);
 }
 
-TEST(SparklineTest, RangeFollowsTheDataNotZero)
+TEST(SparklineTest, rangeFollowsTheDataNotZero)
 {
     EXPECT_EQ(sparklineRange({100, 104, 110, 107}), (ValueRange{100, 110}));
     const auto flat = sparklineRange({50, 50});
@@ -87,7 +87,7 @@ TEST(SparklineTest, RangeFollowsTheDataNotZero)
     EXPECT_GT(flat.max, 50);
 }
 
-TEST(InfoButtonTest, NamesAndIdentifiers)
+TEST(InfoButtonTest, namesAndIdentifiers)
 {
     EXPECT_EQ(infoButtonAccessibleName(std::string("snapshots")), "About snapshots");
     EXPECT_EQ(infoButtonIdentifier(std::string("snapshots")), "info.snapshots");

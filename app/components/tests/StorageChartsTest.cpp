@@ -38,7 +38,7 @@ std::vector<double> widths(const std::vector<StorageSegment>& segments)
     return out;
 }
 
-TEST(StorageBarSegmentsTest, TinyPartsBorrowFromLargeOnesOnlyWhenTheyCanAffordIt)
+TEST(StorageBarSegmentsTest, tinyPartsBorrowFromLargeOnesOnlyWhenTheyCanAffordIt)
 {
     struct Case {
         std::vector<std::int64_t> bytes;
@@ -68,7 +68,7 @@ TEST(StorageBarSegmentsTest, TinyPartsBorrowFromLargeOnesOnlyWhenTheyCanAffordIt
     }
 }
 
-TEST(StorageBarSegmentsTest, NoScaleOrNoWidthGivesNoSegments)
+TEST(StorageBarSegmentsTest, noScaleOrNoWidthGivesNoSegments)
 {
     EXPECT_TRUE(storageBarSegments(record({part("a", 10)}, 0, 5), 300).empty());
     EXPECT_TRUE(storageBarSegments(record({part("a", 10)}, 100, 5), 0).empty());
@@ -76,7 +76,7 @@ TEST(StorageBarSegmentsTest, NoScaleOrNoWidthGivesNoSegments)
     EXPECT_EQ(freeLabelPlacement(empty, {}, 300), FreeLabelPlacement::insideBar);
 }
 
-TEST(StorageBarSegmentsTest, FreeLabelGoesInsideFromFortyFourPixels)
+TEST(StorageBarSegmentsTest, freeLabelGoesInsideFromFortyFourPixels)
 {
     // 1000 px for 1000 bytes: a part of 956 leaves 44 px free, 956.1 leaves 43.9.
     const auto at44 = record({part("a", 9560)}, 10000, 1);
@@ -90,7 +90,7 @@ TEST(StorageBarSegmentsTest, FreeLabelGoesInsideFromFortyFourPixels)
               FreeLabelPlacement::none);
 }
 
-TEST(StorageBarSegmentsTest, HatchCoversTheCleanableShareOnly)
+TEST(StorageBarSegmentsTest, hatchCoversTheCleanableShareOnly)
 {
     StorageSegment s{part("a", 100, DisplayGroup::developer, 25), 0, 102};
     EXPECT_DOUBLE_EQ(segmentDrawnWidth(s), 100);
@@ -102,7 +102,7 @@ TEST(StorageBarSegmentsTest, HatchCoversTheCleanableShareOnly)
     EXPECT_DOUBLE_EQ(segmentDrawnWidth({part("b", 1), 0, 0.5}), 1);
 }
 
-TEST(StorageBarSegmentsTest, HitTestCountsGapsAndClearsOverFreeSpace)
+TEST(StorageBarSegmentsTest, hitTestCountsGapsAndClearsOverFreeSpace)
 {
     const auto r = record({part("a", 50), part("b", 30)}, 100, 20);
     const auto segments = storageBarSegments(r, 100);
@@ -112,7 +112,7 @@ TEST(StorageBarSegmentsTest, HitTestCountsGapsAndClearsOverFreeSpace)
     EXPECT_EQ(segmentAt(segments, 85), std::nullopt);
 }
 
-TEST(StoragePartColorTest, ShadesEverySecondGroupedPartFromTheLast)
+TEST(StoragePartColorTest, shadesEverySecondGroupedPartFromTheLast)
 {
     const auto r =
         record({part("A", 1, DisplayGroup::developer), part("U", 1),
@@ -129,14 +129,14 @@ TEST(StoragePartColorTest, ShadesEverySecondGroupedPartFromTheLast)
     EXPECT_EQ(storageStripeColor(r.parts[2], a), color(DisplayGroup::personal, a));
 }
 
-TEST(StoragePartColorTest, ShadingBlendsTowardWhiteOrBlack)
+TEST(StoragePartColorTest, shadingBlendsTowardWhiteOrBlack)
 {
     const QColor mid = QColor::fromRgbF(0.5, 0.5, 0.5);
     EXPECT_NEAR(shadedChartColor(mid, Appearance::light).redF(), 0.5 + 0.5 * 0.48, 1e-3);
     EXPECT_NEAR(shadedChartColor(mid, Appearance::dark).redF(), 0.5 * 0.6, 1e-3);
 }
 
-TEST(HatchTest, StrokesStartLeftOfTheRectangleAndStepBySpacing)
+TEST(HatchTest, strokesStartLeftOfTheRectangleAndStepBySpacing)
 {
     const auto strokes = hatchStrokes(0, 0, 10, 8, 4.5);
     ASSERT_FALSE(strokes.empty());
@@ -146,7 +146,7 @@ TEST(HatchTest, StrokesStartLeftOfTheRectangleAndStepBySpacing)
     EXPECT_TRUE(hatchStrokes(0, 0, 10, 8, 0).empty());
 }
 
-TEST(StorageLegendTest, CutsPartsIntoColumnsInOrder)
+TEST(StorageLegendTest, cutsPartsIntoColumnsInOrder)
 {
     std::vector<StoragePart> five, six, four;
     for (int i = 0; i < 6; ++i) {
@@ -169,7 +169,7 @@ TEST(StorageLegendTest, CutsPartsIntoColumnsInOrder)
     EXPECT_EQ(legendColumns(five, 3)[1][0].id, "2");
 }
 
-TEST(StorageLegendTest, PicksTheWidestLayoutThatFits)
+TEST(StorageLegendTest, picksTheWidestLayoutThatFits)
 {
     std::vector<StoragePart> five;
     for (int i = 0; i < 5; ++i)
@@ -182,7 +182,7 @@ TEST(StorageLegendTest, PicksTheWidestLayoutThatFits)
     EXPECT_EQ(legendColumnCount(five, 691, 1.15), 1);
 }
 
-TEST(StorageRingTest, EveryPartGetsAMinimumAndTheCircleNeverOverflows)
+TEST(StorageRingTest, everyPartGetsAMinimumAndTheCircleNeverOverflows)
 {
     const auto tiny = storageRingArcs(record({part("a", 1), part("b", 1)}, 1'000'000'000));
     ASSERT_EQ(tiny.size(), 2u);
@@ -199,7 +199,7 @@ TEST(StorageRingTest, EveryPartGetsAMinimumAndTheCircleNeverOverflows)
     EXPECT_TRUE(storageRingArcs(record({part("a", 60)}, 0)).empty());
 }
 
-TEST(StorageRingTest, TrimsGapsAndStripesTheCleanableEnd)
+TEST(StorageRingTest, trimsGapsAndStripesTheCleanableEnd)
 {
     const StorageArc arc{part("a", 100, DisplayGroup::developer, 50), 0.1, 0.5};
     const auto full = storageArcTrim(arc, 1);
@@ -220,7 +220,7 @@ TEST(StorageRingTest, TrimsGapsAndStripesTheCleanableEnd)
     EXPECT_DOUBLE_EQ(*storageArcTrim(over, 1).hatchFrom, 0.102);
 }
 
-TEST(StorageRingTest, HitTestReachesThreePixelsBeyondTheStroke)
+TEST(StorageRingTest, hitTestReachesThreePixelsBeyondTheStroke)
 {
     const std::vector<StorageArc> arcs{{part("a", 1), 0, 0.25}, {part("b", 1), 0.25, 0.6}};
     const double size = 140, middle = 70 - 7.5; // 62.5
@@ -239,7 +239,7 @@ TEST(StorageRingTest, HitTestReachesThreePixelsBeyondTheStroke)
     EXPECT_EQ(storageRingSize(1.15), 161);
 }
 
-TEST(StorageSpokenTest, HeadlineSizesAndCleanableSentences)
+TEST(StorageSpokenTest, headlineSizesAndCleanableSentences)
 {
     EXPECT_EQ(storageSpokenValue(record({}, 100)), "60 GB of 100 GB used, 40 GB free.");
     auto r = record({part("Developer", 5), part("Personal", 7)}, 100);
@@ -253,7 +253,7 @@ TEST(StorageSpokenTest, HeadlineSizesAndCleanableSentences)
                          "cleaned up.");
 }
 
-TEST(StorageSpokenTest, DescriptorListsPartsThenFreeInGigabytes)
+TEST(StorageSpokenTest, descriptorListsPartsThenFreeInGigabytes)
 {
     const auto empty = StorageChartDescriptor::make(record({}, 0, 0));
     EXPECT_EQ(empty.categories, (std::vector<std::string>{"Free"}));

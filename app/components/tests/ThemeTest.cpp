@@ -6,7 +6,7 @@
 namespace korvane::app {
 namespace {
 
-TEST(TextScaleTest, RoundsBaseSizesToTheNearestHalfPoint)
+TEST(TextScaleTest, roundsBaseSizesToTheNearestHalfPoint)
 {
     struct Case {
         TextSize size;
@@ -26,7 +26,7 @@ TEST(TextScaleTest, RoundsBaseSizesToTheNearestHalfPoint)
                 << "base " << bases[i] << " factor " << TextScale::factorOf(c.size);
 }
 
-TEST(TextScaleTest, NotifiesOnlyWhenTheFactorChanges)
+TEST(TextScaleTest, notifiesOnlyWhenTheFactorChanges)
 {
     TextScale scale;
     QSignalSpy spy(&scale, &TextScale::factorChanged);
@@ -42,14 +42,14 @@ TEST(TextScaleTest, NotifiesOnlyWhenTheFactorChanges)
     EXPECT_EQ(spy.count(), 3) << "NaN never equals the stored factor";
 }
 
-TEST(TextScaleTest, WholePointSizesRoundHalvesAwayFromZero)
+TEST(TextScaleTest, wholePointSizesRoundHalvesAwayFromZero)
 {
     EXPECT_EQ(TextScale::wholePointSize(40, 1.15), 46);
     EXPECT_EQ(TextScale::wholePointSize(40, 1.3), 52);
     EXPECT_EQ(TextScale::wholePointSize(24, 1.0625), 26); // 25.5 rounds up
 }
 
-TEST(EasedCountTest, FollowsAnEaseOutCubic)
+TEST(EasedCountTest, followsAnEaseOutCubic)
 {
     struct Case {
         std::int64_t from, to;
@@ -72,7 +72,7 @@ TEST(EasedCountTest, FollowsAnEaseOutCubic)
             << c.from << "→" << c.to << " at " << c.progress;
 }
 
-TEST(AppearanceColorTest, IncreasedContrastFallsBackToLightOrDark)
+TEST(AppearanceColorTest, increasedContrastFallsBackToLightOrDark)
 {
     const AppearanceColor plain{Qt::white, Qt::black};
     EXPECT_EQ(plain.resolve(Appearance::highContrastLight), QColor(Qt::white));
@@ -87,7 +87,7 @@ TEST(AppearanceColorTest, IncreasedContrastFallsBackToLightOrDark)
     EXPECT_NEAR(Palette::secondaryText(Appearance::light).alphaF(), 0.64, 0.005);
 }
 
-TEST(DateTextTest, ChoosesTheShortFormByHowLongAgo)
+TEST(DateTextTest, choosesTheShortFormByHowLongAgo)
 {
     EXPECT_EQ(shortDateForm(5 * 86'400 + 23 * 3'600), ShortDateForm::weekdayAndTime);
     EXPECT_EQ(shortDateForm(6 * 86'400), ShortDateForm::dayMonthAndTime);
@@ -95,7 +95,7 @@ TEST(DateTextTest, ChoosesTheShortFormByHowLongAgo)
     EXPECT_EQ(shortDateForm(-86'400), ShortDateForm::dayMonthAndTime);
 }
 
-TEST(DateTextTest, RecentAndFutureDatesReadJustNow)
+TEST(DateTextTest, recentAndFutureDatesReadJustNow)
 {
     const Date now = Date::fromSecondsSince1970(1'700'000'000);
     EXPECT_EQ(relativeTimeText(now.addingSeconds(-59), now), "just now");

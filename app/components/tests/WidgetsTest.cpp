@@ -66,7 +66,7 @@ void sendMouse(QWidget& widget, QEvent::Type type, QPointF at)
     QApplication::sendEvent(&widget, &event);
 }
 
-TEST(StorageBarWidgetTest, DrawsPartColoursHatchAndTrack)
+TEST(StorageBarWidgetTest, drawsPartColoursHatchAndTrack)
 {
     StorageBar bar;
     const auto record = sampleRecord();
@@ -84,7 +84,7 @@ TEST(StorageBarWidgetTest, DrawsPartColoursHatchAndTrack)
     EXPECT_TRUE(bar.accessibleDescription().startsWith("70 GB of 100 GB used"));
 }
 
-TEST(StorageBarWidgetTest, HoverHighlightsAndClickOpensOnlyWithAnAction)
+TEST(StorageBarWidgetTest, hoverHighlightsAndClickOpensOnlyWithAnAction)
 {
     StorageBar bar;
     bar.setStorage(sampleRecord());
@@ -102,7 +102,7 @@ TEST(StorageBarWidgetTest, HoverHighlightsAndClickOpensOnlyWithAnAction)
     EXPECT_EQ(opened, "developer");
 }
 
-TEST(StorageRingWidgetTest, DrawsArcsFromTwelveOClockAndHitTestsThem)
+TEST(StorageRingWidgetTest, drawsArcsFromTwelveOClockAndHitTestsThem)
 {
     StorageRing ring;
     const auto record = sampleRecord();
@@ -123,7 +123,7 @@ TEST(StorageRingWidgetTest, DrawsArcsFromTwelveOClockAndHitTestsThem)
     EXPECT_EQ(opened, "personal");
 }
 
-TEST(StorageLegendWidgetTest, NamesRowsAndShowsTitlesLiterally)
+TEST(StorageLegendWidgetTest, namesRowsAndShowsTitlesLiterally)
 {
     StorageLegend legend;
     legend.open = [](const std::string&) {};
@@ -138,7 +138,7 @@ TEST(StorageLegendWidgetTest, NamesRowsAndShowsTitlesLiterally)
     EXPECT_TRUE(literal);
 }
 
-TEST(ChangeBarWidgetTest, KeepsItsFourPixelMinimum)
+TEST(ChangeBarWidgetTest, keepsItsFourPixelMinimum)
 {
     ChangeBar bar(0.001, false);
     const QImage image = render(bar, {200, 6});
@@ -150,7 +150,7 @@ TEST(ChangeBarWidgetTest, KeepsItsFourPixelMinimum)
     EXPECT_DOUBLE_EQ(none.barWidth(), 0);
 }
 
-TEST(SelectionBarWidgetTest, ADisabledBarIgnoresItsShortcut)
+TEST(SelectionBarWidgetTest, aDisabledBarIgnoresItsShortcut)
 {
     QWidget window;
     int runs = 0;
@@ -170,7 +170,7 @@ TEST(SelectionBarWidgetTest, ADisabledBarIgnoresItsShortcut)
     EXPECT_EQ(window.findChild<QPushButton*>("cleanup.action"), bar->button());
 }
 
-TEST(PathDisclosureWidgetTest, CapsAtFiftyAndShowsPathsLiterally)
+TEST(PathDisclosureWidgetTest, capsAtFiftyAndShowsPathsLiterally)
 {
     std::vector<PathDisclosure::Item> items;
     for (int i = 0; i < 51; ++i)
@@ -189,7 +189,7 @@ TEST(PathDisclosureWidgetTest, CapsAtFiftyAndShowsPathsLiterally)
     EXPECT_EQ(more.findChild<QLabel*>("more")->text(), "and 1 more");
 }
 
-TEST(SmallWidgetsTest, NamesAndTexts)
+TEST(SmallWidgetsTest, namesAndTexts)
 {
     InfoButton info("Snapshots are kept by the system.", std::string("snapshots"));
     EXPECT_EQ(info.objectName(), "info.snapshots");
@@ -213,7 +213,7 @@ TEST(SmallWidgetsTest, NamesAndTexts)
     EXPECT_TRUE(literal);
 }
 
-TEST(GroupedSectionWidgetTest, HeaderOnlyWithATitleOrAccessory)
+TEST(GroupedSectionWidgetTest, headerOnlyWithATitleOrAccessory)
 {
     GroupedSection bare(std::nullopt, std::string("never shown"), std::nullopt, std::nullopt);
     EXPECT_FALSE(bare.hasHeader());
@@ -235,7 +235,7 @@ TEST(GroupedSectionWidgetTest, HeaderOnlyWithATitleOrAccessory)
             EXPECT_GE(row->height(), 38);
 }
 
-TEST(CardWidgetTest, IncreasedContrastDrawsAStrongerBorder)
+TEST(CardWidgetTest, increasedContrastDrawsAStrongerBorder)
 {
     const auto borderAlpha = [](Appearance appearance) {
         setAppearanceOverride(appearance);

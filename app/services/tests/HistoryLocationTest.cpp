@@ -27,13 +27,13 @@ std::set<std::string> namesIn(const fs::path& folder)
 // 2026-12-15 04:11:14 UTC
 const auto stampTime = std::chrono::system_clock::time_point(std::chrono::seconds(1797307874));
 
-TEST(HistoryLocationTest, DatabaseLiesInTheKorvaneFolder)
+TEST(HistoryLocationTest, databaseLiesInTheKorvaneFolder)
 {
     EXPECT_EQ(historyDatabaseLocation("/data"), "/data/Korvane/history.sqlite");
     EXPECT_TRUE(historyDatabaseLocation().ends_with("/Korvane/history.sqlite"));
 }
 
-TEST(LegacyHistoryMigrationTest, OutcomesOfTheEarlierFolder)
+TEST(LegacyHistoryMigrationTest, outcomesOfTheEarlierFolder)
 {
     struct Case {
         const char* name;
@@ -74,7 +74,7 @@ TEST(LegacyHistoryMigrationTest, OutcomesOfTheEarlierFolder)
     }
 }
 
-TEST(LegacyHistoryMigrationTest, EarlierNameThatIsNoFolderIsLeftAlone)
+TEST(LegacyHistoryMigrationTest, earlierNameThatIsNoFolderIsLeftAlone)
 {
     testing::TempDir support;
     support.writeFile("Pellune", "history.sqlite");
@@ -89,7 +89,7 @@ TEST(LegacyHistoryMigrationTest, EarlierNameThatIsNoFolderIsLeftAlone)
               Outcome::Kind::unrecognisedContents);
 }
 
-TEST(LegacyHistoryMigrationTest, FailedMoveStopsTheOpeningAndIsRetriedNextStart)
+TEST(LegacyHistoryMigrationTest, failedMoveStopsTheOpeningAndIsRetriedNextStart)
 {
     testing::TempDir support;
     support.writeFile("Pellune/history.sqlite", "old data");
@@ -115,7 +115,7 @@ TEST(LegacyHistoryMigrationTest, FailedMoveStopsTheOpeningAndIsRetriedNextStart)
     EXPECT_FALSE(fs::exists(support / "Pellune"));
 }
 
-TEST(HistoryLocationTest, OpeningMakesTheHistoryAndRefusesOrphanedLogs)
+TEST(HistoryLocationTest, openingMakesTheHistoryAndRefusesOrphanedLogs)
 {
     testing::TempDir support;
     const std::string database = historyDatabaseLocation(support.path().string());
@@ -133,14 +133,14 @@ TEST(HistoryLocationTest, OpeningMakesTheHistoryAndRefusesOrphanedLogs)
     EXPECT_FALSE(fs::exists(database));
 }
 
-TEST(HistoryLocationTest, DamagedNameCarriesTheUtcStamp)
+TEST(HistoryLocationTest, damagedNameCarriesTheUtcStamp)
 {
     EXPECT_EQ(damagedHistoryName("history.sqlite", stampTime),
               "history (damaged 2026-12-15T041114).sqlite");
     EXPECT_EQ(damagedHistoryName("history", stampTime), "history (damaged 2026-12-15T041114)");
 }
 
-TEST(HistoryLocationTest, MovesTheDatabaseWithItsCompanions)
+TEST(HistoryLocationTest, movesTheDatabaseWithItsCompanions)
 {
     for (const bool withCompanions : {false, true}) {
         testing::TempDir folder;
@@ -161,7 +161,7 @@ TEST(HistoryLocationTest, MovesTheDatabaseWithItsCompanions)
     }
 }
 
-TEST(HistoryLocationTest, TakenNameMovesNothing)
+TEST(HistoryLocationTest, takenNameMovesNothing)
 {
     testing::TempDir folder;
     folder.writeFile("history.sqlite", "db");
@@ -175,7 +175,7 @@ TEST(HistoryLocationTest, TakenNameMovesNothing)
     EXPECT_EQ(namesIn(folder.path()), before);
 }
 
-TEST(HistoryLocationTest, FailedCompanionMoveIsUndone)
+TEST(HistoryLocationTest, failedCompanionMoveIsUndone)
 {
     // The log's new name is taken ("-shm" for the second companion): the
     // moves already made are put back, so the database stays with its log.

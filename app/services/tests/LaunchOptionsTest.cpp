@@ -11,7 +11,7 @@ namespace {
 
 using Scenario = LaunchOptions::Scenario;
 
-TEST(LaunchOptionsTest, NoStoredKeysStartsOnThisComputer)
+TEST(LaunchOptionsTest, noStoredKeysStartsOnThisComputer)
 {
     testing::TempDir folder;
     const UserDefaults defaults(folder.path().string(), "app.korvane.Korvane");
@@ -19,7 +19,7 @@ TEST(LaunchOptionsTest, NoStoredKeysStartsOnThisComputer)
     EXPECT_EQ(LaunchOptions{}.scenario, Scenario::standard);
 }
 
-TEST(LaunchOptionsTest, ScenarioNamesRoundTripInDeclarationOrder)
+TEST(LaunchOptionsTest, scenarioNamesRoundTripInDeclarationOrder)
 {
     for (std::size_t index = 0; index < LaunchOptions::allScenarios.size(); ++index) {
         const Scenario scenario = LaunchOptions::allScenarios[index];
@@ -29,7 +29,7 @@ TEST(LaunchOptionsTest, ScenarioNamesRoundTripInDeclarationOrder)
     EXPECT_EQ(rawValue(Scenario::largeDuplicates), "largeDuplicates");
 }
 
-TEST(LaunchOptionsTest, StoredScenarioMustMatchExactly)
+TEST(LaunchOptionsTest, storedScenarioMustMatchExactly)
 {
     struct Case {
         const char* stored;
@@ -57,7 +57,7 @@ TEST(LaunchOptionsTest, StoredScenarioMustMatchExactly)
     }
 }
 
-TEST(LaunchOptionsTest, LaunchArgumentsOverrideStoredValuesForOneRun)
+TEST(LaunchOptionsTest, launchArgumentsOverrideStoredValuesForOneRun)
 {
     testing::TempDir folder;
     {
@@ -84,7 +84,7 @@ TEST(LaunchOptionsTest, LaunchArgumentsOverrideStoredValuesForOneRun)
               (LaunchOptions{.demoMode = false, .scenario = Scenario::noGames}));
 }
 
-TEST(StartupErrorTest, DescriptionsNameTheCauseAndThePath)
+TEST(StartupErrorTest, descriptionsNameTheCauseAndThePath)
 {
     EXPECT_EQ(StartupError::recipes("bad JSON").description(),
               "Korvane's built-in recipes couldn't be loaded: bad JSON");

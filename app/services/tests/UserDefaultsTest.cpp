@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* domain = "app.korvane.Korvane";
 
-TEST(UserDefaultsTest, ValuesKeepTheirTypesAcrossRuns)
+TEST(UserDefaultsTest, valuesKeepTheirTypesAcrossRuns)
 {
     testing::TempDir folder;
     const std::string path = (folder / "config/Korvane").string();
@@ -40,7 +40,7 @@ TEST(UserDefaultsTest, ValuesKeepTheirTypesAcrossRuns)
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
-TEST(UserDefaultsTest, DomainsAreSeparateFiles)
+TEST(UserDefaultsTest, domainsAreSeparateFiles)
 {
     testing::TempDir folder;
     UserDefaults standard(folder.path().string(), domain);
@@ -53,7 +53,7 @@ TEST(UserDefaultsTest, DomainsAreSeparateFiles)
               std::nullopt);
 }
 
-TEST(UserDefaultsTest, RemovingAKeyStoresIt)
+TEST(UserDefaultsTest, removingAKeyStoresIt)
 {
     testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), domain);
@@ -62,7 +62,7 @@ TEST(UserDefaultsTest, RemovingAKeyStoresIt)
     EXPECT_EQ(UserDefaults(folder.path().string(), domain).value("Key"), std::nullopt);
 }
 
-TEST(UserDefaultsTest, TypedReadingsAreLenient)
+TEST(UserDefaultsTest, typedReadingsAreLenient)
 {
     testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), domain);
@@ -94,14 +94,14 @@ TEST(UserDefaultsTest, TypedReadingsAreLenient)
     }
 }
 
-TEST(UserDefaultsTest, ArgumentDomainTakesKeyValuePairs)
+TEST(UserDefaultsTest, argumentDomainTakesKeyValuePairs)
 {
     const UserDefaults::ArgumentDomain arguments = UserDefaults::argumentDomain(
         {"Korvane", "-KorvaneDemoMode", "YES", "--verbose", "-A", "1", "-A", "2", "-Dangling"});
     EXPECT_EQ(arguments, (UserDefaults::ArgumentDomain{{"KorvaneDemoMode", "YES"}, {"A", "2"}}));
 }
 
-TEST(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnWrite)
+TEST(UserDefaultsTest, unreadableFileStartsEmptyAndIsReplacedOnWrite)
 {
     testing::TempDir folder;
     folder.writeFile(std::string(domain) + ".json", "{not json");
@@ -111,7 +111,7 @@ TEST(UserDefaultsTest, UnreadableFileStartsEmptyAndIsReplacedOnWrite)
     EXPECT_EQ(UserDefaults(folder.path().string(), domain).integerValue("Key"), 1);
 }
 
-TEST(UserDefaultsTest, FailedWriteChangesNothing)
+TEST(UserDefaultsTest, failedWriteChangesNothing)
 {
     testing::TempDir folder;
     // A file where the folder should be: the folder cannot be made.

@@ -7,7 +7,7 @@ namespace {
 
 constexpr Date now = Date::fromSecondsSince1970(1'765'368'000);
 
-TEST(DemoDrivesTest, DrivesAndKnownDrives)
+TEST(DemoDrivesTest, drivesAndKnownDrives)
 {
     const auto drives = DemoDrives::drives();
     ASSERT_EQ(drives.size(), 2u);
@@ -31,7 +31,7 @@ TEST(DemoDrivesTest, DrivesAndKnownDrives)
               (std::set<std::string>{"DEMO-ARCHIVE-SSD", "DEMO-PHOTOS-HDD"}));
 }
 
-TEST(DemoDrivesTest, ArchiveHistoryShowsNewFootageAndClientWork)
+TEST(DemoDrivesTest, archiveHistoryShowsNewFootageAndClientWork)
 {
     const auto scans = DemoDrives::scans(DemoDrives::archiveID, now);
     ASSERT_EQ(scans.size(), 15u);
@@ -67,7 +67,7 @@ TEST(DemoDrivesTest, ArchiveHistoryShowsNewFootageAndClientWork)
     EXPECT_EQ(scans.back().availableBytes, DemoDrives::drives()[0].availableBytes);
 }
 
-TEST(DemoDrivesTest, PhotosHistoryGrowsOneGigabyteEveryTwoDays)
+TEST(DemoDrivesTest, photosHistoryGrowsOneGigabyteEveryTwoDays)
 {
     const auto scans = DemoDrives::scans(DemoDrives::photosID, now);
     ASSERT_EQ(scans.size(), 8u);
@@ -85,7 +85,7 @@ TEST(DemoDrivesTest, PhotosHistoryGrowsOneGigabyteEveryTwoDays)
     EXPECT_EQ(scans.back().availableBytes, 1'150'900'000'000);
 }
 
-TEST(DemoDrivesTest, OtherDrivesHaveNoHistory)
+TEST(DemoDrivesTest, otherDrivesHaveNoHistory)
 {
     EXPECT_TRUE(DemoDrives::scans(DemoDrives::timeMachineID, now).empty());
     EXPECT_TRUE(DemoDrives::scans("path:/Volumes/Elsewhere", now).empty());

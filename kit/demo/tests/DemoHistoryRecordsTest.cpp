@@ -23,7 +23,7 @@ protected:
     TextLocale saved;
 };
 
-TEST_F(DemoHistoryRecordsTest, ReceiptsRecordBothCleanUpsAgainstTheSizeModel)
+TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
 {
     const auto receipts = demo.receipts();
     ASSERT_EQ(receipts.size(), 2u);
@@ -84,7 +84,7 @@ TEST_F(DemoHistoryRecordsTest, ReceiptsRecordBothCleanUpsAgainstTheSizeModel)
     EXPECT_TRUE(derivedData.isDemo);
 }
 
-TEST_F(DemoHistoryRecordsTest, ModelsReceiptFollowsTheScenarioGroupsButKeepsItsExpectedBytes)
+TEST_F(DemoHistoryRecordsTest, modelsReceiptFollowsTheScenarioGroupsButKeepsItsExpectedBytes)
 {
     EXPECT_EQ(demo.rules().count("apple-intelligence.models"), 0u);
     EXPECT_EQ(demo.regrowthWatches().size(), 1u);
@@ -97,7 +97,7 @@ TEST_F(DemoHistoryRecordsTest, ModelsReceiptFollowsTheScenarioGroupsButKeepsItsE
     EXPECT_EQ(watch.state, RegrowthWatch::State::watching);
 }
 
-TEST_F(DemoHistoryRecordsTest, AlertsAndTheirRecordedBreaches)
+TEST_F(DemoHistoryRecordsTest, alertsAndTheirRecordedBreaches)
 {
     const auto alerts = demo.budgets();
     ASSERT_EQ(alerts.size(), 6u);

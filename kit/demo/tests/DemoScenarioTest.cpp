@@ -16,7 +16,7 @@ DemoScenario scenario(Date now)
     return DemoScenario(now, RuleStore(Ruleset{.rulesetVersion = "2025.7"}));
 }
 
-TEST(DemoScenarioTest, StartsAsTheStandardMac)
+TEST(DemoScenarioTest, startsAsTheStandardMac)
 {
     const DemoScenario demo = scenario(wednesdayNoonUtc);
     EXPECT_EQ(demo.now(), wednesdayNoonUtc);
@@ -45,7 +45,7 @@ TEST(DemoScenarioTest, StartsAsTheStandardMac)
     EXPECT_EQ(DemoScenario::permissions().enabledTiers().size(), 4u);
 }
 
-TEST(DemoScenarioTest, BytesRoundHalvesAwayFromZero)
+TEST(DemoScenarioTest, bytesRoundHalvesAwayFromZero)
 {
     EXPECT_EQ(DemoScenario::bytes(14.1), 14'100'000'000);
     EXPECT_EQ(DemoScenario::bytes(0.0000000005), 1);
@@ -53,7 +53,7 @@ TEST(DemoScenarioTest, BytesRoundHalvesAwayFromZero)
     EXPECT_EQ(DemoScenario::bytes(0.0000000004), 0);
 }
 
-TEST(DemoScenarioTest, DatesAndUpdatesCountBackFromNow)
+TEST(DemoScenarioTest, datesAndUpdatesCountBackFromNow)
 {
     const DemoScenario demo = scenario(wednesdayNoonUtc);
     EXPECT_EQ(demo.date(0.5).secondsSince1970, wednesdayNoonUtc.secondsSince1970 - 43'200);
@@ -68,7 +68,7 @@ TEST(DemoScenarioTest, DatesAndUpdatesCountBackFromNow)
     }
 }
 
-TEST(DemoScenarioTest, BackupDayIsTheNearestTuesdayMomentInTheUsersZone)
+TEST(DemoScenarioTest, backupDayIsTheNearestTuesdayMomentInTheUsersZone)
 {
     const TextLocale utc{"en_US", "UTC"};
     struct Case {
@@ -95,7 +95,7 @@ TEST(DemoScenarioTest, BackupDayIsTheNearestTuesdayMomentInTheUsersZone)
         EXPECT_EQ(scenario(c.now).backupDay(c.locale), c.backupDay) << c.what;
 }
 
-TEST(DemoScenarioTest, TwoStartsAMinuteApartGiveTheSameFiguresMovedByTheMinute)
+TEST(DemoScenarioTest, twoStartsAMinuteApartGiveTheSameFiguresMovedByTheMinute)
 {
     const DemoScenario first = scenario(wednesdayNoonUtc);
     const DemoScenario second = scenario(wednesdayNoonUtc.addingSeconds(60));

@@ -29,7 +29,7 @@ protected:
     TextLocale saved;
 };
 
-TEST_F(DemoSizeModelTest, StandardVolumeMatchesTheStoryAtEveryWorkedMoment)
+TEST_F(DemoSizeModelTest, standardVolumeMatchesTheStoryAtEveryWorkedMoment)
 {
     const DemoScenario demo = scenario();
     ASSERT_EQ(demo.backupDay(), 1.0);
@@ -70,7 +70,7 @@ TEST_F(DemoSizeModelTest, StandardVolumeMatchesTheStoryAtEveryWorkedMoment)
     }
 }
 
-TEST_F(DemoSizeModelTest, ScenarioChoicesChangeCapacityAndUsedSpace)
+TEST_F(DemoSizeModelTest, scenarioChoicesChangeCapacityAndUsedSpace)
 {
     DemoScenario huge = scenario();
     huge.setExtraSystemDataGigabytes(420.0);
@@ -92,7 +92,7 @@ TEST_F(DemoSizeModelTest, ScenarioChoicesChangeCapacityAndUsedSpace)
     EXPECT_EQ(noGames.appDataFolders(0).at("Library/Application Support/Steam"), 6.4);
 }
 
-TEST_F(DemoSizeModelTest, FreedBytesRaiseEveryAvailableFigureExactly)
+TEST_F(DemoSizeModelTest, freedBytesRaiseEveryAvailableFigureExactly)
 {
     const DemoScenario demo = scenario();
     const VolumeStats before = demo.volume(0, 0);
@@ -104,7 +104,7 @@ TEST_F(DemoSizeModelTest, FreedBytesRaiseEveryAvailableFigureExactly)
               18'400'000'123);
 }
 
-TEST_F(DemoSizeModelTest, RecipeCurvesStepAtTheirStoryMoments)
+TEST_F(DemoSizeModelTest, recipeCurvesStepAtTheirStoryMoments)
 {
     const DemoScenario demo = scenario();
     struct Case {
@@ -141,7 +141,7 @@ TEST_F(DemoSizeModelTest, RecipeCurvesStepAtTheirStoryMoments)
             << c.id << " at " << c.days;
 }
 
-TEST_F(DemoSizeModelTest, GamesFollowTheBackupAndTheNewInstall)
+TEST_F(DemoSizeModelTest, gamesFollowTheBackupAndTheNewInstall)
 {
     const DemoScenario demo = scenario();
     const auto today = demo.games(0);
@@ -162,7 +162,7 @@ TEST_F(DemoSizeModelTest, GamesFollowTheBackupAndTheNewInstall)
     EXPECT_EQ(demo.games(3).size(), 6u);
 }
 
-TEST_F(DemoSizeModelTest, HomeFoldersAndAppDataFollowTheModel)
+TEST_F(DemoSizeModelTest, homeFoldersAndAppDataFollowTheModel)
 {
     const DemoScenario demo = scenario();
     const auto folders = demo.personalFolders(0, 2.5);
@@ -184,7 +184,7 @@ TEST_F(DemoSizeModelTest, HomeFoldersAndAppDataFollowTheModel)
     EXPECT_EQ(demo.testHarnessGrowth(2.5), 0);
 }
 
-TEST_F(DemoSizeModelTest, SubjectsNameRuntimesAndPresentModels)
+TEST_F(DemoSizeModelTest, subjectsNameRuntimesAndPresentModels)
 {
     const DemoScenario demo = scenario();
     EXPECT_EQ(demo.subjects("xcode.simulator-runtimes", 4),

@@ -115,7 +115,7 @@ std::vector<std::string> shellWords(std::string_view words)
     return result;
 }
 
-TEST(RecoveryGuideGeneratorTest, EveryGuideMatchesItsGolden)
+TEST(RecoveryGuideGeneratorTest, everyGuideMatchesItsGolden)
 {
     for (const std::string& id : fixedIDs) {
         const auto guide = Generator::guide(id, generatedAt);
@@ -125,7 +125,7 @@ TEST(RecoveryGuideGeneratorTest, EveryGuideMatchesItsGolden)
     expectGolden(Generator::appleIntelligenceGuide(context()));
 }
 
-TEST(RecoveryGuideGeneratorTest, LookupIsByExactIdentifier)
+TEST(RecoveryGuideGeneratorTest, lookupIsByExactIdentifier)
 {
     for (const char* id :
          {"apple-intelligence-recovery", "", "UV-cache", " uv-cache", "uv-cache ", "uv"}) {
@@ -158,7 +158,7 @@ TEST(RecoveryGuideGeneratorTest, LookupIsByExactIdentifier)
 }
 
 // Commands that only read are the ones marked as not changing files.
-TEST(RecoveryGuideGeneratorTest, OnlyReadingCommandsLeaveFilesAlone)
+TEST(RecoveryGuideGeneratorTest, onlyReadingCommandsLeaveFilesAlone)
 {
     std::set<std::string> reading;
     for (const std::string& id : fixedIDs) {
@@ -176,7 +176,7 @@ TEST(RecoveryGuideGeneratorTest, OnlyReadingCommandsLeaveFilesAlone)
 }
 
 // Every guide the recipe set refers to can be produced.
-TEST(RecoveryGuideGeneratorTest, EveryGuideOfTheRecipeSetExists)
+TEST(RecoveryGuideGeneratorTest, everyGuideOfTheRecipeSetExists)
 {
     const auto store = RuleStore::bundled();
     ASSERT_TRUE(store) << store.error().description();
@@ -197,7 +197,7 @@ TEST(RecoveryGuideGeneratorTest, EveryGuideOfTheRecipeSetExists)
     EXPECT_GT(named, 10u);
 }
 
-TEST(RecoveryGuideGeneratorTest, TheUnlockStepDependsOnFileVault)
+TEST(RecoveryGuideGeneratorTest, theUnlockStepDependsOnFileVault)
 {
     struct Case {
         const char* name;
@@ -228,7 +228,7 @@ TEST(RecoveryGuideGeneratorTest, TheUnlockStepDependsOnFileVault)
     }
 }
 
-TEST(RecoveryGuideGeneratorTest, TheGuideAppliesOnlyWithModelsFromMacOS15)
+TEST(RecoveryGuideGeneratorTest, theGuideAppliesOnlyWithModelsFromMacOS15)
 {
     const std::string tooOld = "Apple Intelligence isn't available before macOS Sequoia 15.1.";
     const std::string noModels =
@@ -267,7 +267,7 @@ TEST(RecoveryGuideGeneratorTest, TheGuideAppliesOnlyWithModelsFromMacOS15)
     }
 }
 
-TEST(RecoveryGuideGeneratorTest, ModelSizesAndExampleNames)
+TEST(RecoveryGuideGeneratorTest, modelSizesAndExampleNames)
 {
     const auto listing = [](const RecoveryGuide& guide) {
         return guide.steps[6].commands[1].expectedResult;
@@ -299,7 +299,7 @@ TEST(RecoveryGuideGeneratorTest, ModelSizesAndExampleNames)
 
 // Every path typed in the guide reaches the program exactly as it is named,
 // whatever the Data volume is called.
-TEST(RecoveryGuideGeneratorTest, CommandsAreQuotedForTheShell)
+TEST(RecoveryGuideGeneratorTest, commandsAreQuotedForTheShell)
 {
     for (const std::string volume : {"Macintosh HD - Data", "Ann's Mac - Data", "a'b''c",
                                      "$(echo hi) `echo y` \\n \"q\" *", "'"}) {
@@ -335,7 +335,7 @@ TEST(RecoveryGuideGeneratorTest, CommandsAreQuotedForTheShell)
     }
 }
 
-TEST(RecoveryGuideGeneratorTest, TheContextDefaultsTheDataVolumeName)
+TEST(RecoveryGuideGeneratorTest, theContextDefaultsTheDataVolumeName)
 {
     EXPECT_EQ(context(true, {}, std::nullopt).dataVolumeName, "Macintosh HD - Data");
     EXPECT_EQ(context(true, {}, "").dataVolumeName, "Macintosh HD - Data");
@@ -345,7 +345,7 @@ TEST(RecoveryGuideGeneratorTest, TheContextDefaultsTheDataVolumeName)
               "mkdir -p '/Volumes/Macintosh HD - Data/Users/Shared/Korvane Holding'");
 }
 
-TEST(RecoveryGuideGeneratorTest, EveryQrTextCanBeEncodedAtLevelM)
+TEST(RecoveryGuideGeneratorTest, everyQrTextCanBeEncodedAtLevelM)
 {
     std::vector<RecoveryGuide> guides;
     for (const std::string& id : fixedIDs) {

@@ -41,7 +41,7 @@ RecoveryGuide qrGuideOf(std::size_t bytes, std::string_view unit)
     return guide;
 }
 
-TEST(RecoveryGuideTest, PrintableTextLayout)
+TEST(RecoveryGuideTest, printableTextLayout)
 {
     RecoveryGuide guide = bare();
     guide.steps = {
@@ -83,7 +83,7 @@ TEST(RecoveryGuideTest, PrintableTextLayout)
         "Stopping at any point\n\u2022 A\n\nUndoing the change\n\u2022 U1\n\u2022 U2"));
 }
 
-TEST(RecoveryGuideTest, QrTextListsStepsAndCommands)
+TEST(RecoveryGuideTest, qrTextListsStepsAndCommands)
 {
     RecoveryGuide guide = bare();
     guide.steps = {
@@ -99,7 +99,7 @@ TEST(RecoveryGuideTest, QrTextListsStepsAndCommands)
     EXPECT_EQ(guide.qrText(), "T\n1. First\n2. Second\n  ls /\n  ls ~\n" + stopLine);
 }
 
-TEST(RecoveryGuideTest, QrTextFitsTheLimitInBytes)
+TEST(RecoveryGuideTest, qrTextFitsTheLimitInBytes)
 {
     struct Case {
         const char* name;
@@ -137,7 +137,7 @@ TEST(RecoveryGuideTest, QrTextFitsTheLimitInBytes)
     }
 }
 
-TEST(RecoveryGuideTest, StepKindsHaveTheirCaseNamesAsRawValues)
+TEST(RecoveryGuideTest, stepKindsHaveTheirCaseNamesAsRawValues)
 {
     EXPECT_EQ(rawValue(GuideStep::Kind::afterReturn), "afterReturn");
     EXPECT_EQ(enumFromRawValue<GuideStep::Kind>("checkpoint"), GuideStep::Kind::checkpoint);

@@ -45,7 +45,7 @@ AICleanupResult make(const AICleanupMeasurement& before,
                                  exists);
 }
 
-TEST(AICleanupResultTest, TwoFoldersMovedOneRebuilt)
+TEST(AICleanupResultTest, twoFoldersMovedOneRebuilt)
 {
     const AICleanupMeasurement before{
         {{first, 400 * MB}, {second, 100 * MB}}, 9'000 * MB, 20'000 * MB, true};
@@ -69,7 +69,7 @@ TEST(AICleanupResultTest, TwoFoldersMovedOneRebuilt)
     EXPECT_EQ(result.completion, Completion::complete);
 }
 
-TEST(AICleanupResultTest, WithoutAnAfterMeasurementOnlyTheMovedFiguresAreKnown)
+TEST(AICleanupResultTest, withoutAnAfterMeasurementOnlyTheMovedFiguresAreKnown)
 {
     const AICleanupMeasurement before{{{first, 400 * MB}}, 100, std::nullopt, true};
     const auto result =
@@ -92,7 +92,7 @@ TEST(AICleanupResultTest, WithoutAnAfterMeasurementOnlyTheMovedFiguresAreKnown)
 
 // A failed folder is gone only when something says so: a rescan that
 // measured the caches and did not find it, or the disk itself.
-TEST(AICleanupResultTest, AFailedFolderCountsAsGoneOnlyWhenKnownToBe)
+TEST(AICleanupResultTest, aFailedFolderCountsAsGoneOnlyWhenKnownToBe)
 {
     const AICleanupMeasurement before{
         {{first, 10}, {second, 20}}, std::nullopt, std::nullopt, true};
@@ -138,7 +138,7 @@ TEST(AICleanupResultTest, AFailedFolderCountsAsGoneOnlyWhenKnownToBe)
     }
 }
 
-TEST(AICleanupResultTest, AFailureShowsTheWarningThatNamesItsFolder)
+TEST(AICleanupResultTest, aFailureShowsTheWarningThatNamesItsFolder)
 {
     const AICleanupMeasurement before{{}, std::nullopt, std::nullopt, true};
     const auto result = make(
@@ -154,7 +154,7 @@ TEST(AICleanupResultTest, AFailureShowsTheWarningThatNamesItsFolder)
     EXPECT_EQ(result.completion, Completion::nothingMoved) << "failures but nothing moved";
 }
 
-TEST(AICleanupResultTest, SkipsAndEarlierFailures)
+TEST(AICleanupResultTest, skipsAndEarlierFailures)
 {
     const AICleanupMeasurement before{{{first, 10}}, std::nullopt, std::nullopt, true};
     const std::vector<AICleanupSkip> skipped{
@@ -181,7 +181,7 @@ TEST(AICleanupResultTest, SkipsAndEarlierFailures)
     EXPECT_EQ(notConfirmedOnly.completion, Completion::complete);
 }
 
-TEST(AICleanupResultTest, RejectionsBecomeOneFailurePerTarget)
+TEST(AICleanupResultTest, rejectionsBecomeOneFailurePerTarget)
 {
     CleanupAction action;
     action.id = "action:apple-intelligence.caches";
@@ -197,7 +197,7 @@ TEST(AICleanupResultTest, RejectionsBecomeOneFailurePerTarget)
     EXPECT_EQ(failures[0].reason, rejections[1].reason.message());
 }
 
-TEST(AICleanupResultTest, MeasurementsComeFromTheBreakdownAndTheScan)
+TEST(AICleanupResultTest, measurementsComeFromTheBreakdownAndTheScan)
 {
     ScanResult scan = testing::scanOf({
         testing::ruleResult("apple-intelligence.caches", {testing::found(first, 5)}),
@@ -227,7 +227,7 @@ TEST(AICleanupResultTest, MeasurementsComeFromTheBreakdownAndTheScan)
     EXPECT_FALSE(AICleanupMeasurement::coversCachesRecipe(scan));
 }
 
-TEST(AICleanupResultTest, TheLiveProbeSeesLinksAndMissingPaths)
+TEST(AICleanupResultTest, theLiveProbeSeesLinksAndMissingPaths)
 {
     const testing::TempDir dir;
     const auto file = dir.writeFile("file");

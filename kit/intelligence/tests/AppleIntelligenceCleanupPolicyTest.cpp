@@ -68,7 +68,7 @@ std::vector<Blocker> kinds(const std::vector<AICleanupBlocker>& blockers)
     return result;
 }
 
-TEST(AppleIntelligenceCleanupPolicyTest, BlockersComeInOrder)
+TEST(AppleIntelligenceCleanupPolicyTest, blockersComeInOrder)
 {
     struct Case {
         const char* name;
@@ -150,7 +150,7 @@ TEST(AppleIntelligenceCleanupPolicyTest, BlockersComeInOrder)
               "Apple Intelligence needs a Mac with Apple silicon.");
 }
 
-TEST(AppleIntelligenceCleanupPolicyTest, PrecheckLooksOnlyAtTheRecipeAndTheName)
+TEST(AppleIntelligenceCleanupPolicyTest, precheckLooksOnlyAtTheRecipeAndTheName)
 {
     CleanupAction action;
     action.rule = cachesRule();
@@ -249,7 +249,7 @@ protected:
     std::shared_ptr<platform::XdgTrash> m_locations;
 };
 
-TEST_F(AppleIntelligenceCleanupFixture, ApprovalOnAFixtureHome)
+TEST_F(AppleIntelligenceCleanupFixture, approvalOnAFixtureHome)
 {
     const auto approved = policy().approve(cache(textCache), cachesRule());
     ASSERT_TRUE(approved) << approved.error().description();
@@ -286,14 +286,14 @@ TEST_F(AppleIntelligenceCleanupFixture, ApprovalOnAFixtureHome)
     EXPECT_EQ(policy().approve(cache(textCache), empty).error().kind, Rejection::recipeNotApproved);
 }
 
-TEST_F(AppleIntelligenceCleanupFixture, ApprovalTrimsTheHomesTrailingSlash)
+TEST_F(AppleIntelligenceCleanupFixture, approvalTrimsTheHomesTrailingSlash)
 {
     const AppleIntelligenceCleanupPolicy trailing(PathContext{m_home + "/", std::nullopt, "/"},
                                                   ::geteuid(), m_locations);
     EXPECT_TRUE(trailing.approve(cache(textCache), cachesRule()));
 }
 
-TEST_F(AppleIntelligenceCleanupFixture, RestrictionKeepsConfirmedApprovedFolders)
+TEST_F(AppleIntelligenceCleanupFixture, restrictionKeepsConfirmedApprovedFolders)
 {
     const CleanupAction planned = action({flowCache, textCache, visualCache, serviceCache});
 
@@ -391,7 +391,7 @@ protected:
     }
 };
 
-TEST_F(AppleIntelligenceCleanupRun, ApprovedFoldersMoveAndTheResultReadsTheHomeRelativeReceipt)
+TEST_F(AppleIntelligenceCleanupRun, approvedFoldersMoveAndTheResultReadsTheHomeRelativeReceipt)
 {
     const auto restriction = policy().restrict(action({textCache, flowCache}), std::nullopt);
     const CleanupOutcome outcome = run(restriction);
@@ -413,7 +413,7 @@ TEST_F(AppleIntelligenceCleanupRun, ApprovedFoldersMoveAndTheResultReadsTheHomeR
     EXPECT_EQ(result.completion, AICleanupResult::Completion::complete);
 }
 
-TEST_F(AppleIntelligenceCleanupRun, AFolderSwappedAfterApprovalIsRefused)
+TEST_F(AppleIntelligenceCleanupRun, aFolderSwappedAfterApprovalIsRefused)
 {
     struct Case {
         const char* name;

@@ -55,7 +55,7 @@ std::vector<std::string> names(const std::vector<AIAssetGroup>& groups)
     return result;
 }
 
-TEST(AppleIntelligenceFactsTest, LabelsExplanationsAndSwitchStates)
+TEST(AppleIntelligenceFactsTest, labelsExplanationsAndSwitchStates)
 {
     using K = AIAvailability::Kind;
     struct Case {
@@ -94,7 +94,7 @@ TEST(AppleIntelligenceFactsTest, LabelsExplanationsAndSwitchStates)
     EXPECT_EQ(enumFromRawValue<SiriState>("Disabled"), std::nullopt);
 }
 
-TEST(AppleIntelligenceInspectorTest, GroupsAreNamedToldApartAndSorted)
+TEST(AppleIntelligenceInspectorTest, groupsAreNamedToldApartAndSorted)
 {
     const ScanResult scan = scanOf({
         ruleResult(models, {found(asset("com_apple_MobileAsset_UAF_FM_GenerativeModels"), 4'000),
@@ -130,7 +130,7 @@ TEST(AppleIntelligenceInspectorTest, GroupsAreNamedToldApartAndSorted)
     EXPECT_TRUE(inspector().assetGroups(nullptr).empty());
 }
 
-TEST(AppleIntelligenceInspectorTest, DuplicateNamesCountBeforeAnySuffix)
+TEST(AppleIntelligenceInspectorTest, duplicateNamesCountBeforeAnySuffix)
 {
     // "a_b" and "a b" reduce to the same name; a name without pieces keeps it.
     const ScanResult scan = scanOf({
@@ -142,7 +142,7 @@ TEST(AppleIntelligenceInspectorTest, DuplicateNamesCountBeforeAnySuffix)
               (std::vector<std::string>{" ", " ", "other", "x one (one)", "x one (x one)"}));
 }
 
-TEST(AppleIntelligenceInspectorTest, AMatchedGroupKeepsItsFamilyWhicheverRecipeFoundIt)
+TEST(AppleIntelligenceInspectorTest, aMatchedGroupKeepsItsFamilyWhicheverRecipeFoundIt)
 {
     const ScanResult scan =
         scanOf({ruleResult(siri, {found(asset("com_apple_MobileAsset_UAF_FM_Visual"), 5)})});
@@ -153,7 +153,7 @@ TEST(AppleIntelligenceInspectorTest, AMatchedGroupKeepsItsFamilyWhicheverRecipeF
     EXPECT_EQ(breakdown.entries[0].kind, AIStorageKind::systemManaged);
 }
 
-TEST(AIStorageBreakdownTest, CachesThenGroupsWithTheirKindsAndPlaces)
+TEST(AIStorageBreakdownTest, cachesThenGroupsWithTheirKindsAndPlaces)
 {
     const ScanResult scan = scanOf({
         ruleResult(caches,
@@ -200,7 +200,7 @@ TEST(AIStorageBreakdownTest, CachesThenGroupsWithTheirKindsAndPlaces)
     EXPECT_TRUE(AIStorageBreakdown::build(nullptr, {}, PathContext{"/h"}).entries.empty());
 }
 
-TEST(AppleIntelligenceReportTest, SupportStateIsDecidedInOrder)
+TEST(AppleIntelligenceReportTest, supportStateIsDecidedInOrder)
 {
     using K = AIAvailability::Kind;
     struct Case {
@@ -245,7 +245,7 @@ TEST(AppleIntelligenceReportTest, SupportStateIsDecidedInOrder)
     }
 }
 
-TEST(AppleIntelligenceReportTest, ModelSizesAndPresence)
+TEST(AppleIntelligenceReportTest, modelSizesAndPresence)
 {
     struct Case {
         const char* name;
@@ -278,7 +278,7 @@ TEST(AppleIntelligenceReportTest, ModelSizesAndPresence)
     }
 }
 
-TEST(AppleIntelligenceReportTest, RelatedAlertHistoryRegrowthAndAccess)
+TEST(AppleIntelligenceReportTest, relatedAlertHistoryRegrowthAndAccess)
 {
     const ScanResult scan = scanOf({
         ruleResult(models, {found(asset("m"), 10)}),

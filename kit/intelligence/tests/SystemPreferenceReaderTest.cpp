@@ -57,7 +57,7 @@ protected:
     testing::TempDir m_dir;
 };
 
-TEST_F(SystemPreferenceReaderTest, SiriIsReadFromNumbersOnly)
+TEST_F(SystemPreferenceReaderTest, siriIsReadFromNumbersOnly)
 {
     struct Case {
         const char* name;
@@ -87,21 +87,21 @@ TEST_F(SystemPreferenceReaderTest, SiriIsReadFromNumbersOnly)
     }
 }
 
-TEST_F(SystemPreferenceReaderTest, AMalformedFileReadsAsUnknown)
+TEST_F(SystemPreferenceReaderTest, aMalformedFileReadsAsUnknown)
 {
     m_dir.writeFile("home/Library/Preferences/com.apple.assistant.support.plist", "<plist><dict>");
     EXPECT_EQ(reader().siriEnabled(), SiriState::unknown);
     EXPECT_TRUE(reader().restrictions().empty());
 }
 
-TEST_F(SystemPreferenceReaderTest, AForcedValueWinsOverTheUsers)
+TEST_F(SystemPreferenceReaderTest, aForcedValueWinsOverTheUsers)
 {
     writeUser(assistant, "<key>Assistant Enabled</key><true/>");
     writeManaged("managed", assistant, "<key>Assistant Enabled</key><false/>");
     EXPECT_EQ(reader().siriEnabled(), SiriState::disabled);
 }
 
-TEST_F(SystemPreferenceReaderTest, OnlyForcedKeysBecomeRestrictionsInTheFixedOrder)
+TEST_F(SystemPreferenceReaderTest, onlyForcedKeysBecomeRestrictionsInTheFixedOrder)
 {
     // Set by the user but not forced: not a restriction.
     writeUser(access, "<key>allowWritingTools</key><false/>");
@@ -122,7 +122,7 @@ TEST_F(SystemPreferenceReaderTest, OnlyForcedKeysBecomeRestrictionsInTheFixedOrd
                                        }));
 }
 
-TEST_F(SystemPreferenceReaderTest, AManagedFileOthersCouldHaveWrittenIsIgnored)
+TEST_F(SystemPreferenceReaderTest, aManagedFileOthersCouldHaveWrittenIsIgnored)
 {
     const std::string entries = "<key>allowGenmoji</key><false/>";
     const fs::path file = writeManaged("managed", access, entries);
@@ -145,7 +145,7 @@ TEST_F(SystemPreferenceReaderTest, AManagedFileOthersCouldHaveWrittenIsIgnored)
 
 // On this machine there is no managed preferences folder and the fixture home
 // has no preferences: Siri is unknown and nothing is restricted.
-TEST_F(SystemPreferenceReaderTest, TheLiveSystemHasNoManagedPreferences)
+TEST_F(SystemPreferenceReaderTest, theLiveSystemHasNoManagedPreferences)
 {
     const auto locations = SystemPreferenceReader::standardLocations(
         PathContext{(m_dir / "home").string(), std::nullopt, "/"}, "ann");
@@ -159,7 +159,7 @@ TEST_F(SystemPreferenceReaderTest, TheLiveSystemHasNoManagedPreferences)
     EXPECT_TRUE(live.restrictions().empty());
 }
 
-TEST_F(SystemPreferenceReaderTest, AUserNameThatIsNotOneComponentAddsNoFolder)
+TEST_F(SystemPreferenceReaderTest, aUserNameThatIsNotOneComponentAddsNoFolder)
 {
     for (const char* name : {"", "..", "a/b"}) {
         SCOPED_TRACE(name);

@@ -58,7 +58,7 @@ const InstalledApplication* find(const ApplicationScanResult& result, const std:
     return nullptr;
 }
 
-TEST(ApplicationScannerTest, DefaultRootsEndInTheHomeApplicationsFolder)
+TEST(ApplicationScannerTest, defaultRootsEndInTheHomeApplicationsFolder)
 {
     const ApplicationScanner scanner(std::nullopt, "/home/ann/./");
     EXPECT_EQ(scanner.homePath(), "/home/ann");
@@ -68,7 +68,7 @@ TEST(ApplicationScannerTest, DefaultRootsEndInTheHomeApplicationsFolder)
                                         "/home/ann/Applications"}));
 }
 
-TEST(ApplicationScannerTest, DataLocationsOnlyForValidIdentifiers)
+TEST(ApplicationScannerTest, dataLocationsOnlyForValidIdentifiers)
 {
     testing::TempDir home;
     const ApplicationScanner scanner(std::vector<std::string>{}, home.path().string());
@@ -98,7 +98,7 @@ TEST(ApplicationScannerTest, DataLocationsOnlyForValidIdentifiers)
 // Applications/NoId.app         no identifier: counted, not listed
 // Applications/Big.app          com.acme.copy, larger payload: listed first
 // home/Applications/Big Copy.app  com.acme.copy again: the other copy
-TEST(ApplicationScannerTest, ScansFixtureRoots)
+TEST(ApplicationScannerTest, scansFixtureRoots)
 {
     testing::TempDir dir;
     makeBundle(dir, "Applications/Widget 2.app",
@@ -177,7 +177,7 @@ TEST(ApplicationScannerTest, ScansFixtureRoots)
     EXPECT_EQ(plain->dataItems[3].path, home + "/Library/HTTPStorages/org.plain.app");
 }
 
-TEST(ApplicationScannerTest, NoBundlesGivesTheUnreadableRootCount)
+TEST(ApplicationScannerTest, noBundlesGivesTheUnreadableRootCount)
 {
     testing::TempDir dir;
     dir.writeFile("notAFolder", "x");
@@ -187,7 +187,7 @@ TEST(ApplicationScannerTest, NoBundlesGivesTheUnreadableRootCount)
     EXPECT_EQ(scanner.scan(), (ApplicationScanResult{{}, 1}));
 }
 
-TEST(ApplicationScannerTest, CancellationThrowsEvenAtTheLastBundle)
+TEST(ApplicationScannerTest, cancellationThrowsEvenAtTheLastBundle)
 {
     testing::TempDir dir;
     makeBundle(dir, "Applications/A.app", {{"CFBundleIdentifier", "com.acme.a"}}, 10);

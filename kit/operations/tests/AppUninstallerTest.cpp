@@ -58,7 +58,7 @@ struct Fixture {
     }
 };
 
-TEST(AppUninstallerTest, DefaultRootsAreTheHomesApprovedFolders)
+TEST(AppUninstallerTest, defaultRootsAreTheHomesApprovedFolders)
 {
     const AppUninstaller uninstaller("/home/ann/", std::nullopt, {}, {}, {});
     EXPECT_EQ(uninstaller.approvedRootPaths(),
@@ -66,7 +66,7 @@ TEST(AppUninstallerTest, DefaultRootsAreTheHomesApprovedFolders)
                                         "/home/ann/Applications"}));
 }
 
-TEST(AppUninstallerTest, LocationRules)
+TEST(AppUninstallerTest, locationRules)
 {
     Fixture f;
     const AppUninstaller uninstaller = f.uninstaller();
@@ -101,7 +101,7 @@ TEST(AppUninstallerTest, LocationRules)
     EXPECT_EQ(viaLink.directApprovedRoot(direct)->first, ApprovedApplicationRoot::utilities);
 }
 
-TEST(AppUninstallerTest, CheckApplicationFailures)
+TEST(AppUninstallerTest, checkApplicationFailures)
 {
     Fixture f;
     const AppUninstaller uninstaller = f.uninstaller();
@@ -129,7 +129,7 @@ TEST(AppUninstallerTest, CheckApplicationFailures)
     EXPECT_EQ(code(other), 12);
 }
 
-TEST(AppUninstallerTest, RejectionsComeInOrder)
+TEST(AppUninstallerTest, rejectionsComeInOrder)
 {
     Fixture f;
     const InstalledApplication widget = f.bundle(f.applications + "/Widget.app");
@@ -184,7 +184,7 @@ TEST(AppUninstallerTest, RejectionsComeInOrder)
     EXPECT_EQ(reason(request, uninstaller), Reason::externalComponentsNotAcknowledged);
 }
 
-TEST(AppUninstallerTest, AdministratorNeededInFolderForAnUnwritableSubfolder)
+TEST(AppUninstallerTest, administratorNeededInFolderForAnUnwritableSubfolder)
 {
     Fixture f;
     const AppUninstaller uninstaller = f.uninstaller();
@@ -227,7 +227,7 @@ TEST(AppUninstallerTest, AdministratorNeededInFolderForAnUnwritableSubfolder)
                       "1");
 }
 
-TEST(AppUninstallerTest, SupportItemChecks)
+TEST(AppUninstallerTest, supportItemChecks)
 {
     Fixture f;
     const AppUninstaller uninstaller = f.uninstaller();

@@ -12,7 +12,7 @@ ApplicationDataItem item(ApplicationDataKind kind, std::int64_t allocated, bool 
     return ApplicationDataItem{kind, "/h/Library/x", allocated * 2, allocated, 1, partial};
 }
 
-TEST(InstalledApplicationTest, SumsAllocatedBytesByCacheAndOther)
+TEST(InstalledApplicationTest, sumsAllocatedBytesByCacheAndOther)
 {
     InstalledApplication application;
     application.applicationBytes = 1000;
@@ -31,7 +31,7 @@ TEST(InstalledApplicationTest, SumsAllocatedBytesByCacheAndOther)
     EXPECT_EQ(application.totalBytes(), std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(AppUninstallRejectionTest, EveryReasonHasItsKindAndCodeInOrder)
+TEST(AppUninstallRejectionTest, everyReasonHasItsKindAndCodeInOrder)
 {
     using R = AppUninstallRejection::Reason;
     const std::vector<std::pair<R, OperationFailureKind>> table{
@@ -57,7 +57,7 @@ TEST(AppUninstallRejectionTest, EveryReasonHasItsKindAndCodeInOrder)
     }
 }
 
-TEST(AppUninstallRejectionTest, SupportPathIsInTheMessageAndTheIdentity)
+TEST(AppUninstallRejectionTest, supportPathIsInTheMessageAndTheIdentity)
 {
     const auto rejection = AppUninstallRejection::invalidSupportPath("/h/Library/Caches/a.b");
     EXPECT_EQ(rejection.message(), "A support item failed validation: /h/Library/Caches/a.b");
@@ -66,7 +66,7 @@ TEST(AppUninstallRejectionTest, SupportPathIsInTheMessageAndTheIdentity)
     EXPECT_EQ(rejection, AppUninstallRejection::invalidSupportPath("/h/Library/Caches/a.b"));
 }
 
-TEST(ApplicationExternalComponentTest, IdentityAndCodec)
+TEST(ApplicationExternalComponentTest, identityAndCodec)
 {
     using Kind = ApplicationExternalComponent::Kind;
     const ApplicationExternalComponent helper{Kind::privilegedHelper, "com.acme.helper"};

@@ -60,15 +60,6 @@ protected:
         return request;
     }
 
-    static std::vector<State> states(const OperationRecord& record)
-    {
-        std::vector<State> result;
-        for (const auto& item : record.items) {
-            result.push_back(item.state);
-        }
-        return result;
-    }
-
     TrashHome home;
     std::shared_ptr<ScriptedTrash> trash;
     DuplicateRemover remover;
@@ -76,7 +67,7 @@ protected:
     FakeClock clock;
 };
 
-TEST_F(DuplicateRemoverTest, LocationRiskTable)
+TEST_F(DuplicateRemoverTest, locationRiskTable)
 {
     DuplicateRemover ann("/Users/ann", trash, 1'048'576);
     const std::vector<std::pair<std::string, std::optional<Risk>>> cases{
@@ -113,7 +104,7 @@ TEST_F(DuplicateRemoverTest, LocationRiskTable)
     EXPECT_EQ(DuplicateRemover(home.home(), trash, 4'097).readChunkSize, 4'097u);
 }
 
-TEST_F(DuplicateRemoverTest, ACopyReachedThroughALinkIntoTheCloudFolderIsAtRisk)
+TEST_F(DuplicateRemoverTest, aCopyReachedThroughALinkIntoTheCloudFolderIsAtRisk)
 {
     const std::string cloud = home.write("Library/CloudStorage/Drive/a.jpg", "x");
     fs::create_symlink(home.path("Library/CloudStorage/Drive"), home.path("Drive"));
@@ -121,7 +112,7 @@ TEST_F(DuplicateRemoverTest, ACopyReachedThroughALinkIntoTheCloudFolderIsAtRisk)
     EXPECT_EQ(remover.locationRisk(cloud), Risk::cloudSynced);
 }
 
-TEST_F(DuplicateRemoverTest, RequestChecks)
+TEST_F(DuplicateRemoverTest, requestChecks)
 {
     const auto ok = set({"Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}, {1, 2});
     EXPECT_EQ(remover.rejection(ok), std::nullopt);
@@ -173,7 +164,7 @@ TEST_F(DuplicateRemoverTest, RequestChecks)
     EXPECT_EQ(remover.rejection(linkTicked)->kind, Kind::fileUnavailable);
 }
 
-TEST_F(DuplicateRemoverTest, ReComparison)
+TEST_F(DuplicateRemoverTest, reComparison)
 {
     const auto a = copyAt(home.write("a", std::string(10'000, 'x')));
     const auto same = copyAt(home.write("same", std::string(10'000, 'x')));
@@ -204,13 +195,14 @@ TEST_F(DuplicateRemoverTest, ReComparison)
               Error::Kind::cancelled);
 }
 
-TEST_F(DuplicateRemoverTest, MovesTheTickedCopiesAndKeepsOne)
+TEST_F(DuplicateRemoverTest, movesTheTickedCopiesAndKeepsOne)
 {
     const auto request = set({"Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}, {1, 2});
     const auto transaction = remover.remove(request, journal, clock);
     EXPECT_EQ(transaction.record.status, Status::succeeded);
     EXPECT_EQ(transaction.record.subjectName, "a.jpg");
-    EXPECT_EQ(states(transaction.record), (std::vector{State::movedToTrash, State::movedToTrash}));
+    EXPECT_EQ(testing::itemStates(transaction.record),
+              (std::vector{State::movedToTrash, State::movedToTrash}));
     EXPECT_EQ(journal.events,
               (std::vector<std::string>{"write preparing", "write committing", "write committing",
                                         "write committing", "write succeeded"}));
@@ -227,7 +219,7 @@ TEST_F(DuplicateRemoverTest, MovesTheTickedCopiesAndKeepsOne)
     EXPECT_FALSE(fs::exists(*permanent.record.items[0].trashPath));
 }
 
-TEST_F(DuplicateRemoverTest, StopsBeforeMovingWithTheRightRejectionAndCode)
+TEST_F(DuplicateRemoverTest, stopsBeforeMovingWithTheRightRejectionAndCode)
 {
     struct Case {
         std::string name;
@@ -272,7 +264,7 @@ TEST_F(DuplicateRemoverTest, StopsBeforeMovingWithTheRightRejectionAndCode)
         EXPECT_EQ(transaction.record.status, c.status);
         ASSERT_TRUE(transaction.record.failure);
         EXPECT_EQ(transaction.record.failure->code, c.code);
-        EXPECT_EQ(states(transaction.record), (std::vector{State::notAttempted}));
+        EXPECT_EQ(testing::itemStates(transaction.record), (std::vector{State::notAttempted}));
         auto expected = c.rejection;
         if (expected && expected->path.empty() && expected->kind != Kind::pathsNotReviewed) {
             expected->path = fresh.path("b");
@@ -284,7 +276,7 @@ TEST_F(DuplicateRemoverTest, StopsBeforeMovingWithTheRightRejectionAndCode)
     }
 }
 
-TEST_F(DuplicateRemoverTest, UnreadableCopiesNameWhichOneCouldNotBeRead)
+TEST_F(DuplicateRemoverTest, unreadableCopiesNameWhichOneCouldNotBeRead)
 {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads every file";
@@ -302,7 +294,7 @@ TEST_F(DuplicateRemoverTest, UnreadableCopiesNameWhichOneCouldNotBeRead)
     ::chmod(home.path("b").c_str(), 0600);
 }
 
-TEST_F(DuplicateRemoverTest, FailuresDuringMovesLeaveEveryCopyInPlaceOrInTheTrash)
+TEST_F(DuplicateRemoverTest, failuresDuringMovesLeaveEveryCopyInPlaceOrInTheTrash)
 {
     struct Case {
         std::string name;
@@ -385,7 +377,7 @@ TEST_F(DuplicateRemoverTest, FailuresDuringMovesLeaveEveryCopyInPlaceOrInTheTras
         EXPECT_EQ(transaction.record.status, c.status);
         ASSERT_TRUE(transaction.record.failure);
         EXPECT_EQ(transaction.record.failure->code, c.code);
-        EXPECT_EQ(states(transaction.record), c.states);
+        EXPECT_EQ(testing::itemStates(transaction.record), c.states);
         EXPECT_FALSE(transaction.outcome.rejection);
         EXPECT_EQ(transaction.outcome.results.size(), 3u);
         EXPECT_TRUE(fs::exists(fresh.path("a"))); // the kept copy

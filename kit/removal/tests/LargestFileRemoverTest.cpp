@@ -69,15 +69,6 @@ protected:
         return result;
     }
 
-    static std::vector<State> states(const OperationRecord& record)
-    {
-        std::vector<State> result;
-        for (const auto& item : record.items) {
-            result.push_back(item.state);
-        }
-        return result;
-    }
-
     TrashHome home;
     std::shared_ptr<ScriptedTrash> trash;
     std::map<std::string, Drive::Kind> driveKinds;
@@ -86,7 +77,7 @@ protected:
     FakeClock clock;
 };
 
-TEST_F(LargestFileRemoverTest, RefusedLocations)
+TEST_F(LargestFileRemoverTest, refusedLocations)
 {
     const std::string h = home.home();
     driveKinds = {{"/media/image/", Drive::Kind::diskImage},
@@ -122,7 +113,7 @@ TEST_F(LargestFileRemoverTest, RefusedLocations)
     }
 }
 
-TEST_F(LargestFileRemoverTest, AScanRootLinkedIntoTheLibraryIsJudgedByWhereItLeads)
+TEST_F(LargestFileRemoverTest, aScanRootLinkedIntoTheLibraryIsJudgedByWhereItLeads)
 {
     const std::string inLibrary = home.write("Library/CloudStorage/Drive/big.bin", "data");
     fs::create_symlink(home.path("Library/CloudStorage/Drive"), home.path("Drive"));
@@ -135,7 +126,7 @@ TEST_F(LargestFileRemoverTest, AScanRootLinkedIntoTheLibraryIsJudgedByWhereItLea
               (LargestFileRemovalRejection{Kind::unsafeLocation, throughLink}));
 }
 
-TEST_F(LargestFileRemoverTest, RequestChecks)
+TEST_F(LargestFileRemoverTest, requestChecks)
 {
     const std::string file = home.write("Movies/a.mov", "12345");
     const std::string outside = home.dir().writeFile("elsewhere/b.mov", "12345").string();
@@ -182,7 +173,7 @@ TEST_F(LargestFileRemoverTest, RequestChecks)
     }
 }
 
-TEST_F(LargestFileRemoverTest, ModificationTimeMayDifferByLessThanOnePointOneSeconds)
+TEST_F(LargestFileRemoverTest, modificationTimeMayDifferByLessThanOnePointOneSeconds)
 {
     const std::string file = home.write("a.mov", "data");
     struct Case {
@@ -200,7 +191,7 @@ TEST_F(LargestFileRemoverTest, ModificationTimeMayDifferByLessThanOnePointOneSec
     }
 }
 
-TEST_F(LargestFileRemoverTest, MovesEveryFileUnderTheJournal)
+TEST_F(LargestFileRemoverTest, movesEveryFileUnderTheJournal)
 {
     const std::string a = home.write("a.mov", "aaaa");
     const std::string b = home.write("b.mov", "bbbb");
@@ -208,7 +199,8 @@ TEST_F(LargestFileRemoverTest, MovesEveryFileUnderTheJournal)
 
     EXPECT_EQ(transaction.record.status, Status::succeeded);
     EXPECT_EQ(transaction.record.subjectName, "selected large files");
-    EXPECT_EQ(states(transaction.record), (std::vector{State::movedToTrash, State::movedToTrash}));
+    EXPECT_EQ(testing::itemStates(transaction.record),
+              (std::vector{State::movedToTrash, State::movedToTrash}));
     EXPECT_EQ(journal.events,
               (std::vector<std::string>{"write preparing", "write committing", "write committing",
                                         "write committing", "write succeeded"}));
@@ -219,18 +211,18 @@ TEST_F(LargestFileRemoverTest, MovesEveryFileUnderTheJournal)
     testing::expectNothingLost(transaction.record);
 }
 
-TEST_F(LargestFileRemoverTest, PermanentMethodDeletesOnlyTheStagedItems)
+TEST_F(LargestFileRemoverTest, permanentMethodDeletesOnlyTheStagedItems)
 {
     const std::string a = home.write("a.mov", "aaaa");
     const auto transaction = remover.remove(request({a}, RemovalMethod::permanent), journal, clock);
     EXPECT_EQ(transaction.record.status, Status::succeeded);
     EXPECT_EQ(transaction.record.subjectName, "a.mov");
-    ASSERT_EQ(states(transaction.record), (std::vector{State::permanentlyDeleted}));
+    ASSERT_EQ(testing::itemStates(transaction.record), (std::vector{State::permanentlyDeleted}));
     EXPECT_FALSE(fs::exists(*transaction.record.items[0].trashPath));
     EXPECT_FALSE(fs::exists(home.path(".local/share/Trash/info/a.mov.trashinfo")));
 }
 
-TEST_F(LargestFileRemoverTest, EachFailureCodeLeavesEveryFileInPlaceOrInTheTrash)
+TEST_F(LargestFileRemoverTest, eachFailureCodeLeavesEveryFileInPlaceOrInTheTrash)
 {
     struct Case {
         std::string name;
@@ -317,7 +309,7 @@ TEST_F(LargestFileRemoverTest, EachFailureCodeLeavesEveryFileInPlaceOrInTheTrash
         EXPECT_EQ(transaction.record.status, c.status);
         ASSERT_TRUE(transaction.record.failure);
         EXPECT_EQ(transaction.record.failure->code, c.code);
-        EXPECT_EQ(states(transaction.record), c.states);
+        EXPECT_EQ(testing::itemStates(transaction.record), c.states);
         EXPECT_EQ(transaction.rejection.has_value(), c.code == 61);
         ASSERT_FALSE(spy.written.empty());
         EXPECT_EQ(spy.written.front().status, Status::preparing);
@@ -330,7 +322,7 @@ TEST_F(LargestFileRemoverTest, EachFailureCodeLeavesEveryFileInPlaceOrInTheTrash
     }
 }
 
-TEST_F(LargestFileRemoverTest, ALinkSwappedInAfterTheCheckIsNotRemoved)
+TEST_F(LargestFileRemoverTest, aLinkSwappedInAfterTheCheckIsNotRemoved)
 {
     const std::string a = home.write("a.mov", "aaaa");
     const std::string b = home.write("b.mov", "bbbb");
@@ -343,7 +335,8 @@ TEST_F(LargestFileRemoverTest, ALinkSwappedInAfterTheCheckIsNotRemoved)
     };
     const auto transaction = remover.remove(request({a, b}), journal, clock);
     EXPECT_EQ(transaction.record.status, Status::partial);
-    EXPECT_EQ(states(transaction.record), (std::vector{State::movedToTrash, State::failed}));
+    EXPECT_EQ(testing::itemStates(transaction.record),
+              (std::vector{State::movedToTrash, State::failed}));
     EXPECT_EQ(transaction.record.items[1].failure->code, 63);
     EXPECT_TRUE(fs::is_symlink(b));
     EXPECT_EQ(testing::contentsOf(target), "keep me");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace korvane::testing {
 
@@ -53,6 +54,16 @@ public:
 private:
     std::shared_ptr<const TrashOperating> m_real;
 };
+
+// The state of each item of `record`, in order.
+inline std::vector<OperationItem::State> itemStates(const OperationRecord& record)
+{
+    std::vector<OperationItem::State> states;
+    for (const OperationItem& item : record.items) {
+        states.push_back(item.state);
+    }
+    return states;
+}
 
 // After any run every item is in place or in the Trash with its record
 // (or deleted for good when the record says so).

@@ -56,7 +56,7 @@ protected:
     TrashedItemDeleter deleter;
 };
 
-TEST_F(TrashedItemDeleterTest, OnlyDirectChildrenOfTheHomeTrashQualify)
+TEST_F(TrashedItemDeleterTest, onlyDirectChildrenOfTheHomeTrashQualify)
 {
     struct Case {
         std::string path;
@@ -74,7 +74,7 @@ TEST_F(TrashedItemDeleterTest, OnlyDirectChildrenOfTheHomeTrashQualify)
     }
 }
 
-TEST_F(TrashedItemDeleterTest, CaptureStoresTheStandardizedItemAndRefusesLinksAndDeeperItems)
+TEST_F(TrashedItemDeleterTest, captureStoresTheStandardizedItemAndRefusesLinksAndDeeperItems)
 {
     const std::string file = trashFile("a.txt", "hello");
     auto item = deleter.capture(m_files + "/sub/../a.txt", "/home/ann/a.txt", 8192, std::nullopt,
@@ -98,7 +98,7 @@ TEST_F(TrashedItemDeleterTest, CaptureStoresTheStandardizedItemAndRefusesLinksAn
     EXPECT_FALSE(deleter.capture(m_files + "/missing", "/x", 0, std::nullopt, std::nullopt));
 }
 
-TEST_F(TrashedItemDeleterTest, DeletesAnUnchangedFileOrFolderWithItsRecord)
+TEST_F(TrashedItemDeleterTest, deletesAnUnchangedFileOrFolderWithItsRecord)
 {
     const std::string file = trashFile("a.txt");
     m_dir.writeFile("Trash/files/folder/inner/deep.txt", "deep");
@@ -119,7 +119,7 @@ TEST_F(TrashedItemDeleterTest, DeletesAnUnchangedFileOrFolderWithItsRecord)
     EXPECT_TRUE(fs::exists("/etc")); // the link inside was removed, not followed
 }
 
-TEST_F(TrashedItemDeleterTest, RefusesWhatChangedAfterCaptureAndDeletesTheOthers)
+TEST_F(TrashedItemDeleterTest, refusesWhatChangedAfterCaptureAndDeletesTheOthers)
 {
     const std::string replaced = trashFile("replaced.txt");
     const std::string rewritten = trashFile("rewritten.txt");
@@ -173,7 +173,7 @@ TEST_F(TrashedItemDeleterTest, RefusesWhatChangedAfterCaptureAndDeletesTheOthers
     }
 }
 
-TEST_F(TrashedItemDeleterTest, ItemsOutsideTheTrashOrGoneAreNeverDeleted)
+TEST_F(TrashedItemDeleterTest, itemsOutsideTheTrashOrGoneAreNeverDeleted)
 {
     const std::string deep = m_dir.writeFile("Trash/files/sub/deep.txt", "x").string();
     TrashedItem outside;
@@ -195,7 +195,7 @@ TEST_F(TrashedItemDeleterTest, ItemsOutsideTheTrashOrGoneAreNeverDeleted)
     EXPECT_TRUE(fs::exists(elsewhere));
 }
 
-TEST_F(TrashedItemDeleterTest, PresenceTellsPresentGoneAndUnknown)
+TEST_F(TrashedItemDeleterTest, presenceTellsPresentGoneAndUnknown)
 {
     const std::string file = trashFile("a.txt");
     fs::create_symlink("/nonexistent", m_files + "/dangling");

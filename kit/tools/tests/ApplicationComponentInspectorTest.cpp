@@ -26,7 +26,7 @@ InstalledApplication application(const std::string& path, const std::string& ide
     return value;
 }
 
-TEST(ApplicationComponentInspectorTest, VendorPrefix)
+TEST(ApplicationComponentInspectorTest, vendorPrefix)
 {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
         {"com.acme.Widget", "com.acme"},  {"com.apple.Safari", std::nullopt},
@@ -38,7 +38,7 @@ TEST(ApplicationComponentInspectorTest, VendorPrefix)
     }
 }
 
-TEST(ApplicationComponentInspectorTest, LaunchdJobRules)
+TEST(ApplicationComponentInspectorTest, launchdJobRules)
 {
     testing::TempDir dir;
     const std::string bundle = (dir / "Apps/Acme Widget.app").string();
@@ -68,7 +68,7 @@ TEST(ApplicationComponentInspectorTest, LaunchdJobRules)
         std::nullopt));
 }
 
-TEST(ApplicationComponentInspectorTest, PackageIdentifiersFromPkgutil)
+TEST(ApplicationComponentInspectorTest, packageIdentifiersFromPkgutil)
 {
     const std::string bundle = "/Apps/Acme.app";
     const auto invocation = *ReadOnlyTool::pkgutilFileInfo(bundle);
@@ -115,7 +115,7 @@ TEST(ApplicationComponentInspectorTest, PackageIdentifiersFromPkgutil)
 //   Resources/Remove Tool Uninstall.app      not chosen: a bundle beside wins
 // Apps/Acme Widget Uninstaller.app           the vendor uninstaller
 // Apps/Uninstall Other.app                   does not name the application
-TEST(ApplicationComponentInspectorTest, FindsComponentsInOrder)
+TEST(ApplicationComponentInspectorTest, findsComponentsInOrder)
 {
     testing::TempDir dir;
     const std::string library = (dir / "Library").string();

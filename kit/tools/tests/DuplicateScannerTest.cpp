@@ -76,7 +76,7 @@ std::string digestOf(const std::string& path)
     return DuplicateScanner::contentHash(item, nullptr, 4096).value_or("");
 }
 
-TEST(DuplicateScannerTest, FindsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
+TEST(DuplicateScannerTest, findsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
 {
     testing::TempDir dir;
     const std::string big = repeated("0123456789", 10'000); // beyond one chunk
@@ -122,7 +122,7 @@ TEST(DuplicateScannerTest, FindsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
     EXPECT_EQ(reports.back().filesScanned, 17);
 }
 
-TEST(DuplicateScannerTest, ContentHashIsSha256AndRefusesAChangedFile)
+TEST(DuplicateScannerTest, contentHashIsSha256AndRefusesAChangedFile)
 {
     testing::TempDir dir;
     const std::string path = dir.writeFile("abc", "abc").string();
@@ -134,7 +134,7 @@ TEST(DuplicateScannerTest, ContentHashIsSha256AndRefusesAChangedFile)
     EXPECT_EQ(DuplicateScanner::contentHash(item, nullptr, 4096), std::nullopt);
 }
 
-TEST(DuplicateScannerTest, HardLinksCountOnce)
+TEST(DuplicateScannerTest, hardLinksCountOnce)
 {
     testing::TempDir dir;
     const std::string content = repeated("hard link", 5000);
@@ -152,7 +152,7 @@ TEST(DuplicateScannerTest, HardLinksCountOnce)
     EXPECT_EQ(result.hardLinksSkipped, 1);
 }
 
-TEST(DuplicateScannerTest, UnreadableCandidatesAndFoldersAreCountedAndLeftOut)
+TEST(DuplicateScannerTest, unreadableCandidatesAndFoldersAreCountedAndLeftOut)
 {
     testing::TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
@@ -180,7 +180,7 @@ TEST(DuplicateScannerTest, UnreadableCandidatesAndFoldersAreCountedAndLeftOut)
 
 // The third candidate of one digest changes between its digest and its byte
 // comparison: it is caught, and the subset index shows in the group's id.
-TEST(DuplicateScannerTest, FileChangedAfterItsDigestIsCaughtByTheComparison)
+TEST(DuplicateScannerTest, fileChangedAfterItsDigestIsCaughtByTheComparison)
 {
     const struct {
         const char* changed;
@@ -218,7 +218,7 @@ TEST(DuplicateScannerTest, FileChangedAfterItsDigestIsCaughtByTheComparison)
     }
 }
 
-TEST(DuplicateScannerTest, GroupsAreOrderedByRepeatedBytesThenId)
+TEST(DuplicateScannerTest, groupsAreOrderedByRepeatedBytesThenId)
 {
     testing::TempDir dir;
     // Three copies of 1,000 bytes (2,000 repeated) before two of 1,500
@@ -242,7 +242,7 @@ TEST(DuplicateScannerTest, GroupsAreOrderedByRepeatedBytesThenId)
     EXPECT_LT(result.groups[2].id, result.groups[3].id);
 }
 
-TEST(DuplicateScannerTest, SystemFoldersAreSkippedUnlessScannedDirectly)
+TEST(DuplicateScannerTest, systemFoldersAreSkippedUnlessScannedDirectly)
 {
     testing::TempDir dir;
     const std::string content = repeated("system", 2000);
@@ -264,7 +264,7 @@ TEST(DuplicateScannerTest, SystemFoldersAreSkippedUnlessScannedDirectly)
 // A tree of random files with sets of copies, decoys that differ in their
 // last byte, hard links and empty files: the sets found are exactly those of
 // a plain comparison of every file's whole content, one per inode.
-TEST(DuplicateScannerTest, AgreesWithComparingEveryFileWhole)
+TEST(DuplicateScannerTest, agreesWithComparingEveryFileWhole)
 {
     testing::TempDir dir;
     std::mt19937 random(21);
@@ -380,7 +380,7 @@ struct PausedScan {
     }
 };
 
-TEST(DuplicateScannerTest, PausedScanReadsNothingUntilResumed)
+TEST(DuplicateScannerTest, pausedScanReadsNothingUntilResumed)
 {
     PausedScan scan;
     std::this_thread::sleep_for(200ms);
@@ -398,7 +398,7 @@ TEST(DuplicateScannerTest, PausedScanReadsNothingUntilResumed)
     EXPECT_TRUE(scan.compared);
 }
 
-TEST(DuplicateScannerTest, CancellingWhilePausedEndsPromptlyWithNoResultAndFilesClosed)
+TEST(DuplicateScannerTest, cancellingWhilePausedEndsPromptlyWithNoResultAndFilesClosed)
 {
     const std::size_t descriptors = openDescriptors();
     for (bool throughGate : {true, false}) {
@@ -417,7 +417,7 @@ TEST(DuplicateScannerTest, CancellingWhilePausedEndsPromptlyWithNoResultAndFiles
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
-TEST(DuplicateScannerTest, CancelledBeforeTheWalkReturnsNothing)
+TEST(DuplicateScannerTest, cancelledBeforeTheWalkReturnsNothing)
 {
     testing::TempDir dir;
     dir.writeFile("a", "0123456789");
@@ -435,7 +435,7 @@ std::int64_t peakResidentBytes()
 }
 
 // Sparse copies far larger than any buffer: memory stays at a few chunks.
-TEST(DuplicateScannerTest, LargeSparseCopiesAreReadInChunks)
+TEST(DuplicateScannerTest, largeSparseCopiesAreReadInChunks)
 {
     testing::TempDir dir;
     constexpr off_t size = 256LL << 20;
@@ -454,7 +454,7 @@ TEST(DuplicateScannerTest, LargeSparseCopiesAreReadInChunks)
     EXPECT_LT(peakResidentBytes() - before, 64LL << 20);
 }
 
-TEST(DuplicateScannerTest, ChunksAndSnapshots)
+TEST(DuplicateScannerTest, chunksAndSnapshots)
 {
     const unsigned char one[] = {1};
     using Chunk = std::optional<std::span<const unsigned char>>;

@@ -22,7 +22,7 @@ DuplicateGroup groupOf(int copies, std::int64_t bytes)
     return group;
 }
 
-TEST(FileToolRecordsTest, RepeatedContentBytes)
+TEST(FileToolRecordsTest, repeatedContentBytes)
 {
     DuplicateScanResult result;
     EXPECT_EQ(result.repeatedContentBytes(), 0);
@@ -32,7 +32,7 @@ TEST(FileToolRecordsTest, RepeatedContentBytes)
     EXPECT_EQ(result.repeatedContentBytes(), std::numeric_limits<std::int64_t>::max());
 }
 
-TEST(FileToolRecordsTest, GroupMaySharedContentWhenAnyCopyMay)
+TEST(FileToolRecordsTest, groupMaySharedContentWhenAnyCopyMay)
 {
     DuplicateGroup group = groupOf(2, 10);
     EXPECT_FALSE(group.mayShareFileContent());
@@ -40,7 +40,7 @@ TEST(FileToolRecordsTest, GroupMaySharedContentWhenAnyCopyMay)
     EXPECT_TRUE(group.mayShareFileContent());
 }
 
-TEST(FileToolRecordsTest, OutcomeSucceedsOnlyWhenEveryCopyWasRemoved)
+TEST(FileToolRecordsTest, outcomeSucceedsOnlyWhenEveryCopyWasRemoved)
 {
     const DuplicateRemovalItemResult moved{"/a", "/t/a", true, false, std::nullopt};
     const DuplicateRemovalItemResult deleted{"/b", std::nullopt, false, true, std::nullopt};
@@ -53,7 +53,7 @@ TEST(FileToolRecordsTest, OutcomeSucceedsOnlyWhenEveryCopyWasRemoved)
                       .succeeded()));
 }
 
-TEST(FileToolRecordsTest, RejectionMessages)
+TEST(FileToolRecordsTest, rejectionMessages)
 {
     using Duplicate = DuplicateRemovalRejection::Kind;
     using Largest = LargestFileRemovalRejection::Kind;
@@ -88,7 +88,7 @@ public:
     std::optional<std::string> startupDevice() const override { return std::nullopt; }
 };
 
-TEST(FileToolRecordsTest, OtherDriveExplanationNamesTheStartupDisk)
+TEST(FileToolRecordsTest, otherDriveExplanationNamesTheStartupDisk)
 {
     FakeVolumes volumes;
     volumes.name = "Debian";

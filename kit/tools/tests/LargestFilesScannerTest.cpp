@@ -46,7 +46,7 @@ std::vector<std::string> namesOf(const LargestFilesResult& result)
     return names;
 }
 
-TEST(LargestFilesScannerTest, KeepsTheLargestByAllocationLargestFirst)
+TEST(LargestFilesScannerTest, keepsTheLargestByAllocationLargestFirst)
 {
     testing::TempDir dir;
     for (int i = 1; i <= 6; ++i) {
@@ -80,7 +80,7 @@ TEST(LargestFilesScannerTest, KeepsTheLargestByAllocationLargestFirst)
     EXPECT_TRUE(LargestFilesScanner(10, f5 + 1, 512).scan({(dir / "d1").string()}).files.empty());
 }
 
-TEST(LargestFilesScannerTest, TiesKeepTheFileMetFirstAndSortByPath)
+TEST(LargestFilesScannerTest, tiesKeepTheFileMetFirstAndSortByPath)
 {
     testing::TempDir dir;
     writeDense(dir / "a/big", 3 * 64 * 1024);
@@ -99,7 +99,7 @@ TEST(LargestFilesScannerTest, TiesKeepTheFileMetFirstAndSortByPath)
     EXPECT_EQ(namesOf(three), (std::vector<std::string>{"big", "small", "equal"}));
 }
 
-TEST(LargestFilesScannerTest, HardLinksAreListedOnceAndSingleFileRootsCount)
+TEST(LargestFilesScannerTest, hardLinksAreListedOnceAndSingleFileRootsCount)
 {
     testing::TempDir dir;
     writeDense(dir / "one", 128 * 1024);
@@ -115,7 +115,7 @@ TEST(LargestFilesScannerTest, HardLinksAreListedOnceAndSingleFileRootsCount)
     EXPECT_EQ(single.filesScanned, 1);
 }
 
-TEST(LargestFilesScannerTest, UnreadableFolderIsCountedAndTheRestReturned)
+TEST(LargestFilesScannerTest, unreadableFolderIsCountedAndTheRestReturned)
 {
     testing::TempDir dir;
     ::chmod(dir.path().c_str(), 0755);
@@ -133,7 +133,7 @@ TEST(LargestFilesScannerTest, UnreadableFolderIsCountedAndTheRestReturned)
     EXPECT_EQ(*found, "1 1");
 }
 
-TEST(LargestFilesScannerTest, ProgressNamesTheWalkedFolder)
+TEST(LargestFilesScannerTest, progressNamesTheWalkedFolder)
 {
     testing::TempDir dir;
     for (int i = 0; i < 10; ++i) {
@@ -145,7 +145,7 @@ TEST(LargestFilesScannerTest, ProgressNamesTheWalkedFolder)
     EXPECT_EQ(reports, (std::vector<StorageToolProgress>{{"Music", 4, 0}, {"Music", 8, 0}}));
 }
 
-TEST(LargestFilesScannerTest, CancellationThroughTheGateOrTheTask)
+TEST(LargestFilesScannerTest, cancellationThroughTheGateOrTheTask)
 {
     testing::TempDir dir;
     dir.writeFile("a/b", "x");
@@ -173,7 +173,7 @@ TEST(LargestFilesScannerTest, CancellationThroughTheGateOrTheTask)
 // The same top files as ranking every file's allocated blocks (what
 // `find -type f -printf '%b %p' | sort -rn | head` lists), on a random tree
 // with distinct sizes.
-TEST(LargestFilesScannerTest, AgreesWithRankingEveryFile)
+TEST(LargestFilesScannerTest, agreesWithRankingEveryFile)
 {
     testing::TempDir dir;
     std::mt19937 random(9);

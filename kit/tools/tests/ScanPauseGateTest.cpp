@@ -25,7 +25,7 @@ std::future<bool> waitOnOtherThread(ScanPauseGate& gate, std::stop_token stop = 
     });
 }
 
-TEST(ScanPauseGateTest, PausedWaitBlocksUntilResumeAndPauseDoesNotCount)
+TEST(ScanPauseGateTest, pausedWaitBlocksUntilResumeAndPauseDoesNotCount)
 {
     ScanPauseGate gate;
     gate.pause();
@@ -39,7 +39,7 @@ TEST(ScanPauseGateTest, PausedWaitBlocksUntilResumeAndPauseDoesNotCount)
     EXPECT_FALSE(gate.isPaused());
 }
 
-TEST(ScanPauseGateTest, CancelWakesAPausedWaiterAtOnce)
+TEST(ScanPauseGateTest, cancelWakesAPausedWaiterAtOnce)
 {
     ScanPauseGate gate;
     gate.pause();
@@ -51,7 +51,7 @@ TEST(ScanPauseGateTest, CancelWakesAPausedWaiterAtOnce)
     EXPECT_FALSE(gate.isPaused()); // paused and cancelled is not paused
 }
 
-TEST(ScanPauseGateTest, StoppingTheTaskEndsAPausedWaitWithoutResume)
+TEST(ScanPauseGateTest, stoppingTheTaskEndsAPausedWaitWithoutResume)
 {
     ScanPauseGate gate;
     gate.pause();
@@ -64,7 +64,7 @@ TEST(ScanPauseGateTest, StoppingTheTaskEndsAPausedWaitWithoutResume)
     EXPECT_TRUE(gate.isPaused()); // the gate itself is untouched
 }
 
-TEST(ScanPauseGateTest, CancelledGateThrowsOnEveryWaitAndStaysCancelled)
+TEST(ScanPauseGateTest, cancelledGateThrowsOnEveryWaitAndStaysCancelled)
 {
     ScanPauseGate gate;
     gate.cancel();
@@ -74,7 +74,7 @@ TEST(ScanPauseGateTest, CancelledGateThrowsOnEveryWaitAndStaysCancelled)
     EXPECT_THROW(ScanPauseGate::waitIfPaused(&gate, {}), CancellationError);
 }
 
-TEST(ScanPauseGateTest, StaticWaitWithoutGateChecksOnlyTheTask)
+TEST(ScanPauseGateTest, staticWaitWithoutGateChecksOnlyTheTask)
 {
     EXPECT_NO_THROW(ScanPauseGate::waitIfPaused(nullptr, {}));
     std::stop_source task;

@@ -10,7 +10,7 @@ namespace {
 
 using Roots = std::vector<std::string>;
 
-TEST(StorageFileSupportTest, NormalizedRootsDropRepeatsAndNestedFolders)
+TEST(StorageFileSupportTest, normalizedRootsDropRepeatsAndNestedFolders)
 {
     const struct {
         Roots roots;
@@ -30,7 +30,7 @@ TEST(StorageFileSupportTest, NormalizedRootsDropRepeatsAndNestedFolders)
     }
 }
 
-TEST(StorageFileSupportTest, ManagedComponents)
+TEST(StorageFileSupportTest, managedComponents)
 {
     const struct {
         std::string path;
@@ -57,7 +57,7 @@ TEST(StorageFileSupportTest, ManagedComponents)
     }
 }
 
-TEST(StorageFileSupportTest, ProtectedAreasOfOtherVolumesAndMediaLibraries)
+TEST(StorageFileSupportTest, protectedAreasOfOtherVolumesAndMediaLibraries)
 {
     const struct {
         std::string path;
@@ -78,7 +78,7 @@ TEST(StorageFileSupportTest, ProtectedAreasOfOtherVolumesAndMediaLibraries)
     EXPECT_FALSE(StorageFileSupport::isInsideMediaLibrary("/m/Songs/a.mp3"));
 }
 
-TEST(StorageFileSupportTest, BuildOutputNeedsAProjectMarkerBesideIt)
+TEST(StorageFileSupportTest, buildOutputNeedsAProjectMarkerBesideIt)
 {
     testing::TempDir home;
     const std::string root = home.path().string();
@@ -98,7 +98,7 @@ TEST(StorageFileSupportTest, BuildOutputNeedsAProjectMarkerBesideIt)
     EXPECT_TRUE(StorageFileSupport::isInsideBuildOutput(inBuild, root));
 }
 
-TEST(StorageFileSupportTest, PackagesAreFoundInsideTheRootOnly)
+TEST(StorageFileSupportTest, packagesAreFoundInsideTheRootOnly)
 {
     EXPECT_TRUE(
         StorageFileSupport::isInsidePackage("/home/ann/Desktop/Tool.app/Contents/x", "/home/ann"));
@@ -106,7 +106,7 @@ TEST(StorageFileSupportTest, PackagesAreFoundInsideTheRootOnly)
     EXPECT_FALSE(StorageFileSupport::isInsidePackage("/opt/Tool.app/x", "/home/ann"));
 }
 
-TEST(StorageFileSupportTest, LocalAvailabilityOfCloudItems)
+TEST(StorageFileSupportTest, localAvailabilityOfCloudItems)
 {
     using Status = StorageFileSupport::DownloadingStatus;
     EXPECT_TRUE(StorageFileSupport::isLocallyAvailable({}));
@@ -117,7 +117,7 @@ TEST(StorageFileSupportTest, LocalAvailabilityOfCloudItems)
     EXPECT_FALSE(StorageFileSupport::isLocallyAvailable({true, std::nullopt}));
 }
 
-TEST(StorageFileSupportTest, FileStatusDescribesALinkItself)
+TEST(StorageFileSupportTest, fileStatusDescribesALinkItself)
 {
     testing::TempDir dir;
     dir.writeFile("target", "12345");
