@@ -13,4 +13,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "Run it from a desktop session, or under a virtual display: xvfb-run -a scripts/run.sh" >&2
   exit 1
 fi
-exec build/release/app/Korvane "$@"
+exec build/release/app/entry/Korvane "$@"
