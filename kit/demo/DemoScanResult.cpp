@@ -3,6 +3,7 @@
 // recipe explains, computed from the demo volume.
 
 #include "demo/DemoScenario.h"
+#include "demo/internal/ItemMeasurement.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
@@ -11,17 +12,6 @@
 namespace korvane {
 
 namespace {
-
-SizeMeasurement itemMeasurement(const FindingItem& item)
-{
-    SizeMeasurement measurement;
-    measurement.logicalBytes = item.logicalBytes;
-    measurement.allocatedBytes = item.allocatedBytes;
-    measurement.itemCount = 1;
-    measurement.newestModification = item.modified;
-    measurement.oldestModification = item.modified;
-    return measurement;
-}
 
 // A label up to its first " (": "iPhone 15 (iOS 25.4)" names "iPhone 15".
 std::string subjectOf(const std::string& label)
@@ -53,7 +43,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         for (FindingItem& item : items(id)) {
             if (isRemoved(item, removed))
                 continue;
-            result.measurement.add(itemMeasurement(item));
+            result.measurement.add(internal::itemMeasurement(item));
             result.items.push_back(std::move(item));
         }
         result.status =

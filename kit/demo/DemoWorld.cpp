@@ -1,5 +1,6 @@
 #include "demo/DemoWorld.h"
 
+#include "demo/internal/ItemMeasurement.h"
 #include "paths/PathText.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
@@ -154,13 +155,7 @@ RuleScanResult DemoWorld::adjustedForAccess(RuleScanResult result,
             item = deniedItem(std::move(item));
         if (!hasSize(item.status))
             continue;
-        SizeMeasurement part;
-        part.logicalBytes = item.logicalBytes;
-        part.allocatedBytes = item.allocatedBytes;
-        part.itemCount = 1;
-        part.newestModification = item.modified;
-        part.oldestModification = item.modified;
-        measurement.add(part);
+        measurement.add(internal::itemMeasurement(item));
         anyMeasured = true;
     }
     result.measurement = measurement;
