@@ -35,8 +35,8 @@ TEST(GuidePrintingTest, qrCodesAreTheRequestedSizeWithHardEdgesAndFinderPatterns
     EXPECT_TRUE(dark(1, 1));
     EXPECT_FALSE(dark(2, 2));
     EXPECT_TRUE(dark(4, 4));
-    EXPECT_TRUE(dark(21, 1));   // top-right finder
-    EXPECT_TRUE(dark(1, 21));   // bottom-left finder
+    EXPECT_TRUE(dark(21, 1)); // top-right finder
+    EXPECT_TRUE(dark(1, 21)); // bottom-left finder
     EXPECT_FALSE(dark(8, 1)); // the separator beside the finder
     // The timing pattern alternates along row 6 of the code.
     EXPECT_TRUE(dark(9, 7));
