@@ -3,11 +3,11 @@
 #include "system/Preferences.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
 
 namespace korvane::app {
