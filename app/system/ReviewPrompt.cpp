@@ -2,6 +2,7 @@
 
 #include "CalendarDay.h"
 #include "Preferences.h"
+#include "UpdateController.h"
 
 namespace korvane::app {
 
@@ -9,6 +10,11 @@ ReviewPrompt::ReviewPrompt(Environment environment, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
 {
+}
+
+std::optional<std::string> ReviewPrompt::configuredReviewPage()
+{
+    return UpdateConfiguration::httpsURL(std::string(KORVANE_REVIEW_URL));
 }
 
 void ReviewPrompt::setShowing(bool showing)

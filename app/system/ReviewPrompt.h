@@ -44,6 +44,9 @@ public:
 
     explicit ReviewPrompt(Environment environment, QObject* parent = nullptr);
 
+    // The configured review page (a build setting), when it is https.
+    static std::optional<std::string> configuredReviewPage();
+
     bool isShowing() const { return m_showing; }
     void setShowing(bool showing);
     const std::optional<std::string>& reviewPageURL() const { return m_environment.reviewPageURL; }

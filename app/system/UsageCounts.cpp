@@ -169,6 +169,15 @@ std::string UsageCounts::body(const Message& message, const std::string& version
     return object.dump();
 }
 
+std::optional<QUrl> UsageCounts::configuredEndpoint()
+{
+    const QUrl url(QStringLiteral(KORVANE_USAGE_COUNTS_URL), QUrl::StrictMode);
+    if (url.scheme() != "https" || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 QCoro::Task<bool> UsageCounts::post(Message message, QUrl endpoint, std::string version)
 {
     if (!acceptableEndpoint(endpoint)) {

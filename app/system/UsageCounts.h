@@ -80,6 +80,9 @@ public:
     // The request body: {"event", "version"} and "returning" when present.
     static std::string body(const Message& message, const std::string& version);
 
+    // The configured endpoint (a build setting); none when counts go nowhere.
+    static std::optional<QUrl> configuredEndpoint();
+
     // Posts `message` to `endpoint` (https; loopback addresses are let
     // through for tests) without cookies or cache, 15 s at most; true only
     // for HTTP 204.
