@@ -172,16 +172,22 @@ TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
                       : " not outdated";
         // The helper's own refusals come back as its errors: this machine has
         // no /Applications (the moves themselves are the helper's tests).
-        const auto validated = current.validateApplication(ApprovedApplicationRoot::applications,
-                                                           "Missing.app", "com.example.missing");
+        const auto validated = current.validate(ApprovedApplicationRoot::applications,
+                                                "Missing.app", "com.example.missing");
         result += validated ? " validated" : " " + describe(validated.error());
-        const auto moved = current.moveApplicationToTrash(ApprovedApplicationRoot::applications,
-                                                          "Missing.app", "com.example.missing");
+        const auto moved = current.moveToTrash(ApprovedApplicationRoot::applications, "Missing.app",
+                                               "com.example.missing");
         result += moved ? " moved" : " " + describe(moved.error());
+        // The uninstaller sees the helper's error in the helper's domain.
+        const auto forUninstall = current.moveApplicationToTrash(
+            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing");
+        result += forUninstall ? " moved"
+                               : " " + forUninstall.error().domain + " " +
+                                     std::to_string(forUninstall.error().code);
         return result;
     });
     EXPECT_EQ(outcome, "enabled " KORVANE_BUILD_VERSION " outdated " KORVANE_BUILD_VERSION
-                       "/0.0.0-older rootUnavailable rootUnavailable");
+                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14");
 }
 
 TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledHelper)
@@ -229,8 +235,8 @@ TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
                                               selfExecutable()},
         daemon);
     auto move = [dying] {
-        return dying->moveApplicationToTrash(ApprovedApplicationRoot::applications, "Foo.app",
-                                             "com.example.foo");
+        return dying->moveToTrash(ApprovedApplicationRoot::applications, "Foo.app",
+                                  "com.example.foo");
     };
     std::atomic<int> outcomes = 0;
     auto future = runInBackground(std::move(move));
