@@ -308,5 +308,24 @@ TEST(PrivilegedHelperClientStatusTest, availabilityFollowsTheServiceAndTheInstal
     EXPECT_EQ(daemon->calls, (std::vector<std::string>{"unregister", "register"}));
 }
 
+TEST(PrivilegedHelperClientLiveTest, theInstalledHelperOfThisMachine)
+{
+    auto daemon = std::make_shared<FakeHelperDaemon>();
+    daemon->current = HelperDaemonStatus::notRegistered;
+    const auto configuration = PrivilegedHelperClient::installed();
+    EXPECT_EQ(configuration.socketPath, "/run/korvane/app.korvane.Korvane.helper.socket");
+    PrivilegedHelperClient client(configuration, daemon);
+    const auto availability = client.availability();
+    if (!fs::exists(configuration.helperExecutable)) {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::unsupported);
+        EXPECT_EQ(availability.message,
+                  "This copy of Korvane doesn't contain its administrator helper.");
+    } else if (isTrustedExecutable(configuration.helperExecutable)) {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::notRegistered);
+    } else {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::unsupported);
+    }
+}
+
 } // namespace
 } // namespace korvane::app
