@@ -59,7 +59,7 @@ namespace korvane::app {
 // Desktop integration (app/system).
 class PermissionProviding;
 class NotificationScheduling;
-class PrivilegedHelperClient;
+class PrivilegedApplicationMoving;
 
 struct AppServices {
     bool isDemo = false;
@@ -108,8 +108,8 @@ struct AppServices {
     std::optional<DemoScenario> demo;
     // The history database's path; none in Demo Mode.
     std::optional<std::string> storeLocation;
-    // The helper client (live); none in Demo Mode.
-    std::shared_ptr<PrivilegedHelperClient> privilegedHelper;
+    // The privileged helper's client (live); none in Demo Mode.
+    std::shared_ptr<PrivilegedApplicationMoving> privilegedHelper;
     // Thins the local Time Machine snapshots (live); a fixed outcome (demo).
     std::function<TimeMachineThinning::Outcome()> thinTimeMachineSnapshots;
     // The size of the search index as the helper measures it; none when the

@@ -28,6 +28,7 @@
 namespace korvane {
 class DemoScenario;
 class DriveStore;
+class FolderChangeLog;
 } // namespace korvane
 
 namespace korvane::app {
@@ -68,8 +69,11 @@ struct DriveServices {
     // when there is none or it cannot be scanned.
     std::function<std::vector<InstalledApplication>(const Drive&)> applications;
 
-    // Over the history store's drive records, with `now` dating measurements.
-    static DriveServices live(std::shared_ptr<DriveStore> store, std::function<Date()> now);
+    // Over the history store's drive records, with `now` dating measurements
+    // and `changeLog` (may be null) proving folders unchanged since the
+    // previous measurement.
+    static DriveServices live(std::shared_ptr<DriveStore> store, std::function<Date()> now,
+                              std::shared_ptr<const FolderChangeLog> changeLog = nullptr);
     // The demo drives of the scenario; saving and forgetting do nothing.
     static DriveServices demo(const DemoScenario& scenario);
 };
