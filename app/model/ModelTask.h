@@ -187,9 +187,28 @@ private:
         m_result;
 };
 
-template <class Function> WorkerAwaiter<std::decay_t<Function>> onWorkerThread(Function&& function)
+// Takes the work as a named variable, never as a lambda written inside the
+// co_await expression: g++ 12 loses the destruction of a closure temporary
+// with captures in a co_await expression (the captures leak). The rvalue
+// overload is deleted so such a call does not compile:
+//
+//   auto read = [store] { return store->receipts(); };
+//   auto rows = co_await onWorkerThread(read);
+//
+// The awaiter is a named local for the same reason; write custom awaiters
+// that way too.
+template <class Function>
+auto onWorkerThread(const Function& function) -> QCoro::Task<std::invoke_result_t<Function&>>
 {
-    return WorkerAwaiter<std::decay_t<Function>>(std::forward<Function>(function));
+    WorkerAwaiter<Function> awaiter(function);
+    if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
+        co_await awaiter;
+    } else {
+        auto result = co_await awaiter;
+        co_return result;
+    }
 }
+template <class Function>
+requires(!std::is_lvalue_reference_v<Function>) void onWorkerThread(Function&& function) = delete;
 
 } // namespace korvane::app

@@ -77,15 +77,15 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
     setActiveScan(operation);
     TaskGuard guard(this);
     m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
-        auto scan = m_services.scanApplications;
-        std::optional<ApplicationScanResult> result =
-            co_await onWorkerThread([scan, stop]() -> std::optional<ApplicationScanResult> {
-                try {
-                    return scan(stop);
-                } catch (const CancellationError&) {
-                    return std::nullopt;
-                }
-            });
+        const auto measure = [scan = m_services.scanApplications,
+                              stop]() -> std::optional<ApplicationScanResult> {
+            try {
+                return scan(stop);
+            } catch (const CancellationError&) {
+                return std::nullopt;
+            }
+        };
+        std::optional<ApplicationScanResult> result = co_await onWorkerThread(measure);
         const TaskGuard current = guard.stoppedBy(stop);
         if (!current || !m_activeScan || m_activeScan->id != operation.id) {
             co_return;
