@@ -72,10 +72,9 @@ TEST(PlanSelectionStateTest, onlyEligibleItemsAreEverSelectedWithoutTheUser)
          [](PlanItem& i) { i.action.mechanism = CleanupMechanism::simctlRuntimeDelete; }, false},
         {"orphan", [](PlanItem& i) { i.finding.orphan = OrphanAssessment{}; }, false},
         {"review", [](PlanItem& i) { i.finding.safety.level = SafetyLevel::review; }, false},
-        {"developer", [](PlanItem& i) { i.finding.category = StorageCategory::developer; },
+        {"developer", [](PlanItem& i) { i.finding.category = StorageCategory::developer; }, false},
+        {"containers", [](PlanItem& i) { i.finding.category = StorageCategory::containersAndVMs; },
          false},
-        {"containers",
-         [](PlanItem& i) { i.finding.category = StorageCategory::containersAndVMs; }, false},
         {"packages", [](PlanItem& i) { i.finding.category = StorageCategory::packageCaches; },
          false},
     };
@@ -106,7 +105,8 @@ TEST(PlanSelectionStateTest, theUsersChoiceSurvivesAndNewOpportunitiesAreSelecte
 
 TEST(PlanSelectionStateTest, anItemWaitingForItsApplicationIsSelectedOnceItQuits)
 {
-    const PlanSelectionState whileRunning = PlanSelectionState{}.reconciled(plan({runningItem("x")}));
+    const PlanSelectionState whileRunning =
+        PlanSelectionState{}.reconciled(plan({runningItem("x")}));
     EXPECT_TRUE(whileRunning.planSelection.empty());
     EXPECT_EQ(whileRunning.itemsWaitingForQuit, (Selection{"action:x"}));
 
@@ -127,13 +127,11 @@ TEST(PlanSelectionStateTest, targetChoicesKeepWhatIsStillOfferedAndDeselectWhenN
     PlanSelectionState state;
     state.knownPlanItems = {"action:c", "action:d", "action:e"};
     state.planSelection = {"action:c", "action:d", "action:e"};
-    state.planTargetChoices = {{"action:c", {"/c/1", "/c/2"}},
-                               {"action:d", {"/d/1"}},
-                               {"action:e", {}}};
-    const PlanSelectionState next = state.reconciled(plan({choosingItem("c", {"/c/2", "/c/3"}),
-                                                           choosingItem("d", {"/d/9"}),
-                                                           choosingItem("e", {"/e/1"}),
-                                                           choosingItem("f", {"/f/1"})}));
+    state.planTargetChoices = {
+        {"action:c", {"/c/1", "/c/2"}}, {"action:d", {"/d/1"}}, {"action:e", {}}};
+    const PlanSelectionState next =
+        state.reconciled(plan({choosingItem("c", {"/c/2", "/c/3"}), choosingItem("d", {"/d/9"}),
+                               choosingItem("e", {"/e/1"}), choosingItem("f", {"/f/1"})}));
     EXPECT_EQ(next.planTargetChoices.at("action:c"), (Selection{"/c/2"}));
     EXPECT_EQ(next.planTargetChoices.at("action:d"), Selection{});
     EXPECT_FALSE(next.planSelection.contains("action:d"));
