@@ -9,22 +9,6 @@
 
 namespace korvane::app::DerivedState {
 
-TimelineEngine makeTimelineEngine(const std::vector<ClassificationRule>& rules,
-                                  const std::vector<std::string>& pinnedFolders,
-                                  const std::set<std::int64_t>& foldersPending,
-                                  const std::vector<CleanupReceipt>& receipts)
-{
-    TimelineEngine engine(rules);
-    engine.pinnedFolders = {pinnedFolders.begin(), pinnedFolders.end()};
-    engine.foldersPending = foldersPending;
-    for (const CleanupReceipt& receipt : receipts) {
-        if (receipt.movedToTrash) {
-            engine.trashMoves.push_back(receipt.date);
-        }
-    }
-    return engine;
-}
-
 Classified classify(const ScanResult& scan, const ClassificationInputs& inputs)
 {
     const std::vector<ClassificationRule> noRules;

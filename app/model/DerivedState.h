@@ -1,22 +1,19 @@
 #pragma once
 
-// The pure steps of the model's derived-state rebuild: the timeline engine
-// over the model's sources, and the classification of the latest scan into
-// abandoned-data verdicts, findings and the clean-up plan. They read only
-// what they are given and may run on any thread.
+// The pure step of the model's derived-state rebuild: the classification of
+// the latest scan into abandoned-data verdicts, findings and the clean-up
+// plan. It reads only what it is given and may run on any thread.
 
 #include "cleanup/CleanupPlan.h"
 #include "cleanup/StorageFinding.h"
 #include "inventory/ApplicationInventory.h"
 #include "paths/PathContext.h"
 #include "recipes/RuleStore.h"
-#include "records/CleanupReceipt.h"
 #include "records/RuleHistory.h"
 #include "records/ScanResult.h"
 #include "safety/OrphanAssessment.h"
 #include "safety/PathValidator.h"
 #include "support/Date.h"
-#include "timeline/TimelineEngine.h"
 
 #include <cstdint>
 #include <map>
@@ -26,14 +23,6 @@
 #include <vector>
 
 namespace korvane::app::DerivedState {
-
-// The engine over the validated recipes, with the pinned folders, the
-// snapshots whose folder sizes are still measured, and the dates of the
-// receipts that moved items to the Trash, in receipt order.
-TimelineEngine makeTimelineEngine(const std::vector<ClassificationRule>& rules,
-                                  const std::vector<std::string>& pinnedFolders,
-                                  const std::set<std::int64_t>& foldersPending,
-                                  const std::vector<CleanupReceipt>& receipts);
 
 struct ClassificationInputs {
     const RuleStore* ruleStore = nullptr; // its validated rules and the set's applications

@@ -78,24 +78,5 @@ TEST(DerivedStateTest, theAppleIntelligenceCachesAreFoundButNeverPlanned)
     EXPECT_TRUE(classified.orphanAssessments.empty());
 }
 
-TEST(DerivedStateTest, theTimelineEngineCountsOnlyTheReceiptsThatMovedToTheTrash)
-{
-    CleanupReceipt moved;
-    moved.date = Date::fromSecondsSince1970(10);
-    moved.movedToTrash = true;
-    CleanupReceipt guided;
-    guided.date = Date::fromSecondsSince1970(20);
-    CleanupReceipt movedLater = moved;
-    movedLater.date = Date::fromSecondsSince1970(5);
-    const TimelineEngine engine = DerivedState::makeTimelineEngine(
-        {cachesRule("user.caches", "~/.cache/other")}, {"Projects", "Music"}, {7, 9},
-        {moved, guided, movedLater});
-    EXPECT_EQ(engine.trashMoves,
-              (std::vector<Date>{Date::fromSecondsSince1970(10), Date::fromSecondsSince1970(5)}));
-    EXPECT_EQ(engine.pinnedFolders, (std::set<std::string>{"Music", "Projects"}));
-    EXPECT_EQ(engine.foldersPending, (std::set<std::int64_t>{7, 9}));
-    EXPECT_TRUE(engine.rules.contains("user.caches"));
-}
-
 } // namespace
 } // namespace korvane::app
