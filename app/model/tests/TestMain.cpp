@@ -1,5 +1,5 @@
-// The model's tests need an application object: the event loop that
-// coroutines, timers and worker results run in.
+// The model's tests need an application object: the event loops that
+// coroutines wait in and the queue that worker results return through.
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
