@@ -187,20 +187,24 @@ private:
         m_result;
 };
 
-// Takes the work as a named variable, never as a lambda written inside the
-// co_await expression: g++ 12 loses the destruction of a closure temporary
-// with captures in a co_await expression (the captures leak). The rvalue
-// overload is deleted so such a call does not compile:
+// The work is best a named variable, never a lambda written inside the
+// co_await expression itself: g++ 12 loses the destruction of a closure
+// temporary with captures in a co_await expression (the captures leak).
 //
 //   auto read = [store] { return store->receipts(); };
 //   auto rows = co_await onWorkerThread(read);
 //
-// The awaiter is a named local for the same reason; write custom awaiters
-// that way too.
+// or, equally safe, the task made first and awaited by name:
+//
+//   auto work = onWorkerThread([store] { return store->receipts(); });
+//   auto rows = co_await work;
+//
+// The awaiter is a named local for the same reason (the compiler may destroy
+// a temporary co_await operand twice); write custom awaiters that way too.
 template <class Function>
-auto onWorkerThread(const Function& function) -> QCoro::Task<std::invoke_result_t<Function&>>
+auto onWorkerThread(Function function) -> QCoro::Task<std::invoke_result_t<Function&>>
 {
-    WorkerAwaiter<Function> awaiter(function);
+    WorkerAwaiter<Function> awaiter(std::move(function));
     if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
         co_await awaiter;
     } else {
@@ -208,7 +212,5 @@ auto onWorkerThread(const Function& function) -> QCoro::Task<std::invoke_result_
         co_return result;
     }
 }
-template <class Function>
-requires(!std::is_lvalue_reference_v<Function>) void onWorkerThread(Function&& function) = delete;
 
 } // namespace korvane::app

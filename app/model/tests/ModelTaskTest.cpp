@@ -174,3 +174,22 @@ TEST(onWorkerThread, destroysTheWorkAndItsResultOnce)
 
 } // namespace
 } // namespace korvane::app
+
+namespace korvane::app {
+namespace {
+
+TEST(onWorkerThread, aTaskMadeFirstAndAwaitedByNameReleasesTheWork)
+{
+    auto counted = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = counted;
+    auto body = [](std::shared_ptr<int> captured) -> QCoro::Task<int> {
+        auto work = onWorkerThread([captured] { return 1; });
+        const int value = co_await work;
+        co_return value;
+    };
+    EXPECT_EQ(testing::wait(body(std::move(counted))), 1);
+    EXPECT_TRUE(watch.expired());
+}
+
+} // namespace
+} // namespace korvane::app
