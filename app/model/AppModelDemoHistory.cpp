@@ -53,8 +53,10 @@ void AppModel::setDemoLatestScan()
         !m_services.world || !dynamic_cast<const DemoScanner*>(m_services.scanner.get())) {
         return;
     }
+    // The world's scans finish two seconds after they start; this one
+    // finished 40 s before the scenario's now.
     setLatestScan(
-        m_services.world->scanResult(ScanKind::demo, m_services.demo->now().addingSeconds(-40),
+        m_services.world->scanResult(ScanKind::demo, m_services.demo->now().addingSeconds(-42),
                                      m_permissions.enabledTiers(), true, m_pinnedFolders));
 }
 
