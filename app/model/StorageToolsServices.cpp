@@ -14,6 +14,21 @@ namespace {
 
 constexpr std::string_view demoHome = "/Users/demo";
 
+// Asks the permission provider each time (not a cached state); `absent` once
+// the provider is gone.
+std::function<QCoro::Task<PermissionStatus>()>
+fullDiskAccessOf(const std::shared_ptr<PermissionProviding>& provider, PermissionStatus absent)
+{
+    std::weak_ptr<PermissionProviding> weak = provider;
+    return [weak, absent]() -> QCoro::Task<PermissionStatus> {
+        if (const auto permissions = weak.lock()) {
+            const PermissionState state = co_await permissions->currentState();
+            co_return state.fullDiskAccess;
+        }
+        co_return absent;
+    };
+}
+
 StorageToolsServices composeLive(const AppServices& services)
 {
     StorageToolsServices tools;
@@ -22,14 +37,7 @@ StorageToolsServices composeLive(const AppServices& services)
         const ApplicationScanner scanner(std::nullopt, home, DirectorySizer{2048});
         return scanner.scan(stop);
     };
-    std::weak_ptr<PermissionProviding> permissions = services.permissions;
-    tools.fullDiskAccess = [permissions]() -> QCoro::Task<PermissionStatus> {
-        if (const auto provider = permissions.lock()) {
-            const PermissionState state = co_await provider->currentState();
-            co_return state.fullDiskAccess;
-        }
-        co_return PermissionStatus::unknown;
-    };
+    tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::unknown);
     tools.itemExists = [](const std::string& path) {
         struct stat status {};
         return ::lstat(path.c_str(), &status) == 0;
@@ -45,14 +53,7 @@ StorageToolsServices composeLive(const AppServices& services)
 StorageToolsServices composeDemo(const AppServices& services)
 {
     StorageToolsServices tools;
-    std::weak_ptr<PermissionProviding> permissions = services.permissions;
-    tools.fullDiskAccess = [permissions]() -> QCoro::Task<PermissionStatus> {
-        if (const auto provider = permissions.lock()) {
-            const PermissionState state = co_await provider->currentState();
-            co_return state.fullDiskAccess;
-        }
-        co_return PermissionStatus::granted;
-    };
+    tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::granted);
     tools.itemExists = [](const std::string&) { return false; };
     tools.homeTrashURL = std::string(demoHome) + "/.Trash/";
     tools.applicationControl = std::make_shared<DemoApplicationControl>(
