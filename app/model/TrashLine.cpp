@@ -61,12 +61,12 @@ std::string TrashLine::summaryText(const TextLocale& locale) const
         if (!freeSpace)
             return text;
         auto free = ByteFormat::string(freeSpace->bytes, locale);
-        auto second = freeSpace->lastCheck
-                          ? localized("Free space was %@ at the last check.",
-                                      "After the Trash line; free space from an earlier check",
-                                      {free})
-                          : localized("Free space is now %@.",
-                                      "After the Trash line; free space read just now", {free});
+        auto second =
+            freeSpace->lastCheck
+                ? localized("Free space was %@ at the last check.",
+                            "After the Trash line; free space from an earlier check", {free})
+                : localized("Free space is now %@.",
+                            "After the Trash line; free space read just now", {free});
         return text + " " + second;
     }
     case Kind::partlyEmptied: {

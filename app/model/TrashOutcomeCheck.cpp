@@ -21,7 +21,10 @@ struct Counted {
     Tally tally;
 };
 
-void add(std::int64_t& sum, std::int64_t bytes) { sum = saturatingAdd(sum, bytes); }
+void add(std::int64_t& sum, std::int64_t bytes)
+{
+    sum = saturatingAdd(sum, bytes);
+}
 
 Tally tallied(const TrashRun::Record& record,
               const std::map<std::string, TrashItemPresence>& presence)
@@ -67,11 +70,11 @@ void prune(std::map<std::string, Date>& entries, Date cutoff)
 
 } // namespace
 
-TrashOutcomeCheck TrashOutcomeCheck::refresh(const std::vector<TrashRun>& runs,
-                                             const std::map<std::string, TrashItemPresence>& presence,
-                                             const std::optional<FreeSpaceReading>& freeSpace,
-                                             TrashOutcomeMemory memory, bool needsFullDiskAccess,
-                                             Date now)
+TrashOutcomeCheck
+TrashOutcomeCheck::refresh(const std::vector<TrashRun>& runs,
+                           const std::map<std::string, TrashItemPresence>& presence,
+                           const std::optional<FreeSpaceReading>& freeSpace,
+                           TrashOutcomeMemory memory, bool needsFullDiskAccess, Date now)
 {
     const Date recordCutoff = now.addingSeconds(-recordWindowSeconds);
     const Date memoryCutoff = now.addingSeconds(-memoryWindowSeconds);
@@ -147,8 +150,8 @@ TrashOutcomeCheck TrashOutcomeCheck::refresh(const std::vector<TrashRun>& runs,
     } else {
         if (open.gone != 0) {
             if (open.gone > 0 && open.stillThere == 0 && open.unchecked == 0) {
-                check.line = TrashLine{TrashLine::Kind::leftTheTrash, total, 0, total, 0, freeSpace,
-                                       false};
+                check.line =
+                    TrashLine{TrashLine::Kind::leftTheTrash, total, 0, total, 0, freeSpace, false};
                 for (const auto& run : countedRuns)
                     for (const auto& entry : run)
                         if (!memory.acknowledged.contains(entry.record->id))
@@ -163,16 +166,12 @@ TrashOutcomeCheck TrashOutcomeCheck::refresh(const std::vector<TrashRun>& runs,
                                        needsFullDiskAccess};
             }
         } else if (open.stillThere <= 0) {
-            check.line = TrashLine{TrashLine::Kind::unchecked, total,       0, 0, open.unchecked,
-                                   std::nullopt,               needsFullDiskAccess};
+            check.line =
+                TrashLine{TrashLine::Kind::unchecked, total, 0, 0, open.unchecked, std::nullopt,
+                          needsFullDiskAccess};
         } else {
-            check.line = TrashLine{TrashLine::Kind::waiting,
-                                   total,
-                                   open.stillThere,
-                                   0,
-                                   open.unchecked,
-                                   std::nullopt,
-                                   needsFullDiskAccess};
+            check.line = TrashLine{TrashLine::Kind::waiting, total,        open.stillThere,    0,
+                                   open.unchecked,           std::nullopt, needsFullDiskAccess};
         }
         memory.shownResultBytes = std::nullopt;
     }

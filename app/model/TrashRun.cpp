@@ -10,7 +10,8 @@ std::vector<TrashRun> TrashRun::group(std::vector<Record> records, double gapSec
                      [](const Record& a, const Record& b) { return a.date < b.date; });
     std::vector<TrashRun> runs;
     for (auto& record : records) {
-        if (!runs.empty() && record.date.secondsSince(runs.back().records.back().date) <= gapSeconds)
+        if (!runs.empty() &&
+            record.date.secondsSince(runs.back().records.back().date) <= gapSeconds)
             runs.back().records.push_back(std::move(record));
         else
             runs.push_back(TrashRun{{std::move(record)}});

@@ -25,7 +25,10 @@ TrashRun::Record record(std::string id, double ageSeconds, std::vector<TrashRun:
     return {std::move(id), now.addingSeconds(-ageSeconds), std::move(items), checkedByScan};
 }
 
-TrashOutcomeMemory seeded() { return {{}, {}, true, std::nullopt}; }
+TrashOutcomeMemory seeded()
+{
+    return {{}, {}, true, std::nullopt};
+}
 
 using Presence = std::map<std::string, TrashItemPresence>;
 
@@ -39,9 +42,8 @@ TEST(TrashRunTest, recordsJoinARunUpToTheGap)
     for (const auto& c : {Case{"equal to the gap", 120, 1}, Case{"one second more", 121, 2},
                           Case{"same moment", 0, 1}}) {
         // Given newest first; the runs come oldest first.
-        auto runs = TrashRun::group({record("receipt-B", 1000 - c.secondsApart, {}),
-                                     record("receipt-A", 1000, {})},
-                                    120);
+        auto runs = TrashRun::group(
+            {record("receipt-B", 1000 - c.secondsApart, {}), record("receipt-A", 1000, {})}, 120);
         if (c.secondsApart == 0) {
             EXPECT_EQ(runs.front().id(), "receipt-B") << "a stable sort keeps equal dates in order";
             continue;
@@ -59,9 +61,9 @@ TEST(TrashOutcomeCheckTest, recordWindowIsThirtyDaysAndMemoryWindowThirtyOne)
         return std::vector<TrashRun>{{{record("receipt-A", age, {inTrash("/t/a", gb)})}}};
     };
     Presence presence{{"/t/a", TrashItemPresence::present}};
-    EXPECT_EQ(TrashOutcomeCheck::refresh(run(2'592'000), presence, {}, seeded(), false, now)
-                  .runs.size(),
-              1u);
+    EXPECT_EQ(
+        TrashOutcomeCheck::refresh(run(2'592'000), presence, {}, seeded(), false, now).runs.size(),
+        1u);
     EXPECT_TRUE(TrashOutcomeCheck::refresh(run(2'592'001), presence, {}, seeded(), false, now)
                     .runs.empty());
 
@@ -86,14 +88,25 @@ TEST(TrashOutcomeCheckTest, linesFollowWhatIsStillThere)
     };
     // Two items of one record: /t/a (1 GB) and /t/b (2 GB).
     const std::vector<Case> cases{
-        {"all present", {{"/t/a", TrashItemPresence::present}, {"/t/b", TrashItemPresence::present}},
-         TrashLine::Kind::waiting, 3 * gb, 0, 0},
-        {"one gone", {{"/t/a", TrashItemPresence::gone}, {"/t/b", TrashItemPresence::present}},
-         TrashLine::Kind::partlyEmptied, 2 * gb, gb, 0},
+        {"all present",
+         {{"/t/a", TrashItemPresence::present}, {"/t/b", TrashItemPresence::present}},
+         TrashLine::Kind::waiting,
+         3 * gb,
+         0,
+         0},
+        {"one gone",
+         {{"/t/a", TrashItemPresence::gone}, {"/t/b", TrashItemPresence::present}},
+         TrashLine::Kind::partlyEmptied,
+         2 * gb,
+         gb,
+         0},
         {"empty presence map", {}, TrashLine::Kind::unchecked, 0, 0, 3 * gb},
         {"one unknown, one present",
          {{"/t/a", TrashItemPresence::unknown}, {"/t/b", TrashItemPresence::present}},
-         TrashLine::Kind::waiting, 2 * gb, 0, gb},
+         TrashLine::Kind::waiting,
+         2 * gb,
+         0,
+         gb},
     };
     for (const auto& c : cases) {
         std::vector<TrashRun> runs{
@@ -173,10 +186,9 @@ TEST(TrashOutcomeCheckTest, watchedRecordThatLeftIsAnnouncedUntilAcknowledged)
 
     // A later clean-up ends the shown result.
     runs.push_back({{record("receipt-B", 10, {inTrash("/t/b", 2 * gb)})}});
-    auto later = TrashOutcomeCheck::refresh(runs,
-                                            {{"/t/a", TrashItemPresence::gone},
-                                             {"/t/b", TrashItemPresence::present}},
-                                            free, stays.memory, false, now);
+    auto later = TrashOutcomeCheck::refresh(
+        runs, {{"/t/a", TrashItemPresence::gone}, {"/t/b", TrashItemPresence::present}}, free,
+        stays.memory, false, now);
     ASSERT_TRUE(later.line);
     EXPECT_EQ(later.line->kind, TrashLine::Kind::waiting);
     EXPECT_EQ(later.line->movedBytes, 2 * gb);
@@ -210,26 +222,37 @@ TEST(TrashLineTest, sentences)
     };
     using K = TrashLine::Kind;
     const std::vector<Case> cases{
-        {"waiting", {K::waiting, 3 * gb, 3 * gb, 0, 0, {}, false},
-         "3 GB is waiting in the Trash.", "Space comes back when you empty the Trash."},
-        {"waiting with unchecked", {K::waiting, 3 * gb, 2 * gb, 0, gb, {}, true},
+        {"waiting",
+         {K::waiting, 3 * gb, 3 * gb, 0, 0, {}, false},
+         "3 GB is waiting in the Trash.",
+         "Space comes back when you empty the Trash."},
+        {"waiting with unchecked",
+         {K::waiting, 3 * gb, 2 * gb, 0, gb, {}, true},
          "2 GB is waiting in the Trash.",
          "Space comes back when you empty the Trash. Without Full Disk Access, Korvane can't "
          "check the other 1 GB."},
-        {"unchecked", {K::unchecked, 3 * gb, 0, 0, 3 * gb, {}, false},
-         "Korvane moved 3 GB to the Trash.", "Korvane can't check whether it's still there."},
-        {"left, read now", {K::leftTheTrash, 3 * gb, 0, 3 * gb, 0, FreeSpaceReading{40 * gb, {}}, false},
-         "The 3 GB Korvane moved has left the Trash. Free space is now 40 GB.", std::nullopt},
+        {"unchecked",
+         {K::unchecked, 3 * gb, 0, 0, 3 * gb, {}, false},
+         "Korvane moved 3 GB to the Trash.",
+         "Korvane can't check whether it's still there."},
+        {"left, read now",
+         {K::leftTheTrash, 3 * gb, 0, 3 * gb, 0, FreeSpaceReading{40 * gb, {}}, false},
+         "The 3 GB Korvane moved has left the Trash. Free space is now 40 GB.",
+         std::nullopt},
         {"left, last check",
          {K::leftTheTrash, 3 * gb, 0, 3 * gb, 0, FreeSpaceReading{40 * gb, now}, false},
          "The 3 GB Korvane moved has left the Trash. Free space was 40 GB at the last check.",
          std::nullopt},
-        {"left, no reading", {K::leftTheTrash, 3 * gb, 0, 3 * gb, 0, {}, false},
-         "The 3 GB Korvane moved has left the Trash.", std::nullopt},
-        {"partly, nothing still there", {K::partlyEmptied, 3 * gb, 0, 2 * gb, gb, {}, false},
+        {"left, no reading",
+         {K::leftTheTrash, 3 * gb, 0, 3 * gb, 0, {}, false},
+         "The 3 GB Korvane moved has left the Trash.",
+         std::nullopt},
+        {"partly, nothing still there",
+         {K::partlyEmptied, 3 * gb, 0, 2 * gb, gb, {}, false},
          "2 GB of the 3 GB Korvane moved has left the Trash.",
          "Korvane can't check the other 1 GB."},
-        {"partly", {K::partlyEmptied, 3 * gb, gb, 2 * gb, 0, {}, false},
+        {"partly",
+         {K::partlyEmptied, 3 * gb, gb, 2 * gb, 0, {}, false},
          "2 GB of the 3 GB Korvane moved has left the Trash; 1 GB is still there.",
          "Space comes back when you empty the Trash."},
     };
