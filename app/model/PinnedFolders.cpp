@@ -35,8 +35,8 @@ bool isFolderBelowHome(const std::string& home, std::string_view relativePath)
         return false;
     for (std::string_view piece : pieces(relativePath)) {
         const std::string name(piece);
-        platform::UniqueFd next(::openat(folder.get(), name.c_str(),
-                                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        platform::UniqueFd next(
+            ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next)
             return false;
         folder = std::move(next);

@@ -18,27 +18,20 @@ TEST(PinnedFoldersTest, pinRules)
         const char* path;
         bool allowed;
     };
-    for (const auto& c : {Case{"Movies", true},
-                          Case{"Movies//Project/", true},
-                          Case{"Library/Application Support/SomeApp", true},
-                          Case{"Library/Application Support", false},
-                          Case{"Library/Caches/SomeApp", false},
-                          Case{"Library", false},
-                          Case{"Library/Application Support/.hidden", false},
-                          Case{".config/app", false},
-                          Case{"Projects/.git", false},
-                          Case{"../..", false},
-                          Case{"Movies/../../etc", false},
-                          Case{"/etc", false},
-                          Case{"", false},
-                          Case{"//", false}})
+    for (const auto& c :
+         {Case{"Movies", true}, Case{"Movies//Project/", true},
+          Case{"Library/Application Support/SomeApp", true},
+          Case{"Library/Application Support", false}, Case{"Library/Caches/SomeApp", false},
+          Case{"Library", false}, Case{"Library/Application Support/.hidden", false},
+          Case{".config/app", false}, Case{"Projects/.git", false}, Case{"../..", false},
+          Case{"Movies/../../etc", false}, Case{"/etc", false}, Case{"", false}, Case{"//", false}})
         EXPECT_EQ(PinnedFolders::mayPin(c.path), c.allowed) << c.path;
 }
 
 TEST(PinnedFoldersTest, storedListIsValidatedAgainOnLoad)
 {
-    EXPECT_EQ(PinnedFolders::validated({"Movies", "../..", "/etc", "Movies", "Library/Caches/x",
-                                        "Documents/Work"}),
+    EXPECT_EQ(PinnedFolders::validated(
+                  {"Movies", "../..", "/etc", "Movies", "Library/Caches/x", "Documents/Work"}),
               (std::vector<std::string>{"Movies", "Documents/Work"}));
 }
 
