@@ -8,7 +8,9 @@
 #include "support/EnumText.h"
 #include "support/Log.h"
 
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace korvane::app {
 

@@ -107,7 +107,7 @@ void AppModel::rebuildEvents()
     const EventSources sources{m_snapshots, m_receipts, m_osUpdates,
                                m_watches,   m_violations, m_operations};
     const Date now = m_services.now ? m_services.now() : Date{};
-    setEvents(mergingDriveEvents(events(engine, sources, now)));
+    setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));
 }
 
 std::vector<StorageEvent> AppModel::mergingDriveEvents(std::vector<StorageEvent> list) const
