@@ -65,7 +65,8 @@ std::optional<bool> storedBool(const UserDefaults& defaults, std::string_view ke
 } // namespace
 
 AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent)
+    , m_services(std::move(services))
 {
     // Step 1: the initial values are the members' own. The standard defaults
     // serve the preferences and the privacy setup until Demo Mode swaps the
