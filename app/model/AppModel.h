@@ -896,7 +896,6 @@ public:
     QCoro::Task<std::expected<ScanResult, ModelError>> measureAIStorage();
 
     // Helper, Recovery, permissions and settings links (AppModelSettingsActions.cpp).
-    const std::optional<PrivilegedHelperAvailability>& helperAvailability() const { return m_helperAvailability; }
     QCoro::Task<> refreshHelperAvailability();
     QCoro::Task<> enableAdministratorHelper();
     QCoro::Task<> disableAdministratorHelper();
@@ -920,7 +919,6 @@ public:
 Q_SIGNALS:
     void trashLineChanged();
     void trashRunOutcomesChanged();
-    void helperAvailabilityChanged();
     // A full scan is asked for (finishing the permission setup, Downloads granted).
     void fullScanRequested();
 
@@ -941,7 +939,6 @@ private:
     std::optional<TrashOutcomeMemory> m_trashMemory;
     std::vector<OperationRecord> m_unsavedOperations;
     std::optional<Uuid> m_runningCleanupID; // the flow of the executor run in progress
-    std::optional<PrivilegedHelperAvailability> m_helperAvailability;
     std::function<QCoro::Task<>()> m_verificationScan;
     std::function<std::chrono::steady_clock::time_point()> m_quitWaitNow;
     std::function<QCoro::Task<>(std::chrono::milliseconds)> m_quitWaitSleep;
