@@ -945,7 +945,7 @@ private:
     std::function<void(const std::string&, bool)> m_folderOpener;
     std::function<void(std::string_view)> m_settingsOpener;
     std::function<void()> m_relauncher;
-    ModelTask m_trashWatchTask; // the running watch, if any
+    QObject* m_trashWatch = nullptr; // the running watch (a child), if any
 
 public:
 

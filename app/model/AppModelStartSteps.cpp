@@ -40,11 +40,6 @@ QCoro::Task<> AppModel::runAutomaticCheck(ScanKind /*kind*/, bool /*ignoresRecen
     co_return;
 }
 
-QCoro::Task<> AppModel::refreshTrashOutcome()
-{
-    co_return;
-}
-
 QCoro::Task<> AppModel::recordApplicationsTotal(std::int64_t /*bytes*/)
 {
     co_return;
