@@ -140,7 +140,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
 {
     TaskGuard guard(this);
     flow.reviewedPaths = true;
-    const auto items = flow.automaticItems();
+    auto items = flow.automaticItems(); // not const: a capture of it must be movable
     CleanupConfirmation confirmation;
     for (const auto& item : items)
         confirmation.confirmedActionIDs.insert(item.action.id);
