@@ -11,9 +11,7 @@ QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScena
 {
     const HistoryStores stores = m_stores;
     const bool accessLost = m_services.scenario == LaunchOptions::Scenario::accessLost;
-    // One save after another, on a worker; the first failure stops the rest.
-    co_return co_await onWorkerThread(
-        [stores, scenario = std::move(scenario), accessLost]() -> std::expected<void, ModelError> {
+    auto work = [stores, scenario = std::move(scenario), accessLost]() -> std::expected<void, ModelError> {
             const auto snapshots =
                 accessLost ? scenario.snapshots(1.0, false) : scenario.snapshots(0, true);
             for (const StorageSnapshot& snapshot : snapshots) {
@@ -42,7 +40,10 @@ QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScena
                 }
             }
             return {};
-        });
+        };
+    // One save after another, on a worker; the first failure stops the rest.
+    co_return co_await onWorkerThread(
+        std::move(work));
 }
 
 void AppModel::setDemoLatestScan()

@@ -2,7 +2,6 @@
 // toast, and the verification scan they end with.
 
 #include "model/AppModel.h"
-
 #include "support/Localized.h"
 #include "support/Log.h"
 
@@ -27,7 +26,8 @@ QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message
                                         HistoryWrite write)
 {
     TaskGuard guard(this);
-    auto written = co_await onWorkerThread([write = std::move(write)] { return write(); });
+    auto work = [write = std::move(write)] { return write(); };
+    auto written = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists()) {
         co_return written.has_value();
     }
@@ -61,9 +61,9 @@ QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read
 
 QCoro::Task<> AppModel::reloadReceipts()
 {
+    auto work2 = [store = m_stores.receipts] { return store->receipts(); };
     auto loaded = co_await readList<std::vector<CleanupReceipt>>(
-        TaskGuard(this), *this, [store = m_stores.receipts] { return store->receipts(); },
-        "your cleanup history",
+        TaskGuard(this), *this, std::move(work2), "your cleanup history",
         localized("Korvane couldn't save or read your cleanup history. The cleanup history shown "
                   "may be out of date.",
                   "Persistence issue when the cleanup history could not be read"));
@@ -79,8 +79,8 @@ QCoro::Task<> AppModel::reloadReceipts()
         }
     }
     for (const auto& unsaved : m_unsavedReceipts) {
-        if (std::ranges::none_of(*loaded,
-                                 [&](const CleanupReceipt& entry) { return entry.id == unsaved.id; })) {
+        if (std::ranges::none_of(
+                *loaded, [&](const CleanupReceipt& entry) { return entry.id == unsaved.id; })) {
             loaded->push_back(unsaved);
         }
     }
@@ -89,9 +89,9 @@ QCoro::Task<> AppModel::reloadReceipts()
 
 QCoro::Task<> AppModel::reloadWatches()
 {
+    auto work3 = [store = m_stores.watches] { return store->watches(); };
     auto loaded = co_await readList<std::vector<RegrowthWatch>>(
-        TaskGuard(this), *this, [store = m_stores.watches] { return store->watches(); },
-        "regrowth watches",
+        TaskGuard(this), *this, std::move(work3), "regrowth watches",
         localized("Korvane couldn't save or read regrowth watches. The regrowth watches shown may "
                   "be out of date.",
                   "Persistence issue when the regrowth watches could not be read"));
@@ -102,9 +102,9 @@ QCoro::Task<> AppModel::reloadWatches()
 
 QCoro::Task<> AppModel::reloadBudgets()
 {
+    auto work4 = [store = m_stores.budgets] { return store->budgets(); };
     auto loaded = co_await readList<std::vector<BudgetRule>>(
-        TaskGuard(this), *this, [store = m_stores.budgets] { return store->budgets(); },
-        "storage alerts",
+        TaskGuard(this), *this, std::move(work4), "storage alerts",
         localized("Korvane couldn't save or read storage alerts. The storage alerts shown may be "
                   "out of date.",
                   "Persistence issue when the storage alerts could not be read"));
@@ -115,9 +115,9 @@ QCoro::Task<> AppModel::reloadBudgets()
 
 QCoro::Task<> AppModel::reloadViolations()
 {
+    auto work5 = [store = m_stores.budgets] { return store->violations(); };
     auto loaded = co_await readList<std::vector<BudgetViolation>>(
-        TaskGuard(this), *this, [store = m_stores.budgets] { return store->violations(); },
-        "storage alert history",
+        TaskGuard(this), *this, std::move(work5), "storage alert history",
         localized("Korvane couldn't save or read storage alert history. The storage alert history "
                   "shown may be out of date.",
                   "Persistence issue when the storage alert history could not be read"));
@@ -150,8 +150,8 @@ void AppModel::rememberUnsavedOperation(const OperationRecord& record)
 QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
 {
     TaskGuard guard(this);
-    auto loaded = co_await onWorkerThread(
-        [store = m_stores.operations] { return store->operations(); });
+    auto work6 = [store = m_stores.operations] { return store->operations(); };
+    auto loaded = co_await onWorkerThread(std::move(work6));
     if (!guard.modelExists()) {
         co_return;
     }
@@ -191,13 +191,13 @@ void AppModel::showToast(std::string text)
 {
     setToast(std::move(text));
     m_toastTask.cancel();
-    setToastTask(ModelTask::start([model = QPointer<AppModel>(this)](std::stop_token stop)
-                                      -> QCoro::Task<> {
-        co_await QCoro::sleepFor(toastDuration);
-        if (!stop.stop_requested() && model) {
-            model->setToast(std::nullopt);
-        }
-    }));
+    setToastTask(
+        ModelTask::start([model = QPointer<AppModel>(this)](std::stop_token stop) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(toastDuration);
+            if (!stop.stop_requested() && model) {
+                model->setToast(std::nullopt);
+            }
+        }));
 }
 
 QCoro::Task<> AppModel::runVerificationScan()

@@ -26,10 +26,11 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
                                       std::optional<OperationFailure> failure)
 {
     TaskGuard guard(this);
+    auto work = [store = m_stores.operations] { return store->operations(); };
     // Removing the search items of uninstalled applications comes with the
     // desktop search companion.
     auto reloaded =
-        co_await onWorkerThread([store = m_stores.operations] { return store->operations(); });
+        co_await onWorkerThread(std::move(work));
     if (!guard) {
         co_return;
     }

@@ -63,22 +63,25 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     const HistoryStores stores = m_stores;
     if (!failure) {
+        auto work = [stores] { return stores.snapshots->snapshots(std::nullopt); };
         auto read =
-            co_await onWorkerThread([stores] { return stores.snapshots->snapshots(std::nullopt); });
+            co_await onWorkerThread(std::move(work));
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setSnapshots(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.receipts->receipts(); });
+        auto work2 = [stores] { return stores.receipts->receipts(); };
+        auto read = co_await onWorkerThread(std::move(work2));
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setReceipts(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.operations->operations(); });
+        auto work3 = [stores] { return stores.operations->operations(); };
+        auto read = co_await onWorkerThread(std::move(work3));
         if (!guard.modelExists()) {
             co_return;
         }
@@ -93,29 +96,33 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         }
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.budgets->budgets(); });
+        auto work4 = [stores] { return stores.budgets->budgets(); };
+        auto read = co_await onWorkerThread(std::move(work4));
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setBudgets(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.budgets->violations(); });
+        auto work5 = [stores] { return stores.budgets->violations(); };
+        auto read = co_await onWorkerThread(std::move(work5));
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setViolations(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.watches->watches(); });
+        auto work6 = [stores] { return stores.watches->watches(); };
+        auto read = co_await onWorkerThread(std::move(work6));
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setWatches(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
+        auto work7 = [stores] { return stores.recovery->pendingRecoverySession(); };
         auto read =
-            co_await onWorkerThread([stores] { return stores.recovery->pendingRecoverySession(); });
+            co_await onWorkerThread(std::move(work7));
         if (!guard.modelExists()) {
             co_return;
         }
@@ -149,7 +156,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         });
     }
     if (m_services.aiFacts) {
-        auto facts = co_await onWorkerThread([read = m_services.aiFacts] { return read(); });
+        auto work8 = [read = m_services.aiFacts] { return read(); };
+        auto facts = co_await onWorkerThread(std::move(work8));
         if (!guard.modelExists()) {
             co_return;
         }

@@ -23,10 +23,6 @@ QCoro::Task<> AppModel::reloadLocalDataStatistics()
     co_return;
 }
 
-void AppModel::startTrashWatch()
-{
-}
-
 void AppModel::startScheduledChecks()
 {
 }

@@ -55,8 +55,9 @@ QCoro::Task<> DrivesModel::start()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    auto work = [services = m_services] { return services.connected(); };
     auto connected =
-        co_await onWorkerThread([services = m_services] { return services.connected(); });
+        co_await onWorkerThread(std::move(work));
     if (!guard) {
         co_return;
     }

@@ -105,7 +105,10 @@ QCoro::Task<> ModelTask::finished() const
         co_return;
     }
     auto state = m_state;
-    co_await FinishAwaiter{state, &state->waiting, false};
+    // Named, not a temporary: g++ 12 destroys a braced temporary of a
+    // co_await expression twice.
+    FinishAwaiter awaiter{state, &state->waiting, false};
+    co_await awaiter;
 }
 
 namespace {

@@ -78,14 +78,15 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
     TaskGuard guard(this);
     m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
         auto scan = m_services.scanApplications;
-        std::optional<ApplicationScanResult> result =
-            co_await onWorkerThread([scan, stop]() -> std::optional<ApplicationScanResult> {
+        auto work = [scan, stop]() -> std::optional<ApplicationScanResult> {
                 try {
                     return scan(stop);
                 } catch (const CancellationError&) {
                     return std::nullopt;
                 }
-            });
+            };
+        std::optional<ApplicationScanResult> result =
+            co_await onWorkerThread(std::move(work));
         const TaskGuard current = guard.stoppedBy(stop);
         if (!current || !m_activeScan || m_activeScan->id != operation.id) {
             co_return;
