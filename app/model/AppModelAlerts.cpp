@@ -4,7 +4,6 @@
 // a regrowth report.
 
 #include "model/AppModel.h"
-
 #include "model/internal/LocalizedText.h"
 #include "support/Localized.h"
 #include "system/PermissionProviding.h"

@@ -3,7 +3,6 @@
 // snapshot.
 
 #include "model/AppModel.h"
-
 #include "model/PinnedFolders.h"
 #include "support/Localized.h"
 #include "support/Log.h"
@@ -98,9 +97,8 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
         finish();
         co_return;
     }
-    auto stored = std::ranges::find_if(m_snapshots, [&](const StorageSnapshot& snapshot) {
-        return snapshot.id == snapshotID;
-    });
+    auto stored = std::ranges::find_if(
+        m_snapshots, [&](const StorageSnapshot& snapshot) { return snapshot.id == snapshotID; });
     if (stored == m_snapshots.end()) {
         finish();
         co_return;

@@ -3,14 +3,13 @@
 // moving only the cache folders the policy approves through the ordinary
 // clean-up executor.
 
-#include "model/AppModel.h"
-
 #include "cleanup/ClassificationEngine.h"
 #include "cleanup/CleanupPlanner.h"
 #include "intelligence/AICleanupMeasurement.h"
 #include "intelligence/AICleanupResult.h"
 #include "intelligence/AppleIntelligenceCleanupPolicy.h"
 #include "intelligence/AppleIntelligenceInspector.h"
+#include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
 #include "model/internal/LocalizedText.h"
 #include "paths/PathText.h"
@@ -156,7 +155,9 @@ void AppModel::beginAICleanup()
 
 QCoro::Task<> AppModel::prepareAICleanup(Uuid flowID, TaskGuard guard)
 {
-    auto readFacts = [facts = m_services.aiFacts] { return facts ? facts() : AppleIntelligenceFacts{}; };
+    auto readFacts = [facts = m_services.aiFacts] {
+        return facts ? facts() : AppleIntelligenceFacts{};
+    };
     auto facts = co_await onWorkerThread(std::move(readFacts));
     if (!guard.modelExists())
         co_return;
@@ -175,8 +176,9 @@ QCoro::Task<> AppModel::prepareAICleanup(Uuid flowID, TaskGuard guard)
     setAiStorageScan(*measured);
     if (!m_aiCleanup || m_aiCleanup->id != flowID)
         co_return;
-    const auto groups = AppleIntelligenceInspector{m_services.ruleStore.ruleset().aiAssetGroups}
-                            .assetGroups(&*measured);
+    const auto groups =
+        AppleIntelligenceInspector{m_services.ruleStore.ruleset().aiAssetGroups}.assetGroups(
+            &*measured);
     auto flow = *m_aiCleanup;
     flow.breakdown = AIStorageBreakdown::build(&*measured, groups, m_services.pathContext);
     flow.stage = stageOf(Phase::confirm);
@@ -198,7 +200,8 @@ void AppModel::confirmAICleanup()
         !aiCleanupBlockers().empty())
         return;
     const AICleanupFlow flow = *m_aiCleanup;
-    startAICleanupTask(flow.id, [this, flow](TaskGuard guard) { return removeAICaches(flow, guard); });
+    startAICleanupTask(flow.id,
+                       [this, flow](TaskGuard guard) { return removeAICaches(flow, guard); });
 }
 
 void AppModel::cancelAICleanup()
@@ -239,8 +242,9 @@ std::optional<CleanupAction> AppModel::plannedAICacheAction(const ScanResult& sc
     }
     context.history = m_histories;
     context.now = now;
-    const auto findings = ClassificationEngine{m_services.ruleStore.rules(), m_services.pathContext}
-                              .classify(scan.ruleResults, context);
+    const auto findings =
+        ClassificationEngine{m_services.ruleStore.rules(), m_services.pathContext}.classify(
+            scan.ruleResults, context);
     auto finding = std::ranges::find_if(findings, [](const StorageFinding& entry) {
         return entry.rule.id == AppleIntelligenceCleanupPolicy::recipeID;
     });
@@ -265,7 +269,9 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         }
     setAICleanupStage(id, stageOf(Phase::measuring));
 
-    auto readFacts = [facts = m_services.aiFacts] { return facts ? facts() : AppleIntelligenceFacts{}; };
+    auto readFacts = [facts = m_services.aiFacts] {
+        return facts ? facts() : AppleIntelligenceFacts{};
+    };
     auto facts = co_await onWorkerThread(std::move(readFacts));
     if (!guard.modelExists())
         co_return;
@@ -282,9 +288,11 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         co_return;
     }
     setAiStorageScan(*before);
-    const auto groups = AppleIntelligenceInspector{m_services.ruleStore.ruleset().aiAssetGroups}
-                            .assetGroups(&*before);
-    const auto beforeBreakdown = AIStorageBreakdown::build(&*before, groups, m_services.pathContext);
+    const auto groups =
+        AppleIntelligenceInspector{m_services.ruleStore.ruleset().aiAssetGroups}.assetGroups(
+            &*before);
+    const auto beforeBreakdown =
+        AIStorageBreakdown::build(&*before, groups, m_services.pathContext);
 
     // A blocker that arose since the confirmation sends the run back.
     if (m_aiFacts) {
@@ -292,8 +300,8 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
             std::ranges::any_of(confirmedPaths, [](const std::string& path) {
                 return AICleanupResult::pathExists(path);
             });
-        if (!AppleIntelligenceCleanupPolicy::blockers(m_system, *m_aiFacts, anyConfirmedExists ? 1 : 0,
-                                                      flow.confirmedOff)
+        if (!AppleIntelligenceCleanupPolicy::blockers(m_system, *m_aiFacts,
+                                                      anyConfirmedExists ? 1 : 0, flow.confirmedOff)
                  .empty()) {
             setAICleanupStage(id, stageOf(Phase::confirm));
             co_return;
@@ -313,12 +321,11 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                                        PathValidationError::Kind::doesNotExist, path})});
     std::optional<CleanupAction> approved;
     if (auto planned = plannedAICacheAction(*before, now)) {
-        auto restriction =
-            m_services.isDemo
-                ? AppleIntelligenceCleanupPolicy::restrict(*planned, confirmedNames,
-                                                           m_services.pathContext.home)
-                : AppleIntelligenceCleanupPolicy(*m_services.validator)
-                      .restrict(*planned, confirmedNames);
+        auto restriction = m_services.isDemo
+                               ? AppleIntelligenceCleanupPolicy::restrict(
+                                     *planned, confirmedNames, m_services.pathContext.home)
+                               : AppleIntelligenceCleanupPolicy(*m_services.validator)
+                                     .restrict(*planned, confirmedNames);
         approved = std::move(restriction.action);
         skips.insert(skips.end(), restriction.skipped.begin(), restriction.skipped.end());
     }

@@ -1,10 +1,9 @@
 // The administrator helper switch, the start of a Recovery comparison,
 // permissions, the login item and the settings links.
 
-#include "model/AppModel.h"
-
 #include "guides/RecoveryGuideGenerator.h"
 #include "intelligence/AppleIntelligenceInspector.h"
+#include "model/AppModel.h"
 #include "model/PermissionSetup.h"
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
@@ -145,7 +144,9 @@ QCoro::Task<> AppModel::startRecoveryComparison()
                 session.assetGroupsBefore.push_back(group.folderName);
     }
     session.osBuild = m_system.osBuild;
-    auto save = [store = m_stores.recovery, session] { return store->saveRecoverySession(session); };
+    auto save = [store = m_stores.recovery, session] {
+        return store->saveRecoverySession(session);
+    };
     const bool saved = co_await performSave(
         "the before-Recovery measurement",
         localized("Korvane couldn't save or read the before-Recovery measurement. Korvane can't "
