@@ -974,7 +974,11 @@ public:
     std::vector<AICleanupBlocker> aiCleanupBlockers() const;
     void confirmAICleanup();
     void cancelAICleanup();
-    QCoro::Task<std::expected<ScanResult, ModelError>> measureAIStorage();
+    // The small scan of the Apple Intelligence recipes; fails with the
+    // scanner's error, aiMeasurementCancelled when `stop` was requested, or
+    // "The measurement didn't finish." when no usable result came.
+    QCoro::Task<std::expected<ScanResult, ModelError>> measureAIStorage(std::stop_token stop = {});
+    static bool isAIMeasurementCancelled(const ModelError& error);
 
     // Helper, Recovery, permissions and settings links (AppModelSettingsActions.cpp).
     QCoro::Task<> refreshHelperAvailability();

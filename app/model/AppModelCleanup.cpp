@@ -3,7 +3,6 @@
 // and regrowth watches, and the recent Trash entries.
 
 #include "model/AppModel.h"
-
 #include "model/ApplicationControlling.h"
 #include "model/CleanupDecisions.h"
 #include "model/RecentTrashEntries.h"
@@ -37,7 +36,8 @@ std::vector<std::string> sortedRunning(const ApplicationControlling& control)
     return {running.begin(), running.end()};
 }
 
-bool anyMatchingRuns(const ApplicationControlling& control, const std::vector<std::string>& patterns)
+bool anyMatchingRuns(const ApplicationControlling& control,
+                     const std::vector<std::string>& patterns)
 {
     return std::ranges::any_of(control.runningBundleIdentifiers(), [&](const std::string& id) {
         return CleanupDecisions::matchesAnyPattern(id, patterns);
@@ -56,13 +56,15 @@ bool AppModel::togglePlanItemSelection(const std::string& id)
     return changed;
 }
 
-std::optional<std::vector<std::string>> AppModel::appsToQuitBeforeCleanup(const PlanItem& item) const
+std::optional<std::vector<std::string>>
+AppModel::appsToQuitBeforeCleanup(const PlanItem& item) const
 {
     if (!m_applicationControl)
         return std::nullopt;
     const auto& control = *m_applicationControl;
-    return CleanupDecisions::appsToQuit(item, sortedRunning(control),
-                                        [&](const std::string& id) { return control.localizedName(id); });
+    return CleanupDecisions::appsToQuit(item, sortedRunning(control), [&](const std::string& id) {
+        return control.localizedName(id);
+    });
 }
 
 void AppModel::setQuitWaitClock(std::function<std::chrono::steady_clock::time_point()> now,
@@ -90,8 +92,8 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
             control->terminate(bundleID);
 
     auto now = m_quitWaitNow ? m_quitWaitNow : [] { return std::chrono::steady_clock::now(); };
-    auto sleep = m_quitWaitSleep ? m_quitWaitSleep
-                                 : [](std::chrono::milliseconds wait) -> QCoro::Task<> {
+    auto sleep =
+        m_quitWaitSleep ? m_quitWaitSleep : [](std::chrono::milliseconds wait) -> QCoro::Task<> {
         co_await QCoro::sleepFor(wait);
     };
     const auto deadline = now() + timeout;
@@ -115,8 +117,8 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
     co_await rebuildDerivedState(false);
     if (!guard.modelExists())
         co_return;
-    auto rebuilt = std::ranges::find_if(m_plan.items,
-                                        [&](const PlanItem& entry) { return entry.id() == id; });
+    auto rebuilt =
+        std::ranges::find_if(m_plan.items, [&](const PlanItem& entry) { return entry.id() == id; });
     if (rebuilt != m_plan.items.end() && !rebuilt->finding.safety.inUse.isRunning()) {
         auto selection = m_planSelection;
         selection.insert(id);
@@ -167,11 +169,10 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
             model->setCleanupFlow(std::move(updated));
         });
     };
-    auto outcome = co_await onWorkerThread([executor = m_services.executor, items, confirmation,
-                                            version = m_services.ruleStore.rulesetVersion(),
-                                            progress] {
-        return executor->execute(items, confirmation, version, progress);
-    });
+    auto work = [executor = m_services.executor, items, confirmation,
+                 version = m_services.ruleStore.rulesetVersion(),
+                 progress] { return executor->execute(items, confirmation, version, progress); };
+    auto outcome = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return;
 
@@ -231,19 +232,22 @@ AppModel::recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool start
             std::string joined;
             for (const auto& place : trashPlaces)
                 joined += (joined.empty() ? "" : ", ") + place;
-            message = internal::localizedText("Korvane couldn't save or read the record for %1$@. The cleanup "
-                                "itself finished; its items are in the Trash at: %2$@. The record "
-                                "is shown until Korvane quits.",
-                                "When a cleanup's record could not be saved; the action and the "
-                                "Trash locations", receipt.actionTitle, joined);
+            message = internal::localizedText(
+                "Korvane couldn't save or read the record for %1$@. The cleanup "
+                "itself finished; its items are in the Trash at: %2$@. The record "
+                "is shown until Korvane quits.",
+                "When a cleanup's record could not be saved; the action and the "
+                "Trash locations",
+                receipt.actionTitle, joined);
         } else {
-            message = internal::localizedText("Korvane couldn't save or read the record for %@. The cleanup "
-                                "itself finished. The record is shown until Korvane quits.",
-                                "When a cleanup's record could not be saved; the action", receipt.actionTitle);
+            message = internal::localizedText(
+                "Korvane couldn't save or read the record for %@. The cleanup "
+                "itself finished. The record is shown until Korvane quits.",
+                "When a cleanup's record could not be saved; the action", receipt.actionTitle);
         }
-        const bool saved = co_await performSave(
-            "the record for " + receipt.actionTitle, message,
-            [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); });
+        auto work2 = [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); };
+        const bool saved = co_await performSave("the record for " + receipt.actionTitle, message,
+                                                std::move(work2));
         if (!guard.modelExists())
             co_return recorded;
         if (!saved) {
@@ -258,7 +262,8 @@ AppModel::recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool start
     co_return recorded;
 }
 
-QCoro::Task<bool> AppModel::startRegrowthWatch(CleanupReceipt& receipt, const ClassificationRule& rule)
+QCoro::Task<bool> AppModel::startRegrowthWatch(CleanupReceipt& receipt,
+                                               const ClassificationRule& rule)
 {
     RegrowthWatch watch{Uuid::random(),
                         rule.id,
@@ -268,15 +273,18 @@ QCoro::Task<bool> AppModel::startRegrowthWatch(CleanupReceipt& receipt, const Cl
                         receipt.id,
                         RegrowthWatch::State::watching,
                         m_services.now()};
+    auto work3 = [store = m_stores.watches, watch] { return store->saveWatch(watch); };
     const bool saved = co_await performSave(
         "the regrowth watch for " + rule.title,
-        internal::localizedText("Korvane couldn't save or read the regrowth watch for %@. Korvane won't notify "
-                  "you if it returns.",
-                  "When a regrowth watch could not be saved; the recipe's title", rule.title),
-        [store = m_stores.watches, watch] { return store->saveWatch(watch); });
+        internal::localizedText(
+            "Korvane couldn't save or read the regrowth watch for %@. Korvane won't notify "
+            "you if it returns.",
+            "When a regrowth watch could not be saved; the recipe's title", rule.title),
+        std::move(work3));
     if (saved)
-        receipt.preventionCreated.push_back(
-            internal::localizedText("Watching for %@ returning", "A line of a cleanup record; what is watched", lowercasedForSentence(rule.title)));
+        receipt.preventionCreated.push_back(internal::localizedText(
+            "Watching for %@ returning", "A line of a cleanup record; what is watched",
+            lowercasedForSentence(rule.title)));
     co_return saved;
 }
 
@@ -327,12 +335,15 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
             co_return;
         if (!watched)
             continue;
+        auto work4 = [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); };
         co_await performSave(
             "the record for " + receipt.actionTitle,
-            internal::localizedText("Korvane couldn't save or read the record for %@. Korvane still watches for "
-                      "it; the record just doesn't say so.",
-                      "When a watched cleanup's record could not be saved again; the action", receipt.actionTitle),
-            [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); });
+            internal::localizedText(
+                "Korvane couldn't save or read the record for %@. Korvane still watches for "
+                "it; the record just doesn't say so.",
+                "When a watched cleanup's record could not be saved again; the action",
+                receipt.actionTitle),
+            std::move(work4));
         if (!guard.modelExists())
             co_return;
     }

@@ -1,9 +1,8 @@
 // Verifying, putting back and deleting records, erasing the history, and the
 // application-state lines of the diagnostic report.
 
-#include "model/AppModel.h"
-
 #include "cleanup/SystemTrash.h"
+#include "model/AppModel.h"
 #include "model/TrashedItemAccess.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
@@ -67,9 +66,9 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     for (const auto& path : receipt.paths) {
         if (path.outcome != ReceiptPath::Outcome::movedToTrash)
             continue;
-        const bool checkable =
-            path.trashPath && TrashedItemAccess::presence(m_services, expandedPath(*path.trashPath)) !=
-                                  TrashItemPresence::unknown;
+        const bool checkable = path.trashPath && TrashedItemAccess::presence(
+                                                     m_services, expandedPath(*path.trashPath)) !=
+                                                     TrashItemPresence::unknown;
         if (!checkable) {
             if (!quietly)
                 showToast(localized("Korvane can't check every item in the Trash. Nothing has been "
@@ -80,12 +79,12 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     }
     auto latestSnapshots = m_latestScan ? m_latestScan->localSnapshots : std::nullopt;
     const Date now = m_services.now();
-    auto checked = co_await onWorkerThread([verifier = m_services.verifier, receipt,
-                                            latestSnapshots, now] {
+    auto work = [verifier = m_services.verifier, receipt, latestSnapshots, now] {
         auto still = verifier.pathsStillInTrash(receipt);
         return std::pair{still.size(),
                          still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
-    });
+    };
+    auto checked = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return;
     if (checked.first > 0) {
@@ -99,13 +98,14 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     const CleanupReceipt verified = checked.second;
     if (verified == receipt)
         co_return;
+    auto work2 = [store = m_stores.receipts, verified] { return store->saveReceipt(verified); };
     const bool saved = co_await performSave(
         "the verification result for " + receipt.actionTitle,
         internal::localizedText("Korvane couldn't save or read the verification result for %@. "
                                 "The measured result is shown until Korvane quits.",
                                 "When a verified cleanup record could not be saved; the action",
                                 receipt.actionTitle),
-        [store = m_stores.receipts, verified] { return store->saveReceipt(verified); });
+        std::move(work2));
     if (!guard.modelExists())
         co_return;
     if (!saved) {
@@ -124,12 +124,15 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
 QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
 {
     TaskGuard guard(this);
-    auto putBack = co_await onWorkerThread(
-        [verifier = m_services.verifier, validator = m_services.validator, receipt] {
-            return verifier.putBack(receipt, *validator);
-        });
+    auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt] {
+        return verifier.putBack(receipt, *validator);
+    };
+    auto putBack = co_await onWorkerThread(std::move(work3));
     if (!guard.modelExists())
         co_return;
+    auto work4 = [store = m_stores.receipts, updated = putBack.receipt] {
+        return store->saveReceipt(updated);
+    };
     const bool saved = co_await performSave(
         "the put-back result for " + receipt.actionTitle,
         internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
@@ -137,7 +140,7 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
                                 "after Korvane quits.",
                                 "When a put-back cleanup record could not be saved; the action",
                                 receipt.actionTitle),
-        [store = m_stores.receipts, updated = putBack.receipt] { return store->saveReceipt(updated); });
+        std::move(work4));
     if (!guard.modelExists())
         co_return;
     if (!saved) {
@@ -164,12 +167,13 @@ QCoro::Task<> AppModel::deleteRecord(CleanupReceipt receipt)
     auto unsaved = m_unsavedReceipts;
     std::erase_if(unsaved, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
     setUnsavedReceipts(std::move(unsaved));
+    auto work5 = [store = m_stores.receipts, id = receipt.id] { return store->deleteReceipt(id); };
     co_await performSave(
         "the deletion of a record",
         localized("Korvane couldn't save or read the deletion of a record. The record is still "
                   "stored on this Mac.",
                   "When a cleanup record could not be deleted"),
-        [store = m_stores.receipts, id = receipt.id] { return store->deleteReceipt(id); });
+        std::move(work5));
     if (!guard.modelExists())
         co_return;
     co_await reloadReceipts();
@@ -182,12 +186,13 @@ QCoro::Task<> AppModel::deleteCleanupHistory()
 {
     TaskGuard guard(this);
     setUnsavedReceipts({});
+    auto work6 = [store = m_stores.receipts] { return store->deleteAllReceipts(); };
     const bool deleted = co_await performSave(
         "the deletion of your cleanup history",
         localized("Korvane couldn't save or read the deletion of your cleanup history. Your "
                   "cleanup history is still stored on this Mac.",
                   "When the cleanup history could not be deleted"),
-        [store = m_stores.receipts] { return store->deleteAllReceipts(); });
+        std::move(work6));
     if (!guard.modelExists())
         co_return;
     if (deleted) {
@@ -205,21 +210,22 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
     if (!record.canPutBack())
         co_return;
     TaskGuard guard(this);
-    auto restored = co_await onWorkerThread(
-        [trash = m_services.trash, record, now = m_services.now()] {
-            return OperationRestorer{trash}.restore(record, now);
-        });
+    auto work7 = [trash = m_services.trash, record, now = m_services.now()] {
+        return OperationRestorer{trash}.restore(record, now);
+    };
+    auto restored = co_await onWorkerThread(std::move(work7));
     if (!guard.modelExists())
         co_return;
-    auto stored = co_await onWorkerThread([store = m_stores.operations, restored]()
-                                              -> std::expected<std::vector<OperationRecord>, DatabaseError> {
+    auto work8 = [store = m_stores.operations,
+                  restored]() -> std::expected<std::vector<OperationRecord>, DatabaseError> {
         if (auto saved = store->saveOperation(restored); !saved)
             return std::unexpected(saved.error());
         auto loaded = store->operations();
         if (!loaded)
             return std::unexpected(loaded.error());
         return std::move(loaded->value);
-    });
+    };
+    auto stored = co_await onWorkerThread(std::move(work8));
     if (!guard.modelExists())
         co_return;
     if (stored) {
@@ -265,15 +271,16 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
 QCoro::Task<> AppModel::deleteOperationRecord(OperationRecord record)
 {
     TaskGuard guard(this);
-    auto loaded = co_await onWorkerThread([store = m_stores.operations, id = record.id]()
-                                              -> std::expected<std::vector<OperationRecord>, DatabaseError> {
+    auto work9 = [store = m_stores.operations,
+                  id = record.id]() -> std::expected<std::vector<OperationRecord>, DatabaseError> {
         if (auto deleted = store->deleteOperation(id); !deleted)
             return std::unexpected(deleted.error());
         auto read = store->operations();
         if (!read)
             return std::unexpected(read.error());
         return std::move(read->value);
-    });
+    };
+    auto loaded = co_await onWorkerThread(std::move(work9));
     if (!guard.modelExists())
         co_return;
     if (loaded) {
@@ -292,7 +299,8 @@ QCoro::Task<> AppModel::deleteOperationRecord(OperationRecord record)
 QCoro::Task<> AppModel::eraseLocalHistory()
 {
     TaskGuard guard(this);
-    auto erased = co_await onWorkerThread([store = m_stores.localData] { return store->eraseAll(); });
+    auto work10 = [store = m_stores.localData] { return store->eraseAll(); };
+    auto erased = co_await onWorkerThread(std::move(work10));
     if (!guard.modelExists())
         co_return;
     if (!erased) {
@@ -302,8 +310,8 @@ QCoro::Task<> AppModel::eraseLocalHistory()
         co_return;
     }
     if (auto removed = m_preferenceDefaults->remove(TrashOutcomeMemory::defaultsKey); !removed)
-        Logger("persistence").warning("Removing the Trash outcome failed: {}",
-                                      removed.error().description());
+        Logger("persistence")
+            .warning("Removing the Trash outcome failed: {}", removed.error().description());
     m_trashMemory.reset();
     m_unshownTrashResult.clear();
     assign(m_trashLine, std::optional<TrashLine>{}, &AppModel::trashLineChanged);

@@ -3,7 +3,6 @@
 // watch of the home Trash folder that keeps the outcome current.
 
 #include "model/AppModel.h"
-
 #include "model/StorageToolsModel.h"
 #include "model/TrashDeletion.h"
 #include "model/TrashOutcomeCheck.h"
@@ -53,14 +52,14 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     if (!m_isLoaded || m_loadError)
         co_return;
     TaskGuard guard(this);
-    auto fresh = co_await onWorkerThread(
-        [inspector = m_services.volumeInspector, url = m_services.volumeURL]()
-            -> std::optional<VolumeStats> {
-            if (!inspector)
-                return std::nullopt;
-            auto stats = inspector->stats(url);
-            return stats ? std::optional(*stats) : std::nullopt;
-        });
+    auto work = [inspector = m_services.volumeInspector,
+                 url = m_services.volumeURL]() -> std::optional<VolumeStats> {
+        if (!inspector)
+            return std::nullopt;
+        auto stats = inspector->stats(url);
+        return stats ? std::optional(*stats) : std::nullopt;
+    };
+    auto fresh = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return;
     const Date now = m_services.now();
@@ -72,24 +71,27 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         stored = TrashOutcomeInputs::StoredVolume{m_volumeReading->stats, m_volumeReading->readAt};
     std::optional<TrashOutcomeInputs::StoredVolume> measured;
     if (m_latestScan && m_latestScan->volume)
-        measured = TrashOutcomeInputs::StoredVolume{*m_latestScan->volume, m_latestScan->finishedAt};
+        measured =
+            TrashOutcomeInputs::StoredVolume{*m_latestScan->volume, m_latestScan->finishedAt};
     else if (!m_snapshots.empty())
-        measured = TrashOutcomeInputs::StoredVolume{m_snapshots.back().volume, m_snapshots.back().date};
-    const auto freeSpace = TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored,
-                                                         measured);
+        measured =
+            TrashOutcomeInputs::StoredVolume{m_snapshots.back().volume, m_snapshots.back().date};
+    const auto freeSpace =
+        TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored, measured);
 
     const auto runs = TrashOutcomeInputs::runs(m_receipts, m_operations, now);
-    const TrashOutcomeMemory memory = m_trashMemory ? *m_trashMemory
-                                                    : TrashOutcomeMemory::load(*m_preferenceDefaults);
-    const auto presence = TrashOutcomeInputs::presence(
-        runs, m_services.pathContext,
-        [this](const std::string& path) { return TrashedItemAccess::presence(m_services, path); });
+    const TrashOutcomeMemory memory =
+        m_trashMemory ? *m_trashMemory : TrashOutcomeMemory::load(*m_preferenceDefaults);
+    const auto presence =
+        TrashOutcomeInputs::presence(runs, m_services.pathContext, [this](const std::string& path) {
+            return TrashedItemAccess::presence(m_services, path);
+        });
     const bool needsFullDiskAccess = m_permissions.fullDiskAccess != PermissionStatus::granted;
-    auto check = TrashOutcomeCheck::refresh(runs, presence, freeSpace, memory, needsFullDiskAccess,
-                                            now);
+    auto check =
+        TrashOutcomeCheck::refresh(runs, presence, freeSpace, memory, needsFullDiskAccess, now);
 
-    if (check.memory.acknowledged != memory.acknowledged || check.memory.watched != memory.watched ||
-        check.memory.hasSeeded != memory.hasSeeded) {
+    if (check.memory.acknowledged != memory.acknowledged ||
+        check.memory.watched != memory.watched || check.memory.hasSeeded != memory.hasSeeded) {
         if (auto saved = check.memory.save(*m_preferenceDefaults); !saved)
             trashLog().warning("Saving the Trash outcome failed: {}", saved.error().description());
     }
@@ -138,10 +140,11 @@ void AppModel::setTrashDeletion(const TrashDeletionState& state,
 {
     if (!m_cleanupFlow)
         return;
-    const bool holdsOne = std::ranges::any_of(m_cleanupFlow->trashedItems, [&](const TrashedItem& shown) {
-        return std::ranges::any_of(items,
-                                   [&](const TrashedItem& item) { return item.trashURL == shown.trashURL; });
-    });
+    const bool holdsOne =
+        std::ranges::any_of(m_cleanupFlow->trashedItems, [&](const TrashedItem& shown) {
+            return std::ranges::any_of(
+                items, [&](const TrashedItem& item) { return item.trashURL == shown.trashURL; });
+        });
     if (!holdsOne)
         return;
     auto flow = *m_cleanupFlow;
@@ -156,44 +159,51 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     TaskGuard guard(this);
     setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::running, 0, {}}, items);
 
-    auto record = TrashDeletion::makeRecord(
-        items, TrashDeletion::recordName(items, m_receipts, m_operations), m_services.now(),
-        m_services.isDemo);
+    auto record =
+        TrashDeletion::makeRecord(items, TrashDeletion::recordName(items, m_receipts, m_operations),
+                                  m_services.now(), m_services.isDemo);
+    auto work2 = [store = m_stores.operations, record] { return store->saveOperation(record); };
     const bool recorded = co_await performSave(
         "the Trash deletion",
         localized("Korvane couldn't save or read the Trash deletion. Nothing was deleted.",
                   "When the record of a deletion from the Trash could not be saved first"),
-        [store = m_stores.operations, record] { return store->saveOperation(record); });
+        std::move(work2));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
     if (!recorded) {
         TrashDeletionAnswer answer{0, {TrashDeletion::nothingDeletedProblem()}};
-        setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, 0, answer.problems}, items);
+        setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, 0, answer.problems},
+                         items);
         co_return answer;
     }
 
-    auto results = co_await onWorkerThread(
-        [services = m_services, items] { return TrashedItemAccess::deleteItems(services, items); });
+    auto work3 = [services = m_services, items] {
+        return TrashedItemAccess::deleteItems(services, items);
+    };
+    auto results = co_await onWorkerThread(std::move(work3));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
 
     auto finished = TrashDeletion::finish(std::move(record), items, results, m_services.now());
+    auto work4 = [store = m_stores.operations, finishedRecord = finished.record] {
+        return store->saveOperation(finishedRecord);
+    };
     const bool saved = co_await performSave(
         "the Trash deletion result",
         localized("Korvane couldn't save or read the Trash deletion result. Activity shows the "
                   "result until Korvane quits.",
                   "When the result of a deletion from the Trash could not be saved"),
-        [store = m_stores.operations, finishedRecord = finished.record] {
-            return store->saveOperation(finishedRecord);
-        });
+        std::move(work4));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
     if (!saved)
         rememberUnsavedOperation(finished.record);
 
     // The receipts and records that moved the items learn what became of them.
-    auto changed = TrashDeletion::changedRecords(results, m_receipts, m_operations, m_services.now());
+    auto changed =
+        TrashDeletion::changedRecords(results, m_receipts, m_operations, m_services.now());
     for (const auto& receipt : changed.receipts) {
+        auto work5 = [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); };
         const bool receiptSaved = co_await performSave(
             "the record for " + receipt.actionTitle,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
@@ -201,13 +211,16 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                                     "When a cleanup record could not learn that its items were "
                                     "deleted from the Trash; the action",
                                     receipt.actionTitle),
-            [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); });
+            std::move(work5));
         if (!guard.modelExists())
             co_return TrashDeletionAnswer{};
         (void)receiptSaved;
     }
     for (const auto& operation : changed.operations) {
         const std::string name = korvane::title(operation);
+        auto work6 = [store = m_stores.operations, operation] {
+            return store->saveOperation(operation);
+        };
         const bool operationSaved = co_await performSave(
             "the record for " + name,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
@@ -215,7 +228,7 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                                     "When a removal record could not learn that its items were "
                                     "deleted from the Trash; the record's title",
                                     name),
-            [store = m_stores.operations, operation] { return store->saveOperation(operation); });
+            std::move(work6));
         if (!guard.modelExists())
             co_return TrashDeletionAnswer{};
         (void)operationSaved;

@@ -27,9 +27,8 @@ std::optional<TrashedItem> capture(const AppServices& services,
         item.operationID = operationID;
         return item;
     }
-    return TrashedItemDeleter{homeTrashFiles(services)}.capture(*trashPath, originalPath,
-                                                                allocatedBytes, receiptID,
-                                                                operationID);
+    return TrashedItemDeleter{homeTrashFiles(services)}.capture(
+        *trashPath, originalPath, allocatedBytes, receiptID, operationID);
 }
 
 std::vector<TrashedItemResult> deleteItems(const AppServices& services,
