@@ -279,6 +279,11 @@ void AppController::acceptLegalTerms()
         m_needsLegalAcceptance = false;
         emit needsLegalAcceptanceChanged();
     }
+    noteUseAndOpening();
+}
+
+void AppController::noteUseAndOpening()
+{
     const Companions& companions = m_environment.companions;
     if (companions.noteUse) {
         companions.noteUse();
@@ -306,12 +311,7 @@ void AppController::setUsageCountsEnabled(bool enabled)
     ++m_usageCountsRevision;
     emit usageCountsRevisionChanged();
     if (!m_needsLegalAcceptance) {
-        if (companions.noteUse) {
-            companions.noteUse();
-        }
-        if (companions.appOpened) {
-            companions.appOpened();
-        }
+        noteUseAndOpening();
     }
 }
 
