@@ -1,5 +1,6 @@
 #include "demo/DemoWorld.h"
 
+#include "paths/PathText.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -14,12 +15,6 @@ FindingItem deniedItem(FindingItem item)
     item.allocatedBytes = 0;
     item.isEligible = false;
     return item;
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -146,7 +141,7 @@ RuleScanResult DemoWorld::adjustedForAccess(RuleScanResult result,
         return result;
     }
     const auto isProtected = [this](const FindingItem& item) {
-        return m_protectedFolders.contains(lastComponent(item.url));
+        return m_protectedFolders.contains(std::string(lastPathComponent(item.url)));
     };
     if (std::none_of(result.items.begin(), result.items.end(), isProtected))
         return result;
