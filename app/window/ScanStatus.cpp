@@ -51,7 +51,7 @@ std::string percentTitle(std::int64_t percent)
 
 } // namespace
 
-ScanStatus ScanStatus::make(const ScanStatusInput& state, std::optional<Date> lastScan, Date now,
+ScanStatus ScanStatus::make(const ScanState& state, std::optional<Date> lastScan, Date now,
                             const TextLocale& locale)
 {
     const std::string line = lastScanLine(lastScan, locale);
@@ -65,7 +65,7 @@ ScanStatus ScanStatus::make(const ScanStatusInput& state, std::optional<Date> la
 
     ScanStatus s;
     switch (state.phase) {
-    case ScanStatusInput::Phase::scanning: {
+    case ScanState::Phase::scanning: {
         s.tone = Tone::progress;
         const auto percent =
             state.progress ? scanPercent(state.progress->fractionCompleted) : std::nullopt;
@@ -88,20 +88,20 @@ ScanStatus ScanStatus::make(const ScanStatusInput& state, std::optional<Date> la
         }
         return s;
     }
-    case ScanStatusInput::Phase::failed:
+    case ScanState::Phase::failed:
         s.title = localized("Scan failed", "Toolbar status after a failed scan");
         s.symbol = "exclamationmark.triangle";
         s.help = localized("The last scan didn't finish: %@",
                            "Toolbar tooltip after a failed scan; the placeholder is the reason",
-                           {state.failureMessage}) +
+                           {state.message}) +
                  "\n" + line;
         s.accessibilityLabel =
             localized("Last scan failed.", "Spoken toolbar status after a failed scan") + " " +
             prev;
         s.tone = Tone::warning;
-        s.failureMessage = state.failureMessage;
+        s.failureMessage = state.message;
         return s;
-    case ScanStatusInput::Phase::interrupted:
+    case ScanState::Phase::interrupted:
         s.title = localized("Scan stopped", "Toolbar status after a stopped scan");
         s.symbol = "pause.circle";
         s.help = localized("The last scan was stopped before it finished.",
@@ -111,7 +111,7 @@ ScanStatus ScanStatus::make(const ScanStatusInput& state, std::optional<Date> la
             localized("Last scan stopped.", "Spoken toolbar status after a stopped scan") + " " +
             prev;
         return s;
-    case ScanStatusInput::Phase::idle:
+    case ScanState::Phase::idle:
         break;
     }
     s.help = line;

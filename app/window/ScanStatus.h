@@ -5,7 +5,7 @@
 // scan's state, the date of the last finished scan, the current date and the
 // locale: the same inputs always give the same status.
 
-#include "records/ScanProgress.h"
+#include "model/ScanState.h"
 #include "support/Date.h"
 #include "support/TextLocale.h"
 
@@ -14,16 +14,6 @@
 #include <string>
 
 namespace korvane::app {
-
-// What the status needs to know of the model's scan state.
-struct ScanStatusInput {
-    enum class Phase { idle, scanning, failed, interrupted };
-    Phase phase = Phase::idle;
-    std::optional<ScanProgress> progress; // scanning only; none before the first report
-    std::string failureMessage;           // failed only
-
-    bool operator==(const ScanStatusInput&) const = default;
-};
 
 struct ScanStatus {
     enum class Tone { normal, progress, warning };
@@ -38,7 +28,7 @@ struct ScanStatus {
 
     bool operator==(const ScanStatus&) const = default;
 
-    static ScanStatus make(const ScanStatusInput& state, std::optional<Date> lastScan, Date now,
+    static ScanStatus make(const ScanState& state, std::optional<Date> lastScan, Date now,
                            const TextLocale& locale);
     // "Korvane hasn't finished a scan yet." or "Last scan finished <date>."
     static std::string lastScanLine(std::optional<Date> lastScan, const TextLocale& locale);

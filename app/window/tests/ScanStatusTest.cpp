@@ -10,12 +10,12 @@ namespace {
 const TextLocale en{"en_US", "UTC"};
 const Date now = Date::fromSecondsSince1970(1'800'000'000);
 
-ScanStatusInput scanning(std::optional<double> fraction, std::string label = "Xcode caches")
+ScanState scanning(std::optional<double> fraction, std::string label = "Xcode caches")
 {
-    ScanStatusInput s{ScanStatusInput::Phase::scanning, std::nullopt, {}};
+    std::optional<ScanProgress> progress;
     if (fraction)
-        s.progress = ScanProgress{*fraction, 3, 10, std::move(label), 0};
-    return s;
+        progress = ScanProgress{*fraction, 3, 10, std::move(label), 0};
+    return ScanState::scanning(progress, ScanKind::quick);
 }
 
 TEST(ScanStatusTest, percentRoundingAtTheEdges)
@@ -94,8 +94,7 @@ TEST(ScanStatusTest, idleStatesBeforeAndAfterAScan)
 TEST(ScanStatusTest, failedAndStoppedScansKeepTheReasonAndThePreviousScan)
 {
     const Date last = now.addingSeconds(-120);
-    const auto failed = ScanStatus::make(
-        {ScanStatusInput::Phase::failed, std::nullopt, "Disk vanished"}, last, now, en);
+    const auto failed = ScanStatus::make(ScanState::failed("Disk vanished"), last, now, en);
     EXPECT_EQ(failed.title, "Scan failed");
     EXPECT_EQ(failed.tone, ScanStatus::Tone::warning);
     EXPECT_EQ(failed.failureMessage, "Disk vanished");
@@ -103,8 +102,7 @@ TEST(ScanStatusTest, failedAndStoppedScansKeepTheReasonAndThePreviousScan)
     EXPECT_EQ(failed.help,
               "The last scan didn't finish: Disk vanished\n" + ScanStatus::lastScanLine(last, en));
 
-    const auto stopped = ScanStatus::make({ScanStatusInput::Phase::interrupted, std::nullopt, {}},
-                                          std::nullopt, now, en);
+    const auto stopped = ScanStatus::make(ScanState::interrupted(), std::nullopt, now, en);
     EXPECT_EQ(stopped.title, "Scan stopped");
     EXPECT_EQ(stopped.symbol, "pause.circle");
     EXPECT_EQ(stopped.tone, ScanStatus::Tone::normal);
