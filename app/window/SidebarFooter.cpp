@@ -45,6 +45,7 @@ SidebarFooter::SidebarFooter(QWidget* parent)
     column->setSpacing(12);
 
     m_usage = new QWidget(this);
+    m_usage->setObjectName("sidebar.diskUsage");
     auto* usage = new QVBoxLayout(m_usage);
     usage->setContentsMargins(0, 0, 0, 0);
     usage->setSpacing(6);
