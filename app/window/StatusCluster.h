@@ -6,6 +6,7 @@
 // title, so the toolbar does not shift as the title changes. A failed scan's
 // title is a button that opens the failure popover.
 
+#include "window/ScanFailurePopover.h"
 #include "window/ScanStatus.h"
 
 #include <QPointer>
@@ -19,7 +20,6 @@ class QToolButton;
 namespace korvane::app {
 
 class ProgressRing;
-class ScanFailurePopover;
 
 class StatusCluster : public QWidget {
 public:
