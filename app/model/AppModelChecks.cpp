@@ -4,12 +4,10 @@
 // check that waits for better energy conditions.
 
 #include "model/AppModel.h"
-
 #include "model/AutomaticChecks.h"
 #include "services/UserDefaults.h"
 
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>

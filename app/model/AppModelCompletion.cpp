@@ -4,9 +4,8 @@
 // rebuilt. Then the follow-up steps of a finished run and the decision to
 // measure the installed applications again.
 
-#include "model/AppModel.h"
-
 #include "intelligence/AppleIntelligenceInspector.h"
+#include "model/AppModel.h"
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
@@ -54,8 +53,9 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
     if (built) {
         const HistoryStores stores = m_stores;
         std::optional<DatabaseError> failure;
-        auto saved = co_await onWorkerThread(
+        auto work1 = onWorkerThread(
             [stores, snapshot = *built] { return stores.snapshots->saveSnapshot(snapshot); });
+        auto saved = co_await work1;
         if (!guard.modelExists()) {
             co_return;
         }
@@ -80,14 +80,15 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
             }
             if (ScanCompletion::thinsHistory(m_snapshots.size())) {
                 const Date now = m_services.now ? m_services.now() : Date{};
-                auto thinned = co_await onWorkerThread(
-                    [stores, now]() -> std::expected<StoreRead<std::vector<StorageSnapshot>>,
-                                                     DatabaseError> {
+                auto work2 = onWorkerThread(
+                    [stores, now]()
+                        -> std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError> {
                         if (auto compacted = stores.snapshots->compact(now); !compacted) {
                             return std::unexpected(compacted.error());
                         }
                         return stores.snapshots->snapshots(std::nullopt);
                     });
+                auto thinned = co_await work2;
                 if (!guard.modelExists()) {
                     co_return;
                 }
@@ -125,8 +126,8 @@ QCoro::Task<> AppModel::waitForFolderSizes(std::shared_future<std::optional<Fold
         std::optional<FolderSizes> sizes;
         bool timedOut = false;
     };
-    const Outcome outcome = co_await onWorkerThread(
-        [sizes, stop, clock, deadline, lifetime = m_lifetime.source.get_token()] {
+    auto work3 =
+        onWorkerThread([sizes, stop, clock, deadline, lifetime = m_lifetime.source.get_token()] {
             for (;;) {
                 if (sizes.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
                     return Outcome{sizes.get(), false};
@@ -140,13 +141,15 @@ QCoro::Task<> AppModel::waitForFolderSizes(std::shared_future<std::optional<Fold
                 sizes.wait_for(folderWaitSlice);
             }
         });
+    const Outcome outcome = co_await work3;
     (void)outcome.timedOut;
     TaskGuard guard(this);
     if (!guard.modelExists()) {
         co_return;
     }
     m_pendingFolderTasks.erase(snapshotID);
-    co_await saveFolderSizes(outcome.sizes, snapshotID);
+    auto saving = saveFolderSizes(outcome.sizes, snapshotID);
+    co_await saving;
 }
 
 QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::int64_t snapshotID)
@@ -157,9 +160,10 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
     setFoldersPending(std::move(pending));
     if (sizes) {
         const HistoryStores stores = m_stores;
-        auto saved = co_await onWorkerThread([stores, folders = *sizes, snapshotID] {
+        auto work4 = onWorkerThread([stores, folders = *sizes, snapshotID] {
             return stores.snapshots->saveFolders(folders, snapshotID);
         });
+        auto saved = co_await work4;
         if (!guard.modelExists()) {
             co_return;
         }
@@ -173,15 +177,16 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
         }
     }
     rebuildEvents();
-    setHero(heroSummary(makeTimelineEngine(), m_snapshots,
-                        m_services.now ? m_services.now() : Date{}));
+    setHero(korvane::heroSummary(makeTimelineEngine(), m_snapshots,
+                                 m_services.now ? m_services.now() : Date{}));
 }
 
 QCoro::Task<> AppModel::runAfterScanSteps()
 {
     TaskGuard guard(this);
     if (m_services.aiFacts) {
-        auto facts = co_await onWorkerThread([read = m_services.aiFacts] { return read(); });
+        auto work5 = onWorkerThread([read = m_services.aiFacts] { return read(); });
+        auto facts = co_await work5;
         if (!guard.modelExists()) {
             co_return;
         }
@@ -208,7 +213,8 @@ void AppModel::refreshAIReport()
         return;
     }
     const ScanResult* scan = m_latestScan ? &*m_latestScan : nullptr;
-    if (m_aiStorageScan && (!m_latestScan || m_aiStorageScan->finishedAt > m_latestScan->finishedAt)) {
+    if (m_aiStorageScan &&
+        (!m_latestScan || m_aiStorageScan->finishedAt > m_latestScan->finishedAt)) {
         scan = &*m_aiStorageScan;
     }
     AppleIntelligenceInspector inspector{m_services.ruleStore.ruleset().aiAssetGroups};
@@ -229,7 +235,8 @@ void AppModel::decideAppsCheck(bool automatic, bool finished)
     const bool toolScanRunning = m_storageTools->activeScan().has_value();
     const Date now = m_services.now ? m_services.now() : Date{};
     std::optional<Date> lastTry;
-    if (const auto stored = m_preferenceDefaults->doubleValue(ScanCompletion::lastAppsTotalTryKey)) {
+    if (const auto stored =
+            m_preferenceDefaults->doubleValue(ScanCompletion::lastAppsTotalTryKey)) {
         lastTry = Date::fromSecondsSince1970(*stored);
     }
     const bool measureTotal = ScanCompletion::attemptsAppsTotal(

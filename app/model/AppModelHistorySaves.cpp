@@ -4,7 +4,6 @@
 // could not be saved stay shown beside the loaded ones.
 
 #include "model/AppModel.h"
-
 #include "support/Localized.h"
 #include "support/Log.h"
 
@@ -22,12 +21,13 @@ const Logger& persistenceLog()
 
 } // namespace
 
-QCoro::Task<bool> AppModel::performSave(
-    std::string subject, std::string message,
-    std::function<std::expected<void, DatabaseError>()> operation)
+QCoro::Task<bool>
+AppModel::performSave(std::string subject, std::string message,
+                      std::function<std::expected<void, DatabaseError>()> operation)
 {
     TaskGuard guard(this);
-    auto saved = co_await onWorkerThread(std::move(operation));
+    auto work1 = onWorkerThread(std::move(operation));
+    auto saved = co_await work1;
     if (saved) {
         co_return true;
     }
@@ -41,7 +41,8 @@ QCoro::Task<bool> AppModel::performSave(
 QCoro::Task<> AppModel::reloadWatches()
 {
     TaskGuard guard(this);
-    auto read = co_await onWorkerThread([store = m_stores.watches] { return store->watches(); });
+    auto work2 = onWorkerThread([store = m_stores.watches] { return store->watches(); });
+    auto read = co_await work2;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -61,7 +62,8 @@ QCoro::Task<> AppModel::reloadWatches()
 QCoro::Task<> AppModel::reloadBudgets()
 {
     TaskGuard guard(this);
-    auto read = co_await onWorkerThread([store = m_stores.budgets] { return store->budgets(); });
+    auto work3 = onWorkerThread([store = m_stores.budgets] { return store->budgets(); });
+    auto read = co_await work3;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -80,7 +82,8 @@ QCoro::Task<> AppModel::reloadBudgets()
 QCoro::Task<> AppModel::reloadViolations()
 {
     TaskGuard guard(this);
-    auto read = co_await onWorkerThread([store = m_stores.budgets] { return store->violations(); });
+    auto work4 = onWorkerThread([store = m_stores.budgets] { return store->violations(); });
+    auto read = co_await work4;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -101,7 +104,8 @@ QCoro::Task<> AppModel::reloadViolations()
 QCoro::Task<> AppModel::reloadReceipts()
 {
     TaskGuard guard(this);
-    auto read = co_await onWorkerThread([store = m_stores.receipts] { return store->receipts(); });
+    auto work5 = onWorkerThread([store = m_stores.receipts] { return store->receipts(); });
+    auto read = co_await work5;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -118,9 +122,8 @@ QCoro::Task<> AppModel::reloadReceipts()
     const std::size_t loaded = receipts.size();
     for (const CleanupReceipt& unsaved : m_unsavedReceipts) {
         const auto end = receipts.begin() + static_cast<std::ptrdiff_t>(loaded);
-        if (std::find_if(receipts.begin(), end, [&](const CleanupReceipt& r) {
-                return r.id == unsaved.id;
-            }) == end) {
+        if (std::find_if(receipts.begin(), end,
+                         [&](const CleanupReceipt& r) { return r.id == unsaved.id; }) == end) {
             receipts.push_back(unsaved);
         }
     }

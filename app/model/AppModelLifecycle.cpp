@@ -5,7 +5,6 @@
 // Recovery comparison.
 
 #include "model/AppModel.h"
-
 #include "model/DrivesModel.h"
 #include "model/HistoryRepairs.h"
 #include "model/RecoveryCompletion.h"
@@ -17,10 +16,9 @@
 #include "system/PermissionProviding.h"
 
 #include <QTimer>
-#include <qcoro/qcorotimer.h>
-
 #include <algorithm>
 #include <chrono>
+#include <qcoro/qcorotimer.h>
 
 namespace korvane::app {
 
@@ -64,9 +62,10 @@ AppModel::reconcileInterruptedOperations(std::vector<OperationRecord> loaded)
     const std::shared_ptr<OperationStore> store = m_stores.operations;
     const std::function<Date()> clock =
         m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
-    auto reconciled = co_await onWorkerThread([store, loaded = std::move(loaded), clock]() mutable {
+    auto work1 = onWorkerThread([store, loaded = std::move(loaded), clock]() mutable {
         return HistoryRepairs::reconcileInterruptedOperations(*store, std::move(loaded), clock);
     });
+    auto reconciled = co_await work1;
     if (!reconciled) {
         co_return std::unexpected(ModelError::of(reconciled.error()));
     }
@@ -170,10 +169,10 @@ void AppModel::showToast(std::string text)
     const double deadline = BootClock::now() + toastSeconds;
     setToastTask(ModelTask::start([weak, deadline](std::stop_token stop) -> QCoro::Task<> {
         // Sleeps in slices so that a cancellation ends the wait early.
-        for (double left = deadline - BootClock::now(); left > 0 && !stop.stop_requested();
+        for (double left = deadline - BootClock::now(); left > 0 && !stop.stop_requested() && weak;
              left = deadline - BootClock::now()) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(
-                static_cast<int>(std::min(left, 0.1) * 1000) + 1));
+            co_await QCoro::sleepFor(
+                std::chrono::milliseconds(static_cast<int>(std::min(left, 0.1) * 1000) + 1));
         }
         if (stop.stop_requested()) {
             co_return;
@@ -191,7 +190,8 @@ QCoro::Task<> AppModel::reloadLocalDataStatistics()
     if (!store) {
         co_return;
     }
-    auto statistics = co_await onWorkerThread([store] { return store->statistics(); });
+    auto work2 = onWorkerThread([store] { return store->statistics(); });
+    auto statistics = co_await work2;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -258,7 +258,8 @@ QCoro::Task<> AppModel::refreshAIStorage()
         if (!weak || !weak->m_services.aiFacts) {
             co_return;
         }
-        auto facts = co_await onWorkerThread([read = weak->m_services.aiFacts] { return read(); });
+        auto work3 = onWorkerThread([read = weak->m_services.aiFacts] { return read(); });
+        auto facts = co_await work3;
         if (weak) {
             weak->setAiFacts(std::move(facts));
             weak->refreshAIReport();
@@ -325,18 +326,19 @@ QCoro::Task<> AppModel::completeRecoveryComparisonRun(TaskGuard guard)
     if (!removed.empty()) {
         const ClassificationRule* rule = m_services.ruleStore.rule(session.ruleID);
         const Date now = clock();
-        CleanupReceipt receipt =
-            RecoveryCompletion::receipt(session, removed, rule, m_services.ruleStore.rulesetVersion(),
-                                        availableAfter, now, clock());
+        CleanupReceipt receipt = RecoveryCompletion::receipt(session, removed, rule,
+                                                             m_services.ruleStore.rulesetVersion(),
+                                                             availableAfter, now, clock());
         if (rule) {
             const RegrowthWatch watch = RecoveryCompletion::watch(session, *rule, receipt, clock());
             const std::shared_ptr<WatchStore> watches = m_stores.watches;
-            const bool saved = co_await performSave(
+            auto pending1 = performSave(
                 "the regrowth watch for Apple Intelligence models",
                 localized("Korvane couldn't save or read the regrowth watch for Apple Intelligence "
                           "models. Korvane won't notify you if the models return.",
                           "Persistence issue when the watch after a Recovery could not be saved"),
                 [watches, watch] { return watches->saveWatch(watch); });
+            const bool saved = co_await pending1;
             if (!guard.modelExists()) {
                 co_return;
             }
@@ -345,12 +347,13 @@ QCoro::Task<> AppModel::completeRecoveryComparisonRun(TaskGuard guard)
             }
         }
         const std::shared_ptr<ReceiptStore> receipts = m_stores.receipts;
-        const bool saved = co_await performSave(
+        auto pending2 = performSave(
             "the Recovery record",
             localized("Korvane couldn't save or read the Recovery record. The comparison is shown "
                       "until Korvane quits.",
                       "Persistence issue when the record of a Recovery could not be saved"),
             [receipts, receipt] { return receipts->saveReceipt(receipt); });
+        const bool saved = co_await pending2;
         if (!guard.modelExists()) {
             co_return;
         }
@@ -371,12 +374,13 @@ QCoro::Task<> AppModel::completeRecoveryComparisonRun(TaskGuard guard)
     }
 
     const std::shared_ptr<RecoverySessionStore> recovery = m_stores.recovery;
-    const bool cleared = co_await performSave(
+    auto pending3 = performSave(
         "the end of the Recovery comparison",
         localized("Korvane couldn't save or read the end of the Recovery comparison. Korvane may "
                   "compare again after the next restart.",
                   "Persistence issue when the Recovery session could not be ended"),
         [recovery] { return recovery->clearRecoverySession(); });
+    const bool cleared = co_await pending3;
     if (guard.modelExists() && cleared) {
         setPendingRecovery(std::nullopt);
     }

@@ -3,9 +3,8 @@
 // in one fixed order; the storage-alert evaluation it runs; and the plan
 // selection carried over to each new plan.
 
-#include "model/AppModel.h"
-
 #include "cleanup/BudgetMonitor.h"
+#include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
 #include "model/DerivedState.h"
 #include "model/HistoryRepairs.h"
@@ -43,7 +42,7 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
     {
         const TimelineEngine engine = makeTimelineEngine();
         setHistories(ruleHistories(engine, m_snapshots, now));
-        setRegrowth(regrowth(m_watches, m_snapshots, m_osUpdates));
+        setRegrowth(korvane::regrowth(m_watches, m_snapshots, m_osUpdates));
     }
 
     co_await evaluateStorageAlerts(afterScan);
@@ -60,11 +59,11 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
 
     // The rest does not suspend: it works on the model as it is now.
     const TimelineEngine engine = makeTimelineEngine();
-    const EventSources sources{m_snapshots, m_receipts, m_osUpdates,
+    const EventSources sources{m_snapshots, m_receipts,   m_osUpdates,
                                m_watches,   m_violations, m_operations};
-    setEvents(mergingDriveEvents(events(engine, sources, now)));
-    setHero(heroSummary(engine, m_snapshots, now));
-    setOwnerGrowth(ownerGrowth(engine, m_snapshots, now));
+    setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));
+    setHero(korvane::heroSummary(engine, m_snapshots, now));
+    setOwnerGrowth(korvane::ownerGrowth(engine, m_snapshots, now));
 
     if (m_latestScan) {
         DerivedState::ClassificationInputs inputs;
@@ -110,9 +109,10 @@ QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
     const std::shared_ptr<BudgetStore> store = m_stores.budgets;
     const std::function<Date()> clock =
         m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
-    auto recorded = co_await onWorkerThread([store, outcome, violations = m_violations, clock] {
+    auto work1 = onWorkerThread([store, outcome, violations = m_violations, clock] {
         return HistoryRepairs::recordAlertOutcome(*store, outcome, violations, clock);
     });
+    auto recorded = co_await work1;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -149,13 +149,12 @@ QCoro::Task<> AppModel::warnAboutFreeSpaceDrop(std::optional<FreeSpaceDrop> drop
     const std::string title =
         localized("Free space dropped", "Title of the notification about a fall of free space");
     const std::string body =
-        drop->cause
-            ? localized("%@ of free space went in the last day. Most likely cause: %@.",
-                        "Notification about a fall of free space; the size and what grew",
-                        {ByteFormat::string(drop->lostBytes), drop->cause->title})
-            : localized("%@ of free space went in the last day.",
-                        "Notification about a fall of free space; the size",
-                        {ByteFormat::string(drop->lostBytes)});
+        drop->cause ? localized("%@ of free space went in the last day. Most likely cause: %@.",
+                                "Notification about a fall of free space; the size and what grew",
+                                {ByteFormat::string(drop->lostBytes), drop->cause->title})
+                    : localized("%@ of free space went in the last day.",
+                                "Notification about a fall of free space; the size",
+                                {ByteFormat::string(drop->lostBytes)});
     TaskGuard guard(this);
     const std::shared_ptr<NotificationScheduling> notifications = m_services.notifications;
     const bool posted = co_await notifications->postFreeSpaceDrop(title, body);

@@ -3,7 +3,6 @@
 // of a run (finished, interrupted, failed or cancelled).
 
 #include "model/AppModel.h"
-
 #include "model/ScanRequests.h"
 #include "support/CancellationError.h"
 #include "support/EnumText.h"
@@ -39,6 +38,22 @@ std::string errorText(const std::exception_ptr& error)
     } catch (...) {
         return "unknown error";
     }
+}
+
+// The next element of `channel`, taken on a worker. A plain function, so that
+// the awaiter is a named value in the loop that awaits it: temporaries in a
+// co_await inside a loop are not safe with this compiler.
+auto nextUpdate(std::shared_ptr<Channel<ScanUpdate>> channel)
+{
+    return onWorkerThread([channel] {
+        Received result;
+        try {
+            result.update = channel->receive();
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    });
 }
 
 bool isCancellation(const std::exception_ptr& error)
@@ -135,22 +150,16 @@ QCoro::Task<> AppModel::runScanBody(ScanKind kind, bool automatic, std::stop_tok
     if (!m_services.scanner) {
         failure = std::make_exception_ptr(std::runtime_error("No scanner is available."));
     } else {
-        Channel<ScanUpdate> channel = m_services.scanner->scan(request);
+        const auto channel =
+            std::make_shared<Channel<ScanUpdate>>(m_services.scanner->scan(request));
         // A cancelled task, or the model going away, ends the stream: the
         // worker waiting in receive() wakes with a CancellationError.
-        std::stop_callback onStop(stop, [channel]() mutable { channel.cancel(); });
+        std::stop_callback onStop(stop, [channel] { channel->cancel(); });
         std::stop_callback onModelGone(m_lifetime.source.get_token(),
-                                       [channel]() mutable { channel.cancel(); });
+                                       [channel] { channel->cancel(); });
         for (;;) {
-            Received received = co_await onWorkerThread([channel]() mutable {
-                Received result;
-                try {
-                    result.update = channel.receive();
-                } catch (...) {
-                    result.error = std::current_exception();
-                }
-                return result;
-            });
+            auto next = nextUpdate(channel);
+            Received received = co_await next;
             if (!guard.modelExists()) {
                 co_return;
             }

@@ -105,7 +105,10 @@ QCoro::Task<> ModelTask::finished() const
         co_return;
     }
     auto state = m_state;
-    co_await FinishAwaiter{state, &state->waiting, false};
+    // A named awaiter: this compiler destroys a temporary in a co_await
+    // twice, which would release the state one time too many.
+    FinishAwaiter awaiter{state, &state->waiting, false};
+    co_await awaiter;
 }
 
 namespace {
