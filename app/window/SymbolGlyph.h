@@ -1,0 +1,17 @@
+#pragma once
+
+// The glyph drawn for a symbol name of the design ("house", "checklist", ...):
+// a character every desktop font has, so that icons look the same offscreen,
+// in screenshots and on any desktop theme.
+
+#include <string>
+#include <string_view>
+
+namespace korvane::app {
+
+// The glyph for `symbol`; a bullet for a name without one.
+std::string symbolGlyph(std::string_view symbol);
+// "glyph  title": a label with its icon in front.
+std::string withSymbol(std::string_view symbol, const std::string& title);
+
+} // namespace korvane::app
