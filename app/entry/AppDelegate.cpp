@@ -2,6 +2,7 @@
 
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/AppLog.h"
 #include "services/UserDefaults.h"
@@ -146,6 +147,14 @@ void AppDelegate::applicationBecameActive()
 {
     if (!m_controller) {
         return;
+    }
+    // Permissions granted in the system's settings meanwhile show at once.
+    if (AppModel* model = m_controller->model()) {
+        ModelTask::start([model = QPointer<AppModel>(model)](std::stop_token) -> QCoro::Task<> {
+            if (model) {
+                co_await model->refreshPermissions();
+            }
+        });
     }
     if (!m_controller->needsLegalAcceptance()) {
         m_controller->noteUseAndOpening();

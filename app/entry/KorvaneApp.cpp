@@ -5,9 +5,11 @@
 #include "model/AppModel.h"
 #include "services/StartupError.h"
 #include "support/Localized.h"
+#include "window/RootView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +17,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace korvane::app {
 
@@ -35,60 +39,6 @@ QLabel* wrappedLabel(const QString& value, QWidget* parent)
 }
 
 // The stand-ins the scenes show until the window layers provide their views.
-
-QWidget* plainRootView(AppController& controller, AppModel& model)
-{
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("root"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addWidget(wrappedLabel(
-        model.services().isDemo
-            ? text(localized("Korvane is running in Demo Mode.", "Main window, Demo Mode"))
-            : text(localized("Korvane is running.", "Main window")),
-        view));
-    (void)controller;
-    layout->addStretch();
-    return view;
-}
-
-QWidget* plainStartupFailureView(AppController& controller)
-{
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("startupFailure"));
-    auto* layout = new QVBoxLayout(view);
-    const std::optional<StartupError>& error = controller.startupError();
-    auto* message = wrappedLabel(error ? text(error->description()) : QString(), view);
-    message->setObjectName(QStringLiteral("startupFailure.message"));
-    layout->addWidget(message);
-    auto* buttons = new QHBoxLayout;
-    auto* retry =
-        new QPushButton(text(localized("Try Again", "Start-up failure: start again")), view);
-    retry->setObjectName(QStringLiteral("startupFailure.retry"));
-    QObject::connect(retry, &QPushButton::clicked, &controller,
-                     [&controller] { controller.start(); });
-    buttons->addWidget(retry);
-    if (error && error->kind == StartupError::Kind::history) {
-        auto* moveAside = new QPushButton(
-            text(localized("Start with an Empty History", "Start-up failure: move the history")),
-            view);
-        moveAside->setObjectName(QStringLiteral("startupFailure.moveAside"));
-        QObject::connect(moveAside, &QPushButton::clicked, &controller, [&controller, message] {
-            if (const auto moved = controller.recoverFromDamagedHistory(); !moved) {
-                message->setText(text(moved.error().description()));
-            }
-        });
-        buttons->addWidget(moveAside);
-    }
-    auto* demo = new QPushButton(text(localized("Open Demo Mode", "Start-up failure")), view);
-    demo->setObjectName(QStringLiteral("startupFailure.demoMode"));
-    QObject::connect(demo, &QPushButton::clicked, &controller,
-                     [&controller] { controller.setDemoMode(true); });
-    buttons->addWidget(demo);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    layout->addStretch();
-    return view;
-}
 
 QWidget* plainAgreementView(AppController& controller)
 {
@@ -144,12 +94,6 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     , m_environment(std::move(environment))
     , m_views(std::move(views))
 {
-    if (!m_views.rootView) {
-        m_views.rootView = plainRootView;
-    }
-    if (!m_views.startupFailureView) {
-        m_views.startupFailureView = plainStartupFailureView;
-    }
     if (!m_views.agreementView) {
         m_views.agreementView = plainAgreementView;
     }
@@ -216,14 +160,23 @@ void KorvaneApp::applyTextSize()
     }
 }
 
-QMainWindow& KorvaneApp::showMainWindow()
+MainWindow& KorvaneApp::showMainWindow()
 {
     AppController& controller = this->controller();
     if (!m_mainWindow) {
-        m_mainWindow = new QMainWindow;
-        m_mainWindow->setObjectName(QStringLiteral("main"));
-        m_mainWindow->setWindowTitle(QStringLiteral("Korvane"));
-        m_mainWindow->resize(1100, 760);
+        m_mainWindow = new MainWindow;
+        m_mainWindow->configureRoot = [this](RootView& root) {
+            AppController& controller = this->controller();
+            root.openSettings = [this] { showSettings(); };
+            root.usageNoticeDue = [&controller] {
+                return controller.shouldShowUsageCountsNotice();
+            };
+            root.titleChanged = [this](const QString& title) {
+                if (m_mainWindow) {
+                    m_mainWindow->setWindowTitle(title);
+                }
+            };
+        };
         m_shownGeneration = -1;
         refreshMainContent();
         applyTextSize();
@@ -251,6 +204,26 @@ void KorvaneApp::closeMainWindows()
     }
 }
 
+StartupFailureView::Actions KorvaneApp::failureActions()
+{
+    StartupFailureView::Actions actions;
+    actions.retry = [this] { controller().start(); };
+    actions.moveAside = [this]() -> std::expected<void, std::string> {
+        const auto moved = controller().recoverFromDamagedHistory();
+        if (!moved) {
+            return std::unexpected(moved.error().description());
+        }
+        return {};
+    };
+    actions.reveal = [](const std::string& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(
+            QString::fromStdString(std::filesystem::path(path).parent_path().string())));
+    };
+    actions.openDemoMode = [this] { controller().setDemoMode(true); };
+    actions.quit = [] { QApplication::quit(); };
+    return actions;
+}
+
 void KorvaneApp::refreshMainContent()
 {
     if (!m_mainWindow || !m_controller) {
@@ -263,10 +236,14 @@ void KorvaneApp::refreshMainContent()
     if (state == m_shownState && (state == 0 || controller.generation() == m_shownGeneration)) {
         return;
     }
-    QWidget* content = state == 0   ? m_views.agreementView(controller)
-                       : state == 1 ? m_views.rootView(controller, *controller.model())
-                                    : m_views.startupFailureView(controller);
-    m_mainWindow->setCentralWidget(content); // deletes the previous content
+    if (state == 0) {
+        m_mainWindow->setCentralWidget(m_views.agreementView(controller));
+    } else if (state == 1) {
+        m_mainWindow->showRoot(*controller.model());
+    } else {
+        m_mainWindow->showStartupFailure(controller.startupError(), failureActions(),
+                                         StartupFailureView::liveFacts());
+    }
     m_shownState = state;
     m_shownGeneration = controller.generation();
     m_delegate.attach(&controller);

@@ -9,13 +9,14 @@
 // The main window's content follows the controller: the terms agreement
 // while the terms wait for acceptance, else the root view of the running
 // model (made anew for every start of the services, as `generation`
-// changes), else the start-up failure view. Every scene's font is the
+// changes), else the start-up failure view with its ways out. Every scene's font is the
 // system font at 13 points times the shared text scale, to the nearest half
 // point.
 //
 // Main thread only.
 
 #include "model/AppController.h"
+#include "window/MainWindow.h"
 
 #include <QMainWindow>
 #include <QObject>
@@ -34,10 +35,8 @@ class KorvaneApp : public QObject {
     Q_OBJECT
 
 public:
-    // The views of the window layers; each default is a plain stand-in.
+    // Views of layers not built here; each default is a plain stand-in.
     struct Views {
-        std::function<QWidget*(AppController&, AppModel&)> rootView;
-        std::function<QWidget*(AppController&)> startupFailureView;
         std::function<QWidget*(AppController&)> agreementView;
         std::function<QWidget*(AppController&, AppModel&)> settingsView;
     };
@@ -51,10 +50,10 @@ public:
     AppController& controller();
 
     // The main window, made on first use and shown.
-    QMainWindow& showMainWindow();
+    MainWindow& showMainWindow();
     // Closes every main window (a login-item start from the tray).
     void closeMainWindows();
-    QMainWindow* mainWindow() const { return m_mainWindow; }
+    MainWindow* mainWindow() const { return m_mainWindow; }
     // Opens or raises the one Settings window.
     QWidget& showSettings();
     // Opens or raises the Legal window on the controller's selection.
@@ -65,6 +64,7 @@ public:
 
 private:
     void refreshMainContent();
+    StartupFailureView::Actions failureActions();
     void refreshSettingsContent();
     void refreshTrayIcon();
     void applyTextSize();
@@ -73,7 +73,7 @@ private:
     AppController::Environment m_environment;
     Views m_views;
     std::unique_ptr<AppController> m_controller;
-    QPointer<QMainWindow> m_mainWindow;
+    QPointer<MainWindow> m_mainWindow;
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_legalWindow;
     QPointer<QSystemTrayIcon> m_trayIcon;

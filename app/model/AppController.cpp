@@ -203,6 +203,7 @@ void AppController::retireModel()
     if (!m_model) {
         return;
     }
+    m_model->shutDown();
     m_model->stopObservingSheets();
     // Deleted once control returns to the event loop: the caller may be one
     // of the old model's own signal handlers.
