@@ -1,5 +1,6 @@
 #include "system/TrashChangeMonitor.h"
 
+#include "platform/XdgTrash.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -156,6 +157,24 @@ TEST_F(TrashChangeMonitorTest, stoppingAndReplacingEndTheWatch)
     std::ofstream(trash / "files/b") << "x";
     settle(400);
     EXPECT_EQ(second, 1);
+}
+
+} // namespace
+} // namespace korvane::app
+
+namespace korvane::app {
+namespace {
+
+TEST(TrashChangeMonitorLiveTest, thisUsersTrashIsFollowedOrPolled)
+{
+    // Only watched, never written.
+    const auto trash = platform::XdgTrash(platform::XdgTrash::liveEnvironment()).homeTrash();
+    TrashChangeMonitor monitor(trash.path);
+    monitor.start();
+    const bool complete = fs::is_directory(trash.filesPath()) && fs::is_directory(trash.infoPath());
+    EXPECT_EQ(monitor.usesEvents(), complete) << "the machine's Trash at " << trash.path;
+    monitor.stop();
+    EXPECT_EQ(monitor.eventDescriptor(), -1);
 }
 
 } // namespace
