@@ -307,6 +307,9 @@ void MenuBarPanel::rebuild()
 
     auto* divider = new QFrame(m_content);
     divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QString("background: %1; border: none;").arg(Palette::cardBorder(a).name(QColor::HexArgb)));
     m_layout->addWidget(divider);
 
     auto* footer = new QWidget(m_content);

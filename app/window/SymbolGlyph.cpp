@@ -12,11 +12,11 @@ std::string symbolGlyph(std::string_view symbol)
         {"arrow.up.arrow.down", "\u21C5"},
         {"checklist", "\u2630"},
         {"square.grid.2x2", "\u25A6"},
-        {"plus.square.on.square", "\u29C9"},
+        {"plus.square.on.square", "\u25EB"},
         {"chart.xyaxis.line", "\u2197"},
         {"clock.arrow.circlepath", "\u21BA"},
         {"externaldrive", "\u25AD"},
-        {"hand.raised", "\u270B"},
+        {"hand.raised", "\u26BF"},
         {"gearshape", "\u2699"},
         {"play.rectangle", "\u25B6"},
         {"stop.circle", "\u25A0"},
@@ -38,6 +38,17 @@ std::string symbolGlyph(std::string_view symbol)
 std::string withSymbol(std::string_view symbol, const std::string& title)
 {
     return symbolGlyph(symbol) + "  " + title;
+}
+
+std::string buttonTitle(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '&')
+            out += '&';
+    }
+    return out;
 }
 
 } // namespace korvane::app

@@ -13,5 +13,8 @@ namespace korvane::app {
 std::string symbolGlyph(std::string_view symbol);
 // "glyph  title": a label with its icon in front.
 std::string withSymbol(std::string_view symbol, const std::string& title);
+// A text for a button's title: "&" doubled, so it shows instead of marking a
+// keyboard mnemonic ("Privacy & Access").
+std::string buttonTitle(const std::string& text);
 
 } // namespace korvane::app
