@@ -1,0 +1,222 @@
+#include "LivePermissionManager.h"
+
+#include "BackgroundTask.h"
+#include "DesktopNotifications.h"
+#include "NotificationAuthorization.h"
+#include "Preferences.h"
+#include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
+#include "platform/WriteAll.h"
+#include "support/Localized.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::app {
+
+namespace {
+
+// The login item's entry, named after the application's identifier.
+constexpr std::string_view autostartName = "app.korvane.Korvane.desktop";
+
+bool folderOpens(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    const platform::UniqueFd folder(
+        ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    return static_cast<bool>(folder);
+}
+
+// Lists the folder's entries to the end, as a request for access would.
+bool folderLists(const std::string& path)
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder) {
+        return false;
+    }
+    errno = 0;
+    while (::readdir(folder) != nullptr) {
+    }
+    const bool listed = errno == 0;
+    ::closedir(folder);
+    return listed;
+}
+
+// One argument of an Exec line: quoted, with the characters the quoting
+// reserves escaped and "%" (a field code) doubled.
+std::string execArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+        }
+        if (c == '%') {
+            quoted += '%';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    // The entry file's own escape of backslashes comes on top.
+    std::string escaped;
+    for (const char c : quoted) {
+        if (c == '\\') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::unexpected<OpenAtLoginError> failure(int error)
+{
+    return std::unexpected(OpenAtLoginError{error});
+}
+
+} // namespace
+
+std::string OpenAtLoginError::description() const
+{
+    return localized("Korvane couldn't change whether it opens at login: %@", "Settings error",
+                     {std::string(std::strerror(systemError))});
+}
+
+LivePermissionManager::Environment
+LivePermissionManager::current(std::shared_ptr<Preferences> preferences,
+                               std::shared_ptr<DesktopNotifications> notifications)
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return Environment{
+        .downloadsFolder =
+            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
+        .autostartFile = (config + "/autostart/").toStdString() + std::string(autostartName),
+        .executable = QCoreApplication::applicationFilePath().toStdString(),
+        .preferences = std::move(preferences),
+        .notifications = std::move(notifications),
+    };
+}
+
+LivePermissionManager::LivePermissionManager(Environment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+std::string LivePermissionManager::autostartEntry(const std::string& executable)
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Korvane\n"
+           "Exec=" +
+           execArgument(executable) +
+           " -KorvaneLaunchedAsLoginItem YES\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+PermissionStatus LivePermissionManager::downloadsStatus() const
+{
+    if (!m_environment.preferences->boolValue(downloadsRequestedKey).value_or(false)) {
+        return PermissionStatus::notRequested;
+    }
+    return folderOpens(m_environment.downloadsFolder) ? PermissionStatus::granted
+                                                      : PermissionStatus::denied;
+}
+
+PermissionStatus LivePermissionManager::openAtLoginStatus() const
+{
+    const auto entry = platform::readTextFile(m_environment.autostartFile, 64 * 1024);
+    // An entry switched off by the desktop's own settings does not count.
+    if (!entry || entry->find("\nHidden=true") != std::string::npos) {
+        return PermissionStatus::notGranted;
+    }
+    return PermissionStatus::granted;
+}
+
+QCoro::Task<bool> LivePermissionManager::serverPresent()
+{
+    const auto notifications = m_environment.notifications;
+    co_return notifications&& co_await notifications->isServerPresent();
+}
+
+QCoro::Task<PermissionState> LivePermissionManager::currentState()
+{
+    const auto preferences = m_environment.preferences;
+    PermissionState state;
+    state.downloadsAccess = downloadsStatus();
+    const bool present = co_await serverPresent();
+    // No grant to read on this system: folders the user may not read show
+    // as access denied where they are met.
+    state.fullDiskAccess = PermissionStatus::granted;
+    state.appDataEnabled = preferences->boolValue(appDataEnabledKey).value_or(false);
+    state.notifications = NotificationAuthorization::status(*preferences, present);
+    state.openAtLogin = openAtLoginStatus();
+    co_return state;
+}
+
+QCoro::Task<PermissionStatus> LivePermissionManager::requestDownloadsAccess()
+{
+    m_environment.preferences->setValue(downloadsRequestedKey, true);
+    const bool listed = co_await runInBackground(
+        [folder = m_environment.downloadsFolder] { return folderLists(folder); });
+    co_return listed ? PermissionStatus::granted : PermissionStatus::denied;
+}
+
+QCoro::Task<PermissionStatus> LivePermissionManager::requestNotificationAuthorization()
+{
+    const auto preferences = m_environment.preferences;
+    const bool present = co_await serverPresent();
+    co_return NotificationAuthorization::request(*preferences, present);
+}
+
+std::expected<void, OpenAtLoginError> LivePermissionManager::setOpensAtLogin(bool on)
+{
+    namespace fs = std::filesystem;
+    const fs::path entry = m_environment.autostartFile;
+    if (!on) {
+        if (::unlink(entry.c_str()) != 0 && errno != ENOENT) {
+            return failure(errno);
+        }
+        return {};
+    }
+    if (m_environment.executable.find('\n') != std::string::npos ||
+        m_environment.executable.find('\r') != std::string::npos) {
+        return failure(EINVAL);
+    }
+    std::error_code error;
+    fs::create_directories(entry.parent_path(), error);
+    if (error) {
+        return failure(error.value());
+    }
+    // Written beside it and renamed over it, so a crash leaves the old entry
+    // or the new one, never half of one.
+    const fs::path temporary = entry.string() + ".new";
+    ::unlink(temporary.c_str());
+    platform::UniqueFd file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!file) {
+        return failure(errno);
+    }
+    if (!platform::writeAll(file.get(), autostartEntry(m_environment.executable)) ||
+        ::fsync(file.get()) != 0) {
+        const int written = errno;
+        ::unlink(temporary.c_str());
+        return failure(written);
+    }
+    file = {};
+    if (::rename(temporary.c_str(), entry.c_str()) != 0) {
+        const int renamed = errno;
+        ::unlink(temporary.c_str());
+        return failure(renamed);
+    }
+    return {};
+}
+
+} // namespace korvane::app

@@ -1,0 +1,229 @@
+#include "PrivilegedHelperClient.h"
+
+#include "helper-core/CodeSigningRequirement.h"
+#include "helper-core/HelperConnection.h"
+#include "helper-core/PrivilegedHelperNaming.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+
+#include <sys/stat.h>
+
+namespace korvane::app {
+
+namespace {
+
+const Logger& log()
+{
+    static const Logger logger("helper");
+    return logger;
+}
+
+template <class T> std::unexpected<PrivilegedHelperClientError> failure(T reason)
+{
+    return std::unexpected(PrivilegedHelperClientError{std::move(reason)});
+}
+
+std::unexpected<PrivilegedHelperClientError> failure(const HelperCallError& error)
+{
+    return std::visit([](const auto& reason) { return failure(reason); }, error);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+std::optional<CodeSigningRequirement>
+requirement(const PrivilegedHelperClient::Configuration& configuration)
+{
+    return CodeSigningRequirement::make(
+        PrivilegedHelperNaming::helperIdentifier(configuration.applicationIdentifier),
+        configuration.helperExecutable);
+}
+
+std::optional<std::string> problem(const PrivilegedHelperClient::Configuration& configuration)
+{
+    if (requirement(configuration)) {
+        return std::nullopt;
+    }
+    if (!fileExists(configuration.helperExecutable)) {
+        return localized("This copy of Korvane doesn't contain its administrator helper.",
+                         "Status of the administrator helper");
+    }
+    // Anyone who could replace the executable could pass the check.
+    return localized("Korvane's administrator helper isn't installed where only the "
+                     "administrator can change it, so it can't be verified or used.",
+                     "Status of the administrator helper");
+}
+
+} // namespace
+
+std::string HelperDaemonError::description() const
+{
+    return message.empty() ? name : message;
+}
+
+std::string PrivilegedHelperClientError::description() const
+{
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, HelperUnsupported>) {
+                return value.message;
+            } else {
+                return value.description();
+            }
+        },
+        reason);
+}
+
+PrivilegedHelperClient::Configuration PrivilegedHelperClient::installed()
+{
+    Configuration configuration;
+    configuration.expectedVersion = KORVANE_BUILD_VERSION;
+    configuration.socketPath =
+        PrivilegedHelperNaming::socketPath(configuration.applicationIdentifier);
+    configuration.helperExecutable = PrivilegedHelperNaming::installedHelperPath();
+    return configuration;
+}
+
+PrivilegedHelperClient::PrivilegedHelperClient(Configuration configuration,
+                                               std::shared_ptr<HelperDaemon> daemon)
+    : m_configuration(std::move(configuration))
+    , m_daemon(std::move(daemon))
+{
+}
+
+std::optional<std::string> PrivilegedHelperClient::requirementProblem() const
+{
+    return problem(m_configuration);
+}
+
+HelperDaemonStatus PrivilegedHelperClient::status()
+{
+    return m_daemon->status();
+}
+
+std::expected<void, PrivilegedHelperClientError> PrivilegedHelperClient::registerHelper()
+{
+    if (auto problem = requirementProblem()) {
+        return failure(HelperUnsupported{std::move(*problem)});
+    }
+    if (auto registered = m_daemon->registerDaemon(); !registered) {
+        return failure(registered.error());
+    }
+    log().info("Helper registration requested; status={}", int(m_daemon->status()));
+    return {};
+}
+
+std::expected<void, PrivilegedHelperClientError> PrivilegedHelperClient::unregisterHelper()
+{
+    if (auto unregistered = m_daemon->unregisterDaemon(); !unregistered) {
+        return failure(unregistered.error());
+    }
+    log().info("Helper unregistered");
+    return {};
+}
+
+PrivilegedHelperAvailability PrivilegedHelperClient::availability()
+{
+    if (auto problem = requirementProblem()) {
+        return PrivilegedHelperAvailability::unsupported(std::move(*problem));
+    }
+    switch (m_daemon->status()) {
+    case HelperDaemonStatus::notRegistered:
+        return PrivilegedHelperAvailability::of(PrivilegedHelperAvailability::Kind::notRegistered);
+    case HelperDaemonStatus::requiresApproval:
+        return PrivilegedHelperAvailability::of(
+            PrivilegedHelperAvailability::Kind::requiresApproval);
+    case HelperDaemonStatus::notFound:
+        // The executable is there (the requirement was made): only its
+        // service is missing.
+        return PrivilegedHelperAvailability::of(PrivilegedHelperAvailability::Kind::notRegistered);
+    case HelperDaemonStatus::unknown:
+        return PrivilegedHelperAvailability::unavailable(
+            localized("The system reported an unknown status for Korvane's administrator helper.",
+                      "Status of the administrator helper"));
+    case HelperDaemonStatus::enabled:
+        break;
+    }
+    auto version = helperVersion();
+    if (!version) {
+        return PrivilegedHelperAvailability::unavailable(
+            localized("Korvane couldn't reach its administrator helper: %@",
+                      "Status of the administrator helper", {version.error().description()}));
+    }
+    if (*version == m_configuration.expectedVersion) {
+        return PrivilegedHelperAvailability::enabled(std::move(*version));
+    }
+    return PrivilegedHelperAvailability::outdated(std::move(*version),
+                                                  m_configuration.expectedVersion);
+}
+
+namespace {
+
+// One connection per call, dropped when the call ends.
+template <class Call>
+auto withConnection(const PrivilegedHelperClient::Configuration& configuration, Call call)
+    -> std::expected<typename std::invoke_result_t<Call&, HelperConnection&>::value_type,
+                     PrivilegedHelperClientError>
+{
+    auto helper = requirement(configuration);
+    if (!helper) {
+        return failure(HelperUnsupported{problem(configuration).value_or("")});
+    }
+    auto connection = HelperConnection::connect(configuration.socketPath, std::move(*helper));
+    if (!connection) {
+        return failure(connection.error());
+    }
+    auto result = call(*connection);
+    if (!result) {
+        return failure(result.error());
+    }
+    if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
+
+} // namespace
+
+std::expected<std::string, PrivilegedHelperClientError> PrivilegedHelperClient::helperVersion()
+{
+    return withConnection(m_configuration,
+                          [](HelperConnection& connection) { return connection.helperVersion(); });
+}
+
+std::expected<void, PrivilegedHelperClientError>
+PrivilegedHelperClient::validateApplication(ApprovedApplicationRoot root,
+                                            const std::string& bundleName,
+                                            const std::string& bundleIdentifier)
+{
+    return withConnection(m_configuration, [&](HelperConnection& connection) {
+        return connection.validateApplication(static_cast<std::int64_t>(root), bundleName,
+                                              bundleIdentifier);
+    });
+}
+
+std::expected<std::string, PrivilegedHelperClientError>
+PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
+                                               const std::string& bundleName,
+                                               const std::string& bundleIdentifier)
+{
+    return withConnection(m_configuration, [&](HelperConnection& connection) {
+        return connection.moveApplicationToTrash(static_cast<std::int64_t>(root), bundleName,
+                                                 bundleIdentifier);
+    });
+}
+
+std::expected<std::int64_t, PrivilegedHelperClientError>
+PrivilegedHelperClient::spotlightIndexSize()
+{
+    return withConnection(m_configuration, [](HelperConnection& connection) {
+        return connection.spotlightIndexSize();
+    });
+}
+
+} // namespace korvane::app
