@@ -4,21 +4,30 @@
 // pure function of them and of a number of days before `now`, so a copy may be
 // read from any thread and two copies with the same fields agree to the byte.
 
+#include "map/MeasuredFolder.h"
 #include "paths/PathContext.h"
 #include "recipes/ClassificationRule.h"
 #include "records/BudgetRule.h"
 #include "records/BudgetViolation.h"
 #include "records/CleanupReceipt.h"
+#include "records/FindingItem.h"
+#include "records/FolderSizes.h"
 #include "records/GameCatalog.h"
+#include "records/GameFacts.h"
 #include "records/GameLauncher.h"
 #include "records/OSUpdateRecord.h"
 #include "records/PermissionState.h"
 #include "records/RegrowthWatch.h"
+#include "records/ScanResult.h"
+#include "records/StorageSnapshot.h"
+#include "records/SystemFacts.h"
 #include "records/SystemInfo.h"
 #include "records/Uuid.h"
 #include "records/VolumeStats.h"
 #include "support/Date.h"
 #include "support/TextLocale.h"
+#include "vocabulary/AccessTier.h"
+#include "vocabulary/ScanKind.h"
 
 #include <array>
 #include <cstdint>
@@ -120,6 +129,53 @@ public:
     VolumeStats volume(double daysAgo, std::int64_t freedBytes) const;
     // What a recipe's measurement names (simulator runtimes, model folders).
     std::vector<std::string> subjects(std::string_view ruleID, double daysAgo) const;
+
+    // --- Home folders -----------------------------------------------------------
+    // The home folder's measured parts at that moment, keyed by home-relative
+    // path. Downloads are the recipe's modelled size when
+    // `downloadsFromRecipe`, else `downloadsBytes`. Folders the tiers cannot
+    // read are listed as unreadable and get no size; each pinned folder that
+    // has none yet gets a stable made-up size (0.2 to 1.99 GB) when its root
+    // was measured.
+    FolderSizes folderSizes(const std::set<AccessTier>& enabledTiers, std::int64_t downloadsBytes,
+                            bool downloadsFromRecipe, const std::vector<std::string>& pinned,
+                            double daysAgo) const;
+    // Display names of a few application folders.
+    static const std::map<std::string, std::string>& folderLabels();
+    // What the storage map sees inside one home-relative folder; none for a
+    // folder the model does not know.
+    std::optional<MeasuredFolder> measureFolder(std::string_view path, double daysAgo) const;
+
+    // --- Games and system facts -----------------------------------------------
+    // The games list as a catalogue's facts; with `measured` every entry has
+    // its modelled size, otherwise none.
+    GameFacts gameFacts(bool measured, double daysAgo) const;
+    // The facts that explain System Data; the Trash size needs fullDiskAccess.
+    SystemFacts systemFacts(const std::set<AccessTier>& enabledTiers, double daysAgo) const;
+
+    // --- Snapshot history -------------------------------------------------------
+    // The 181 moments of the history, in days before `now`, oldest first:
+    // 90, 89.5, ..., 0.5, then 0.04.
+    static const std::vector<double>& scanDays();
+    // The stored history, one snapshot per scan day. Without `keepsAccess`
+    // the snapshots at or after `lostAccessWithin` days lack Full Disk Access
+    // and repeat the sizes of the scan day just before it for what that
+    // access would read.
+    std::vector<StorageSnapshot> snapshots(double lostAccessWithin, bool keepsAccess) const;
+    // One snapshot of that series: its position, its moment and the moment
+    // whose sizes a recipe that lost access repeats (none: its own).
+    StorageSnapshot snapshot(std::size_t position, double daysAgo, double lostAccessWithin,
+                             bool keepsAccess, std::optional<double> previous) const;
+
+    // --- Scan results -------------------------------------------------------------
+    // The fictional items a recipe's measurement is made of, in a fixed order;
+    // empty for recipes without items.
+    std::vector<FindingItem> items(std::string_view ruleID) const;
+    // A complete scan of the fictional Mac now, without the items whose
+    // identity or path is in `removed` and with `freedBytes` given back to the
+    // volume. Without `startedAt` it ran from 40 to 38 seconds before `now`.
+    ScanResult scanResult(ScanKind kind, const std::set<std::string>& removed,
+                          std::int64_t freedBytes, std::optional<Date> startedAt) const;
 
     // --- History the fictional Mac has lived through ------------------------
     static const Uuid& derivedDataReceiptID();

@@ -1,0 +1,241 @@
+#include "model/AppModel.h"
+
+#include "model/ApplicationControlling.h"
+#include "model/DrivesModel.h"
+#include "model/SheetEvents.h"
+#include "model/StorageToolsModel.h"
+#include "services/UserDefaults.h"
+#include "support/EnumText.h"
+#include "support/Log.h"
+
+#include <mutex>
+
+namespace korvane::app {
+
+namespace {
+
+const Logger& appLog()
+{
+    static const Logger log("app");
+    return log;
+}
+
+constexpr std::string_view demoPreferencesDomain = "Korvane.Demo.Preferences";
+constexpr std::string_view showsRecoveryGuideKey = "KorvaneShowsRecoveryGuide";
+constexpr std::string_view pinnedFoldersKey = "KorvanePinnedFolders";
+constexpr std::string_view warnsAboutFreeSpaceDropsKey = "KorvaneWarnsAboutFreeSpaceDrops";
+constexpr std::string_view spotlightAppSizesKey = "KorvaneSpotlightAppSizes";
+constexpr std::string_view planSortKey = "KorvanePlanSort";
+
+// The demo preference store: one per process, emptied when first made.
+std::shared_ptr<UserDefaults> processDemoDefaults()
+{
+    static std::once_flag once;
+    static std::shared_ptr<UserDefaults> defaults;
+    std::call_once(once, [] {
+        defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                  std::string(demoPreferencesDomain));
+        (void)defaults->clear();
+    });
+    return defaults;
+}
+
+std::shared_ptr<UserDefaults> processStandardDefaults()
+{
+    static std::once_flag once;
+    static std::shared_ptr<UserDefaults> defaults;
+    std::call_once(once, [] {
+        defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                  std::string(UserDefaults::standardDomain));
+    });
+    return defaults;
+}
+
+std::optional<bool> storedBool(const UserDefaults& defaults, std::string_view key)
+{
+    const auto value = defaults.value(key);
+    if (value && value->is_boolean()) {
+        return value->get<bool>();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    // Step 1: the initial values are the members' own. The standard defaults
+    // serve the preferences and the privacy setup until Demo Mode swaps the
+    // first for its own suite (step 8).
+    m_standardDefaults =
+        overrides.standardDefaults ? overrides.standardDefaults : processStandardDefaults();
+    m_preferenceDefaults = m_standardDefaults;
+    m_permissionSetupDefaults = m_standardDefaults;
+    m_energyConditions = &AppModel::readEnergyConditions;
+    m_isMainWindowOpen = [] { return true; };
+    m_trashEventsAvailable = [](const std::string& folder) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        ::close(fd);
+        return true;
+    };
+
+    // Step 2: the services; the history through their store unless a test gives its own.
+    m_stores = overrides.stores ? *overrides.stores : HistoryStores::of(m_services.store);
+
+    // Step 3: the control of running applications.
+    if (overrides.applicationControl) {
+        m_applicationControl = overrides.applicationControl;
+    } else if (m_services.isDemo) {
+        m_applicationControl = std::make_shared<DemoApplicationControl>(
+            DemoScenario::runningBundleIDs(), std::set<std::string>{},
+            DemoApplicationControl::demoApplicationNames());
+    } else {
+        m_applicationControl = std::make_shared<LiveApplicationControl>(m_services.inventory);
+    }
+
+    // Step 4: the storage tools over their composed services.
+    m_storageTools =
+        new StorageToolsModel(m_services.isDemo, StorageToolsServices::compose(m_services), this);
+
+    // Step 6: the system facts, read once.
+    if (m_services.system) {
+        m_system = m_services.system();
+    }
+
+    // Steps 7 and 8: the drives model reads its own preferences from the demo
+    // suite in Demo Mode; the model's preferences move to the demo suite,
+    // emptied for every model so Demo Mode starts from the defaults.
+    std::shared_ptr<UserDefaults> demoDefaults;
+    if (m_services.isDemo) {
+        demoDefaults = overrides.demoDefaults ? overrides.demoDefaults : processDemoDefaults();
+    }
+    m_drives = new DrivesModel(m_services.drives, m_services.isDemo,
+                               m_services.isDemo ? demoDefaults : m_standardDefaults, this);
+    if (m_services.isDemo) {
+        if (auto cleared = demoDefaults->clear(); !cleared) {
+            appLog().warning("Emptying the demo preferences failed: {}",
+                             cleared.error().description());
+        }
+        m_preferenceDefaults = demoDefaults;
+    }
+
+    // Step 9: the preferences, each assigned so the first three are written back.
+    setShowsRecoveryGuide(m_preferenceDefaults->boolValue(showsRecoveryGuideKey));
+    std::vector<std::string> pinned;
+    if (const auto stored = m_preferenceDefaults->value(pinnedFoldersKey);
+        stored && stored->is_array() &&
+        std::ranges::all_of(*stored, [](const auto& entry) { return entry.is_string(); })) {
+        for (const auto& entry : *stored) {
+            pinned.push_back(entry.template get<std::string>());
+        }
+    }
+    setPinnedFolders(std::move(pinned));
+    setWarnsAboutFreeSpaceDrops(
+        storedBool(*m_preferenceDefaults, warnsAboutFreeSpaceDropsKey).value_or(true));
+    m_showsAppSizesInSpotlight =
+        storedBool(*m_preferenceDefaults, spotlightAppSizesKey).value_or(true);
+
+    // Step 10: the Clean Up page's order, from the standard defaults only.
+    if (const auto stored = m_standardDefaults->stringValue(planSortKey)) {
+        if (const auto sort = enumFromRawValue<PlanSort>(*stored)) {
+            m_planSort = *sort;
+        }
+    }
+
+    // Steps 11 and 12: the companions' hooks, each holding the model weakly.
+    QPointer<AppModel> weak(this);
+    m_drives->hasFullDiskAccess = [weak] {
+        return weak && weak->permissions().fullDiskAccess == PermissionStatus::granted;
+    };
+    m_drives->onScansChanged = [weak] {
+        if (weak) {
+            weak->rebuildEvents();
+        }
+    };
+    m_storageTools->onOperationFinished =
+        [weak](OperationRecord record, std::optional<OperationFailure> failure) -> QCoro::Task<> {
+        if (weak) {
+            co_await weak->saveOperation(std::move(record), std::move(failure));
+        }
+    };
+    m_storageTools->onApplicationsMeasured = [weak](const ApplicationScanResult& result) {
+        if (weak) {
+            weak->applicationsMeasured(result);
+        }
+    };
+}
+
+AppModel::~AppModel() = default;
+
+SerialRefresh& AppModel::trashRefresh()
+{
+    if (!m_trashRefresh) {
+        QPointer<AppModel> weak(this);
+        m_trashRefresh = std::make_unique<SerialRefresh>([weak]() -> QCoro::Task<> {
+            if (weak) {
+                co_await weak->refreshTrashOutcome();
+            }
+        });
+    }
+    return *m_trashRefresh;
+}
+
+void AppModel::writePreference(std::string_view key, nlohmann::json value)
+{
+    if (auto written = m_preferenceDefaults->set(key, std::move(value)); !written) {
+        appLog().error("Saving the preference {} failed: {}", key, written.error().description());
+    }
+}
+
+void AppModel::setSelection(std::optional<SidebarItem> value)
+{
+    assign(m_selection, std::move(value), &AppModel::selectionChanged);
+    setSelectedDriveID(std::nullopt);
+}
+
+void AppModel::setShowsRecoveryGuide(bool value)
+{
+    assign(m_showsRecoveryGuide, value, &AppModel::showsRecoveryGuideChanged);
+    writePreference(showsRecoveryGuideKey, value);
+}
+
+void AppModel::setPinnedFolders(std::vector<std::string> value)
+{
+    assign(m_pinnedFolders, std::move(value), &AppModel::pinnedFoldersChanged);
+    writePreference(pinnedFoldersKey, m_pinnedFolders);
+}
+
+void AppModel::setWarnsAboutFreeSpaceDrops(bool value)
+{
+    assign(m_warnsAboutFreeSpaceDrops, value, &AppModel::warnsAboutFreeSpaceDropsChanged);
+    writePreference(warnsAboutFreeSpaceDropsKey, value);
+}
+
+void AppModel::setSnapshots(std::vector<StorageSnapshot> value)
+{
+    assign(m_snapshots, std::move(value), &AppModel::snapshotsChanged);
+    m_systemDataCache.clear();
+}
+
+void AppModel::setReceipts(std::vector<CleanupReceipt> value)
+{
+    assign(m_receipts, std::move(value), &AppModel::receiptsChanged);
+    trashRefresh().request();
+}
+
+void AppModel::setOperations(std::vector<OperationRecord> value)
+{
+    assign(m_operations, std::move(value), &AppModel::operationsChanged);
+    trashRefresh().request();
+}
+
+bool AppModel::hasAnyScan() const
+{
+    return m_latestScan.has_value() || !m_snapshots.empty();
+}
+
+} // namespace korvane::app

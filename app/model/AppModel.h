@@ -1,0 +1,758 @@
+#pragma once
+
+// The application model: the one observable state that every screen, the
+// menu-bar panel, the scheduler of automatic checks and the notification
+// handlers read and change. One model exists per start of the services; it is
+// made from the service bundle (AppServices) and replaced, never reused, when
+// Demo Mode is switched or the history is moved aside.
+//
+// Observation: every observed property has a getter, a change signal, and a
+// setter that stores the value and signals only when it differs from the
+// current one (assign()). latestScan, scanFinishedHandler, aiStorageScan,
+// aiCleanupTask, aiCleanup, cleanupFlow, budgetDraft and the task handles
+// signal on every set (assignNotifying()). Some setters have side effects on
+// every assignment, also of an equal value: setSelection clears
+// selectedDriveID; setShowsRecoveryGuide, setPinnedFolders and
+// setWarnsAboutFreeSpaceDrops write their preference key; setSnapshots
+// empties systemDataCache; setReceipts and setOperations request a Trash
+// outcome refresh. Properties marked "not observed" have no signal.
+//
+// Threads: main thread only. Asynchronous work is QCoro coroutines on the
+// main thread; kit work runs on workers through onWorkerThread() and its
+// result is applied here. Every task follows the guard pattern of
+// model/ModelTask.h (TaskGuard, ModelTask, RunGeneration): after every await
+// it checks that the model still exists, that its task was not cancelled and
+// that its run is still current, and only then touches the model.
+//
+// The history is reached only through stores() (the services' store, or the
+// stores a test injects); never call a store on the main thread.
+//
+// The model is split over files by concern: AppModel.cpp (construction,
+// setters with side effects), AppModelNavigation.cpp, AppModelStart.cpp,
+// AppModelPersistence.cpp, AppModelPlan.cpp, AppModelHooks.cpp,
+// AppModelModal.cpp, AppModelMeasurement.cpp, AppModelDemoHistory.cpp, and
+// the scanning and clean-up halves in their own files.
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#ifndef Q_MOC_RUN
+#include "cleanup/CleanupPlan.h"
+#include "cleanup/PlanItem.h"
+#include "cleanup/PlanSort.h"
+#include "cleanup/StorageFinding.h"
+#include "demo/DemoScenario.h"
+#include "intelligence/AppleIntelligenceFacts.h"
+#include "intelligence/AppleIntelligenceReport.h"
+#include "model/AICleanupFlow.h"
+#include "model/AppRoute.h"
+#include "model/BudgetDraft.h"
+#include "model/CleanupFlow.h"
+#include "model/EnergyConditions.h"
+#include "model/HistoryStores.h"
+#include "model/ModelError.h"
+#include "model/ModelTask.h"
+#include "model/Navigation.h"
+#include "model/RecoveryComparison.h"
+#include "model/ScanState.h"
+#include "model/SerialRefresh.h"
+#include "model/TimelineMetric.h"
+#include "records/BudgetEvaluation.h"
+#include "records/BudgetRule.h"
+#include "records/BudgetViolation.h"
+#include "records/CleanupReceipt.h"
+#include "records/InstalledApplication.h"
+#include "records/OSUpdateRecord.h"
+#include "records/OperationFailure.h"
+#include "records/OperationRecord.h"
+#include "records/PermissionState.h"
+#include "records/RecoverySession.h"
+#include "records/RegrowthFinding.h"
+#include "records/RegrowthWatch.h"
+#include "records/RuleHistory.h"
+#include "records/RuleScanResult.h"
+#include "records/ScanCoverage.h"
+#include "records/ScanResult.h"
+#include "records/StorageEvent.h"
+#include "records/StorageSnapshot.h"
+#include "records/SystemInfo.h"
+#include "records/Uuid.h"
+#include "records/VolumeStats.h"
+#include "safety/OrphanAssessment.h"
+#include "services/AppServices.h"
+#include "store/LocalDataStatistics.h"
+#include "support/Date.h"
+#include "support/Json.h"
+#include "timeline/HeroSummary.h"
+#include "timeline/OwnerGrowth.h"
+#include "timeline/SystemDataBreakdown.h"
+#include "timeline/TimelineEngine.h"
+#include "vocabulary/ScanKind.h"
+#endif
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvane::app {
+
+class ApplicationControlling;
+class DrivesModel;
+class SheetEvents;
+class StorageToolsModel;
+class UserDefaults;
+enum class StorageToolSection;
+
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // A failed read or write of the history, as the user and the diagnostic
+    // report see it.
+    struct PersistenceIssue {
+        Uuid id;
+        Date date;
+        std::string subject;    // completes "Korvane couldn't save or read ...", e.g. "your history"
+        std::string message;    // the sentence shown to the user
+        std::string diagnostic; // "<domain> · code <code> · <description>"
+
+        bool operator==(const PersistenceIssue&) const = default;
+    };
+
+    // A fresh reading of the startup volume taken between scans.
+    struct VolumeReading {
+        VolumeStats stats;
+        Date readAt;
+
+        bool operator==(const VolumeReading&) const = default;
+    };
+
+    // What construction may be given instead of its defaults.
+    struct Overrides {
+        // Default: the demo control in Demo Mode, else the live one.
+        std::shared_ptr<ApplicationControlling> applicationControl;
+        // The standard user defaults (the controller's); default: the
+        // application's domain in UserDefaults::liveFolder().
+        std::shared_ptr<UserDefaults> standardDefaults;
+        // The demo preference store; default: one per process, the
+        // "Korvane.Demo.Preferences" domain beside the standard defaults.
+        std::shared_ptr<UserDefaults> demoDefaults;
+        // The history; default: the services' store.
+        std::optional<HistoryStores> stores;
+    };
+
+    // Builds the model and its companions from `services`; reads the
+    // preferences and nothing else (no scan, no history read, no waiting).
+    explicit AppModel(AppServices services, Overrides overrides = {}, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // --- Services and companions (constant) ---
+    const AppServices& services() const { return m_services; }
+    const HistoryStores& stores() const { return m_stores; }
+    StorageToolsModel& storageTools() const { return *m_storageTools; }
+    DrivesModel& drives() const { return *m_drives; }
+    const std::shared_ptr<ApplicationControlling>& applicationControl() const { return m_applicationControl; }
+    // Where the model's own preferences are read and written: the standard
+    // defaults, or the emptied demo suite in Demo Mode.
+    const std::shared_ptr<UserDefaults>& preferenceDefaults() const { return m_preferenceDefaults; }
+    // Where the privacy setup remembers itself: the standard defaults, also in Demo Mode.
+    const std::shared_ptr<UserDefaults>& permissionSetupDefaults() const { return m_permissionSetupDefaults; }
+    // The runner of the Trash outcome refresh, made on first use.
+    SerialRefresh& trashRefresh();
+
+    // --- Navigation ---
+    // application sizes are published to the desktop search; setShowsAppSizesInSpotlight is the settings action
+    bool showsAppSizesInSpotlight() const { return m_showsAppSizesInSpotlight; }
+    void setShowsAppSizesInSpotlight(bool value);
+    // the sidebar page; every assignment clears selectedDriveID
+    const std::optional<SidebarItem>& selection() const { return m_selection; }
+    void setSelection(std::optional<SidebarItem> value);
+    // the external drive whose page is shown instead of a sidebar page
+    const std::optional<std::string>& selectedDriveID() const { return m_selectedDriveID; }
+    void setSelectedDriveID(std::optional<std::string> value) { assign(m_selectedDriveID, std::move(value), &AppModel::selectedDriveIDChanged); }
+    // detail pages over the selected page, last on top
+    const std::vector<AppRoute>& path() const { return m_path; }
+    void setPath(std::vector<AppRoute> value) { assign(m_path, std::move(value), &AppModel::pathChanged); }
+    ActivityTab activityTab() const { return m_activityTab; }
+    void setActivityTab(ActivityTab value) { assign(m_activityTab, std::move(value), &AppModel::activityTabChanged); }
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(SettingsTab value) { assign(m_settingsTab, std::move(value), &AppModel::settingsTabChanged); }
+    // every request to show the Settings window adds one
+    int settingsOpenRequests() const { return m_settingsOpenRequests; }
+    void setSettingsOpenRequests(int value) { assignNotifying(m_settingsOpenRequests, std::move(value), &AppModel::settingsOpenRequestsChanged); }
+    // a request to show the Settings window waits; the main window clears it
+    bool settingsOpenPending() const { return m_settingsOpenPending; }
+    void setSettingsOpenPending(bool value) { assign(m_settingsOpenPending, std::move(value), &AppModel::settingsOpenPendingChanged); }
+    // the record selected on the Cleanup History page
+    const std::optional<std::string>& historySelection() const { return m_historySelection; }
+    void setHistorySelection(std::optional<std::string> value) { assign(m_historySelection, std::move(value), &AppModel::historySelectionChanged); }
+    // the search text of the Activity page's tabs
+    const std::string& searchText() const { return m_searchText; }
+    void setSearchText(std::string value) { assign(m_searchText, std::move(value), &AppModel::searchTextChanged); }
+    // what the Storage Trends chart plots
+    const TimelineMetric& trendsMetric() const { return m_trendsMetric; }
+    void setTrendsMetric(TimelineMetric value) { assign(m_trendsMetric, std::move(value), &AppModel::trendsMetricChanged); }
+    // an event the Activity page is asked to reveal
+    const std::optional<std::string>& requestedEventID() const { return m_requestedEventID; }
+    void setRequestedEventID(std::optional<std::string> value) { assign(m_requestedEventID, std::move(value), &AppModel::requestedEventIDChanged); }
+
+    // --- Preferences (mirrored into preferenceDefaults under their keys) ---
+    // "KorvaneShowsRecoveryGuide"; written on every assignment
+    bool showsRecoveryGuide() const { return m_showsRecoveryGuide; }
+    void setShowsRecoveryGuide(bool value);
+    // "KorvanePinnedFolders"; written on every assignment
+    const std::vector<std::string>& pinnedFolders() const { return m_pinnedFolders; }
+    void setPinnedFolders(std::vector<std::string> value);
+    // "KorvaneWarnsAboutFreeSpaceDrops"; written on every assignment
+    bool warnsAboutFreeSpaceDrops() const { return m_warnsAboutFreeSpaceDrops; }
+    void setWarnsAboutFreeSpaceDrops(bool value);
+    // read once at construction from the standard defaults; never written
+    PlanSort planSort() const { return m_planSort; }
+    void setPlanSort(PlanSort value) { assign(m_planSort, std::move(value), &AppModel::planSortChanged); }
+
+    // --- Scanning ---
+    // stored snapshots whose folder sizes are still being measured
+    const std::set<std::int64_t>& foldersPending() const { return m_foldersPending; }
+    void setFoldersPending(std::set<std::int64_t> value) { assign(m_foldersPending, std::move(value), &AppModel::foldersPendingChanged); }
+    // the task delivering the folder sizes of each such snapshot
+    const std::map<std::int64_t, ModelTask>& pendingFolderTasks() const { return m_pendingFolderTasks; }
+    std::map<std::int64_t, ModelTask>& pendingFolderTasks() { return m_pendingFolderTasks; } // not observed
+    // the stored history has been loaded
+    bool isLoaded() const { return m_isLoaded; }
+    void setIsLoaded(bool value) { assign(m_isLoaded, std::move(value), &AppModel::isLoadedChanged); }
+    // why loading the history failed
+    const std::optional<std::string>& loadError() const { return m_loadError; }
+    void setLoadError(std::optional<std::string> value) { assign(m_loadError, std::move(value), &AppModel::loadErrorChanged); }
+    // what the scan status area shows
+    const ScanState& scanState() const { return m_scanState; }
+    void setScanState(ScanState value) { assign(m_scanState, std::move(value), &AppModel::scanStateChanged); }
+    // the latest finished scan of this run
+    const std::optional<ScanResult>& latestScan() const { return m_latestScan; }
+    void setLatestScan(std::optional<ScanResult> value) { assignNotifying(m_latestScan, std::move(value), &AppModel::latestScanChanged); }
+    // called when a scan finished, with whether it was an automatic check
+    const std::function<void(bool)>& scanFinishedHandler() const { return m_scanFinishedHandler; }
+    void setScanFinishedHandler(std::function<void(bool)> value) { assignNotifying(m_scanFinishedHandler, std::move(value), &AppModel::scanFinishedHandlerChanged); }
+    // the goal chosen before the first scan
+    const std::optional<FirstScanGoal>& firstScanGoal() const { return m_firstScanGoal; }
+    void setFirstScanGoal(std::optional<FirstScanGoal> value) { assign(m_firstScanGoal, std::move(value), &AppModel::firstScanGoalChanged); }
+    // the current or last scan's task
+    const ModelTask& scanTask() const { return m_scanTask; }
+    void setScanTask(ModelTask value) { assignNotifying(m_scanTask, std::move(value), &AppModel::scanTaskChanged); }
+    // a fresh reading of the startup volume between scans
+    const std::optional<VolumeReading>& volumeReading() const { return m_volumeReading; }
+    void setVolumeReading(std::optional<VolumeReading> value) { assign(m_volumeReading, std::move(value), &AppModel::volumeReadingChanged); }
+    // the current scan was started by an automatic check
+    bool isAutomaticScan() const { return m_isAutomaticScan; }
+    void setIsAutomaticScan(bool value) { assign(m_isAutomaticScan, std::move(value), &AppModel::isAutomaticScanChanged); }
+    // the current scan; updates of any other change nothing
+    const std::optional<Uuid>& currentScanID() const { return m_currentScanID; }
+    void setCurrentScanID(std::optional<Uuid> value) { assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged); }
+
+    // --- History and derived data ---
+    // stored snapshots, oldest first; every assignment empties systemDataCache
+    const std::vector<StorageSnapshot>& snapshots() const { return m_snapshots; }
+    void setSnapshots(std::vector<StorageSnapshot> value);
+    // breakdowns computed since snapshots was last assigned, by snapshot date
+    const std::map<Date, SystemDataBreakdown>& systemDataCache() const { return m_systemDataCache; }
+    std::map<Date, SystemDataBreakdown>& systemDataCache() { return m_systemDataCache; } // not observed
+    const std::vector<StorageFinding>& findings() const { return m_findings; }
+    void setFindings(std::vector<StorageFinding> value) { assign(m_findings, std::move(value), &AppModel::findingsChanged); }
+    const std::vector<OrphanAssessment>& orphanAssessments() const { return m_orphanAssessments; }
+    void setOrphanAssessments(std::vector<OrphanAssessment> value) { assign(m_orphanAssessments, std::move(value), &AppModel::orphanAssessmentsChanged); }
+    // the event list of the Activity page
+    const std::vector<StorageEvent>& events() const { return m_events; }
+    void setEvents(std::vector<StorageEvent> value) { assign(m_events, std::move(value), &AppModel::eventsChanged); }
+    // the headline of what changed
+    const HeroSummary& hero() const { return m_hero; }
+    void setHero(HeroSummary value) { assign(m_hero, std::move(value), &AppModel::heroChanged); }
+    const std::vector<OwnerGrowth>& ownerGrowth() const { return m_ownerGrowth; }
+    void setOwnerGrowth(std::vector<OwnerGrowth> value) { assign(m_ownerGrowth, std::move(value), &AppModel::ownerGrowthChanged); }
+    // by recipe id
+    const std::map<std::string, RuleHistory>& histories() const { return m_histories; }
+    void setHistories(std::map<std::string, RuleHistory> value) { assign(m_histories, std::move(value), &AppModel::historiesChanged); }
+    const std::vector<OSUpdateRecord>& osUpdates() const { return m_osUpdates; }
+    void setOsUpdates(std::vector<OSUpdateRecord> value) { assign(m_osUpdates, std::move(value), &AppModel::osUpdatesChanged); }
+    // failed history reads and writes, oldest first
+    const std::vector<PersistenceIssue>& persistenceIssues() const { return m_persistenceIssues; }
+    void setPersistenceIssues(std::vector<PersistenceIssue> value) { assign(m_persistenceIssues, std::move(value), &AppModel::persistenceIssuesChanged); }
+    // the services' system facts, read at construction
+    const SystemInfo& system() const { return m_system; }
+    void setSystem(SystemInfo value) { assign(m_system, std::move(value), &AppModel::systemChanged); }
+    const std::optional<LocalDataStatistics>& localData() const { return m_localData; }
+    void setLocalData(std::optional<LocalDataStatistics> value) { assign(m_localData, std::move(value), &AppModel::localDataChanged); }
+
+    // --- Plan ---
+    const CleanupPlan& plan() const { return m_plan; }
+    void setPlan(CleanupPlan value) { assign(m_plan, std::move(value), &AppModel::planChanged); }
+    // action ids of the selected plan items
+    const std::set<std::string>& planSelection() const { return m_planSelection; }
+    void setPlanSelection(std::set<std::string> value) { assign(m_planSelection, std::move(value), &AppModel::planSelectionChanged); }
+    // chosen target ids by action id
+    const std::map<std::string, std::set<std::string>>& planTargetChoices() const { return m_planTargetChoices; }
+    void setPlanTargetChoices(std::map<std::string, std::set<std::string>> value) { assign(m_planTargetChoices, std::move(value), &AppModel::planTargetChoicesChanged); }
+    // eligible items of the previous plan
+    const std::set<std::string>& knownPlanItems() const { return m_knownPlanItems; }
+    void setKnownPlanItems(std::set<std::string> value) { assign(m_knownPlanItems, std::move(value), &AppModel::knownPlanItemsChanged); }
+
+    // --- Storage alerts, watches and records ---
+    const std::vector<BudgetRule>& budgets() const { return m_budgets; }
+    void setBudgets(std::vector<BudgetRule> value) { assign(m_budgets, std::move(value), &AppModel::budgetsChanged); }
+    const std::vector<BudgetEvaluation>& budgetEvaluations() const { return m_budgetEvaluations; }
+    void setBudgetEvaluations(std::vector<BudgetEvaluation> value) { assign(m_budgetEvaluations, std::move(value), &AppModel::budgetEvaluationsChanged); }
+    // newest first
+    const std::vector<BudgetViolation>& violations() const { return m_violations; }
+    void setViolations(std::vector<BudgetViolation> value) { assign(m_violations, std::move(value), &AppModel::violationsChanged); }
+    const std::vector<RegrowthWatch>& watches() const { return m_watches; }
+    void setWatches(std::vector<RegrowthWatch> value) { assign(m_watches, std::move(value), &AppModel::watchesChanged); }
+    const std::vector<RegrowthFinding>& regrowth() const { return m_regrowth; }
+    void setRegrowth(std::vector<RegrowthFinding> value) { assign(m_regrowth, std::move(value), &AppModel::regrowthChanged); }
+    // newest first; every assignment requests a Trash outcome refresh
+    const std::vector<CleanupReceipt>& receipts() const { return m_receipts; }
+    void setReceipts(std::vector<CleanupReceipt> value);
+    // newest first; every assignment requests a Trash outcome refresh
+    const std::vector<OperationRecord>& operations() const { return m_operations; }
+    void setOperations(std::vector<OperationRecord> value);
+    // receipts whose saving failed, shown until a save succeeds
+    const std::vector<CleanupReceipt>& unsavedReceipts() const { return m_unsavedReceipts; }
+    void setUnsavedReceipts(std::vector<CleanupReceipt> value) { assign(m_unsavedReceipts, std::move(value), &AppModel::unsavedReceiptsChanged); }
+
+    // --- Permissions and privacy setup ---
+    const PermissionState& permissions() const { return m_permissions; }
+    void setPermissions(PermissionState value) { assign(m_permissions, std::move(value), &AppModel::permissionsChanged); }
+    bool showingPermissionSetup() const { return m_showingPermissionSetup; }
+    void setShowingPermissionSetup(bool value) { assign(m_showingPermissionSetup, std::move(value), &AppModel::showingPermissionSetupChanged); }
+    bool permissionSetupOfferedAtLaunch() const { return m_permissionSetupOfferedAtLaunch; }
+    void setPermissionSetupOfferedAtLaunch(bool value) { assign(m_permissionSetupOfferedAtLaunch, std::move(value), &AppModel::permissionSetupOfferedAtLaunchChanged); }
+    bool permissionSetupOpenedSettings() const { return m_permissionSetupOpenedSettings; }
+    void setPermissionSetupOpenedSettings(bool value) { assign(m_permissionSetupOpenedSettings, std::move(value), &AppModel::permissionSetupOpenedSettingsChanged); }
+    const std::optional<PermissionState>& permissionsWhenSetupOpened() const { return m_permissionsWhenSetupOpened; }
+    void setPermissionsWhenSetupOpened(std::optional<PermissionState> value) { assign(m_permissionsWhenSetupOpened, std::move(value), &AppModel::permissionsWhenSetupOpenedChanged); }
+
+    // --- Apple Intelligence and snapshot thinning ---
+    const std::optional<AppleIntelligenceFacts>& aiFacts() const { return m_aiFacts; }
+    void setAiFacts(std::optional<AppleIntelligenceFacts> value) { assign(m_aiFacts, std::move(value), &AppModel::aiFactsChanged); }
+    bool isThinningSnapshots() const { return m_isThinningSnapshots; }
+    void setIsThinningSnapshots(bool value) { assign(m_isThinningSnapshots, std::move(value), &AppModel::isThinningSnapshotsChanged); }
+    const std::optional<std::string>& snapshotThinningMessage() const { return m_snapshotThinningMessage; }
+    void setSnapshotThinningMessage(std::optional<std::string> value) { assign(m_snapshotThinningMessage, std::move(value), &AppModel::snapshotThinningMessageChanged); }
+    const std::optional<AppleIntelligenceReport>& aiReport() const { return m_aiReport; }
+    void setAiReport(std::optional<AppleIntelligenceReport> value) { assign(m_aiReport, std::move(value), &AppModel::aiReportChanged); }
+    const std::optional<AICleanupFlow>& aiCleanup() const { return m_aiCleanup; }
+    void setAiCleanup(std::optional<AICleanupFlow> value) { assignNotifying(m_aiCleanup, std::move(value), &AppModel::aiCleanupChanged); }
+    bool showingAIDetails() const { return m_showingAIDetails; }
+    void setShowingAIDetails(bool value) { assign(m_showingAIDetails, std::move(value), &AppModel::showingAIDetailsChanged); }
+    const std::optional<ScanResult>& aiStorageScan() const { return m_aiStorageScan; }
+    void setAiStorageScan(std::optional<ScanResult> value) { assignNotifying(m_aiStorageScan, std::move(value), &AppModel::aiStorageScanChanged); }
+    // the running clean-up and the flow it belongs to
+    const std::optional<std::pair<Uuid, ModelTask>>& aiCleanupTask() const { return m_aiCleanupTask; }
+    void setAiCleanupTask(std::optional<std::pair<Uuid, ModelTask>> value) { assignNotifying(m_aiCleanupTask, std::move(value), &AppModel::aiCleanupTaskChanged); }
+    const ModelTask& aiRefreshTask() const { return m_aiRefreshTask; }
+    void setAiRefreshTask(ModelTask value) { assignNotifying(m_aiRefreshTask, std::move(value), &AppModel::aiRefreshTaskChanged); }
+
+    // --- Recovery comparison ---
+    const std::optional<RecoverySession>& pendingRecovery() const { return m_pendingRecovery; }
+    void setPendingRecovery(std::optional<RecoverySession> value) { assign(m_pendingRecovery, std::move(value), &AppModel::pendingRecoveryChanged); }
+    const std::optional<RecoveryComparison>& recoveryComparison() const { return m_recoveryComparison; }
+    void setRecoveryComparison(std::optional<RecoveryComparison> value) { assign(m_recoveryComparison, std::move(value), &AppModel::recoveryComparisonChanged); }
+
+    // --- Flows, drafts and messages ---
+    const std::optional<CleanupFlow>& cleanupFlow() const { return m_cleanupFlow; }
+    void setCleanupFlow(std::optional<CleanupFlow> value) { assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged); }
+    const std::optional<BudgetDraft>& budgetDraft() const { return m_budgetDraft; }
+    void setBudgetDraft(std::optional<BudgetDraft> value) { assignNotifying(m_budgetDraft, std::move(value), &AppModel::budgetDraftChanged); }
+    const std::optional<std::string>& toast() const { return m_toast; }
+    void setToast(std::optional<std::string> value) { assign(m_toast, std::move(value), &AppModel::toastChanged); }
+    // an error shown in an alert
+    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<std::string> value) { assign(m_errorMessage, std::move(value), &AppModel::errorMessageChanged); }
+    const ModelTask& toastTask() const { return m_toastTask; }
+    void setToastTask(ModelTask value) { assignNotifying(m_toastTask, std::move(value), &AppModel::toastTaskChanged); }
+    const std::set<std::string>& itemsWaitingForQuit() const { return m_itemsWaitingForQuit; }
+    void setItemsWaitingForQuit(std::set<std::string> value) { assign(m_itemsWaitingForQuit, std::move(value), &AppModel::itemsWaitingForQuitChanged); }
+    const std::set<std::string>& quittingItemIDs() const { return m_quittingItemIDs; }
+    void setQuittingItemIDs(std::set<std::string> value) { assign(m_quittingItemIDs, std::move(value), &AppModel::quittingItemIDsChanged); }
+    bool isStartingToWatch() const { return m_isStartingToWatch; }
+    void setIsStartingToWatch(bool value) { assign(m_isStartingToWatch, std::move(value), &AppModel::isStartingToWatchChanged); }
+
+    // --- Automatic checks and energy ---
+    bool automaticCheckWaiting() const { return m_automaticCheckWaiting; }
+    void setAutomaticCheckWaiting(bool value) { assign(m_automaticCheckWaiting, std::move(value), &AppModel::automaticCheckWaitingChanged); }
+    ScanKind waitingCheckKind() const { return m_waitingCheckKind; }
+    void setWaitingCheckKind(ScanKind value) { assign(m_waitingCheckKind, std::move(value), &AppModel::waitingCheckKindChanged); }
+    // replaceable source of the energy conditions
+    const std::function<EnergyConditions()>& energyConditions() const { return m_energyConditions; }
+    void setEnergyConditions(std::function<EnergyConditions()> value) { assignNotifying(m_energyConditions, std::move(value), &AppModel::energyConditionsChanged); }
+    const std::vector<QMetaObject::Connection>& energyObservers() const { return m_energyObservers; }
+    std::vector<QMetaObject::Connection>& energyObservers() { return m_energyObservers; } // not observed
+
+    // --- Applications check ---
+    bool measuringAppsAfterScan() const { return m_measuringAppsAfterScan; }
+    void setMeasuringAppsAfterScan(bool value) { assign(m_measuringAppsAfterScan, std::move(value), &AppModel::measuringAppsAfterScanChanged); }
+    bool isCheckingApps() const { return m_isCheckingApps; }
+    void setIsCheckingApps(bool value) { assign(m_isCheckingApps, std::move(value), &AppModel::isCheckingAppsChanged); }
+
+    // --- Windows and lifecycle ---
+    bool windowShowsSheet() const { return m_windowShowsSheet; }
+    void setWindowShowsSheet(bool value) { assign(m_windowShowsSheet, std::move(value), &AppModel::windowShowsSheetChanged); }
+    const std::vector<QMetaObject::Connection>& sheetObservers() const { return m_sheetObservers; }
+    std::vector<QMetaObject::Connection>& sheetObservers() { return m_sheetObservers; } // not observed
+    // the start-up task
+    const ModelTask& startup() const { return m_startup; }
+    void setStartup(ModelTask value) { assignNotifying(m_startup, std::move(value), &AppModel::startupChanged); }
+    int startupRuns() const { return m_startupRuns; }
+    void setStartupRuns(int value) { assignNotifying(m_startupRuns, std::move(value), &AppModel::startupRunsChanged); }
+    bool windowTasksDone() const { return m_windowTasksDone; }
+    void setWindowTasksDone(bool value) { assign(m_windowTasksDone, std::move(value), &AppModel::windowTasksDoneChanged); }
+    bool isShutDown() const { return m_isShutDown; }
+    void setIsShutDown(bool value) { assign(m_isShutDown, std::move(value), &AppModel::isShutDownChanged); }
+    // replaceable test used by the Trash watch
+    const std::function<bool()>& isMainWindowOpen() const { return m_isMainWindowOpen; }
+    void setIsMainWindowOpen(std::function<bool()> value) { assignNotifying(m_isMainWindowOpen, std::move(value), &AppModel::isMainWindowOpenChanged); }
+
+    // --- Trash watch ---
+    // replaceable test whether a folder can be watched by file events
+    const std::function<bool(const std::string&)>& trashEventsAvailable() const { return m_trashEventsAvailable; }
+    void setTrashEventsAvailable(std::function<bool(const std::string&)> value) { assignNotifying(m_trashEventsAvailable, std::move(value), &AppModel::trashEventsAvailableChanged); }
+    bool trashWatchUsesEvents() const { return m_trashWatchUsesEvents; }
+    void setTrashWatchUsesEvents(bool value) { assign(m_trashWatchUsesEvents, std::move(value), &AppModel::trashWatchUsesEventsChanged); }
+
+    // --- Derived answers ---
+    // A scan of this run, or a stored snapshot, exists; screens start quick
+    // scans when it is true and baseline scans otherwise.
+    bool hasAnyScan() const;
+
+    // --- Navigation ---
+    // The sidebar entry highlighted for the current page and tab or tool.
+    std::optional<SidebarEntry> sidebarEntry() const;
+    // The title a sidebar row shows now.
+    std::string sidebarTitle(SidebarItem item) const;
+    // Opens the page of an entry; the detail path becomes empty.
+    void select(SidebarEntry entry);
+    // Opens the Activity page at `tab`, with the search text cleared.
+    void showActivity(ActivityTab tab);
+    // Opens Explore at `tool`; with none, the Duplicates tool falls back to the map.
+    void openExplore(std::optional<StorageToolSection> tool);
+    // Ends the first-scan goal; when `navigate`, goes where it leads.
+    void finishFirstScanGoal(bool navigate);
+
+    // --- Start and history load ---
+    // Runs the start-up once per model; every call (also concurrent ones)
+    // returns after that one run has ended.
+    QCoro::Task<> start();
+
+    // --- Persistence issues ---
+    // Appends an issue dated now; with `showsError`, the alert shows the
+    // message, two line breaks and the diagnostic.
+    void recordPersistenceIssue(const std::string& subject, const std::string& message,
+                                const ModelError& error, bool showsError);
+
+    // --- Plan selection and target choices ---
+    std::set<std::string> recentlyCleanedRuleIDs() const;
+    std::vector<PlanItem> shownPlanItems() const;
+    std::vector<PlanItem> selectedPlanItems() const;
+    std::int64_t selectedPlanBytes() const;
+    std::set<std::string> chosenTargets(const PlanItem& item) const;
+    std::set<std::string> defaultTargets(const std::string& actionID) const;
+    PlanItem applyingTargetChoice(const PlanItem& item) const;
+    void setTarget(const std::string& targetID, bool chosen, const std::string& actionID);
+    std::optional<StorageFinding> finding(const std::string& id) const;
+    std::optional<PlanItem> planItem(const std::string& findingID) const;
+    // Opens the clean-up review over `items` (none: the shown selected items).
+    void startCleanupFlow(std::optional<std::vector<PlanItem>> items = std::nullopt);
+    // The "Clean Up…" command.
+    void cleanUpCommand();
+
+    // --- Companion hooks and the event list ---
+    QCoro::Task<> saveOperation(OperationRecord record, std::optional<OperationFailure> failure);
+    void applicationsMeasured(const ApplicationScanResult& result);
+    void rebuildEvents();
+    std::vector<StorageEvent> mergingDriveEvents(std::vector<StorageEvent> list) const;
+    TimelineEngine makeTimelineEngine() const;
+
+    // --- Modal state, sheets and navigation requests ---
+    bool isShowingModal() const;
+    void startObservingSheets(SheetEvents& events);
+    void stopObservingSheets();
+    void openAlertSettings();
+    void showApplication(std::optional<std::string> applicationID);
+
+    // --- Current measurement ---
+    std::optional<VolumeStats> currentVolume() const;
+    std::optional<ScanCoverage> latestCoverage() const;
+    std::optional<Date> latestMeasurementDate() const;
+    std::vector<RuleScanResult> accessBlockedResults() const;
+    // The process's energy conditions, read at each call.
+    static EnergyConditions readEnergyConditions();
+
+    // --- Demo history ---
+    // Saves the scenario's history into the store, stopping at the first failure.
+    QCoro::Task<std::expected<void, ModelError>> seedDemoHistory(DemoScenario scenario);
+
+    // Scanning, rebuilding, checks and shutdown
+    // (the start awaits these steps; they are defined with the scanning code)
+    QCoro::Task<std::expected<std::vector<OperationRecord>, ModelError>>
+    reconcileInterruptedOperations(std::vector<OperationRecord> loaded);
+    QCoro::Task<> rebuildDerivedState(bool afterScan);
+    QCoro::Task<> reloadLocalDataStatistics();
+    void startTrashWatch();
+    void startScheduledChecks();
+    void startEnergyObservers();
+    QCoro::Task<> runAutomaticCheck(ScanKind kind, bool ignoresRecentScan);
+
+    // Clean-up, Trash, pins, records and actions
+    // (the Trash outcome refresh that trashRefresh() runs)
+    QCoro::Task<> refreshTrashOutcome();
+    QCoro::Task<> recordApplicationsTotal(std::int64_t bytes);
+
+signals:
+    // Sent by openAlertSettings(): the Settings window is to be opened or raised.
+    void settingsWindowRequested();
+    // Navigation
+    void showsAppSizesInSpotlightChanged();
+    void selectionChanged();
+    void selectedDriveIDChanged();
+    void pathChanged();
+    void activityTabChanged();
+    void settingsTabChanged();
+    void settingsOpenRequestsChanged();
+    void settingsOpenPendingChanged();
+    void historySelectionChanged();
+    void searchTextChanged();
+    void trendsMetricChanged();
+    void requestedEventIDChanged();
+    // Preferences (mirrored into preferenceDefaults under their keys)
+    void showsRecoveryGuideChanged();
+    void pinnedFoldersChanged();
+    void warnsAboutFreeSpaceDropsChanged();
+    void planSortChanged();
+    // Scanning
+    void foldersPendingChanged();
+    void isLoadedChanged();
+    void loadErrorChanged();
+    void scanStateChanged();
+    void latestScanChanged();
+    void scanFinishedHandlerChanged();
+    void firstScanGoalChanged();
+    void scanTaskChanged();
+    void volumeReadingChanged();
+    void isAutomaticScanChanged();
+    void currentScanIDChanged();
+    // History and derived data
+    void snapshotsChanged();
+    void findingsChanged();
+    void orphanAssessmentsChanged();
+    void eventsChanged();
+    void heroChanged();
+    void ownerGrowthChanged();
+    void historiesChanged();
+    void osUpdatesChanged();
+    void persistenceIssuesChanged();
+    void systemChanged();
+    void localDataChanged();
+    // Plan
+    void planChanged();
+    void planSelectionChanged();
+    void planTargetChoicesChanged();
+    void knownPlanItemsChanged();
+    // Storage alerts, watches and records
+    void budgetsChanged();
+    void budgetEvaluationsChanged();
+    void violationsChanged();
+    void watchesChanged();
+    void regrowthChanged();
+    void receiptsChanged();
+    void operationsChanged();
+    void unsavedReceiptsChanged();
+    // Permissions and privacy setup
+    void permissionsChanged();
+    void showingPermissionSetupChanged();
+    void permissionSetupOfferedAtLaunchChanged();
+    void permissionSetupOpenedSettingsChanged();
+    void permissionsWhenSetupOpenedChanged();
+    // Apple Intelligence and snapshot thinning
+    void aiFactsChanged();
+    void isThinningSnapshotsChanged();
+    void snapshotThinningMessageChanged();
+    void aiReportChanged();
+    void aiCleanupChanged();
+    void showingAIDetailsChanged();
+    void aiStorageScanChanged();
+    void aiCleanupTaskChanged();
+    void aiRefreshTaskChanged();
+    // Recovery comparison
+    void pendingRecoveryChanged();
+    void recoveryComparisonChanged();
+    // Flows, drafts and messages
+    void cleanupFlowChanged();
+    void budgetDraftChanged();
+    void toastChanged();
+    void errorMessageChanged();
+    void toastTaskChanged();
+    void itemsWaitingForQuitChanged();
+    void quittingItemIDsChanged();
+    void isStartingToWatchChanged();
+    // Automatic checks and energy
+    void automaticCheckWaitingChanged();
+    void waitingCheckKindChanged();
+    void energyConditionsChanged();
+    // Applications check
+    void measuringAppsAfterScanChanged();
+    void isCheckingAppsChanged();
+    // Windows and lifecycle
+    void windowShowsSheetChanged();
+    void startupChanged();
+    void startupRunsChanged();
+    void windowTasksDoneChanged();
+    void isShutDownChanged();
+    void isMainWindowOpenChanged();
+    // Trash watch
+    void trashEventsAvailableChanged();
+    void trashWatchUsesEventsChanged();
+
+private:
+    template <class T> void assign(T& field, T value, void (AppModel::*changed)())
+    {
+        if (field == value) {
+            return;
+        }
+        field = std::move(value);
+        emit(this->*changed)();
+    }
+    template <class T> void assignNotifying(T& field, T value, void (AppModel::*changed)())
+    {
+        field = std::move(value);
+        emit(this->*changed)();
+    }
+    void writePreference(std::string_view key, nlohmann::json value);
+    QCoro::Task<> startupRun(TaskGuard guard);
+    // In Demo Mode with the demo scanner, latestScan becomes the world's scan of 40 s ago.
+    void setDemoLatestScan();
+
+    // Constants
+    const AppServices m_services;
+    HistoryStores m_stores;
+    std::shared_ptr<ApplicationControlling> m_applicationControl;
+    std::shared_ptr<UserDefaults> m_standardDefaults;
+    std::shared_ptr<UserDefaults> m_preferenceDefaults;
+    std::shared_ptr<UserDefaults> m_permissionSetupDefaults;
+    StorageToolsModel* m_storageTools = nullptr; // a child
+    DrivesModel* m_drives = nullptr;             // a child
+    std::unique_ptr<SerialRefresh> m_trashRefresh;
+    QPointer<SheetEvents> m_sheetEvents;
+
+    // Navigation
+    bool m_showsAppSizesInSpotlight{true};
+    std::optional<SidebarItem> m_selection{SidebarItem::today};
+    std::optional<std::string> m_selectedDriveID{};
+    std::vector<AppRoute> m_path{};
+    ActivityTab m_activityTab{ActivityTab::history};
+    SettingsTab m_settingsTab{SettingsTab::general};
+    int m_settingsOpenRequests{0};
+    bool m_settingsOpenPending{false};
+    std::optional<std::string> m_historySelection{};
+    std::string m_searchText{};
+    TimelineMetric m_trendsMetric{};
+    std::optional<std::string> m_requestedEventID{};
+    // Preferences (mirrored into preferenceDefaults under their keys)
+    bool m_showsRecoveryGuide{false};
+    std::vector<std::string> m_pinnedFolders{};
+    bool m_warnsAboutFreeSpaceDrops{true};
+    PlanSort m_planSort{PlanSort::recommended};
+    // Scanning
+    std::set<std::int64_t> m_foldersPending{};
+    std::map<std::int64_t, ModelTask> m_pendingFolderTasks{};
+    bool m_isLoaded{false};
+    std::optional<std::string> m_loadError{};
+    ScanState m_scanState{};
+    std::optional<ScanResult> m_latestScan{};
+    std::function<void(bool)> m_scanFinishedHandler{};
+    std::optional<FirstScanGoal> m_firstScanGoal{};
+    ModelTask m_scanTask{};
+    std::optional<VolumeReading> m_volumeReading{};
+    bool m_isAutomaticScan{false};
+    std::optional<Uuid> m_currentScanID{};
+    // History and derived data
+    std::vector<StorageSnapshot> m_snapshots{};
+    std::map<Date, SystemDataBreakdown> m_systemDataCache{};
+    std::vector<StorageFinding> m_findings{};
+    std::vector<OrphanAssessment> m_orphanAssessments{};
+    std::vector<StorageEvent> m_events{};
+    HeroSummary m_hero{HeroSummary::empty()};
+    std::vector<OwnerGrowth> m_ownerGrowth{};
+    std::map<std::string, RuleHistory> m_histories{};
+    std::vector<OSUpdateRecord> m_osUpdates{};
+    std::vector<PersistenceIssue> m_persistenceIssues{};
+    SystemInfo m_system{};
+    std::optional<LocalDataStatistics> m_localData{};
+    // Plan
+    CleanupPlan m_plan{CleanupPlan::empty()};
+    std::set<std::string> m_planSelection{};
+    std::map<std::string, std::set<std::string>> m_planTargetChoices{};
+    std::set<std::string> m_knownPlanItems{};
+    // Storage alerts, watches and records
+    std::vector<BudgetRule> m_budgets{};
+    std::vector<BudgetEvaluation> m_budgetEvaluations{};
+    std::vector<BudgetViolation> m_violations{};
+    std::vector<RegrowthWatch> m_watches{};
+    std::vector<RegrowthFinding> m_regrowth{};
+    std::vector<CleanupReceipt> m_receipts{};
+    std::vector<OperationRecord> m_operations{};
+    std::vector<CleanupReceipt> m_unsavedReceipts{};
+    // Permissions and privacy setup
+    PermissionState m_permissions{PermissionState::initial()};
+    bool m_showingPermissionSetup{false};
+    bool m_permissionSetupOfferedAtLaunch{false};
+    bool m_permissionSetupOpenedSettings{false};
+    std::optional<PermissionState> m_permissionsWhenSetupOpened{};
+    // Apple Intelligence and snapshot thinning
+    std::optional<AppleIntelligenceFacts> m_aiFacts{};
+    bool m_isThinningSnapshots{false};
+    std::optional<std::string> m_snapshotThinningMessage{};
+    std::optional<AppleIntelligenceReport> m_aiReport{};
+    std::optional<AICleanupFlow> m_aiCleanup{};
+    bool m_showingAIDetails{false};
+    std::optional<ScanResult> m_aiStorageScan{};
+    std::optional<std::pair<Uuid, ModelTask>> m_aiCleanupTask{};
+    ModelTask m_aiRefreshTask{};
+    // Recovery comparison
+    std::optional<RecoverySession> m_pendingRecovery{};
+    std::optional<RecoveryComparison> m_recoveryComparison{};
+    // Flows, drafts and messages
+    std::optional<CleanupFlow> m_cleanupFlow{};
+    std::optional<BudgetDraft> m_budgetDraft{};
+    std::optional<std::string> m_toast{};
+    std::optional<std::string> m_errorMessage{};
+    ModelTask m_toastTask{};
+    std::set<std::string> m_itemsWaitingForQuit{};
+    std::set<std::string> m_quittingItemIDs{};
+    bool m_isStartingToWatch{false};
+    // Automatic checks and energy
+    bool m_automaticCheckWaiting{false};
+    ScanKind m_waitingCheckKind{ScanKind::scheduled};
+    std::function<EnergyConditions()> m_energyConditions{};
+    std::vector<QMetaObject::Connection> m_energyObservers{};
+    // Applications check
+    bool m_measuringAppsAfterScan{false};
+    bool m_isCheckingApps{false};
+    // Windows and lifecycle
+    bool m_windowShowsSheet{false};
+    std::vector<QMetaObject::Connection> m_sheetObservers{};
+    ModelTask m_startup{};
+    int m_startupRuns{0};
+    bool m_windowTasksDone{false};
+    bool m_isShutDown{false};
+    std::function<bool()> m_isMainWindowOpen{};
+    // Trash watch
+    std::function<bool(const std::string&)> m_trashEventsAvailable{};
+    bool m_trashWatchUsesEvents{false};
+};
+
+} // namespace korvane::app

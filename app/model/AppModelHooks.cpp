@@ -1,0 +1,125 @@
+// What the companions' hooks do in the model: a finished storage-tools
+// operation, a fresh applications measurement, and the event list that drive
+// scans and record changes rebuild.
+
+#include "model/AppModel.h"
+
+#include "model/DrivesModel.h"
+#include "records/OperationRecordTexts.h"
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+#include "timeline/EventList.h"
+
+#include <algorithm>
+
+namespace korvane::app {
+
+namespace {
+const Logger& appLog()
+{
+    static const Logger log("app");
+    return log;
+}
+} // namespace
+
+QCoro::Task<> AppModel::saveOperation(OperationRecord record,
+                                      std::optional<OperationFailure> failure)
+{
+    TaskGuard guard(this);
+    // Removing the search items of uninstalled applications comes with the
+    // desktop search companion.
+    auto reloaded = co_await onWorkerThread(
+        [store = m_stores.operations] { return store->operations(); });
+    if (!guard) {
+        co_return;
+    }
+    if (reloaded) {
+        setOperations(std::move(reloaded->value));
+    } else {
+        appLog().error("Reloading operations failed: {}", reloaded.error().description());
+    }
+    const bool known = std::ranges::any_of(
+        m_operations, [&](const OperationRecord& stored) { return stored.id == record.id; });
+    if (!known) {
+        // Shown for the rest of this run even though the history lacks it.
+        std::vector<OperationRecord> withRecord = m_operations;
+        withRecord.insert(withRecord.begin(), record);
+        assign(m_operations, std::move(withRecord), &AppModel::operationsChanged);
+        trashRefresh().request();
+    }
+    if (failure) {
+        setErrorMessage(localized(
+            "%@. Korvane couldn't save this to its history (%@). It is listed in Activity until "
+            "Korvane quits; note the item locations shown there.",
+            "Alert after an uninstall or removal whose record could not be saved; the values are "
+            "the operation's title and the error's domain and code",
+            {title(record), failure->technicalDetail()}));
+    }
+    rebuildEvents();
+    co_await reloadLocalDataStatistics();
+}
+
+void AppModel::applicationsMeasured(const ApplicationScanResult& result)
+{
+    // Publishing the sizes to the desktop search and storing the pending
+    // applications mark come with the desktop search companion.
+    const bool afterScan = m_measuringAppsAfterScan;
+    setMeasuringAppsAfterScan(false);
+    if (m_services.isDemo || !afterScan) {
+        return;
+    }
+    std::int64_t total = 0;
+    bool any = false;
+    for (const InstalledApplication& application : result.applications) {
+        if (!application.isSystemApplication) {
+            total = saturatingAdd(total, application.applicationBytes);
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    QPointer<AppModel> weak(this);
+    ModelTask::start([weak, total](std::stop_token) -> QCoro::Task<> {
+        if (weak) {
+            co_await weak->recordApplicationsTotal(total);
+        }
+    });
+}
+
+TimelineEngine AppModel::makeTimelineEngine() const
+{
+    TimelineEngine engine(m_services.ruleStore.rules());
+    engine.pinnedFolders = std::set<std::string>(m_pinnedFolders.begin(), m_pinnedFolders.end());
+    engine.foldersPending = m_foldersPending;
+    for (const CleanupReceipt& receipt : m_receipts) {
+        if (receipt.movedToTrash) {
+            engine.trashMoves.push_back(receipt.date);
+        }
+    }
+    return engine;
+}
+
+void AppModel::rebuildEvents()
+{
+    const TimelineEngine engine = makeTimelineEngine();
+    const EventSources sources{m_snapshots, m_receipts, m_osUpdates,
+                               m_watches,   m_violations, m_operations};
+    const Date now = m_services.now ? m_services.now() : Date{};
+    setEvents(mergingDriveEvents(events(engine, sources, now)));
+}
+
+std::vector<StorageEvent> AppModel::mergingDriveEvents(std::vector<StorageEvent> list) const
+{
+    std::vector<StorageEvent> drive = m_drives->includedDriveEvents();
+    if (drive.empty()) {
+        return list;
+    }
+    list.insert(list.end(), std::make_move_iterator(drive.begin()),
+                std::make_move_iterator(drive.end()));
+    std::ranges::sort(list, [](const StorageEvent& a, const StorageEvent& b) { return a.date > b.date; });
+    return list;
+}
+
+} // namespace korvane::app

@@ -1,0 +1,65 @@
+// The disk as the model knows it now: a fresh volume reading, the last scan
+// of this run, then the newest stored snapshot.
+
+#include "model/AppModel.h"
+
+namespace korvane::app {
+
+std::optional<VolumeStats> AppModel::currentVolume() const
+{
+    std::optional<VolumeStats> base;
+    if (m_latestScan && m_latestScan->volume) {
+        base = m_latestScan->volume;
+    } else if (!m_snapshots.empty()) {
+        base = m_snapshots.back().volume;
+    }
+    if (!base) {
+        return std::nullopt; // a volume reading alone is not enough
+    }
+    return m_volumeReading ? m_volumeReading->stats : *base;
+}
+
+std::optional<ScanCoverage> AppModel::latestCoverage() const
+{
+    if (m_latestScan) {
+        return m_latestScan->coverage();
+    }
+    if (!m_snapshots.empty()) {
+        return m_snapshots.back().coverage;
+    }
+    return std::nullopt;
+}
+
+std::optional<Date> AppModel::latestMeasurementDate() const
+{
+    if (m_latestScan) {
+        return m_latestScan->finishedAt;
+    }
+    if (!m_snapshots.empty()) {
+        return m_snapshots.back().date;
+    }
+    return std::nullopt;
+}
+
+std::vector<RuleScanResult> AppModel::accessBlockedResults() const
+{
+    std::vector<RuleScanResult> blocked;
+    if (!m_latestScan) {
+        return blocked;
+    }
+    for (const RuleScanResult& result : m_latestScan->ruleResults) {
+        if (result.status == MeasurementStatus::accessDenied ||
+            result.status == MeasurementStatus::skippedForAccess) {
+            blocked.push_back(result);
+        }
+    }
+    return blocked;
+}
+
+EnergyConditions AppModel::readEnergyConditions()
+{
+    // No power-saver or thermal reading is wired in yet: nominal, not saving.
+    return {};
+}
+
+} // namespace korvane::app

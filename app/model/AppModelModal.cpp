@@ -1,0 +1,85 @@
+// Whether something modal is on screen, the sheets that feed it, and the
+// requests that open Settings or one application in Explore.
+
+#include "model/AppModel.h"
+
+#include "model/SheetEvents.h"
+#include "model/StorageToolsModel.h"
+
+#include <QTimer>
+
+namespace korvane::app {
+
+bool AppModel::isShowingModal() const
+{
+    return m_windowShowsSheet || m_cleanupFlow || m_aiCleanup || m_showingPermissionSetup ||
+           m_showingAIDetails || m_errorMessage || m_storageTools->errorMessage() ||
+           m_storageTools->uninstallFlow() || m_storageTools->largestFileRemovalFlow() ||
+           m_storageTools->duplicateRemovalFlow();
+}
+
+void AppModel::startObservingSheets(SheetEvents& events)
+{
+    if (!m_sheetObservers.empty()) {
+        return;
+    }
+    m_sheetEvents = &events;
+    QPointer<AppModel> weak(this);
+    m_sheetObservers.push_back(connect(&events, &SheetEvents::sheetWillBegin, this, [weak] {
+        if (weak) {
+            weak->setWindowShowsSheet(true);
+        }
+    }));
+    QPointer<SheetEvents> source(&events);
+    m_sheetObservers.push_back(connect(&events, &SheetEvents::sheetDidEnd, this, [weak, source] {
+        // One turn later, so the ending sheet is detached when windows are asked.
+        QTimer::singleShot(0, weak.data(), [weak, source] {
+            if (!weak) {
+                return;
+            }
+            const bool stillShown = source && source->anyWindowShowsSheet && source->anyWindowShowsSheet();
+            weak->setWindowShowsSheet(stillShown);
+        });
+    }));
+}
+
+void AppModel::stopObservingSheets()
+{
+    for (const QMetaObject::Connection& observer : m_sheetObservers) {
+        disconnect(observer);
+    }
+    m_sheetObservers.clear();
+    m_sheetEvents = nullptr;
+    setWindowShowsSheet(false);
+}
+
+void AppModel::openAlertSettings()
+{
+    setSettingsTab(SettingsTab::alerts);
+    setSettingsOpenPending(true);
+    setSettingsOpenRequests(m_settingsOpenRequests + 1);
+    emit settingsWindowRequested();
+}
+
+void AppModel::showApplication(std::optional<std::string> applicationID)
+{
+    setSelection(SidebarItem::explore);
+    setPath({});
+    m_storageTools->selectTool(StorageToolSection::applications);
+    m_storageTools->setApplicationSearch({});
+    m_storageTools->setFocusedApplicationID(std::move(applicationID));
+}
+
+void AppModel::setShowsAppSizesInSpotlight(bool on)
+{
+    assign(m_showsAppSizesInSpotlight, on, &AppModel::showsAppSizesInSpotlightChanged);
+    writePreference("KorvaneSpotlightAppSizes", on);
+    // The stored applications mark goes, so the next after-scan check measures again.
+    if (auto removed = m_preferenceDefaults->remove("KorvaneSpotlightAppsMark"); !removed) {
+        (void)removed;
+    }
+    // Publishing to the desktop search (and the measurement it may start)
+    // comes with the search companion.
+}
+
+} // namespace korvane::app

@@ -1,0 +1,213 @@
+// The model's start: the one run that loads the history, reads the facts
+// that do not come from it, rebuilds what derives from it and starts the
+// background activities.
+
+#include "model/AppModel.h"
+
+#include "model/DrivesModel.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+#include "system/PermissionProviding.h"
+
+namespace korvane::app {
+
+namespace {
+
+const Logger& persistenceLog()
+{
+    static const Logger log("persistence");
+    return log;
+}
+
+std::string historyFailureMessage()
+{
+    return localized("Korvane couldn't save or read your history. Nothing on your Mac was "
+                     "changed, but earlier scans and cleanup history aren't shown. Korvane won't "
+                     "uninstall apps until it can record what it does.",
+                     "Alert when the local history cannot be read at start");
+}
+
+} // namespace
+
+QCoro::Task<> AppModel::start()
+{
+    if (!m_startup.isValid()) {
+        // The handle is stored before the run's first suspension returns here,
+        // so a second caller always finds it.
+        TaskGuard guard(this);
+        setStartup(ModelTask::start([this, guard](std::stop_token stop) -> QCoro::Task<> {
+            co_await startupRun(guard.stoppedBy(stop));
+        }));
+    }
+    const ModelTask run = m_startup;
+    co_await run.finished();
+}
+
+QCoro::Task<> AppModel::startupRun(TaskGuard guard)
+{
+    if (m_isLoaded || m_isShutDown) {
+        co_return;
+    }
+    setStartupRuns(m_startupRuns + 1);
+
+    // Steps 3 to 5: seed the demo history, then read the history back, each
+    // read assigned before the next starts. The first failure ends the reads.
+    std::optional<ModelError> failure;
+    if (m_services.demo && m_services.scenario != LaunchOptions::Scenario::empty) {
+        auto seeded = co_await seedDemoHistory(*m_services.demo);
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        if (!seeded) {
+            failure = seeded.error();
+        }
+    }
+    const HistoryStores stores = m_stores;
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.snapshots->snapshots(std::nullopt); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setSnapshots(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.receipts->receipts(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setReceipts(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.operations->operations(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        if (!read) {
+            failure = ModelError::of(read.error());
+        } else {
+            auto reconciled = co_await reconcileInterruptedOperations(std::move(read->value));
+            if (!guard.modelExists()) {
+                co_return;
+            }
+            reconciled ? setOperations(std::move(*reconciled)) : void(failure = reconciled.error());
+        }
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.budgets->budgets(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setBudgets(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.budgets->violations(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setViolations(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.watches->watches(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setWatches(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (!failure) {
+        auto read = co_await onWorkerThread([stores] { return stores.recovery->pendingRecoverySession(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        read ? setPendingRecovery(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+    }
+    if (failure) {
+        setLoadError(failure->description);
+        persistenceLog().error("Loading history failed: {}", failure->description);
+        recordPersistenceIssue(localized("your history", "Subject of a history failure"),
+                               historyFailureMessage(), *failure, true);
+    }
+
+    // Steps 6 to 9: the facts from the services.
+    if (m_services.osUpdates) {
+        setOsUpdates(m_services.osUpdates());
+    }
+    if (m_services.permissions) {
+        const PermissionState current = co_await m_services.permissions->currentState();
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        setPermissions(current);
+    }
+    {
+        QPointer<DrivesModel> drives(m_drives);
+        ModelTask::start([drives](std::stop_token) -> QCoro::Task<> {
+            if (drives) {
+                co_await drives->start();
+            }
+        });
+    }
+    if (m_services.aiFacts) {
+        auto facts = co_await onWorkerThread([read = m_services.aiFacts] { return read(); });
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        setAiFacts(std::move(facts));
+    }
+
+    // Step 10: Demo Mode shows a finished scan from the start.
+    setDemoLatestScan();
+
+    // Steps 11 to 13.
+    co_await rebuildDerivedState(false);
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    if (m_services.scenario == LaunchOptions::Scenario::recoveryReturned && m_services.isDemo) {
+        if (const auto volume = currentVolume()) {
+            RecoveryComparison comparison;
+            comparison.availableBefore = volume->availableBytes;
+            comparison.availableAfter = volume->availableBytes;
+            comparison.assetBytesAfter = 0;
+            if (m_aiReport) {
+                comparison.assetBytesBefore = m_aiReport->modelBytes;
+                for (const AIAssetGroup& group : m_aiReport->assetGroups) {
+                    if (group.family == AIAssetGroupInfo::Family::appleIntelligence) {
+                        comparison.groupsBefore.push_back(group.folderName);
+                    }
+                }
+            }
+            comparison.date = m_services.now ? m_services.now() : Date{};
+            setRecoveryComparison(std::move(comparison));
+        }
+    }
+    co_await reloadLocalDataStatistics();
+
+    // Steps 14 to 17: loaded, then the Trash outcome brought up to date.
+    if (!guard || m_isShutDown) {
+        co_return;
+    }
+    setIsLoaded(true);
+    trashRefresh().request();
+    co_await trashRefresh().waitUntilIdle();
+    if (!guard || m_isShutDown) {
+        co_return;
+    }
+
+    // Steps 18 and 19: the background activities.
+    startTrashWatch();
+    startScheduledChecks();
+    if (m_services.isDemo) {
+        co_return;
+    }
+    startEnergyObservers();
+    if (!m_snapshots.empty()) {
+        QPointer<AppModel> weak(this);
+        ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
+            if (weak) {
+                co_await weak->runAutomaticCheck(ScanKind::quick, true);
+            }
+        });
+    }
+}
+
+} // namespace korvane::app

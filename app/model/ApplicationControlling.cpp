@@ -1,0 +1,96 @@
+#include "model/ApplicationControlling.h"
+
+#include "inventory/ApplicationInventory.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace korvane::app {
+
+LiveApplicationControl::LiveApplicationControl(InventorySource inventory)
+    : m_inventory(std::move(inventory))
+{
+}
+
+bool LiveApplicationControl::isRunning(const std::string& bundleID) const
+{
+    const auto inventory = m_inventory ? m_inventory() : nullptr;
+    return inventory && inventory->isRunning(bundleID);
+}
+
+std::set<std::string> LiveApplicationControl::runningBundleIdentifiers() const
+{
+    return {};
+}
+
+std::optional<std::string> LiveApplicationControl::localizedName(const std::string&) const
+{
+    return std::nullopt;
+}
+
+void LiveApplicationControl::terminate(const std::string&) {}
+
+void LiveApplicationControl::forceTerminate(const std::string&) {}
+
+DemoApplicationControl::DemoApplicationControl(std::set<std::string> running,
+                                               std::set<std::string> refusesToQuit,
+                                               std::map<std::string, std::string> names)
+    : m_running(std::move(running)), m_refusesToQuit(std::move(refusesToQuit)),
+      m_names(std::move(names))
+{
+}
+
+const std::map<std::string, std::string>& DemoApplicationControl::demoApplicationNames()
+{
+    static const std::map<std::string, std::string> names{
+        {"com.spotify.client", "Spotify"},
+        {"com.apple.Safari", "Safari"},
+        {"com.apple.mail", "Mail"},
+        {demoBrowserBundleID, "Arc"},
+    };
+    return names;
+}
+
+bool DemoApplicationControl::isRunning(const std::string& bundleID) const
+{
+    std::scoped_lock lock(m_lock);
+    return m_running.contains(bundleID);
+}
+
+std::set<std::string> DemoApplicationControl::runningBundleIdentifiers() const
+{
+    std::scoped_lock lock(m_lock);
+    return m_running;
+}
+
+std::optional<std::string> DemoApplicationControl::localizedName(const std::string& bundleID) const
+{
+    std::scoped_lock lock(m_lock);
+    if (!m_running.contains(bundleID)) {
+        return std::nullopt;
+    }
+    const auto name = m_names.find(bundleID);
+    return name == m_names.end() ? std::nullopt : std::optional(name->second);
+}
+
+void DemoApplicationControl::terminate(const std::string& bundleID)
+{
+    if (m_refusesToQuit.contains(bundleID) || !QCoreApplication::instance()) {
+        return;
+    }
+    std::weak_ptr<DemoApplicationControl> weak = weak_from_this();
+    QTimer::singleShot(600, QCoreApplication::instance(), [weak, bundleID] {
+        if (auto control = weak.lock()) {
+            std::scoped_lock lock(control->m_lock);
+            control->m_running.erase(bundleID);
+        }
+    });
+}
+
+void DemoApplicationControl::forceTerminate(const std::string& bundleID)
+{
+    std::scoped_lock lock(m_lock);
+    m_running.erase(bundleID);
+}
+
+} // namespace korvane::app

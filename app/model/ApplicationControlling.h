@@ -1,0 +1,83 @@
+#pragma once
+
+// The running applications, as the clean-up and the uninstaller need them:
+// whether one runs, its name, and asking it to quit. Live over this
+// computer's applications; in Demo Mode a fixed set behind a lock.
+//
+// Thread safety: every member may be called from any thread.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace korvane {
+class ApplicationInventory;
+}
+
+namespace korvane::app {
+
+class ApplicationControlling {
+public:
+    virtual ~ApplicationControlling() = default;
+
+    virtual bool isRunning(const std::string& bundleID) const = 0;
+    virtual std::set<std::string> runningBundleIdentifiers() const = 0;
+    // The running application's display name; none when it is not running.
+    virtual std::optional<std::string> localizedName(const std::string& bundleID) const = 0;
+    // Asks every running application with that identifier to quit.
+    virtual void terminate(const std::string& bundleID) = 0;
+    // Ends them without asking.
+    virtual void forceTerminate(const std::string& bundleID) = 0;
+};
+
+// This computer's applications, as the services' inventory sees them. It
+// answers whether an application runs; it cannot list them, name them or end
+// them (terminate and forceTerminate do nothing).
+class LiveApplicationControl final : public ApplicationControlling {
+public:
+    using InventorySource = std::function<std::shared_ptr<const ApplicationInventory>()>;
+
+    explicit LiveApplicationControl(InventorySource inventory);
+
+    bool isRunning(const std::string& bundleID) const override;
+    std::set<std::string> runningBundleIdentifiers() const override;
+    std::optional<std::string> localizedName(const std::string& bundleID) const override;
+    void terminate(const std::string& bundleID) override;
+    void forceTerminate(const std::string& bundleID) override;
+
+private:
+    InventorySource m_inventory;
+};
+
+// The demo control: a running set that only shrinks. A polite quit takes
+// 0.6 s (on the main thread, while the control exists) unless the
+// application refuses; a forced one is immediate.
+class DemoApplicationControl final : public ApplicationControlling,
+                                     public std::enable_shared_from_this<DemoApplicationControl> {
+public:
+    DemoApplicationControl(std::set<std::string> running, std::set<std::string> refusesToQuit,
+                           std::map<std::string, std::string> names);
+
+    // Spotify, Safari, Mail and Arc by bundle identifier.
+    static const std::map<std::string, std::string>& demoApplicationNames();
+    // The web browser the storage tools' demo control reports as running.
+    static constexpr const char* demoBrowserBundleID = "company.thebrowser.Browser";
+
+    bool isRunning(const std::string& bundleID) const override;
+    std::set<std::string> runningBundleIdentifiers() const override;
+    std::optional<std::string> localizedName(const std::string& bundleID) const override;
+    void terminate(const std::string& bundleID) override;
+    void forceTerminate(const std::string& bundleID) override;
+
+private:
+    mutable std::mutex m_lock;
+    std::set<std::string> m_running; // guarded by m_lock
+    const std::set<std::string> m_refusesToQuit;
+    const std::map<std::string, std::string> m_names;
+};
+
+} // namespace korvane::app

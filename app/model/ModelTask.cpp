@@ -1,0 +1,161 @@
+#include "model/ModelTask.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThreadPool>
+
+namespace korvane::app {
+
+TaskGuard::TaskGuard(QObject* model, std::stop_token stop) : m_model(model), m_stop(std::move(stop))
+{
+}
+
+TaskGuard TaskGuard::currentWhile(const RunGeneration& generation) const
+{
+    TaskGuard guard = *this;
+    guard.m_generation = generation.m_value;
+    guard.m_run = *generation.m_value;
+    return guard;
+}
+
+TaskGuard TaskGuard::stoppedBy(std::stop_token stop) const
+{
+    TaskGuard guard = *this;
+    if (!guard.m_stop.stop_possible()) {
+        guard.m_stop = std::move(stop);
+    } else {
+        guard.m_secondStop = std::move(stop);
+    }
+    return guard;
+}
+
+bool TaskGuard::stopRequested() const
+{
+    return m_stop.stop_requested() || m_secondStop.stop_requested();
+}
+
+bool TaskGuard::isCurrent() const
+{
+    return !m_generation || *m_generation == m_run;
+}
+
+// The shared state of one task. Main thread only.
+struct ModelTask::State {
+    std::stop_source stop;
+    bool finished = false;
+    std::vector<std::coroutine_handle<>> waiting;
+};
+
+namespace {
+
+// Resumes one coroutine that waits for a task's end.
+struct FinishAwaiter {
+    std::shared_ptr<void> keep; // the task's state, alive while waited on
+    std::vector<std::coroutine_handle<>>* waiting = nullptr;
+    bool ready = false;
+
+    bool await_ready() const noexcept { return ready; }
+    void await_suspend(std::coroutine_handle<> awaiting) { waiting->push_back(awaiting); }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+ModelTask ModelTask::start(Body body)
+{
+    ModelTask task;
+    task.m_state = std::make_shared<State>();
+    run(task.m_state, std::move(body)); // detached: the frame frees itself when done
+    return task;
+}
+
+QCoro::Task<> ModelTask::run(std::shared_ptr<State> state, Body body)
+{
+    co_await body(state->stop.get_token());
+    state->finished = true;
+    auto waiting = std::exchange(state->waiting, {});
+    for (auto handle : waiting) {
+        handle.resume();
+    }
+}
+
+bool ModelTask::isFinished() const
+{
+    return !m_state || m_state->finished;
+}
+
+void ModelTask::cancel()
+{
+    if (m_state) {
+        m_state->stop.request_stop();
+    }
+}
+
+std::stop_token ModelTask::stopToken() const
+{
+    return m_state ? m_state->stop.get_token() : std::stop_token{};
+}
+
+QCoro::Task<> ModelTask::finished() const
+{
+    if (!m_state || m_state->finished) {
+        co_return;
+    }
+    auto state = m_state;
+    co_await FinishAwaiter{state, &state->waiting, false};
+}
+
+namespace {
+std::atomic<int> g_workerJobs{0};
+}
+
+namespace detail {
+
+void postToMainThread(std::function<void()> function)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        // No event loop to return to: the awaiting coroutine stays suspended.
+        return;
+    }
+    QMetaObject::invokeMethod(application, std::move(function), Qt::QueuedConnection);
+}
+
+void beginWorkerJob()
+{
+    g_workerJobs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void endWorkerJob()
+{
+    g_workerJobs.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void startOnWorkerPool(std::function<void()> job)
+{
+    QThreadPool::globalInstance()->start(std::move(job));
+}
+
+} // namespace detail
+
+int workerJobsInFlight()
+{
+    return g_workerJobs.load(std::memory_order_relaxed);
+}
+
+bool drainWorkerJobs(std::chrono::milliseconds limit)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (workerJobsInFlight() > 0) {
+        if (timer.elapsed() > limit.count()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace korvane::app

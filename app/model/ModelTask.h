@@ -1,0 +1,189 @@
+#pragma once
+
+// The tasks of the application model, and the guard every one of them keeps.
+//
+// The model's asynchronous work runs as coroutines on the main thread. A
+// coroutine that awaits may find, when it resumes, that the model it works for
+// was destroyed, that its task was cancelled, or that a newer run replaced it.
+// So every task follows one pattern:
+//
+//   ModelTask task = ModelTask::start([guard = TaskGuard(this)](std::stop_token stop)
+//                                         -> QCoro::Task<> { ... });
+//
+//   QCoro::Task<> AppModel::someRun(TaskGuard guard)
+//   {
+//       auto rows = co_await onWorkerThread([store = m_services.store] { return store->receipts(); });
+//       if (!guard) co_return;            // model gone, task cancelled or run replaced
+//       setReceipts(...);                 // only now may `this` be used
+//   }
+//
+// Kit work (store calls, scans) never runs on the main thread: onWorkerThread()
+// runs a function on a worker and resumes the coroutine on the main thread with
+// its result. The function must not capture the model: give it the services it
+// needs by value (shared pointers).
+
+#include <QObject>
+#include <QPointer>
+
+#ifndef Q_MOC_RUN
+#include <qcoro/qcorotask.h>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace korvane::app {
+
+// A counter of runs: starting a new run makes the guards of older runs fail.
+// Guards keep the counter alive, so a guard outliving its model stays safe.
+class RunGeneration {
+public:
+    RunGeneration() : m_value(std::make_shared<std::uint64_t>(0)) {}
+
+    // Starts a new run; guards taken for earlier runs no longer hold.
+    std::uint64_t advance() { return ++*m_value; }
+    std::uint64_t current() const { return *m_value; }
+
+private:
+    friend class TaskGuard;
+    std::shared_ptr<std::uint64_t> m_value; // main thread only
+};
+
+// What a task asks after every await before it touches the model: does the
+// model still exist, was the task not cancelled, is its run still current?
+// Copyable; holds the model weakly. Main thread only.
+class TaskGuard {
+public:
+    explicit TaskGuard(QObject* model, std::stop_token stop = {});
+
+    // The same guard, also failing once `generation` has moved past its
+    // current run.
+    TaskGuard currentWhile(const RunGeneration& generation) const;
+    // The same guard, failing once `stop` is requested too.
+    TaskGuard stoppedBy(std::stop_token stop) const;
+
+    bool modelExists() const { return !m_model.isNull(); }
+    bool stopRequested() const;
+    bool isCurrent() const;
+    // All three: the model exists, nothing asked to stop, the run is current.
+    bool holds() const { return modelExists() && !stopRequested() && isCurrent(); }
+    explicit operator bool() const { return holds(); }
+
+    std::stop_token stopToken() const { return m_stop; }
+
+private:
+    QPointer<QObject> m_model;
+    std::stop_token m_stop;
+    std::stop_token m_secondStop;
+    std::shared_ptr<const std::uint64_t> m_generation;
+    std::uint64_t m_run = 0;
+};
+
+// A started task of the model: a coroutine that runs on the main thread, with
+// a stop source to cancel it and an end that any number of callers may await.
+// A handle is a shared reference: copies name the same task. Destroying every
+// handle does not stop the coroutine (cancel() does, cooperatively).
+class ModelTask {
+public:
+    using Body = std::function<QCoro::Task<>(std::stop_token)>;
+
+    // Starts body(stop token) at once; it runs until its first suspension
+    // before start() returns.
+    static ModelTask start(Body body);
+
+    ModelTask() = default; // no task
+
+    bool isValid() const { return m_state != nullptr; }
+    bool isFinished() const;
+    // Asks the task to stop; it sees it through its stop token (and guards).
+    void cancel();
+    std::stop_token stopToken() const;
+
+    // Resumes the awaiting coroutine when the task has ended (at once when it
+    // already has). An invalid handle counts as ended.
+    QCoro::Task<> finished() const;
+
+    // The same task.
+    bool operator==(const ModelTask& other) const { return m_state == other.m_state; }
+
+private:
+    struct State;
+    static QCoro::Task<> run(std::shared_ptr<State> state, Body body);
+
+    std::shared_ptr<State> m_state;
+};
+
+namespace detail {
+// Queues `function` on the main thread's event loop.
+void postToMainThread(std::function<void()> function);
+// Bookkeeping of work handed to worker threads, so a shutdown or a test can
+// wait until none is left.
+void beginWorkerJob();
+void endWorkerJob();
+// Queues `job` on the worker pool.
+void startOnWorkerPool(std::function<void()> job);
+} // namespace detail
+
+// Work in flight on worker threads (started by onWorkerThread and not yet
+// resumed on the main thread).
+int workerJobsInFlight();
+// Processes the main thread's events until no worker job is in flight, or
+// until `limit` has passed; true when none is left. Main thread only.
+bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// co_await onWorkerThread(f): runs f() on a worker thread and resumes the
+// awaiting coroutine on the main thread with f's result. f must not touch the
+// model or any main-thread object.
+template <class Function> class WorkerAwaiter {
+public:
+    using Result = std::invoke_result_t<Function&>;
+
+    explicit WorkerAwaiter(Function function) : m_function(std::move(function)) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting)
+    {
+        detail::beginWorkerJob();
+        // This awaiter lives in the suspended coroutine's frame until it is
+        // resumed, so the worker may write the result into it.
+        detail::startOnWorkerPool([this, awaiting] {
+            if constexpr (std::is_void_v<Result>) {
+                m_function();
+            } else {
+                m_result.emplace(m_function());
+            }
+            detail::postToMainThread([awaiting] {
+                detail::endWorkerJob();
+                awaiting.resume();
+            });
+        });
+    }
+    Result await_resume()
+    {
+        if constexpr (!std::is_void_v<Result>) {
+            return std::move(*m_result);
+        }
+    }
+
+private:
+    struct Nothing {};
+    Function m_function;
+    std::conditional_t<std::is_void_v<Result>, std::optional<Nothing>, std::optional<Result>>
+        m_result;
+};
+
+template <class Function> WorkerAwaiter<std::decay_t<Function>> onWorkerThread(Function&& function)
+{
+    return WorkerAwaiter<std::decay_t<Function>>(std::forward<Function>(function));
+}
+
+} // namespace korvane::app

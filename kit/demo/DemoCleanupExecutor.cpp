@@ -1,0 +1,149 @@
+#include "demo/DemoCleanupExecutor.h"
+
+#include "demo/DemoTrash.h"
+#include "demo/DemoVolumeInspector.h"
+#include "demo/internal/InertServices.h"
+#include "platform/XdgTrash.h"
+#include "support/Localized.h"
+
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+std::shared_ptr<DemoWorld> checked(std::shared_ptr<DemoWorld> world)
+{
+    if (!world)
+        throw std::invalid_argument("DemoCleanupExecutor needs a demo world");
+    return world;
+}
+
+// The live executor's checks, against the fictional Mac. Its Trash, tools and
+// journal are inert: only validate() is ever asked of it.
+CleanupExecutor makeChecker(const std::shared_ptr<DemoWorld>& world)
+{
+    const PathContext context = DemoScenario::pathContext();
+    platform::XdgTrash::Environment trashPlaces;
+    trashPlaces.home = context.home;
+    trashPlaces.userID = getuid();
+    return CleanupExecutor(CleanupExecutor::Services{
+        .validator =
+            PathValidator(context, getuid(), std::make_shared<platform::XdgTrash>(trashPlaces)),
+        .trash = std::make_shared<DemoTrash>(world),
+        .tools = std::make_shared<internal::RefusingToolRunner>(),
+        .developerDirectory = "/Applications/Xcode.app/Contents/Developer",
+        .volumeInspector = std::make_shared<DemoVolumeInspector>(world),
+        .volumeURL = "/",
+        .clock = std::make_shared<SystemClock>(),
+        .journal = std::make_shared<internal::DiscardingJournal>(),
+    });
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+DemoCleanupExecutor::DemoCleanupExecutor(std::shared_ptr<DemoWorld> world)
+    : m_world(checked(std::move(world)))
+    , m_checker(makeChecker(m_world))
+{
+}
+
+const std::string& DemoCleanupExecutor::unchangedNotice()
+{
+    static const std::string notice =
+        localized("Demo Mode: nothing on this Mac was changed.",
+                  "The warning on every clean-up receipt made in Demo Mode");
+    return notice;
+}
+
+CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
+                                            const CleanupConfirmation& confirmation,
+                                            const std::string& rulesetVersion,
+                                            const ProgressSink& progress) const
+{
+    const PathContext context = DemoScenario::pathContext();
+    const SystemClock clock;
+    CleanupOutcome outcome;
+    for (const PlanItem& item : items) {
+        const CleanupAction& action = item.action;
+        if (auto rejection = m_checker.validate(action, confirmation)) {
+            outcome.rejections.push_back({action.id, action.title, std::move(*rejection)});
+            continue;
+        }
+        const bool toTrash = action.mechanism == CleanupMechanism::trash;
+        const VolumeStats before = m_world->currentVolume();
+
+        const auto total = static_cast<std::int64_t>(action.targets.size());
+        for (std::int64_t i = 0; i < total; ++i) {
+            if (progress)
+                progress(CleanupProgress{action.title, i, total});
+            std::this_thread::sleep_for(pausePerTarget);
+        }
+
+        std::int64_t freed = 0;
+        std::vector<std::string> removed;
+        std::vector<std::pair<std::string, std::int64_t>> trashed;
+        for (const FindingItem& target : action.targets) {
+            freed += target.allocatedBytes;
+            removed.push_back(target.id());
+        }
+        for (const FindingItem& target : action.targets)
+            removed.push_back(target.url);
+        if (toTrash)
+            for (const FindingItem& target : action.targets)
+                trashed.emplace_back(context.unabbreviate("~/.Trash/" + lastComponent(target.url)),
+                                     target.allocatedBytes);
+        m_world->record(removed, freed, trashed);
+        const VolumeStats after = m_world->currentVolume();
+
+        CleanupReceipt receipt;
+        receipt.id = Uuid::random();
+        receipt.actionTitle = action.title;
+        receipt.date = clock.now();
+        receipt.ruleID = action.rule.id;
+        receipt.ruleVersion = action.rule.version;
+        receipt.rulesetVersion = rulesetVersion;
+        receipt.mechanism = action.mechanism;
+        for (const FindingItem& target : action.targets) {
+            if (toTrash)
+                receipt.paths.push_back(
+                    ReceiptPath{.originalPath = context.abbreviate(target.url),
+                                .trashPath = "~/.Trash/" + lastComponent(target.url),
+                                .allocatedBytes = target.allocatedBytes,
+                                .outcome = ReceiptPath::Outcome::movedToTrash});
+            else
+                receipt.paths.push_back(
+                    ReceiptPath{.originalPath = target.label,
+                                .allocatedBytes = target.allocatedBytes,
+                                .outcome = ReceiptPath::Outcome::removedByTool});
+        }
+        receipt.expectedRecoveryBytes = freed;
+        receipt.availableBytesBefore = before.availableBytes;
+        receipt.availableBytesAfter = after.availableBytes;
+        if (toTrash) {
+            receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+            receipt.movedToTrash = true;
+            receipt.reversible = true;
+        } else {
+            receipt.verifiedFreeSpaceChange = after.availableBytes - before.availableBytes;
+            receipt.verifiedAt = clock.now();
+            receipt.status = CleanupReceipt::Status::verified;
+            receipt.movedToTrash = false;
+            receipt.reversible = false;
+        }
+        receipt.warnings = {unchangedNotice()};
+        receipt.isDemo = true;
+        outcome.receipts.push_back(std::move(receipt));
+    }
+    return outcome;
+}
+
+} // namespace korvane

@@ -1,0 +1,152 @@
+// A demo scan of the fictional Mac: the recipes of the demo order measured
+// from their items, then local snapshots, purgeable space and the space no
+// recipe explains, computed from the demo volume.
+
+#include "demo/DemoScenario.h"
+#include "support/Localized.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+namespace {
+
+SizeMeasurement itemMeasurement(const FindingItem& item)
+{
+    SizeMeasurement measurement;
+    measurement.logicalBytes = item.logicalBytes;
+    measurement.allocatedBytes = item.allocatedBytes;
+    measurement.itemCount = 1;
+    measurement.newestModification = item.modified;
+    measurement.oldestModification = item.modified;
+    return measurement;
+}
+
+// A label up to its first " (": "iPhone 15 (iOS 25.4)" names "iPhone 15".
+std::string subjectOf(const std::string& label)
+{
+    const auto bracket = label.find(" (");
+    return bracket == std::string::npos ? label : label.substr(0, bracket);
+}
+
+bool isRemoved(const FindingItem& item, const std::set<std::string>& removed)
+{
+    return removed.contains(item.id()) || removed.contains(item.url);
+}
+
+} // namespace
+
+ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& removed,
+                                    std::int64_t freedBytes, std::optional<Date> startedAt) const
+{
+    const VolumeStats volumeNow = volume(0, freedBytes);
+    std::vector<RuleScanResult> results;
+
+    for (std::string_view id : recipeOrder()) {
+        const auto rule = m_rules.find(id);
+        if (rule == m_rules.end())
+            continue;
+        RuleScanResult result;
+        result.rule = rule->second;
+        result.measurement = SizeMeasurement::zero();
+        for (FindingItem& item : items(id)) {
+            if (isRemoved(item, removed))
+                continue;
+            result.measurement.add(itemMeasurement(item));
+            result.items.push_back(std::move(item));
+        }
+        result.status =
+            result.items.empty() ? MeasurementStatus::notPresent : MeasurementStatus::measured;
+        if (id == "library.application-data") {
+            // Games and the test harness's growth live in these folders
+            // without items of their own.
+            const double extra = testHarnessGrowth(0) + gamesGigabytes(0);
+            SizeMeasurement inner;
+            inner.logicalBytes = bytes(extra);
+            inner.allocatedBytes = bytes(extra);
+            result.measurement.add(inner);
+        }
+        if (result.rule.subjectsArePublic)
+            for (const FindingItem& item : result.items)
+                result.subjects.push_back(subjectOf(item.label));
+        if (id == "docker.desktop")
+            result.note = localized(
+                "Docker.raw is a sparse file: 64 GB logical size, 22.8 GB actually allocated on "
+                "disk.",
+                "Demo Mode: the note beside Docker Desktop's disk image");
+        results.push_back(std::move(result));
+    }
+
+    if (const auto rule = m_rules.find("macos.local-snapshots"); rule != m_rules.end()) {
+        RuleScanResult result;
+        result.rule = rule->second;
+        result.status = MeasurementStatus::notMeasurable;
+        result.measurement = SizeMeasurement::zero();
+        result.subjects = {
+            localized("3 Time Machine snapshots", "Demo Mode: the local backup snapshots"),
+            localized("1 system update snapshot", "Demo Mode: the system update snapshot"),
+        };
+        result.note = localized(
+            "3 Time Machine snapshots and 1 system update snapshot. macOS doesn't report the size "
+            "of individual snapshots to apps; they are included in purgeable space.",
+            "Demo Mode: why local snapshots have no size");
+        results.push_back(std::move(result));
+    }
+
+    if (const auto rule = m_rules.find("macos.purgeable"); rule != m_rules.end()) {
+        RuleScanResult result;
+        result.rule = rule->second;
+        result.status = MeasurementStatus::measured;
+        const std::int64_t purgeable =
+            std::max<std::int64_t>(0, volumeNow.importantAvailableBytes - volumeNow.availableBytes);
+        result.measurement.logicalBytes = purgeable;
+        result.measurement.allocatedBytes = purgeable;
+        result.note =
+            localized("Reported by macOS. This is an estimate and changes as macOS manages space.",
+                      "Demo Mode: the note beside purgeable space");
+        results.push_back(std::move(result));
+    }
+
+    if (const auto rule = m_rules.find("pellune.unclassified"); rule != m_rules.end()) {
+        std::int64_t classified = 0;
+        for (const RuleScanResult& result : results)
+            if (result.rule.probe != ProbeKind::purgeable)
+                classified += result.measurement.allocatedBytes;
+        const std::int64_t used =
+            std::max<std::int64_t>(0, volumeNow.totalBytes - volumeNow.availableBytes);
+        RuleScanResult result;
+        result.rule = rule->second;
+        result.status = MeasurementStatus::measured;
+        result.measurement.logicalBytes = std::max<std::int64_t>(0, used - classified);
+        result.measurement.allocatedBytes = result.measurement.logicalBytes;
+        result.note = localized("Estimate: used space minus everything Korvane measured.",
+                                "Demo Mode: the note beside the space no recipe explains");
+        results.push_back(std::move(result));
+    }
+
+    const SystemFacts facts = systemFacts({AccessTier::standard, AccessTier::downloads,
+                                           AccessTier::appData, AccessTier::fullDiskAccess},
+                                          0);
+
+    ScanResult scan;
+    scan.kind = kind;
+    scan.startedAt = startedAt.value_or(m_now.addingSeconds(-40));
+    scan.finishedAt = startedAt ? startedAt->addingSeconds(2) : m_now.addingSeconds(-38);
+    scan.volume = volumeNow;
+    scan.system = systemInfo();
+    scan.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                         AccessTier::fullDiskAccess};
+    scan.ruleResults = std::move(results);
+    scan.localSnapshots = facts.localSnapshots;
+    scan.startupVolumes =
+        StartupVolumes{.macOSBytes = facts.macOSBytes.value_or(0),
+                       .startupAndUpdateBytes = facts.startupAndUpdateBytes.value_or(0),
+                       .swapBytes = facts.swapBytes.value_or(0)};
+    scan.trashBytes = facts.trashBytes;
+    scan.trashIsPartial = false;
+    scan.games = gameFacts(false, 0);
+    scan.wasCancelled = false;
+    return scan;
+}
+
+} // namespace korvane

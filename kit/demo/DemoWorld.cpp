@@ -1,0 +1,175 @@
+#include "demo/DemoWorld.h"
+
+#include "support/Localized.h"
+
+namespace korvane {
+
+namespace {
+
+// An item with its size withheld: present, but unreadable.
+FindingItem deniedItem(FindingItem item)
+{
+    item.status = MeasurementStatus::accessDenied;
+    item.logicalBytes = 0;
+    item.allocatedBytes = 0;
+    item.isEligible = false;
+    return item;
+}
+
+std::string lastComponent(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+DemoWorld::DemoWorld(DemoScenario scenario, std::set<std::string> protectedFolders)
+    : m_scenario(std::move(scenario))
+    , m_protectedFolders(std::move(protectedFolders))
+{
+}
+
+const std::set<std::string, std::less<>>& DemoWorld::fullDiskAccessRecipeIDs()
+{
+    static const std::set<std::string, std::less<>> ids{
+        "apple-intelligence.models", "apple-intelligence.siri-assets", "apple.translation-assets"};
+    return ids;
+}
+
+std::vector<TaskPriority> DemoWorld::requestedPriorities() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_priorities;
+}
+
+void DemoWorld::appendRequestedPriority(TaskPriority priority)
+{
+    std::lock_guard lock(m_mutex);
+    m_priorities.push_back(priority);
+}
+
+void DemoWorld::record(const std::vector<std::string>& removed, std::int64_t freed,
+                       const std::vector<std::pair<std::string, std::int64_t>>& trashed)
+{
+    std::lock_guard lock(m_mutex);
+    m_removed.insert(removed.begin(), removed.end());
+    if (!trashed.empty()) {
+        for (const auto& [key, bytes] : trashed)
+            m_trash[key] += bytes;
+    } else {
+        m_freedBytes += freed;
+    }
+}
+
+void DemoWorld::deleteFromTrash(const std::vector<std::string>& keys)
+{
+    std::lock_guard lock(m_mutex);
+    for (const std::string& key : keys) {
+        const auto entry = m_trash.find(key);
+        if (entry == m_trash.end())
+            continue;
+        m_freedBytes += entry->second;
+        m_trash.erase(entry);
+    }
+}
+
+bool DemoWorld::trashHolds(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_trash.contains(path);
+}
+
+std::int64_t DemoWorld::freedBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_freedBytes;
+}
+
+VolumeStats DemoWorld::currentVolume() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scenario.volume(0, m_freedBytes);
+}
+
+ScanResult DemoWorld::scanResult(ScanKind kind, Date startedAt,
+                                 const std::set<AccessTier>& enabledTiers, bool measuresFolders,
+                                 const std::vector<std::string>& pinnedFolders) const
+{
+    std::set<std::string> removed;
+    std::int64_t freed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        removed = m_removed;
+        freed = m_freedBytes;
+    }
+    ScanResult result = m_scenario.scanResult(kind, removed, freed, startedAt);
+    result.enabledTiers = enabledTiers;
+    for (RuleScanResult& ruleResult : result.ruleResults)
+        ruleResult = adjustedForAccess(std::move(ruleResult), enabledTiers);
+
+    if (measuresFolders) {
+        std::int64_t downloads = 0;
+        bool missing = true;
+        if (const RuleScanResult* aged = result.result("downloads.aged")) {
+            missing = false;
+            downloads = hasSize(aged->status) ? aged->measurement.allocatedBytes : 0;
+        }
+        result.folders = m_scenario.folderSizes(enabledTiers, downloads, missing, pinnedFolders, 0);
+    }
+    return result;
+}
+
+RuleScanResult DemoWorld::adjustedForAccess(RuleScanResult result,
+                                            const std::set<AccessTier>& enabledTiers) const
+{
+    if (!enabledTiers.contains(result.rule.access)) {
+        result.status = MeasurementStatus::skippedForAccess;
+        result.measurement = SizeMeasurement::zero();
+        result.items.clear();
+        result.subjects.clear();
+        result.note = localized("Needs %@.",
+                                "Why a recipe was not measured; the placeholder is the access "
+                                "setting it needs, e.g. Full Disk Access",
+                                {title(result.rule.access)});
+        return result;
+    }
+    if (!enabledTiers.contains(AccessTier::fullDiskAccess) &&
+        fullDiskAccessRecipeIDs().contains(result.rule.id)) {
+        result.status = MeasurementStatus::accessDenied;
+        result.measurement = SizeMeasurement::zero();
+        for (FindingItem& item : result.items)
+            item = deniedItem(std::move(item));
+        result.subjects.clear();
+        result.note = localized("Present, but reading its size needs Full Disk Access.",
+                                "Why a found recipe shows no size");
+        return result;
+    }
+    const auto isProtected = [this](const FindingItem& item) {
+        return m_protectedFolders.contains(lastComponent(item.url));
+    };
+    if (std::none_of(result.items.begin(), result.items.end(), isProtected))
+        return result;
+
+    SizeMeasurement measurement = SizeMeasurement::zero();
+    bool anyMeasured = false;
+    for (FindingItem& item : result.items) {
+        if (isProtected(item))
+            item = deniedItem(std::move(item));
+        if (!hasSize(item.status))
+            continue;
+        SizeMeasurement part;
+        part.logicalBytes = item.logicalBytes;
+        part.allocatedBytes = item.allocatedBytes;
+        part.itemCount = 1;
+        part.newestModification = item.modified;
+        part.oldestModification = item.modified;
+        measurement.add(part);
+        anyMeasured = true;
+    }
+    result.measurement = measurement;
+    result.status = anyMeasured ? MeasurementStatus::partial : MeasurementStatus::accessDenied;
+    return result;
+}
+
+} // namespace korvane
