@@ -114,6 +114,54 @@ std::string rowSymbol(const BudgetRule& rule)
     return rule.isEnabled ? "bell" : "bell.slash";
 }
 
+std::string freeSpaceDropSettingTitle()
+{
+    return localized("Warn me when free space drops quickly",
+                     "Settings: the switch of the sudden free-space drop warning");
+}
+
+std::optional<std::string> freeSpaceDropDeliveryNote(PermissionStatus status)
+{
+    constexpr const char* comment = "Settings: why the free-space drop warning cannot appear";
+    switch (status) {
+    case PermissionStatus::granted:
+        return std::nullopt;
+    case PermissionStatus::notGranted:
+    case PermissionStatus::denied:
+        return localized("Notifications for Korvane are off in System Settings, so this warning "
+                         "can't appear.",
+                         comment);
+    case PermissionStatus::notRequested:
+    case PermissionStatus::unknown:
+        return localized("Korvane can't show this warning until you allow its notifications.",
+                         comment);
+    }
+    return std::nullopt;
+}
+
+std::int64_t freeSpaceDropThresholdBytes(std::int64_t totalBytes)
+{
+    constexpr std::int64_t floor = 10'000'000'000;
+    // 5 % rounded half away from zero, without overflow for any capacity.
+    const std::int64_t share = totalBytes / 20 + ((totalBytes % 20) * 2 >= 20 ? 1 : 0);
+    return std::max(floor, share);
+}
+
+std::string freeSpaceDropThresholdText(std::int64_t totalBytes)
+{
+    return localized("When free space falls by %@ or more within a day. At most one warning a "
+                     "day. Korvane's own cleanups never set it off.",
+                     "Settings: when the free-space drop warning appears",
+                     {ByteFormat::string(freeSpaceDropThresholdBytes(totalBytes))});
+}
+
+std::optional<std::string> freeSpaceDropNoteRow(bool warns, PermissionStatus status)
+{
+    if (!warns)
+        return std::nullopt;
+    return freeSpaceDropDeliveryNote(status);
+}
+
 } // namespace korvane::app::AlertsSettingsPresentation
 
 namespace korvane::app::NotificationDeliveryNote {

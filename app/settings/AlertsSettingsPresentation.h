@@ -57,6 +57,17 @@ std::vector<MenuItem> menuItems(const BudgetRule& rule, const BudgetEvaluation* 
 // The row's symbol: "bell" while on, "bell.slash" while off.
 std::string rowSymbol(const BudgetRule& rule);
 
+// The sudden-drop warning's switch, its note and its footer.
+std::string freeSpaceDropSettingTitle();
+// None when notifications are allowed.
+std::optional<std::string> freeSpaceDropDeliveryNote(PermissionStatus status);
+// The drop that sets it off: the larger of 10 GB and 5 % of the volume's
+// capacity (0 when unknown), in a sentence.
+std::int64_t freeSpaceDropThresholdBytes(std::int64_t totalBytes);
+std::string freeSpaceDropThresholdText(std::int64_t totalBytes);
+// The note under the switch shows while the warning is on and the note has a text.
+std::optional<std::string> freeSpaceDropNoteRow(bool warns, PermissionStatus status);
+
 } // namespace korvane::app::AlertsSettingsPresentation
 
 namespace korvane::app::NotificationDeliveryNote {

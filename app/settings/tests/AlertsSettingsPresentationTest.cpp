@@ -4,6 +4,7 @@
 #include "text/ByteFormat.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvane::app {
 namespace {
@@ -119,6 +120,22 @@ TEST(AlertsSettingsPresentationTest, menuOffersSnoozeOnlyWhenExceeded)
               (std::vector<std::string>{"Edit\u2026", "Turn On", "Delete Alert"}));
     EXPECT_EQ(rowSymbol(on), "bell");
     EXPECT_EQ(rowSymbol(off), "bell.slash");
+}
+
+TEST(AlertsSettingsPresentationTest, suddenDropThresholdAndNote)
+{
+    EXPECT_EQ(freeSpaceDropThresholdBytes(0), 10 * GB);
+    EXPECT_EQ(freeSpaceDropThresholdBytes(1'000'000'000'000), 50 * GB);
+    EXPECT_EQ(freeSpaceDropThresholdBytes(150 * GB), 10 * GB);
+    EXPECT_EQ(freeSpaceDropThresholdBytes(400'000'000'010), 20'000'000'001); // 0.5 rounds up
+    EXPECT_EQ(freeSpaceDropThresholdBytes(std::numeric_limits<std::int64_t>::max()),
+              std::numeric_limits<std::int64_t>::max() / 20);
+    EXPECT_EQ(freeSpaceDropNoteRow(false, PermissionStatus::denied), std::nullopt);
+    EXPECT_EQ(freeSpaceDropNoteRow(true, PermissionStatus::granted), std::nullopt);
+    EXPECT_EQ(freeSpaceDropNoteRow(true, PermissionStatus::unknown),
+              "Korvane can't show this warning until you allow its notifications.");
+    EXPECT_EQ(NotificationDeliveryNote::actionTitle(PermissionStatus::unknown),
+              "Open Notification Settings");
 }
 
 TEST(NotificationDeliveryNoteTest, textsAndActionsByStatus)
