@@ -86,8 +86,8 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
         m_kind->addItem(q(title(kind)), q(rawValue(kind)));
     m_kind->setCurrentIndex(m_kind->findData(q(rawValue(m_state.kind))));
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (const auto kind =
-                BudgetEditorPresentation::kindChoice(m_kind->itemData(index).toString().toStdString()))
+        if (const auto kind = BudgetEditorPresentation::kindChoice(
+                m_kind->itemData(index).toString().toStdString()))
             m_state.kind = *kind;
         buildKindRows();
         updateSave();
@@ -183,7 +183,8 @@ void BudgetEditorSheet::buildKindRows()
         line->addWidget(limitField(true));
         line->addWidget(plainLabel(localized("GB", comment), 13));
         // The stepper moves within its range; a value typed outside it is kept.
-        for (const auto& [glyph, step] : {std::pair{"\u2212", -limitStep}, std::pair{"+", limitStep}}) {
+        for (const auto& [glyph, step] :
+             {std::pair{"\u2212", -limitStep}, std::pair{"+", limitStep}}) {
             auto* button = new QToolButton;
             button->setText(glyph);
             button->setObjectName(step < 0 ? "budgetEditor.limitDown" : "budgetEditor.limitUp");
@@ -209,7 +210,8 @@ void BudgetEditorSheet::buildKindRows()
         const int at = pattern.indexOf("%lld");
         days->setPrefix(pattern.left(at));
         days->setSuffix(pattern.mid(at + 4));
-        days->setValue(int(std::clamp(m_state.days, std::int64_t(INT32_MIN), std::int64_t(INT32_MAX))));
+        days->setValue(
+            int(std::clamp(m_state.days, std::int64_t(INT32_MIN), std::int64_t(INT32_MAX))));
         // Only the stepper changes the days.
         days->findChild<QLineEdit*>()->setReadOnly(true);
         connect(days, &QSpinBox::valueChanged, this, [this](int value) { m_state.days = value; });

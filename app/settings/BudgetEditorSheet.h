@@ -6,9 +6,9 @@
 
 #ifndef Q_MOC_RUN
 #include "cleanup/StorageFinding.h"
+#include "recipes/RuleStore.h"
 #include "records/BudgetRule.h"
 #include "records/PermissionStatus.h"
-#include "recipes/RuleStore.h"
 #include "settings/BudgetEditorPresentation.h"
 #endif
 

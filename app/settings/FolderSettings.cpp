@@ -85,9 +85,9 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         outer->addWidget(folder, 1);
         auto* remove = new QPushButton(q(localized("Remove", comment)));
         remove->setObjectName("folders.remove");
-        remove->setAccessibleName(q(localized("Stop keeping an eye on %@",
-                                              "VoiceOver: the button that stops watching a folder",
-                                              {row.name})));
+        remove->setAccessibleName(
+            q(localized("Stop keeping an eye on %@",
+                        "VoiceOver: the button that stops watching a folder", {row.name})));
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] {
             if (m_actions.stopKeepingAnEyeOn)
                 m_actions.stopKeepingAnEyeOn(id);
@@ -95,7 +95,8 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         outer->addWidget(remove);
         folders->addRow(line, 50);
     }
-    auto* add = new QPushButton(q(symbolGlyph("plus") + " " + localized("Add Folder\u2026", comment)));
+    auto* add =
+        new QPushButton(q(symbolGlyph("plus") + " " + localized("Add Folder\u2026", comment)));
     add->setObjectName("folders.add");
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_actions.addFolder)

@@ -19,7 +19,7 @@ namespace korvane::app {
 class FolderSettings : public SettingsForm {
 public:
     struct State {
-        std::vector<std::string> pinnedFolders;  // home-relative, in the order added
+        std::vector<std::string> pinnedFolders;   // home-relative, in the order added
         std::optional<FolderSizes> latestFolders; // of the most recent snapshot
         bool operator==(const State&) const = default;
     };

@@ -71,7 +71,8 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     segmentLine->setContentsMargins(0, 0, 0, 0);
     segmentLine->setSpacing(0);
     auto* group = new QButtonGroup(segments);
-    for (TextSize size : {TextSize::standard, TextSize::large, TextSize::larger, TextSize::largest}) {
+    for (TextSize size :
+         {TextSize::standard, TextSize::large, TextSize::larger, TextSize::largest}) {
         auto* button = new QPushButton(q(textSizeTitle(size)), segments);
         button->setCheckable(true);
         button->setChecked(size == state.textSize);
@@ -85,8 +86,9 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         });
     }
     general->addRow(controlRow(localized("Text Size", comment), segments));
-    general->addRow(helpText(localized(
-        "Makes all text in Korvane bigger. You can also press \u2318+ and \u2318\u2212.", comment)));
+    general->addRow(helpText(
+        localized("Makes all text in Korvane bigger. You can also press \u2318+ and \u2318\u2212.",
+                  comment)));
 
     auto* freeSpace = new QComboBox;
     for (const FreeSpaceOption& option : freeSpaceOptions())
@@ -104,12 +106,12 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         "minute.",
         comment)));
 
-    general->addRow(singleRow(switchControl(
-        localized("Open Korvane at login", comment),
-        state.openAtLogin == PermissionStatus::granted, "settings.openAtLogin", [this](bool on) {
-            if (m_actions.setOpensAtLogin)
-                m_actions.setOpensAtLogin(on);
-        })));
+    general->addRow(singleRow(switchControl(localized("Open Korvane at login", comment),
+                                            state.openAtLogin == PermissionStatus::granted,
+                                            "settings.openAtLogin", [this](bool on) {
+                                                if (m_actions.setOpensAtLogin)
+                                                    m_actions.setOpensAtLogin(on);
+                                            })));
     general->addRow(helpText(localized(
         "Starts Korvane after you sign in. While the menu-bar icon shows, Korvane keeps running "
         "quietly; its optional administrator helper starts only while an app is being "
@@ -122,13 +124,13 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
             if (m_actions.setShowsAppSizesInSpotlight)
                 m_actions.setShowsAppSizesInSpotlight(on);
         })));
-    general->addRow(helpText(
-        localized("Puts app names and sizes in your Mac's Spotlight, on this Mac only.",
-                  "Setting: what publishing app sizes to desktop search does")));
+    general->addRow(
+        helpText(localized("Puts app names and sizes in your Mac's Spotlight, on this Mac only.",
+                           "Setting: what publishing app sizes to desktop search does")));
 
-    general->addRow(singleRow(switchControl(localized("Show Korvane in the menu bar", comment),
-                                            state.showsMenuBarIcon, "settings.menuBarIcon",
-                                            [this](bool on) { changeMenuBarIcon(on, m_actions); })));
+    general->addRow(singleRow(switchControl(
+        localized("Show Korvane in the menu bar", comment), state.showsMenuBarIcon,
+        "settings.menuBarIcon", [this](bool on) { changeMenuBarIcon(on, m_actions); })));
     general->addRow(helpText(localized(
         "Korvane keeps running quietly while the icon shows. Quit it from the icon's menu.",
         comment)));
@@ -146,12 +148,12 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
             column->addWidget(updates);
 
     auto* privacy = section(localized("Privacy", comment));
-    privacy->addRow(singleRow(switchControl(localized("Send anonymous usage counts", comment),
-                                            state.usageCountsEnabled, "settings.usageCounts",
-                                            [this](bool on) {
-                                                if (m_actions.setUsageCountsEnabled)
-                                                    m_actions.setUsageCountsEnabled(on);
-                                            })));
+    privacy->addRow(
+        singleRow(switchControl(localized("Send anonymous usage counts", comment),
+                                state.usageCountsEnabled, "settings.usageCounts", [this](bool on) {
+                                    if (m_actions.setUsageCountsEnabled)
+                                        m_actions.setUsageCountsEnabled(on);
+                                })));
     privacy->addRow(helpText(localized(
         "Korvane sends anonymous counts (opened, first scan, days used) to help improve it. They "
         "never include your files, file names or anything that identifies you or your Mac.",
@@ -163,10 +165,11 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     about->addRow(controlRow(localized("Version", comment), version, "settings.version"));
     if (state.supportURL && state.supportURL->starts_with("https://")) {
-        auto* support = new LinkButton(localized("Support", comment), [this, url = *state.supportURL] {
-            if (m_actions.openURL)
-                m_actions.openURL(url);
-        });
+        auto* support =
+            new LinkButton(localized("Support", comment), [this, url = *state.supportURL] {
+                if (m_actions.openURL)
+                    m_actions.openURL(url);
+            });
         support->setObjectName("settings.support");
         about->addRow(singleRow(support));
     }

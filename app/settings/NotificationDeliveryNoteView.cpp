@@ -36,8 +36,9 @@ NotificationDeliveryNoteView::NotificationDeliveryNoteView(
     setAccessibleName(QString::fromStdString(text));
 }
 
-NotificationDeliveryNoteView* NotificationDeliveryNoteView::make(
-    PermissionStatus status, std::function<void(PermissionStatus)> setUp)
+NotificationDeliveryNoteView*
+NotificationDeliveryNoteView::make(PermissionStatus status,
+                                   std::function<void(PermissionStatus)> setUp)
 {
     if (!NotificationDeliveryNote::message(status))
         return nullptr;

@@ -234,7 +234,8 @@ void PermissionSetupSheet::build()
         stepsColumn->setContentsMargins(0, 0, 0, 0);
         stepsColumn->setSpacing(8);
         stepsColumn->addWidget(new InlineNotice(
-            InlineNotice::Style::information, localized("Turn on Korvane in System Settings", comment),
+            InlineNotice::Style::information,
+            localized("Turn on Korvane in System Settings", comment),
             localized("In Privacy & Security \u25B8 Full Disk Access, switch Korvane on. If it "
                       "isn't in the list, click + and choose Korvane. This window updates when "
                       "it's on; if it doesn't, quit and reopen Korvane.",

@@ -28,14 +28,14 @@ public:
     // buttons are disabled.
     using Done = std::function<void()>;
     struct Actions {
-        std::function<void(Done)> requestPermissions;          // "Allow All"
-        std::function<void(Done)> requestDownloadsAccess;      // "Allow…"
+        std::function<void(Done)> requestPermissions;     // "Allow All"
+        std::function<void(Done)> requestDownloadsAccess; // "Allow…"
         std::function<void(bool, Done)> setOpensAtLogin;
         std::function<void()> openFullDiskAccessSettings;
         std::function<void(const std::string& address, const std::string& pane)> openSystemSettings;
         std::function<void()> showApplicationInFileManager;
         std::function<void()> quitAndReopen;
-        std::function<void()> finish;         // "Not Now", "Done" and any dismissal
+        std::function<void()> finish;          // "Not Now", "Done" and any dismissal
         std::function<void()> pollPermissions; // reads the permissions into the model
     };
 

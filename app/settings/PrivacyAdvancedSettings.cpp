@@ -47,11 +47,11 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
 
     auto* privacy = section(localized("Privacy", comment));
     auto* fullDisk = plainLabel(title(state.permissions.fullDiskAccess), 13);
-    privacy->addRow(controlRow(localized("Full Disk Access", comment), fullDisk,
-                               "settings.fullDiskAccess"));
+    privacy->addRow(
+        controlRow(localized("Full Disk Access", comment), fullDisk, "settings.fullDiskAccess"));
     auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
-    privacy->addRow(controlRow(localized("Downloads folder", comment), downloads,
-                               "settings.downloadsAccess"));
+    privacy->addRow(
+        controlRow(localized("Downloads folder", comment), downloads, "settings.downloadsAccess"));
     auto* open = new QPushButton(q(localized("Privacy & Access\u2026", comment)));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {

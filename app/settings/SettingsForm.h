@@ -42,6 +42,6 @@ GroupedSection* section(const std::optional<std::string>& title,
                         const std::optional<std::string>& footer = std::nullopt);
 // A check box used as a switch, with its identifier.
 QCheckBox* switchControl(const std::string& title, bool on, const std::string& identifier,
-                               std::function<void(bool)> changed);
+                         std::function<void(bool)> changed);
 
 } // namespace korvane::app

@@ -41,12 +41,13 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
     constexpr const char* comment = "Alerts settings";
 
     // Storage Alerts
-    auto* alerts = section(
-        localized("Storage Alerts", comment),
-        localized("Alerts only notify you. Korvane never removes anything automatically.", comment));
+    auto* alerts =
+        section(localized("Storage Alerts", comment),
+                localized("Alerts only notify you. Korvane never removes anything automatically.",
+                          comment));
     alerts->setObjectName("settings.alerts");
-    auto* add = new QPushButton(q(symbolGlyph("plus") + " " +
-                                  localized("New Storage Alert\u2026", comment)));
+    auto* add = new QPushButton(
+        q(symbolGlyph("plus") + " " + localized("New Storage Alert\u2026", comment)));
     add->setObjectName("budgets.new");
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_actions.newAlert)
@@ -60,14 +61,14 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
     // Sudden drops
     auto* drops = section(localized("Sudden drops", comment),
                           freeSpaceDropThresholdText(state.volumeTotalBytes));
-    drops->addRow(singleRow(switchControl(freeSpaceDropSettingTitle(),
-                                          state.warnsAboutFreeSpaceDrops,
-                                          "settings.freeSpaceDrops", [this](bool on) {
-                                              if (m_actions.setWarnsAboutFreeSpaceDrops)
-                                                  m_actions.setWarnsAboutFreeSpaceDrops(on);
-                                          })));
-    if (const auto note = freeSpaceDropNoteRow(state.warnsAboutFreeSpaceDrops,
-                                               state.notifications)) {
+    drops->addRow(
+        singleRow(switchControl(freeSpaceDropSettingTitle(), state.warnsAboutFreeSpaceDrops,
+                                "settings.freeSpaceDrops", [this](bool on) {
+                                    if (m_actions.setWarnsAboutFreeSpaceDrops)
+                                        m_actions.setWarnsAboutFreeSpaceDrops(on);
+                                })));
+    if (const auto note =
+            freeSpaceDropNoteRow(state.warnsAboutFreeSpaceDrops, state.notifications)) {
         auto* row = new QWidget;
         row->setObjectName("settings.freeSpaceDropNote");
         auto* line = new QHBoxLayout(row);
@@ -136,10 +137,9 @@ QWidget* StorageAlertsSettings::alertRow(const BudgetRule& rule, const State& st
     texts->addWidget(summary);
     const BudgetEvaluation* evaluated = evaluation(rule, state.evaluations);
     if (evaluated) {
-        auto* status = plainLabel(
-            statusLine(evaluated->status, evaluated->currentBytes, statusLimit(rule),
-                       rule.snoozedUntil),
-            10);
+        auto* status = plainLabel(statusLine(evaluated->status, evaluated->currentBytes,
+                                             statusLimit(rule), rule.snoozedUntil),
+                                  10);
         status->setObjectName("budgets.status");
         setTextColor(status, evaluated->status == BudgetEvaluation::Status::exceeded
                                  ? Palette::amberText(a)
