@@ -151,8 +151,12 @@ void BudgetEditorSheet::buildKindRows()
 {
     using namespace BudgetEditorPresentation;
     while (QLayoutItem* item = m_kindLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the sheet now; deleted once the event that replaced it is over.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     m_limit = nullptr;
@@ -241,8 +245,12 @@ void BudgetEditorSheet::buildNotifyNote()
 {
     using namespace BudgetEditorPresentation;
     while (QLayoutItem* item = m_notifyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the sheet now; deleted once the event that replaced it is over.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     switch (notifyNote(m_state.notify, m_input.notifications, m_input.isNew)) {

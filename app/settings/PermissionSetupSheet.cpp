@@ -123,6 +123,7 @@ void PermissionSetupSheet::build()
         if (old) {
             m_layout->removeWidget(old);
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
     while (QLayoutItem* item = m_layout->takeAt(0))
