@@ -8,7 +8,9 @@
 #include "support/EnumText.h"
 #include "support/Log.h"
 
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace korvane::app {
 
@@ -63,7 +65,8 @@ std::optional<bool> storedBool(const UserDefaults& defaults, std::string_view ke
 } // namespace
 
 AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+    : QObject(parent)
+    , m_services(std::move(services))
 {
     // Step 1: the initial values are the members' own. The standard defaults
     // serve the preferences and the privacy setup until Demo Mode swaps the

@@ -84,6 +84,7 @@
 #include "store/LocalDataStatistics.h"
 #include "support/Date.h"
 #include "support/Json.h"
+#include "system/PrivilegedHelperAvailability.h"
 #include "timeline/HeroSummary.h"
 #include "timeline/OwnerGrowth.h"
 #include "timeline/SystemDataBreakdown.h"
@@ -120,8 +121,8 @@ public:
     struct PersistenceIssue {
         Uuid id;
         Date date;
-        std::string subject;    // completes "Korvane couldn't save or read ...", e.g. "your history"
-        std::string message;    // the sentence shown to the user
+        std::string subject; // completes "Korvane couldn't save or read ...", e.g. "your history"
+        std::string message; // the sentence shown to the user
         std::string diagnostic; // "<domain> · code <code> · <description>"
 
         bool operator==(const PersistenceIssue&) const = default;
@@ -159,17 +160,24 @@ public:
     const HistoryStores& stores() const { return m_stores; }
     StorageToolsModel& storageTools() const { return *m_storageTools; }
     DrivesModel& drives() const { return *m_drives; }
-    const std::shared_ptr<ApplicationControlling>& applicationControl() const { return m_applicationControl; }
+    const std::shared_ptr<ApplicationControlling>& applicationControl() const
+    {
+        return m_applicationControl;
+    }
     // Where the model's own preferences are read and written: the standard
     // defaults, or the emptied demo suite in Demo Mode.
     const std::shared_ptr<UserDefaults>& preferenceDefaults() const { return m_preferenceDefaults; }
     // Where the privacy setup remembers itself: the standard defaults, also in Demo Mode.
-    const std::shared_ptr<UserDefaults>& permissionSetupDefaults() const { return m_permissionSetupDefaults; }
+    const std::shared_ptr<UserDefaults>& permissionSetupDefaults() const
+    {
+        return m_permissionSetupDefaults;
+    }
     // The runner of the Trash outcome refresh, made on first use.
     SerialRefresh& trashRefresh();
 
     // --- Navigation ---
-    // application sizes are published to the desktop search; setShowsAppSizesInSpotlight is the settings action
+    // application sizes are published to the desktop search; setShowsAppSizesInSpotlight is the
+    // settings action
     bool showsAppSizesInSpotlight() const { return m_showsAppSizesInSpotlight; }
     void setShowsAppSizesInSpotlight(bool value);
     // the sidebar page; every assignment clears selectedDriveID
@@ -177,32 +185,63 @@ public:
     void setSelection(std::optional<SidebarItem> value);
     // the external drive whose page is shown instead of a sidebar page
     const std::optional<std::string>& selectedDriveID() const { return m_selectedDriveID; }
-    void setSelectedDriveID(std::optional<std::string> value) { assign(m_selectedDriveID, std::move(value), &AppModel::selectedDriveIDChanged); }
+    void setSelectedDriveID(std::optional<std::string> value)
+    {
+        assign(m_selectedDriveID, std::move(value), &AppModel::selectedDriveIDChanged);
+    }
     // detail pages over the selected page, last on top
     const std::vector<AppRoute>& path() const { return m_path; }
-    void setPath(std::vector<AppRoute> value) { assign(m_path, std::move(value), &AppModel::pathChanged); }
+    void setPath(std::vector<AppRoute> value)
+    {
+        assign(m_path, std::move(value), &AppModel::pathChanged);
+    }
     ActivityTab activityTab() const { return m_activityTab; }
-    void setActivityTab(ActivityTab value) { assign(m_activityTab, std::move(value), &AppModel::activityTabChanged); }
+    void setActivityTab(ActivityTab value)
+    {
+        assign(m_activityTab, std::move(value), &AppModel::activityTabChanged);
+    }
     SettingsTab settingsTab() const { return m_settingsTab; }
-    void setSettingsTab(SettingsTab value) { assign(m_settingsTab, std::move(value), &AppModel::settingsTabChanged); }
+    void setSettingsTab(SettingsTab value)
+    {
+        assign(m_settingsTab, std::move(value), &AppModel::settingsTabChanged);
+    }
     // every request to show the Settings window adds one
     int settingsOpenRequests() const { return m_settingsOpenRequests; }
-    void setSettingsOpenRequests(int value) { assignNotifying(m_settingsOpenRequests, std::move(value), &AppModel::settingsOpenRequestsChanged); }
+    void setSettingsOpenRequests(int value)
+    {
+        assignNotifying(m_settingsOpenRequests, std::move(value),
+                        &AppModel::settingsOpenRequestsChanged);
+    }
     // a request to show the Settings window waits; the main window clears it
     bool settingsOpenPending() const { return m_settingsOpenPending; }
-    void setSettingsOpenPending(bool value) { assign(m_settingsOpenPending, std::move(value), &AppModel::settingsOpenPendingChanged); }
+    void setSettingsOpenPending(bool value)
+    {
+        assign(m_settingsOpenPending, std::move(value), &AppModel::settingsOpenPendingChanged);
+    }
     // the record selected on the Cleanup History page
     const std::optional<std::string>& historySelection() const { return m_historySelection; }
-    void setHistorySelection(std::optional<std::string> value) { assign(m_historySelection, std::move(value), &AppModel::historySelectionChanged); }
+    void setHistorySelection(std::optional<std::string> value)
+    {
+        assign(m_historySelection, std::move(value), &AppModel::historySelectionChanged);
+    }
     // the search text of the Activity page's tabs
     const std::string& searchText() const { return m_searchText; }
-    void setSearchText(std::string value) { assign(m_searchText, std::move(value), &AppModel::searchTextChanged); }
+    void setSearchText(std::string value)
+    {
+        assign(m_searchText, std::move(value), &AppModel::searchTextChanged);
+    }
     // what the Storage Trends chart plots
     const TimelineMetric& trendsMetric() const { return m_trendsMetric; }
-    void setTrendsMetric(TimelineMetric value) { assign(m_trendsMetric, std::move(value), &AppModel::trendsMetricChanged); }
+    void setTrendsMetric(TimelineMetric value)
+    {
+        assign(m_trendsMetric, std::move(value), &AppModel::trendsMetricChanged);
+    }
     // an event the Activity page is asked to reveal
     const std::optional<std::string>& requestedEventID() const { return m_requestedEventID; }
-    void setRequestedEventID(std::optional<std::string> value) { assign(m_requestedEventID, std::move(value), &AppModel::requestedEventIDChanged); }
+    void setRequestedEventID(std::optional<std::string> value)
+    {
+        assign(m_requestedEventID, std::move(value), &AppModel::requestedEventIDChanged);
+    }
 
     // --- Preferences (mirrored into preferenceDefaults under their keys) ---
     // "KorvaneShowsRecoveryGuide"; written on every assignment
@@ -216,45 +255,88 @@ public:
     void setWarnsAboutFreeSpaceDrops(bool value);
     // read once at construction from the standard defaults; never written
     PlanSort planSort() const { return m_planSort; }
-    void setPlanSort(PlanSort value) { assign(m_planSort, std::move(value), &AppModel::planSortChanged); }
+    void setPlanSort(PlanSort value)
+    {
+        assign(m_planSort, std::move(value), &AppModel::planSortChanged);
+    }
 
     // --- Scanning ---
     // stored snapshots whose folder sizes are still being measured
     const std::set<std::int64_t>& foldersPending() const { return m_foldersPending; }
-    void setFoldersPending(std::set<std::int64_t> value) { assign(m_foldersPending, std::move(value), &AppModel::foldersPendingChanged); }
+    void setFoldersPending(std::set<std::int64_t> value)
+    {
+        assign(m_foldersPending, std::move(value), &AppModel::foldersPendingChanged);
+    }
     // the task delivering the folder sizes of each such snapshot
-    const std::map<std::int64_t, ModelTask>& pendingFolderTasks() const { return m_pendingFolderTasks; }
-    std::map<std::int64_t, ModelTask>& pendingFolderTasks() { return m_pendingFolderTasks; } // not observed
+    const std::map<std::int64_t, ModelTask>& pendingFolderTasks() const
+    {
+        return m_pendingFolderTasks;
+    }
+    std::map<std::int64_t, ModelTask>& pendingFolderTasks()
+    {
+        return m_pendingFolderTasks;
+    } // not observed
     // the stored history has been loaded
     bool isLoaded() const { return m_isLoaded; }
-    void setIsLoaded(bool value) { assign(m_isLoaded, std::move(value), &AppModel::isLoadedChanged); }
+    void setIsLoaded(bool value)
+    {
+        assign(m_isLoaded, std::move(value), &AppModel::isLoadedChanged);
+    }
     // why loading the history failed
     const std::optional<std::string>& loadError() const { return m_loadError; }
-    void setLoadError(std::optional<std::string> value) { assign(m_loadError, std::move(value), &AppModel::loadErrorChanged); }
+    void setLoadError(std::optional<std::string> value)
+    {
+        assign(m_loadError, std::move(value), &AppModel::loadErrorChanged);
+    }
     // what the scan status area shows
     const ScanState& scanState() const { return m_scanState; }
-    void setScanState(ScanState value) { assign(m_scanState, std::move(value), &AppModel::scanStateChanged); }
+    void setScanState(ScanState value)
+    {
+        assign(m_scanState, std::move(value), &AppModel::scanStateChanged);
+    }
     // the latest finished scan of this run
     const std::optional<ScanResult>& latestScan() const { return m_latestScan; }
-    void setLatestScan(std::optional<ScanResult> value) { assignNotifying(m_latestScan, std::move(value), &AppModel::latestScanChanged); }
+    void setLatestScan(std::optional<ScanResult> value)
+    {
+        assignNotifying(m_latestScan, std::move(value), &AppModel::latestScanChanged);
+    }
     // called when a scan finished, with whether it was an automatic check
     const std::function<void(bool)>& scanFinishedHandler() const { return m_scanFinishedHandler; }
-    void setScanFinishedHandler(std::function<void(bool)> value) { assignNotifying(m_scanFinishedHandler, std::move(value), &AppModel::scanFinishedHandlerChanged); }
+    void setScanFinishedHandler(std::function<void(bool)> value)
+    {
+        assignNotifying(m_scanFinishedHandler, std::move(value),
+                        &AppModel::scanFinishedHandlerChanged);
+    }
     // the goal chosen before the first scan
     const std::optional<FirstScanGoal>& firstScanGoal() const { return m_firstScanGoal; }
-    void setFirstScanGoal(std::optional<FirstScanGoal> value) { assign(m_firstScanGoal, std::move(value), &AppModel::firstScanGoalChanged); }
+    void setFirstScanGoal(std::optional<FirstScanGoal> value)
+    {
+        assign(m_firstScanGoal, std::move(value), &AppModel::firstScanGoalChanged);
+    }
     // the current or last scan's task
     const ModelTask& scanTask() const { return m_scanTask; }
-    void setScanTask(ModelTask value) { assignNotifying(m_scanTask, std::move(value), &AppModel::scanTaskChanged); }
+    void setScanTask(ModelTask value)
+    {
+        assignNotifying(m_scanTask, std::move(value), &AppModel::scanTaskChanged);
+    }
     // a fresh reading of the startup volume between scans
     const std::optional<VolumeReading>& volumeReading() const { return m_volumeReading; }
-    void setVolumeReading(std::optional<VolumeReading> value) { assign(m_volumeReading, std::move(value), &AppModel::volumeReadingChanged); }
+    void setVolumeReading(std::optional<VolumeReading> value)
+    {
+        assign(m_volumeReading, std::move(value), &AppModel::volumeReadingChanged);
+    }
     // the current scan was started by an automatic check
     bool isAutomaticScan() const { return m_isAutomaticScan; }
-    void setIsAutomaticScan(bool value) { assign(m_isAutomaticScan, std::move(value), &AppModel::isAutomaticScanChanged); }
+    void setIsAutomaticScan(bool value)
+    {
+        assign(m_isAutomaticScan, std::move(value), &AppModel::isAutomaticScanChanged);
+    }
     // the current scan; updates of any other change nothing
     const std::optional<Uuid>& currentScanID() const { return m_currentScanID; }
-    void setCurrentScanID(std::optional<Uuid> value) { assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged); }
+    void setCurrentScanID(std::optional<Uuid> value)
+    {
+        assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged);
+    }
 
     // --- History and derived data ---
     // stored snapshots, oldest first; every assignment empties systemDataCache
@@ -262,58 +344,115 @@ public:
     void setSnapshots(std::vector<StorageSnapshot> value);
     // breakdowns computed since snapshots was last assigned, by snapshot date
     const std::map<Date, SystemDataBreakdown>& systemDataCache() const { return m_systemDataCache; }
-    std::map<Date, SystemDataBreakdown>& systemDataCache() { return m_systemDataCache; } // not observed
+    std::map<Date, SystemDataBreakdown>& systemDataCache()
+    {
+        return m_systemDataCache;
+    } // not observed
     const std::vector<StorageFinding>& findings() const { return m_findings; }
-    void setFindings(std::vector<StorageFinding> value) { assign(m_findings, std::move(value), &AppModel::findingsChanged); }
+    void setFindings(std::vector<StorageFinding> value)
+    {
+        assign(m_findings, std::move(value), &AppModel::findingsChanged);
+    }
     const std::vector<OrphanAssessment>& orphanAssessments() const { return m_orphanAssessments; }
-    void setOrphanAssessments(std::vector<OrphanAssessment> value) { assign(m_orphanAssessments, std::move(value), &AppModel::orphanAssessmentsChanged); }
+    void setOrphanAssessments(std::vector<OrphanAssessment> value)
+    {
+        assign(m_orphanAssessments, std::move(value), &AppModel::orphanAssessmentsChanged);
+    }
     // the event list of the Activity page
     const std::vector<StorageEvent>& events() const { return m_events; }
-    void setEvents(std::vector<StorageEvent> value) { assign(m_events, std::move(value), &AppModel::eventsChanged); }
+    void setEvents(std::vector<StorageEvent> value)
+    {
+        assign(m_events, std::move(value), &AppModel::eventsChanged);
+    }
     // the headline of what changed
     const HeroSummary& hero() const { return m_hero; }
     void setHero(HeroSummary value) { assign(m_hero, std::move(value), &AppModel::heroChanged); }
     const std::vector<OwnerGrowth>& ownerGrowth() const { return m_ownerGrowth; }
-    void setOwnerGrowth(std::vector<OwnerGrowth> value) { assign(m_ownerGrowth, std::move(value), &AppModel::ownerGrowthChanged); }
+    void setOwnerGrowth(std::vector<OwnerGrowth> value)
+    {
+        assign(m_ownerGrowth, std::move(value), &AppModel::ownerGrowthChanged);
+    }
     // by recipe id
     const std::map<std::string, RuleHistory>& histories() const { return m_histories; }
-    void setHistories(std::map<std::string, RuleHistory> value) { assign(m_histories, std::move(value), &AppModel::historiesChanged); }
+    void setHistories(std::map<std::string, RuleHistory> value)
+    {
+        assign(m_histories, std::move(value), &AppModel::historiesChanged);
+    }
     const std::vector<OSUpdateRecord>& osUpdates() const { return m_osUpdates; }
-    void setOsUpdates(std::vector<OSUpdateRecord> value) { assign(m_osUpdates, std::move(value), &AppModel::osUpdatesChanged); }
+    void setOsUpdates(std::vector<OSUpdateRecord> value)
+    {
+        assign(m_osUpdates, std::move(value), &AppModel::osUpdatesChanged);
+    }
     // failed history reads and writes, oldest first
     const std::vector<PersistenceIssue>& persistenceIssues() const { return m_persistenceIssues; }
-    void setPersistenceIssues(std::vector<PersistenceIssue> value) { assign(m_persistenceIssues, std::move(value), &AppModel::persistenceIssuesChanged); }
+    void setPersistenceIssues(std::vector<PersistenceIssue> value)
+    {
+        assign(m_persistenceIssues, std::move(value), &AppModel::persistenceIssuesChanged);
+    }
     // the services' system facts, read at construction
     const SystemInfo& system() const { return m_system; }
-    void setSystem(SystemInfo value) { assign(m_system, std::move(value), &AppModel::systemChanged); }
+    void setSystem(SystemInfo value)
+    {
+        assign(m_system, std::move(value), &AppModel::systemChanged);
+    }
     const std::optional<LocalDataStatistics>& localData() const { return m_localData; }
-    void setLocalData(std::optional<LocalDataStatistics> value) { assign(m_localData, std::move(value), &AppModel::localDataChanged); }
+    void setLocalData(std::optional<LocalDataStatistics> value)
+    {
+        assign(m_localData, std::move(value), &AppModel::localDataChanged);
+    }
 
     // --- Plan ---
     const CleanupPlan& plan() const { return m_plan; }
     void setPlan(CleanupPlan value) { assign(m_plan, std::move(value), &AppModel::planChanged); }
     // action ids of the selected plan items
     const std::set<std::string>& planSelection() const { return m_planSelection; }
-    void setPlanSelection(std::set<std::string> value) { assign(m_planSelection, std::move(value), &AppModel::planSelectionChanged); }
+    void setPlanSelection(std::set<std::string> value)
+    {
+        assign(m_planSelection, std::move(value), &AppModel::planSelectionChanged);
+    }
     // chosen target ids by action id
-    const std::map<std::string, std::set<std::string>>& planTargetChoices() const { return m_planTargetChoices; }
-    void setPlanTargetChoices(std::map<std::string, std::set<std::string>> value) { assign(m_planTargetChoices, std::move(value), &AppModel::planTargetChoicesChanged); }
+    const std::map<std::string, std::set<std::string>>& planTargetChoices() const
+    {
+        return m_planTargetChoices;
+    }
+    void setPlanTargetChoices(std::map<std::string, std::set<std::string>> value)
+    {
+        assign(m_planTargetChoices, std::move(value), &AppModel::planTargetChoicesChanged);
+    }
     // eligible items of the previous plan
     const std::set<std::string>& knownPlanItems() const { return m_knownPlanItems; }
-    void setKnownPlanItems(std::set<std::string> value) { assign(m_knownPlanItems, std::move(value), &AppModel::knownPlanItemsChanged); }
+    void setKnownPlanItems(std::set<std::string> value)
+    {
+        assign(m_knownPlanItems, std::move(value), &AppModel::knownPlanItemsChanged);
+    }
 
     // --- Storage alerts, watches and records ---
     const std::vector<BudgetRule>& budgets() const { return m_budgets; }
-    void setBudgets(std::vector<BudgetRule> value) { assign(m_budgets, std::move(value), &AppModel::budgetsChanged); }
+    void setBudgets(std::vector<BudgetRule> value)
+    {
+        assign(m_budgets, std::move(value), &AppModel::budgetsChanged);
+    }
     const std::vector<BudgetEvaluation>& budgetEvaluations() const { return m_budgetEvaluations; }
-    void setBudgetEvaluations(std::vector<BudgetEvaluation> value) { assign(m_budgetEvaluations, std::move(value), &AppModel::budgetEvaluationsChanged); }
+    void setBudgetEvaluations(std::vector<BudgetEvaluation> value)
+    {
+        assign(m_budgetEvaluations, std::move(value), &AppModel::budgetEvaluationsChanged);
+    }
     // newest first
     const std::vector<BudgetViolation>& violations() const { return m_violations; }
-    void setViolations(std::vector<BudgetViolation> value) { assign(m_violations, std::move(value), &AppModel::violationsChanged); }
+    void setViolations(std::vector<BudgetViolation> value)
+    {
+        assign(m_violations, std::move(value), &AppModel::violationsChanged);
+    }
     const std::vector<RegrowthWatch>& watches() const { return m_watches; }
-    void setWatches(std::vector<RegrowthWatch> value) { assign(m_watches, std::move(value), &AppModel::watchesChanged); }
+    void setWatches(std::vector<RegrowthWatch> value)
+    {
+        assign(m_watches, std::move(value), &AppModel::watchesChanged);
+    }
     const std::vector<RegrowthFinding>& regrowth() const { return m_regrowth; }
-    void setRegrowth(std::vector<RegrowthFinding> value) { assign(m_regrowth, std::move(value), &AppModel::regrowthChanged); }
+    void setRegrowth(std::vector<RegrowthFinding> value)
+    {
+        assign(m_regrowth, std::move(value), &AppModel::regrowthChanged);
+    }
     // newest first; every assignment requests a Trash outcome refresh
     const std::vector<CleanupReceipt>& receipts() const { return m_receipts; }
     void setReceipts(std::vector<CleanupReceipt> value);
@@ -322,107 +461,261 @@ public:
     void setOperations(std::vector<OperationRecord> value);
     // receipts whose saving failed, shown until a save succeeds
     const std::vector<CleanupReceipt>& unsavedReceipts() const { return m_unsavedReceipts; }
-    void setUnsavedReceipts(std::vector<CleanupReceipt> value) { assign(m_unsavedReceipts, std::move(value), &AppModel::unsavedReceiptsChanged); }
+    void setUnsavedReceipts(std::vector<CleanupReceipt> value)
+    {
+        assign(m_unsavedReceipts, std::move(value), &AppModel::unsavedReceiptsChanged);
+    }
 
     // --- Permissions and privacy setup ---
     const PermissionState& permissions() const { return m_permissions; }
-    void setPermissions(PermissionState value) { assign(m_permissions, std::move(value), &AppModel::permissionsChanged); }
+    void setPermissions(PermissionState value)
+    {
+        assign(m_permissions, std::move(value), &AppModel::permissionsChanged);
+    }
+    // the administrator helper's state, once asked
+    const std::optional<PrivilegedHelperAvailability>& helperAvailability() const
+    {
+        return m_helperAvailability;
+    }
+    void setHelperAvailability(std::optional<PrivilegedHelperAvailability> value)
+    {
+        assign(m_helperAvailability, std::move(value), &AppModel::helperAvailabilityChanged);
+    }
     bool showingPermissionSetup() const { return m_showingPermissionSetup; }
-    void setShowingPermissionSetup(bool value) { assign(m_showingPermissionSetup, std::move(value), &AppModel::showingPermissionSetupChanged); }
+    void setShowingPermissionSetup(bool value)
+    {
+        assign(m_showingPermissionSetup, std::move(value),
+               &AppModel::showingPermissionSetupChanged);
+    }
     bool permissionSetupOfferedAtLaunch() const { return m_permissionSetupOfferedAtLaunch; }
-    void setPermissionSetupOfferedAtLaunch(bool value) { assign(m_permissionSetupOfferedAtLaunch, std::move(value), &AppModel::permissionSetupOfferedAtLaunchChanged); }
+    void setPermissionSetupOfferedAtLaunch(bool value)
+    {
+        assign(m_permissionSetupOfferedAtLaunch, std::move(value),
+               &AppModel::permissionSetupOfferedAtLaunchChanged);
+    }
     bool permissionSetupOpenedSettings() const { return m_permissionSetupOpenedSettings; }
-    void setPermissionSetupOpenedSettings(bool value) { assign(m_permissionSetupOpenedSettings, std::move(value), &AppModel::permissionSetupOpenedSettingsChanged); }
-    const std::optional<PermissionState>& permissionsWhenSetupOpened() const { return m_permissionsWhenSetupOpened; }
-    void setPermissionsWhenSetupOpened(std::optional<PermissionState> value) { assign(m_permissionsWhenSetupOpened, std::move(value), &AppModel::permissionsWhenSetupOpenedChanged); }
+    void setPermissionSetupOpenedSettings(bool value)
+    {
+        assign(m_permissionSetupOpenedSettings, std::move(value),
+               &AppModel::permissionSetupOpenedSettingsChanged);
+    }
+    const std::optional<PermissionState>& permissionsWhenSetupOpened() const
+    {
+        return m_permissionsWhenSetupOpened;
+    }
+    void setPermissionsWhenSetupOpened(std::optional<PermissionState> value)
+    {
+        assign(m_permissionsWhenSetupOpened, std::move(value),
+               &AppModel::permissionsWhenSetupOpenedChanged);
+    }
 
     // --- Apple Intelligence and snapshot thinning ---
     const std::optional<AppleIntelligenceFacts>& aiFacts() const { return m_aiFacts; }
-    void setAiFacts(std::optional<AppleIntelligenceFacts> value) { assign(m_aiFacts, std::move(value), &AppModel::aiFactsChanged); }
+    void setAiFacts(std::optional<AppleIntelligenceFacts> value)
+    {
+        assign(m_aiFacts, std::move(value), &AppModel::aiFactsChanged);
+    }
     bool isThinningSnapshots() const { return m_isThinningSnapshots; }
-    void setIsThinningSnapshots(bool value) { assign(m_isThinningSnapshots, std::move(value), &AppModel::isThinningSnapshotsChanged); }
-    const std::optional<std::string>& snapshotThinningMessage() const { return m_snapshotThinningMessage; }
-    void setSnapshotThinningMessage(std::optional<std::string> value) { assign(m_snapshotThinningMessage, std::move(value), &AppModel::snapshotThinningMessageChanged); }
+    void setIsThinningSnapshots(bool value)
+    {
+        assign(m_isThinningSnapshots, std::move(value), &AppModel::isThinningSnapshotsChanged);
+    }
+    const std::optional<std::string>& snapshotThinningMessage() const
+    {
+        return m_snapshotThinningMessage;
+    }
+    void setSnapshotThinningMessage(std::optional<std::string> value)
+    {
+        assign(m_snapshotThinningMessage, std::move(value),
+               &AppModel::snapshotThinningMessageChanged);
+    }
     const std::optional<AppleIntelligenceReport>& aiReport() const { return m_aiReport; }
-    void setAiReport(std::optional<AppleIntelligenceReport> value) { assign(m_aiReport, std::move(value), &AppModel::aiReportChanged); }
+    void setAiReport(std::optional<AppleIntelligenceReport> value)
+    {
+        assign(m_aiReport, std::move(value), &AppModel::aiReportChanged);
+    }
     const std::optional<AICleanupFlow>& aiCleanup() const { return m_aiCleanup; }
-    void setAiCleanup(std::optional<AICleanupFlow> value) { assignNotifying(m_aiCleanup, std::move(value), &AppModel::aiCleanupChanged); }
+    void setAiCleanup(std::optional<AICleanupFlow> value)
+    {
+        assignNotifying(m_aiCleanup, std::move(value), &AppModel::aiCleanupChanged);
+    }
     bool showingAIDetails() const { return m_showingAIDetails; }
-    void setShowingAIDetails(bool value) { assign(m_showingAIDetails, std::move(value), &AppModel::showingAIDetailsChanged); }
+    void setShowingAIDetails(bool value)
+    {
+        assign(m_showingAIDetails, std::move(value), &AppModel::showingAIDetailsChanged);
+    }
     const std::optional<ScanResult>& aiStorageScan() const { return m_aiStorageScan; }
-    void setAiStorageScan(std::optional<ScanResult> value) { assignNotifying(m_aiStorageScan, std::move(value), &AppModel::aiStorageScanChanged); }
+    void setAiStorageScan(std::optional<ScanResult> value)
+    {
+        assignNotifying(m_aiStorageScan, std::move(value), &AppModel::aiStorageScanChanged);
+    }
     // the running clean-up and the flow it belongs to
-    const std::optional<std::pair<Uuid, ModelTask>>& aiCleanupTask() const { return m_aiCleanupTask; }
-    void setAiCleanupTask(std::optional<std::pair<Uuid, ModelTask>> value) { assignNotifying(m_aiCleanupTask, std::move(value), &AppModel::aiCleanupTaskChanged); }
+    const std::optional<std::pair<Uuid, ModelTask>>& aiCleanupTask() const
+    {
+        return m_aiCleanupTask;
+    }
+    void setAiCleanupTask(std::optional<std::pair<Uuid, ModelTask>> value)
+    {
+        assignNotifying(m_aiCleanupTask, std::move(value), &AppModel::aiCleanupTaskChanged);
+    }
     const ModelTask& aiRefreshTask() const { return m_aiRefreshTask; }
-    void setAiRefreshTask(ModelTask value) { assignNotifying(m_aiRefreshTask, std::move(value), &AppModel::aiRefreshTaskChanged); }
+    void setAiRefreshTask(ModelTask value)
+    {
+        assignNotifying(m_aiRefreshTask, std::move(value), &AppModel::aiRefreshTaskChanged);
+    }
 
     // --- Recovery comparison ---
     const std::optional<RecoverySession>& pendingRecovery() const { return m_pendingRecovery; }
-    void setPendingRecovery(std::optional<RecoverySession> value) { assign(m_pendingRecovery, std::move(value), &AppModel::pendingRecoveryChanged); }
-    const std::optional<RecoveryComparison>& recoveryComparison() const { return m_recoveryComparison; }
-    void setRecoveryComparison(std::optional<RecoveryComparison> value) { assign(m_recoveryComparison, std::move(value), &AppModel::recoveryComparisonChanged); }
+    void setPendingRecovery(std::optional<RecoverySession> value)
+    {
+        assign(m_pendingRecovery, std::move(value), &AppModel::pendingRecoveryChanged);
+    }
+    const std::optional<RecoveryComparison>& recoveryComparison() const
+    {
+        return m_recoveryComparison;
+    }
+    void setRecoveryComparison(std::optional<RecoveryComparison> value)
+    {
+        assign(m_recoveryComparison, std::move(value), &AppModel::recoveryComparisonChanged);
+    }
 
     // --- Flows, drafts and messages ---
     const std::optional<CleanupFlow>& cleanupFlow() const { return m_cleanupFlow; }
-    void setCleanupFlow(std::optional<CleanupFlow> value) { assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged); }
+    void setCleanupFlow(std::optional<CleanupFlow> value)
+    {
+        assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged);
+    }
     const std::optional<BudgetDraft>& budgetDraft() const { return m_budgetDraft; }
-    void setBudgetDraft(std::optional<BudgetDraft> value) { assignNotifying(m_budgetDraft, std::move(value), &AppModel::budgetDraftChanged); }
+    void setBudgetDraft(std::optional<BudgetDraft> value)
+    {
+        assignNotifying(m_budgetDraft, std::move(value), &AppModel::budgetDraftChanged);
+    }
     const std::optional<std::string>& toast() const { return m_toast; }
-    void setToast(std::optional<std::string> value) { assign(m_toast, std::move(value), &AppModel::toastChanged); }
+    void setToast(std::optional<std::string> value)
+    {
+        assign(m_toast, std::move(value), &AppModel::toastChanged);
+    }
     // an error shown in an alert
     const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
-    void setErrorMessage(std::optional<std::string> value) { assign(m_errorMessage, std::move(value), &AppModel::errorMessageChanged); }
+    void setErrorMessage(std::optional<std::string> value)
+    {
+        assign(m_errorMessage, std::move(value), &AppModel::errorMessageChanged);
+    }
     const ModelTask& toastTask() const { return m_toastTask; }
-    void setToastTask(ModelTask value) { assignNotifying(m_toastTask, std::move(value), &AppModel::toastTaskChanged); }
+    void setToastTask(ModelTask value)
+    {
+        assignNotifying(m_toastTask, std::move(value), &AppModel::toastTaskChanged);
+    }
     const std::set<std::string>& itemsWaitingForQuit() const { return m_itemsWaitingForQuit; }
-    void setItemsWaitingForQuit(std::set<std::string> value) { assign(m_itemsWaitingForQuit, std::move(value), &AppModel::itemsWaitingForQuitChanged); }
+    void setItemsWaitingForQuit(std::set<std::string> value)
+    {
+        assign(m_itemsWaitingForQuit, std::move(value), &AppModel::itemsWaitingForQuitChanged);
+    }
     const std::set<std::string>& quittingItemIDs() const { return m_quittingItemIDs; }
-    void setQuittingItemIDs(std::set<std::string> value) { assign(m_quittingItemIDs, std::move(value), &AppModel::quittingItemIDsChanged); }
+    void setQuittingItemIDs(std::set<std::string> value)
+    {
+        assign(m_quittingItemIDs, std::move(value), &AppModel::quittingItemIDsChanged);
+    }
     bool isStartingToWatch() const { return m_isStartingToWatch; }
-    void setIsStartingToWatch(bool value) { assign(m_isStartingToWatch, std::move(value), &AppModel::isStartingToWatchChanged); }
+    void setIsStartingToWatch(bool value)
+    {
+        assign(m_isStartingToWatch, std::move(value), &AppModel::isStartingToWatchChanged);
+    }
 
     // --- Automatic checks and energy ---
     bool automaticCheckWaiting() const { return m_automaticCheckWaiting; }
-    void setAutomaticCheckWaiting(bool value) { assign(m_automaticCheckWaiting, std::move(value), &AppModel::automaticCheckWaitingChanged); }
+    void setAutomaticCheckWaiting(bool value)
+    {
+        assign(m_automaticCheckWaiting, std::move(value), &AppModel::automaticCheckWaitingChanged);
+    }
     ScanKind waitingCheckKind() const { return m_waitingCheckKind; }
-    void setWaitingCheckKind(ScanKind value) { assign(m_waitingCheckKind, std::move(value), &AppModel::waitingCheckKindChanged); }
+    void setWaitingCheckKind(ScanKind value)
+    {
+        assign(m_waitingCheckKind, std::move(value), &AppModel::waitingCheckKindChanged);
+    }
     // replaceable source of the energy conditions
     const std::function<EnergyConditions()>& energyConditions() const { return m_energyConditions; }
-    void setEnergyConditions(std::function<EnergyConditions()> value) { assignNotifying(m_energyConditions, std::move(value), &AppModel::energyConditionsChanged); }
-    const std::vector<QMetaObject::Connection>& energyObservers() const { return m_energyObservers; }
-    std::vector<QMetaObject::Connection>& energyObservers() { return m_energyObservers; } // not observed
+    void setEnergyConditions(std::function<EnergyConditions()> value)
+    {
+        assignNotifying(m_energyConditions, std::move(value), &AppModel::energyConditionsChanged);
+    }
+    const std::vector<QMetaObject::Connection>& energyObservers() const
+    {
+        return m_energyObservers;
+    }
+    std::vector<QMetaObject::Connection>& energyObservers()
+    {
+        return m_energyObservers;
+    } // not observed
 
     // --- Applications check ---
     bool measuringAppsAfterScan() const { return m_measuringAppsAfterScan; }
-    void setMeasuringAppsAfterScan(bool value) { assign(m_measuringAppsAfterScan, std::move(value), &AppModel::measuringAppsAfterScanChanged); }
+    void setMeasuringAppsAfterScan(bool value)
+    {
+        assign(m_measuringAppsAfterScan, std::move(value),
+               &AppModel::measuringAppsAfterScanChanged);
+    }
     bool isCheckingApps() const { return m_isCheckingApps; }
-    void setIsCheckingApps(bool value) { assign(m_isCheckingApps, std::move(value), &AppModel::isCheckingAppsChanged); }
+    void setIsCheckingApps(bool value)
+    {
+        assign(m_isCheckingApps, std::move(value), &AppModel::isCheckingAppsChanged);
+    }
 
     // --- Windows and lifecycle ---
     bool windowShowsSheet() const { return m_windowShowsSheet; }
-    void setWindowShowsSheet(bool value) { assign(m_windowShowsSheet, std::move(value), &AppModel::windowShowsSheetChanged); }
+    void setWindowShowsSheet(bool value)
+    {
+        assign(m_windowShowsSheet, std::move(value), &AppModel::windowShowsSheetChanged);
+    }
     const std::vector<QMetaObject::Connection>& sheetObservers() const { return m_sheetObservers; }
-    std::vector<QMetaObject::Connection>& sheetObservers() { return m_sheetObservers; } // not observed
+    std::vector<QMetaObject::Connection>& sheetObservers()
+    {
+        return m_sheetObservers;
+    } // not observed
     // the start-up task
     const ModelTask& startup() const { return m_startup; }
-    void setStartup(ModelTask value) { assignNotifying(m_startup, std::move(value), &AppModel::startupChanged); }
+    void setStartup(ModelTask value)
+    {
+        assignNotifying(m_startup, std::move(value), &AppModel::startupChanged);
+    }
     int startupRuns() const { return m_startupRuns; }
-    void setStartupRuns(int value) { assignNotifying(m_startupRuns, std::move(value), &AppModel::startupRunsChanged); }
+    void setStartupRuns(int value)
+    {
+        assignNotifying(m_startupRuns, std::move(value), &AppModel::startupRunsChanged);
+    }
     bool windowTasksDone() const { return m_windowTasksDone; }
-    void setWindowTasksDone(bool value) { assign(m_windowTasksDone, std::move(value), &AppModel::windowTasksDoneChanged); }
+    void setWindowTasksDone(bool value)
+    {
+        assign(m_windowTasksDone, std::move(value), &AppModel::windowTasksDoneChanged);
+    }
     bool isShutDown() const { return m_isShutDown; }
-    void setIsShutDown(bool value) { assign(m_isShutDown, std::move(value), &AppModel::isShutDownChanged); }
+    void setIsShutDown(bool value)
+    {
+        assign(m_isShutDown, std::move(value), &AppModel::isShutDownChanged);
+    }
     // replaceable test used by the Trash watch
     const std::function<bool()>& isMainWindowOpen() const { return m_isMainWindowOpen; }
-    void setIsMainWindowOpen(std::function<bool()> value) { assignNotifying(m_isMainWindowOpen, std::move(value), &AppModel::isMainWindowOpenChanged); }
+    void setIsMainWindowOpen(std::function<bool()> value)
+    {
+        assignNotifying(m_isMainWindowOpen, std::move(value), &AppModel::isMainWindowOpenChanged);
+    }
 
     // --- Trash watch ---
     // replaceable test whether a folder can be watched by file events
-    const std::function<bool(const std::string&)>& trashEventsAvailable() const { return m_trashEventsAvailable; }
-    void setTrashEventsAvailable(std::function<bool(const std::string&)> value) { assignNotifying(m_trashEventsAvailable, std::move(value), &AppModel::trashEventsAvailableChanged); }
+    const std::function<bool(const std::string&)>& trashEventsAvailable() const
+    {
+        return m_trashEventsAvailable;
+    }
+    void setTrashEventsAvailable(std::function<bool(const std::string&)> value)
+    {
+        assignNotifying(m_trashEventsAvailable, std::move(value),
+                        &AppModel::trashEventsAvailableChanged);
+    }
     bool trashWatchUsesEvents() const { return m_trashWatchUsesEvents; }
-    void setTrashWatchUsesEvents(bool value) { assign(m_trashWatchUsesEvents, std::move(value), &AppModel::trashWatchUsesEventsChanged); }
+    void setTrashWatchUsesEvents(bool value)
+    {
+        assign(m_trashWatchUsesEvents, std::move(value), &AppModel::trashWatchUsesEventsChanged);
+    }
 
     // --- Derived answers ---
     // A scan of this run, or a stored snapshot, exists; screens start quick
@@ -573,6 +866,7 @@ signals:
     void unsavedReceiptsChanged();
     // Permissions and privacy setup
     void permissionsChanged();
+    void helperAvailabilityChanged();
     void showingPermissionSetupChanged();
     void permissionSetupOfferedAtLaunchChanged();
     void permissionSetupOpenedSettingsChanged();
@@ -708,6 +1002,7 @@ private:
     std::vector<CleanupReceipt> m_unsavedReceipts{};
     // Permissions and privacy setup
     PermissionState m_permissions{PermissionState::initial()};
+    std::optional<PrivilegedHelperAvailability> m_helperAvailability{};
     bool m_showingPermissionSetup{false};
     bool m_permissionSetupOfferedAtLaunch{false};
     bool m_permissionSetupOpenedSettings{false};

@@ -1,10 +1,9 @@
 // Demo Mode's history: the scenario's records saved into the in-memory store
 // before the start reads them back, and the finished scan the start shows.
 
-#include "model/AppModel.h"
-
 #include "demo/DemoScanner.h"
 #include "demo/DemoWorld.h"
+#include "model/AppModel.h"
 
 namespace korvane::app {
 
@@ -13,49 +12,48 @@ QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScena
     const HistoryStores stores = m_stores;
     const bool accessLost = m_services.scenario == LaunchOptions::Scenario::accessLost;
     // One save after another, on a worker; the first failure stops the rest.
-    co_return co_await onWorkerThread([stores, scenario = std::move(scenario),
-                                       accessLost]() -> std::expected<void, ModelError> {
-        const auto snapshots =
-            accessLost ? scenario.snapshots(1.0, false) : scenario.snapshots(0, true);
-        for (const StorageSnapshot& snapshot : snapshots) {
-            if (auto saved = stores.snapshots->saveSnapshot(snapshot); !saved) {
-                return std::unexpected(ModelError::of(saved.error()));
+    co_return co_await onWorkerThread(
+        [stores, scenario = std::move(scenario), accessLost]() -> std::expected<void, ModelError> {
+            const auto snapshots =
+                accessLost ? scenario.snapshots(1.0, false) : scenario.snapshots(0, true);
+            for (const StorageSnapshot& snapshot : snapshots) {
+                if (auto saved = stores.snapshots->saveSnapshot(snapshot); !saved) {
+                    return std::unexpected(ModelError::of(saved.error()));
+                }
             }
-        }
-        for (const CleanupReceipt& receipt : scenario.receipts()) {
-            if (auto saved = stores.receipts->saveReceipt(receipt); !saved) {
-                return std::unexpected(ModelError::of(saved.error()));
+            for (const CleanupReceipt& receipt : scenario.receipts()) {
+                if (auto saved = stores.receipts->saveReceipt(receipt); !saved) {
+                    return std::unexpected(ModelError::of(saved.error()));
+                }
             }
-        }
-        for (const BudgetRule& budget : scenario.budgets()) {
-            if (auto saved = stores.budgets->saveBudget(budget); !saved) {
-                return std::unexpected(ModelError::of(saved.error()));
+            for (const BudgetRule& budget : scenario.budgets()) {
+                if (auto saved = stores.budgets->saveBudget(budget); !saved) {
+                    return std::unexpected(ModelError::of(saved.error()));
+                }
             }
-        }
-        for (const BudgetViolation& violation : scenario.violations()) {
-            if (auto saved = stores.budgets->saveViolation(violation); !saved) {
-                return std::unexpected(ModelError::of(saved.error()));
+            for (const BudgetViolation& violation : scenario.violations()) {
+                if (auto saved = stores.budgets->saveViolation(violation); !saved) {
+                    return std::unexpected(ModelError::of(saved.error()));
+                }
             }
-        }
-        for (const RegrowthWatch& watch : scenario.regrowthWatches()) {
-            if (auto saved = stores.watches->saveWatch(watch); !saved) {
-                return std::unexpected(ModelError::of(saved.error()));
+            for (const RegrowthWatch& watch : scenario.regrowthWatches()) {
+                if (auto saved = stores.watches->saveWatch(watch); !saved) {
+                    return std::unexpected(ModelError::of(saved.error()));
+                }
             }
-        }
-        return {};
-    });
+            return {};
+        });
 }
 
 void AppModel::setDemoLatestScan()
 {
     if (!m_services.demo || m_services.scenario == LaunchOptions::Scenario::empty ||
-        !m_services.world ||
-        !dynamic_cast<const DemoScanner*>(m_services.scanner.get())) {
+        !m_services.world || !dynamic_cast<const DemoScanner*>(m_services.scanner.get())) {
         return;
     }
-    setLatestScan(m_services.world->scanResult(ScanKind::demo,
-                                               m_services.demo->now().addingSeconds(-40),
-                                               m_permissions.enabledTiers(), true, m_pinnedFolders));
+    setLatestScan(
+        m_services.world->scanResult(ScanKind::demo, m_services.demo->now().addingSeconds(-40),
+                                     m_permissions.enabledTiers(), true, m_pinnedFolders));
 }
 
 } // namespace korvane::app

@@ -3,7 +3,6 @@
 // scans and record changes rebuild.
 
 #include "model/AppModel.h"
-
 #include "model/DrivesModel.h"
 #include "records/OperationRecordTexts.h"
 #include "support/CheckedNumber.h"
@@ -29,8 +28,8 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
     TaskGuard guard(this);
     // Removing the search items of uninstalled applications comes with the
     // desktop search companion.
-    auto reloaded = co_await onWorkerThread(
-        [store = m_stores.operations] { return store->operations(); });
+    auto reloaded =
+        co_await onWorkerThread([store = m_stores.operations] { return store->operations(); });
     if (!guard) {
         co_return;
     }
@@ -104,10 +103,10 @@ TimelineEngine AppModel::makeTimelineEngine() const
 void AppModel::rebuildEvents()
 {
     const TimelineEngine engine = makeTimelineEngine();
-    const EventSources sources{m_snapshots, m_receipts, m_osUpdates,
+    const EventSources sources{m_snapshots, m_receipts,   m_osUpdates,
                                m_watches,   m_violations, m_operations};
     const Date now = m_services.now ? m_services.now() : Date{};
-    setEvents(mergingDriveEvents(events(engine, sources, now)));
+    setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));
 }
 
 std::vector<StorageEvent> AppModel::mergingDriveEvents(std::vector<StorageEvent> list) const
@@ -118,7 +117,8 @@ std::vector<StorageEvent> AppModel::mergingDriveEvents(std::vector<StorageEvent>
     }
     list.insert(list.end(), std::make_move_iterator(drive.begin()),
                 std::make_move_iterator(drive.end()));
-    std::ranges::sort(list, [](const StorageEvent& a, const StorageEvent& b) { return a.date > b.date; });
+    std::ranges::sort(list,
+                      [](const StorageEvent& a, const StorageEvent& b) { return a.date > b.date; });
     return list;
 }
 

@@ -2,9 +2,9 @@
 // requests that open Settings or one application in Explore.
 
 #include "model/AppModel.h"
-
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
+#include "services/UserDefaults.h"
 
 #include <QTimer>
 
@@ -37,7 +37,8 @@ void AppModel::startObservingSheets(SheetEvents& events)
             if (!weak) {
                 return;
             }
-            const bool stillShown = source && source->anyWindowShowsSheet && source->anyWindowShowsSheet();
+            const bool stillShown =
+                source && source->anyWindowShowsSheet && source->anyWindowShowsSheet();
             weak->setWindowShowsSheet(stillShown);
         });
     }));
@@ -75,9 +76,7 @@ void AppModel::setShowsAppSizesInSpotlight(bool on)
     assign(m_showsAppSizesInSpotlight, on, &AppModel::showsAppSizesInSpotlightChanged);
     writePreference("KorvaneSpotlightAppSizes", on);
     // The stored applications mark goes, so the next after-scan check measures again.
-    if (auto removed = m_preferenceDefaults->remove("KorvaneSpotlightAppsMark"); !removed) {
-        (void)removed;
-    }
+    (void)m_preferenceDefaults->remove("KorvaneSpotlightAppsMark");
     // Publishing to the desktop search (and the measurement it may start)
     // comes with the search companion.
 }

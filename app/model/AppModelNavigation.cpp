@@ -2,7 +2,6 @@
 // that keep the page, its tab or tool and the detail path consistent.
 
 #include "model/AppModel.h"
-
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 
@@ -14,22 +13,28 @@ std::optional<SidebarEntry> AppModel::sidebarEntry() const
         return std::nullopt;
     }
     switch (*m_selection) {
-    case SidebarItem::today: return SidebarEntry::today;
+    case SidebarItem::today:
+        return SidebarEntry::today;
     case SidebarItem::explore:
         return m_storageTools->selection() == StorageToolSection::duplicates
                    ? SidebarEntry::duplicates
                    : SidebarEntry::explore;
     case SidebarItem::timeline:
         switch (m_activityTab) {
-        case ActivityTab::history: return SidebarEntry::timeline;
-        case ActivityTab::trends: return SidebarEntry::trends;
-        case ActivityTab::cleanups: return SidebarEntry::plan;
+        case ActivityTab::history:
+            return SidebarEntry::timeline;
+        case ActivityTab::trends:
+            return SidebarEntry::trends;
+        case ActivityTab::cleanups:
+            return SidebarEntry::plan;
         }
         return std::nullopt;
-    case SidebarItem::plan: return SidebarEntry::plan;
+    case SidebarItem::plan:
+        return SidebarEntry::plan;
     case SidebarItem::appleIntelligence:
     case SidebarItem::receipts:
-    case SidebarItem::trust: return std::nullopt;
+    case SidebarItem::trust:
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -50,9 +55,15 @@ std::string AppModel::sidebarTitle(SidebarItem item) const
 void AppModel::select(SidebarEntry entry)
 {
     switch (entry) {
-    case SidebarEntry::today: setSelection(SidebarItem::today); break;
-    case SidebarEntry::timeline: showActivity(ActivityTab::history); break;
-    case SidebarEntry::plan: setSelection(SidebarItem::plan); break;
+    case SidebarEntry::today:
+        setSelection(SidebarItem::today);
+        break;
+    case SidebarEntry::timeline:
+        showActivity(ActivityTab::history);
+        break;
+    case SidebarEntry::plan:
+        setSelection(SidebarItem::plan);
+        break;
     case SidebarEntry::explore:
         if (m_storageTools->selection() == StorageToolSection::duplicates) {
             m_storageTools->selectTool(StorageToolSection::map);
@@ -63,7 +74,9 @@ void AppModel::select(SidebarEntry entry)
         m_storageTools->selectTool(StorageToolSection::duplicates);
         setSelection(SidebarItem::explore);
         break;
-    case SidebarEntry::trends: showActivity(ActivityTab::trends); break;
+    case SidebarEntry::trends:
+        showActivity(ActivityTab::trends);
+        break;
     }
     setPath({});
 }
@@ -100,12 +113,16 @@ void AppModel::finishFirstScanGoal(bool navigate)
         return;
     }
     switch (goal) {
-    case FirstScanGoal::freeUpSpace: select(SidebarEntry::plan); break;
+    case FirstScanGoal::freeUpSpace:
+        select(SidebarEntry::plan);
+        break;
     case FirstScanGoal::findWhatsUsingSpace:
         m_storageTools->selectTool(StorageToolSection::map);
         select(SidebarEntry::explore);
         break;
-    case FirstScanGoal::trackGrowth: select(SidebarEntry::timeline); break;
+    case FirstScanGoal::trackGrowth:
+        select(SidebarEntry::timeline);
+        break;
     }
 }
 

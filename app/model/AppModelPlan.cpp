@@ -2,9 +2,8 @@
 // the user's target choices applied, the selection, and the start of a
 // clean-up review.
 
-#include "model/AppModel.h"
-
 #include "cleanup/CleanupPlanner.h"
+#include "model/AppModel.h"
 #include "support/CheckedNumber.h"
 
 #include <algorithm>
@@ -93,8 +92,9 @@ void AppModel::setTarget(const std::string& targetID, bool chosen, const std::st
     if (item == m_plan.items.end() || !item->action.letsUserChooseItems()) {
         return;
     }
-    const bool offered = std::ranges::any_of(
-        item->action.offeredTargets, [&](const FindingItem& target) { return target.id() == targetID; });
+    const bool offered =
+        std::ranges::any_of(item->action.offeredTargets,
+                            [&](const FindingItem& target) { return target.id() == targetID; });
     if (!offered) {
         return;
     }
@@ -138,8 +138,8 @@ std::int64_t AppModel::selectedPlanBytes() const
 
 std::optional<StorageFinding> AppModel::finding(const std::string& id) const
 {
-    const auto found =
-        std::ranges::find_if(m_findings, [&](const StorageFinding& finding) { return finding.id == id; });
+    const auto found = std::ranges::find_if(
+        m_findings, [&](const StorageFinding& finding) { return finding.id == id; });
     return found == m_findings.end() ? std::nullopt : std::optional(*found);
 }
 

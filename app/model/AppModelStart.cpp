@@ -3,7 +3,6 @@
 // background activities.
 
 #include "model/AppModel.h"
-
 #include "model/DrivesModel.h"
 #include "support/Localized.h"
 #include "support/Log.h"
@@ -64,7 +63,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     const HistoryStores stores = m_stores;
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.snapshots->snapshots(std::nullopt); });
+        auto read =
+            co_await onWorkerThread([stores] { return stores.snapshots->snapshots(std::nullopt); });
         if (!guard.modelExists()) {
             co_return;
         }
@@ -114,11 +114,13 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         read ? setWatches(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.recovery->pendingRecoverySession(); });
+        auto read =
+            co_await onWorkerThread([stores] { return stores.recovery->pendingRecoverySession(); });
         if (!guard.modelExists()) {
             co_return;
         }
-        read ? setPendingRecovery(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+        read ? setPendingRecovery(std::move(read->value))
+             : void(failure = ModelError::of(read.error()));
     }
     if (failure) {
         setLoadError(failure->description);

@@ -23,11 +23,17 @@ QCoro::Task<> AppModel::reloadLocalDataStatistics()
     co_return;
 }
 
-void AppModel::startTrashWatch() {}
+void AppModel::startTrashWatch()
+{
+}
 
-void AppModel::startScheduledChecks() {}
+void AppModel::startScheduledChecks()
+{
+}
 
-void AppModel::startEnergyObservers() {}
+void AppModel::startEnergyObservers()
+{
+}
 
 QCoro::Task<> AppModel::runAutomaticCheck(ScanKind /*kind*/, bool /*ignoresRecentScan*/)
 {

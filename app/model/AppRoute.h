@@ -37,7 +37,10 @@ struct AppRoute {
     static AppRoute game(std::string id) { return {Kind::game, std::move(id)}; }
 
     // The Apple Intelligence recovery guide, which the Apple Intelligence pages push.
-    static AppRoute appleIntelligenceRecoveryGuide() { return guide("apple-intelligence-recovery"); }
+    static AppRoute appleIntelligenceRecoveryGuide()
+    {
+        return guide("apple-intelligence-recovery");
+    }
 
     bool operator==(const AppRoute&) const = default;
 };

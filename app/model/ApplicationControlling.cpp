@@ -28,15 +28,20 @@ std::optional<std::string> LiveApplicationControl::localizedName(const std::stri
     return std::nullopt;
 }
 
-void LiveApplicationControl::terminate(const std::string&) {}
+void LiveApplicationControl::terminate(const std::string&)
+{
+}
 
-void LiveApplicationControl::forceTerminate(const std::string&) {}
+void LiveApplicationControl::forceTerminate(const std::string&)
+{
+}
 
 DemoApplicationControl::DemoApplicationControl(std::set<std::string> running,
                                                std::set<std::string> refusesToQuit,
                                                std::map<std::string, std::string> names)
-    : m_running(std::move(running)), m_refusesToQuit(std::move(refusesToQuit)),
-      m_names(std::move(names))
+    : m_running(std::move(running))
+    , m_refusesToQuit(std::move(refusesToQuit))
+    , m_names(std::move(names))
 {
 }
 

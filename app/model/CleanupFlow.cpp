@@ -19,8 +19,9 @@ CleanupFlow CleanupFlow::review(std::vector<PlanItem> items)
 std::vector<PlanItem> CleanupFlow::automaticItems() const
 {
     std::vector<PlanItem> result;
-    std::ranges::copy_if(items, std::back_inserter(result),
-                         [](const PlanItem& item) { return item.kind == PlanItem::Kind::automatic; });
+    std::ranges::copy_if(items, std::back_inserter(result), [](const PlanItem& item) {
+        return item.kind == PlanItem::Kind::automatic;
+    });
     return result;
 }
 

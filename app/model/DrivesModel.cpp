@@ -10,8 +10,10 @@ constexpr std::string_view includedDrivesKey = "KorvaneIncludedDrives";
 
 DrivesModel::DrivesModel(DriveServices services, bool isDemo,
                          std::shared_ptr<UserDefaults> preferences, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_isDemo(isDemo),
-      m_preferences(std::move(preferences))
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_isDemo(isDemo)
+    , m_preferences(std::move(preferences))
 {
     if (!m_preferences) {
         return;
@@ -53,7 +55,8 @@ QCoro::Task<> DrivesModel::start()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-    auto connected = co_await onWorkerThread([services = m_services] { return services.connected(); });
+    auto connected =
+        co_await onWorkerThread([services = m_services] { return services.connected(); });
     if (!guard) {
         co_return;
     }

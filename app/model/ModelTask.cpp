@@ -7,7 +7,9 @@
 
 namespace korvane::app {
 
-TaskGuard::TaskGuard(QObject* model, std::stop_token stop) : m_model(model), m_stop(std::move(stop))
+TaskGuard::TaskGuard(QObject* model, std::stop_token stop)
+    : m_model(model)
+    , m_stop(std::move(stop))
 {
 }
 

@@ -12,8 +12,8 @@
 //
 //   QCoro::Task<> AppModel::someRun(TaskGuard guard)
 //   {
-//       auto rows = co_await onWorkerThread([store = m_services.store] { return store->receipts(); });
-//       if (!guard) co_return;            // model gone, task cancelled or run replaced
+//       auto rows = co_await onWorkerThread([store = m_services.store] { return store->receipts();
+//       }); if (!guard) co_return;            // model gone, task cancelled or run replaced
 //       setReceipts(...);                 // only now may `this` be used
 //   }
 //
@@ -47,7 +47,10 @@ namespace korvane::app {
 // Guards keep the counter alive, so a guard outliving its model stays safe.
 class RunGeneration {
 public:
-    RunGeneration() : m_value(std::make_shared<std::uint64_t>(0)) {}
+    RunGeneration()
+        : m_value(std::make_shared<std::uint64_t>(0))
+    {
+    }
 
     // Starts a new run; guards taken for earlier runs no longer hold.
     std::uint64_t advance() { return ++*m_value; }
@@ -147,7 +150,10 @@ template <class Function> class WorkerAwaiter {
 public:
     using Result = std::invoke_result_t<Function&>;
 
-    explicit WorkerAwaiter(Function function) : m_function(std::move(function)) {}
+    explicit WorkerAwaiter(Function function)
+        : m_function(std::move(function))
+    {
+    }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting)

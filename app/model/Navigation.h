@@ -13,8 +13,9 @@ namespace korvane::app {
 
 enum class SidebarItem { today, explore, timeline, plan, appleIntelligence, receipts, trust };
 inline constexpr std::array<SidebarItem, 7> allSidebarItems{
-    SidebarItem::today,    SidebarItem::explore,  SidebarItem::timeline, SidebarItem::plan,
-    SidebarItem::appleIntelligence, SidebarItem::receipts, SidebarItem::trust};
+    SidebarItem::today, SidebarItem::explore,           SidebarItem::timeline,
+    SidebarItem::plan,  SidebarItem::appleIntelligence, SidebarItem::receipts,
+    SidebarItem::trust};
 std::string_view rawValue(SidebarItem item);
 // The page's own title ("Home", "Explore", ...).
 std::string title(SidebarItem item);

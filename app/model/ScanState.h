@@ -25,7 +25,10 @@ struct ScanState {
     {
         return {Phase::scanning, std::move(progress), kind, {}};
     }
-    static ScanState failed(std::string message) { return {Phase::failed, {}, ScanKind::quick, std::move(message)}; }
+    static ScanState failed(std::string message)
+    {
+        return {Phase::failed, {}, ScanKind::quick, std::move(message)};
+    }
     static ScanState interrupted() { return {Phase::interrupted, {}, ScanKind::quick, {}}; }
 
     bool isScanning() const { return phase == Phase::scanning; }

@@ -2,7 +2,8 @@
 
 namespace korvane::app {
 
-SerialRefresh::SerialRefresh(Job job) : m_state(std::make_shared<State>())
+SerialRefresh::SerialRefresh(Job job)
+    : m_state(std::make_shared<State>())
 {
     m_state->job = std::move(job);
 }
@@ -15,8 +16,8 @@ void SerialRefresh::request()
     }
     m_state->again = false;
     auto state = m_state;
-    ModelTask task = ModelTask::start(
-        [state](std::stop_token) -> QCoro::Task<> { co_await passes(state); });
+    ModelTask task =
+        ModelTask::start([state](std::stop_token) -> QCoro::Task<> { co_await passes(state); });
     // A job that ended without suspending leaves the runner idle.
     if (!task.isFinished()) {
         m_state->running = task;

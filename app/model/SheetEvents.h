@@ -6,7 +6,6 @@
 // answers whether any window of the application still shows a sheet.
 
 #include <QObject>
-
 #include <functional>
 
 namespace korvane::app {

@@ -17,7 +17,9 @@ void assignField(StorageToolsModel* model, T& field, T value, Signal changed)
 } // namespace
 
 StorageToolsModel::StorageToolsModel(bool isDemo, StorageToolsServices services, QObject* parent)
-    : QObject(parent), m_isDemo(isDemo), m_services(std::move(services))
+    : QObject(parent)
+    , m_isDemo(isDemo)
+    , m_services(std::move(services))
 {
 }
 
@@ -70,13 +72,14 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
     if (m_activeScan || !m_services.scanApplications) {
         return;
     }
-    const StorageToolScanOperation operation{Uuid::random(), StorageToolSection::applications, false};
+    const StorageToolScanOperation operation{Uuid::random(), StorageToolSection::applications,
+                                             false};
     setActiveScan(operation);
     TaskGuard guard(this);
     m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
         auto scan = m_services.scanApplications;
-        std::optional<ApplicationScanResult> result = co_await onWorkerThread(
-            [scan, stop]() -> std::optional<ApplicationScanResult> {
+        std::optional<ApplicationScanResult> result =
+            co_await onWorkerThread([scan, stop]() -> std::optional<ApplicationScanResult> {
                 try {
                     return scan(stop);
                 } catch (const CancellationError&) {

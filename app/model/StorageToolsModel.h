@@ -56,7 +56,10 @@ public:
 
     const std::string& applicationSearch() const { return m_applicationSearch; }
     void setApplicationSearch(std::string text);
-    const std::optional<std::string>& focusedApplicationID() const { return m_focusedApplicationID; }
+    const std::optional<std::string>& focusedApplicationID() const
+    {
+        return m_focusedApplicationID;
+    }
     void setFocusedApplicationID(std::optional<std::string> id);
 
     const std::optional<std::string>& errorMessage() const { return m_errorMessage; }

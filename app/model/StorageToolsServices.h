@@ -11,7 +11,6 @@
 #include "records/PermissionStatus.h"
 
 #include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
 #include <stop_token>

@@ -1,0 +1,237 @@
+#include "DemoFixtures.h"
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+using namespace demotest;
+
+class DemoScanResultTest : public DemoTest {
+protected:
+    static std::vector<std::string> ids(const ScanResult& scan)
+    {
+        std::vector<std::string> list;
+        for (const RuleScanResult& result : scan.ruleResults)
+            list.push_back(result.rule.id);
+        return list;
+    }
+};
+
+TEST_F(DemoScanResultTest, everyRecipeMeasuresAsTheSizeModelSaysNow)
+{
+    for (const bool games : {true, false}) {
+        DemoScenario demo = standardScenario();
+        demo.setHasGames(games);
+        const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
+        for (std::string_view id : DemoScenario::recipeOrder()) {
+            const RuleScanResult* result = scan.result(id);
+            ASSERT_NE(result, nullptr) << id;
+            EXPECT_EQ(result->measurement.allocatedBytes,
+                      DemoScenario::bytes(demo.gigabytes(id, 0)))
+                << id << (games ? "" : " without games");
+            std::int64_t logical = 0;
+            for (const FindingItem& item : result->items)
+                logical += item.logicalBytes;
+            if (id != "library.application-data")
+                EXPECT_EQ(result->measurement.logicalBytes, logical) << id;
+            EXPECT_EQ(result->measurement.itemCount,
+                      static_cast<std::int64_t>(result->items.size()));
+        }
+    }
+}
+
+TEST_F(DemoScanResultTest, resultsComeInTheDemoOrderWithTheComputedThreeLast)
+{
+    const DemoScenario demo = standardScenario();
+    const ScanResult scan = demo.scanResult(ScanKind::full, {}, 0, std::nullopt);
+    std::vector<std::string> expected(DemoScenario::recipeOrder().begin(),
+                                      DemoScenario::recipeOrder().end());
+    expected.insert(expected.end(),
+                    {"macos.local-snapshots", "macos.purgeable", "pellune.unclassified"});
+    EXPECT_EQ(ids(scan), expected);
+
+    const DemoScenario fewer(wednesdayNoon, rulesWithout({"xcode.archives", "macos.purgeable"}));
+    const ScanResult partial = fewer.scanResult(ScanKind::full, {}, 0, std::nullopt);
+    std::erase(expected, "xcode.archives");
+    std::erase(expected, "macos.purgeable");
+    EXPECT_EQ(ids(partial), expected);
+}
+
+TEST_F(DemoScanResultTest, scanFieldsDescribeTheFictionalMac)
+{
+    const DemoScenario demo = standardScenario();
+    const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
+    EXPECT_EQ(scan.kind, ScanKind::quick);
+    EXPECT_EQ(scan.startedAt, demo.now().addingSeconds(-40));
+    EXPECT_EQ(scan.finishedAt, demo.now().addingSeconds(-38));
+    EXPECT_EQ(scan.volume, demo.volume(0, 0));
+    EXPECT_EQ(scan.system, DemoScenario::systemInfo());
+    EXPECT_EQ(scan.enabledTiers, allTiers);
+    EXPECT_EQ(scan.localSnapshots, demo.systemFacts(allTiers, 0).localSnapshots);
+    EXPECT_EQ(scan.startupVolumes, (StartupVolumes{17'200'000'000, 4'600'000'000, 4'300'000'000}));
+    EXPECT_EQ(scan.trashBytes, 1'600'000'000);
+    EXPECT_FALSE(scan.trashIsPartial);
+    ASSERT_TRUE(scan.games);
+    EXPECT_EQ(scan.games->entries.size(), 6u);
+    EXPECT_TRUE(std::none_of(scan.games->entries.begin(), scan.games->entries.end(),
+                             [](const GameFacts::Entry& entry) { return entry.bytes; }));
+    EXPECT_FALSE(scan.wasCancelled);
+    EXPECT_FALSE(scan.folders);
+    EXPECT_FALSE(scan.pendingFolders);
+
+    const Date start = demo.date(3);
+    const ScanResult timed = demo.scanResult(ScanKind::scheduled, {}, 0, start);
+    EXPECT_EQ(timed.startedAt, start);
+    EXPECT_EQ(timed.finishedAt, start.addingSeconds(2));
+}
+
+TEST_F(DemoScanResultTest, removedItemsLeaveByIdentityOrByPath)
+{
+    const DemoScenario demo = standardScenario();
+    const auto runtimes = demo.items("xcode.simulator-runtimes");
+    ASSERT_EQ(runtimes.size(), 3u);
+    EXPECT_EQ(runtimes[0].id(), runtimes[0].url + "#5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+
+    const auto pip = demo.items("pip.cache");
+    const std::set<std::string> removed{runtimes[0].id(), runtimes[1].url, pip[0].url,
+                                        // a path with the wrong tool identifier takes nothing
+                                        runtimes[2].url + "#00000000-0000-0000-0000-000000000000"};
+    const ScanResult scan = demo.scanResult(ScanKind::quick, removed, 0, std::nullopt);
+
+    const RuleScanResult* left = scan.result("xcode.simulator-runtimes");
+    ASSERT_EQ(left->items.size(), 1u);
+    EXPECT_EQ(left->items[0].url, runtimes[2].url);
+    EXPECT_EQ(left->measurement.allocatedBytes, 9'600'000'000);
+    EXPECT_EQ(left->subjects, std::vector<std::string>{"iOS 27.0"});
+    EXPECT_EQ(left->status, MeasurementStatus::measured);
+
+    const RuleScanResult* gone = scan.result("pip.cache");
+    EXPECT_EQ(gone->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(gone->measurement, SizeMeasurement::zero());
+    EXPECT_TRUE(gone->items.empty());
+
+    // The application data keeps its games and test-harness bytes without
+    // any of its own items.
+    std::set<std::string> allData;
+    for (const FindingItem& item : demo.items("library.application-data"))
+        allData.insert(item.url);
+    const ScanResult withoutData = demo.scanResult(ScanKind::quick, allData, 0, std::nullopt);
+    const RuleScanResult* data = withoutData.result("library.application-data");
+    EXPECT_EQ(data->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(data->measurement.allocatedBytes, 79'400'000'000); // 9.8 + 69.6
+    EXPECT_EQ(data->measurement.itemCount, 0);
+}
+
+TEST_F(DemoScanResultTest, computedResultsExplainTheRestOfTheVolume)
+{
+    const DemoScenario demo = standardScenario();
+    const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
+    const VolumeStats volume = demo.volume(0, 0);
+
+    const RuleScanResult* snapshots = scan.result("macos.local-snapshots");
+    EXPECT_EQ(snapshots->status, MeasurementStatus::notMeasurable);
+    EXPECT_EQ(snapshots->measurement, SizeMeasurement::zero());
+    EXPECT_EQ(snapshots->subjects,
+              (std::vector<std::string>{"3 Time Machine snapshots", "1 system update snapshot"}));
+    EXPECT_TRUE(snapshots->note);
+
+    const RuleScanResult* purgeable = scan.result("macos.purgeable");
+    EXPECT_EQ(purgeable->status, MeasurementStatus::measured);
+    EXPECT_EQ(purgeable->measurement.allocatedBytes, 26'500'000'000);
+    EXPECT_EQ(purgeable->measurement.allocatedBytes,
+              volume.importantAvailableBytes - volume.availableBytes);
+
+    // Used space minus what the recipes measured, the purgeable estimate not
+    // counted as measured.
+    std::int64_t classified = 0;
+    for (std::string_view id : DemoScenario::recipeOrder())
+        classified += scan.result(id)->measurement.allocatedBytes;
+    const RuleScanResult* unclassified = scan.result("pellune.unclassified");
+    EXPECT_EQ(unclassified->measurement.allocatedBytes, volume.usedBytes() - classified);
+    EXPECT_EQ(unclassified->measurement.allocatedBytes, 477'010'000'000 - 334'210'000'000);
+    EXPECT_EQ(scan.classifiedBytes(), classified);
+
+    // A large enough freed count would make used space smaller than what the
+    // items still claim: the remainder stops at 0.
+    const ScanResult freed = demo.scanResult(ScanKind::quick, {}, 400'000'000'000, std::nullopt);
+    EXPECT_EQ(freed.result("pellune.unclassified")->measurement.allocatedBytes, 0);
+    EXPECT_EQ(freed.volume->availableBytes, volume.availableBytes + 400'000'000'000);
+
+    DemoScenario huge = standardScenario();
+    huge.setExtraSystemDataGigabytes(420);
+    EXPECT_EQ(huge.scanResult(ScanKind::quick, {}, 0, std::nullopt)
+                  .result("pellune.unclassified")
+                  ->measurement.allocatedBytes,
+              unclassified->measurement.allocatedBytes + 420'000'000'000);
+}
+
+TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
+{
+    const DemoScenario demo = standardScenario();
+    const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
+
+    const RuleScanResult* docker = scan.result("docker.desktop");
+    EXPECT_EQ(docker->measurement.logicalBytes, 64'000'000'000);
+    EXPECT_EQ(docker->measurement.allocatedBytes, 22'800'000'000);
+    for (const RuleScanResult& result : scan.ruleResults)
+        if (result.rule.id != "docker.desktop" && result.rule.probe != ProbeKind::localSnapshots &&
+            result.rule.probe != ProbeKind::purgeable &&
+            result.rule.probe != ProbeKind::unclassifiedRemainder)
+            EXPECT_FALSE(result.note) << result.rule.id;
+
+    const auto models = demo.items("apple-intelligence.models");
+    ASSERT_EQ(models.size(), 7u);
+    EXPECT_EQ(models[0].url,
+              "/System/Library/AssetsV2/com_apple_MobileAsset_UAF_FM_GenerativeModels");
+    EXPECT_EQ(models[0].label, "com_apple_MobileAsset_UAF_FM_GenerativeModels");
+    EXPECT_EQ(models[0].allocatedBytes, 7'200'000'000);
+    EXPECT_EQ(models[0].modified, demo.date(6));
+
+    const auto caches = demo.items("macos.app-caches");
+    const auto music = std::find_if(caches.begin(), caches.end(), [](const FindingItem& i) {
+        return i.label == "com.apple.Music";
+    });
+    ASSERT_NE(music, caches.end());
+    EXPECT_FALSE(music->isEligible);
+    EXPECT_EQ(scan.result("macos.app-caches")->measurement.allocatedBytes, 9'800'000'000);
+
+    const auto temporary = demo.items("macos.temporary-files");
+    EXPECT_EQ(temporary[0].url, "{tmp}/export-render-4K.mov");
+    EXPECT_EQ(temporary[0].label, "export-render-4K.mov");
+    EXPECT_EQ(demo.items("pip.cache")[0].url, "/Users/demo/Library/Caches/pip");
+    EXPECT_EQ(demo.items("xcode.derived-data")[0].modified, demo.now().addingSeconds(-17'280));
+
+    const auto runtimes = demo.items("xcode.simulator-runtimes");
+    EXPECT_EQ(runtimes[2].label, "iOS 27.0 (24A5260a)");
+    EXPECT_EQ(runtimes[2].lastUsed, demo.now().addingSeconds(-17'280));
+    EXPECT_EQ(runtimes[2].modified, demo.date(4));
+    EXPECT_EQ(runtimes[0].lastUsed, runtimes[0].modified);
+
+    const auto devices = demo.items("xcode.simulator-devices");
+    EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
+                            [](const FindingItem& i) { return i.isEligible; }),
+              2);
+    EXPECT_EQ(scan.result("xcode.simulator-devices")->subjects,
+              (std::vector<std::string>{"iPhone 17 Pro", "iPad Air", "iPhone 15", "iPhone SE"}));
+
+    const auto backups = demo.items("apple.device-backups");
+    ASSERT_EQ(backups.size(), 2u);
+    EXPECT_EQ(backups[0].label, "00008130-000A1B2C3D4E5F60");
+    EXPECT_EQ(backups[0].url, "/Users/demo/Library/Application Support/MobileSync/Backup/"
+                              "00008130-000A1B2C3D4E5F60");
+    ASSERT_TRUE(backups[0].deviceBackup);
+    EXPECT_EQ(backups[0].deviceBackup->deviceName, "Demo iPhone");
+    EXPECT_EQ(backups[0].deviceBackup->deviceID, "00008130-000A1B2C3D4E5F60");
+    EXPECT_EQ(backups[0].deviceBackup->lastBackupDate, demo.date(8));
+    EXPECT_EQ(backups[0].lastUsed, backups[0].modified);
+    EXPECT_EQ(backups[1].modified, demo.date(380));
+
+    for (std::string_view none : {"macos.update-downloads", "macos.purgeable", "unknown.recipe"})
+        EXPECT_TRUE(demo.items(none).empty()) << none;
+    EXPECT_EQ(scan.result("macos.update-downloads")->status, MeasurementStatus::notPresent);
+    EXPECT_TRUE(scan.result("macos.update-downloads")->subjects.empty());
+}
+
+} // namespace
+} // namespace korvane
