@@ -30,6 +30,7 @@ SettingsWindow::SettingsWindow(QWidget* parent)
 SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
     : SettingsWindow(parent)
 {
+    m_pages = tabs;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     m_tabs = new QTabWidget(this);
@@ -42,6 +43,7 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
                             13);
         static_cast<QLabel*>(drives)->setAlignment(Qt::AlignCenter);
     }
+    m_pages.drives = drives;
     const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
         {tabs.general, {"General", "gearshape"}},     {tabs.alerts, {"Alerts", "bell"}},
         {tabs.folders, {"Folders", "folder"}},        {drives, {"Drives", "externaldrive"}},

@@ -44,6 +44,8 @@ public:
     std::function<void(SettingsTab)> onTabChanged;
     bool hasTabs() const { return m_tabs != nullptr; }
     QTabWidget* tabWidget() const { return m_tabs; }
+    // The tabs' pages; all null in the window of a failed start.
+    const Tabs& pages() const { return m_pages; }
 
     // Shows the editor for a draft (replacing one that shows) or closes it.
     void showEditor(BudgetEditorSheet::Input input, BudgetEditorSheet::Actions actions);
@@ -58,6 +60,7 @@ private:
     SettingsWindow(QWidget* parent);
 
     QTabWidget* m_tabs = nullptr;
+    Tabs m_pages{};
     QPointer<BudgetEditorSheet> m_editor; // cleared when the sheet closes itself
     bool m_settingTab = false;
 };
