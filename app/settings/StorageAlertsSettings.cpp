@@ -152,6 +152,7 @@ QWidget* StorageAlertsSettings::alertRow(const BudgetRule& rule, const State& st
     menuButton->setText(q(symbolGlyph("ellipsis.circle")));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
     menuButton->setAccessibleName(
         q(localized("Storage alert actions", "VoiceOver: the menu of a storage alert's actions")));
     menuButton->setObjectName("budgets.actions");

@@ -85,3 +85,24 @@ TEST(PermissionSetupSheetTest, workingDisablesTheBottomBarAndEveryDismissalFinis
 
 } // namespace
 } // namespace korvane::app
+
+#include "settings/UsageCountsNotice.h"
+
+namespace korvane::app {
+namespace {
+
+TEST(UsageCountsNoticeTest, onlyTheTwoButtonsAnswerAndReturnMeansOK)
+{
+    std::vector<bool> answers;
+    UsageCountsNotice notice([&](bool enabled) { answers.push_back(enabled); });
+    notice.show();
+    QTest::keyClick(&notice, Qt::Key_Escape);
+    EXPECT_TRUE(notice.isVisible()) << "no dismissal without an answer";
+    EXPECT_TRUE(answers.empty());
+    QTest::keyClick(&notice, Qt::Key_Return);
+    notice.findChild<QPushButton*>("usageNotice.turnOff")->click();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+} // namespace
+} // namespace korvane::app

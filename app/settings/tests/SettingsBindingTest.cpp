@@ -4,6 +4,7 @@
 #include "services/UserDefaults.h"
 #include "settings/BudgetEditorSheet.h"
 #include "settings/GeneralSettings.h"
+#include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "store/LocalStore.h"
 #include "system/StaticPermissions.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace korvane::app {
@@ -130,6 +132,23 @@ TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
     EXPECT_EQ(f.standard->integerValue("KorvaneScheduleHours"), 0);
     settle();
     EXPECT_EQ(window->findChild<QComboBox*>("settings.schedule")->currentText(), "Off");
+}
+
+TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
+{
+    Fixture f;
+    f.model->setBudgets({alert()});
+    f.model->setPinnedFolders({"Pictures/Work"});
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    window->setTab(SettingsTab::folders);
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
+    const auto written = writeSettingsScreenshots(*window, f.folder.path().string());
+    ASSERT_TRUE(written) << written.error();
+    ASSERT_EQ(written->size(), 6u);
+    for (const std::string& path : *written)
+        EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+    EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
+    EXPECT_FALSE(writeSettingsScreenshots(*window, (f.folder.path() / "missing").string()));
 }
 
 TEST(SettingsBindingTest, withoutAModelOnlyTheSentence)
