@@ -4,6 +4,7 @@
 #include "services/UserDefaults.h"
 #include "settings/BudgetEditorSheet.h"
 #include "settings/GeneralSettings.h"
+#include "settings/PermissionSetupBinding.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "store/LocalStore.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -149,6 +152,29 @@ TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
         EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
     EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
     EXPECT_FALSE(writeSettingsScreenshots(*window, (f.folder.path() / "missing").string()));
+}
+
+TEST(PermissionSetupBindingTest, pollingReadsTheProviderIntoTheModelAndTheRowsFollow)
+{
+    Fixture f; // its provider answers the initial state
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    f.model->setPermissions(granted);
+    std::unique_ptr<PermissionSetupSheet> sheet(makePermissionSetupSheet(*f.model, {}));
+    EXPECT_TRUE(sheet->isPolling()) << "not in Demo Mode";
+    EXPECT_NE(sheet->findChild<QPushButton*>("setup.done"), nullptr);
+    // One poll: the provider's state (access missing) reaches the model and the sheet.
+    auto* timer = sheet->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    timer->setInterval(5);
+    QTest::qWait(80);
+    timer->stop();
+    settle();
+    EXPECT_EQ(f.model->permissions(), PermissionState{});
+    EXPECT_NE(sheet->findChild<QPushButton*>("setup.allowAll"), nullptr);
+    f.model->setPermissionSetupOpenedSettings(true);
+    settle();
+    EXPECT_NE(sheet->findChild<QWidget*>("setup.fullDiskAccessSteps"), nullptr);
 }
 
 TEST(SettingsBindingTest, withoutAModelOnlyTheSentence)
