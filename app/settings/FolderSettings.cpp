@@ -10,10 +10,6 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 constexpr const char* comment = "Folders settings";
 } // namespace
 
@@ -26,11 +22,7 @@ FolderSettings::FolderSettings(Actions actions, QWidget* parent)
 
 void FolderSettings::show(const State& state, bool now)
 {
-    auto build = [this, state](QVBoxLayout* column) { this->build(column, state); };
-    if (now)
-        rebuildNow(build);
-    else
-        rebuild(build);
+    present([this, state](QVBoxLayout* column) { build(column, state); }, now);
 }
 
 void FolderSettings::build(QVBoxLayout* column, const State& state)
@@ -59,7 +51,7 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         outer->setContentsMargins(16, 8, 16, 8);
         outer->setSpacing(12);
         auto* folder = new QWidget(line);
-        folder->setAccessibleName(q(row.accessibilityLabel(language)));
+        folder->setAccessibleName(qt(row.accessibilityLabel(language)));
         auto* inner = new QHBoxLayout(folder);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(12);
@@ -83,11 +75,11 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         setTextColor(size, Palette::secondaryText(a));
         inner->addWidget(size);
         outer->addWidget(folder, 1);
-        auto* remove = new QPushButton(q(localized("Remove", comment)));
+        auto* remove = new QPushButton(qt(localized("Remove", comment)));
         remove->setObjectName("folders.remove");
         remove->setAccessibleName(
-            q(localized("Stop keeping an eye on %@",
-                        "VoiceOver: the button that stops watching a folder", {row.name})));
+            qt(localized("Stop keeping an eye on %@",
+                         "VoiceOver: the button that stops watching a folder", {row.name})));
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] {
             if (m_actions.stopKeepingAnEyeOn)
                 m_actions.stopKeepingAnEyeOn(id);
@@ -96,7 +88,7 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         folders->addRow(line, 50);
     }
     auto* add =
-        new QPushButton(q(symbolGlyph("plus") + " " + localized("Add Folder\u2026", comment)));
+        new QPushButton(qt(symbolGlyph("plus") + " " + localized("Add Folder\u2026", comment)));
     add->setObjectName("folders.add");
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_actions.addFolder)

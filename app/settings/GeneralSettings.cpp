@@ -12,10 +12,6 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 constexpr const char* comment = "General settings";
 
 std::string textSizeTitle(TextSize size)
@@ -44,11 +40,7 @@ GeneralSettings::GeneralSettings(Actions actions, QWidget* parent)
 
 void GeneralSettings::show(const State& state, bool now)
 {
-    auto build = [this, state](QVBoxLayout* column) { this->build(column, state); };
-    if (now)
-        rebuildNow(build);
-    else
-        rebuild(build);
+    present([this, state](QVBoxLayout* column) { build(column, state); }, now);
 }
 
 void GeneralSettings::changeMenuBarIcon(bool on, const Actions& actions)
@@ -73,10 +65,10 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     auto* group = new QButtonGroup(segments);
     for (TextSize size :
          {TextSize::standard, TextSize::large, TextSize::larger, TextSize::largest}) {
-        auto* button = new QPushButton(q(textSizeTitle(size)), segments);
+        auto* button = new QPushButton(qt(textSizeTitle(size)), segments);
         button->setCheckable(true);
         button->setChecked(size == state.textSize);
-        button->setObjectName(q("settings.textSize." + textSizeTitle(size)));
+        button->setObjectName(qt("settings.textSize." + textSizeTitle(size)));
         group->addButton(button);
         segmentLine->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, size, current = state.textSize] {
@@ -92,8 +84,8 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
 
     auto* freeSpace = new QComboBox;
     for (const FreeSpaceOption& option : freeSpaceOptions())
-        freeSpace->addItem(q(option.title), q(option.tag));
-    freeSpace->setCurrentIndex(freeSpace->findData(q(state.freeSpaceShows)));
+        freeSpace->addItem(qt(option.title), qt(option.tag));
+    freeSpace->setCurrentIndex(freeSpace->findData(qt(state.freeSpaceShows)));
     connect(freeSpace, &QComboBox::activated, this, [this, freeSpace](int index) {
         if (m_actions.setFreeSpaceShows)
             m_actions.setFreeSpaceShows(freeSpace->itemData(index).toString().toStdString());
@@ -106,12 +98,18 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         "minute.",
         comment)));
 
-    general->addRow(singleRow(switchControl(localized("Open Korvane at login", comment),
-                                            state.openAtLogin == PermissionStatus::granted,
-                                            "settings.openAtLogin", [this](bool on) {
-                                                if (m_actions.setOpensAtLogin)
-                                                    m_actions.setOpensAtLogin(on);
-                                            })));
+    // The switch follows the login item's state, not the click: it moves
+    // when the model has read the new state (a refused change leaves it).
+    const bool opensAtLogin = state.openAtLogin == PermissionStatus::granted;
+    QCheckBox* login = switchControl(localized("Open Korvane at login", comment), opensAtLogin,
+                                     "settings.openAtLogin", {});
+    connect(login, &QCheckBox::toggled, this, [this, login, opensAtLogin](bool on) {
+        const QSignalBlocker block(login);
+        login->setChecked(opensAtLogin);
+        if (m_actions.setOpensAtLogin)
+            m_actions.setOpensAtLogin(on);
+    });
+    general->addRow(singleRow(login));
     general->addRow(helpText(localized(
         "Starts Korvane after you sign in. While the menu-bar icon shows, Korvane keeps running "
         "quietly; its optional administrator helper starts only while an app is being "
@@ -182,7 +180,7 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     auto* scanning = section(localized("Scanning", comment));
     auto* schedule = new QComboBox;
     for (const ScheduleOption& option : scheduleOptions())
-        schedule->addItem(q(option.title), QVariant::fromValue<qlonglong>(option.hours));
+        schedule->addItem(qt(option.title), QVariant::fromValue<qlonglong>(option.hours));
     const auto chosen = scheduleOptionIndex(state.scheduleHours);
     schedule->setCurrentIndex(chosen ? int(*chosen) : -1);
     connect(schedule, &QComboBox::activated, this,

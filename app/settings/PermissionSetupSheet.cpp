@@ -216,7 +216,11 @@ void PermissionSetupSheet::build()
     login->setObjectName("setup.openAtLogin");
     login->setAccessibleName(q(localized("Open at login", comment)));
     login->setChecked(permissions.openAtLogin == PermissionStatus::granted);
-    connect(login, &QCheckBox::toggled, this, [this](bool on) {
+    // On exactly when the login item is: the click only asks for the change.
+    const bool opensAtLogin = permissions.openAtLogin == PermissionStatus::granted;
+    connect(login, &QCheckBox::toggled, this, [this, login, opensAtLogin](bool on) {
+        const QSignalBlocker block(login);
+        login->setChecked(opensAtLogin);
         if (m_actions.setOpensAtLogin)
             runWorking([this, on](Done done) { m_actions.setOpensAtLogin(on, std::move(done)); });
     });

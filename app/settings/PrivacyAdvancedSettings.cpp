@@ -10,10 +10,6 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 constexpr const char* comment = "Advanced settings";
 } // namespace
 
@@ -26,11 +22,7 @@ PrivacyAdvancedSettings::PrivacyAdvancedSettings(Actions actions, QWidget* paren
 
 void PrivacyAdvancedSettings::show(const State& state, bool now)
 {
-    auto build = [this, state](QVBoxLayout* column) { this->build(column, state); };
-    if (now)
-        rebuildNow(build);
-    else
-        rebuild(build);
+    present([this, state](QVBoxLayout* column) { build(column, state); }, now);
 }
 
 void PrivacyAdvancedSettings::showEvent(QShowEvent* event)
@@ -52,7 +44,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
     privacy->addRow(
         controlRow(localized("Downloads folder", comment), downloads, "settings.downloadsAccess"));
-    auto* open = new QPushButton(q(localized("Privacy & Access\u2026", comment)));
+    auto* open = new QPushButton(qt(localized("Privacy & Access\u2026", comment)));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_actions.openPrivacyAccess)
@@ -94,9 +86,9 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
         for (const HelperButton& b : buttons) {
-            auto* button = new QPushButton(q(b.title));
+            auto* button = new QPushButton(qt(b.title));
             if (!b.identifier.empty())
-                button->setObjectName(q(b.identifier));
+                button->setObjectName(qt(b.identifier));
             connect(button, &QPushButton::clicked, this, [this, action = b.action] {
                 const auto& run = action == HelperAction::enable    ? m_actions.enableHelper
                                   : action == HelperAction::disable ? m_actions.disableHelper

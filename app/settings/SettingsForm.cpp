@@ -44,6 +44,14 @@ void SettingsForm::rebuild(std::function<void(QVBoxLayout*)> build)
     });
 }
 
+void SettingsForm::present(std::function<void(QVBoxLayout*)> build, bool now)
+{
+    if (now)
+        rebuildNow(std::move(build));
+    else
+        rebuild(std::move(build));
+}
+
 QLabel* helpText(const std::string& text)
 {
     auto* label = plainLabel(text, 10);

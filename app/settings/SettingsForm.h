@@ -24,11 +24,19 @@ protected:
     void rebuild(std::function<void(QVBoxLayout*)> build);
     // Builds at once: for the first state and for tests.
     void rebuildNow(std::function<void(QVBoxLayout*)> build);
+    // rebuildNow when `now`, else rebuild.
+    void present(std::function<void(QVBoxLayout*)> build, bool now);
 
 private:
     QWidget* m_content = nullptr;
     std::function<void(QVBoxLayout*)> m_pending;
 };
+
+// The UTF-8 text as a Qt string.
+inline QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 // A help text under the control it explains: 10 pt scaled, secondary colour,
 // wrapping onto as many lines as it needs.

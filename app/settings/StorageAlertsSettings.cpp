@@ -12,13 +12,6 @@
 
 namespace korvane::app {
 
-namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-} // namespace
-
 StorageAlertsSettings::StorageAlertsSettings(Actions actions, QWidget* parent)
     : SettingsForm(parent)
     , m_actions(std::move(actions))
@@ -28,11 +21,7 @@ StorageAlertsSettings::StorageAlertsSettings(Actions actions, QWidget* parent)
 
 void StorageAlertsSettings::show(const State& state, bool now)
 {
-    auto build = [this, state](QVBoxLayout* column) { this->build(column, state); };
-    if (now)
-        rebuildNow(build);
-    else
-        rebuild(build);
+    present([this, state](QVBoxLayout* column) { build(column, state); }, now);
 }
 
 void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
@@ -47,7 +36,7 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
                           comment));
     alerts->setObjectName("settings.alerts");
     auto* add = new QPushButton(
-        q(symbolGlyph("plus") + " " + localized("New Storage Alert\u2026", comment)));
+        qt(symbolGlyph("plus") + " " + localized("New Storage Alert\u2026", comment)));
     add->setObjectName("budgets.new");
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_actions.newAlert)
@@ -80,7 +69,7 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
         line->addWidget(text, 1);
         line->addSpacing(8);
         const PermissionStatus status = state.notifications;
-        auto* button = new QPushButton(q(NotificationDeliveryNote::actionTitle(status)));
+        auto* button = new QPushButton(qt(NotificationDeliveryNote::actionTitle(status)));
         connect(button, &QPushButton::clicked, this, [this, status] {
             if (m_actions.setUpNotifications)
                 m_actions.setUpNotifications(status);
@@ -123,7 +112,7 @@ QWidget* StorageAlertsSettings::alertRow(const BudgetRule& rule, const State& st
     line->setSpacing(12);
 
     auto* icon = plainLabel(symbolGlyph(rowSymbol(rule)), 13);
-    icon->setObjectName(q(rowSymbol(rule)));
+    icon->setObjectName(qt(rowSymbol(rule)));
     icon->setFixedWidth(18);
     icon->setAlignment(Qt::AlignCenter);
     setTextColor(icon, rule.isEnabled ? Palette::accentText(a) : Palette::secondaryText(a));
@@ -149,18 +138,18 @@ QWidget* StorageAlertsSettings::alertRow(const BudgetRule& rule, const State& st
     line->addLayout(texts, 1);
 
     auto* menuButton = new QToolButton(row);
-    menuButton->setText(q(symbolGlyph("ellipsis.circle")));
+    menuButton->setText(qt(symbolGlyph("ellipsis.circle")));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     menuButton->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
     menuButton->setAccessibleName(
-        q(localized("Storage alert actions", "VoiceOver: the menu of a storage alert's actions")));
+        qt(localized("Storage alert actions", "VoiceOver: the menu of a storage alert's actions")));
     menuButton->setObjectName("budgets.actions");
     auto* menu = new QMenu(menuButton);
     for (const MenuItem& item : menuItems(rule, evaluated)) {
         if (item.action == RowAction::delete_)
             menu->addSeparator();
-        QAction* action = menu->addAction(q(item.title));
+        QAction* action = menu->addAction(qt(item.title));
         connect(action, &QAction::triggered, this, [this, rule, kind = item.action] {
             switch (kind) {
             case RowAction::edit:

@@ -130,6 +130,23 @@ TEST(GeneralSettingsTest, menuBarIconOffOpensTheMainWindowFirst)
     EXPECT_EQ(calls, (std::vector<std::string>{"on"})) << "turning it on opens no window";
 }
 
+TEST(GeneralSettingsTest, theLoginSwitchFollowsThePermissionNotTheClick)
+{
+    std::vector<bool> asked;
+    GeneralSettings::Actions actions;
+    actions.setOpensAtLogin = [&](bool on) { asked.push_back(on); };
+    GeneralSettings tab(actions);
+    tab.show({}, true);
+    auto* login = tab.findChild<QCheckBox*>("settings.openAtLogin");
+    login->click();
+    EXPECT_EQ(asked, (std::vector<bool>{true}));
+    EXPECT_FALSE(login->isChecked()) << "a refused change leaves it off";
+    GeneralSettings::State granted;
+    granted.openAtLogin = PermissionStatus::granted;
+    tab.show(granted, true);
+    EXPECT_TRUE(tab.findChild<QCheckBox*>("settings.openAtLogin")->isChecked());
+}
+
 TEST(GeneralSettingsTest, scheduleAndTextSizeWriteOnlyChanges)
 {
     std::vector<std::int64_t> schedules;
