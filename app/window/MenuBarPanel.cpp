@@ -247,7 +247,7 @@ void MenuBarPanel::rebuild()
             }
             if (p.cleanUpShown) {
                 auto* content = twoSided(localized("Ready to clean up", "Menu-bar panel shortcut"),
-                                         *p.cleanUpShown + "  " + symbolGlyph("chevron.right"),
+                                         *p.cleanUpShown + "  " + windowGlyph("chevron.right"),
                                          m_content, Palette::accentText(a));
                 auto* button = rowButton(content, "menuBar.cleanUp", m_content);
                 button->setEnabled(m_actionsAllowed);

@@ -6,7 +6,8 @@
 //
 // For each scenario that changes the picture: the main window at every
 // sidebar page, the toolbar's scan menu, a toast and the menu-bar panel; once
-// the start-up failure window of a damaged history.
+// the start-up failure window of a damaged history; and the Settings window
+// on each tab.
 
 #include "components/Theme.h"
 #include "model/AppController.h"
@@ -14,6 +15,9 @@
 #include "model/ModelTask.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
+#include "settings/SettingsBinding.h"
+#include "settings/SettingsScreenshots.h"
+#include "settings/SettingsWindow.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarPanel.h"
 #include "window/RootView.h"
@@ -149,6 +153,20 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     settle(400);
     save(window, QString("main-%1-toast").arg(tag));
     model->setToast(std::nullopt);
+
+    if (everyPage) {
+        // The Settings window on each of its tabs.
+        SettingsWindow* settings = makeSettingsWindow(model, SettingsHost{});
+        const auto written = writeSettingsScreenshots(*settings, g_folder.toStdString());
+        if (!written) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *written)
+                std::printf("%s\n", path.c_str());
+        }
+        delete settings;
+    }
 
     MenuBarPanel::Source source;
     AppController* c = controller.get();
