@@ -15,12 +15,17 @@
 
 namespace korvane::app {
 
+class AppController;
 class AppModel;
 class RootView;
 
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    // Follows the controller: a new root for each model it starts, the
+    // failure view while it has none, with the failure view's actions going
+    // to the controller.
+    explicit MainWindow(AppController& controller, QWidget* parent = nullptr);
 
     // A new root view for `model` (the previous content goes away).
     RootView& showRoot(AppModel& model);
@@ -42,6 +47,10 @@ protected:
 
 private:
     void replaceContent(QWidget* content);
+    void followController();
+
+    AppController* m_controller = nullptr;
+    int m_shownGeneration = -1;
 };
 
 } // namespace korvane::app

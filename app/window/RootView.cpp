@@ -3,6 +3,7 @@
 #include "components/Components.h"
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
+#include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
@@ -420,6 +421,8 @@ void RootView::presentSheet(SheetKind kind)
     dialog->resize(560, 420);
     m_sheet = dialog;
     m_sheetKind = kind;
+    if (sheetEvents)
+        emit sheetEvents->sheetWillBegin();
     connect(dialog, &QDialog::finished, this, [this, kind] {
         if (m_closingSheet)
             return;
@@ -433,6 +436,8 @@ void RootView::presentSheet(SheetKind kind)
 
 void RootView::sheetClosed(SheetKind kind)
 {
+    if (sheetEvents)
+        emit sheetEvents->sheetDidEnd();
     // A dismissal writes the property back; the usage notice writes nothing.
     switch (kind) {
     case SheetKind::cleanup:

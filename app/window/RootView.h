@@ -31,6 +31,7 @@ namespace korvane::app {
 
 class AppModel;
 class ScanToolbarControl;
+class SheetEvents;
 class SidebarView;
 class StatusCluster;
 class ToastView;
@@ -51,6 +52,8 @@ public:
     std::function<void()> permissionSetupDismissed;
     // The stored "KorvaneFreeSpaceShows"; "freeNow" when unset.
     std::function<std::string()> freeSpaceShows;
+    // Told when a sheet begins and ends (the model follows it).
+    SheetEvents* sheetEvents = nullptr;
     // Starts the model's single start-up task (its history load); the root
     // calls it each time it comes on screen. Tests of the window alone
     // replace it.

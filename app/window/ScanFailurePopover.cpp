@@ -2,6 +2,7 @@
 
 #include "components/Components.h"
 #include "support/Localized.h"
+#include "window/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,8 +45,8 @@ ScanFailurePopover::ScanFailurePopover(const std::string& message, QWidget* pare
     setTextColor(note, Palette::secondaryText(a));
     column->addWidget(note);
     auto* row = new QHBoxLayout;
-    auto* privacy =
-        new QPushButton(q(localized("Privacy & Access", "Scan failure popover button")), this);
+    auto* privacy = new QPushButton(
+        q(buttonTitle(localized("Privacy & Access", "Scan failure popover button"))), this);
     privacy->setObjectName("toolbar.failurePrivacyAccess");
     privacy->setAutoDefault(false);
     auto* retry = new QPushButton(q(localized("Try Again", "Scan failure popover button")), this);

@@ -23,7 +23,7 @@ QString q(const std::string& text)
 QPushButton* footerButton(const std::string& symbol, const std::string& title,
                           const char* identifier, QWidget* parent)
 {
-    auto* button = new QPushButton(q(withSymbol(symbol, title)), parent);
+    auto* button = new QPushButton(q(buttonTitle(withSymbol(symbol, title))), parent);
     button->setObjectName(identifier);
     button->setFlat(true);
     button->setStyleSheet("text-align: left; padding: 2px 0px;");
@@ -71,6 +71,9 @@ SidebarFooter::SidebarFooter(QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QString("background: %1; border: none;").arg(Palette::cardBorder(a).name(QColor::HexArgb)));
     column->addWidget(divider);
 
     auto* privacy = footerButton("hand.raised", localized("Privacy & Access", "Sidebar button"),

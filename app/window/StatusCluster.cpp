@@ -73,7 +73,6 @@ StatusCluster::StatusCluster(QWidget* parent)
 {
     const Appearance a = currentAppearance();
     auto* stack = new QStackedLayout(this);
-    stack->setStackingMode(QStackedLayout::StackAll);
     stack->setContentsMargins(0, 0, 0, 0);
 
     // The width reserve: never drawn, never announced; only a minimum width.

@@ -1,5 +1,6 @@
 #include "window/RootView.h"
 
+#include "DemoModel.h"
 #include "WindowTestEnvironment.h"
 #include "model/AppModel.h"
 #include "services/UserDefaults.h"
@@ -21,28 +22,6 @@ namespace {
 
 using testing::find;
 
-// A Demo Mode model whose preferences live in a temporary folder.
-class DemoModel {
-public:
-    DemoModel()
-    {
-        auto recipes = RuleStore::bundled();
-        EXPECT_TRUE(recipes.has_value());
-        auto services =
-            AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
-        EXPECT_TRUE(services.has_value());
-        AppModel::Overrides overrides;
-        overrides.standardDefaults =
-            std::make_shared<UserDefaults>(m_dir.path().string(), "standard");
-        overrides.demoDefaults = std::make_shared<UserDefaults>(m_dir.path().string(), "demo");
-        model = std::make_unique<AppModel>(std::move(*services), overrides);
-    }
-    ~DemoModel() { drainWorkerJobs(); }
-
-    korvane::testing::TempDir m_dir;
-    std::unique_ptr<AppModel> model;
-};
-
 std::string detailTitle(RootView& root)
 {
     return find<QLabel>(&root, "detail.title")->text().toStdString();
@@ -50,7 +29,7 @@ std::string detailTitle(RootView& root)
 
 TEST(RootViewTest, loadsThenShowsTheSelectedPageAndFollowsTheModel)
 {
-    DemoModel demo;
+    testing::DemoModel demo;
     AppModel& model = *demo.model;
     MainWindow window;
     int starts = 0;
@@ -109,7 +88,7 @@ TEST(RootViewTest, loadsThenShowsTheSelectedPageAndFollowsTheModel)
 
 TEST(RootViewTest, toastAlertAndSettingsRequests)
 {
-    DemoModel demo;
+    testing::DemoModel demo;
     AppModel& model = *demo.model;
     model.setSettingsOpenPending(true);
     MainWindow window;
@@ -156,7 +135,7 @@ TEST(RootViewTest, toastAlertAndSettingsRequests)
 
 TEST(RootViewTest, sheetsFollowTheModelAndEveryDismissalIsReported)
 {
-    DemoModel demo;
+    testing::DemoModel demo;
     AppModel& model = *demo.model;
     MainWindow window;
     int dismissals = 0;
