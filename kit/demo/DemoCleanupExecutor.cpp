@@ -5,6 +5,7 @@
 #include "demo/internal/InertServices.h"
 #include "paths/PathText.h"
 #include "platform/XdgTrash.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
 #include <stdexcept>
@@ -87,7 +88,7 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         std::vector<std::string> removed;
         std::vector<std::pair<std::string, std::int64_t>> trashed;
         for (const FindingItem& target : action.targets) {
-            freed += target.allocatedBytes;
+            freed = saturatingAdd(freed, target.allocatedBytes);
             removed.push_back(target.id());
         }
         for (const FindingItem& target : action.targets)

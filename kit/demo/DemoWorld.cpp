@@ -1,6 +1,7 @@
 #include "demo/DemoWorld.h"
 
 #include "paths/PathText.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -51,9 +52,9 @@ void DemoWorld::record(const std::vector<std::string>& removed, std::int64_t fre
     m_removed.insert(removed.begin(), removed.end());
     if (!trashed.empty()) {
         for (const auto& [key, bytes] : trashed)
-            m_trash[key] += bytes;
+            m_trash[key] = saturatingAdd(m_trash[key], bytes);
     } else {
-        m_freedBytes += freed;
+        m_freedBytes = saturatingAdd(m_freedBytes, freed);
     }
 }
 
@@ -64,7 +65,7 @@ void DemoWorld::deleteFromTrash(const std::vector<std::string>& keys)
         const auto entry = m_trash.find(key);
         if (entry == m_trash.end())
             continue;
-        m_freedBytes += entry->second;
+        m_freedBytes = saturatingAdd(m_freedBytes, entry->second);
         m_trash.erase(entry);
     }
 }
