@@ -124,4 +124,90 @@ std::string infoButtonIdentifier(const std::optional<std::string>& title)
     return "info." + title.value_or("more");
 }
 
+double criticallyDampedSpring(double seconds, double response)
+{
+    if (!(seconds > 0))
+        return 0;
+    const double omega = 2 * M_PI / response;
+    return 1 - (1 + omega * seconds) * std::exp(-omega * seconds);
+}
+
+double smoothDisclosureShare(double progress)
+{
+    if (!(progress > 0))
+        return 0;
+    if (progress >= 1)
+        return 1;
+    constexpr double response = 0.3;
+    constexpr double run = smoothDisclosureMilliseconds / 1000.0;
+    return criticallyDampedSpring(progress * run, response) / criticallyDampedSpring(run, response);
+}
+
+FinishCheckFrame finishCheckFrame(double progress)
+{
+    const double p = std::clamp(progress, 0.0, 1.0);
+    const double eased = 1 - std::pow(1 - p, 3);
+    return {eased, 0.6 + 0.4 * eased};
+}
+
+double rowButtonTintOpacity(bool pressed, bool hovering)
+{
+    if (pressed)
+        return 0.08;
+    return hovering ? 0.035 : 0;
+}
+
+CardStroke cardBorderStroke(bool increasedContrast)
+{
+    return increasedContrast ? CardStroke{1, 1} : CardStroke{0.5, 0.55};
+}
+
+std::string symbolGlyph(std::string_view name)
+{
+    // Only the symbols the screens name; each stands in with one character
+    // that common desktop fonts (DejaVu Sans among them) carry: no emoji,
+    // which many desktops cannot draw.
+    static const std::pair<std::string_view, std::string_view> glyphs[] = {
+        {"gearshape", "\u2699"},
+        {"gearshape.2", "\u2699"},
+        {"bell", "\u2691"},
+        {"bell.slash", "\u2690"},
+        {"folder", "\u25AD"},
+        {"externaldrive", "\u26C1"},
+        {"hand.raised", "\u261D"},
+        {"plus", "+"},
+        {"ellipsis.circle", "\u22EF"},
+        {"chevron.right", "\u203A"},
+        {"checkmark", "\u2713"},
+        {"checkmark.circle.fill", "\u2714"},
+        {"arrow.down.circle", "\u21E9"},
+        {"arrow.right.circle", "\u2192"},
+        {"arrow.up", "\u2191"},
+        {"arrow.down", "\u2193"},
+        {"minus", "\u2212"},
+        {"power", "\u26A1"},
+        {"chart.bar", "\u25A5"},
+        {"sparkles", "\u2726"},
+        {"arrow.down.app", "\u21E9"},
+        {"hammer", "\u2692"},
+        {"shippingbox", "\u25A3"},
+        {"archivebox", "\u25A4"},
+        {"tray.full", "\u2630"},
+        {"app.dashed", "\u2B1A"},
+        {"doc.text", "\u2750"},
+        {"globe", "\u2295"},
+        {"film", "\u25B6"},
+        {"clock.arrow.circlepath", "\u21BB"},
+        {"envelope", "\u2709"},
+        {"icloud", "\u2601"},
+        {"iphone", "\u25AF"},
+        {"music.note", "\u266A"},
+        {"questionmark.folder", "?"},
+    };
+    for (const auto& [symbol, glyph] : glyphs)
+        if (symbol == name)
+            return std::string(glyph);
+    return "\u2022";
+}
+
 } // namespace korvane::app

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane::app {
@@ -77,5 +78,47 @@ ValueRange sparklineRange(const std::vector<double>& values);
 int bigNumberPixelSize(double factor);
 std::string infoButtonAccessibleName(const std::optional<std::string>& title);
 std::string infoButtonIdentifier(const std::optional<std::string>& title);
+
+// --- motion ------------------------------------------------------------------
+
+// A critically damped spring released at 0 toward 1, `seconds` after release,
+// for a response (period) in seconds: 1 − (1 + ωt)·e^(−ωt) with ω = 2π / response.
+double criticallyDampedSpring(double seconds, double response);
+// How long a disclosure opens or closes: the 0.3-s spring is then within
+// 0.1 % of its end.
+inline constexpr int smoothDisclosureMilliseconds = 450;
+// The opened share of a disclosure at `progress` (0 to 1) of its run: the
+// spring, scaled so that it ends at exactly 1.
+double smoothDisclosureShare(double progress);
+
+// The eased-out draw-in of a finish check: it fades in while growing from
+// 60 % to its full size.
+struct FinishCheckFrame {
+    double opacity = 0;
+    double scale = 0.6;
+    bool operator==(const FinishCheckFrame&) const = default;
+};
+FinishCheckFrame finishCheckFrame(double progress);
+
+// --- rows, cards ---------------------------------------------------------------
+
+// The tint behind a whole-row button: 0.08 while pressed (pressing wins over
+// hovering), 0.035 while hovered, else none.
+double rowButtonTintOpacity(bool pressed, bool hovering);
+
+// The outline of cards and card tables: 1 px fully opaque with increased
+// contrast, else 0.5 px at 55 %.
+struct CardStroke {
+    double width = 0.5;
+    double opacity = 0.55;
+    bool operator==(const CardStroke&) const = default;
+};
+CardStroke cardBorderStroke(bool increasedContrast);
+
+// --- symbols -----------------------------------------------------------------
+
+// The character drawn for a symbol name of the design ("folder", "bell.slash",
+// "chevron.right", ...); a bullet for a name without one.
+std::string symbolGlyph(std::string_view symbolName);
 
 } // namespace korvane::app

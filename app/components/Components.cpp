@@ -1,5 +1,6 @@
 #include "components/Components.h"
 
+#include "components/SmoothDisclosure.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
@@ -142,10 +143,10 @@ void Card::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Appearance a = currentAppearance();
-    const bool strong = isHighContrast(a);
-    const double line = strong ? 1.0 : 0.5;
+    const CardStroke stroke = cardBorderStroke(isHighContrast(a));
+    const double line = stroke.width;
     QColor border = Palette::cardBorder(a);
-    border.setAlphaF(border.alphaF() * (strong ? 1.0f : 0.55f));
+    border.setAlphaF(float(border.alphaF() * stroke.opacity));
     const QRectF r = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     p.setBrush(Palette::cardBackground(a));
     p.setPen(QPen(border, line));
@@ -870,20 +871,15 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_toggle = new QPushButton(q("\u25B8 " + title), this);
-    m_toggle->setFlat(true);
-    m_toggle->setFont(TextScale::font(12));
-    m_toggle->setCheckable(true);
-    column->addWidget(m_toggle);
-    m_body = new QWidget(this);
-    auto* list = new QVBoxLayout(m_body);
+    auto* body = new QWidget;
+    auto* list = new QVBoxLayout(body);
     list->setContentsMargins(0, 4, 0, 0);
     list->setSpacing(6);
     const QColor secondary = Palette::secondaryText(currentAppearance());
     for (std::size_t i = 0; i < pathDisclosureRowCount(items.size()); ++i) {
         const Item& item = items[i];
         auto* row = new QHBoxLayout;
-        auto* path = plainLabel(abbreviatingHome(item.path, home), 10, std::nullopt, m_body);
+        auto* path = plainLabel(abbreviatingHome(item.path, home), 10, std::nullopt, body);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         mono.setPixelSize(path->font().pixelSize());
         path->setFont(mono);
@@ -891,12 +887,12 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
         path->setObjectName("path");
         row->addWidget(path, 1);
         if (item.measuredBytes) {
-            auto* size = new BytesText(*item.measuredBytes, false, m_body);
+            auto* size = new BytesText(*item.measuredBytes, false, body);
             size->setFont(TextScale::font(10));
             setTextColor(size, secondary);
             row->addWidget(size);
         }
-        auto* button = new QPushButton(QStringLiteral("\u2192"), m_body);
+        auto* button = new QPushButton(QStringLiteral("\u2192"), body);
         button->setFlat(true);
         const QString revealText =
             q(localized("Reveal in Finder", "Show a place in the file manager"));
@@ -910,26 +906,22 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
         list->addLayout(row);
     }
     if (const auto more = pathDisclosureMoreText(items.size())) {
-        auto* label = plainLabel(*more, 10, std::nullopt, m_body);
+        auto* label = plainLabel(*more, 10, std::nullopt, body);
         label->setObjectName("more");
         setTextColor(label, secondary);
         list->addWidget(label);
     }
-    column->addWidget(m_body);
-    m_body->setVisible(false);
-    connect(m_toggle, &QPushButton::toggled, this, [this, title](bool on) {
-        m_toggle->setText(q((on ? "\u25BE " : "\u25B8 ") + title));
-        m_body->setVisible(on);
-    });
+    m_disclosure = new SmoothDisclosure(plainLabel(title, 12, std::nullopt), body, this);
+    column->addWidget(m_disclosure);
 }
 
 void PathDisclosure::setExpanded(bool expanded)
 {
-    m_toggle->setChecked(expanded);
+    m_disclosure->setExpanded(expanded);
 }
 bool PathDisclosure::isExpanded() const
 {
-    return m_toggle->isChecked();
+    return m_disclosure->isExpanded();
 }
 
 } // namespace korvane::app

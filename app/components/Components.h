@@ -260,8 +260,7 @@ public:
     bool isExpanded() const;
 
 private:
-    QPushButton* m_toggle;
-    QWidget* m_body;
+    class SmoothDisclosure* m_disclosure;
 };
 
 } // namespace korvane::app

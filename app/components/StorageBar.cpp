@@ -1,5 +1,6 @@
 #include "components/StorageBar.h"
 
+#include "components/StorageChartAccessible.h"
 #include "support/Localized.h"
 
 #include <QHelpEvent>
@@ -26,6 +27,7 @@ StorageBar::StorageBar(QWidget* parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    installStorageChartAccessibility();
     setMinimumHeight(static_cast<int>(storageBarHeight));
     setAccessibleName(QString::fromStdString(localized("Disk usage", "Storage chart: its title")));
     connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { updateGeometry(); });

@@ -125,6 +125,8 @@ struct StorageChartDescriptor {
     static StorageChartDescriptor make(const StorageRecord& storage);
     // A value on the vertical axis as a size text.
     static std::string describeValue(double gigabytes);
+
+    bool operator==(const StorageChartDescriptor&) const = default;
 };
 
 } // namespace korvane::app

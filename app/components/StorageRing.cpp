@@ -1,5 +1,6 @@
 #include "components/StorageRing.h"
 
+#include "components/StorageChartAccessible.h"
 #include "support/Localized.h"
 
 #include <QMouseEvent>
@@ -13,6 +14,7 @@ StorageRing::StorageRing(QWidget* parent)
     : QWidget(parent)
 {
     setMouseTracking(true);
+    installStorageChartAccessibility();
     setObjectName("overview.ring");
     setAccessibleName(QString::fromStdString(localized("Disk usage", "Storage chart: its title")));
     connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] {

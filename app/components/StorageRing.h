@@ -17,6 +17,7 @@ public:
     explicit StorageRing(QWidget* parent = nullptr);
 
     void setStorage(const StorageRecord& storage);
+    const StorageRecord& storage() const { return m_storage; }
     void setHighlighted(std::optional<std::string> id);
     const std::optional<std::string>& highlighted() const { return m_highlighted; }
     // The draw-in progress, 0 to 1; the page keeps it so it runs once.

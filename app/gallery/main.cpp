@@ -5,19 +5,30 @@
 //   korvane-gallery [--dark] [--high-contrast] [--text-size standard|large|larger|largest]
 //                   [OUTPUT_FOLDER]
 
+#include "cleanup/PlanItem.h"
+#include "components/CardTable.h"
 #include "components/Components.h"
+#include "components/FinishCheck.h"
+#include "components/OpportunityRow.h"
+#include "components/PinnedBar.h"
+#include "components/RowButton.h"
+#include "components/SmoothDisclosure.h"
 #include "components/StorageBar.h"
 #include "components/StorageLegend.h"
 #include "components/StorageRing.h"
+#include "components/WindowSurface.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <tuple>
 
 using namespace korvane;
 using namespace korvane::app;
@@ -172,6 +183,54 @@ std::vector<Entry> buildEntries(bool linkHighlights)
     auto* paths = new PathDisclosure("53 places", items, QDir::homePath().toStdString(), {});
     paths->setExpanded(true);
     add("path-disclosure", paths, {520, 300});
+
+    auto* disclosed = plainLabel("Opens with a spring; at once when motion is reduced.", 12);
+    auto* disclosure = new SmoothDisclosure(plainLabel("What is kept", 12), disclosed);
+    disclosure->setExpanded(true);
+    add("smooth-disclosure", disclosure, {420, 60});
+
+    auto* opportunities = new QWidget;
+    auto* opportunityList = new QVBoxLayout(opportunities);
+    opportunityList->setSpacing(0);
+    for (const auto& [title, owner, bytes, category, level] : std::vector<
+             std::tuple<std::string, std::string, std::int64_t, StorageCategory, SafetyLevel>>{
+             {"Clear <cargo> build caches in every project folder of the home folder", "Cargo",
+              12'400'000'000, StorageCategory::developer, SafetyLevel::safe},
+             {"Remove old browser caches", "Firefox", 1'800'000'000, StorageCategory::browserCaches,
+              SafetyLevel::recoverable}}) {
+        PlanItem item;
+        item.action.title = title;
+        item.action.estimatedBytes = bytes;
+        item.finding.owner.name = owner;
+        item.finding.category = category;
+        item.finding.safety.level = level;
+        auto* button = new RowButton(new OpportunityRow(item));
+        QObject::connect(button, &RowButton::clicked, [title] { std::puts(title.c_str()); });
+        opportunityList->addWidget(button);
+    }
+    add("opportunity-rows", opportunities, {520, 110});
+
+    auto* table = new QTableWidget(4, 3);
+    table->setHorizontalHeaderLabels({"Name", "Size", "Last opened"});
+    const char* rows[][3] = {{"Xcode.app", "12 GB", "Yesterday"},
+                             {"Docker.raw", "64 GB", "Today"},
+                             {"<Photos Library>", "120 GB", "3 days ago"},
+                             {"node_modules", "4 GB", "Last week"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    add("card-table", new CardTable(table, true), {480, 170});
+
+    add("finish-check", new FinishCheck("checkmark", 40), {60, 60});
+
+    auto* pinnedContent = new Page;
+    pinnedContent->content()->addWidget(plainLabel("The page scrolls under the bar.", 13));
+    auto* pinnedSelection = new SelectionBar("Clean Up", "cleanup.pinned", {});
+    pinnedSelection->setSummary("2 items selected, about 14 GB");
+    add("pinned-selection-bar", PinnedBar::selectionBar(pinnedContent, pinnedSelection),
+        {700, 140});
     return entries;
 }
 
@@ -217,7 +276,8 @@ int main(int argc, char** argv)
     palette.setColor(QPalette::Window, Palette::windowBackground(appearance));
     palette.setColor(QPalette::WindowText, Palette::primaryText(appearance));
     window.setPalette(palette);
-    window.setAutoFillBackground(true);
+    // The window's background comes from its surface, as in the application.
+    new WindowSurface(&window);
 
     auto entries = buildEntries(output.isEmpty());
     if (!output.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "model/ApplicationControlling.h"
 #include "model/DrivesModel.h"
+#include "model/PinnedFolders.h"
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
@@ -136,7 +137,9 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             pinned.push_back(entry.template get<std::string>());
         }
     }
-    setPinnedFolders(std::move(pinned));
+    // A stored list passes the same rules as a new pin: an edited file cannot
+    // make a scan measure "../.." or an absolute path.
+    setPinnedFolders(PinnedFolders::validated(pinned));
     setWarnsAboutFreeSpaceDrops(
         storedBool(*m_preferenceDefaults, warnsAboutFreeSpaceDropsKey).value_or(true));
     m_showsAppSizesInSpotlight =

@@ -152,35 +152,6 @@ QCoro::Task<> AppModel::waitForFolderSizes(std::shared_future<std::optional<Fold
     co_await saving;
 }
 
-QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::int64_t snapshotID)
-{
-    TaskGuard guard(this);
-    std::set<std::int64_t> pending = m_foldersPending;
-    pending.erase(snapshotID);
-    setFoldersPending(std::move(pending));
-    if (sizes) {
-        const HistoryStores stores = m_stores;
-        auto work4 = onWorkerThread([stores, folders = *sizes, snapshotID] {
-            return stores.snapshots->saveFolders(folders, snapshotID);
-        });
-        auto saved = co_await work4;
-        if (!guard.modelExists()) {
-            co_return;
-        }
-        if (!saved) {
-            persistenceLog().error("Saving folder sizes failed: {}", saved.error().description());
-        } else if (auto found = std::ranges::find(m_snapshots, snapshotID, &StorageSnapshot::id);
-                   found != m_snapshots.end()) {
-            std::vector<StorageSnapshot> snapshots = m_snapshots;
-            snapshots[static_cast<std::size_t>(found - m_snapshots.begin())].folders = *sizes;
-            setSnapshots(std::move(snapshots));
-        }
-    }
-    rebuildEvents();
-    setHero(korvane::heroSummary(makeTimelineEngine(), m_snapshots,
-                                 m_services.now ? m_services.now() : Date{}));
-}
-
 QCoro::Task<> AppModel::runAfterScanSteps()
 {
     TaskGuard guard(this);

@@ -9,7 +9,7 @@ namespace korvane::app {
 
 QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScenario scenario)
 {
-    const HistoryStores stores = m_stores;
+    HistoryStores stores = m_stores; // not const: a capture of it must be movable
     const bool accessLost = m_services.scenario == LaunchOptions::Scenario::accessLost;
     // One save after another, on a worker; the first failure stops the rest.
     const auto seed = [stores, scenario = std::move(scenario),

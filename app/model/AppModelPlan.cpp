@@ -152,6 +152,10 @@ std::optional<PlanItem> AppModel::planItem(const std::string& findingID) const
 
 void AppModel::startCleanupFlow(std::optional<std::vector<PlanItem>> items)
 {
+    // A running clean-up keeps its flow until it has written its done stage.
+    if (isCleanupRunning()) {
+        return;
+    }
     std::vector<PlanItem> candidates;
     if (items) {
         candidates = std::move(*items);

@@ -61,7 +61,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
             failure = seeded.error();
         }
     }
-    const HistoryStores stores = m_stores;
+    HistoryStores stores = m_stores; // not const: a capture of it must be movable
     if (!failure) {
         const auto readSnapshots = [stores] { return stores.snapshots->snapshots(std::nullopt); };
         auto read = co_await onWorkerThread(readSnapshots);

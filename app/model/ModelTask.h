@@ -151,21 +151,31 @@ public:
     using Result = std::invoke_result_t<Function&>;
 
     explicit WorkerAwaiter(Function function)
-        : m_function(std::move(function))
+        : m_state(new State{std::move(function), {}})
     {
     }
+    WorkerAwaiter(WorkerAwaiter&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+    // QCoro awaits a copy of an awaiter that is a named value; the copy runs
+    // the function, the original is only released.
+    WorkerAwaiter(const WorkerAwaiter& other) : m_state(new State{other.m_state->function, {}}) {}
+    WorkerAwaiter& operator=(const WorkerAwaiter&) = delete;
+    WorkerAwaiter& operator=(WorkerAwaiter&&) = delete;
+    // The function and the result live on the heap and are released once:
+    // g++ 12 may run the destructor of an awaiter that is a temporary in a
+    // co_await expression twice, so a second run must find nothing to free.
+    ~WorkerAwaiter() { delete std::exchange(m_state, nullptr); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting)
     {
         detail::beginWorkerJob();
-        // This awaiter lives in the suspended coroutine's frame until it is
-        // resumed, so the worker may write the result into it.
-        detail::startOnWorkerPool([this, awaiting] {
+        // The state lives until this awaiter is destroyed, after the
+        // coroutine was resumed, so the worker may write the result into it.
+        detail::startOnWorkerPool([state = m_state, awaiting] {
             if constexpr (std::is_void_v<Result>) {
-                m_function();
+                state->function();
             } else {
-                m_result.emplace(m_function());
+                state->result.emplace(state->function());
             }
             detail::postToMainThread([awaiting] {
                 detail::endWorkerJob();
@@ -176,15 +186,18 @@ public:
     Result await_resume()
     {
         if constexpr (!std::is_void_v<Result>) {
-            return std::move(*m_result);
+            return std::move(*m_state->result);
         }
     }
 
 private:
     struct Nothing {};
-    Function m_function;
-    std::conditional_t<std::is_void_v<Result>, std::optional<Nothing>, std::optional<Result>>
-        m_result;
+    struct State {
+        Function function;
+        std::conditional_t<std::is_void_v<Result>, std::optional<Nothing>, std::optional<Result>>
+            result;
+    };
+    State* m_state;
 };
 
 // The work is best a named variable, never a lambda written inside the

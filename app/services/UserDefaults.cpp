@@ -3,6 +3,7 @@
 #include "support/Log.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -91,6 +92,31 @@ std::string UserDefaults::liveFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +
            "/Korvane";
+}
+
+namespace {
+
+std::mutex standardMutex;
+std::shared_ptr<UserDefaults> standardDefaults; // guarded by standardMutex
+
+} // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard()
+{
+    const std::lock_guard lock(standardMutex);
+    if (!standardDefaults) {
+        const QStringList arguments =
+            QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+        standardDefaults = std::make_shared<UserDefaults>(liveFolder(), std::string(standardDomain),
+                                                          argumentDomain(arguments));
+    }
+    return standardDefaults;
+}
+
+void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults)
+{
+    const std::lock_guard lock(standardMutex);
+    standardDefaults = std::move(defaults);
 }
 
 UserDefaults::ArgumentDomain UserDefaults::argumentDomain(const QStringList& arguments)

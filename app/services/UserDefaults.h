@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ public:
 
     // $XDG_CONFIG_HOME/Korvane (by default ~/.config/Korvane).
     static std::string liveFolder();
+
+    // The process's standard defaults: the one set with setStandard(), else
+    // the application's own domain in liveFolder(), made on first use with
+    // the running application's launch arguments (none without one).
+    static std::shared_ptr<UserDefaults> standard();
+    // Replaces the standard defaults (the program at start, tests with a
+    // fixture's); null goes back to the live ones, made again on next use.
+    static void setStandard(std::shared_ptr<UserDefaults> defaults);
     // The "-Key value" pairs of a program's arguments (the program's name first);
     // a later pair of the same key wins.
     static ArgumentDomain argumentDomain(const QStringList& arguments);

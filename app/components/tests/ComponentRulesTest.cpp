@@ -98,3 +98,59 @@ TEST(InfoButtonTest, namesAndIdentifiers)
 
 } // namespace
 } // namespace korvane::app
+
+namespace korvane::app {
+namespace {
+
+TEST(MotionRulesTest, disclosureSpringIsCriticallyDampedAndEndsExactly)
+{
+    EXPECT_DOUBLE_EQ(criticallyDampedSpring(0, 0.3), 0);
+    // Critical damping never overshoots: the share rises monotonically to 1.
+    double previous = 0;
+    for (int i = 1; i <= 100; ++i) {
+        const double share = smoothDisclosureShare(i / 100.0);
+        EXPECT_GT(share, previous) << i;
+        EXPECT_LE(share, 1.0) << i;
+        previous = share;
+    }
+    EXPECT_DOUBLE_EQ(smoothDisclosureShare(1), 1);
+    EXPECT_DOUBLE_EQ(smoothDisclosureShare(-0.5), 0);
+    EXPECT_GT(criticallyDampedSpring(smoothDisclosureMilliseconds / 1000.0, 0.3), 0.999);
+    // A third of the way (0.15 s, ωt = π): 1 − (1 + π)e^−π, scaled by the end value.
+    EXPECT_NEAR(smoothDisclosureShare(1.0 / 3), 0.8215, 0.0005);
+}
+
+TEST(MotionRulesTest, finishCheckGrowsFromSixtyPercentAndFadesIn)
+{
+    EXPECT_EQ(finishCheckFrame(0), (FinishCheckFrame{0, 0.6}));
+    EXPECT_EQ(finishCheckFrame(1), (FinishCheckFrame{1, 1}));
+    EXPECT_EQ(finishCheckFrame(3), (FinishCheckFrame{1, 1}));
+    const FinishCheckFrame half = finishCheckFrame(0.5);
+    EXPECT_DOUBLE_EQ(half.opacity, 0.875) << "eased out";
+    EXPECT_DOUBLE_EQ(half.scale, 0.6 + 0.4 * 0.875);
+}
+
+TEST(RowRulesTest, rowTintAndCardStroke)
+{
+    struct Case {
+        bool pressed;
+        bool hovering;
+        double tint;
+    };
+    for (const Case& c : {Case{true, true, 0.08}, Case{true, false, 0.08}, Case{false, true, 0.035},
+                          Case{false, false, 0}})
+        EXPECT_DOUBLE_EQ(rowButtonTintOpacity(c.pressed, c.hovering), c.tint)
+            << c.pressed << c.hovering;
+    EXPECT_EQ(cardBorderStroke(true), (CardStroke{1, 1}));
+    EXPECT_EQ(cardBorderStroke(false), (CardStroke{0.5, 0.55}));
+}
+
+TEST(SymbolGlyphTest, namedSymbolsHaveTheirGlyphAndOthersABullet)
+{
+    EXPECT_EQ(symbolGlyph("chevron.right"), "\u203A");
+    EXPECT_EQ(symbolGlyph("bell.slash"), "\u2690");
+    EXPECT_EQ(symbolGlyph("no.such.symbol"), "\u2022");
+}
+
+} // namespace
+} // namespace korvane::app

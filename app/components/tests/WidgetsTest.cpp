@@ -1,11 +1,22 @@
+#include "cleanup/PlanItem.h"
+#include "components/CardTable.h"
 #include "components/Components.h"
+#include "components/FinishCheck.h"
+#include "components/OpportunityRow.h"
+#include "components/PinnedBar.h"
+#include "components/RowButton.h"
+#include "components/SmoothDisclosure.h"
 #include "components/StorageBar.h"
 #include "components/StorageLegend.h"
 #include "components/StorageRing.h"
+#include "components/WindowSurface.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -247,6 +258,159 @@ TEST(CardWidgetTest, increasedContrastDrawsAStrongerBorder)
     const QColor standard = borderAlpha(Appearance::light);
     const QColor strong = borderAlpha(Appearance::highContrastLight);
     EXPECT_LT(strong.lightness(), standard.lightness());
+}
+
+TEST(WindowSurfaceWidgetTest, paintsItsWindowOnceAndNeverASheet)
+{
+    QWidget window;
+    auto* surface = new WindowSurface(&window);
+    render(window, {200, 100});
+    const QColor expected = Palette::windowBackground(Appearance::light);
+    EXPECT_EQ(window.palette().color(QPalette::Window), expected);
+    EXPECT_FALSE(applyWindowBackground(surface)) << "already in the window colour";
+    const QImage image = window.grab().toImage();
+    EXPECT_TRUE(near(image.pixelColor(100, 50), expected, 2));
+
+    QDialog sheet(&window);
+    auto* inSheet = new WindowSurface(&sheet);
+    const QColor before = sheet.palette().color(QPalette::Window);
+    EXPECT_FALSE(applyWindowBackground(inSheet));
+    EXPECT_EQ(sheet.palette().color(QPalette::Window), before);
+}
+
+TEST(PinnedBarWidgetTest, theBarSpansTheWindowWhileItsContentStaysCentred)
+{
+    auto* content = new QWidget;
+    auto* bar = new SelectionBar("Clean Up", "cleanup.action", {});
+    PinnedBar* page = PinnedBar::selectionBar(content, bar);
+    std::unique_ptr<QWidget> owner(page);
+    render(*page, {1400, 400});
+    auto* material = page->findChild<QWidget*>("pinnedBar");
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->width(), 1400);
+    EXPECT_EQ(bar->width(), 1040 + 48);
+    EXPECT_EQ(bar->geometry().center().x(), material->rect().center().x());
+    EXPECT_NE(page->findChild<QFrame*>("pinnedBar.divider"), nullptr);
+    EXPECT_GT(content->geometry().top(), material->geometry().bottom()) << "content below the bar";
+
+    auto* picker = new QPushButton("Tab");
+    std::unique_ptr<QWidget> top(PinnedBar::topBar(new QWidget, picker));
+    render(*top, {600, 300});
+    EXPECT_EQ(picker->geometry().left(), 24);
+    EXPECT_EQ(picker->geometry().top(), 12);
+}
+
+TEST(RowButtonWidgetTest, theWholeRowClicksAndPressingTintsMoreThanHovering)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    auto* label = plainLabel("Caches", 13);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    RowButton button(row);
+    render(button, {300, 40});
+    int clicks = 0;
+    QObject::connect(&button, &RowButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, label->geometry().center());
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(280, 20)); // empty space
+    EXPECT_EQ(clicks, 2);
+    QEnterEvent enter({10, 10}, {10, 10}, button.mapToGlobal(QPointF(10, 10)));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_DOUBLE_EQ(button.tintOpacity(), 0.035);
+    button.setDown(true);
+    EXPECT_DOUBLE_EQ(button.tintOpacity(), 0.08);
+    button.setDown(false);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_DOUBLE_EQ(button.tintOpacity(), 0);
+}
+
+TEST(FinishCheckWidgetTest, takesItsSizeBeforeDrawingAndShowsAtOnceWithoutMotion)
+{
+    FinishCheck check;
+    const QSize before = check.sizeHint();
+    EXPECT_DOUBLE_EQ(check.progress(), 0);
+    render(check, before);
+    EXPECT_DOUBLE_EQ(check.progress(), 1);
+    EXPECT_EQ(check.sizeHint(), before);
+}
+
+TEST(SmoothDisclosureWidgetTest, opensAtOnceWithoutMotionAndAnimatesOtherwise)
+{
+    auto* content = plainLabel("Inside", 13);
+    SmoothDisclosure disclosure(plainLabel("Details", 12), content);
+    bool heard = false;
+    disclosure.onExpandedChanged = [&](bool on) { heard = on; };
+    render(disclosure, {300, 120});
+    EXPECT_FALSE(content->isVisible());
+    disclosure.header()->click();
+    EXPECT_TRUE(heard);
+    EXPECT_TRUE(disclosure.isExpanded());
+    EXPECT_DOUBLE_EQ(disclosure.openShare(), 1);
+    EXPECT_TRUE(content->isVisible());
+
+    setReduceMotionOverride(false);
+    disclosure.setExpanded(false);
+    EXPECT_GT(disclosure.openShare(), 0) << "closing takes time";
+    QTest::qWait(smoothDisclosureMilliseconds + 200);
+    EXPECT_DOUBLE_EQ(disclosure.openShare(), 0);
+    setReduceMotionOverride(true);
+}
+
+TEST(OpportunityRowWidgetTest, aLongTitleIsCutWhileTheSizeStaysWhole)
+{
+    PlanItem item;
+    item.action.title = "Remove <b>" + std::string(200, 'x') + "</b>";
+    item.action.estimatedBytes = 4'200'000'000;
+    item.finding.category = StorageCategory::developer;
+    item.finding.owner.name = "Xcode";
+    item.finding.safety.level = SafetyLevel::safe;
+    OpportunityRow row(item);
+    render(row, {360, 50});
+    auto* size = row.findChild<QLabel*>("opportunity.size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), "About 4.2 GB");
+    EXPECT_GE(size->width(), size->sizeHint().width());
+    EXPECT_LE(size->geometry().right(), row.width());
+    auto* title = row.findChild<QLabel*>("opportunity.title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_LT(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    EXPECT_TRUE(row.accessibleName().startsWith("Remove <b>"));
+}
+
+TEST(CardTableWidgetTest, increasedContrastDrawsAFullBorder)
+{
+    const auto edge = [](Appearance appearance) {
+        setAppearanceOverride(appearance);
+        CardTable card(new QTableWidget(3, 2), true);
+        const QImage image = render(card, {200, 120});
+        setAppearanceOverride(Appearance::light);
+        EXPECT_TRUE(card.table()->alternatingRowColors());
+        return image.pixelColor(100, 0);
+    };
+    EXPECT_LT(edge(Appearance::highContrastLight).lightness(), edge(Appearance::light).lightness());
+}
+
+TEST(StorageChartAccessibilityTest, theRingIsOneChartWithItsSpokenValueAndPoints)
+{
+    StorageRing ring;
+    ring.setStorage(sampleRecord());
+    render(ring, {140, 140});
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&ring);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Chart);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Disk usage");
+    EXPECT_EQ(chart->text(QAccessible::Value).toStdString(), storageSpokenValue(sampleRecord()));
+    ASSERT_EQ(chart->childCount(), 3);
+    EXPECT_EQ(chart->child(1)->text(QAccessible::Name), "<b>Personal</b>");
+    EXPECT_EQ(chart->child(2)->text(QAccessible::Name), "Free");
+    EXPECT_EQ(chart->indexOfChild(chart->child(2)), 2);
+    // A new record replaces the points.
+    StorageRecord single = sampleRecord();
+    single.parts.resize(1);
+    ring.setStorage(single);
+    EXPECT_EQ(chart->childCount(), 2);
 }
 
 } // namespace

@@ -1,0 +1,163 @@
+#include "components/StorageChartAccessible.h"
+
+#include "components/StorageBar.h"
+#include "components/StorageRing.h"
+#include "support/Localized.h"
+
+namespace korvane::app {
+
+namespace {
+// One point of the chart: a category and its size. Owned by the accessibility
+// registry; the chart element deletes its points when they change or when it
+// goes away.
+class ChartPoint : public QAccessibleInterface {
+public:
+    ChartPoint(const StorageChartAccessible* chart, int index, QString name, QString value)
+        : m_chart(chart)
+        , m_index(index)
+        , m_name(std::move(name))
+        , m_value(std::move(value))
+    {
+    }
+    bool isValid() const override { return m_chart != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_chart->window(); }
+    QAccessibleInterface* parent() const override
+    {
+        return const_cast<StorageChartAccessible*>(m_chart);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return m_name;
+        case QAccessible::Value:
+            return m_value;
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return m_chart->rect(); }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        return s;
+    }
+    int index() const { return m_index; }
+
+private:
+    const StorageChartAccessible* m_chart;
+    int m_index;
+    QString m_name;
+    QString m_value;
+};
+
+QAccessibleInterface* storageChartFactory(const QString&, QObject* object)
+{
+    if (auto* bar = dynamic_cast<StorageBar*>(object))
+        return new StorageChartAccessible(bar, [bar] { return bar->storage(); });
+    if (auto* ring = dynamic_cast<StorageRing*>(object))
+        return new StorageChartAccessible(ring, [ring] { return ring->storage(); });
+    return nullptr;
+}
+} // namespace
+
+StorageChartAccessible::StorageChartAccessible(QWidget* widget,
+                                               std::function<StorageRecord()> storage)
+    : QAccessibleWidget(widget, QAccessible::Chart)
+    , m_storage(std::move(storage))
+{
+}
+
+StorageChartAccessible::~StorageChartAccessible()
+{
+    for (QAccessible::Id id : m_points)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessible::Role StorageChartAccessible::role() const
+{
+    return QAccessible::Chart;
+}
+
+StorageChartDescriptor StorageChartAccessible::descriptor() const
+{
+    return StorageChartDescriptor::make(m_storage());
+}
+
+QString StorageChartAccessible::text(QAccessible::Text t) const
+{
+    switch (t) {
+    case QAccessible::Name:
+        return QString::fromStdString(localized("Disk usage", "Storage chart: its title"));
+    case QAccessible::Value:
+        return QString::fromStdString(storageSpokenValue(m_storage()));
+    case QAccessible::Description:
+        return QString::fromStdString(descriptor().summary);
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+void StorageChartAccessible::syncPoints() const
+{
+    StorageChartDescriptor now = descriptor();
+    if (now == m_described && m_points.size() == now.categories.size())
+        return;
+    for (QAccessible::Id id : m_points)
+        QAccessible::deleteAccessibleInterface(id);
+    m_points.clear();
+    for (std::size_t i = 0; i < now.categories.size(); ++i) {
+        auto* point = new ChartPoint(
+            this, int(i), QString::fromStdString(now.categories[i]),
+            QString::fromStdString(StorageChartDescriptor::describeValue(now.values[i])));
+        m_points.push_back(QAccessible::registerAccessibleInterface(point));
+    }
+    m_described = std::move(now);
+}
+
+int StorageChartAccessible::childCount() const
+{
+    syncPoints();
+    return int(m_points.size());
+}
+
+QAccessibleInterface* StorageChartAccessible::child(int index) const
+{
+    syncPoints();
+    if (index < 0 || index >= int(m_points.size()))
+        return nullptr;
+    return QAccessible::accessibleInterface(m_points[std::size_t(index)]);
+}
+
+int StorageChartAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    for (std::size_t i = 0; i < m_points.size(); ++i)
+        if (QAccessible::accessibleInterface(m_points[i]) == child)
+            return int(i);
+    return -1;
+}
+
+QAccessibleInterface* StorageChartAccessible::childAt(int, int) const
+{
+    return nullptr;
+}
+
+void installStorageChartAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(storageChartFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace korvane::app

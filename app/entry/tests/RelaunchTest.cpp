@@ -1,0 +1,88 @@
+#include "entry/Relaunch.h"
+
+#include "entry/InstanceLock.h"
+#include "testing/TempDir.h"
+
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool waitFor(const fs::path& path, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (fs::exists(path)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fs::exists(path);
+}
+
+TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
+{
+    // Names with spaces and quotes reach the shell intact.
+    testing::TempDir dir;
+    const fs::path folder = dir.makeFolder("a folder 'with' \"quotes\"");
+    const fs::path program = folder / "Korvane $(touch injected)";
+    const fs::path marker = program.string() + "-started";
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\n/usr/bin/touch \"$0-started\"\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string lockPath = (folder / "instance lock").string();
+
+    auto lock = InstanceLock::hold(lockPath);
+    ASSERT_TRUE(lock);
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), Relaunch::arguments(4242, lockPath, program.string()));
+    ASSERT_TRUE(shell.waitForStarted());
+
+    // Still running: the program waits.
+    EXPECT_FALSE(waitFor(marker, std::chrono::milliseconds(700)));
+    lock.reset();
+    EXPECT_TRUE(waitFor(marker, std::chrono::seconds(5)));
+    EXPECT_TRUE(shell.waitForFinished(5000));
+    EXPECT_EQ(shell.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(folder / "injected"));
+    EXPECT_FALSE(fs::exists("injected"));
+}
+
+TEST(RelaunchTest, copiesShareTheLockAndALinkIsNotFollowed)
+{
+    testing::TempDir dir;
+    const std::string path = (dir / "lock").string();
+    auto first = InstanceLock::hold(path);
+    auto second = InstanceLock::hold(path);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    fs::create_symlink(dir / "elsewhere", dir / "link");
+    EXPECT_FALSE(InstanceLock::hold((dir / "link").string()));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+}
+
+TEST(RelaunchTest, theLiveLockLivesInAPrivateFolder)
+{
+    const fs::path path = InstanceLock::defaultPath();
+    struct stat status {};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &status), 0) << path;
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 077, 0u) << path;
+}
+
+} // namespace
+} // namespace korvane::app

@@ -1,0 +1,345 @@
+// The model's clean-up, Trash, records, alerts and Apple Intelligence actions
+// over a demo bundle with an in-memory history, with fakes where the Part's
+// edge cases need them.
+
+#include "ModelTestSupport.h"
+#include "model/ApplicationControlling.h"
+#include "testing/EnglishTexts.h"
+
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QThread>
+#include <condition_variable>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] const auto* const englishTexts =
+    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
+
+const Date now = Date::fromSecondsSince1970(1'790'000'000);
+
+// An executor that reports progress, then waits until released, then
+// returns one receipt per item.
+class GatedExecutor final : public CleanupExecuting {
+public:
+    CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation&,
+                           const std::string&, const ProgressSink& progress) const override
+    {
+        progress(CleanupProgress{"First", 0, 1});
+        {
+            std::unique_lock lock(m_mutex);
+            ++m_runs;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released; });
+        }
+        CleanupOutcome outcome;
+        for (const auto& item : items) {
+            CleanupReceipt receipt;
+            receipt.id = Uuid::random();
+            receipt.actionTitle = item.action.title;
+            receipt.ruleID = item.action.rule.id;
+            receipt.date = now;
+            receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+            outcome.receipts.push_back(receipt);
+        }
+        return outcome;
+    }
+    void waitUntilRunning() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_runs > 0; });
+    }
+    void release() const
+    {
+        std::scoped_lock lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int runs() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_runs;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_released = false; // guarded by m_mutex
+    mutable int m_runs = 0;          // guarded by m_mutex
+};
+
+PlanItem automaticItem(std::string id)
+{
+    PlanItem item;
+    item.kind = PlanItem::Kind::automatic;
+    item.action.id = std::move(id);
+    item.action.title = "Clear " + item.action.id;
+    item.action.mechanism = CleanupMechanism::trash;
+    FindingItem target;
+    target.url = "/Users/demo/Library/Caches/x";
+    item.action.targets = {target};
+    return item;
+}
+
+// Processes events until `done` holds or a few seconds have passed.
+template <class Predicate> bool processUntil(Predicate done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+TEST(appModelCleanup, aRunningCleanupKeepsItsFlowAndIgnoresLateProgress)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::demoServices();
+    auto executor = std::make_shared<GatedExecutor>();
+    services.executor = executor;
+    AppModel model(services, defaults.overrides());
+    model.startCleanupFlow(std::vector{automaticItem("action:a")});
+    ASSERT_TRUE(model.cleanupFlow());
+    const Uuid flowID = model.cleanupFlow()->id;
+
+    auto run = model.runConfirmedCleanup();
+    executor->waitUntilRunning();
+    ASSERT_TRUE(processUntil([&] { return model.cleanupFlow()->stage.progress.has_value(); }));
+    EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::running);
+    EXPECT_TRUE(model.isCleanupRunning());
+
+    // The sheet is closed; nothing opens a new flow while the run continues,
+    // and a second confirmation starts no second run.
+    model.setCleanupFlow(std::nullopt);
+    model.startCleanupFlow(std::vector{automaticItem("action:b")});
+    EXPECT_FALSE(model.cleanupFlow());
+    testing::wait(model.runConfirmedCleanup());
+
+    executor->release();
+    testing::wait(std::move(run));
+    EXPECT_EQ(executor->runs(), 1);
+    ASSERT_TRUE(model.cleanupFlow()) << "the done stage reappears";
+    EXPECT_EQ(model.cleanupFlow()->id, flowID);
+    EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+    EXPECT_EQ(model.cleanupFlow()->inTrashCount, 0);
+    EXPECT_EQ(model.cleanupFlow()->trashDeletion.phase, TrashDeletionState::Phase::notOffered);
+
+    // A progress report that arrives now changes nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+    EXPECT_EQ(model.receipts().size(), 1u);
+    ASSERT_TRUE(drainWorkerJobs());
+}
+
+TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
+{
+    testing::TestDefaults defaults;
+    auto control = std::make_shared<DemoApplicationControl>(
+        std::set<std::string>{"org.browser.main"}, std::set<std::string>{"org.browser.main"},
+        std::map<std::string, std::string>{{"org.browser.main", "Browser"}});
+    auto overrides = defaults.overrides();
+    overrides.applicationControl = control;
+    AppModel model(testing::demoServices(), overrides);
+
+    auto clock = std::make_shared<std::chrono::steady_clock::time_point>();
+    auto sleeps = std::make_shared<int>(0);
+    model.setQuitWaitClock([clock] { return *clock; },
+                           [clock, sleeps](std::chrono::milliseconds wait) -> QCoro::Task<> {
+                               *clock += wait;
+                               ++*sleeps;
+                               co_return;
+                           });
+    PlanItem item = automaticItem("action:browser");
+    item.action.safety.automaticCleanupAllowed = true;
+    item.action.rule.consequences.quitBundleIDs = {"org.browser.*"};
+    item.finding.safety.inUse = InUseStatus::running({"Browser"});
+
+    testing::wait(model.quitAppsAndClean(item, std::chrono::seconds(15)));
+    EXPECT_EQ(*sleeps, 60) << "0.25 s steps up to the 15 s deadline";
+    EXPECT_EQ(model.errorMessage(),
+              "Browser didn't quit. It may be waiting for you to save something. Save your work in "
+              "Browser, then try again.");
+    EXPECT_TRUE(model.quittingItemIDs().empty());
+    EXPECT_FALSE(model.planSelection().contains("action:browser"));
+}
+
+TEST(appModelTrash, aDeletionWhoseRecordCannotBeSavedDeletesNothing)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::liveServices("/home/fixture");
+    auto failing = std::make_shared<testing::FailingStore>(services.store, "saveOperation");
+    AppModel model(services, defaults.overrides(HistoryStores::of(failing)));
+    korvane::testing::TempDir trash;
+    const auto file = trash.writeFile("files/kept.bin", "data");
+    TrashedItem item;
+    item.trashURL = file.string();
+    item.originalPath = "/home/fixture/kept.bin";
+    item.allocatedBytes = 4096;
+
+    const auto answer = testing::wait(model.deleteFromTrash({item}));
+    EXPECT_EQ(answer.deletedBytes, 0);
+    EXPECT_EQ(answer.problems,
+              std::vector<std::string>{
+                  "Nothing was deleted: Korvane couldn't save a record of it first."});
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(model.persistenceIssues().size(), 1u);
+    EXPECT_EQ(model.persistenceIssues().front().subject, "the Trash deletion");
+    EXPECT_TRUE(testing::wait(model.deleteFromTrash({})).problems.empty());
+    testing::wait(model.toastTask().finished());
+}
+
+TEST(appModelRecords, aFailedEraseChangesNothing)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::liveServices("/home/fixture");
+    auto failing = std::make_shared<testing::FailingStore>(services.store, "eraseAll");
+    CleanupReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.actionTitle = "Clear Caches";
+    receipt.date = now;
+    ASSERT_TRUE(services.store->saveReceipt(receipt));
+    ASSERT_TRUE(
+        defaults.standard->set("KorvaneTrashOutcome", {{"acknowledged", nlohmann::json::object()},
+                                                       {"watched", nlohmann::json::object()}}));
+    AppModel model(services, defaults.overrides(HistoryStores::of(failing)));
+    testing::wait(model.reloadReceipts());
+    ASSERT_EQ(model.receipts().size(), 1u);
+
+    testing::wait(model.eraseLocalHistory());
+    EXPECT_EQ(model.receipts().size(), 1u);
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->starts_with("Korvane couldn't erase its history: "));
+    EXPECT_FALSE(model.toast());
+    EXPECT_TRUE(defaults.standard->value("KorvaneTrashOutcome"));
+    EXPECT_EQ(services.store->receipts()->value.size(), 1u);
+}
+
+TEST(appModelRecords, anOperationRecordWhoseSaveFailedStaysShownAcrossReloads)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::liveServices("/home/fixture");
+    korvane::testing::TempDir trash;
+    TrashedItem item;
+    item.trashURL = trash.writeFile("files/a").string();
+    item.originalPath = "/home/fixture/a";
+    // The record is saved first, so only the final save fails here.
+    auto failsSecond = std::make_shared<testing::FailingStore>(services.store, "saveOperation", 2);
+    AppModel second(services, defaults.overrides(HistoryStores::of(failsSecond)));
+    testing::wait(second.deleteFromTrash({item}));
+    ASSERT_FALSE(second.operations().empty());
+    EXPECT_NE(second.operations().front().status, OperationRecord::Status::committing);
+    testing::wait(second.reloadOperations());
+    ASSERT_FALSE(second.operations().empty());
+    EXPECT_NE(second.operations().front().status, OperationRecord::Status::committing)
+        << "the finished record is still shown, not the stored committing one";
+    testing::wait(second.toastTask().finished());
+}
+
+TEST(appModelAlerts, snoozeFromTheNotificationLastsExactlyAWeek)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::liveServices("/home/fixture");
+    BudgetRule alert{Uuid::random(),
+                     "Caches",
+                     BudgetRule::Target::rule("pip.cache"),
+                     BudgetRule::Kind::sizeAbove(1),
+                     true,
+                     true,
+                     std::nullopt,
+                     now};
+    ASSERT_TRUE(services.store->saveBudget(alert));
+    AppModel model(services, defaults.overrides());
+    testing::wait(model.reloadBudgets());
+
+    testing::wait(model.handleStorageAlertAction(alert.id, BudgetNotificationAction::snooze));
+    ASSERT_EQ(model.budgets().size(), 1u);
+    ASSERT_TRUE(model.budgets().front().snoozedUntil);
+    EXPECT_EQ(model.budgets().front().snoozedUntil->secondsSince(now), 604'800);
+
+    testing::wait(
+        model.handleStorageAlertAction(Uuid::random(), BudgetNotificationAction::disable));
+    EXPECT_TRUE(model.budgets().front().isEnabled) << "an unknown alert is ignored";
+
+    testing::wait(model.handleStorageAlertAction(alert.id, BudgetNotificationAction::changeLimit));
+    ASSERT_TRUE(model.budgetDraft());
+    EXPECT_FALSE(model.budgetDraft()->isNew);
+    EXPECT_EQ(model.budgetDraft()->budget.id, alert.id);
+    EXPECT_EQ(model.settingsTab(), SettingsTab::alerts);
+}
+
+TEST(appModelIntelligence, stagesAndCancellation)
+{
+    testing::TestDefaults defaults;
+    AppModel model(testing::demoServices(), defaults.overrides());
+
+    // Confirming without a run, or outside the confirm stage, does nothing.
+    model.confirmAICleanup();
+    EXPECT_FALSE(model.aiCleanup());
+
+    model.beginAICleanup();
+    ASSERT_TRUE(model.aiCleanup());
+    EXPECT_EQ(model.aiCleanup()->stage.phase, AICleanupFlow::Stage::Phase::preparing);
+    const Uuid first = model.aiCleanup()->id;
+    model.beginAICleanup();
+    EXPECT_EQ(model.aiCleanup()->id, first) << "one run at a time";
+    model.confirmAICleanup();
+    EXPECT_EQ(model.aiCleanup()->stage.phase, AICleanupFlow::Stage::Phase::preparing);
+
+    model.cancelAICleanup();
+    EXPECT_FALSE(model.aiCleanup());
+    EXPECT_FALSE(model.aiCleanupTask());
+    EXPECT_EQ(model.toast(), "Cancelled. Nothing was changed.");
+    ASSERT_TRUE(drainWorkerJobs());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(model.aiCleanup()) << "a late measurement of the cancelled run changes nothing";
+
+    // A run that reaches confirm closes without a toast when cancelled there.
+    model.beginAICleanup();
+    ASSERT_TRUE(processUntil([&] {
+        return model.aiCleanup() &&
+               model.aiCleanup()->stage.phase != AICleanupFlow::Stage::Phase::preparing;
+    }));
+    EXPECT_EQ(model.aiCleanup()->stage.phase, AICleanupFlow::Stage::Phase::confirm);
+    EXPECT_FALSE(model.aiCleanupBlockers().empty()) << "Linux has no Apple Intelligence to clean";
+    model.confirmAICleanup();
+    EXPECT_EQ(model.aiCleanup()->stage.phase, AICleanupFlow::Stage::Phase::confirm);
+    model.setToast(std::nullopt);
+    model.cancelAICleanup();
+    EXPECT_FALSE(model.aiCleanup());
+    EXPECT_FALSE(model.toast());
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
+TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::demoServices();
+    services.uiTesting = true;
+    AppModel model(services, defaults.overrides());
+    testing::wait(model.refreshHelperAvailability());
+    ASSERT_TRUE(model.helperAvailability());
+    EXPECT_EQ(*model.helperAvailability(), PrivilegedHelperAvailability::unsupported(
+                                               "Demo Mode never uses the administrator helper."));
+    testing::wait(model.enableAdministratorHelper());
+    EXPECT_FALSE(model.errorMessage());
+
+    model.openSettingsLink(SystemSettingsLink::loginItems);
+    EXPECT_EQ(model.toast(), "Would open System Settings \u25B8 General \u25B8 Login Items");
+    model.revealInFinder("/Users/demo/Movies");
+    EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this Mac.");
+    model.openTrash();
+    EXPECT_EQ(model.toast(), "Demo Mode does not open your real Trash.");
+    testing::wait(model.toastTask().finished());
+}
+
+} // namespace
+} // namespace korvane::app

@@ -1,0 +1,209 @@
+// The clean-up road of the model on this machine, over a fixture home: clean
+// up two caches, follow them in the Trash, delete one from the Trash for good,
+// put the other back, erase the history. The files end where the records say.
+
+#include "ModelTestSupport.h"
+#include "cleanup/ClassificationEngine.h"
+#include "cleanup/CleanupPlanner.h"
+#include "model/StorageToolsModel.h"
+#include "scan/FileSystemScanner.h"
+#include "scan/ScannerEnvironment.h"
+#include "testing/EnglishTexts.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[maybe_unused]] const auto* const englishTexts =
+    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
+
+class EnvironmentOverride {
+public:
+    void set(const char* name, const std::string& value)
+    {
+        if (!m_saved.contains(name)) {
+            const char* old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentOverride()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// The fixture home:
+//
+//   .cache/pip/http-v2/{a,b}     pip's cache        (cleaned, then deleted from the Trash)
+//   .cache/go-build/00/{x,y}     Go's build cache   (cleaned, then put back)
+//   Documents/notes.txt          never touched
+class AppModelCleanupRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::canonical(m_dir.path());
+        m_home = (m_root / "home").string();
+        m_dir.writeFile("home/.cache/pip/http-v2/a", std::string(40'000, 'p'));
+        m_dir.writeFile("home/.cache/pip/http-v2/b", "wheel");
+        m_dir.writeFile("home/.cache/go-build/00/x", std::string(9000, 'g'));
+        m_dir.writeFile("home/.cache/go-build/00/y", "y");
+        m_dir.writeFile("home/Documents/notes.txt", "notes");
+        fs::create_directories(m_root / "runtime");
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        m_environment.set("HOME", m_home);
+        m_environment.set("XDG_CACHE_HOME", m_home + "/.cache");
+        m_environment.set("XDG_CONFIG_HOME", m_home + "/.config");
+        m_environment.set("XDG_DATA_HOME", m_home + "/.local/share");
+        m_environment.set("XDG_STATE_HOME", m_home + "/.local/state");
+        m_environment.set("XDG_RUNTIME_DIR", (m_root / "runtime").string());
+    }
+
+    // The automatic plan items of pip's and Go's caches, as a scan plans them.
+    CleanupPlan plan(const AppServices& services) const
+    {
+        const ScannerEnvironment environment = ScannerEnvironment::live();
+        const FileSystemScanner scanner(environment, DirectorySizer{});
+        ScanRequest request;
+        request.kind = ScanKind::full;
+        request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                                AccessTier::fullDiskAccess};
+        request.rules = services.ruleStore.rules();
+        const ScanResult scan = scanner.run(request, {});
+        ClassificationContext context;
+        context.system = scan.system;
+        context.now = scan.finishedAt;
+        const auto findings = ClassificationEngine{request.rules, environment.context}.classify(
+            scan.ruleResults, context);
+        CleanupPlanner planner;
+        planner.minimumBytes = 1;
+        planner.context = environment.context;
+        planner.validator = services.validator;
+        auto planned = planner.plan(findings, scan.finishedAt);
+        std::erase_if(planned.items, [](const PlanItem& item) {
+            return item.action.rule.id != "pip.cache" && item.action.rule.id != "go.build-cache";
+        });
+        return planned;
+    }
+
+    std::string trashFiles() const { return m_home + "/.local/share/Trash/files"; }
+
+    korvane::testing::TempDir m_dir;
+    fs::path m_root;
+    std::string m_home;
+    EnvironmentOverride m_environment;
+};
+
+TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
+{
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                          std::make_shared<StaticPermissions>(granted));
+    ASSERT_TRUE(services) << services.error().description();
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    model.setIsMainWindowOpen([] { return false; });
+    model.setTrashEventsAvailable([](const std::string&) { return false; });
+    testing::wait(model.start());
+    ASSERT_TRUE(model.isLoaded());
+
+    model.setPlan(plan(*services));
+    ASSERT_EQ(model.plan().items.size(), 2u);
+    model.startCleanupFlow(model.plan().items);
+    ASSERT_TRUE(model.cleanupFlow());
+
+    testing::wait(model.runConfirmedCleanup());
+    ASSERT_TRUE(model.cleanupFlow());
+    const CleanupFlow done = *model.cleanupFlow();
+    ASSERT_EQ(done.stage.phase, CleanupFlow::Stage::Phase::done);
+    EXPECT_FALSE(model.isCleanupRunning());
+    ASSERT_EQ(done.stage.outcome.receipts.size(), 2u);
+    EXPECT_EQ(done.inTrashCount, 2);
+    ASSERT_EQ(done.trashedItems.size(), 2u);
+    EXPECT_EQ(done.trashDeletion.phase, TrashDeletionState::Phase::offered);
+    EXPECT_EQ(model.receipts().size(), 2u) << "both receipts are stored";
+    EXPECT_FALSE(fs::exists(m_home + "/.cache/pip"));
+    EXPECT_FALSE(fs::exists(m_home + "/.cache/go-build"));
+
+    // Both wait in the Trash.
+    testing::wait(model.refreshTrashAndWait());
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::waiting);
+    EXPECT_EQ(model.trashLine()->movedBytes, done.inTrashBytes);
+    EXPECT_EQ(model.recentTrashEntries().size(), 2u);
+
+    // pip's cache is deleted for good.
+    const auto pip = std::ranges::find_if(done.trashedItems, [](const TrashedItem& item) {
+        return item.originalPath.ends_with("/.cache/pip");
+    });
+    ASSERT_NE(pip, done.trashedItems.end());
+    const TrashedItem pipItem = *pip;
+    const auto answer = testing::wait(model.deleteFromTrash({pipItem}));
+    EXPECT_TRUE(answer.problems.empty());
+    EXPECT_EQ(answer.deletedBytes, pipItem.allocatedBytes);
+    EXPECT_FALSE(fs::exists(pipItem.trashURL));
+    ASSERT_TRUE(model.cleanupFlow());
+    EXPECT_EQ(model.cleanupFlow()->trashDeletion.phase, TrashDeletionState::Phase::done);
+    ASSERT_FALSE(model.operations().empty());
+    EXPECT_EQ(model.operations().front().kind, OperationRecord::Kind::trashDeletion);
+    EXPECT_EQ(model.operations().front().status, OperationRecord::Status::succeeded);
+    const auto pipReceipt = std::ranges::find_if(model.receipts(), [&](const CleanupReceipt& r) {
+        return pipItem.receiptID && r.id == *pipItem.receiptID;
+    });
+    ASSERT_NE(pipReceipt, model.receipts().end());
+    EXPECT_EQ(pipReceipt->paths.front().outcome, ReceiptPath::Outcome::deletedFromTrash);
+
+    testing::wait(model.refreshTrashAndWait());
+    ASSERT_TRUE(model.trashLine());
+    EXPECT_EQ(model.trashLine()->kind, TrashLine::Kind::partlyEmptied);
+    EXPECT_EQ(model.trashLine()->goneBytes, pipItem.allocatedBytes);
+
+    // Go's cache is put back where it was.
+    const auto goReceipt = std::ranges::find_if(
+        model.receipts(), [](const CleanupReceipt& r) { return r.ruleID == "go.build-cache"; });
+    ASSERT_NE(goReceipt, model.receipts().end());
+    testing::wait(model.putBackReceipt(*goReceipt));
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("");
+    EXPECT_EQ(model.toast(), "Items were put back where they came from.");
+    EXPECT_TRUE(fs::exists(m_home + "/.cache/go-build/00/x"));
+    const auto restored = std::ranges::find_if(
+        model.receipts(), [](const CleanupReceipt& r) { return r.ruleID == "go.build-cache"; });
+    ASSERT_NE(restored, model.receipts().end());
+    EXPECT_EQ(restored->status, CleanupReceipt::Status::restored);
+
+    // Erasing the history forgets the records and the remembered outcome.
+    ASSERT_TRUE(defaults.standard->value("KorvaneTrashOutcome"));
+    testing::wait(model.eraseLocalHistory());
+    EXPECT_TRUE(model.receipts().empty());
+    EXPECT_TRUE(model.operations().empty());
+    EXPECT_FALSE(model.trashLine());
+    EXPECT_FALSE(defaults.standard->value("KorvaneTrashOutcome"));
+    EXPECT_EQ(model.toast(), "Local history erased.");
+    testing::wait(model.reloadReceipts());
+    EXPECT_TRUE(model.receipts().empty()) << "erased records never come back";
+
+    // Nothing else moved.
+    EXPECT_TRUE(fs::exists(m_home + "/Documents/notes.txt"));
+    EXPECT_FALSE(fs::exists(m_home + "/.cache/pip"));
+
+    // Let the refresh the emptied lists asked for, and the toast, end.
+    testing::wait(model.refreshTrashAndWait());
+    testing::wait(model.toastTask().finished());
+}
+
+} // namespace
+} // namespace korvane::app

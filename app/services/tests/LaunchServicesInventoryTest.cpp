@@ -1,0 +1,122 @@
+#include "services/LaunchServicesInventory.h"
+
+#include "testing/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string infoPlist(const std::string& identifier)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>)" +
+           identifier + "</string></dict></plist>\n";
+}
+
+// A fixture with two roots and a /proc of its own:
+//
+//   Applications/Safari.app                    com.apple.Safari
+//   Applications/Tools/Editor.app              com.example.editor (runs as pid 41)
+//   Applications/Nameless.app                  no identifier
+//   home/Applications/Xcode.app/Contents/Developer
+//   proc/41/exe -> Editor.app/Contents/MacOS/Editor
+//   proc/42/exe -> /usr/bin/true               not in a bundle
+//   proc/self, proc/meminfo                    not processes
+class LaunchServicesInventoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir.writeFile("Applications/Safari.app/Contents/Info.plist",
+                        infoPlist("com.apple.Safari"));
+        m_dir.writeFile("Applications/Tools/Editor.app/Contents/Info.plist",
+                        infoPlist("com.example.editor"));
+        m_dir.writeFile("Applications/Tools/Editor.app/Contents/MacOS/Editor", "#!");
+        m_dir.writeFile("Applications/Nameless.app/Contents/Info.plist", "<plist/>");
+        m_dir.writeFile("home/Applications/Xcode.app/Contents/Info.plist",
+                        infoPlist("com.apple.dt.Xcode"));
+        m_dir.makeFolder("home/Applications/Xcode.app/Contents/Developer");
+        m_dir.makeFolder("proc/41");
+        fs::create_symlink(m_dir / "Applications/Tools/Editor.app/Contents/MacOS/Editor",
+                           m_dir / "proc/41/exe");
+        m_dir.makeFolder("proc/42");
+        fs::create_symlink("/usr/bin/true", m_dir / "proc/42/exe");
+        m_dir.makeFolder("proc/self");
+        m_dir.writeFile("proc/meminfo", "");
+    }
+
+    std::vector<std::string> roots() const
+    {
+        return {(m_dir / "Applications").string(), (m_dir / "home/Applications").string()};
+    }
+    std::string proc() const { return (m_dir / "proc").string(); }
+
+    testing::TempDir m_dir;
+};
+
+TEST_F(LaunchServicesInventoryTest, answersFromTheBundlesAndProcessesFound)
+{
+    const LaunchServicesInventory inventory(roots(), std::nullopt, proc());
+    EXPECT_EQ(
+        inventory.installed(),
+        (std::set<std::string>{"com.apple.Safari", "com.apple.dt.Xcode", "com.example.editor"}));
+    EXPECT_EQ(inventory.running(), std::set<std::string>{"com.example.editor"});
+    EXPECT_TRUE(inventory.isInstalled("com.apple.Safari"));
+    EXPECT_FALSE(inventory.isInstalled("com.apple.safari"));
+    EXPECT_TRUE(inventory.isRunning("com.example.editor"));
+    EXPECT_FALSE(inventory.isRunning("com.apple.Safari"));
+    EXPECT_EQ(inventory.installedBundleIDs("com.apple."),
+              (std::vector<std::string>{"com.apple.Safari", "com.apple.dt.Xcode"}));
+    EXPECT_EQ(inventory.installedBundleIDs("").size(), 3u);
+    EXPECT_TRUE(inventory.installedBundleIDs("org.").empty());
+    // Names ignore case, and a bundle without an identifier still has a name.
+    EXPECT_TRUE(inventory.isInstalledNamed("Safari"));
+    EXPECT_TRUE(inventory.isInstalledNamed("safari"));
+    EXPECT_TRUE(inventory.isInstalledNamed("NAMELESS"));
+    EXPECT_FALSE(inventory.isInstalledNamed("Safari.app"));
+}
+
+TEST_F(LaunchServicesInventoryTest, aGivenRunningSetIsTakenAsItIs)
+{
+    const LaunchServicesInventory inventory(roots(), std::set<std::string>{"org.example.given"},
+                                            proc());
+    EXPECT_EQ(inventory.running(), std::set<std::string>{"org.example.given"});
+}
+
+TEST_F(LaunchServicesInventoryTest, anApplicationAddedLaterIsNotSeen)
+{
+    const LaunchServicesInventory inventory(roots(), std::nullopt, proc());
+    m_dir.writeFile("Applications/Late.app/Contents/Info.plist", infoPlist("com.example.late"));
+    EXPECT_FALSE(inventory.isInstalled("com.example.late"));
+    EXPECT_FALSE(inventory.isInstalledNamed("Late"));
+}
+
+TEST_F(LaunchServicesInventoryTest, developerFolderOfAnInstalledXcode)
+{
+    EXPECT_EQ(developerDirectory(roots()),
+              (m_dir / "home/Applications/Xcode.app/Contents/Developer").string());
+    fs::remove(m_dir / "home/Applications/Xcode.app/Contents/Developer");
+    EXPECT_EQ(developerDirectory(roots()), std::nullopt);
+}
+
+TEST(LaunchServicesInventoryLiveTest, thisMachineHasNoApplicationBundlesRunning)
+{
+    // The live process table: this test's own process is in it, and it is no bundle.
+    const std::set<std::string> running = LaunchServicesInventory::runningBundleIdentifiers();
+    for (const std::string& identifier : running) {
+        EXPECT_FALSE(identifier.empty());
+    }
+    EXPECT_TRUE(fs::exists("/proc/" + std::to_string(::getpid()) + "/exe"));
+    const LaunchServicesInventory inventory({"/Applications", "/System/Applications"});
+    EXPECT_EQ(inventory.running(), running);
+    EXPECT_EQ(developerDirectory({"/Applications"}).has_value(),
+              fs::exists("/Applications/Xcode.app/Contents/Developer"));
+}
+
+} // namespace
+} // namespace korvane::app

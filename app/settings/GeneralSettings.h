@@ -1,0 +1,66 @@
+#pragma once
+
+#include "components/TextScale.h"
+#include "settings/SettingsForm.h"
+
+#ifndef Q_MOC_RUN
+#include "records/PermissionStatus.h"
+#endif
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvane::app {
+
+// The General tab: text size, the free-space figure, opening at login, app
+// sizes in search, the menu-bar icon, notifications, usage counts, updates,
+// the version and support link, the legal documents and automatic checks.
+class GeneralSettings : public SettingsForm {
+public:
+    struct State {
+        TextSize textSize = TextSize::standard;
+        std::string freeSpaceShows = "freeNow";
+        PermissionStatus openAtLogin = PermissionStatus::notGranted;
+        bool showsAppSizesInSpotlight = false;
+        bool showsMenuBarIcon = true;
+        PermissionStatus notifications = PermissionStatus::notRequested;
+        bool usageCountsEnabled = true;
+        std::string versionText;
+        std::optional<std::string> supportURL; // https only
+        std::int64_t scheduleHours = 6;
+        bool operator==(const State&) const = default;
+    };
+    struct Actions {
+        std::function<void(TextSize)> setTextSize;
+        std::function<void(const std::string&)> setFreeSpaceShows;
+        std::function<void(bool)> setOpensAtLogin;
+        std::function<void(bool)> setShowsAppSizesInSpotlight;
+        // Opens the main window, or brings it forward.
+        std::function<void()> openMainWindow;
+        std::function<void(bool)> setShowsMenuBarIcon;
+        std::function<void(bool)> setUsageCountsEnabled;
+        std::function<void(const std::string&)> openURL;
+        // Stores the interval and re-creates the schedule; called only for a
+        // value other than the stored one.
+        std::function<void(std::int64_t)> setScheduleHours;
+        // The sections other parts of the application make (updates, legal
+        // documents); none leaves them out.
+        std::function<QWidget*()> makeUpdatesSection;
+        std::function<QWidget*()> makeLegalSection;
+    };
+
+    explicit GeneralSettings(Actions actions, QWidget* parent = nullptr);
+    void show(const State& state, bool now = false);
+
+    // Turning the menu-bar icon off opens the main window first, so the
+    // application never stays without both.
+    static void changeMenuBarIcon(bool on, const Actions& actions);
+
+private:
+    void build(QVBoxLayout* column, const State& state);
+
+    Actions m_actions;
+};
+
+} // namespace korvane::app

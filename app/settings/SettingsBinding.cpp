@@ -1,0 +1,286 @@
+#include "settings/SettingsBinding.h"
+
+#include "model/AppModel.h"
+#include "services/UserDefaults.h"
+#include "settings/AlertsSettingsPresentation.h"
+#include "settings/FolderSettings.h"
+#include "settings/GeneralSettings.h"
+#include "settings/GeneralSettingsPresentation.h"
+#include "settings/PrivacyAdvancedSettings.h"
+#include "settings/SettingsWindow.h"
+#include "settings/StorageAlertsSettings.h"
+
+#include <algorithm>
+
+namespace korvane::app {
+
+namespace {
+template <class F, class... Args> void call(const F& f, Args&&... args)
+{
+    if (f)
+        f(std::forward<Args>(args)...);
+}
+
+void setUpNotifications(const SettingsHost& host, PermissionStatus status)
+{
+    using namespace NotificationDeliveryNote;
+    if (setUpAction(status) == SetUp::requestPermission)
+        call(host.requestNotificationPermission);
+    else
+        call(host.openSystemSettings, std::string(notificationSettingsAddress),
+             notificationSettingsPaneName());
+}
+
+bool isMainSection(const std::optional<SidebarItem>& item)
+{
+    return item && (*item == SidebarItem::today || *item == SidebarItem::explore ||
+                    *item == SidebarItem::timeline || *item == SidebarItem::plan);
+}
+} // namespace
+
+SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWindow& window)
+    : QObject(&window)
+    , m_model(&model)
+    , m_host(std::move(host))
+    , m_window(window)
+{
+    if (!m_host.isDemoMode)
+        m_host.isDemoMode = [model = QPointer<AppModel>(&model)] {
+            return model && model->services().isDemo;
+        };
+
+    window.setTab(model.settingsTab());
+    window.onTabChanged = [this](SettingsTab tab) {
+        if (m_model)
+            m_model->setSettingsTab(tab);
+    };
+    connect(&model, &AppModel::settingsTabChanged, this, [this] {
+        if (m_model)
+            m_window.setTab(m_model->settingsTab());
+    });
+
+    for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsAppSizesInSpotlightChanged})
+        connect(&model, signal, this, &SettingsBinding::showGeneral);
+    for (auto signal : {&AppModel::budgetsChanged, &AppModel::budgetEvaluationsChanged,
+                        &AppModel::permissionsChanged, &AppModel::warnsAboutFreeSpaceDropsChanged,
+                        &AppModel::volumeReadingChanged, &AppModel::latestScanChanged,
+                        &AppModel::snapshotsChanged})
+        connect(&model, signal, this, &SettingsBinding::showAlerts);
+    for (auto signal : {&AppModel::pinnedFoldersChanged, &AppModel::snapshotsChanged})
+        connect(&model, signal, this, &SettingsBinding::showFolders);
+    for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsRecoveryGuideChanged})
+        connect(&model, signal, this, &SettingsBinding::showAdvanced);
+    connect(&model, &AppModel::budgetDraftChanged, this, &SettingsBinding::showDraft);
+    connect(&model, &AppModel::permissionsChanged, this, [this] {
+        if (m_model && m_window.editor())
+            m_window.editor()->setNotifications(m_model->permissions().notifications);
+    });
+    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] {
+        showGeneral();
+        showAlerts();
+        showFolders();
+        showAdvanced();
+    });
+
+    showGeneral();
+    showAlerts();
+    showFolders();
+    showAdvanced();
+    showDraft();
+}
+
+void SettingsBinding::controllerChanged()
+{
+    showGeneral();
+    showAdvanced();
+}
+
+void SettingsBinding::helperChanged()
+{
+    showAdvanced();
+}
+
+void SettingsBinding::showGeneral()
+{
+    if (!m_model)
+        return;
+    using namespace GeneralSettingsPresentation;
+    const auto& defaults = m_model->permissionSetupDefaults(); // the standard defaults
+    GeneralSettings::State state;
+    state.textSize = m_host.textSize ? m_host.textSize() : TextSize::standard;
+    state.freeSpaceShows =
+        defaults ? defaults->stringValue(freeSpaceShowsKey).value_or(defaultFreeSpaceShows)
+                 : defaultFreeSpaceShows;
+    state.openAtLogin = m_model->permissions().openAtLogin;
+    state.showsAppSizesInSpotlight = m_model->showsAppSizesInSpotlight();
+    state.showsMenuBarIcon = m_host.showsMenuBarIcon ? m_host.showsMenuBarIcon() : true;
+    state.notifications = m_model->permissions().notifications;
+    state.usageCountsEnabled = m_host.usageCountsEnabled ? m_host.usageCountsEnabled() : true;
+    state.versionText = m_host.versionText;
+    state.supportURL = m_host.supportURL;
+    state.scheduleHours =
+        defaults ? defaults->integerValue(scheduleHoursKey).value_or(defaultScheduleHours)
+                 : defaultScheduleHours;
+    m_window.pages().general->show(state);
+}
+
+void SettingsBinding::showAlerts()
+{
+    if (!m_model)
+        return;
+    StorageAlertsSettings::State state;
+    state.budgets = m_model->budgets();
+    state.evaluations = m_model->budgetEvaluations();
+    state.notifications = m_model->permissions().notifications;
+    state.warnsAboutFreeSpaceDrops = m_model->warnsAboutFreeSpaceDrops();
+    const auto volume = m_model->currentVolume();
+    state.volumeTotalBytes = volume ? volume->totalBytes : 0;
+    m_window.pages().alerts->show(state);
+}
+
+void SettingsBinding::showFolders()
+{
+    if (!m_model)
+        return;
+    FolderSettings::State state;
+    state.pinnedFolders = m_model->pinnedFolders();
+    if (!m_model->snapshots().empty())
+        state.latestFolders = m_model->snapshots().back().folders;
+    m_window.pages().folders->show(state);
+}
+
+void SettingsBinding::showAdvanced()
+{
+    if (!m_model)
+        return;
+    PrivacyAdvancedSettings::State state;
+    state.permissions = m_model->permissions();
+    state.helperAvailability =
+        m_host.helperAvailability ? m_host.helperAvailability() : std::nullopt;
+    state.showsRecoveryGuide = m_model->showsRecoveryGuide();
+    state.demoMode = m_host.isDemoMode();
+    m_window.pages().advanced->show(state);
+}
+
+void SettingsBinding::showDraft()
+{
+    if (!m_model)
+        return;
+    const auto& draft = m_model->budgetDraft();
+    if (!draft) {
+        m_window.closeEditor();
+        return;
+    }
+    BudgetEditorSheet::Input input;
+    input.budget = draft->budget;
+    input.isNew = draft->isNew;
+    input.rules = std::make_shared<const RuleStore>(m_model->services().ruleStore);
+    input.findings = m_model->findings();
+    input.notifications = m_model->permissions().notifications;
+    BudgetEditorSheet::Actions actions;
+    // Both ends clear the draft; the save goes on after the sheet has gone.
+    actions.cancel = [this] {
+        if (m_model)
+            m_model->setBudgetDraft(std::nullopt);
+    };
+    actions.save = [this](const BudgetRule& rule) {
+        if (m_model)
+            m_model->setBudgetDraft(std::nullopt);
+        call(m_host.saveStorageAlert, rule);
+    };
+    actions.setUpNotifications = [this](PermissionStatus status) {
+        setUpNotifications(m_host, status);
+    };
+    m_window.showEditor(std::move(input), std::move(actions));
+}
+
+SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* parent)
+{
+    if (!model)
+        return SettingsWindow::failedStart(parent);
+    QPointer<AppModel> modelPointer(model);
+    auto shared = std::make_shared<SettingsHost>(host);
+    const auto preferences = model->permissionSetupDefaults();
+    // The preferences have no change signal: what writes them shows the tab again.
+    auto binding = std::make_shared<QPointer<SettingsBinding>>();
+    const auto refreshGeneral = [binding] {
+        if (*binding)
+            (*binding)->controllerChanged();
+    };
+
+    GeneralSettings::Actions general;
+    general.setTextSize = host.setTextSize;
+    general.setFreeSpaceShows = [preferences, refreshGeneral](const std::string& tag) {
+        if (preferences)
+            (void)preferences->set(GeneralSettingsPresentation::freeSpaceShowsKey, tag);
+        refreshGeneral();
+    };
+    general.setOpensAtLogin = host.setOpensAtLogin;
+    general.setShowsAppSizesInSpotlight = [modelPointer](bool on) {
+        if (modelPointer)
+            modelPointer->setShowsAppSizesInSpotlight(on);
+    };
+    general.openMainWindow = host.openMainWindow;
+    general.setShowsMenuBarIcon = host.setShowsMenuBarIcon;
+    general.setUsageCountsEnabled = host.setUsageCountsEnabled;
+    general.openURL = host.openURL;
+    general.setScheduleHours = [modelPointer, preferences, refreshGeneral](std::int64_t hours) {
+        if (preferences)
+            (void)preferences->set(GeneralSettingsPresentation::scheduleHoursKey, hours);
+        if (modelPointer)
+            modelPointer->startScheduledChecks();
+        refreshGeneral();
+    };
+    general.makeUpdatesSection = host.makeUpdatesSection;
+    general.makeLegalSection = host.makeLegalSection;
+
+    StorageAlertsSettings::Actions alerts;
+    alerts.newAlert = host.beginStorageAlert;
+    alerts.setWarnsAboutFreeSpaceDrops = [modelPointer](bool on) {
+        if (modelPointer)
+            modelPointer->setWarnsAboutFreeSpaceDrops(on);
+    };
+    alerts.setUpNotifications = [shared](PermissionStatus status) {
+        setUpNotifications(*shared, status);
+    };
+    alerts.edit = [modelPointer](const BudgetRule& rule) {
+        if (modelPointer)
+            modelPointer->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
+    };
+    alerts.snooze = host.snoozeStorageAlert;
+    alerts.setEnabled = host.changeStorageAlert;
+    alerts.remove = host.deleteStorageAlert;
+
+    FolderSettings::Actions folders;
+    folders.addFolder = host.chooseFolderToKeepAnEyeOn;
+    folders.stopKeepingAnEyeOn = host.stopKeepingAnEyeOn;
+
+    PrivacyAdvancedSettings::Actions advanced;
+    advanced.openPrivacyAccess = [modelPointer, shared] {
+        if (!modelPointer)
+            return;
+        if (!isMainSection(modelPointer->selection()))
+            modelPointer->setSelection(SidebarItem::today);
+        modelPointer->setPath({AppRoute::privacyAccess()});
+        call(shared->openMainWindow);
+    };
+    advanced.setShowsRecoveryGuide = [modelPointer](bool on) {
+        if (modelPointer)
+            modelPointer->setShowsRecoveryGuide(on);
+    };
+    advanced.refreshHelperAvailability = host.refreshHelperAvailability;
+    advanced.enableHelper = host.enableAdministratorHelper;
+    advanced.disableHelper = host.disableAdministratorHelper;
+    advanced.openLoginItems = host.openLoginItems;
+    advanced.setDemoMode = host.setDemoMode;
+
+    SettingsWindow::Tabs tabs{new GeneralSettings(general), new StorageAlertsSettings(alerts),
+                              new FolderSettings(folders),
+                              host.makeDriveSettings ? host.makeDriveSettings() : nullptr,
+                              new PrivacyAdvancedSettings(advanced)};
+    auto* window = new SettingsWindow(tabs, parent);
+    *binding = new SettingsBinding(*model, std::move(host), *window);
+    return window;
+}
+
+} // namespace korvane::app

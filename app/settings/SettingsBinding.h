@@ -1,0 +1,101 @@
+#pragma once
+
+// Binds the Settings window both ways to the application model: every tab
+// shows the model's values and redraws when they change; the controls write
+// the model, the standard preferences or the actions below. What the app
+// controller holds (text size, menu-bar icon, usage counts, Demo Mode, the
+// main window) and the model's storage-alert, permission, folder and helper
+// operations reach the window through SettingsHost, so the window is built
+// against values and callbacks, never against the controller itself.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+
+#ifndef Q_MOC_RUN
+#include "components/TextScale.h"
+#include "records/BudgetRule.h"
+#include "records/PermissionStatus.h"
+#include "system/PrivilegedHelperAvailability.h"
+#endif
+
+class QWidget;
+
+namespace korvane::app {
+
+class AppModel;
+class SettingsWindow;
+
+struct SettingsHost {
+    // The app controller.
+    std::function<TextSize()> textSize;
+    // Stores the size when it changed and applies the text scale.
+    std::function<void(TextSize)> setTextSize;
+    std::function<bool()> showsMenuBarIcon;
+    std::function<void(bool)> setShowsMenuBarIcon;
+    std::function<bool()> usageCountsEnabled;
+    std::function<void(bool)> setUsageCountsEnabled;
+    // Default: whether the model's services run in Demo Mode.
+    std::function<bool()> isDemoMode;
+    std::function<void(bool)> setDemoMode;
+    // Opens the main window, or brings it forward.
+    std::function<void()> openMainWindow;
+    std::function<void(const std::string&)> openURL;
+    std::string versionText;
+    std::optional<std::string> supportURL;
+
+    // The model's operations.
+    std::function<void()> beginStorageAlert;
+    std::function<void(const BudgetRule&)> snoozeStorageAlert; // for a week
+    std::function<void(const BudgetRule&, bool)> changeStorageAlert;
+    std::function<void(const BudgetRule&)> deleteStorageAlert;
+    std::function<void(const BudgetRule&)> saveStorageAlert;
+    std::function<void()> requestNotificationPermission;
+    std::function<void(const std::string& address, const std::string& pane)> openSystemSettings;
+    std::function<void(bool)> setOpensAtLogin;
+    std::function<void()> chooseFolderToKeepAnEyeOn;
+    std::function<void(const std::string&)> stopKeepingAnEyeOn;
+    std::function<std::optional<PrivilegedHelperAvailability>()> helperAvailability;
+    std::function<void()> refreshHelperAvailability;
+    std::function<void()> enableAdministratorHelper;
+    std::function<void()> disableAdministratorHelper;
+    std::function<void()> openLoginItems;
+
+    // Sections and tabs other parts of the application make; none leaves
+    // them out (the Drives tab then shows a sentence).
+    std::function<QWidget*()> makeUpdatesSection;
+    std::function<QWidget*()> makeLegalSection;
+    std::function<QWidget*()> makeDriveSettings;
+};
+
+// Keeps a Settings window in step with a model. Lives as long as the window
+// (it is the window's child); stops when the model goes away.
+class SettingsBinding : public QObject {
+public:
+    SettingsBinding(AppModel& model, SettingsHost host, SettingsWindow& window);
+
+    // The controller's values changed (text size, menu-bar icon, usage
+    // counts, Demo Mode).
+    void controllerChanged();
+    // The helper's availability changed.
+    void helperChanged();
+
+private:
+    void showGeneral();
+    void showAlerts();
+    void showFolders();
+    void showAdvanced();
+    void showDraft();
+
+    QPointer<AppModel> m_model;
+    SettingsHost m_host;
+    SettingsWindow& m_window;
+};
+
+// The Settings window of `model` with its binding; without a model (the
+// application failed to start) the window that only says so.
+SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* parent = nullptr);
+
+} // namespace korvane::app

@@ -1,0 +1,71 @@
+#include "settings/SettingsScreenshots.h"
+
+#include "settings/SettingsWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTabWidget>
+
+namespace korvane::app {
+
+namespace {
+void settle()
+{
+    // Tabs rebuild their rows after the event that changed them.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+} // namespace
+
+std::expected<void, std::string> writeWidgetScreenshot(QWidget& widget, const std::string& path)
+{
+    widget.show();
+    settle();
+    if (!widget.grab().save(QString::fromStdString(path)))
+        return std::unexpected("cannot write " + path);
+    return {};
+}
+
+std::expected<std::vector<std::string>, std::string>
+writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
+{
+    std::vector<std::string> written;
+    const QDir dir(QString::fromStdString(folder));
+    const auto write = [&](QWidget& widget, const char* name) -> std::expected<void, std::string> {
+        const std::string path = dir.filePath(name).toStdString();
+        if (auto result = writeWidgetScreenshot(widget, path); !result)
+            return result;
+        written.push_back(path);
+        return {};
+    };
+    if (!window.hasTabs()) {
+        if (auto result = write(window, "settings.png"); !result)
+            return std::unexpected(result.error());
+        return written;
+    }
+    const SettingsTab shown = window.tab();
+    const std::pair<SettingsTab, const char*> tabs[] = {
+        {SettingsTab::general, "settings-general.png"},
+        {SettingsTab::alerts, "settings-alerts.png"},
+        {SettingsTab::folders, "settings-folders.png"},
+        {SettingsTab::drives, "settings-drives.png"},
+        {SettingsTab::privacyAdvanced, "settings-advanced.png"},
+    };
+    for (const auto& [tab, name] : tabs) {
+        window.setTab(tab);
+        if (auto result = write(window, name); !result) {
+            window.setTab(shown);
+            return std::unexpected(result.error());
+        }
+    }
+    window.setTab(shown);
+    if (QWidget* editor = window.editor())
+        if (auto result = write(*editor, "settings-alert-editor.png"); !result)
+            return std::unexpected(result.error());
+    return written;
+}
+
+} // namespace korvane::app

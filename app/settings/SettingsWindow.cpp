@@ -1,0 +1,126 @@
+#include "settings/SettingsWindow.h"
+
+#include "components/Components.h"
+#include "components/WindowSurface.h"
+#include "settings/FolderSettings.h"
+#include "settings/GeneralSettings.h"
+#include "settings/PrivacyAdvancedSettings.h"
+#include "settings/StorageAlertsSettings.h"
+#include "support/Localized.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+namespace {
+constexpr SettingsTab tabOrder[] = {SettingsTab::general, SettingsTab::alerts, SettingsTab::folders,
+                                    SettingsTab::drives, SettingsTab::privacyAdvanced};
+constexpr const char* comment = "Settings window: a tab's title";
+} // namespace
+
+SettingsWindow::SettingsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName("settings");
+    setWindowTitle(QString::fromStdString(localized("Settings", "The settings window's title")));
+    new WindowSurface(this);
+}
+
+SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
+    : SettingsWindow(parent)
+{
+    m_pages = tabs;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName("settings.tabs");
+    m_tabs->setFixedSize(contentWidth, contentHeight);
+    QWidget* drives = tabs.drives;
+    if (!drives) {
+        drives = plainLabel(localized("Drives appear here once Korvane has seen them.",
+                                      "Settings: the Drives tab without drive settings"),
+                            13);
+        static_cast<QLabel*>(drives)->setAlignment(Qt::AlignCenter);
+    }
+    m_pages.drives = drives;
+    const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
+        {tabs.general, {"General", "gearshape"}},     {tabs.alerts, {"Alerts", "bell"}},
+        {tabs.folders, {"Folders", "folder"}},        {drives, {"Drives", "externaldrive"}},
+        {tabs.advanced, {"Advanced", "hand.raised"}},
+    };
+    for (const auto& [page, label] : pages)
+        m_tabs->addTab(page, QString::fromStdString(symbolGlyph(label.second) + " " +
+                                                    localized(label.first, comment)));
+    layout->addWidget(m_tabs);
+    setFixedSize(contentWidth + 2 * padding, contentHeight + 2 * padding);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_settingTab || index < 0 || index >= int(std::size(tabOrder)))
+            return;
+        if (onTabChanged)
+            onTabChanged(tabOrder[index]);
+    });
+}
+
+SettingsWindow* SettingsWindow::failedStart(QWidget* parent)
+{
+    auto* window = new SettingsWindow(parent);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    auto* text = plainLabel(localized("Korvane couldn't start. The main window explains what "
+                                      "happened.",
+                                      "Settings window after a failed start"),
+                            13);
+    text->setObjectName("settings.failedStart");
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    return window;
+}
+
+void SettingsWindow::setTab(SettingsTab tab)
+{
+    if (!m_tabs)
+        return;
+    for (int i = 0; i < int(std::size(tabOrder)); ++i)
+        if (tabOrder[i] == tab && m_tabs->currentIndex() != i) {
+            // A tab chosen from outside is not reported back as the user's choice.
+            m_settingTab = true;
+            m_tabs->setCurrentIndex(i);
+            m_settingTab = false;
+        }
+}
+
+SettingsTab SettingsWindow::tab() const
+{
+    const int index = m_tabs ? m_tabs->currentIndex() : 0;
+    return index >= 0 && index < int(std::size(tabOrder)) ? tabOrder[index] : SettingsTab::general;
+}
+
+void SettingsWindow::showEditor(BudgetEditorSheet::Input input, BudgetEditorSheet::Actions actions)
+{
+    if (m_editor) {
+        // The old sheet goes without reporting a cancel: the draft it showed
+        // was replaced, not dismissed.
+        BudgetEditorSheet* old = m_editor.data();
+        m_editor = nullptr;
+        old->hide();
+        old->deleteLater();
+    }
+    m_editor = new BudgetEditorSheet(std::move(input), std::move(actions), this);
+    m_editor->setWindowModality(Qt::WindowModal);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->open();
+}
+
+void SettingsWindow::closeEditor()
+{
+    if (!m_editor)
+        return;
+    BudgetEditorSheet* editor = m_editor.data();
+    m_editor = nullptr;
+    // Closed because the draft went away: nothing to report.
+    editor->hide();
+    editor->deleteLater();
+}
+
+} // namespace korvane::app

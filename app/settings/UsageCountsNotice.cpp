@@ -1,0 +1,62 @@
+#include "settings/UsageCountsNotice.h"
+
+#include "components/Components.h"
+#include "support/Localized.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+namespace {
+constexpr const char* comment = "Usage-counts notice";
+}
+
+UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* parent)
+    : QDialog(parent)
+    , m_choose(std::move(choose))
+{
+    setObjectName("usageNotice");
+    setFixedWidth(460);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(plainLabel(symbolGlyph("chart.bar") + " " +
+                                     localized("New: anonymous usage counts", comment),
+                                 17, QFont::DemiBold));
+    auto* text = plainLabel(
+        localized("Korvane now sends anonymous counts (opened, first scan, days used) to help "
+                  "improve it. They never include your files, file names or anything that "
+                  "identifies you or your Mac. You can turn this off now, or any time in Settings.",
+                  comment),
+        13);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* turnOff = new QPushButton(QString::fromStdString(localized("Turn Off", comment)));
+    turnOff->setObjectName("usageNotice.turnOff");
+    turnOff->setAutoDefault(false);
+    connect(turnOff, &QPushButton::clicked, this, [this] {
+        if (m_choose)
+            m_choose(false);
+    });
+    buttons->addWidget(turnOff);
+    auto* ok = new QPushButton(QString::fromStdString(localized("OK", comment)));
+    ok->setObjectName("usageNotice.ok");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (m_choose)
+            m_choose(true);
+    });
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+}
+
+void UsageCountsNotice::reject()
+{
+    // Only the recorded answer closes the notice.
+}
+
+} // namespace korvane::app

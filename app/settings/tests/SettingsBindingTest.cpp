@@ -1,0 +1,187 @@
+#include "settings/SettingsBinding.h"
+
+#include "model/AppModel.h"
+#include "services/UserDefaults.h"
+#include "settings/BudgetEditorSheet.h"
+#include "settings/GeneralSettings.h"
+#include "settings/PermissionSetupBinding.h"
+#include "settings/SettingsScreenshots.h"
+#include "settings/SettingsWindow.h"
+#include "store/LocalStore.h"
+#include "system/StaticPermissions.h"
+#include "testing/TempDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+// A model over an in-memory history, with user defaults in a temporary folder.
+struct Fixture {
+    korvane::testing::TempDir folder;
+    std::shared_ptr<UserDefaults> standard = std::make_shared<UserDefaults>(
+        folder.path().string(), std::string(UserDefaults::standardDomain));
+    std::shared_ptr<UserDefaults> demo =
+        std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
+    std::unique_ptr<AppModel> model;
+
+    Fixture()
+    {
+        AppServices services;
+        services.pathContext.home = (folder.path() / "home").string();
+        services.store = *LocalStore::inMemory();
+        services.permissions = std::make_shared<StaticPermissions>(PermissionState{});
+        services.aiFacts = [] { return AppleIntelligenceFacts{}; };
+        services.osUpdates = [] { return std::vector<OSUpdateRecord>{}; };
+        services.system = [] { return SystemInfo{}; };
+        services.now = [] { return Date::fromSecondsSince1970(1'790'000'000); };
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = standard;
+        overrides.demoDefaults = demo;
+        model = std::make_unique<AppModel>(std::move(services), overrides);
+    }
+};
+
+BudgetRule alert()
+{
+    BudgetRule rule;
+    rule.id = Uuid::random();
+    rule.name = "Caches";
+    rule.target = BudgetRule::Target::rule("xcode");
+    rule.kind = BudgetRule::Kind::sizeAbove(2'500'000'000);
+    rule.isEnabled = true;
+    return rule;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(SettingsBindingTest, theTabIsTheModelsBothWays)
+{
+    Fixture f;
+    f.model->setSettingsTab(SettingsTab::folders);
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    EXPECT_EQ(window->tab(), SettingsTab::folders) << "opens on the model's tab";
+    window->tabWidget()->setCurrentIndex(3);
+    EXPECT_EQ(f.model->settingsTab(), SettingsTab::drives);
+    f.model->openAlertSettings();
+    EXPECT_EQ(window->tab(), SettingsTab::alerts);
+}
+
+TEST(SettingsBindingTest, aDraftOpensTheEditorAndBothEndsClearIt)
+{
+    Fixture f;
+    std::vector<BudgetRule> saved;
+    SettingsHost host;
+    host.saveStorageAlert = [&](const BudgetRule& rule) { saved.push_back(rule); };
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), host));
+    window->show();
+    window->setTab(SettingsTab::privacyAdvanced);
+    const BudgetRule rule = alert();
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
+    ASSERT_NE(window->editor(), nullptr);
+    EXPECT_EQ(window->tab(), SettingsTab::privacyAdvanced);
+    window->editor()->reject();
+    settle();
+    EXPECT_EQ(f.model->budgetDraft(), std::nullopt);
+    EXPECT_EQ(window->editor(), nullptr);
+
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
+    ASSERT_NE(window->editor(), nullptr);
+    window->editor()->findChild<QPushButton*>("budgetEditor.save")->click();
+    settle();
+    EXPECT_EQ(f.model->budgetDraft(), std::nullopt);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0], rule) << "2.5 GB round-trips through the editor";
+
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), rule, true});
+    ASSERT_NE(window->editor(), nullptr);
+    f.model->setBudgetDraft(std::nullopt);
+    EXPECT_EQ(window->editor(), nullptr) << "the sheet goes when the draft is cleared";
+    EXPECT_EQ(saved.size(), 1u);
+}
+
+TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
+{
+    Fixture f;
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    settle();
+    auto notificationsText = [&] {
+        return window->findChild<QLabel*>("settings.notifications")->text().toStdString();
+    };
+    EXPECT_EQ(notificationsText(), "Not requested");
+    PermissionState allowed = f.model->permissions();
+    allowed.notifications = PermissionStatus::granted;
+    f.model->setPermissions(allowed);
+    settle();
+    EXPECT_EQ(notificationsText(), "Allowed");
+
+    auto* schedule = window->findChild<QComboBox*>("settings.schedule");
+    EXPECT_EQ(schedule->currentText(), "Every 6 hours");
+    emit schedule->activated(0); // Off
+    EXPECT_EQ(f.standard->integerValue("KorvaneScheduleHours"), 0);
+    settle();
+    EXPECT_EQ(window->findChild<QComboBox*>("settings.schedule")->currentText(), "Off");
+}
+
+TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
+{
+    Fixture f;
+    f.model->setBudgets({alert()});
+    f.model->setPinnedFolders({"Pictures/Work"});
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    window->setTab(SettingsTab::folders);
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
+    const auto written = writeSettingsScreenshots(*window, f.folder.path().string());
+    ASSERT_TRUE(written) << written.error();
+    ASSERT_EQ(written->size(), 6u);
+    for (const std::string& path : *written)
+        EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+    EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
+    EXPECT_FALSE(writeSettingsScreenshots(*window, (f.folder.path() / "missing").string()));
+}
+
+TEST(PermissionSetupBindingTest, pollingReadsTheProviderIntoTheModelAndTheRowsFollow)
+{
+    Fixture f; // its provider answers the initial state
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    f.model->setPermissions(granted);
+    std::unique_ptr<PermissionSetupSheet> sheet(makePermissionSetupSheet(*f.model, {}));
+    EXPECT_TRUE(sheet->isPolling()) << "not in Demo Mode";
+    EXPECT_NE(sheet->findChild<QPushButton*>("setup.done"), nullptr);
+    // One poll: the provider's state (access missing) reaches the model and the sheet.
+    auto* timer = sheet->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    timer->setInterval(5);
+    QTest::qWait(80);
+    timer->stop();
+    settle();
+    EXPECT_EQ(f.model->permissions(), PermissionState{});
+    EXPECT_NE(sheet->findChild<QPushButton*>("setup.allowAll"), nullptr);
+    f.model->setPermissionSetupOpenedSettings(true);
+    settle();
+    EXPECT_NE(sheet->findChild<QWidget*>("setup.fullDiskAccessSteps"), nullptr);
+}
+
+TEST(SettingsBindingTest, withoutAModelOnlyTheSentence)
+{
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(nullptr, {}));
+    EXPECT_FALSE(window->hasTabs());
+}
+
+} // namespace
+} // namespace korvane::app

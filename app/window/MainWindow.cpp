@@ -1,0 +1,166 @@
+#include "window/MainWindow.h"
+
+#include "model/AppController.h"
+#include "model/AppModel.h"
+#include "model/SheetEvents.h"
+#include "services/UserDefaults.h"
+#include "support/Localized.h"
+#include "window/FreeSpaceText.h"
+#include "window/RootView.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace korvane::app {
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    // Windows whose name starts with "main" count as the main window.
+    setObjectName("main");
+    setWindowTitle("Korvane");
+    setMinimumSize(900, 620);
+    resize(1100, 760);
+}
+
+namespace {
+
+// Shows the file selected in the desktop's file manager, or opens its folder
+// when no file manager answers on the session bus.
+void revealInFileManager(const std::string& path)
+{
+    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(path));
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                       "/org/freedesktop/FileManager1",
+                                                       "org.freedesktop.FileManager1", "ShowItems");
+    call << QStringList{file.toString()} << QString();
+    if (QDBusConnection::sessionBus().isConnected() &&
+        QDBusConnection::sessionBus().call(call, QDBus::Block, 3000).type() !=
+            QDBusMessage::ErrorMessage)
+        return;
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absolutePath()));
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppController& controller, QWidget* parent)
+    : MainWindow(parent)
+{
+    m_controller = &controller;
+    controller.sheetEvents().anyWindowShowsSheet = [this] { return root() && root()->sheet(); };
+    connect(&controller, &AppController::generationChanged, this, [this] { followController(); });
+    connect(&controller, &AppController::startupErrorChanged, this, [this] { followController(); });
+    connect(&controller, &AppController::usageCountsRevisionChanged, this, [this] {
+        if (RootView* view = root())
+            view->refreshSheets();
+    });
+    connect(&controller, &AppController::needsLegalAcceptanceChanged, this, [this] {
+        if (RootView* view = root())
+            view->refreshSheets();
+    });
+    configureRoot = [this](RootView& view) {
+        AppController* c = m_controller;
+        view.usageNoticeDue = [c] { return c->shouldShowUsageCountsNotice(); };
+        view.sheetEvents = &c->sheetEvents();
+        AppModel* model = &view.model();
+        view.freeSpaceShows = [model] {
+            const auto& defaults = model->permissionSetupDefaults();
+            return defaults ? defaults->stringValue(freeSpaceShowsDefaultsKey).value_or("freeNow")
+                            : std::string("freeNow");
+        };
+    };
+    followController();
+}
+
+void MainWindow::followController()
+{
+    AppController& controller = *m_controller;
+    if (AppModel* model = controller.model()) {
+        if (controller.generation() != m_shownGeneration || !root()) {
+            m_shownGeneration = controller.generation();
+            showRoot(*model);
+        }
+        return;
+    }
+    m_shownGeneration = controller.generation();
+    StartupFailureView::Actions actions;
+    AppController* c = &controller;
+    actions.retry = [c] { c->start(); };
+    actions.moveAside = [c]() -> std::expected<void, std::string> {
+        auto moved = c->recoverFromDamagedHistory();
+        if (!moved)
+            return std::unexpected(moved.error().description());
+        return {};
+    };
+    actions.reveal = [](const std::string& path) { revealInFileManager(path); };
+    actions.openDemoMode = [c] { c->setDemoMode(true); };
+    actions.quit = [] { QApplication::quit(); };
+    showStartupFailure(controller.startupError(), std::move(actions),
+                       StartupFailureView::liveFacts());
+}
+
+void MainWindow::replaceContent(QWidget* content)
+{
+    // The old content may be running the action that replaced it (a button
+    // of the failure view): it goes once control has returned to the loop.
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setCentralWidget(content);
+}
+
+RootView& MainWindow::showRoot(AppModel& model)
+{
+    auto* root = new RootView(model);
+    root->titleChanged = [this](const QString& title) { setWindowTitle(title); };
+    if (configureRoot)
+        configureRoot(*root);
+    replaceContent(root);
+    setWindowTitle(root->title().isEmpty() ? QString("Korvane") : root->title());
+    root->refreshAll();
+    return *root;
+}
+
+StartupFailureView& MainWindow::showStartupFailure(const std::optional<StartupError>& error,
+                                                   StartupFailureView::Actions actions,
+                                                   StartupFailureView::Facts facts)
+{
+    if (StartupFailureView* shown = startupFailure()) {
+        shown->setError(error);
+        return *shown;
+    }
+    auto* view = new StartupFailureView(std::move(actions), std::move(facts));
+    view->setError(error);
+    replaceContent(view);
+    setWindowTitle("Korvane");
+    return *view;
+}
+
+RootView* MainWindow::root() const
+{
+    return dynamic_cast<RootView*>(centralWidget());
+}
+
+StartupFailureView* MainWindow::startupFailure() const
+{
+    return dynamic_cast<StartupFailureView*>(centralWidget());
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Relative times and stored preferences are read again when the window
+    // comes forward.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        if (RootView* view = root())
+            view->refreshAll();
+}
+
+} // namespace korvane::app

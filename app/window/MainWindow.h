@@ -1,0 +1,56 @@
+#pragma once
+
+// The main window ("main"): the root view while the services run, the
+// start-up failure view while they could not start. Each start of the
+// services gets a new root for its new model. 1100 × 760 at first, never
+// smaller than 900 × 620.
+
+#include "services/StartupError.h"
+#include "window/StartupFailureView.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace korvane::app {
+
+class AppController;
+class AppModel;
+class RootView;
+
+class MainWindow : public QMainWindow {
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Follows the controller: a new root for each model it starts, the
+    // failure view while it has none, with the failure view's actions going
+    // to the controller.
+    explicit MainWindow(AppController& controller, QWidget* parent = nullptr);
+
+    // A new root view for `model` (the previous content goes away).
+    RootView& showRoot(AppModel& model);
+    // The failure view with `actions`; its own state is kept while it stays
+    // (a failed start again only changes the error it shows).
+    StartupFailureView& showStartupFailure(const std::optional<StartupError>& error,
+                                           StartupFailureView::Actions actions,
+                                           StartupFailureView::Facts facts);
+
+    RootView* root() const;
+    StartupFailureView* startupFailure() const;
+
+    // Called for each new root, before it is shown: the program wires the
+    // Settings window, the usage notice and the stored preferences here.
+    std::function<void(RootView&)> configureRoot;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void replaceContent(QWidget* content);
+    void followController();
+
+    AppController* m_controller = nullptr;
+    int m_shownGeneration = -1;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,118 @@
+#include "window/MenuBarExtra.h"
+
+#include "model/AppController.h"
+#include "model/AppModel.h"
+#include "services/UserDefaults.h"
+#include "window/FreeSpaceText.h"
+#include "window/MenuBarIcon.h"
+#include "window/MenuBarPanel.h"
+#include "window/MenuBarPolicy.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace korvane::app {
+
+MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> openMainWindow,
+                           QObject* parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_openMainWindow(std::move(openMainWindow))
+    , m_tray(new QSystemTrayIcon(this))
+{
+    MenuBarPanel::Source source;
+    source.model = [this] { return m_controller.model(); };
+    source.needsLegalAcceptance = [this] { return m_controller.needsLegalAcceptance(); };
+    source.openMainWindow = [this] {
+        if (m_openMainWindow)
+            m_openMainWindow();
+    };
+    source.quit = [] { QApplication::quit(); };
+    source.freeSpaceShows = [this] {
+        AppModel* model = m_controller.model();
+        if (!model || !model->permissionSetupDefaults())
+            return std::string("freeNow");
+        return model->permissionSetupDefaults()
+            ->stringValue(freeSpaceShowsDefaultsKey)
+            .value_or("freeNow");
+    };
+    m_panel = std::make_unique<MenuBarPanel>(std::move(source));
+    m_tray->setToolTip("Korvane");
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
+        if (m_panel->isVisible()) {
+            m_panel->close();
+            return;
+        }
+        const QRect icon = m_tray->geometry();
+        m_panel->openAt(icon.isValid() ? QPoint(icon.center().x(), icon.bottom()) : QCursor::pos());
+    });
+    connect(&controller, &AppController::showsMenuBarIconChanged, this,
+            [this] { followController(); });
+    connect(&controller, &AppController::modelChanged, this, [this] { followModel(); });
+    connect(&controller, &AppController::generationChanged, this, [this] { followModel(); });
+    followModel();
+    followController();
+}
+
+MenuBarExtra::~MenuBarExtra() = default;
+
+bool MenuBarExtra::isShown() const
+{
+    return m_tray->isVisible();
+}
+
+void MenuBarExtra::followController()
+{
+    const bool shown = m_controller.showsMenuBarIcon() && MenuBarPolicy::trayAvailable();
+    m_tray->setVisible(shown);
+    if (!shown)
+        m_panel->close();
+    MenuBarPolicy::applyActivationPolicy(m_controller.showsMenuBarIcon());
+}
+
+void MenuBarExtra::followModel()
+{
+    for (const auto& connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = m_controller.model();
+    if (m_model) {
+        for (auto signal :
+             {&AppModel::scanStateChanged, &AppModel::isLoadedChanged, &AppModel::loadErrorChanged,
+              &AppModel::planSelectionChanged, &AppModel::snapshotsChanged,
+              &AppModel::latestScanChanged, &AppModel::isAutomaticScanChanged})
+            m_modelConnections.push_back(connect(m_model, signal, this, [this] {
+                redrawIcon();
+                if (m_panel->isVisible())
+                    m_panel->refresh();
+            }));
+    }
+    redrawIcon();
+    if (m_panel->isVisible())
+        m_panel->refresh();
+}
+
+void MenuBarExtra::redrawIcon()
+{
+    AppModel* model = m_controller.model();
+    std::optional<double> fraction;
+    bool scanning = false;
+    if (model) {
+        const auto& scan = model->scanState();
+        scanning = scan.isScanning();
+        if (scan.progress)
+            fraction = scan.progress->fractionCompleted;
+    }
+    const auto state = menuBarIconState(model != nullptr, scanning, fraction);
+    const QColor foreground = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (int pixels : {18, 36, 64})
+        icon.addPixmap(QPixmap::fromImage(drawMenuBarIcon(state, pixels, foreground)));
+    m_tray->setIcon(icon);
+}
+
+} // namespace korvane::app

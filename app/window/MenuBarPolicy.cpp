@@ -1,0 +1,131 @@
+#include "window/MenuBarPolicy.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace korvane::app::MenuBarPolicy {
+
+bool isMainWindowIdentifier(std::string_view identifier)
+{
+    return identifier.starts_with("main");
+}
+
+bool isMainWindowVisible(std::span<const WindowFacts> windows)
+{
+    for (const auto& window : windows)
+        if (isMainWindowIdentifier(window.identifier) && window.visible && !window.minimized)
+            return true;
+    return false;
+}
+
+bool hasMainCapableWindow(std::span<const WindowFacts> windows)
+{
+    for (const auto& window : windows)
+        if ((window.visible || window.minimized) && window.canBecomeMain)
+            return true;
+    return false;
+}
+
+ActivationPolicy wantedPolicy(bool iconShown, bool trayAvailable,
+                              std::span<const WindowFacts> windows)
+{
+    return iconShown && trayAvailable && !hasMainCapableWindow(windows)
+               ? ActivationPolicy::accessory
+               : ActivationPolicy::regular;
+}
+
+namespace {
+
+std::optional<bool> g_trayOverride;
+ActivationPolicy g_policy = ActivationPolicy::regular;
+std::function<void()> g_reopen;
+
+} // namespace
+
+std::vector<WindowFacts> currentWindows()
+{
+    std::vector<WindowFacts> facts;
+    if (!qApp)
+        return facts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isWindow())
+            continue;
+        const Qt::WindowType type = widget->windowType();
+        const bool ordinary = type == Qt::Window || type == Qt::Dialog;
+        const bool minimized = widget->isMinimized();
+        // Qt hides nothing when a window is minimised, so "visible" means on
+        // screen and not minimised is told apart below.
+        facts.push_back({widget->objectName().toStdString(), widget->isVisible() && !minimized,
+                         minimized, ordinary});
+    }
+    return facts;
+}
+
+bool isMainWindowVisible()
+{
+    const auto windows = currentWindows();
+    return isMainWindowVisible(windows);
+}
+
+bool trayAvailable()
+{
+    if (g_trayOverride)
+        return *g_trayOverride;
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void setTrayAvailableOverride(std::optional<bool> available)
+{
+    g_trayOverride = available;
+}
+
+ActivationPolicy currentPolicy()
+{
+    return g_policy;
+}
+
+void applyActivationPolicy(bool iconShown)
+{
+    const auto windows = currentWindows();
+    const ActivationPolicy wanted = wantedPolicy(iconShown, trayAvailable(), windows);
+    // Whether the program outlives its last window is decided before the
+    // window closes, so it follows the tray icon rather than the policy.
+    if (qApp)
+        QApplication::setQuitOnLastWindowClosed(!(iconShown && trayAvailable()));
+    if (wanted != g_policy)
+        g_policy = wanted;
+}
+
+void setReopenHandler(std::function<void()> handler)
+{
+    g_reopen = std::move(handler);
+}
+
+void showMainWindow()
+{
+    g_policy = ActivationPolicy::regular;
+    if (!qApp)
+        return;
+    QWidget* main = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (isMainWindowIdentifier(widget->objectName().toStdString()) &&
+            (widget->isVisible() || widget->isMinimized())) {
+            main = widget;
+            break;
+        }
+    if (!main && g_reopen)
+        g_reopen();
+    if (!main)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (isMainWindowIdentifier(widget->objectName().toStdString()) && widget->isVisible()) {
+                main = widget;
+                break;
+            }
+    if (main && !main->isMinimized()) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+} // namespace korvane::app::MenuBarPolicy

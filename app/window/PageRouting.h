@@ -1,0 +1,59 @@
+#pragma once
+
+// What the detail column shows: a loading placeholder until the history is
+// loaded, the selected drive's page while a drive is selected, else the page
+// of the selected section, under the section's title; and the page of every
+// route pushed on the navigation path.
+
+#include "model/AppRoute.h"
+#include "model/Navigation.h"
+
+#include <optional>
+#include <string>
+
+namespace korvane::app {
+
+// Every page the detail column can show.
+enum class DetailPageKind {
+    loading,
+    drive,
+    today,
+    storageTools,
+    activity,
+    cleanupPlan,
+    appleIntelligence,
+    receipts,
+    trustPrivacy,
+    findingDetail,
+    ownerDetail,
+    guide,
+    systemData,
+    storageGroup,
+    systemDataPart,
+    game,
+    games,
+};
+
+struct DetailPage {
+    DetailPageKind kind = DetailPageKind::today;
+    std::string id;                   // the item's identifier for pages of one item
+    std::optional<std::string> title; // the navigation title set here; none: the page's own
+
+    bool operator==(const DetailPage&) const = default;
+};
+
+// The root page for `section`. `sectionTitle` is the model's title for the
+// section (it follows the Activity tab and the Explore tool); it titles the
+// loading placeholder and the drive page too.
+DetailPage detailPage(SidebarItem section, bool isLoaded,
+                      const std::optional<std::string>& selectedDriveID,
+                      const std::string& sectionTitle);
+
+// The page pushed for a route: "systemData" as a storage group is the System
+// Data page; the storage tools are titled "Explore" whatever their tool.
+DetailPage routeDestination(const AppRoute& route);
+
+// The page's name, for the placeholders of pages not built yet.
+std::string detailPageName(DetailPageKind kind);
+
+} // namespace korvane::app

@@ -1,0 +1,461 @@
+#include "window/RootView.h"
+
+#include "components/Components.h"
+#include "model/AppModel.h"
+#include "model/DrivesModel.h"
+#include "model/SheetEvents.h"
+#include "model/StorageToolsModel.h"
+#include "services/UserDefaults.h"
+#include "support/Localized.h"
+#include "window/FreeSpaceText.h"
+#include "window/ScanStatus.h"
+#include "window/ScanToolbarControl.h"
+#include "window/SidebarFooter.h"
+#include "window/SidebarView.h"
+#include "window/StatusCluster.h"
+#include "window/ToastView.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+Date currentDate()
+{
+    return Date::fromSecondsSince1970(static_cast<double>(QDateTime::currentMSecsSinceEpoch()) /
+                                      1000.0);
+}
+
+std::optional<SidebarEntry> entryNamed(const std::string& raw)
+{
+    for (SidebarEntry entry : allSidebarEntries)
+        if (rawValue(entry) == raw)
+            return entry;
+    return std::nullopt;
+}
+
+// The drives the sidebar lists: every connected drive the user included, then
+// every connected Time Machine drive not yet listed.
+std::vector<SidebarView::DriveRow> sidebarDriveRows(const DrivesModel& drives)
+{
+    std::vector<SidebarView::DriveRow> rows;
+    const auto add = [&](const Drive& drive) {
+        rows.push_back({drive.id, drive.name, drive.kind, true});
+    };
+    for (const Drive& drive : drives.connectedDrives())
+        if (drives.includedDriveIDs().contains(drive.id))
+            add(drive);
+    for (const Drive& drive : drives.connectedDrives())
+        if (drive.kind == Drive::Kind::timeMachine && !drives.includedDriveIDs().contains(drive.id))
+            add(drive);
+    return rows;
+}
+
+} // namespace
+
+RootView::RootView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName("root");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName("toolbar");
+    m_toolbar->setMovable(false);
+    auto* spacer = new QWidget(m_toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+    m_status = new StatusCluster(m_toolbar);
+    m_toolbar->addWidget(m_status);
+    m_scanControl = new ScanToolbarControl(m_toolbar);
+    m_toolbar->addWidget(m_scanControl);
+    column->addWidget(m_toolbar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("root.split");
+    splitter->setChildrenCollapsible(false);
+    m_sidebar = new SidebarView(splitter);
+    m_sidebar->setMinimumWidth(190);
+    m_sidebar->setMaximumWidth(260);
+    auto* detail = new QWidget(splitter);
+    detail->setObjectName("detail");
+    auto* detailColumn = new QVBoxLayout(detail);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    m_detailHeader = new QWidget(detail);
+    auto* header = new QHBoxLayout(m_detailHeader);
+    header->setContentsMargins(16, 10, 16, 6);
+    m_back = new QPushButton(q("\u2039 " + localized("Back", "Returns to the page beneath")),
+                             m_detailHeader);
+    m_back->setObjectName("detail.back");
+    m_back->setFlat(true);
+    header->addWidget(m_back);
+    m_detailTitle = plainLabel("", 15, QFont::DemiBold, m_detailHeader);
+    m_detailTitle->setObjectName("detail.title");
+    header->addWidget(m_detailTitle, 1);
+    detailColumn->addWidget(m_detailHeader);
+    m_stack = new QStackedWidget(detail);
+    m_stack->setObjectName("detail.stack");
+    detailColumn->addWidget(m_stack, 1);
+    splitter->addWidget(m_sidebar);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({210, 890});
+    column->addWidget(splitter, 1);
+
+    m_toast = new ToastView(this);
+
+    // --- writes to the model ---
+    m_sidebar->onPick = [this](const SidebarPick& pick) {
+        if (const auto* drive = std::get_if<SidebarPick::SelectDrive>(&pick.value)) {
+            m_model.setSelectedDriveID(drive->driveID);
+        } else if (const auto* entry = std::get_if<SidebarPick::SelectEntry>(&pick.value)) {
+            if (const auto found = entryNamed(entry->rawValue))
+                m_model.select(*found);
+        }
+        // The highlight is the model's, also when the pick changed nothing.
+        refreshSidebar();
+    };
+    m_sidebar->footer()->onPrivacyAccess = [this] { openPrivacyAccess(); };
+    m_sidebar->footer()->onSettings = [this] {
+        if (openSettings)
+            openSettings();
+    };
+    m_status->onTick = [this] {
+        refreshStatus();
+        refreshFooter();
+    };
+    m_status->onPrivacyAccess = [this] { openPrivacyAccess(); };
+    m_status->onTryAgain = [this] { m_model.startScan(ScanKind::quick); };
+    m_scanControl->onScan = [this](ScanKind kind) { m_model.startScan(kind); };
+    m_scanControl->onStop = [this] { m_model.cancelScan(); };
+    connect(m_back, &QPushButton::clicked, this, [this] {
+        auto path = m_model.path();
+        if (!path.empty()) {
+            path.pop_back();
+            m_model.setPath(std::move(path));
+        }
+    });
+
+    // --- reads from the model ---
+    AppModel* m = &m_model;
+    const auto on = [this, m](auto signal, auto slot) { connect(m, signal, this, slot); };
+    on(&AppModel::selectionChanged, [this] {
+        m_model.setPath({});
+        refreshSidebar();
+        refreshDetail();
+    });
+    on(&AppModel::selectedDriveIDChanged, [this] {
+        m_model.setPath({});
+        refreshSidebar();
+        refreshDetail();
+    });
+    on(&AppModel::pathChanged, [this] { refreshDetail(); });
+    on(&AppModel::activityTabChanged, [this] {
+        refreshSidebar();
+        refreshDetail();
+    });
+    on(&AppModel::isLoadedChanged, [this] { refreshDetail(); });
+    on(&AppModel::settingsOpenRequestsChanged, [this] {
+        if (openSettings)
+            openSettings();
+    });
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::latestScanChanged,
+                        &AppModel::snapshotsChanged, &AppModel::isAutomaticScanChanged}) {
+        on(signal, [this] {
+            refreshStatus();
+            refreshScanControl();
+        });
+    }
+    for (auto signal : {&AppModel::volumeReadingChanged, &AppModel::latestScanChanged,
+                        &AppModel::snapshotsChanged})
+        on(signal, [this] { refreshFooter(); });
+    on(&AppModel::toastChanged, [this] { m_toast->setMessage(m_model.toast()); });
+    on(&AppModel::errorMessageChanged, [this] { refreshAlert(); });
+    for (auto signal : {&AppModel::cleanupFlowChanged, &AppModel::aiCleanupChanged,
+                        &AppModel::showingPermissionSetupChanged})
+        on(signal, [this] { refreshSheets(); });
+    connect(&m_model.storageTools(), &StorageToolsModel::selectionChanged, this, [this] {
+        refreshSidebar();
+        refreshDetail();
+    });
+    connect(&m_model.drives(), &DrivesModel::connectedDrivesChanged, this,
+            [this] { refreshSidebar(); });
+
+    startModel = [this](AppModel& model) {
+        if (m_startTask.isValid() && !m_startTask.isFinished())
+            return;
+        QPointer<AppModel> weak(&model);
+        m_startTask = ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
+            if (weak)
+                co_await weak->startIfNeeded();
+        });
+    };
+    m_sidebar->footer()->setDemo(m_model.services().isDemo);
+    refreshAll();
+}
+
+RootView::~RootView()
+{
+    m_startTask.cancel();
+    if (m_sheet) {
+        m_closingSheet = true;
+        delete m_sheet;
+    }
+}
+
+QWidget* RootView::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+void RootView::refreshAll()
+{
+    refreshSidebar();
+    refreshFooter();
+    refreshStatus();
+    refreshScanControl();
+    refreshDetail();
+    m_toast->setMessage(m_model.toast());
+    refreshAlert();
+    refreshSheets();
+}
+
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A Settings request made while no main window was on screen.
+    if (m_model.settingsOpenPending()) {
+        m_model.setSettingsOpenPending(false);
+        if (openSettings)
+            openSettings();
+    }
+    if (startModel)
+        startModel(m_model);
+    m_appeared = true;
+}
+
+void RootView::openPrivacyAccess()
+{
+    const auto selection = m_model.selection();
+    if (!selection || !isMainSection(*selection))
+        m_model.setSelection(SidebarItem::today);
+    m_model.setPath({AppRoute::privacyAccess()});
+}
+
+void RootView::refreshSidebar()
+{
+    m_sidebar->setDrives(sidebarDriveRows(m_model.drives()));
+    const auto entry = m_model.sidebarEntry();
+    m_sidebar->setSelectionTag(sidebarSelectionTag(
+        m_model.selectedDriveID(),
+        entry ? std::optional<std::string>(std::string(rawValue(*entry))) : std::nullopt));
+}
+
+void RootView::refreshFooter()
+{
+    const std::string stored = freeSpaceShows ? freeSpaceShows() : std::string("freeNow");
+    m_sidebar->footer()->setVolume(m_model.currentVolume(), freeSpaceStyle(stored));
+}
+
+void RootView::refreshStatus()
+{
+    m_status->setStatus(ScanStatus::make(m_model.scanState(), m_model.latestMeasurementDate(),
+                                         currentDate(), TextLocale::current()));
+}
+
+void RootView::refreshScanControl()
+{
+    m_scanControl->setChoice(scanToolbarChoice(m_model.scanState().isScanning(),
+                                               m_model.isAutomaticScan(), m_model.hasAnyScan()));
+}
+
+void RootView::refreshDetail()
+{
+    const SidebarItem section = m_model.selection().value_or(SidebarItem::today);
+    const DetailPage root = detailPage(section, m_model.isLoaded(), m_model.selectedDriveID(),
+                                       m_model.sidebarTitle(section));
+    if (root != m_rootPage) {
+        // A new root page: every pushed page goes with the old one.
+        while (m_stack->count() > 0) {
+            QWidget* page = m_stack->widget(m_stack->count() - 1);
+            m_stack->removeWidget(page);
+            page->deleteLater();
+        }
+        m_shownPath.clear();
+        m_stack->addWidget(makeDetailPage(m_model, root));
+        m_rootPage = root;
+    }
+    // Keep the pages the path still shares with what is shown.
+    const auto& path = m_model.path();
+    std::size_t shared = 0;
+    while (shared < path.size() && shared < m_shownPath.size() &&
+           path[shared] == m_shownPath[shared])
+        ++shared;
+    while (m_shownPath.size() > shared) {
+        QWidget* page = m_stack->widget(m_stack->count() - 1);
+        m_stack->removeWidget(page);
+        page->deleteLater();
+        m_shownPath.pop_back();
+    }
+    for (std::size_t i = shared; i < path.size(); ++i) {
+        m_stack->addWidget(makeDetailPage(m_model, routeDestination(path[i])));
+        m_shownPath.push_back(path[i]);
+    }
+    m_stack->setCurrentIndex(m_stack->count() - 1);
+    m_back->setVisible(!path.empty());
+
+    std::string title = root.title.value_or(detailPageName(root.kind));
+    if (!path.empty()) {
+        const DetailPage top = routeDestination(path.back());
+        title = top.title.value_or(detailPageName(top.kind));
+    }
+    m_detailTitle->setText(q(title));
+    QString window = q(title);
+    if (m_model.services().isDemo)
+        window += " \u2014 " + q(localized("Demo Mode", "Window subtitle in Demo Mode"));
+    setTitle(window);
+}
+
+void RootView::setTitle(const QString& title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    if (titleChanged)
+        titleChanged(title);
+}
+
+void RootView::refreshAlert()
+{
+    const auto& message = m_model.errorMessage();
+    if (!message) {
+        if (m_alert)
+            m_alert->close();
+        return;
+    }
+    if (!m_alert) {
+        m_alert = new QMessageBox(QMessageBox::Warning, "Korvane", QString(), QMessageBox::NoButton,
+                                  this);
+        m_alert->setObjectName("alert.error");
+        m_alert->setTextFormat(Qt::PlainText);
+        m_alert->addButton(q(localized("OK", "Alert button")), QMessageBox::RejectRole);
+        m_alert->setWindowModality(Qt::WindowModal);
+        m_alert->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_alert, &QMessageBox::finished, this, [this] {
+            // Dismissing clears the message; presenting it writes nothing.
+            m_model.setErrorMessage(std::nullopt);
+        });
+    }
+    // The model's text is shown as it stands, not looked up for translation.
+    m_alert->setText(q(*message));
+    m_alert->open();
+}
+
+std::optional<SheetKind> RootView::wantedSheet() const
+{
+    if (m_model.cleanupFlow())
+        return SheetKind::cleanup;
+    if (m_model.aiCleanup())
+        return SheetKind::aiCleanup;
+    if (m_model.showingPermissionSetup())
+        return SheetKind::permissionSetup;
+    if (usageNoticeDue && usageNoticeDue())
+        return SheetKind::usageCountsNotice;
+    return std::nullopt;
+}
+
+void RootView::refreshSheets()
+{
+    // The sheets come one at a time, in their order.
+    const auto wanted = wantedSheet();
+    if (m_sheet && wanted == m_sheetKind)
+        return;
+    if (m_sheet) {
+        const SheetKind closed = *m_sheetKind;
+        QPointer<QDialog> sheet = m_sheet;
+        m_sheet = nullptr;
+        m_sheetKind.reset();
+        m_closingSheet = true;
+        sheet->close();
+        m_closingSheet = false;
+        sheetClosed(closed);
+    }
+    if (wanted)
+        presentSheet(*wanted);
+}
+
+void RootView::presentSheet(SheetKind kind)
+{
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName("sheet");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setPalette(window()->palette());
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    layout->addWidget(makeSheet(kind, m_model, [guard] {
+        if (guard)
+            guard->close();
+    }));
+    dialog->resize(560, 420);
+    m_sheet = dialog;
+    m_sheetKind = kind;
+    if (sheetEvents)
+        emit sheetEvents->sheetWillBegin();
+    connect(dialog, &QDialog::finished, this, [this, kind] {
+        if (m_closingSheet)
+            return;
+        m_sheet = nullptr;
+        m_sheetKind.reset();
+        sheetClosed(kind);
+        refreshSheets();
+    });
+    dialog->open();
+}
+
+void RootView::sheetClosed(SheetKind kind)
+{
+    if (sheetEvents)
+        emit sheetEvents->sheetDidEnd();
+    // A dismissal writes the property back; the usage notice writes nothing.
+    switch (kind) {
+    case SheetKind::cleanup:
+        if (m_model.cleanupFlow())
+            m_model.setCleanupFlow(std::nullopt);
+        break;
+    case SheetKind::aiCleanup:
+        if (m_model.aiCleanup())
+            m_model.setAiCleanup(std::nullopt);
+        break;
+    case SheetKind::permissionSetup:
+        m_model.setShowingPermissionSetup(false);
+        if (permissionSetupDismissed)
+            permissionSetupDismissed();
+        break;
+    case SheetKind::usageCountsNotice:
+        break;
+    }
+}
+
+} // namespace korvane::app

@@ -1,0 +1,218 @@
+// korvane-screenshots: pictures of the main window's screens in Demo Mode,
+// for reviewing them. Runs offscreen with preferences in a temporary folder
+// (never the user's), and writes PNGs into the folder given:
+//
+//   korvane-screenshots OUTPUT_FOLDER
+//
+// For each scenario that changes the picture: the main window at every
+// sidebar page, the toolbar's scan menu, a toast and the menu-bar panel; once
+// the start-up failure window of a damaged history; and the Settings window
+// on each tab.
+
+#include "components/Theme.h"
+#include "model/AppController.h"
+#include "model/AppModel.h"
+#include "model/ModelTask.h"
+#include "services/LaunchOptions.h"
+#include "services/UserDefaults.h"
+#include "settings/SettingsBinding.h"
+#include "settings/SettingsScreenshots.h"
+#include "settings/SettingsWindow.h"
+#include "window/MainWindow.h"
+#include "window/MenuBarPanel.h"
+#include "window/RootView.h"
+#include "window/ScanToolbarControl.h"
+#include "window/StartupFailureView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cstdio>
+#include <functional>
+
+using namespace korvane;
+using namespace korvane::app;
+
+namespace {
+
+QString g_folder;
+int g_failures = 0;
+
+void settle(int milliseconds = 150)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return condition();
+}
+
+void save(QWidget& widget, const QString& name)
+{
+    const QString path = QDir(g_folder).filePath(name + ".png");
+    if (!widget.grab().save(path)) {
+        std::fprintf(stderr, "korvane-screenshots: could not write %s\n", qPrintable(path));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+std::unique_ptr<AppController> demoController(const QString& defaultsFolder,
+                                              LaunchOptions::Scenario scenario)
+{
+    auto defaults = std::make_shared<UserDefaults>(defaultsFolder.toStdString(),
+                                                   std::string(UserDefaults::standardDomain));
+    (void)defaults->set(demoModeDefaultsKey, true);
+    (void)defaults->set(scenarioDefaultsKey, std::string(rawValue(scenario)));
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    auto controller = std::make_unique<AppController>(std::move(environment));
+    controller->acceptLegalTerms();
+    return controller;
+}
+
+void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool everyPage)
+{
+    QTemporaryDir defaultsFolder;
+    auto controller = demoController(defaultsFolder.path(), scenario);
+    MainWindow window(*controller);
+    window.show();
+    AppModel* model = controller->model();
+    if (!model) {
+        std::fprintf(stderr, "korvane-screenshots: the demo services did not start\n");
+        ++g_failures;
+        return;
+    }
+    if (!waitFor([&] { return model->isLoaded(); }, 30'000)) {
+        std::fprintf(stderr, "korvane-screenshots: the demo history did not load\n");
+        ++g_failures;
+    }
+    waitFor([&] { return !model->scanState().isScanning(); }, 30'000);
+    settle(400);
+    RootView* root = window.root();
+
+    struct Page {
+        const char* name;
+        std::function<void()> open;
+    };
+    std::vector<Page> pages = {
+        {"home", [&] { model->select(SidebarEntry::today); }},
+        {"what-changed", [&] { model->select(SidebarEntry::timeline); }},
+        {"clean-up", [&] { model->select(SidebarEntry::plan); }},
+        {"explore", [&] { model->select(SidebarEntry::explore); }},
+        {"duplicates", [&] { model->select(SidebarEntry::duplicates); }},
+        {"trends", [&] { model->select(SidebarEntry::trends); }},
+        {"privacy-access", [&] { root->openPrivacyAccess(); }},
+    };
+    if (!everyPage)
+        pages.resize(1);
+    for (const auto& page : pages) {
+        page.open();
+        settle();
+        save(window, QString("main-%1-%2").arg(tag, page.name));
+    }
+    model->select(SidebarEntry::today);
+    settle();
+
+    // The scan menu, open under its button, drawn over the window's picture.
+    if (auto* more = window.findChild<QToolButton*>("toolbar.scanMenu");
+        more && more->isVisible()) {
+        QMenu* menu = root->scanControl()->scanMenu();
+        menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+        settle();
+        QPixmap picture = window.grab();
+        QPainter painter(&picture);
+        const QPoint at =
+            more->mapTo(&window, QPoint(more->width() - menu->width(), more->height()));
+        painter.drawPixmap(at, menu->grab());
+        painter.end();
+        menu->hide();
+        const QString path = QDir(g_folder).filePath(QString("main-%1-scan-menu.png").arg(tag));
+        if (picture.save(path))
+            std::printf("%s\n", qPrintable(path));
+        else
+            ++g_failures;
+    }
+
+    model->showToast("Korvane is keeping an eye on Pictures/Work.");
+    settle(400);
+    save(window, QString("main-%1-toast").arg(tag));
+    model->setToast(std::nullopt);
+
+    if (everyPage) {
+        // The Settings window on each of its tabs.
+        SettingsWindow* settings = makeSettingsWindow(model, SettingsHost{});
+        const auto written = writeSettingsScreenshots(*settings, g_folder.toStdString());
+        if (!written) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *written)
+                std::printf("%s\n", path.c_str());
+        }
+        delete settings;
+    }
+
+    MenuBarPanel::Source source;
+    AppController* c = controller.get();
+    source.model = [c] { return c->model(); };
+    source.needsLegalAcceptance = [c] { return c->needsLegalAcceptance(); };
+    MenuBarPanel panel(source);
+    panel.refresh();
+    panel.show();
+    settle();
+    save(panel, QString("menubar-panel-%1").arg(tag));
+}
+
+void startupFailurePicture()
+{
+    QTemporaryDir home;
+    MainWindow window;
+    const std::string location =
+        (home.path() + "/.local/share/Korvane/history.sqlite").toStdString();
+    StartupFailureView::Facts facts{home.path().toStdString(), "1.0", "1", "Debian GNU/Linux 12"};
+    window.showStartupFailure(StartupError::history("file is not a database", location), {}, facts);
+    window.show();
+    settle();
+    save(window, "startup-failure-history");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvane-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Korvane");
+    setAppearanceOverride(Appearance::light);
+    setReduceMotionOverride(true);
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(g_folder)) {
+        std::fprintf(stderr, "korvane-screenshots: cannot make %s\n", argv[1]);
+        return 1;
+    }
+    scenarioPictures(LaunchOptions::Scenario::standard, "standard", true);
+    scenarioPictures(LaunchOptions::Scenario::empty, "empty", false);
+    startupFailurePicture();
+    drainWorkerJobs(std::chrono::seconds(10));
+    return g_failures == 0 ? 0 : 1;
+}

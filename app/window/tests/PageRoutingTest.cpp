@@ -1,0 +1,56 @@
+#include "window/PageRouting.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+using K = DetailPageKind;
+
+TEST(PageRoutingTest, sectionPagesWithTheSectionTitle)
+{
+    const std::pair<SidebarItem, K> table[] = {
+        {SidebarItem::today, K::today},
+        {SidebarItem::explore, K::storageTools},
+        {SidebarItem::timeline, K::activity},
+        {SidebarItem::plan, K::cleanupPlan},
+        {SidebarItem::appleIntelligence, K::appleIntelligence},
+        {SidebarItem::receipts, K::receipts},
+        {SidebarItem::trust, K::trustPrivacy},
+    };
+    for (const auto& [section, kind] : table) {
+        EXPECT_EQ(detailPage(section, true, std::nullopt, "T"), (DetailPage{kind, {}, "T"}));
+        // Before the history is loaded every section shows the placeholder,
+        // under its own title, even with a drive selected.
+        EXPECT_EQ(detailPage(section, false, "disk-1", "T"), (DetailPage{K::loading, {}, "T"}));
+        // A selected drive wins over any section, under the section's title.
+        EXPECT_EQ(detailPage(section, true, "disk-1", "T"), (DetailPage{K::drive, "disk-1", "T"}));
+    }
+}
+
+TEST(PageRoutingTest, routeTable)
+{
+    struct Case {
+        AppRoute route;
+        DetailPage page;
+    };
+    const Case cases[] = {
+        {AppRoute::finding("f1"), {K::findingDetail, "f1", std::nullopt}},
+        {AppRoute::owner("o1"), {K::ownerDetail, "o1", std::nullopt}},
+        {AppRoute::guide("g1"), {K::guide, "g1", std::nullopt}},
+        {AppRoute::storageGroup("developer"), {K::storageGroup, "developer", std::nullopt}},
+        {AppRoute::storageGroup("systemData"), {K::systemData, "", std::nullopt}},
+        {AppRoute::storageGroup("SystemData"), {K::storageGroup, "SystemData", std::nullopt}},
+        {AppRoute::systemDataPart("p1"), {K::systemDataPart, "p1", std::nullopt}},
+        {AppRoute::game("570"), {K::game, "570", std::nullopt}},
+        {AppRoute::storageTools(), {K::storageTools, "", "Explore"}},
+        {AppRoute::appleIntelligence(), {K::appleIntelligence, "", "Apple Intelligence"}},
+        {AppRoute::privacyAccess(), {K::trustPrivacy, "", "Privacy & Access"}},
+        {AppRoute::games(), {K::games, "", std::nullopt}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(routeDestination(c.route), c.page) << static_cast<int>(c.route.kind);
+}
+
+} // namespace
+} // namespace korvane::app
