@@ -1,12 +1,14 @@
 #include "testing/ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::testing {
@@ -121,6 +123,18 @@ std::optional<SpareAccount> spareAccount()
         return SpareAccount{account->pw_uid, account->pw_gid, account->pw_dir, found->gr_name};
     }
     return std::nullopt;
+}
+
+bool waitForSocket(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& prepare,

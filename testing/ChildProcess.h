@@ -45,6 +45,10 @@ struct SpareAccount {
 };
 std::optional<SpareAccount> spareAccount();
 
+// Waits up to 5 s for a process just started to make its listening socket at
+// `path`; whether it did.
+bool waitForSocket(const std::string& path);
+
 // Runs `body` in a child with a private mount namespace, in which
 // `prepare` (also run in the child) may mount file systems. None when the
 // namespace cannot be made (not root, or no CAP_SYS_ADMIN), the preparation

@@ -203,6 +203,7 @@ void AppController::retireModel()
     if (!m_model) {
         return;
     }
+    m_model->shutDown();
     m_model->stopObservingSheets();
     // Deleted once control returns to the event loop: the caller may be one
     // of the old model's own signal handlers.
@@ -279,6 +280,11 @@ void AppController::acceptLegalTerms()
         m_needsLegalAcceptance = false;
         emit needsLegalAcceptanceChanged();
     }
+    noteUseAndOpening();
+}
+
+void AppController::noteUseAndOpening()
+{
     const Companions& companions = m_environment.companions;
     if (companions.noteUse) {
         companions.noteUse();
@@ -306,12 +312,7 @@ void AppController::setUsageCountsEnabled(bool enabled)
     ++m_usageCountsRevision;
     emit usageCountsRevisionChanged();
     if (!m_needsLegalAcceptance) {
-        if (companions.noteUse) {
-            companions.noteUse();
-        }
-        if (companions.appOpened) {
-            companions.appOpened();
-        }
+        noteUseAndOpening();
     }
 }
 

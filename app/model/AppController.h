@@ -179,6 +179,9 @@ public:
     void setUsageCountsEnabled(bool enabled);
     // The usage-count switch in Settings.
     void setUsageCountsFromSettings(bool enabled);
+    // Counts a day of use for the review prompt, then records an opening for
+    // the usage counts (when the application becomes active).
+    void noteUseAndOpening();
 
     enum class RecoveryError {
         notAHistoryFailure, // the last start did not fail on the history

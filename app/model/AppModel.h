@@ -47,6 +47,7 @@
 #include "intelligence/AppleIntelligenceFacts.h"
 #include "intelligence/AppleIntelligenceReport.h"
 #include "model/AICleanupFlow.h"
+#include "model/AppModelCleanupTypes.h"
 #include "model/AppRoute.h"
 #include "model/BudgetDraft.h"
 #include "model/CleanupFlow.h"
@@ -797,7 +798,7 @@ public:
     // Scanning, rebuilding, checks and shutdown
     // (the start awaits some of these steps; AppModelScanning.cpp,
     // AppModelCompletion.cpp, AppModelRebuild.cpp, AppModelChecks.cpp,
-    // AppModelLifecycle.cpp and AppModelHistorySaves.cpp define them)
+    // and AppModelLifecycle.cpp define them)
 
     // Running a scan. startScan is the screens' entry: it starts a scan of
     // `kind` unless a user scan runs, and replaces a running automatic scan.
@@ -822,9 +823,6 @@ public:
     void decideAppsCheck(bool automatic, bool finished);
     void checkAppsAfterScan(bool automatic, bool force);
     void refreshAIReport();
-    // Stores the folder sizes that arrived late (none when they did not)
-    // with their snapshot and ends its wait.
-    QCoro::Task<> saveFolderSizes(std::optional<FolderSizes> sizes, std::int64_t snapshotID);
     // The longest wait for late folder sizes and the continuous clock it is
     // measured on (boot-time seconds); replaceable for tests.
     void setFolderSizeWait(double seconds, std::function<double()> continuousClock);
@@ -849,26 +847,17 @@ public:
     reconcileInterruptedOperations(std::vector<OperationRecord> loaded);
     void shutDown();
     void startEnergyObservers();
-    void startTrashWatch();
+    void startTrashWatch(); // defined with the Trash watch (AppModelTrash.cpp)
     QCoro::Task<> startIfNeeded();
     void showPermissionSetup();
 
-    // Toasts and local-data statistics.
-    void showToast(std::string text);
+    // Local-data statistics (showToast is declared with the clean-up half).
     QCoro::Task<> reloadLocalDataStatistics();
 
     // Refresh on activation and the Recovery comparison.
     QCoro::Task<> refreshPermissions();
     QCoro::Task<> refreshAIStorage();
     QCoro::Task<> completeRecoveryComparison();
-
-    // Saving and reloading the history.
-    QCoro::Task<bool> performSave(std::string subject, std::string message,
-                                  std::function<std::expected<void, DatabaseError>()> operation);
-    QCoro::Task<> reloadWatches();
-    QCoro::Task<> reloadBudgets();
-    QCoro::Task<> reloadViolations();
-    QCoro::Task<> reloadReceipts();
 
 private:
     // Requested when the model goes away: scans and waits still running on
@@ -897,6 +886,149 @@ public:
     // (the Trash outcome refresh that trashRefresh() runs)
     QCoro::Task<> refreshTrashOutcome();
     QCoro::Task<> recordApplicationsTotal(std::int64_t bytes);
+
+    // History writes and reloads (AppModelHistoryWrites.cpp). A failed write
+    // is logged, listed as a persistence issue and shown; the answer says
+    // whether it worked. A failed reload keeps the list it would replace.
+    QCoro::Task<bool> performSave(std::string subject, std::string message, HistoryWrite write);
+    QCoro::Task<> reloadReceipts();
+    QCoro::Task<> reloadWatches();
+    QCoro::Task<> reloadBudgets();
+    QCoro::Task<> reloadViolations();
+    QCoro::Task<> reloadAlertsAndWatches();
+    // The stored operation records, with `keeping` first when the store lacks
+    // it and every record whose last save failed in place of its stored form.
+    QCoro::Task<> reloadOperations(std::optional<OperationRecord> keeping = std::nullopt);
+    void showToast(std::string text);
+    // A verification scan, awaited; what runs it is set by the scanning half
+    // (setVerificationScan), nothing until then.
+    QCoro::Task<> runVerificationScan();
+    void setVerificationScan(std::function<QCoro::Task<>()> scan) { m_verificationScan = std::move(scan); }
+    // Operation records whose latest state the history could not store.
+    const std::vector<OperationRecord>& unsavedOperations() const { return m_unsavedOperations; }
+
+    // Clean-up flow (AppModelCleanup.cpp). A flow is not opened while a run
+    // continues, a run writes its done stage only into its own flow, and two
+    // runs never overlap.
+    bool togglePlanItemSelection(const std::string& id);
+    std::optional<std::vector<std::string>> appsToQuitBeforeCleanup(const PlanItem& item) const;
+    QCoro::Task<> quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout);
+    QCoro::Task<> runConfirmedCleanup();
+    bool isCleanupRunning() const { return m_runningCleanupID.has_value(); }
+    // How the quit wait sleeps and reads the monotonic clock; replaced in tests.
+    void setQuitWaitClock(std::function<std::chrono::steady_clock::time_point()> now,
+                          std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep);
+    QCoro::Task<bool> startRegrowthWatch(CleanupReceipt& receipt, const ClassificationRule& rule);
+    std::vector<CleanupReceipt> currentCleanupReceipts() const;
+    QCoro::Task<> watchCleanedItemsForReturn();
+    QCoro::Task<> requestNotificationPermission();
+    std::vector<RecentTrashEntry> recentTrashEntries() const;
+
+    // Trash outcome, deletion and watch (AppModelTrash.cpp).
+    const std::optional<TrashLine>& trashLine() const { return m_trashLine; }
+    const std::vector<TrashRunOutcome>& trashRunOutcomes() const { return m_trashRunOutcomes; }
+    const std::map<std::string, Date>& unshownTrashResult() const { return m_unshownTrashResult; } // not observed
+    const std::optional<TrashOutcomeMemory>& trashMemory() const { return m_trashMemory; } // not observed
+    QCoro::Task<> refreshTrashAndWait();
+    void acknowledgeTrashOutcome();
+    void openTrash();
+    QCoro::Task<TrashDeletionAnswer> deleteFromTrash(std::vector<TrashedItem> items);
+    void setTrashDeletion(const TrashDeletionState& state, const std::vector<TrashedItem>& items);
+    // Whether a main window is visible now; a polling watch follows it.
+    void updateTrashWatch(bool isOpen);
+    // Where items are opened in the file manager; replaced in tests.
+    void setFolderOpener(std::function<void(const std::string& path, bool select)> opener) { m_folderOpener = std::move(opener); }
+
+    // Pinned folders (AppModelFolders.cpp).
+    void keepAnEyeOn(const std::string& relativePath);
+    std::expected<void, FolderNotInHome> pinFolder(const std::string& folder);
+    void stopKeepingAnEyeOn(const std::string& relativePath);
+    QCoro::Task<> saveFolderSizes(std::optional<FolderSizes> sizes, std::int64_t snapshotID);
+
+    // Records (AppModelRecords.cpp).
+    QCoro::Task<> verifyCleanup(CleanupReceipt receipt, bool quietly);
+    QCoro::Task<> putBackReceipt(CleanupReceipt receipt);
+    QCoro::Task<> deleteRecord(CleanupReceipt receipt);
+    QCoro::Task<> deleteCleanupHistory();
+    QCoro::Task<> putBackOperation(OperationRecord record);
+    QCoro::Task<> deleteOperationRecord(OperationRecord record);
+    std::string expandedPath(const std::string& path) const;
+    static bool pathExists(const std::string& path);
+    QCoro::Task<> eraseLocalHistory();
+    // The application-state lines of the diagnostic report.
+    std::vector<std::string> diagnosticAppStateLines() const;
+
+    // Storage alerts (AppModelAlerts.cpp).
+    void beginStorageAlert(std::optional<StorageFinding> finding);
+    QCoro::Task<> saveStorageAlert(BudgetRule alert);
+    QCoro::Task<> deleteStorageAlert(BudgetRule alert);
+    QCoro::Task<> snoozeStorageAlert(BudgetRule alert, int days);
+    QCoro::Task<> changeStorageAlert(BudgetRule alert, bool enabled);
+    QCoro::Task<> handleStorageAlertAction(Uuid alertID, BudgetNotificationAction action);
+    bool storageAlertWatching(const std::string& ruleID) const;
+    QCoro::Task<> setStorageAlertWatching(StorageFinding finding, bool enabled);
+    QCoro::Task<> setRegrowthIgnored(RegrowthWatch watch);
+
+    // Apple Intelligence clean-up (AppModelIntelligence.cpp).
+    void beginAICleanup();
+    std::vector<AICleanupBlocker> aiCleanupBlockers() const;
+    void confirmAICleanup();
+    void cancelAICleanup();
+    QCoro::Task<std::expected<ScanResult, ModelError>> measureAIStorage();
+
+    // Helper, Recovery, permissions and settings links (AppModelSettingsActions.cpp).
+    QCoro::Task<> refreshHelperAvailability();
+    QCoro::Task<> enableAdministratorHelper();
+    QCoro::Task<> disableAdministratorHelper();
+    RecoveryGuide appleIntelligenceRecoveryGuide() const;
+    QCoro::Task<> startRecoveryComparison();
+    QCoro::Task<> cancelRecoveryComparison();
+    static ReceiptPath recoveryComparisonPaths(const std::string& folderName);
+    QCoro::Task<> requestDownloadsAccess(bool rescan);
+    QCoro::Task<> requestPermissions();
+    void openFullDiskAccessSettings();
+    void openSettingsLink(SystemSettingsLink link);
+    void finishPermissionSetup();
+    void quitAndReopen();
+    QCoro::Task<> setOpensAtLogin(bool on);
+    void openSystemSettings(std::string_view address, const std::string& title);
+    void revealInFinder(const std::string& path);
+    // Where settings panes and relaunches go; replaced in tests.
+    void setSettingsOpener(std::function<void(std::string_view address)> opener) { m_settingsOpener = std::move(opener); }
+    void setRelauncher(std::function<void()> relaunch) { m_relauncher = std::move(relaunch); }
+
+Q_SIGNALS:
+    void trashLineChanged();
+    void trashRunOutcomesChanged();
+    // A full scan is asked for (finishing the permission setup, Downloads granted).
+    void fullScanRequested();
+
+private:
+    QCoro::Task<> runCleanup(CleanupFlow flow);
+    QCoro::Task<std::vector<CleanupReceipt>> recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool startsWatches);
+    QCoro::Task<> prepareAICleanup(Uuid flowID, TaskGuard guard);
+    QCoro::Task<> removeAICaches(AICleanupFlow flow, TaskGuard guard);
+    void startAICleanupTask(Uuid flowID, std::function<QCoro::Task<>(TaskGuard)> body);
+    void setAICleanupStage(const Uuid& flowID, AICleanupFlow::Stage stage);
+    std::optional<CleanupAction> plannedAICacheAction(const ScanResult& scan, Date now) const;
+    void startPollingOrEventWatch();
+    void rememberUnsavedOperation(const OperationRecord& record);
+
+    std::optional<TrashLine> m_trashLine;
+    std::vector<TrashRunOutcome> m_trashRunOutcomes;
+    std::map<std::string, Date> m_unshownTrashResult;
+    std::optional<TrashOutcomeMemory> m_trashMemory;
+    std::vector<OperationRecord> m_unsavedOperations;
+    std::optional<Uuid> m_runningCleanupID; // the flow of the executor run in progress
+    std::function<QCoro::Task<>()> m_verificationScan;
+    std::function<std::chrono::steady_clock::time_point()> m_quitWaitNow;
+    std::function<QCoro::Task<>(std::chrono::milliseconds)> m_quitWaitSleep;
+    std::function<void(const std::string&, bool)> m_folderOpener;
+    std::function<void(std::string_view)> m_settingsOpener;
+    std::function<void()> m_relauncher;
+    QObject* m_trashWatch = nullptr; // the running watch (a child), if any
+
+public:
 
 signals:
     // Sent by openAlertSettings(): the Settings window is to be opened or raised.

@@ -12,37 +12,39 @@ QCoro::Task<std::expected<void, ModelError>> AppModel::seedDemoHistory(DemoScena
     const HistoryStores stores = m_stores;
     const bool accessLost = m_services.scenario == LaunchOptions::Scenario::accessLost;
     // One save after another, on a worker; the first failure stops the rest.
-    co_return co_await onWorkerThread(
-        [stores, scenario = std::move(scenario), accessLost]() -> std::expected<void, ModelError> {
-            const auto snapshots =
-                accessLost ? scenario.snapshots(1.0, false) : scenario.snapshots(0, true);
-            for (const StorageSnapshot& snapshot : snapshots) {
-                if (auto saved = stores.snapshots->saveSnapshot(snapshot); !saved) {
-                    return std::unexpected(ModelError::of(saved.error()));
-                }
+    const auto seed = [stores, scenario = std::move(scenario),
+                       accessLost]() -> std::expected<void, ModelError> {
+        const auto snapshots =
+            accessLost ? scenario.snapshots(1.0, false) : scenario.snapshots(0, true);
+        for (const StorageSnapshot& snapshot : snapshots) {
+            if (auto saved = stores.snapshots->saveSnapshot(snapshot); !saved) {
+                return std::unexpected(ModelError::of(saved.error()));
             }
-            for (const CleanupReceipt& receipt : scenario.receipts()) {
-                if (auto saved = stores.receipts->saveReceipt(receipt); !saved) {
-                    return std::unexpected(ModelError::of(saved.error()));
-                }
+        }
+        for (const CleanupReceipt& receipt : scenario.receipts()) {
+            if (auto saved = stores.receipts->saveReceipt(receipt); !saved) {
+                return std::unexpected(ModelError::of(saved.error()));
             }
-            for (const BudgetRule& budget : scenario.budgets()) {
-                if (auto saved = stores.budgets->saveBudget(budget); !saved) {
-                    return std::unexpected(ModelError::of(saved.error()));
-                }
+        }
+        for (const BudgetRule& budget : scenario.budgets()) {
+            if (auto saved = stores.budgets->saveBudget(budget); !saved) {
+                return std::unexpected(ModelError::of(saved.error()));
             }
-            for (const BudgetViolation& violation : scenario.violations()) {
-                if (auto saved = stores.budgets->saveViolation(violation); !saved) {
-                    return std::unexpected(ModelError::of(saved.error()));
-                }
+        }
+        for (const BudgetViolation& violation : scenario.violations()) {
+            if (auto saved = stores.budgets->saveViolation(violation); !saved) {
+                return std::unexpected(ModelError::of(saved.error()));
             }
-            for (const RegrowthWatch& watch : scenario.regrowthWatches()) {
-                if (auto saved = stores.watches->saveWatch(watch); !saved) {
-                    return std::unexpected(ModelError::of(saved.error()));
-                }
+        }
+        for (const RegrowthWatch& watch : scenario.regrowthWatches()) {
+            if (auto saved = stores.watches->saveWatch(watch); !saved) {
+                return std::unexpected(ModelError::of(saved.error()));
             }
-            return {};
-        });
+        }
+        return {};
+    };
+    auto seeded = co_await onWorkerThread(seed);
+    co_return seeded;
 }
 
 void AppModel::setDemoLatestScan()

@@ -28,8 +28,8 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
     TaskGuard guard(this);
     // Removing the search items of uninstalled applications comes with the
     // desktop search companion.
-    auto reloaded =
-        co_await onWorkerThread([store = m_stores.operations] { return store->operations(); });
+    const auto reload = [store = m_stores.operations] { return store->operations(); };
+    auto reloaded = co_await onWorkerThread(reload);
     if (!guard) {
         co_return;
     }

@@ -85,7 +85,8 @@ void AppModel::shutDown()
         m_scheduleTimer = nullptr;
         m_scheduledHours.reset();
     }
-    // The Trash watch is not running in this build (see startTrashWatch).
+    delete m_trashWatch; // the Trash watch stops with its timers and watcher
+    m_trashWatch = nullptr;
     for (const QMetaObject::Connection& observer : m_energyObservers) {
         disconnect(observer);
     }
@@ -121,18 +122,6 @@ void AppModel::startEnergyObservers()
         weak->resumeWaitingCheck();
     }));
     m_energyPoll->start(energyPollInterval);
-}
-
-void AppModel::startTrashWatch()
-{
-    if (m_services.isDemo) {
-        return;
-    }
-    const std::string trashURL = m_storageTools->services().homeTrashURL;
-    setTrashWatchUsesEvents(m_trashEventsAvailable && m_trashEventsAvailable(trashURL));
-    // The watching itself (the Trash monitor and the Trash outcome refresh it
-    // drives) belongs to the Trash watch companion, which this build does not
-    // have yet; the Trash outcome is refreshed after every scan instead.
 }
 
 QCoro::Task<> AppModel::startIfNeeded()

@@ -63,22 +63,24 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     const HistoryStores stores = m_stores;
     if (!failure) {
-        auto read =
-            co_await onWorkerThread([stores] { return stores.snapshots->snapshots(std::nullopt); });
+        const auto readSnapshots = [stores] { return stores.snapshots->snapshots(std::nullopt); };
+        auto read = co_await onWorkerThread(readSnapshots);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setSnapshots(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.receipts->receipts(); });
+        const auto readReceipts = [stores] { return stores.receipts->receipts(); };
+        auto read = co_await onWorkerThread(readReceipts);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setReceipts(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.operations->operations(); });
+        const auto readOperations = [stores] { return stores.operations->operations(); };
+        auto read = co_await onWorkerThread(readOperations);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -93,29 +95,32 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         }
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.budgets->budgets(); });
+        const auto readBudgets = [stores] { return stores.budgets->budgets(); };
+        auto read = co_await onWorkerThread(readBudgets);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setBudgets(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.budgets->violations(); });
+        const auto readViolations = [stores] { return stores.budgets->violations(); };
+        auto read = co_await onWorkerThread(readViolations);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setViolations(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read = co_await onWorkerThread([stores] { return stores.watches->watches(); });
+        const auto readWatches = [stores] { return stores.watches->watches(); };
+        auto read = co_await onWorkerThread(readWatches);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setWatches(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto read =
-            co_await onWorkerThread([stores] { return stores.recovery->pendingRecoverySession(); });
+        const auto readRecovery = [stores] { return stores.recovery->pendingRecoverySession(); };
+        auto read = co_await onWorkerThread(readRecovery);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -149,7 +154,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         });
     }
     if (m_services.aiFacts) {
-        auto facts = co_await onWorkerThread([read = m_services.aiFacts] { return read(); });
+        const auto readFacts = [read = m_services.aiFacts] { return read(); };
+        auto facts = co_await onWorkerThread(readFacts);
         if (!guard.modelExists()) {
             co_return;
         }

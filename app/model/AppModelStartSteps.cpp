@@ -6,11 +6,6 @@
 
 namespace korvane::app {
 
-QCoro::Task<> AppModel::refreshTrashOutcome()
-{
-    co_return;
-}
-
 QCoro::Task<> AppModel::recordApplicationsTotal(std::int64_t /*bytes*/)
 {
     co_return;

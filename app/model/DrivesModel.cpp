@@ -55,8 +55,8 @@ QCoro::Task<> DrivesModel::start()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-    auto connected =
-        co_await onWorkerThread([services = m_services] { return services.connected(); });
+    const auto readConnected = [services = m_services] { return services.connected(); };
+    auto connected = co_await onWorkerThread(readConnected);
     if (!guard) {
         co_return;
     }

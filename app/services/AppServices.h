@@ -24,6 +24,7 @@
 #include "demo/DemoScenario.h"
 #include "intelligence/AppleIntelligenceFacts.h"
 #include "inventory/ApplicationInventory.h"
+#include "operations/PrivilegedApplicationMoving.h"
 #include "paths/PathContext.h"
 #include "platform/TrashLocations.h"
 #include "recipes/RuleStore.h"
@@ -59,7 +60,6 @@ namespace korvane::app {
 // Desktop integration (app/system).
 class PermissionProviding;
 class NotificationScheduling;
-class PrivilegedApplicationMoving;
 
 struct AppServices {
     bool isDemo = false;

@@ -125,18 +125,6 @@ private:
     std::optional<int> m_status;
 };
 
-bool waitForSocket(const std::string& path)
-{
-    for (int i = 0; i < 500; ++i) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
 std::string describe(const HelperCallError& error)
 {
     if (const auto* helper = std::get_if<PrivilegedHelperError>(&error)) {
@@ -184,7 +172,7 @@ protected:
                                            selfExecutable()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         auto process = std::make_unique<HelperProcess>(helperProgram, arguments, runAs);
-        EXPECT_TRUE(waitForSocket(socket));
+        EXPECT_TRUE(testing::waitForSocket(socket));
         return process;
     }
 
@@ -393,7 +381,7 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
         [&]() -> std::string {
             HelperProcess process(helperProgram, {"--socket", socket, "--client-executable",
                                                   selfExecutable(), "--admin-group", group});
-            if (!waitForSocket(socket)) {
+            if (!testing::waitForSocket(socket)) {
                 return "no socket";
             }
             // Two moves and a validation on three connections at once.

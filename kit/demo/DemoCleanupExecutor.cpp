@@ -3,7 +3,9 @@
 #include "demo/DemoTrash.h"
 #include "demo/DemoVolumeInspector.h"
 #include "demo/internal/InertServices.h"
+#include "paths/PathText.h"
 #include "platform/XdgTrash.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
 #include <stdexcept>
@@ -40,12 +42,6 @@ CleanupExecutor makeChecker(const std::shared_ptr<DemoWorld>& world)
         .clock = std::make_shared<SystemClock>(),
         .journal = std::make_shared<internal::DiscardingJournal>(),
     });
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -92,15 +88,16 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         std::vector<std::string> removed;
         std::vector<std::pair<std::string, std::int64_t>> trashed;
         for (const FindingItem& target : action.targets) {
-            freed += target.allocatedBytes;
+            freed = saturatingAdd(freed, target.allocatedBytes);
             removed.push_back(target.id());
         }
         for (const FindingItem& target : action.targets)
             removed.push_back(target.url);
         if (toTrash)
             for (const FindingItem& target : action.targets)
-                trashed.emplace_back(context.unabbreviate("~/.Trash/" + lastComponent(target.url)),
-                                     target.allocatedBytes);
+                trashed.emplace_back(
+                    context.unabbreviate("~/.Trash/" + std::string(lastPathComponent(target.url))),
+                    target.allocatedBytes);
         m_world->record(removed, freed, trashed);
         const VolumeStats after = m_world->currentVolume();
 
@@ -114,11 +111,11 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         receipt.mechanism = action.mechanism;
         for (const FindingItem& target : action.targets) {
             if (toTrash)
-                receipt.paths.push_back(
-                    ReceiptPath{.originalPath = context.abbreviate(target.url),
-                                .trashPath = "~/.Trash/" + lastComponent(target.url),
-                                .allocatedBytes = target.allocatedBytes,
-                                .outcome = ReceiptPath::Outcome::movedToTrash});
+                receipt.paths.push_back(ReceiptPath{
+                    .originalPath = context.abbreviate(target.url),
+                    .trashPath = "~/.Trash/" + std::string(lastPathComponent(target.url)),
+                    .allocatedBytes = target.allocatedBytes,
+                    .outcome = ReceiptPath::Outcome::movedToTrash});
             else
                 receipt.paths.push_back(
                     ReceiptPath{.originalPath = target.label,

@@ -5,6 +5,8 @@
 #include "demo/DemoScenario.h"
 
 #include <algorithm>
+#include <span>
+#include <unicode/utf8.h>
 
 namespace korvane {
 
@@ -44,44 +46,22 @@ bool contains(const std::vector<std::string>& list, std::string_view value)
 }
 
 // A stable made-up size for a pinned folder, 0.2 to 1.99 GB, from the sum
-// of the Unicode scalar values of its path.
+// of the Unicode scalar values of its path (an ill-formed byte counts as
+// U+FFFD).
 double pinnedGigabytes(std::string_view path)
 {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < path.size();) {
-        const auto lead = static_cast<unsigned char>(path[i]);
-        std::size_t length = 1;
-        std::uint32_t scalar = lead;
-        if (lead >= 0xF0) {
-            length = 4;
-            scalar = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            length = 3;
-            scalar = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            length = 2;
-            scalar = lead & 0x1F;
-        }
-        if (i + length > path.size())
-            length = 1, scalar = lead; // a broken sequence counts byte by byte
-        for (std::size_t k = 1; k < length; ++k)
-            scalar = (scalar << 6) | (static_cast<unsigned char>(path[i + k]) & 0x3F);
-        sum += scalar;
-        i += length;
+    const auto length = static_cast<std::int32_t>(path.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 scalar = 0;
+        U8_NEXT_OR_FFFD(path.data(), i, length, scalar);
+        sum += static_cast<std::uint32_t>(scalar);
     }
     return static_cast<double>(sum % 180) / 100 + 0.2;
 }
 
-struct LibraryRoot {
-    std::string_view root;
-    AccessTier tier;
-};
-
-constexpr std::array<LibraryRoot, 3> libraryRoots{{
-    {"Library/Application Support", AccessTier::standard},
-    {"Library/Containers", AccessTier::appData},
-    {"Library/Group Containers", AccessTier::appData},
-}};
+// The Library's three application data roots and the tiers they need.
+constexpr auto libraryRoots = std::span(FolderSizes::appDataRoots).first<3>();
 
 } // namespace
 
@@ -124,7 +104,7 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
     sizes.bytes["Pictures/Work/graphics_rendered"] = x > 0.9 ? 1'200'000'000 : 4'300'000'000;
 
     const auto appData = appDataFolders(x);
-    for (const LibraryRoot& root : libraryRoots) {
+    for (const FolderSizes::AppDataRoot& root : libraryRoots) {
         if (!enabledTiers.contains(root.tier)) {
             unreadable.push_back(std::string(root.root));
             continue;

@@ -4,6 +4,7 @@
 // items, in the scan result).
 
 #include "demo/DemoScenario.h"
+#include "paths/PathText.h"
 
 #include <unordered_map>
 
@@ -233,12 +234,6 @@ std::string expandDemoHome(std::string_view path)
     return std::string(path);
 }
 
-std::string lastComponent(std::string_view path)
-{
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 } // namespace
 
 std::vector<FindingItem> DemoScenario::items(std::string_view ruleID) const
@@ -249,7 +244,7 @@ std::vector<FindingItem> DemoScenario::items(std::string_view ruleID) const
             const std::string url = "/System/Library/AssetsV2/" + group.folderName;
             const std::int64_t size = bytes(group.gigabytes);
             items.push_back(FindingItem{.url = url,
-                                        .label = lastComponent(url),
+                                        .label = std::string(lastPathComponent(url)),
                                         .logicalBytes = size,
                                         .allocatedBytes = size,
                                         .modified = date(6),
@@ -266,7 +261,8 @@ std::vector<FindingItem> DemoScenario::items(std::string_view ruleID) const
         FindingItem item;
         item.url = row.backup ? expandDemoHome(std::string(backupFolder) + std::string(row.path))
                               : expandDemoHome(row.path);
-        item.label = row.label.empty() ? lastComponent(item.url) : std::string(row.label);
+        item.label =
+            row.label.empty() ? std::string(lastPathComponent(item.url)) : std::string(row.label);
         item.allocatedBytes = row.bytes;
         item.logicalBytes = row.logicalBytes < 0 ? row.bytes : row.logicalBytes;
         item.modified = date(row.age);

@@ -3,6 +3,7 @@
 // recipe explains, computed from the demo volume.
 
 #include "demo/DemoScenario.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         std::int64_t classified = 0;
         for (const RuleScanResult& result : results)
             if (result.rule.probe != ProbeKind::purgeable)
-                classified += result.measurement.allocatedBytes;
+                classified = saturatingAdd(classified, result.measurement.allocatedBytes);
         const std::int64_t used =
             std::max<std::int64_t>(0, volumeNow.totalBytes - volumeNow.availableBytes);
         RuleScanResult result;

@@ -1,5 +1,7 @@
 #include "demo/DemoWorld.h"
 
+#include "paths/PathText.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 
 namespace korvane {
@@ -14,12 +16,6 @@ FindingItem deniedItem(FindingItem item)
     item.allocatedBytes = 0;
     item.isEligible = false;
     return item;
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -56,9 +52,9 @@ void DemoWorld::record(const std::vector<std::string>& removed, std::int64_t fre
     m_removed.insert(removed.begin(), removed.end());
     if (!trashed.empty()) {
         for (const auto& [key, bytes] : trashed)
-            m_trash[key] += bytes;
+            m_trash[key] = saturatingAdd(m_trash[key], bytes);
     } else {
-        m_freedBytes += freed;
+        m_freedBytes = saturatingAdd(m_freedBytes, freed);
     }
 }
 
@@ -69,7 +65,7 @@ void DemoWorld::deleteFromTrash(const std::vector<std::string>& keys)
         const auto entry = m_trash.find(key);
         if (entry == m_trash.end())
             continue;
-        m_freedBytes += entry->second;
+        m_freedBytes = saturatingAdd(m_freedBytes, entry->second);
         m_trash.erase(entry);
     }
 }
@@ -146,7 +142,7 @@ RuleScanResult DemoWorld::adjustedForAccess(RuleScanResult result,
         return result;
     }
     const auto isProtected = [this](const FindingItem& item) {
-        return m_protectedFolders.contains(lastComponent(item.url));
+        return m_protectedFolders.contains(std::string(lastPathComponent(item.url)));
     };
     if (std::none_of(result.items.begin(), result.items.end(), isProtected))
         return result;

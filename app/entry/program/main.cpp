@@ -1,7 +1,25 @@
+#include "entry/AppDelegate.h"
+#include "entry/InstanceLock.h"
+#include "entry/KorvaneApp.h"
+#include "entry/SingleInstance.h"
+#include "services/AppLog.h"
+#include "services/BundleInfo.h"
+#include "services/LiveDesktop.h"
+#include "services/UserDefaults.h"
+#include "support/Log.h"
+#include "system/DesktopNotifications.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDBusConnection>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace korvane;
+using namespace korvane::app;
 
 namespace {
 
@@ -14,6 +32,35 @@ bool hasDisplay()
         return value != nullptr && *value != '\0';
     };
     return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM");
+}
+
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// SIGTERM (the session ending) and SIGINT quit through the normal path, so
+// that the history is closed and the windows go away in order.
+void quitOnSignals(QApplication& application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte = 0;
+        [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -31,11 +78,51 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
+    QApplication::setApplicationVersion(QString::fromStdString(appVersionText()));
+    QApplication::setDesktopFileName(QStringLiteral("app.korvane.Korvane"));
+    // To the system log when the system has one, else standard error.
+    if (::access("/dev/log", W_OK) == 0) {
+        installProgramLogging("Korvane");
+    }
+    quitOnSignals(application);
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Korvane"));
-    window.resize(1000, 680);
-    window.show();
-    return QApplication::exec();
+    // The launch arguments ("-KorvaneDemoMode YES") override the stored
+    // preferences for this run.
+    auto defaults = std::make_shared<UserDefaults>(
+        UserDefaults::liveFolder(), std::string(UserDefaults::standardDomain),
+        UserDefaults::argumentDomain(QCoreApplication::arguments()));
+    UserDefaults::setStandard(defaults);
+
+    // At most one copy per session. Decided before anything else is built, so
+    // that a second copy never opens the history the first one uses.
+    SingleInstance instance(QDBusConnection::sessionBus());
+    if (instance.otherRunningInstance()) {
+        const bool activated = instance.activateOther();
+        appLog().info("Another copy of Korvane runs; {}",
+                      activated ? "it was asked to come forward" : "it did not answer");
+        return EXIT_SUCCESS;
+    }
+    instance.claim();
+    // Held while this copy runs; a relaunch waits until it is released.
+    const auto lock = InstanceLock::hold(InstanceLock::defaultPath());
+
+    AppDelegate delegate(defaults);
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    environment.makePermissions = [] { return LiveDesktop::permissions(); };
+    environment.appVersion = appVersionText();
+    KorvaneApp scenes(delegate, std::move(environment));
+    LiveDesktop::notifications()->setResponseHandler(
+        [&delegate](const NotificationResponse& response) {
+            handleNotificationResponse(response, delegate);
+        });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &scenes,
+                     [&scenes] { scenes.showMainWindow(); });
+
+    scenes.showMainWindow();
+    delegate.didFinishLaunching([&scenes] { scenes.showMainWindow(); },
+                                [&scenes] { scenes.closeMainWindows(); });
+    const int status = QApplication::exec();
+    appLog().info("Korvane quit");
+    return status;
 }

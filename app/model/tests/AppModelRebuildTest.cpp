@@ -256,13 +256,14 @@ TEST(appModelRecovery, aReceiptThatCannotBeSavedStaysShownThroughEveryReload)
     ASSERT_EQ(f.model->unsavedReceipts().size(), 1u);
     ASSERT_EQ(f.model->receipts().size(), 1u);
 
-    // A loaded receipt with the same id wins over the unsaved one.
+    // An older stored form of the same receipt is shown as the unsaved,
+    // newer one, and only once.
     CleanupReceipt stored = f.model->unsavedReceipts()[0];
-    stored.actionTitle = "As stored";
+    stored.actionTitle = "As stored earlier";
     ASSERT_TRUE(f.inner->saveReceipt(stored));
     wait(f.model->reloadReceipts());
     ASSERT_EQ(f.model->receipts().size(), 1u);
-    EXPECT_EQ(f.model->receipts()[0].actionTitle, "As stored");
+    EXPECT_EQ(f.model->receipts()[0], f.model->unsavedReceipts()[0]);
 }
 
 TEST(appModelHistorySaves, aFailedReloadKeepsTheListAndAFailedSaveShowsItsMessage)

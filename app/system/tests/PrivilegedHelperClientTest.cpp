@@ -102,18 +102,6 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
     return std::make_unique<Child>(pid);
 }
 
-bool waitForSocket(const std::string& path)
-{
-    for (int i = 0; i < 500; ++i) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
 std::string describe(const PrivilegedHelperClientError& error)
 {
     if (const auto* connection = std::get_if<HelperConnectionError>(&error.reason)) {
@@ -166,7 +154,7 @@ protected:
 TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
 {
     const auto helper = startHelper(socket, std::nullopt);
-    ASSERT_TRUE(waitForSocket(socket));
+    ASSERT_TRUE(korvane::testing::waitForSocket(socket));
     const auto outcome = korvane::testing::runWithoutPrivileges([&]() -> std::string {
         auto current = client();
         std::string result;
@@ -205,14 +193,14 @@ TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledH
     socket = (temp / "open/helper.socket").string();
     {
         const auto notRoot = startHelper(socket, nobody);
-        ASSERT_TRUE(waitForSocket(socket));
+        ASSERT_TRUE(korvane::testing::waitForSocket(socket));
         const auto version = client().helperVersion();
         ASSERT_FALSE(version);
         EXPECT_EQ(describe(version.error()), "untrustedPeer");
     }
     fs::remove(socket);
     const auto root = startHelper(socket, std::nullopt);
-    ASSERT_TRUE(waitForSocket(socket));
+    ASSERT_TRUE(korvane::testing::waitForSocket(socket));
     // A client that expects another executable refuses the real helper too.
     const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
     ASSERT_FALSE(other);
@@ -263,7 +251,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
         },
         [&]() -> std::string {
             const auto helper = startHelper(socket, std::nullopt, account->group);
-            if (!waitForSocket(socket)) {
+            if (!korvane::testing::waitForSocket(socket)) {
                 return "no socket";
             }
             return korvane::testing::runAsUser(

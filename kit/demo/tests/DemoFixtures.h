@@ -4,6 +4,10 @@
 // backup day is known, and the process's locale pinned to UTC while a test
 // runs (the backup day reads the calendar of the current locale).
 
+#include "cleanup/ClassificationEngine.h"
+#include "cleanup/CleanupConfirmation.h"
+#include "cleanup/CleanupPlanner.h"
+#include "cleanup/PlanItem.h"
 #include "demo/DemoScenario.h"
 #include "recipes/RuleStore.h"
 #include "support/TextLocale.h"
@@ -60,5 +64,42 @@ protected:
 private:
     TextLocale m_saved;
 };
+
+} // namespace korvane::demotest
+
+namespace korvane::demotest {
+
+// The clean-up plan the application would offer for a demo scan: every
+// finding classified and planned with no minimum size and no disk checks.
+inline std::vector<PlanItem> demoPlan(const DemoScenario& demo, const ScanResult& scan)
+{
+    const ClassificationEngine engine{bundledRules().rules(), DemoScenario::pathContext()};
+    const ClassificationContext context{.system = DemoScenario::systemInfo(),
+                                        .runningBundleIDs = DemoScenario::runningBundleIDs(),
+                                        .now = demo.now()};
+    const std::vector<StorageFinding> findings = engine.classify(scan.ruleResults, context);
+    const CleanupPlanner planner{.minimumBytes = 0, .context = DemoScenario::pathContext()};
+    return planner.plan(findings, demo.now()).items;
+}
+
+// The planned item of recipe `ruleID`; throws when the plan has none.
+inline PlanItem planItem(const std::vector<PlanItem>& plan, std::string_view ruleID)
+{
+    for (const PlanItem& item : plan)
+        if (item.action.rule.id == ruleID)
+            return item;
+    throw std::runtime_error("no planned item for " + std::string(ruleID));
+}
+
+// A confirmation of every item of `items`, paths reviewed and permanent
+// removals acknowledged.
+inline CleanupConfirmation confirmationOf(std::span<const PlanItem> items)
+{
+    CleanupConfirmation confirmation{.reviewedAffectedPaths = true,
+                                     .acknowledgedPermanentActions = true};
+    for (const PlanItem& item : items)
+        confirmation.confirmedActionIDs.insert(item.id());
+    return confirmation;
+}
 
 } // namespace korvane::demotest

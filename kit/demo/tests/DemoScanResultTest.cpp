@@ -33,8 +33,9 @@ TEST_F(DemoScanResultTest, everyRecipeMeasuresAsTheSizeModelSaysNow)
             std::int64_t logical = 0;
             for (const FindingItem& item : result->items)
                 logical += item.logicalBytes;
-            if (id != "library.application-data")
+            if (id != "library.application-data") {
                 EXPECT_EQ(result->measurement.logicalBytes, logical) << id;
+            }
             EXPECT_EQ(result->measurement.itemCount,
                       static_cast<std::int64_t>(result->items.size()));
         }
@@ -174,11 +175,11 @@ TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
     const RuleScanResult* docker = scan.result("docker.desktop");
     EXPECT_EQ(docker->measurement.logicalBytes, 64'000'000'000);
     EXPECT_EQ(docker->measurement.allocatedBytes, 22'800'000'000);
-    for (const RuleScanResult& result : scan.ruleResults)
-        if (result.rule.id != "docker.desktop" && result.rule.probe != ProbeKind::localSnapshots &&
-            result.rule.probe != ProbeKind::purgeable &&
-            result.rule.probe != ProbeKind::unclassifiedRemainder)
-            EXPECT_FALSE(result.note) << result.rule.id;
+    for (std::string_view id : DemoScenario::recipeOrder()) {
+        if (id != "docker.desktop") {
+            EXPECT_FALSE(scan.result(id)->note) << id;
+        }
+    }
 
     const auto models = demo.items("apple-intelligence.models");
     ASSERT_EQ(models.size(), 7u);

@@ -172,5 +172,33 @@ TEST_F(DemoSnapshotHistoryTest, recipesMissingFromTheSetAreLeftOutEverywhere)
     EXPECT_EQ(snapshot.volume, demo.volume(0.04, 0));
 }
 
+TEST_F(DemoSnapshotHistoryTest, scenarioChoicesReachEverySnapshot)
+{
+    const DemoScenario standard = standardScenario();
+    DemoScenario huge = standardScenario();
+    huge.setExtraSystemDataGigabytes(420);
+    DemoScenario noGames = standardScenario();
+    noGames.setHasGames(false);
+
+    for (const std::size_t position : {std::size_t{0}, std::size_t{100}, std::size_t{180}}) {
+        const double x = DemoScenario::scanDays()[position];
+        const StorageSnapshot base = standard.snapshot(position, x, 0, true, std::nullopt);
+
+        const StorageSnapshot big = huge.snapshot(position, x, 0, true, std::nullopt);
+        EXPECT_EQ(big.volume.totalBytes, 1'994'384'795'648);
+        EXPECT_EQ(big.usedBytes(), base.usedBytes() + 420'000'000'000) << x;
+        EXPECT_EQ(big.coverage.classifiedBytes, base.coverage.classifiedBytes);
+        EXPECT_EQ(big.system->startupAndUpdateBytes, 300'000'000);
+
+        const StorageSnapshot plain = noGames.snapshot(position, x, 0, true, std::nullopt);
+        EXPECT_TRUE(plain.system->games->entries.empty());
+        EXPECT_FALSE(plain.folders->parts);
+        EXPECT_EQ(plain.folders->bytes.at("Library/Application Support/Steam"), 6'400'000'000);
+    }
+    EXPECT_EQ(noGames.snapshot(180, 0.04, 0, true, std::nullopt).usedBytes(),
+              noGames.volume(0.04, 0).usedBytes());
+    EXPECT_EQ(noGames.volume(0, 0).usedBytes(), 455'210'000'000);
+}
+
 } // namespace
 } // namespace korvane

@@ -1,0 +1,84 @@
+#pragma once
+
+// The application's scenes: the main window ("main", 1100 x 760), the Legal
+// window ("legal", 900 x 700), the Settings window (one, non-modal, raised
+// on request) and, while the user keeps the menu-bar icon on and the desktop
+// has a tray, the tray icon. It makes the one AppController, the first time
+// a scene needs it, and keeps it for the life of the process.
+//
+// The main window's content follows the controller: the terms agreement
+// while the terms wait for acceptance, else the root view of the running
+// model (made anew for every start of the services, as `generation`
+// changes), else the start-up failure view with its ways out. Every scene's font is the
+// system font at 13 points times the shared text scale, to the nearest half
+// point.
+//
+// Main thread only.
+
+#include "model/AppController.h"
+#include "window/MainWindow.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace korvane::app {
+
+class AppDelegate;
+class AppModel;
+
+class KorvaneApp : public QObject {
+    Q_OBJECT
+
+public:
+    // Views of layers not built here; each default is a plain stand-in.
+    struct Views {
+        std::function<QWidget*(AppController&)> agreementView;
+        std::function<QWidget*(AppController&, AppModel&)> settingsView;
+    };
+
+    // `environment` is what the controller is made with, when first needed.
+    KorvaneApp(AppDelegate& delegate, AppController::Environment environment, Views views = {},
+               QObject* parent = nullptr);
+    ~KorvaneApp() override;
+
+    // The one controller, made on first use.
+    AppController& controller();
+
+    // The main window, made on first use and shown.
+    MainWindow& showMainWindow();
+    // Closes every main window (a login-item start from the tray).
+    void closeMainWindows();
+    MainWindow* mainWindow() const { return m_mainWindow; }
+    // Opens or raises the one Settings window.
+    QWidget& showSettings();
+    // Opens or raises the Legal window on the controller's selection.
+    QWidget& showLegal();
+
+    // 13 points times `factor`, to the nearest half point (halves away from zero).
+    static double scaledPointSize(double factor);
+
+private:
+    void refreshMainContent();
+    StartupFailureView::Actions failureActions();
+    void refreshSettingsContent();
+    void refreshTrayIcon();
+    void applyTextSize();
+
+    AppDelegate& m_delegate;
+    AppController::Environment m_environment;
+    Views m_views;
+    std::unique_ptr<AppController> m_controller;
+    QPointer<MainWindow> m_mainWindow;
+    QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_legalWindow;
+    QPointer<QSystemTrayIcon> m_trayIcon;
+    int m_shownGeneration = -1;
+    int m_shownState = -1;
+};
+
+} // namespace korvane::app

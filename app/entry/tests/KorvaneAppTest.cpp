@@ -1,0 +1,194 @@
+#include "entry/KorvaneApp.h"
+
+#include "entry/AppDelegate.h"
+#include "model/AppModel.h"
+#include "model/StorageToolsModel.h"
+#include "services/UserDefaults.h"
+#include "testing/TempDir.h"
+#include "window/RootView.h"
+#include "window/StartupFailureView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+using Scenario = LaunchOptions::Scenario;
+
+// Scenes over a controller whose live start fails on the history and whose
+// Demo Mode runs the demo bundle over an in-memory history; defaults in a
+// temporary folder. The model's own start is left to its tests.
+class KorvaneAppTest : public ::testing::Test {
+protected:
+    KorvaneAppTest()
+        : m_defaults(std::make_shared<UserDefaults>(m_folder.path().string(),
+                                                    std::string(UserDefaults::standardDomain)))
+        , m_delegate(m_defaults)
+    {
+    }
+
+    AppController::Environment environment()
+    {
+        AppController::Environment environment;
+        environment.defaults = m_defaults;
+        environment.makeServices =
+            [this](
+                const LaunchOptions& options,
+                std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+            if (!options.demoMode) {
+                return std::unexpected(StartupError::history(
+                    "file is not a database", (m_folder.path() / "history.sqlite").string()));
+            }
+            auto rules = RuleStore::bundled();
+            auto services = AppServices::makeDemo(*rules, false, options.scenario);
+            return std::move(*services);
+        };
+        environment.makeModel = [this](AppServices services) {
+            AppModel::Overrides overrides;
+            overrides.standardDefaults = m_defaults;
+            overrides.demoDefaults = std::make_shared<UserDefaults>(m_folder.path().string(),
+                                                                    "Korvane.Demo.Preferences");
+            return std::make_unique<AppModel>(std::move(services), std::move(overrides));
+        };
+        environment.startModel = [](AppModel&) {};
+        return environment;
+    }
+
+    korvane::testing::TempDir m_folder;
+    std::shared_ptr<UserDefaults> m_defaults;
+    AppDelegate m_delegate;
+};
+
+TEST_F(KorvaneAppTest, theMainWindowFollowsTheController)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    EXPECT_EQ(window.objectName(), "main");
+    EXPECT_EQ(m_delegate.controller(), &scenes.controller());
+
+    // Terms first, although a model runs.
+    EXPECT_NE(window.findChild<QWidget*>("legal.agreement"), nullptr);
+    EXPECT_EQ(window.root(), nullptr);
+    window.findChild<QPushButton*>("legal.accept")->click();
+    QPointer<RootView> first = window.root();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(&first->model(), scenes.controller().model());
+
+    // A failed restart shows the failure; a good one a new root.
+    scenes.controller().setDemoMode(false);
+    EXPECT_EQ(window.root(), nullptr);
+    ASSERT_NE(window.startupFailure(), nullptr);
+    scenes.controller().setDemoMode(true);
+    ASSERT_NE(window.root(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(&window.root()->model(), scenes.controller().model());
+}
+
+TEST_F(KorvaneAppTest, termsWaitingAndAFailedStartShowTheTermsFirst)
+{
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    EXPECT_NE(window.findChild<QWidget*>("legal.agreement"), nullptr);
+    EXPECT_EQ(window.startupFailure(), nullptr);
+    window.findChild<QPushButton*>("legal.accept")->click();
+    EXPECT_NE(window.startupFailure(), nullptr);
+
+    // Settings after a failed start hold one sentence; after a good start, settings.
+    QWidget& settings = scenes.showSettings();
+    EXPECT_EQ(settings.objectName(), "settings");
+    EXPECT_NE(settings.findChild<QLabel*>("settings.startupFailure"), nullptr);
+    scenes.controller().setDemoMode(true);
+    EXPECT_EQ(settings.findChild<QLabel*>("settings.startupFailure"), nullptr);
+    EXPECT_EQ(&scenes.showSettings(), &settings);
+}
+
+TEST_F(KorvaneAppTest, textIsScaledToTheNearestHalfPoint)
+{
+    EXPECT_EQ(KorvaneApp::scaledPointSize(1.0), 13.0);
+    EXPECT_EQ(KorvaneApp::scaledPointSize(1.15), 15.0);
+    EXPECT_EQ(KorvaneApp::scaledPointSize(1.3), 17.0);
+    EXPECT_EQ(KorvaneApp::scaledPointSize(1.5), 19.5);
+
+    ASSERT_TRUE(m_defaults->set("KorvaneTextSize", 2));
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    EXPECT_EQ(window.font().pointSizeF(), 17.0);
+    scenes.controller().increaseTextSize();
+    EXPECT_EQ(window.font().pointSizeF(), 19.5);
+}
+
+TEST_F(KorvaneAppTest, theLegalWindowShowsTheSelection)
+{
+    KorvaneApp scenes(m_delegate, environment());
+    QWidget& legal = scenes.showLegal();
+    EXPECT_EQ(legal.objectName(), "legal");
+    EXPECT_EQ(legal.size(), QSize(900, 700));
+    scenes.controller().setLegalSelection(LegalDocument::security);
+    auto* list = legal.findChild<QListWidget*>("legal.documents");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentRow(), 3);
+}
+
+TEST(AppDelegateTest, makeTextBiggerAliasIsControlEqualsAlone)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Equal, Qt::ControlModifier, true},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::AltModifier, false},
+        {Qt::Key_Equal, Qt::ControlModifier | Qt::MetaModifier, false},
+        {Qt::Key_Equal, Qt::NoModifier, false},
+        {Qt::Key_Plus, Qt::ControlModifier, false},
+        {Qt::Key_Minus, Qt::ControlModifier, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppDelegate::isMakeTextBiggerAlias(c.key, c.modifiers), c.expected)
+            << c.key << " " << c.modifiers.toInt();
+    }
+}
+
+TEST(AppDelegateTest, menuBarIconSettingIsOnUnlessAFalseBooleanIsStored)
+{
+    korvane::testing::TempDir folder;
+    UserDefaults defaults(folder.path().string(), "app.korvane.Korvane");
+    EXPECT_TRUE(AppDelegate::menuBarIconSetting(defaults));
+    ASSERT_TRUE(defaults.set("KorvaneMenuBarIcon", "NO"));
+    EXPECT_TRUE(AppDelegate::menuBarIconSetting(defaults));
+    ASSERT_TRUE(defaults.set("KorvaneMenuBarIcon", false));
+    EXPECT_FALSE(AppDelegate::menuBarIconSetting(defaults));
+}
+
+TEST_F(KorvaneAppTest, aSearchResultWaitsForAModelAndIsShownOnce)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneMenuBarIcon", false));
+    // No controller yet: kept.
+    m_delegate.continueSearchResult("com.example.first");
+    m_delegate.continueSearchResult("com.example.editor");
+    EXPECT_EQ(m_delegate.pendingSearchResult(), "com.example.editor");
+    EXPECT_TRUE(m_delegate.shouldTerminateAfterLastWindowClosed());
+
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    KorvaneApp scenes(m_delegate, environment());
+    scenes.showMainWindow(); // attaches the controller, which has a model
+    EXPECT_EQ(m_delegate.pendingSearchResult(), std::nullopt);
+    EXPECT_EQ(scenes.controller().model()->storageTools().focusedApplicationID(),
+              "com.example.editor");
+    EXPECT_TRUE(m_delegate.shouldTerminateAfterLastWindowClosed());
+    scenes.controller().setShowsMenuBarIcon(true);
+    EXPECT_FALSE(m_delegate.shouldTerminateAfterLastWindowClosed());
+}
+
+} // namespace
+} // namespace korvane::app

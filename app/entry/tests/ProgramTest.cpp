@@ -1,0 +1,128 @@
+// The program itself, run offscreen in a fixture home on a private session
+// bus: it starts in Demo Mode and live, a second copy asks the first to come
+// forward and quits, and SIGTERM ends it cleanly.
+
+#include "PrivateBus.h"
+#include "testing/TempDir.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    QProcessEnvironment environment(const QString& busAddress) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString((m_home.path() / "home").string());
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
+        environment.insert("XDG_CACHE_HOME", home + "/.cache");
+        environment.insert("XDG_STATE_HOME", home + "/.local/state");
+        environment.remove("XDG_RUNTIME_DIR");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        // QtDBus leaves a libdbus allocation behind at exit.
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        return environment;
+    }
+
+    void start(QProcess& program, const QStringList& arguments, const QString& busAddress)
+    {
+        program.setProcessEnvironment(environment(busAddress));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(KORVANE_PROGRAM), arguments);
+        ASSERT_TRUE(program.waitForStarted(10'000));
+    }
+
+    // Accepted terms, so that the model starts as it does for a returning user.
+    void acceptTerms()
+    {
+        const fs::path config = m_home.path() / "home/.config/Korvane";
+        fs::create_directories(config);
+        std::ofstream(config / "app.korvane.Korvane.json")
+            << R"({"KorvaneAcceptedTermsVersion": "unversioned"})";
+    }
+
+    static bool waitForName(QDBusConnection& bus, std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (bus.interface()->isServiceRegistered(QStringLiteral("app.korvane.Korvane"))) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    static QString stopped(QProcess& program)
+    {
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(30'000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        return QString::fromUtf8(program.readAll());
+    }
+
+    korvane::testing::TempDir m_home;
+};
+
+TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
+{
+    testing::PrivateBus bus;
+    if (!bus.isRunning()) {
+        GTEST_SKIP() << "dbus-daemon could not be started";
+    }
+    acceptTerms();
+    QProcess first;
+    start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, bus.address());
+    QDBusConnection watcher = bus.connect();
+    ASSERT_TRUE(waitForName(watcher, std::chrono::seconds(60)))
+        << QString::fromUtf8(first.readAll()).toStdString();
+
+    QProcess second;
+    start(second, {}, bus.address());
+    ASSERT_TRUE(second.waitForFinished(30'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString secondLog = QString::fromUtf8(second.readAll());
+    EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    const QString log = stopped(first);
+    EXPECT_FALSE(log.contains(" error ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+    // Demo Mode made no history.
+    EXPECT_FALSE(fs::exists(m_home.path() / "home/.local/share/Korvane"));
+}
+
+TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
+{
+    acceptTerms();
+    QProcess program;
+    // No session bus: the copy runs alone.
+    start(program, {}, QStringLiteral("unix:path=/nonexistent"));
+    const fs::path history = m_home.path() / "home/.local/share/Korvane/history.sqlite";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(history) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(fs::exists(history));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const QString log = stopped(program);
+    EXPECT_FALSE(log.contains(" error ")) << log.toStdString();
+}
+
+} // namespace
+} // namespace korvane::app

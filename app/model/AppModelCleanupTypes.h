@@ -1,0 +1,48 @@
+#pragma once
+
+// The types the clean-up, Trash, pins, records and actions half of AppModel
+// declares its members with.
+
+#include "guides/RecoveryGuide.h"
+#include "intelligence/AICleanupBlocker.h"
+#include "model/CleanupFlow.h"
+#include "model/RecentTrashEntry.h"
+#include "model/StorageAlerts.h"
+#include "model/SystemSettingsLink.h"
+#include "model/TrashLine.h"
+#include "model/TrashOutcomeMemory.h"
+#include "model/TrashRunOutcome.h"
+#include "recipes/ClassificationRule.h"
+#include "records/FolderSizes.h"
+#include "records/ReceiptPath.h"
+#include "removal/TrashedItemDeleter.h"
+#include "store/DatabaseError.h"
+#include "system/PrivilegedHelperAvailability.h"
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvane::app {
+
+// A write to the history, run on a worker.
+using HistoryWrite = std::function<std::expected<void, DatabaseError>()>;
+
+// What deleting items from the Trash freed and what it could not do.
+struct TrashDeletionAnswer {
+    std::int64_t deletedBytes = 0;
+    std::vector<std::string> problems;
+
+    bool operator==(const TrashDeletionAnswer&) const = default;
+};
+
+// A folder that may not be kept an eye on.
+struct FolderNotInHome {
+    std::string description() const;
+    bool operator==(const FolderNotInHome&) const = default;
+};
+
+} // namespace korvane::app

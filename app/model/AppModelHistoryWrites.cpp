@@ -1,0 +1,203 @@
+// The history writes and reloads the clean-up and record actions share, the
+// toast, and the verification scan they end with.
+
+#include "model/AppModel.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+
+namespace korvane::app {
+
+namespace {
+
+const Logger& persistenceLog()
+{
+    static const Logger log("persistence");
+    return log;
+}
+
+} // namespace
+
+QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message,
+                                        HistoryWrite write)
+{
+    TaskGuard guard(this);
+    // Named awaiters: this compiler destroys a temporary in a co_await twice.
+    auto work = onWorkerThread([write = std::move(write)] { return write(); });
+    auto written = co_await work;
+    if (!guard.modelExists()) {
+        co_return written.has_value();
+    }
+    if (written) {
+        co_return true;
+    }
+    persistenceLog().error("Saving {} failed: {}", subject, written.error().description());
+    recordPersistenceIssue(subject, message, ModelError::of(written.error()), true);
+    co_return false;
+}
+
+namespace {
+
+template <class List, class Read>
+QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read read,
+                                          std::string subject, std::string message)
+{
+    auto work = onWorkerThread(std::move(read));
+    auto loaded = co_await work;
+    if (!guard.modelExists()) {
+        co_return std::nullopt;
+    }
+    if (!loaded) {
+        persistenceLog().error("Reloading {} failed: {}", subject, loaded.error().description());
+        model.recordPersistenceIssue(subject, message, ModelError::of(loaded.error()), true);
+        co_return std::nullopt;
+    }
+    co_return std::move(loaded->value);
+}
+
+} // namespace
+
+QCoro::Task<> AppModel::reloadReceipts()
+{
+    auto reading1 = readList<std::vector<CleanupReceipt>>(
+        TaskGuard(this), *this, [store = m_stores.receipts] { return store->receipts(); },
+        "your cleanup history",
+        localized("Korvane couldn't save or read your cleanup history. The cleanup history shown "
+                  "may be out of date.",
+                  "Persistence issue when the cleanup history could not be read"));
+    auto loaded = co_await reading1;
+    if (!loaded) {
+        co_return;
+    }
+    // A receipt whose latest state could not be stored is shown in that state.
+    for (auto& receipt : *loaded) {
+        auto unsaved = std::ranges::find_if(
+            m_unsavedReceipts, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+        if (unsaved != m_unsavedReceipts.end()) {
+            receipt = *unsaved;
+        }
+    }
+    for (const auto& unsaved : m_unsavedReceipts) {
+        if (std::ranges::none_of(
+                *loaded, [&](const CleanupReceipt& entry) { return entry.id == unsaved.id; })) {
+            loaded->push_back(unsaved);
+        }
+    }
+    setReceipts(std::move(*loaded));
+}
+
+QCoro::Task<> AppModel::reloadWatches()
+{
+    auto reading2 = readList<std::vector<RegrowthWatch>>(
+        TaskGuard(this), *this, [store = m_stores.watches] { return store->watches(); },
+        "regrowth watches",
+        localized("Korvane couldn't save or read regrowth watches. The regrowth watches shown may "
+                  "be out of date.",
+                  "Persistence issue when the regrowth watches could not be read"));
+    auto loaded = co_await reading2;
+    if (loaded) {
+        setWatches(std::move(*loaded));
+    }
+}
+
+QCoro::Task<> AppModel::reloadBudgets()
+{
+    auto reading3 = readList<std::vector<BudgetRule>>(
+        TaskGuard(this), *this, [store = m_stores.budgets] { return store->budgets(); },
+        "storage alerts",
+        localized("Korvane couldn't save or read storage alerts. The storage alerts shown may be "
+                  "out of date.",
+                  "Persistence issue when the storage alerts could not be read"));
+    auto loaded = co_await reading3;
+    if (loaded) {
+        setBudgets(std::move(*loaded));
+    }
+}
+
+QCoro::Task<> AppModel::reloadViolations()
+{
+    auto reading4 = readList<std::vector<BudgetViolation>>(
+        TaskGuard(this), *this, [store = m_stores.budgets] { return store->violations(); },
+        "storage alert history",
+        localized("Korvane couldn't save or read storage alert history. The storage alert history "
+                  "shown may be out of date.",
+                  "Persistence issue when the storage alert history could not be read"));
+    auto loaded = co_await reading4;
+    if (loaded) {
+        setViolations(std::move(*loaded));
+    }
+}
+
+QCoro::Task<> AppModel::reloadAlertsAndWatches()
+{
+    TaskGuard guard(this);
+    co_await reloadBudgets();
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    co_await reloadViolations();
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    co_await reloadWatches();
+}
+
+void AppModel::rememberUnsavedOperation(const OperationRecord& record)
+{
+    std::erase_if(m_unsavedOperations,
+                  [&](const OperationRecord& entry) { return entry.id == record.id; });
+    m_unsavedOperations.push_back(record);
+}
+
+QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
+{
+    TaskGuard guard(this);
+    auto work1 = onWorkerThread([store = m_stores.operations] { return store->operations(); });
+    auto loaded = co_await work1;
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    std::vector<OperationRecord> list = m_operations;
+    if (loaded) {
+        list = std::move(loaded->value);
+    } else {
+        persistenceLog().error("Reloading operations failed: {}", loaded.error().description());
+        recordPersistenceIssue(
+            "operations",
+            localized("Korvane couldn't save or read operations. The operations shown may be out "
+                      "of date.",
+                      "Persistence issue when the operation records could not be read"),
+            ModelError::of(loaded.error()), true);
+    }
+    // What the history could not store is shown as it is now, until Korvane quits.
+    for (const auto& unsaved : m_unsavedOperations) {
+        auto stored = std::ranges::find_if(
+            list, [&](const OperationRecord& entry) { return entry.id == unsaved.id; });
+        if (stored != list.end()) {
+            *stored = unsaved;
+        } else {
+            list.insert(list.begin(), unsaved);
+        }
+    }
+    if (keeping && std::ranges::none_of(list, [&](const OperationRecord& entry) {
+            return entry.id == keeping->id;
+        })) {
+        list.insert(list.begin(), *keeping);
+    }
+    setOperations(std::move(list));
+    rebuildEvents();
+    co_await reloadLocalDataStatistics();
+}
+
+// showToast is defined with the model's lifecycle (AppModelLifecycle.cpp).
+
+QCoro::Task<> AppModel::runVerificationScan()
+{
+    if (m_verificationScan) {
+        co_await m_verificationScan();
+    }
+}
+
+} // namespace korvane::app

@@ -1,0 +1,386 @@
+// Verifying, putting back and deleting records, erasing the history, and the
+// application-state lines of the diagnostic report.
+
+#include "model/AppModel.h"
+
+#include "cleanup/SystemTrash.h"
+#include "model/TrashedItemAccess.h"
+#include "model/internal/LocalizedText.h"
+#include "operations/OperationRestorer.h"
+#include "paths/PathText.h"
+#include "services/BundleInfo.h"
+#include "support/EnumText.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace korvane::app {
+
+namespace {
+
+void replaceUnsaved(std::vector<CleanupReceipt>& unsaved, const CleanupReceipt& receipt)
+{
+    std::erase_if(unsaved, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+    unsaved.push_back(receipt);
+}
+
+// "2026-12-16T13:14:07Z".
+std::string isoDate(Date date)
+{
+    const auto seconds = static_cast<std::time_t>(date.secondsSince1970);
+    std::tm parts{};
+    ::gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+} // namespace
+
+std::string AppModel::expandedPath(const std::string& path) const
+{
+    return m_services.pathContext.unabbreviate(path);
+}
+
+bool AppModel::pathExists(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
+{
+    TaskGuard guard(this);
+    // Every item that went to the Trash must be checkable, or nothing is
+    // marked as having left it.
+    for (const auto& path : receipt.paths) {
+        if (path.outcome != ReceiptPath::Outcome::movedToTrash)
+            continue;
+        const bool checkable =
+            path.trashPath && TrashedItemAccess::presence(m_services, expandedPath(*path.trashPath)) !=
+                                  TrashItemPresence::unknown;
+        if (!checkable) {
+            if (!quietly)
+                showToast(localized("Korvane can't check every item in the Trash. Nothing has been "
+                                    "marked as having left it.",
+                                    "Toast when a cleanup cannot be checked"));
+            co_return;
+        }
+    }
+    auto latestSnapshots = m_latestScan ? m_latestScan->localSnapshots : std::nullopt;
+    const Date now = m_services.now();
+    auto checked = co_await onWorkerThread([verifier = m_services.verifier, receipt,
+                                            latestSnapshots, now] {
+        auto still = verifier.pathsStillInTrash(receipt);
+        return std::pair{still.size(),
+                         still.empty() ? verifier.verify(receipt, latestSnapshots, now) : receipt};
+    });
+    if (!guard.modelExists())
+        co_return;
+    if (checked.first > 0) {
+        if (!quietly)
+            showToast(internal::localizedCount(
+                "%lld items are still in the Trash. Empty the Trash, then check again.",
+                "Toast when a checked cleanup's items are still in the Trash; the count",
+                static_cast<std::int64_t>(checked.first)));
+        co_return;
+    }
+    const CleanupReceipt verified = checked.second;
+    if (verified == receipt)
+        co_return;
+    const bool saved = co_await performSave(
+        "the verification result for " + receipt.actionTitle,
+        internal::localizedText("Korvane couldn't save or read the verification result for %@. "
+                                "The measured result is shown until Korvane quits.",
+                                "When a verified cleanup record could not be saved; the action",
+                                receipt.actionTitle),
+        [store = m_stores.receipts, verified] { return store->saveReceipt(verified); });
+    if (!guard.modelExists())
+        co_return;
+    if (!saved) {
+        auto unsaved = m_unsavedReceipts;
+        replaceUnsaved(unsaved, verified);
+        setUnsavedReceipts(std::move(unsaved));
+    }
+    co_await reloadReceipts();
+    if (!guard.modelExists())
+        co_return;
+    if (saved && !quietly)
+        showToast(localized("Checked: these items have left the Trash.",
+                            "Toast when a cleanup was verified"));
+}
+
+QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
+{
+    TaskGuard guard(this);
+    auto putBack = co_await onWorkerThread(
+        [verifier = m_services.verifier, validator = m_services.validator, receipt] {
+            return verifier.putBack(receipt, *validator);
+        });
+    if (!guard.modelExists())
+        co_return;
+    const bool saved = co_await performSave(
+        "the put-back result for " + receipt.actionTitle,
+        internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
+                                "items were handled, but the record still shows the earlier state "
+                                "after Korvane quits.",
+                                "When a put-back cleanup record could not be saved; the action",
+                                receipt.actionTitle),
+        [store = m_stores.receipts, updated = putBack.receipt] { return store->saveReceipt(updated); });
+    if (!guard.modelExists())
+        co_return;
+    if (!saved) {
+        auto unsaved = m_unsavedReceipts;
+        replaceUnsaved(unsaved, putBack.receipt);
+        setUnsavedReceipts(std::move(unsaved));
+    }
+    co_await reloadReceipts();
+    if (!guard.modelExists())
+        co_return;
+    if (!putBack.failures.empty())
+        setErrorMessage(localized("Some items couldn't be put back:",
+                                  "Before the list of items that could not be put back") +
+                        "\n" + joinedLines(putBack.failures));
+    else
+        showToast(localized("Items were put back where they came from.",
+                            "Toast after a cleanup was put back"));
+    co_await runVerificationScan();
+}
+
+QCoro::Task<> AppModel::deleteRecord(CleanupReceipt receipt)
+{
+    TaskGuard guard(this);
+    auto unsaved = m_unsavedReceipts;
+    std::erase_if(unsaved, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+    setUnsavedReceipts(std::move(unsaved));
+    co_await performSave(
+        "the deletion of a record",
+        localized("Korvane couldn't save or read the deletion of a record. The record is still "
+                  "stored on this Mac.",
+                  "When a cleanup record could not be deleted"),
+        [store = m_stores.receipts, id = receipt.id] { return store->deleteReceipt(id); });
+    if (!guard.modelExists())
+        co_return;
+    co_await reloadReceipts();
+    if (!guard.modelExists())
+        co_return;
+    co_await reloadLocalDataStatistics();
+}
+
+QCoro::Task<> AppModel::deleteCleanupHistory()
+{
+    TaskGuard guard(this);
+    setUnsavedReceipts({});
+    const bool deleted = co_await performSave(
+        "the deletion of your cleanup history",
+        localized("Korvane couldn't save or read the deletion of your cleanup history. Your "
+                  "cleanup history is still stored on this Mac.",
+                  "When the cleanup history could not be deleted"),
+        [store = m_stores.receipts] { return store->deleteAllReceipts(); });
+    if (!guard.modelExists())
+        co_return;
+    if (deleted) {
+        setReceipts({});
+    } else {
+        co_await reloadReceipts();
+        if (!guard.modelExists())
+            co_return;
+    }
+    co_await reloadLocalDataStatistics();
+}
+
+QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
+{
+    if (!record.canPutBack())
+        co_return;
+    TaskGuard guard(this);
+    auto restored = co_await onWorkerThread(
+        [trash = m_services.trash, record, now = m_services.now()] {
+            return OperationRestorer{trash}.restore(record, now);
+        });
+    if (!guard.modelExists())
+        co_return;
+    auto stored = co_await onWorkerThread([store = m_stores.operations, restored]()
+                                              -> std::expected<std::vector<OperationRecord>, DatabaseError> {
+        if (auto saved = store->saveOperation(restored); !saved)
+            return std::unexpected(saved.error());
+        auto loaded = store->operations();
+        if (!loaded)
+            return std::unexpected(loaded.error());
+        return std::move(loaded->value);
+    });
+    if (!guard.modelExists())
+        co_return;
+    if (stored) {
+        setOperations(std::move(*stored));
+    } else {
+        auto list = m_operations;
+        auto listed = std::ranges::find_if(
+            list, [&](const OperationRecord& entry) { return entry.id == restored.id; });
+        if (listed != list.end()) {
+            *listed = restored;
+            assign(m_operations, std::move(list), &AppModel::operationsChanged);
+            trashRefresh().request();
+        }
+        rememberUnsavedOperation(restored);
+        setErrorMessage(localized("The items were handled, but Korvane couldn't save the result to "
+                                  "its history: ",
+                                  "When a put-back removal could not be saved; the error follows") +
+                        stored.error().description());
+    }
+    rebuildEvents();
+    if (restored.status == OperationRecord::Status::restored) {
+        showToast(internal::localizedText("%@ was put back where it came from.",
+                                          "Toast after a removal was put back; its subject",
+                                          restored.subjectName));
+        co_return;
+    }
+    // Only what this put back tried and could not do is listed, not failures
+    // the record carried from the removal itself.
+    std::vector<std::string> lines;
+    for (std::size_t index = 0; index < restored.items.size(); ++index) {
+        const auto& item = restored.items[index];
+        const bool changed = index >= record.items.size() || !(item == record.items[index]);
+        if (changed && item.failure)
+            lines.push_back(std::string(lastPathComponent(item.originalPath)) + ": " +
+                            item.failure->localizedDescription);
+    }
+    if (!lines.empty())
+        setErrorMessage(localized("Some items couldn't be put back:",
+                                  "Before the list of items that could not be put back") +
+                        "\n" + joinedLines(lines));
+}
+
+QCoro::Task<> AppModel::deleteOperationRecord(OperationRecord record)
+{
+    TaskGuard guard(this);
+    auto loaded = co_await onWorkerThread([store = m_stores.operations, id = record.id]()
+                                              -> std::expected<std::vector<OperationRecord>, DatabaseError> {
+        if (auto deleted = store->deleteOperation(id); !deleted)
+            return std::unexpected(deleted.error());
+        auto read = store->operations();
+        if (!read)
+            return std::unexpected(read.error());
+        return std::move(read->value);
+    });
+    if (!guard.modelExists())
+        co_return;
+    if (loaded) {
+        std::erase_if(m_unsavedOperations,
+                      [&](const OperationRecord& entry) { return entry.id == record.id; });
+        setOperations(std::move(*loaded));
+    } else {
+        setErrorMessage(localized("Korvane couldn't delete this record: ",
+                                  "When a removal record could not be deleted; the error follows") +
+                        loaded.error().description());
+    }
+    rebuildEvents();
+    co_await reloadLocalDataStatistics();
+}
+
+QCoro::Task<> AppModel::eraseLocalHistory()
+{
+    TaskGuard guard(this);
+    auto erased = co_await onWorkerThread([store = m_stores.localData] { return store->eraseAll(); });
+    if (!guard.modelExists())
+        co_return;
+    if (!erased) {
+        setErrorMessage(localized("Korvane couldn't erase its history: ",
+                                  "When the local history could not be erased; the error follows") +
+                        erased.error().description());
+        co_return;
+    }
+    if (auto removed = m_preferenceDefaults->remove(TrashOutcomeMemory::defaultsKey); !removed)
+        Logger("persistence").warning("Removing the Trash outcome failed: {}",
+                                      removed.error().description());
+    m_trashMemory.reset();
+    m_unshownTrashResult.clear();
+    assign(m_trashLine, std::optional<TrashLine>{}, &AppModel::trashLineChanged);
+    // What the history could not store would otherwise come back with the
+    // next reload.
+    setUnsavedReceipts({});
+    m_unsavedOperations.clear();
+    setSnapshots({});
+    setReceipts({});
+    setOperations({});
+    setBudgets({});
+    setViolations({});
+    setWatches({});
+    setEvents({});
+    setHero(HeroSummary::empty());
+    setOwnerGrowth({});
+    co_await rebuildDerivedState(false);
+    if (!guard.modelExists())
+        co_return;
+    co_await reloadLocalDataStatistics();
+    if (!guard.modelExists())
+        co_return;
+    showToast(localized("Local history erased.", "Toast after the local history was erased"));
+}
+
+std::vector<std::string> AppModel::diagnosticAppStateLines() const
+{
+    std::vector<std::string> lines;
+    const auto build = BundleInfo::main().text("CFBundleVersion");
+    lines.push_back("Build " + build.value_or("?") + (m_services.isDemo ? ", Demo Mode" : ""));
+    const auto& helper = helperAvailability();
+    if (!helper) {
+        lines.push_back("Administrator helper: not checked");
+    } else {
+        using Kind = PrivilegedHelperAvailability::Kind;
+        switch (helper->kind) {
+        case Kind::enabled:
+            lines.push_back("Administrator helper: on (version " + helper->version + ")");
+            break;
+        case Kind::outdated:
+            lines.push_back("Administrator helper: outdated (" + helper->version + ", expected " +
+                            helper->expectedVersion + ")");
+            break;
+        case Kind::unsupported:
+            lines.push_back("Administrator helper: not available in this build");
+            break;
+        case Kind::unavailable:
+            lines.push_back("Administrator helper: unreachable");
+            break;
+        case Kind::notRegistered:
+            lines.push_back("Administrator helper: off");
+            break;
+        case Kind::requiresApproval:
+            lines.push_back("Administrator helper: waiting for approval");
+            break;
+        }
+    }
+    const auto& issues = m_persistenceIssues;
+    const std::size_t first = issues.size() > 10 ? issues.size() - 10 : 0;
+    for (std::size_t index = first; index < issues.size(); ++index) {
+        const auto& issue = issues[index];
+        const std::string separator = " \u00B7 ";
+        std::string diagnostic = issue.diagnostic;
+        std::string firstTwo;
+        std::size_t start = 0;
+        for (int piece = 0; piece < 2; ++piece) {
+            std::size_t end = diagnostic.find(separator, start);
+            std::string part = diagnostic.substr(start, end == std::string::npos ? std::string::npos
+                                                                                 : end - start);
+            firstTwo += (piece == 0 ? "" : " ") + part;
+            if (end == std::string::npos)
+                break;
+            start = end + separator.size();
+        }
+        lines.push_back("History write/read failure at " + isoDate(issue.date) + ": " + firstTwo);
+    }
+    return lines;
+}
+
+} // namespace korvane::app

@@ -1,0 +1,129 @@
+#include "model/CleanupDecisions.h"
+
+#include "support/CheckedNumber.h"
+#include "support/Localized.h"
+#include "text/Wildcard.h"
+
+#include <algorithm>
+
+namespace korvane::app::CleanupDecisions {
+
+bool togglePlanItem(const CleanupPlan& plan, std::set<std::string>& selection,
+                    std::map<std::string, std::set<std::string>>& targetChoices,
+                    const std::string& id)
+{
+    if (selection.erase(id) > 0)
+        return true;
+    auto item =
+        std::ranges::find_if(plan.items, [&](const PlanItem& entry) { return entry.id() == id; });
+    if (item == plan.items.end() || !item->action.letsUserChooseItems()) {
+        selection.insert(id);
+        return true;
+    }
+    std::set<std::string> chosen;
+    if (auto stored = targetChoices.find(id); stored != targetChoices.end())
+        chosen = stored->second;
+    if (chosen.empty())
+        for (const auto& target : item->action.targets)
+            chosen.insert(target.id());
+    if (chosen.empty())
+        return false;
+    targetChoices[id] = std::move(chosen);
+    selection.insert(id);
+    return true;
+}
+
+std::vector<std::string> quitPatterns(const PlanItem& item)
+{
+    const auto& rule = item.action.rule;
+    auto patterns = rule.consequences.quitBundleIDs;
+    patterns.insert(patterns.end(), rule.owner.bundleIDs.begin(), rule.owner.bundleIDs.end());
+    return patterns;
+}
+
+bool matchesAnyPattern(const std::string& bundleID, const std::vector<std::string>& patterns)
+{
+    return std::ranges::any_of(
+        patterns, [&](const std::string& pattern) { return Wildcard::matches(bundleID, pattern); });
+}
+
+std::optional<std::vector<std::string>>
+appsToQuit(const PlanItem& item, const std::vector<std::string>& runningBundleIDs,
+           const std::function<std::optional<std::string>(const std::string&)>& runningName)
+{
+    const auto& action = item.action;
+    const bool runsByItself = action.safety.automaticCleanupAllowed &&
+                              (action.mechanism == CleanupMechanism::trash ||
+                               action.mechanism == CleanupMechanism::simctlDeleteUnavailable ||
+                               action.mechanism == CleanupMechanism::simctlRuntimeDelete);
+    if (item.kind != PlanItem::Kind::automatic || !runsByItself)
+        return std::nullopt;
+    const auto* inUseNames = item.finding.safety.inUse.runningAppNames();
+    if (!inUseNames)
+        return std::nullopt;
+
+    const auto patterns = quitPatterns(item);
+    std::vector<std::string> matching;
+    for (const auto& bundleID : runningBundleIDs)
+        if (matchesAnyPattern(bundleID, patterns))
+            matching.push_back(bundleID);
+    std::ranges::sort(matching);
+    matching.erase(std::unique(matching.begin(), matching.end()), matching.end());
+
+    const auto& rule = action.rule;
+    std::vector<std::string> names;
+    for (const auto& bundleID : matching) {
+        std::optional<std::string> name = runningName(bundleID);
+        if (!name) {
+            const auto& quitIDs = rule.consequences.quitBundleIDs;
+            auto pattern = std::ranges::find_if(quitIDs, [&](const std::string& entry) {
+                return Wildcard::matches(bundleID, entry);
+            });
+            auto position = static_cast<std::size_t>(pattern - quitIDs.begin());
+            if (pattern != quitIDs.end() && position < rule.consequences.apps.size())
+                name = rule.consequences.apps[position];
+            else if (!inUseNames->empty())
+                name = inUseNames->front();
+            else
+                name = rule.owner.name;
+        }
+        if (std::ranges::find(names, *name) == names.end())
+            names.push_back(*name);
+    }
+    if (!names.empty())
+        return names;
+    if (!inUseNames->empty())
+        return std::vector<std::string>{inUseNames->front()};
+    return std::nullopt;
+}
+
+std::string didNotQuitMessage(const std::string& joinedNames)
+{
+    return localized("%1$@ didn't quit. It may be waiting for you to save something. Save your "
+                     "work in %1$@, then try again.",
+                     "When applications did not quit before a cleanup; the application names, "
+                     "twice",
+                     {joinedNames});
+}
+
+TrashTally trashTally(const std::vector<CleanupReceipt>& receipts, const PathContext& context,
+                      const CaptureTrashedItem& capture)
+{
+    TrashTally tally;
+    for (const auto& receipt : receipts) {
+        for (const auto& path : receipt.paths) {
+            if (path.outcome != ReceiptPath::Outcome::movedToTrash)
+                continue;
+            tally.inTrashBytes = saturatingAdd(tally.inTrashBytes, path.allocatedBytes);
+            ++tally.inTrashCount;
+            std::optional<std::string> trashPath;
+            if (path.trashPath)
+                trashPath = context.unabbreviate(*path.trashPath);
+            if (auto item = capture(trashPath, path.originalPath, path.allocatedBytes, receipt.id))
+                tally.trashedItems.push_back(std::move(*item));
+        }
+    }
+    return tally;
+}
+
+} // namespace korvane::app::CleanupDecisions

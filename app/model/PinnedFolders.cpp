@@ -1,0 +1,92 @@
+#include "model/PinnedFolders.h"
+
+#include "platform/RealPath.h"
+#include "platform/UniqueFd.h"
+#include "records/FolderSizes.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace korvane::app::PinnedFolders {
+
+namespace {
+
+std::vector<std::string_view> pieces(std::string_view path)
+{
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            result.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return result;
+}
+
+// Opens each piece below the home folder's descriptor without following a
+// link; true when the last one is a folder on the home folder's device.
+bool isFolderBelowHome(const std::string& home, std::string_view relativePath)
+{
+    platform::UniqueFd folder(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat homeStatus {};
+    if (!folder || ::fstat(folder.get(), &homeStatus) != 0)
+        return false;
+    for (std::string_view piece : pieces(relativePath)) {
+        const std::string name(piece);
+        platform::UniqueFd next(
+            ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next)
+            return false;
+        folder = std::move(next);
+    }
+    struct stat status {};
+    return ::fstat(folder.get(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_dev == homeStatus.st_dev;
+}
+
+} // namespace
+
+bool mayPin(std::string_view relativePath)
+{
+    if (relativePath.starts_with('/'))
+        return false;
+    auto parts = pieces(relativePath);
+    if (parts.empty())
+        return false;
+    if (std::ranges::any_of(parts, [](std::string_view piece) { return piece.starts_with('.'); }))
+        return false;
+    if (parts.front() == "Library")
+        return parts.size() >= 3 && parts[1] == "Application Support";
+    return true;
+}
+
+std::vector<std::string> validated(const std::vector<std::string>& stored)
+{
+    std::vector<std::string> result;
+    for (const auto& path : stored)
+        if (mayPin(path) && std::ranges::find(result, path) == result.end())
+            result.push_back(path);
+    return result;
+}
+
+std::optional<std::string> pinnablePath(const std::string& folder, const std::string& home)
+{
+    auto relative = FolderSizes::relativePath(folder, home);
+    if (!relative || !mayPin(*relative))
+        return std::nullopt;
+    // The relative path was found by resolving links (the home folder's own
+    // path included); the folder must also be reachable below the home
+    // folder without following one, as the scan opens it.
+    if (!isFolderBelowHome(platform::realPath(home).value_or(home), *relative))
+        return std::nullopt;
+    return relative;
+}
+
+std::string label(std::string_view relativePath)
+{
+    return FolderSizes::displayName(relativePath, std::nullopt);
+}
+
+} // namespace korvane::app::PinnedFolders

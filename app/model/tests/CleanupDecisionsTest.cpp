@@ -1,0 +1,180 @@
+#include "model/CleanupDecisions.h"
+
+#include "testing/EnglishTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+[[maybe_unused]] const auto* const englishTexts =
+    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
+
+FindingItem target(std::string path)
+{
+    FindingItem item;
+    item.url = std::move(path);
+    return item;
+}
+
+// An automatic Trash item of a browser's cache, in use by "Browser".
+PlanItem browserItem(std::vector<std::string> inUse = {"Browser"})
+{
+    PlanItem item;
+    item.kind = PlanItem::Kind::automatic;
+    item.action.id = "action:browser";
+    item.action.mechanism = CleanupMechanism::trash;
+    item.action.safety.automaticCleanupAllowed = true;
+    item.action.rule.id = "browser.cache";
+    item.action.rule.owner.name = "Browser Owner";
+    item.action.rule.owner.bundleIDs = {"org.browser.*"};
+    item.action.rule.consequences.quitBundleIDs = {"org.browser.main", "org.helper.?"};
+    item.action.rule.consequences.apps = {"Browser From Recipe"};
+    item.finding.safety.inUse = InUseStatus::running(std::move(inUse));
+    return item;
+}
+
+auto namesFrom(std::map<std::string, std::string> names)
+{
+    return [names = std::move(names)](const std::string& id) -> std::optional<std::string> {
+        auto found = names.find(id);
+        return found == names.end() ? std::nullopt : std::optional(found->second);
+    };
+}
+
+TEST(CleanupDecisionsTest, togglingSelectsWithTargetChoices)
+{
+    CleanupPlan plan;
+    auto chooser = browserItem();
+    chooser.action.rule.cleanup.choosesItems = true;
+    chooser.action.targets = {target("/a"), target("/b")};
+    auto empty = chooser;
+    empty.action.id = "action:empty";
+    empty.action.targets.clear();
+    plan.items = {chooser, empty, browserItem()};
+    plan.items[2].action.id = "action:plain";
+
+    std::set<std::string> selection;
+    std::map<std::string, std::set<std::string>> choices;
+    EXPECT_TRUE(
+        CleanupDecisions::togglePlanItem(plan, selection, choices, "action:chooser-missing"));
+    EXPECT_TRUE(selection.contains("action:chooser-missing"))
+        << "an id not in the plan is selected";
+    EXPECT_TRUE(
+        CleanupDecisions::togglePlanItem(plan, selection, choices, "action:chooser-missing"));
+    EXPECT_FALSE(selection.contains("action:chooser-missing"));
+
+    EXPECT_TRUE(CleanupDecisions::togglePlanItem(plan, selection, choices, "action:browser"));
+    EXPECT_EQ(choices["action:browser"], (std::set<std::string>{"/a", "/b"}));
+
+    choices["action:browser"] = {"/b"};
+    selection.clear();
+    EXPECT_TRUE(CleanupDecisions::togglePlanItem(plan, selection, choices, "action:browser"));
+    EXPECT_EQ(choices["action:browser"], (std::set<std::string>{"/b"})) << "stored choices kept";
+
+    EXPECT_FALSE(CleanupDecisions::togglePlanItem(plan, selection, choices, "action:empty"));
+    EXPECT_FALSE(selection.contains("action:empty"));
+    EXPECT_TRUE(CleanupDecisions::togglePlanItem(plan, selection, choices, "action:plain"));
+    EXPECT_FALSE(choices.contains("action:plain"));
+}
+
+TEST(CleanupDecisionsTest, appsToQuitFollowTheRunningApplications)
+{
+    struct Case {
+        const char* name;
+        PlanItem item;
+        std::vector<std::string> running;
+        std::map<std::string, std::string> names;
+        std::optional<std::vector<std::string>> expected;
+    };
+    auto notInUse = browserItem();
+    notInUse.finding.safety.inUse = InUseStatus::notDetected();
+    auto guided = browserItem();
+    guided.kind = PlanItem::Kind::guided;
+    auto notAllowed = browserItem();
+    notAllowed.action.safety.automaticCleanupAllowed = false;
+    const std::vector<Case> cases{
+        {"not in use, owner running", notInUse, {"org.browser.main"}, {}, std::nullopt},
+        {"guided item", guided, {"org.browser.main"}, {}, std::nullopt},
+        {"automatic clean-up not allowed", notAllowed, {"org.browser.main"}, {}, std::nullopt},
+        {"same name twice, sorted by identifier",
+         browserItem(),
+         {"org.helper.x", "org.browser.main", "org.browser.beta", "com.other"},
+         {{"org.browser.main", "Browser"},
+          {"org.browser.beta", "Browser Beta"},
+          {"org.helper.x", "Browser"}},
+         std::vector<std::string>{"Browser Beta", "Browser"}},
+        {"name from the recipe's list",
+         browserItem(),
+         {"org.browser.main"},
+         {},
+         std::vector<std::string>{"Browser From Recipe"}},
+        {"name from the in-use list",
+         browserItem({"In Use Name"}),
+         {"org.helper.z"},
+         {},
+         std::vector<std::string>{"In Use Name"}},
+        {"owner's name",
+         browserItem({}),
+         {"org.browser.other"},
+         {},
+         std::vector<std::string>{"Browser Owner"}},
+        {"nothing matching runs",
+         browserItem({"Browser"}),
+         {"com.other"},
+         {},
+         std::vector<std::string>{"Browser"}},
+        {"nothing runs, no in-use names", browserItem({}), {}, {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CleanupDecisions::appsToQuit(c.item, c.running, namesFrom(c.names)), c.expected)
+            << c.name;
+}
+
+TEST(CleanupDecisionsTest, didNotQuitMessageNamesTheApplicationsTwice)
+{
+    EXPECT_EQ(CleanupDecisions::didNotQuitMessage("Mail and Notes"),
+              "Mail and Notes didn't quit. It may be waiting for you to save something. Save your "
+              "work in Mail and Notes, then try again.");
+}
+
+TEST(CleanupDecisionsTest, trashTallyCountsEveryMovedPathButCapturesOnlyThoseInTheTrash)
+{
+    CleanupReceipt first;
+    first.id = Uuid::random();
+    first.paths = {{"~/a", "~/.local/share/Trash/files/a", 100, ReceiptPath::Outcome::movedToTrash},
+                   {"~/b", std::nullopt, 50, ReceiptPath::Outcome::movedToTrash},
+                   {"~/c", std::nullopt, 70, ReceiptPath::Outcome::failed}};
+    CleanupReceipt second;
+    second.id = Uuid::random();
+    second.paths = {{"sim", std::nullopt, 30, ReceiptPath::Outcome::removedByTool}};
+
+    std::vector<std::optional<std::string>> asked;
+    auto tally = CleanupDecisions::trashTally(
+        {first, second}, PathContext{"/home/ann"},
+        [&](const std::optional<std::string>& trashPath, const std::string& original,
+            std::int64_t bytes, const Uuid& receiptID) -> std::optional<TrashedItem> {
+            asked.push_back(trashPath);
+            if (!trashPath)
+                return std::nullopt;
+            TrashedItem item;
+            item.trashURL = *trashPath;
+            item.originalPath = original;
+            item.allocatedBytes = bytes;
+            item.receiptID = receiptID;
+            return item;
+        });
+    EXPECT_EQ(tally.inTrashBytes, 150);
+    EXPECT_EQ(tally.inTrashCount, 2);
+    ASSERT_EQ(tally.trashedItems.size(), 1u);
+    EXPECT_EQ(tally.trashedItems[0].trashURL, "/home/ann/.local/share/Trash/files/a");
+    EXPECT_EQ(tally.trashedItems[0].receiptID, first.id);
+    EXPECT_EQ(asked.size(), 2u);
+
+    auto none = CleanupDecisions::trashTally(
+        {second}, PathContext{"/home/ann"}, [](auto&&...) { return std::optional<TrashedItem>(); });
+    EXPECT_EQ(none.inTrashCount, 0);
+}
+
+} // namespace
+} // namespace korvane::app

@@ -1,0 +1,217 @@
+#include "demo/DemoCleanupExecutor.h"
+
+#include "DemoFixtures.h"
+#include "demo/DemoInventory.h"
+#include "demo/DemoTrash.h"
+#include "demo/DemoVolumeInspector.h"
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+using namespace demotest;
+
+class DemoCleanupExecutorTest : public DemoTest {
+protected:
+    std::shared_ptr<DemoWorld> world =
+        std::make_shared<DemoWorld>(standardScenario(), std::set<std::string>{});
+    DemoCleanupExecutor executor{world};
+    DemoTrash trash{world};
+
+    ScanResult scan() const
+    {
+        return world->scanResult(ScanKind::quick, world->scenario().now(), allTiers, false, {});
+    }
+    std::vector<PlanItem> plan() const { return demoPlan(world->scenario(), scan()); }
+};
+
+TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
+{
+    const PlanItem npm = planItem(plan(), "npm.cache");
+    ASSERT_EQ(npm.action.mechanism, CleanupMechanism::trash);
+    ASSERT_EQ(npm.action.targets.size(), 2u);
+    const VolumeStats before = world->currentVolume();
+
+    std::vector<CleanupProgress> progress;
+    const auto started = std::chrono::steady_clock::now();
+    const CleanupOutcome outcome =
+        executor.execute(std::span(&npm, 1), confirmationOf(std::span(&npm, 1)), "2026.3",
+                         [&](const CleanupProgress& p) { progress.push_back(p); });
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 2 * DemoCleanupExecutor::pausePerTarget);
+
+    EXPECT_EQ(progress,
+              (std::vector<CleanupProgress>{{npm.action.title, 0, 2}, {npm.action.title, 1, 2}}));
+    EXPECT_TRUE(outcome.rejections.empty());
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.actionTitle, npm.action.title);
+    EXPECT_EQ(receipt.ruleID, "npm.cache");
+    EXPECT_EQ(receipt.ruleVersion, npm.action.rule.version);
+    EXPECT_EQ(receipt.rulesetVersion, "2026.3");
+    EXPECT_EQ(receipt.mechanism, CleanupMechanism::trash);
+    EXPECT_EQ(receipt.status, CleanupReceipt::Status::awaitingTrashEmpty);
+    EXPECT_EQ(receipt.paths,
+              (std::vector<ReceiptPath>{{"~/.npm/_cacache/content-v2", "~/.Trash/content-v2",
+                                         1'500'000'000, ReceiptPath::Outcome::movedToTrash},
+                                        {"~/.npm/_cacache/index-v5", "~/.Trash/index-v5",
+                                         100'000'000, ReceiptPath::Outcome::movedToTrash}}));
+    EXPECT_EQ(receipt.expectedRecoveryBytes, 1'600'000'000);
+    EXPECT_EQ(receipt.availableBytesBefore, before.availableBytes);
+    EXPECT_EQ(receipt.availableBytesAfter, before.availableBytes);
+    EXPECT_FALSE(receipt.verifiedFreeSpaceChange);
+    EXPECT_FALSE(receipt.verifiedAt);
+    EXPECT_TRUE(receipt.movedToTrash);
+    EXPECT_TRUE(receipt.reversible);
+    EXPECT_EQ(receipt.warnings,
+              std::vector<std::string>{"Demo Mode: nothing on this Mac was changed."});
+    EXPECT_TRUE(receipt.preventionCreated.empty());
+    EXPECT_FALSE(receipt.snapshotNote);
+    EXPECT_TRUE(receipt.isDemo);
+
+    EXPECT_TRUE(trash.itemExists("/Users/demo/.Trash/content-v2"));
+    EXPECT_TRUE(trash.itemExists("/Users/demo/.Trash/index-v5"));
+    EXPECT_FALSE(trash.itemExists("/Users/demo/.Trash/pip"));
+    EXPECT_FALSE(trash.itemExists("/Users/demo/.npm/_cacache/content-v2"));
+    const ScanResult next = scan();
+    EXPECT_EQ(next.result("npm.cache")->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(next.volume->availableBytes, before.availableBytes);
+
+    // Emptying the simulated Trash frees the bytes.
+    world->deleteFromTrash({"/Users/demo/.Trash/content-v2", "/Users/demo/.Trash/index-v5"});
+    EXPECT_EQ(world->currentVolume().availableBytes, before.availableBytes + 1'600'000'000);
+    EXPECT_FALSE(trash.itemExists("/Users/demo/.Trash/content-v2"));
+}
+
+TEST_F(DemoCleanupExecutorTest, simulatorToolActionFreesItsBytesAtOnce)
+{
+    const PlanItem devices = planItem(plan(), "xcode.simulator-devices");
+    ASSERT_EQ(devices.action.mechanism, CleanupMechanism::simctlDeleteUnavailable);
+    ASSERT_EQ(devices.action.targets.size(), 2u); // the two eligible devices
+    const VolumeStats before = world->currentVolume();
+
+    const CleanupOutcome outcome = executor.execute(
+        std::span(&devices, 1), confirmationOf(std::span(&devices, 1)), "2026.3", {});
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.status, CleanupReceipt::Status::verified);
+    EXPECT_EQ(receipt.paths,
+              (std::vector<ReceiptPath>{{"iPhone 15 (iOS 25.4)", std::nullopt, 1'300'000'000,
+                                         ReceiptPath::Outcome::removedByTool},
+                                        {"iPhone SE (iOS 25.2)", std::nullopt, 800'000'000,
+                                         ReceiptPath::Outcome::removedByTool}}));
+    EXPECT_EQ(receipt.verifiedFreeSpaceChange, 2'100'000'000);
+    EXPECT_TRUE(receipt.verifiedAt);
+    EXPECT_FALSE(receipt.movedToTrash);
+    EXPECT_FALSE(receipt.reversible);
+    EXPECT_EQ(receipt.availableBytesAfter, before.availableBytes + 2'100'000'000);
+    EXPECT_EQ(world->currentVolume().availableBytes, before.availableBytes + 2'100'000'000);
+
+    // Removed by identity: the next scan lists only the two kept devices.
+    const auto left = scan().result("xcode.simulator-devices")->items;
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_FALSE(left[0].isEligible);
+    EXPECT_FALSE(left[1].isEligible);
+}
+
+TEST_F(DemoCleanupExecutorTest, refusedActionsChangeNothing)
+{
+    const std::vector<PlanItem> items = plan();
+    const PlanItem pip = planItem(items, "pip.cache");
+    const PlanItem devices = planItem(items, "xcode.simulator-devices");
+    const PlanItem both[] = {pip, devices};
+
+    CleanupConfirmation notConfirmed = confirmationOf(std::span(&devices, 1));
+    notConfirmed.acknowledgedPermanentActions = false;
+    const CleanupOutcome outcome = executor.execute(both, notConfirmed, "2026.3", {});
+    EXPECT_TRUE(outcome.receipts.empty());
+    ASSERT_EQ(outcome.rejections.size(), 2u);
+    EXPECT_EQ(outcome.rejections[0].id, pip.id());
+    EXPECT_EQ(outcome.rejections[0].title, pip.action.title);
+    EXPECT_EQ(outcome.rejections[0].reason,
+              CleanupRejection::of(CleanupRejection::Kind::notConfirmed));
+    EXPECT_EQ(outcome.rejections[1].reason,
+              CleanupRejection::of(CleanupRejection::Kind::permanentNotAcknowledged));
+
+    // A guided recipe never runs.
+    const PlanItem guided = planItem(items, "apple.messages-attachments");
+    const CleanupOutcome guidedOutcome =
+        executor.execute(std::span(&guided, 1), confirmationOf(std::span(&guided, 1)), "", {});
+    ASSERT_EQ(guidedOutcome.rejections.size(), 1u);
+
+    EXPECT_EQ(world->freedBytes(), 0);
+    EXPECT_EQ(scan().result("pip.cache")->items.size(), 1u);
+}
+
+TEST_F(DemoCleanupExecutorTest, trashPathsAreWrittenAgainstTheDemoHome)
+{
+    // Targets the validator would never pass, to show how paths are written:
+    // the home itself, a name shared by two folders, a path outside the home.
+    PlanItem item = planItem(plan(), "pip.cache");
+    const auto target = [](std::string url, std::int64_t bytes) {
+        return FindingItem::make(std::move(url), std::nullopt, bytes, bytes, std::nullopt,
+                                 std::nullopt, std::nullopt, MeasurementStatus::measured, true,
+                                 std::nullopt);
+    };
+    item.action.targets = {target("/Users/demo", 1), target("/Users/demo/a/cache", 10),
+                           target("/Users/demo/b/cache", 100), target("/opt/cache", 1000)};
+    const CleanupOutcome outcome =
+        executor.execute(std::span(&item, 1), confirmationOf(std::span(&item, 1)), "", {});
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    std::vector<std::string> original;
+    std::vector<std::optional<std::string>> trashed;
+    for (const ReceiptPath& path : outcome.receipts[0].paths) {
+        original.push_back(path.originalPath);
+        trashed.push_back(path.trashPath);
+    }
+    EXPECT_EQ(original, (std::vector<std::string>{"~", "~/a/cache", "~/b/cache", "/opt/cache"}));
+    EXPECT_EQ(trashed, (std::vector<std::optional<std::string>>{
+                           "~/.Trash/demo", "~/.Trash/cache", "~/.Trash/cache", "~/.Trash/cache"}));
+
+    // One entry holds every "cache".
+    world->deleteFromTrash({"/Users/demo/.Trash/cache"});
+    EXPECT_EQ(world->freedBytes(), 1110);
+}
+
+TEST_F(DemoCleanupExecutorTest, demoTrashMovesNothingAndPuttingBackChangesNothing)
+{
+    const PlanItem pip = planItem(plan(), "pip.cache");
+    executor.execute(std::span(&pip, 1), confirmationOf(std::span(&pip, 1)), "", {});
+    const std::string key = "/Users/demo/.Trash/pip";
+    ASSERT_TRUE(trash.itemExists(key));
+
+    EXPECT_TRUE(trash.moveItem(ValidatedRestore{}));
+    const auto moved = trash.trashItem(ValidatedTarget{});
+    ASSERT_TRUE(moved);
+    EXPECT_FALSE(*moved);
+    EXPECT_FALSE(trash.recordedOrigin(key));
+    EXPECT_TRUE(trash.itemExists(key));
+    EXPECT_EQ(scan().result("pip.cache")->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(world->freedBytes(), 0);
+
+    const DemoVolumeInspector volumes(world);
+    EXPECT_EQ(volumes.stats("/"), world->currentVolume());
+    EXPECT_EQ(volumes.stats("/nowhere/at/all"), world->currentVolume());
+    EXPECT_FALSE(volumes.startupDevice());
+}
+
+TEST(DemoInventoryTest, answersFromTheFictionalMacsApplications)
+{
+    const DemoInventory inventory(DemoScenario::installedBundleIDs(),
+                                  DemoScenario::runningBundleIDs());
+    EXPECT_TRUE(inventory.isInstalled("com.apple.dt.Xcode"));
+    EXPECT_FALSE(inventory.isInstalled("com.apple.dt.xcode"));
+    EXPECT_FALSE(inventory.isInstalled("com.apple"));
+    EXPECT_TRUE(inventory.isRunning("com.spotify.client"));
+    EXPECT_FALSE(inventory.isRunning("com.apple.dt.Xcode"));
+    EXPECT_EQ(inventory.installedBundleIDs("com.adobe."),
+              (std::vector<std::string>{"com.adobe.Photoshop", "com.adobe.PremierePro.26"}));
+    EXPECT_TRUE(inventory.installedBundleIDs("org.").empty());
+    const auto all = inventory.installedBundleIDs("");
+    EXPECT_EQ(all.size(), 15u);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_FALSE(inventory.isInstalledNamed("xcode"));
+}
+
+} // namespace
+} // namespace korvane

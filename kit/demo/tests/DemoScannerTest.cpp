@@ -1,0 +1,139 @@
+#include "demo/DemoScanner.h"
+
+#include "DemoFixtures.h"
+#include "support/CancellationError.h"
+
+#include <thread>
+
+namespace korvane {
+namespace {
+
+using namespace demotest;
+using namespace std::chrono_literals;
+
+class DemoScannerTest : public DemoTest {
+protected:
+    std::shared_ptr<DemoWorld> world =
+        std::make_shared<DemoWorld>(standardScenario(), std::set<std::string>{});
+
+    static ScanRequest request(std::vector<std::string_view> ruleIDs)
+    {
+        ScanRequest request;
+        request.kind = ScanKind::full;
+        request.enabledTiers = allTiers;
+        for (std::string_view id : ruleIDs)
+            request.rules.push_back(*bundledRules().rule(id));
+        return request;
+    }
+
+    // Whether every scan thread let go of the world within `limit`, when
+    // only the fixture and one scanner are meant to hold it.
+    bool producersEnded(std::chrono::milliseconds limit = 3s) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (world.use_count() > 2) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+};
+
+TEST_F(DemoScannerTest, streamsOneProgressPerRecipeThenTheResult)
+{
+    const DemoScanner scanner(world, DemoScanner::testStepDelay);
+    ScanRequest asked = request({"pip.cache", "npm.cache", "downloads.aged"});
+    asked.measuresFolders = true;
+    asked.pinnedFolders = {"Music/GarageBand"};
+    asked.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+    Channel<ScanUpdate> stream = scanner.scan(asked);
+
+    std::vector<ScanProgress> progress;
+    std::optional<ScanResult> result;
+    while (auto update = stream.receive()) {
+        ASSERT_FALSE(result) << "nothing may follow the result";
+        if (update->isFinished())
+            result = *update->result();
+        else
+            progress.push_back(*update->progressValue());
+    }
+    ASSERT_EQ(progress.size(), 3u);
+    const std::string titles[] = {bundledRules().rule("pip.cache")->title,
+                                  bundledRules().rule("npm.cache")->title,
+                                  bundledRules().rule("downloads.aged")->title};
+    const double fractions[] = {1.0 / 3, 2.0 / 3, 1.0};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(progress[i].fractionCompleted, fractions[i]);
+        EXPECT_EQ(progress[i].completedRules, static_cast<std::int64_t>(i) + 1);
+        EXPECT_EQ(progress[i].totalRules, 3);
+        EXPECT_EQ(progress[i].currentLabel, titles[i]);
+        EXPECT_EQ(progress[i].bytesMeasured, 0);
+    }
+
+    // The result is the world's for the request, whatever recipes it named.
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->kind, ScanKind::full);
+    EXPECT_EQ(result->enabledTiers, asked.enabledTiers);
+    EXPECT_EQ(result->ruleResults.size(), 43u);
+    EXPECT_EQ(result->result("downloads.aged")->status, MeasurementStatus::skippedForAccess);
+    ASSERT_TRUE(result->folders);
+    EXPECT_EQ(result->folders->bytes.at("Music/GarageBand"), 960'000'000);
+    EXPECT_EQ(result->finishedAt, result->startedAt.addingSeconds(2));
+    EXPECT_TRUE(producersEnded());
+}
+
+TEST_F(DemoScannerTest, requestWithoutRecipesFinishesAtOnce)
+{
+    const DemoScanner scanner(world, 10s);
+    Channel<ScanUpdate> stream = scanner.scan(request({}));
+    const auto started = std::chrono::steady_clock::now();
+    const auto update = stream.receive();
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->isFinished());
+    EXPECT_FALSE(stream.receive());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(DemoScannerTest, cancellingInTheSecondPauseGivesExactlyTwoUpdates)
+{
+    // The first update comes at once, the second after one pause; the
+    // consumer then stops inside the second pause, which the producer must
+    // cut short (it ends well before the pause would).
+    const DemoScanner scanner(world, 2s);
+    Channel<ScanUpdate> stream = scanner.scan(request({"pip.cache", "npm.cache", "uv.cache"}));
+    std::vector<ScanUpdate> received;
+    received.push_back(*stream.receive());
+    received.push_back(*stream.receive());
+    stream.cancel();
+    EXPECT_THROW(stream.receive(), CancellationError);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].progressValue()->completedRules, 2);
+    EXPECT_TRUE(producersEnded(1s));
+}
+
+TEST_F(DemoScannerTest, droppingTheStreamStopsTheProducer)
+{
+    const DemoScanner scanner(world, 30s);
+    {
+        Channel<ScanUpdate> stream = scanner.scan(request({"pip.cache", "npm.cache"}));
+        ASSERT_TRUE(stream.receive());
+    }
+    EXPECT_TRUE(producersEnded());
+}
+
+TEST_F(DemoScannerTest, everyScanRecordsItsPriorityEvenUnread)
+{
+    const DemoScanner scanner(world, DemoScanner::testStepDelay);
+    ScanRequest background = request({"pip.cache"});
+    background.priority = TaskPriority::background;
+    scanner.scan(request({"pip.cache"}));
+    scanner.scan(background);
+    EXPECT_EQ(world->requestedPriorities(),
+              (std::vector{TaskPriority::utility, TaskPriority::background}));
+    EXPECT_TRUE(producersEnded());
+    EXPECT_THROW(DemoScanner(nullptr, 1ms), std::invalid_argument);
+}
+
+} // namespace
+} // namespace korvane

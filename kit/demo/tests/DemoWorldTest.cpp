@@ -1,0 +1,173 @@
+#include "demo/DemoWorld.h"
+
+#include "DemoFixtures.h"
+
+namespace korvane {
+namespace {
+
+using namespace demotest;
+
+class DemoWorldTest : public DemoTest {
+protected:
+    static std::shared_ptr<DemoWorld> world(std::set<std::string> protectedFolders = {})
+    {
+        return std::make_shared<DemoWorld>(standardScenario(), std::move(protectedFolders));
+    }
+};
+
+TEST_F(DemoWorldTest, recordsRemovalsTrashAndFreedBytes)
+{
+    const auto demo = world();
+    const VolumeStats fresh = demo->scenario().volume(0, 0);
+    EXPECT_EQ(demo->currentVolume(), fresh);
+    EXPECT_TRUE(demo->requestedPriorities().empty());
+
+    // Freed at once, by a tool.
+    demo->record({"/a#X", "/a"}, 0, {});
+    EXPECT_EQ(demo->freedBytes(), 0);
+    demo->record({"/b"}, 3'000, {});
+    EXPECT_EQ(demo->freedBytes(), 3'000);
+    EXPECT_EQ(demo->currentVolume().availableBytes, fresh.availableBytes + 3'000);
+    EXPECT_EQ(demo->currentVolume().importantAvailableBytes, fresh.importantAvailableBytes + 3'000);
+    EXPECT_EQ(demo->currentVolume().opportunisticAvailableBytes,
+              fresh.opportunisticAvailableBytes + 3'000);
+    EXPECT_EQ(demo->currentVolume().totalBytes, fresh.totalBytes);
+
+    // Into the Trash: the freed argument does not count, equal keys add up.
+    const std::string key = "/Users/demo/.Trash/cache";
+    demo->record({"/c"}, 999'999, {{key, 100}, {key, 20}});
+    demo->record({"/d"}, 999'999, {{key, 3}});
+    EXPECT_EQ(demo->freedBytes(), 3'000);
+    EXPECT_TRUE(demo->trashHolds(key));
+    EXPECT_FALSE(demo->trashHolds("/Users/demo/.Trash/other"));
+
+    // Deleting frees each entry's bytes once; unknown keys change nothing.
+    demo->deleteFromTrash({});
+    demo->deleteFromTrash({"/Users/demo/.Trash/other"});
+    EXPECT_EQ(demo->freedBytes(), 3'000);
+    demo->deleteFromTrash({key, key});
+    EXPECT_EQ(demo->freedBytes(), 3'123);
+    EXPECT_FALSE(demo->trashHolds(key));
+    demo->deleteFromTrash({key});
+    EXPECT_EQ(demo->freedBytes(), 3'123);
+
+    const ScanResult scan =
+        demo->scanResult(ScanKind::quick, demo->scenario().now(), allTiers, false, {});
+    EXPECT_EQ(scan.volume->availableBytes, fresh.availableBytes + 3'123);
+}
+
+TEST_F(DemoWorldTest, scanLeavesOutWhatWasRemovedAndTakesTheRequestsTiers)
+{
+    const auto demo = world();
+    const auto derived = demo->scenario().items("xcode.derived-data");
+    demo->record({derived[0].id(), derived[0].url}, 0, {{"/Users/demo/.Trash/x", 1}});
+
+    const Date start = demo->scenario().date(0.01);
+    const std::set<AccessTier> tiers{AccessTier::standard, AccessTier::appData};
+    const ScanResult scan = demo->scanResult(ScanKind::full, start, tiers, false, {});
+    EXPECT_EQ(scan.kind, ScanKind::full);
+    EXPECT_EQ(scan.startedAt, start);
+    EXPECT_EQ(scan.finishedAt, start.addingSeconds(2));
+    EXPECT_EQ(scan.enabledTiers, tiers);
+    EXPECT_EQ(scan.result("xcode.derived-data")->items.size(), 3u);
+    EXPECT_EQ(scan.result("xcode.derived-data")->measurement.allocatedBytes, 4'800'000'000);
+    EXPECT_FALSE(scan.folders);
+}
+
+TEST_F(DemoWorldTest, accessAdjustmentFollowsTheTiersAndTheProtectedFolders)
+{
+    const auto demo = world(DemoScenario::protectedModelFolders());
+    const ScanResult full = demo->scenario().scanResult(ScanKind::quick, {}, 0, std::nullopt);
+    const std::set<AccessTier> standardOnly{AccessTier::standard};
+    const std::set<AccessTier> noFullDisk{AccessTier::standard, AccessTier::downloads,
+                                          AccessTier::appData};
+
+    // 1. A missing tier: skipped, with the tier named.
+    const RuleScanResult downloads =
+        demo->adjustedForAccess(*full.result("downloads.aged"), standardOnly);
+    EXPECT_EQ(downloads.status, MeasurementStatus::skippedForAccess);
+    EXPECT_EQ(downloads.measurement, SizeMeasurement::zero());
+    EXPECT_TRUE(downloads.items.empty());
+    EXPECT_EQ(downloads.note, "Needs Downloads folder.");
+
+    // 2. Without Full Disk Access the asset recipes are present but unsized.
+    const RuleScanResult siri =
+        demo->adjustedForAccess(*full.result("apple-intelligence.siri-assets"), noFullDisk);
+    EXPECT_EQ(siri.status, MeasurementStatus::accessDenied);
+    EXPECT_EQ(siri.measurement, SizeMeasurement::zero());
+    ASSERT_EQ(siri.items.size(), 3u);
+    for (const FindingItem& item : siri.items) {
+        EXPECT_EQ(item.status, MeasurementStatus::accessDenied);
+        EXPECT_EQ(item.allocatedBytes, 0);
+        EXPECT_EQ(item.logicalBytes, 0);
+        EXPECT_FALSE(item.isEligible);
+    }
+    EXPECT_EQ(siri.items[0].url, full.result("apple-intelligence.siri-assets")->items[0].url);
+    EXPECT_TRUE(siri.subjects.empty());
+    EXPECT_EQ(siri.note, "Present, but reading its size needs Full Disk Access.");
+
+    // 3. Protected folders: the models are partly readable. Case 2 comes
+    // first without Full Disk Access.
+    const RuleScanResult models =
+        demo->adjustedForAccess(*full.result("apple-intelligence.models"), allTiers);
+    EXPECT_EQ(models.status, MeasurementStatus::partial);
+    EXPECT_EQ(models.measurement.allocatedBytes, 1'400'000'000); // 14.1 - 7.2 - 3.9 - 1.6
+    EXPECT_EQ(models.measurement.itemCount, 4);
+    EXPECT_EQ(models.items.size(), 7u);
+    EXPECT_EQ(models.items[0].status, MeasurementStatus::accessDenied);
+    EXPECT_FALSE(models.items[0].isEligible);
+    EXPECT_EQ(models.items[3].allocatedBytes, 700'000'000);
+    EXPECT_EQ(models.subjects, full.result("apple-intelligence.models")->subjects);
+    EXPECT_EQ(demo->adjustedForAccess(*full.result("apple-intelligence.models"), noFullDisk).status,
+              MeasurementStatus::accessDenied);
+
+    RuleScanResult onlyProtected = *full.result("apple-intelligence.models");
+    onlyProtected.items.resize(3);
+    const RuleScanResult allDenied = demo->adjustedForAccess(onlyProtected, allTiers);
+    EXPECT_EQ(allDenied.status, MeasurementStatus::accessDenied);
+    EXPECT_EQ(allDenied.measurement, SizeMeasurement::zero());
+
+    // 4. Everything else is left alone.
+    const RuleScanResult& pip = *full.result("pip.cache");
+    const RuleScanResult same = demo->adjustedForAccess(pip, standardOnly);
+    EXPECT_EQ(same.status, pip.status);
+    EXPECT_EQ(same.measurement, pip.measurement);
+    EXPECT_EQ(same.items, pip.items);
+}
+
+TEST_F(DemoWorldTest, foldersAreMeasuredWithTheDownloadsTheScanSaw)
+{
+    const auto demo = world();
+    const Date start = demo->scenario().now();
+    const std::vector<std::string> pinned{"Music/GarageBand"};
+
+    const ScanResult all = demo->scanResult(ScanKind::quick, start, allTiers, true, pinned);
+    ASSERT_TRUE(all.folders);
+    EXPECT_EQ(*all.folders,
+              demo->scenario().folderSizes(allTiers, 3'900'000'000, false, pinned, 0));
+    EXPECT_EQ(all.folders->bytes.at("Music/GarageBand"), 960'000'000);
+
+    // The downloads recipe skipped for access: no downloads bytes, and the
+    // measurement is not taken as missing.
+    const std::set<AccessTier> noDownloads{AccessTier::standard, AccessTier::appData,
+                                           AccessTier::fullDiskAccess};
+    const ScanResult skipped = demo->scanResult(ScanKind::quick, start, noDownloads, true, {});
+    EXPECT_EQ(*skipped.folders, demo->scenario().folderSizes(noDownloads, 0, false, {}, 0));
+
+    // Its old downloads cleaned up: only the loose files are left.
+    std::vector<std::string> keys;
+    for (const FindingItem& item : demo->scenario().items("downloads.aged"))
+        keys.push_back(item.url);
+    demo->record(keys, 0, {{"/Users/demo/.Trash/d", 1}});
+    const ScanResult cleaned = demo->scanResult(ScanKind::quick, start, allTiers, true, {});
+    EXPECT_EQ(cleaned.folders->bytes.at("Downloads"), 1'100'000'000);
+
+    // A recipe set without the downloads recipe takes the model's figure.
+    const DemoWorld without(DemoScenario(wednesdayNoon, rulesWithout({"downloads.aged"})), {});
+    EXPECT_EQ(without.scanResult(ScanKind::quick, start, allTiers, true, {})
+                  .folders->bytes.at("Downloads"),
+              5'000'000'000);
+}
+
+} // namespace
+} // namespace korvane
