@@ -52,8 +52,13 @@ std::int64_t freeSpaceNumber(const std::optional<VolumeStats>& volume, FreeSpace
                                           : volume->availableBytes;
 }
 
-std::optional<std::string> freeSpaceSubline(const std::optional<VolumeStats>& volume,
-                                            FreeSpaceStyle style)
+namespace {
+
+// The line under a free-space figure: the free size for the style
+// `available`, else `upToPattern` with the size including purgeable space.
+std::optional<std::string> sublineWith(const std::optional<VolumeStats>& volume,
+                                       FreeSpaceStyle style, std::string_view upToPattern,
+                                       std::string_view upToComment)
 {
     if (!volume || !purgeableSpaceCounts(*volume))
         return std::nullopt;
@@ -61,23 +66,24 @@ std::optional<std::string> freeSpaceSubline(const std::optional<VolumeStats>& vo
         return localized("%@ free now",
                          "Under the big free-space number; the placeholder is a size",
                          {ByteFormat::string(volume->availableBytes)});
-    return localized("Up to %@ once macOS clears purgeable space",
-                     "Under the big free-space number; the placeholder is a size",
+    return localized(upToPattern, upToComment,
                      {ByteFormat::string(volume->importantAvailableBytes)});
+}
+
+} // namespace
+
+std::optional<std::string> freeSpaceSubline(const std::optional<VolumeStats>& volume,
+                                            FreeSpaceStyle style)
+{
+    return sublineWith(volume, style, "Up to %@ once macOS clears purgeable space",
+                       "Under the big free-space number; the placeholder is a size");
 }
 
 std::optional<std::string> freeSpaceShortSubline(const std::optional<VolumeStats>& volume,
                                                  FreeSpaceStyle style)
 {
-    if (!volume || !purgeableSpaceCounts(*volume))
-        return std::nullopt;
-    if (style == FreeSpaceStyle::available)
-        return localized("%@ free now",
-                         "Under the big free-space number; the placeholder is a size",
-                         {ByteFormat::string(volume->availableBytes)});
-    return localized("Up to %@ with purgeable space",
-                     "Short line under a free-space number; the placeholder is a size",
-                     {ByteFormat::string(volume->importantAvailableBytes)});
+    return sublineWith(volume, style, "Up to %@ with purgeable space",
+                       "Short line under a free-space number; the placeholder is a size");
 }
 
 std::string freeSpaceAccessibilityText(const std::optional<VolumeStats>& volume,
