@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include "operations/PrivilegedApplicationMoving.h"
+
 namespace korvane {
 class DemoWorld;
 } // namespace korvane
@@ -59,7 +61,6 @@ namespace korvane::app {
 // Desktop integration (app/system).
 class PermissionProviding;
 class NotificationScheduling;
-class PrivilegedApplicationMoving;
 
 struct AppServices {
     bool isDemo = false;
