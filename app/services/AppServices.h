@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "operations/PrivilegedApplicationMoving.h"
+
 namespace korvane {
 class DemoWorld;
 } // namespace korvane

@@ -64,7 +64,7 @@ struct SettingsHost {
     std::function<void()> openLoginItems;
 
     // Sections and tabs other parts of the application make; none leaves
-    // them out (the Drives tab then shows a sentence).
+    // them out (the Drives tab is then empty).
     std::function<QWidget*()> makeUpdatesSection;
     std::function<QWidget*()> makeLegalSection;
     std::function<QWidget*()> makeDriveSettings;

@@ -36,13 +36,10 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("settings.tabs");
     m_tabs->setFixedSize(contentWidth, contentHeight);
-    QWidget* drives = tabs.drives;
-    if (!drives) {
-        drives = plainLabel(localized("Drives appear here once Korvane has seen them.",
-                                      "Settings: the Drives tab without drive settings"),
-                            13);
-        static_cast<QLabel*>(drives)->setAlignment(Qt::AlignCenter);
-    }
+    // The drives pages make the Drives tab's content; until they give one the tab is empty.
+    QWidget* drives = tabs.drives ? tabs.drives : new QWidget;
+    drives->setObjectName(drives->objectName().isEmpty() ? "settings.drivesTab"
+                                                         : drives->objectName());
     m_pages.drives = drives;
     const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
         {tabs.general, {"General", "gearshape"}},     {tabs.alerts, {"Alerts", "bell"}},

@@ -31,7 +31,7 @@ public:
         GeneralSettings* general;
         StorageAlertsSettings* alerts;
         FolderSettings* folders;
-        QWidget* drives; // made by the drives pages; a placeholder when none
+        QWidget* drives; // made by the drives pages; an empty page when none
         PrivacyAdvancedSettings* advanced;
     };
 
