@@ -36,6 +36,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #ifndef Q_MOC_RUN
 #include "cleanup/CleanupPlan.h"
@@ -50,6 +51,7 @@
 #include "model/AppRoute.h"
 #include "model/BudgetDraft.h"
 #include "model/CleanupFlow.h"
+#include "model/AutomaticCheckOutcome.h"
 #include "model/EnergyConditions.h"
 #include "model/HistoryStores.h"
 #include "model/ModelError.h"
@@ -86,6 +88,7 @@
 #include "support/Date.h"
 #include "support/Json.h"
 #include "system/PrivilegedHelperAvailability.h"
+#include "timeline/FreeSpaceDrop.h"
 #include "timeline/HeroSummary.h"
 #include "timeline/OwnerGrowth.h"
 #include "timeline/SystemDataBreakdown.h"
@@ -96,6 +99,8 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <future>
+#include <stop_token>
 #include <map>
 #include <memory>
 #include <optional>
@@ -791,15 +796,91 @@ public:
     QCoro::Task<std::expected<void, ModelError>> seedDemoHistory(DemoScenario scenario);
 
     // Scanning, rebuilding, checks and shutdown
-    // (the start awaits these steps; they are defined with the scanning code)
+    // (the start awaits some of these steps; AppModelScanning.cpp,
+    // AppModelCompletion.cpp, AppModelRebuild.cpp, AppModelChecks.cpp,
+    // and AppModelLifecycle.cpp define them)
+
+    // Running a scan. startScan is the screens' entry: it starts a scan of
+    // `kind` unless a user scan runs, and replaces a running automatic scan.
+    void startScan(ScanKind kind);
+    // Runs one scan to its end and mirrors it in scanState while it is the
+    // current run; never fails (failures end in scanState). `stop` is the
+    // calling task's: a requested stop cancels the scan.
+    QCoro::Task<> runScan(ScanKind kind, bool automatic, bool alreadyMarked,
+                          std::stop_token stop = {});
+    // Cancels the scan task and the folder-size waits; a running scan ends
+    // interrupted at once and its run is no longer current.
+    void cancelScan();
+    bool isCurrentScan(const std::optional<Uuid>& id) const { return m_currentScanID == id; }
+    QCoro::Task<> measureDrivesForScan(bool automatic);
+
+    // Completing a scan: records `result` (latest scan, stored snapshot,
+    // late folder sizes, thinning) and rebuilds the derived state.
+    QCoro::Task<> completeScan(ScanResult result);
+    // The follow-up steps after a finished run, in their order.
+    QCoro::Task<> runAfterScanSteps();
+    // Decides, at the end of a current run, whether applications are measured again.
+    void decideAppsCheck(bool automatic, bool finished);
+    void checkAppsAfterScan(bool automatic, bool force);
+    void refreshAIReport();
+    // The longest wait for late folder sizes and the continuous clock it is
+    // measured on (boot-time seconds); replaceable for tests.
+    void setFolderSizeWait(double seconds, std::function<double()> continuousClock);
+
+    // Derived state.
+    QCoro::Task<> rebuildDerivedState(bool afterScan);
+    void reconcilePlanSelection();
+    QCoro::Task<> evaluateStorageAlerts(bool notify);
+    QCoro::Task<> warnAboutFreeSpaceDrop(std::optional<FreeSpaceDrop> drop);
+
+    // Automatic checks.
+    std::int64_t automaticCheckHours() const;
+    void startScheduledChecks();
+    void cancelWaitingScheduledCheck();
+    QCoro::Task<AutomaticCheckOutcome> runAutomaticCheck(ScanKind kind, bool ignoresRecentScan);
+    void resumeWaitingCheck();
+    // The hours of the running schedule; none when nothing is scheduled.
+    std::optional<std::int64_t> scheduledHours() const { return m_scheduledHours; }
+
+    // Lifecycle: interrupted operations, shutdown, observers, window tasks.
     QCoro::Task<std::expected<std::vector<OperationRecord>, ModelError>>
     reconcileInterruptedOperations(std::vector<OperationRecord> loaded);
-    QCoro::Task<> rebuildDerivedState(bool afterScan);
-    QCoro::Task<> reloadLocalDataStatistics();
-    void startTrashWatch();
-    void startScheduledChecks();
+    void shutDown();
     void startEnergyObservers();
-    QCoro::Task<> runAutomaticCheck(ScanKind kind, bool ignoresRecentScan);
+    void startTrashWatch(); // defined with the Trash watch (AppModelTrash.cpp)
+    QCoro::Task<> startIfNeeded();
+    void showPermissionSetup();
+
+    // Local-data statistics (showToast is declared with the clean-up half).
+    QCoro::Task<> reloadLocalDataStatistics();
+
+    // Refresh on activation and the Recovery comparison.
+    QCoro::Task<> refreshPermissions();
+    QCoro::Task<> refreshAIStorage();
+    QCoro::Task<> completeRecoveryComparison();
+
+private:
+    // Requested when the model goes away: scans and waits still running on
+    // workers stop at their next check.
+    struct LifetimeStop {
+        std::stop_source source;
+        ~LifetimeStop() { source.request_stop(); }
+    };
+    QCoro::Task<> runScanBody(ScanKind kind, bool automatic, std::stop_token stop, TaskGuard guard);
+    QCoro::Task<> waitForFolderSizes(std::shared_future<std::optional<FolderSizes>> sizes,
+                                     std::int64_t snapshotID, std::stop_token stop);
+    QCoro::Task<> completeRecoveryComparisonRun(TaskGuard guard);
+
+    double m_folderSizeWait = 1'800;
+    std::function<double()> m_continuousClock;
+    std::optional<std::int64_t> m_scheduledHours;
+    QTimer* m_scheduleTimer = nullptr; // a child; scheduled checks
+    QTimer* m_energyPoll = nullptr;    // a child; the energy observer
+    EnergyConditions m_lastEnergy;
+    ModelTask m_recoveryRun;           // the comparison runs one at a time
+    LifetimeStop m_lifetime;           // declared last of these: stops first
+
+public:
 
     // Clean-up, Trash, pins, records and actions
     // (the Trash outcome refresh that trashRefresh() runs)

@@ -18,16 +18,15 @@ const Logger& persistenceLog()
     return log;
 }
 
-constexpr auto toastDuration = std::chrono::seconds(4);
-
 } // namespace
 
 QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message,
                                         HistoryWrite write)
 {
     TaskGuard guard(this);
-    auto work = [write = std::move(write)] { return write(); };
-    auto written = co_await onWorkerThread(std::move(work));
+    // Named awaiters: this compiler destroys a temporary in a co_await twice.
+    auto work = onWorkerThread([write = std::move(write)] { return write(); });
+    auto written = co_await work;
     if (!guard.modelExists()) {
         co_return written.has_value();
     }
@@ -45,7 +44,8 @@ template <class List, class Read>
 QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read read,
                                           std::string subject, std::string message)
 {
-    auto loaded = co_await onWorkerThread(std::move(read));
+    auto work = onWorkerThread(std::move(read));
+    auto loaded = co_await work;
     if (!guard.modelExists()) {
         co_return std::nullopt;
     }
@@ -61,12 +61,13 @@ QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read
 
 QCoro::Task<> AppModel::reloadReceipts()
 {
-    auto work2 = [store = m_stores.receipts] { return store->receipts(); };
-    auto loaded = co_await readList<std::vector<CleanupReceipt>>(
-        TaskGuard(this), *this, std::move(work2), "your cleanup history",
+    auto reading1 = readList<std::vector<CleanupReceipt>>(
+        TaskGuard(this), *this, [store = m_stores.receipts] { return store->receipts(); },
+        "your cleanup history",
         localized("Korvane couldn't save or read your cleanup history. The cleanup history shown "
                   "may be out of date.",
                   "Persistence issue when the cleanup history could not be read"));
+    auto loaded = co_await reading1;
     if (!loaded) {
         co_return;
     }
@@ -89,12 +90,13 @@ QCoro::Task<> AppModel::reloadReceipts()
 
 QCoro::Task<> AppModel::reloadWatches()
 {
-    auto work3 = [store = m_stores.watches] { return store->watches(); };
-    auto loaded = co_await readList<std::vector<RegrowthWatch>>(
-        TaskGuard(this), *this, std::move(work3), "regrowth watches",
+    auto reading2 = readList<std::vector<RegrowthWatch>>(
+        TaskGuard(this), *this, [store = m_stores.watches] { return store->watches(); },
+        "regrowth watches",
         localized("Korvane couldn't save or read regrowth watches. The regrowth watches shown may "
                   "be out of date.",
                   "Persistence issue when the regrowth watches could not be read"));
+    auto loaded = co_await reading2;
     if (loaded) {
         setWatches(std::move(*loaded));
     }
@@ -102,12 +104,13 @@ QCoro::Task<> AppModel::reloadWatches()
 
 QCoro::Task<> AppModel::reloadBudgets()
 {
-    auto work4 = [store = m_stores.budgets] { return store->budgets(); };
-    auto loaded = co_await readList<std::vector<BudgetRule>>(
-        TaskGuard(this), *this, std::move(work4), "storage alerts",
+    auto reading3 = readList<std::vector<BudgetRule>>(
+        TaskGuard(this), *this, [store = m_stores.budgets] { return store->budgets(); },
+        "storage alerts",
         localized("Korvane couldn't save or read storage alerts. The storage alerts shown may be "
                   "out of date.",
                   "Persistence issue when the storage alerts could not be read"));
+    auto loaded = co_await reading3;
     if (loaded) {
         setBudgets(std::move(*loaded));
     }
@@ -115,12 +118,13 @@ QCoro::Task<> AppModel::reloadBudgets()
 
 QCoro::Task<> AppModel::reloadViolations()
 {
-    auto work5 = [store = m_stores.budgets] { return store->violations(); };
-    auto loaded = co_await readList<std::vector<BudgetViolation>>(
-        TaskGuard(this), *this, std::move(work5), "storage alert history",
+    auto reading4 = readList<std::vector<BudgetViolation>>(
+        TaskGuard(this), *this, [store = m_stores.budgets] { return store->violations(); },
+        "storage alert history",
         localized("Korvane couldn't save or read storage alert history. The storage alert history "
                   "shown may be out of date.",
                   "Persistence issue when the storage alert history could not be read"));
+    auto loaded = co_await reading4;
     if (loaded) {
         setViolations(std::move(*loaded));
     }
@@ -150,8 +154,8 @@ void AppModel::rememberUnsavedOperation(const OperationRecord& record)
 QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
 {
     TaskGuard guard(this);
-    auto work6 = [store = m_stores.operations] { return store->operations(); };
-    auto loaded = co_await onWorkerThread(std::move(work6));
+    auto work1 = onWorkerThread([store = m_stores.operations] { return store->operations(); });
+    auto loaded = co_await work1;
     if (!guard.modelExists()) {
         co_return;
     }
@@ -187,18 +191,7 @@ QCoro::Task<> AppModel::reloadOperations(std::optional<OperationRecord> keeping)
     co_await reloadLocalDataStatistics();
 }
 
-void AppModel::showToast(std::string text)
-{
-    setToast(std::move(text));
-    m_toastTask.cancel();
-    setToastTask(
-        ModelTask::start([model = QPointer<AppModel>(this)](std::stop_token stop) -> QCoro::Task<> {
-            co_await QCoro::sleepFor(toastDuration);
-            if (!stop.stop_requested() && model) {
-                model->setToast(std::nullopt);
-            }
-        }));
-}
+// showToast is defined with the model's lifecycle (AppModelLifecycle.cpp).
 
 QCoro::Task<> AppModel::runVerificationScan()
 {

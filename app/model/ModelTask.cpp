@@ -105,8 +105,8 @@ QCoro::Task<> ModelTask::finished() const
         co_return;
     }
     auto state = m_state;
-    // Named, not a temporary: g++ 12 destroys a braced temporary of a
-    // co_await expression twice.
+    // A named awaiter: this compiler destroys a temporary in a co_await
+    // twice, which would release the state one time too many.
     FinishAwaiter awaiter{state, &state->waiting, false};
     co_await awaiter;
 }

@@ -78,15 +78,16 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
     TaskGuard guard(this);
     m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
         auto scan = m_services.scanApplications;
-        auto work = [scan, stop]() -> std::optional<ApplicationScanResult> {
-                try {
-                    return scan(stop);
-                } catch (const CancellationError&) {
-                    return std::nullopt;
-                }
-            };
-        std::optional<ApplicationScanResult> result =
-            co_await onWorkerThread(std::move(work));
+        // A named awaiter: a temporary one in the co_await is destroyed
+        // twice by this compiler.
+        auto work = onWorkerThread([scan, stop]() -> std::optional<ApplicationScanResult> {
+            try {
+                return scan(stop);
+            } catch (const CancellationError&) {
+                return std::nullopt;
+            }
+        });
+        std::optional<ApplicationScanResult> result = co_await work;
         const TaskGuard current = guard.stoppedBy(stop);
         if (!current || !m_activeScan || m_activeScan->id != operation.id) {
             co_return;

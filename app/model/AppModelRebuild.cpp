@@ -1,0 +1,167 @@
+// The derived-state rebuild: everything the screens show about change,
+// growth and clean-up, recomputed from the stored history and the latest scan
+// in one fixed order; the storage-alert evaluation it runs; and the plan
+// selection carried over to each new plan.
+
+#include "cleanup/BudgetMonitor.h"
+#include "model/AppModel.h"
+#include "model/ApplicationControlling.h"
+#include "model/DerivedState.h"
+#include "model/HistoryRepairs.h"
+#include "model/PlanSelectionState.h"
+#include "services/UserDefaults.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+#include "system/NotificationScheduling.h"
+#include "text/ByteFormat.h"
+#include "timeline/EventList.h"
+#include "timeline/HeroSummaryBuilder.h"
+#include "timeline/OwnerGrowthList.h"
+#include "timeline/Regrowth.h"
+#include "timeline/RuleHistories.h"
+
+namespace korvane::app {
+
+namespace {
+
+const Logger& persistenceLog()
+{
+    static const Logger log("persistence");
+    return log;
+}
+
+constexpr std::string_view lastDropWarningKey = "KorvaneLastFreeSpaceDropWarning";
+constexpr double dropWarningInterval = 86'400;
+
+} // namespace
+
+QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
+{
+    TaskGuard guard(this);
+    const Date now = m_services.now ? m_services.now() : Date{};
+    {
+        const TimelineEngine engine = makeTimelineEngine();
+        setHistories(ruleHistories(engine, m_snapshots, now));
+        setRegrowth(korvane::regrowth(m_watches, m_snapshots, m_osUpdates));
+    }
+
+    co_await evaluateStorageAlerts(afterScan);
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    if (afterScan) {
+        const TimelineEngine engine = makeTimelineEngine();
+        co_await warnAboutFreeSpaceDrop(FreeSpaceDrop::explain(m_snapshots, engine));
+        if (!guard.modelExists()) {
+            co_return;
+        }
+    }
+
+    // The rest does not suspend: it works on the model as it is now.
+    const TimelineEngine engine = makeTimelineEngine();
+    const EventSources sources{m_snapshots, m_receipts,   m_osUpdates,
+                               m_watches,   m_violations, m_operations};
+    setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));
+    setHero(korvane::heroSummary(engine, m_snapshots, now));
+    setOwnerGrowth(korvane::ownerGrowth(engine, m_snapshots, now));
+
+    if (m_latestScan) {
+        DerivedState::ClassificationInputs inputs;
+        inputs.ruleStore = &m_services.ruleStore;
+        inputs.context = m_services.pathContext;
+        inputs.validator = m_services.validator;
+        inputs.inventory = m_services.inventory ? m_services.inventory() : nullptr;
+        if (m_applicationControl) {
+            inputs.runningBundleIDs = m_applicationControl->runningBundleIdentifiers();
+        }
+        inputs.histories = m_histories;
+        inputs.now = now;
+        DerivedState::Classified classified = DerivedState::classify(*m_latestScan, inputs);
+        setOrphanAssessments(std::move(classified.orphanAssessments));
+        setFindings(std::move(classified.findings));
+        setPlan(std::move(classified.plan));
+        reconcilePlanSelection();
+    }
+    refreshAIReport();
+}
+
+void AppModel::reconcilePlanSelection()
+{
+    const PlanSelectionState current{m_planSelection, m_planTargetChoices, m_knownPlanItems,
+                                     m_itemsWaitingForQuit};
+    PlanSelectionState next = current.reconciled(m_plan);
+    setItemsWaitingForQuit(std::move(next.itemsWaitingForQuit));
+    setKnownPlanItems(std::move(next.knownPlanItems));
+    setPlanTargetChoices(std::move(next.planTargetChoices));
+    setPlanSelection(std::move(next.planSelection));
+}
+
+QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
+{
+    TaskGuard guard(this);
+    std::vector<BudgetViolation> open;
+    std::ranges::copy_if(m_violations, std::back_inserter(open), &BudgetViolation::isOpen);
+    const Date now = m_services.now ? m_services.now() : Date{};
+    const BudgetOutcome outcome = BudgetMonitor::evaluate(
+        m_budgets, m_snapshots.empty() ? nullptr : &m_snapshots.back(), m_regrowth, open, now);
+    setBudgetEvaluations(outcome.evaluations);
+
+    const std::shared_ptr<BudgetStore> store = m_stores.budgets;
+    const std::function<Date()> clock =
+        m_services.now ? m_services.now : std::function<Date()>([] { return Date{}; });
+    auto work1 = onWorkerThread([store, outcome, violations = m_violations, clock] {
+        return HistoryRepairs::recordAlertOutcome(*store, outcome, violations, clock);
+    });
+    auto recorded = co_await work1;
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    if (!recorded) {
+        persistenceLog().error("Saving budget state failed: {}", recorded.error().description());
+        recordPersistenceIssue(
+            "storage alert status",
+            localized("Korvane couldn't save or read storage alert status. An alert may notify "
+                      "you again or show an old status.",
+                      "Persistence issue when storage alert violations could not be stored"),
+            ModelError::of(recorded.error()), false);
+    } else if (*recorded) {
+        setViolations(std::move(**recorded));
+    }
+
+    if (notify && m_services.notifications) {
+        const std::shared_ptr<NotificationScheduling> notifications = m_services.notifications;
+        for (const BudgetNotification& notification : outcome.notifications) {
+            co_await notifications->postStorageAlert(notification);
+        }
+    }
+}
+
+QCoro::Task<> AppModel::warnAboutFreeSpaceDrop(std::optional<FreeSpaceDrop> drop)
+{
+    if (!drop || !m_warnsAboutFreeSpaceDrops || !m_services.notifications) {
+        co_return;
+    }
+    const Date now = m_services.now ? m_services.now() : Date{};
+    if (const auto last = m_preferenceDefaults->doubleValue(lastDropWarningKey);
+        last && now.secondsSince(Date::fromSecondsSince1970(*last)) < dropWarningInterval) {
+        co_return;
+    }
+    const std::string title =
+        localized("Free space dropped", "Title of the notification about a fall of free space");
+    const std::string body =
+        drop->cause ? localized("%@ of free space went in the last day. Most likely cause: %@.",
+                                "Notification about a fall of free space; the size and what grew",
+                                {ByteFormat::string(drop->lostBytes), drop->cause->title})
+                    : localized("%@ of free space went in the last day.",
+                                "Notification about a fall of free space; the size",
+                                {ByteFormat::string(drop->lostBytes)});
+    TaskGuard guard(this);
+    const std::shared_ptr<NotificationScheduling> notifications = m_services.notifications;
+    const bool posted = co_await notifications->postFreeSpaceDrop(title, body);
+    if (!guard.modelExists() || !posted) {
+        co_return;
+    }
+    (void)m_preferenceDefaults->set(lastDropWarningKey, now.secondsSince1970);
+}
+
+} // namespace korvane::app

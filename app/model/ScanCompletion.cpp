@@ -1,0 +1,31 @@
+#include "model/ScanCompletion.h"
+
+namespace korvane::app::ScanCompletion {
+
+bool thinsHistory(std::size_t snapshotCount)
+{
+    return snapshotCount > 0 && snapshotCount % thinningPeriod == 0;
+}
+
+bool attemptsAppsTotal(bool finished, bool toolScanRunning, bool isDemo,
+                       const StorageSnapshot* newest, std::optional<Date> lastTry, Date now)
+{
+    if (!finished || toolScanRunning || isDemo || !newest ||
+        (newest->system && newest->system->appsBytes)) {
+        return false;
+    }
+    if (!lastTry) {
+        return true;
+    }
+    return now.secondsSince(*lastTry) >= appsTotalRetry;
+}
+
+bool checksApps(bool spotlightActive, bool toolScanRunning, bool finished, bool measureTotal)
+{
+    if (spotlightActive) {
+        return (!toolScanRunning && finished) || measureTotal;
+    }
+    return measureTotal;
+}
+
+} // namespace korvane::app::ScanCompletion

@@ -1,0 +1,199 @@
+#include "model/HistoryRepairs.h"
+
+#include "testing/LogCapture.h"
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+using Status = OperationRecord::Status;
+using State = OperationItem::State;
+
+Date at(double seconds)
+{
+    return Date::fromSecondsSince1970(seconds);
+}
+
+// A store of violations in memory that fails its calls from the `failFrom`th
+// on (1 is the first call); every call is counted.
+class FakeBudgetStore final : public BudgetStore {
+public:
+    std::vector<BudgetViolation> stored;
+    std::vector<std::string> calls;
+    int failFrom = 0;
+
+    std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override
+    {
+        return StoreRead<std::vector<BudgetRule>>{};
+    }
+    std::expected<void, DatabaseError> saveBudget(const BudgetRule&) override { return {}; }
+    std::expected<void, DatabaseError> deleteBudget(const Uuid&) override { return {}; }
+    std::expected<StoreRead<std::vector<BudgetViolation>>, DatabaseError> violations() override
+    {
+        if (fails("read")) {
+            return std::unexpected(DatabaseError::step("disk I/O error", 10));
+        }
+        return StoreRead<std::vector<BudgetViolation>>{stored, {}};
+    }
+    std::expected<void, DatabaseError> saveViolation(const BudgetViolation& violation) override
+    {
+        if (fails("save " + violation.message)) {
+            return std::unexpected(DatabaseError::step("disk I/O error", 10));
+        }
+        std::erase_if(stored, [&](const BudgetViolation& v) { return v.id == violation.id; });
+        stored.insert(stored.begin(), violation);
+        return {};
+    }
+
+private:
+    bool fails(std::string call)
+    {
+        calls.push_back(std::move(call));
+        return failFrom > 0 && static_cast<int>(calls.size()) >= failFrom;
+    }
+};
+
+BudgetViolation violation(std::string message)
+{
+    BudgetViolation value;
+    value.id = Uuid::random();
+    value.message = std::move(message);
+    value.date = at(100);
+    return value;
+}
+
+TEST(HistoryRepairsTest, alertOutcomesSaveNewThenResolvedAndReadBackOnlyWhenSomethingChanged)
+{
+    FakeBudgetStore store;
+    const BudgetViolation open = violation("open");
+    store.stored = {open};
+    double clock = 500;
+    const auto now = [&] { return at(clock++); };
+
+    BudgetOutcome nothing;
+    const auto unchanged = HistoryRepairs::recordAlertOutcome(store, nothing, store.stored, now);
+    ASSERT_TRUE(unchanged);
+    EXPECT_FALSE(*unchanged);
+    EXPECT_TRUE(store.calls.empty());
+
+    BudgetOutcome outcome;
+    outcome.newViolations = {violation("new")};
+    outcome.resolvedViolationIDs = {Uuid::random(), open.id};
+    const auto recorded = HistoryRepairs::recordAlertOutcome(store, outcome, {open}, now);
+    ASSERT_TRUE(recorded && *recorded);
+    EXPECT_EQ(store.calls, (std::vector<std::string>{"save new", "save open", "read"}));
+    ASSERT_EQ((*recorded)->size(), 2u);
+    EXPECT_EQ((*recorded)->front().message, "open");
+    EXPECT_EQ((*recorded)->front().resolvedAt, at(500));
+}
+
+TEST(HistoryRepairsTest, theFirstFailedAlertWriteEndsTheBlock)
+{
+    const BudgetViolation open = violation("open");
+    BudgetOutcome outcome;
+    outcome.newViolations = {violation("a"), violation("b")};
+    outcome.resolvedViolationIDs = {open.id};
+    const auto now = [] { return at(1); };
+    for (const int failFrom : {1, 2, 3, 4}) {
+        FakeBudgetStore store;
+        store.failFrom = failFrom;
+        const auto recorded = HistoryRepairs::recordAlertOutcome(store, outcome, {open}, now);
+        EXPECT_FALSE(recorded) << failFrom;
+        EXPECT_EQ(static_cast<int>(store.calls.size()), failFrom);
+    }
+}
+
+// Remembers the writes and fails from the `failFrom`th on.
+class FakeJournal final : public OperationJournal {
+public:
+    std::vector<OperationRecord> saved;
+    int failFrom = 0;
+    int calls = 0;
+
+    std::expected<void, DatabaseError> saveOperation(const OperationRecord& record) override
+    {
+        if (failFrom > 0 && ++calls >= failFrom) {
+            return std::unexpected(DatabaseError::step("database is locked", 5));
+        }
+        saved.push_back(record);
+        return {};
+    }
+};
+
+OperationItem item(const std::string& original, std::optional<std::string> trash)
+{
+    OperationItem value;
+    value.id = Uuid::random();
+    value.originalPath = original;
+    value.trashPath = std::move(trash);
+    value.state = State::pending;
+    return value;
+}
+
+OperationRecord record(Status status, std::vector<OperationItem> items)
+{
+    return OperationRecord::begin(Uuid::random(), OperationRecord::Kind::fileRemoval,
+                                  RemovalMethod::trash, "Example", std::nullopt, std::nullopt,
+                                  at(10), status, std::move(items), std::nullopt, {}, false);
+}
+
+TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
+{
+    testing::TempDir dir;
+    // moved: gone from its place and found in the Trash; untouched: still at
+    // its place; the finished record is passed through as it is.
+    const std::string movedFrom = (dir.path() / "moved").string();
+    const std::string movedTo = dir.writeFile("Trash/files/moved", "x").string();
+    const std::string untouched = dir.writeFile("untouched", "y").string();
+    const OperationRecord committing = record(Status::committing, {item(movedFrom, movedTo)});
+    const OperationRecord finished = record(Status::succeeded, {item(untouched, std::nullopt)});
+    const OperationRecord preparing = record(Status::preparing, {item(untouched, std::nullopt)});
+
+    FakeJournal journal;
+    testing::LogCapture log;
+    const auto result = HistoryRepairs::reconcileInterruptedOperations(
+        journal, {committing, finished, preparing}, [] { return at(900); });
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), 3u);
+    EXPECT_EQ((*result)[0].status, Status::interrupted);
+    EXPECT_EQ((*result)[0].items[0].state, State::movedToTrash);
+    ASSERT_TRUE((*result)[0].failure);
+    EXPECT_EQ((*result)[0].failure->kind, OperationFailureKind::interrupted);
+    EXPECT_EQ((*result)[0].completedAt, at(900));
+    EXPECT_EQ((*result)[1], finished);
+    EXPECT_EQ((*result)[2].status, Status::interrupted);
+    EXPECT_EQ((*result)[2].items[0].state, State::notAttempted);
+    ASSERT_EQ(journal.saved.size(), 2u);
+    EXPECT_EQ(journal.saved[0], (*result)[0]);
+    EXPECT_EQ(journal.saved[1], (*result)[2]);
+    int logged = 0;
+    for (const std::string& line : log.lines()) {
+        logged += line.find("Operation " + committing.id.text() +
+                            " was interrupted and has been reconciled") != std::string::npos;
+        logged += line.find(preparing.id.text()) != std::string::npos;
+    }
+    EXPECT_EQ(logged, 2);
+}
+
+TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationAfterTheEarlierOnesWereSaved)
+{
+    testing::TempDir dir;
+    const std::string path = (dir.path() / "gone").string();
+    FakeJournal journal;
+    journal.failFrom = 2;
+    const auto result = HistoryRepairs::reconcileInterruptedOperations(
+        journal,
+        {record(Status::committing, {item(path, std::nullopt)}),
+         record(Status::rollingBack, {item(path, std::nullopt)}),
+         record(Status::preparing, {item(path, std::nullopt)})},
+        [] { return at(900); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message, "database is locked");
+    EXPECT_EQ(journal.saved.size(), 1u);
+    EXPECT_EQ(journal.calls, 2);
+}
+
+} // namespace
+} // namespace korvane::app
