@@ -1,8 +1,7 @@
 #include "platform/DirectoryWalker.h"
 
-#include "support/CancellationError.h"
-
 #include "platform/UniqueFd.h"
+#include "support/CancellationError.h"
 
 #include <algorithm>
 #include <atomic>
@@ -412,6 +411,7 @@ public:
         m_folders.push_back(Folder{task.fd.release(), 0, {}, task.identity.inode, {}, 0});
         m_onStack.insert(task.ancestors.begin(), task.ancestors.end());
         m_onStack.insert(task.identity);
+        m_wantsFolders = task.visitor->wantsFolders();
     }
 
     ~WalkState()
@@ -492,8 +492,7 @@ private:
     // the walk's file system that is not being walked already; -1 when not,
     // counting what could not be read. When `parentDone`, the parent's
     // descriptor is not needed again and is closed at once.
-    int open(std::size_t parent, const Subfolder& child, bool parentDone,
-             FolderIdentity& identity)
+    int open(std::size_t parent, const Subfolder& child, bool parentDone, FolderIdentity& identity)
     {
         const int parentFd = descriptorOf(parent);
         if (parentFd < 0) {
@@ -582,9 +581,9 @@ private:
         auto task = std::make_unique<WalkTask>();
         task->fd = std::move(fd);
         task->path = pathOf(shallowest, child.name);
-        task->topFolder = std::string(m_task.topFolder.empty() && shallowest == 0
-                                          ? std::string_view(child.name)
-                                          : topFolderOf(shallowest));
+        task->topFolder =
+            std::string(m_task.topFolder.empty() && shallowest == 0 ? std::string_view(child.name)
+                                                                    : topFolderOf(shallowest));
         task->identity = identity;
         task->ancestors = m_task.ancestors;
         task->ancestors.push_back(m_task.identity);
@@ -659,9 +658,23 @@ private:
         }
     }
 
+    // The path of folder `index` itself.
+    std::string folderPath(std::size_t index) const
+    {
+        std::string path = m_task.path;
+        for (std::size_t i = 1; i <= index; ++i) {
+            path += '/';
+            path += m_folders[i].name;
+        }
+        return path.empty() ? std::string("/") : path;
+    }
+
     void list(std::size_t index)
     {
         const int fd = m_folders[index].fd;
+        if (m_wantsFolders) {
+            m_task.visitor->listingFolder(fd, folderPath(index));
+        }
         for (;;) {
             const long count = ::syscall(SYS_getdents64, fd, m_buffer, listingBufferSize);
             if (count < 0) {
@@ -714,9 +727,10 @@ private:
     char* m_buffer;
     std::vector<Folder> m_folders;
     std::unordered_set<FolderIdentity, FolderIdentityHash> m_onStack;
-    std::size_t m_openCount = 1;      // descriptors held in m_folders
-    std::size_t m_firstMaybeOpen = 1; // no folder in [1, this) holds a descriptor
+    std::size_t m_openCount = 1;       // descriptors held in m_folders
+    std::size_t m_firstMaybeOpen = 1;  // no folder in [1, this) holds a descriptor
     std::int64_t m_pendingEntries = 0; // met, not yet added to the shared count
+    bool m_wantsFolders = false;
 };
 
 void SharedWalk::work(char* buffer)

@@ -135,6 +135,13 @@ public:
     // all met, in the order a walk on one thread would have met the parts,
     // never at the same time as another call on this visitor.
     virtual void merge(WalkVisitor& /*part*/) {}
+
+    // Whether listingFolder() is to be called; asked once per visitor.
+    virtual bool wantsFolders() const { return false; }
+    // The open folder `folderFd`, known as `path`, is about to be listed:
+    // the starting folder first, then every folder entered. Lets a caller
+    // follow changes to the folders it measures without walking them again.
+    virtual void listingFolder(int /*folderFd*/, const std::string& /*path*/) {}
 };
 
 struct WalkSummary {
@@ -151,8 +158,7 @@ public:
     // 1, over every entry met); an interval below 1 counts as 1. The walk
     // runs on at most `threadCount` threads (below 1 counts as 1), the
     // calling one included.
-    explicit DirectoryWalker(std::int64_t checkInterval,
-                             int threadCount = defaultThreadCount());
+    explicit DirectoryWalker(std::int64_t checkInterval, int threadCount = defaultThreadCount());
 
     // The threads this process may run on, at most 8.
     static int defaultThreadCount();

@@ -10,6 +10,7 @@
 // answer rather than a wrong one.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -57,6 +58,35 @@ public:
     // watch limit reached), or the journal is busy for too long.
     virtual std::optional<std::vector<FolderChange>>
     changesSince(const std::string& folder, const FileEventPosition& since) = 0;
+
+    // Following a folder while the caller walks parts of it itself, so that
+    // a folder about to be measured is not walked twice (once to be followed,
+    // once to be measured).
+    class Following {
+    public:
+        virtual ~Following() = default;
+        // The position finish() gives when it succeeds; none when the folder
+        // cannot be followed. Taken before the parts are walked, so changes
+        // made while they are walked come after it.
+        virtual std::optional<FileEventPosition> position() const = 0;
+        // The open folder `folderFd`, known as `path`, at or below one of the
+        // parts, is about to be listed. Any thread.
+        virtual void watch(int folderFd, const std::string& path) = 0;
+        // With `complete`, every folder of every part that could be read was
+        // given to watch() before it was listed. Gives position() when the
+        // folder is followed from it on; none otherwise (never a position that
+        // could miss a change). Dropping a Following unfinished is
+        // finish(false).
+        virtual std::optional<FileEventPosition> finish(bool complete) = 0;
+    };
+
+    // Starts following the folder `path` (absolute) except for `parts`
+    // (absolute paths of folders below it), which the caller walks and hands
+    // to watch(). This default takes position(path) at once and watches
+    // nothing more.
+    virtual std::unique_ptr<Following> follow(const std::string& path,
+                                              const std::vector<std::string>& parts,
+                                              std::stop_token stop = {});
 };
 
 } // namespace korvane::platform

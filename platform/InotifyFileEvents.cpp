@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <random>
+#include <set>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -180,6 +181,11 @@ public:
         return changes;
     }
 
+    class Following;
+    std::unique_ptr<FileEvents::Following> follow(const std::string& requested,
+                                                  const std::vector<std::string>& parts,
+                                                  std::stop_token stop);
+
 private:
     struct Change {
         std::uint64_t last = 0;          // the event that last changed the folder
@@ -195,6 +201,7 @@ private:
         ino_t inode = 0;
         std::uint64_t since = 0; // answers only for positions from here on
         State state = State::following;
+        const void* follower = nullptr; // the Following that takes it up, if any
 
         bool watched() const { return state != State::broken; }
     };
@@ -284,7 +291,8 @@ private:
     // top folder `inside` a root is, like every folder below, entered only
     // when it is a real folder on `device`.
     Walk walk(const std::string& top, dev_t device, const std::stop_token& stop, bool lockEach,
-              std::unordered_set<int>& seen, TopFolder kind)
+              std::unordered_set<int>& seen, TopFolder kind,
+              const std::set<std::string>* skip = nullptr)
     {
         struct Frame {
             Directory listing;
@@ -350,6 +358,9 @@ private:
             if (name == "." || name == ".." ||
                 (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
                 continue;
+            }
+            if (skip != nullptr && skip->contains(joined(frame.path, name))) {
+                continue; // watched by the caller's own walk
             }
             const int fd = ::openat(::dirfd(frame.listing.get()), entry->d_name,
                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -670,6 +681,132 @@ private:
     std::jthread m_reader;
 };
 
+// A root taken up by walking everything but the caller's parts; the caller
+// hands in the parts' folders as its own walk opens them.
+class InotifyFileEvents::Journal::Following final : public FileEvents::Following {
+public:
+    Following(Journal& journal, std::string root)
+        : m_journal(journal)
+        , m_root(std::move(root))
+    {
+    }
+    ~Following() override
+    {
+        if (!m_finished) {
+            finish(false);
+        }
+    }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+    std::optional<FileEventPosition> position() const override { return m_position; }
+
+    void watch(int folderFd, const std::string& path) override
+    {
+        if (!m_takingUp) {
+            return;
+        }
+        const std::lock_guard lock(m_journal.m_mutex);
+        if (m_journal.addWatch(folderFd, path, m_seen) == Step::limitReached) {
+            m_limitReached = true;
+        }
+    }
+
+    std::optional<FileEventPosition> finish(bool complete) override
+    {
+        m_finished = true;
+        if (!m_takingUp) {
+            return complete ? m_position : std::nullopt;
+        }
+        m_takingUp = false;
+        const std::lock_guard lock(m_journal.m_mutex);
+        m_journal.takeInEvents({});
+        const auto root = std::ranges::find_if(m_journal.m_roots, [&](const Root& root) {
+            return root.path == m_root && root.follower == this;
+        });
+        if (!complete || m_limitReached || root == m_journal.m_roots.end() ||
+            root->state != Root::State::following || !m_journal.m_watchAt.contains(m_root)) {
+            if (root != m_journal.m_roots.end()) {
+                root->state = Root::State::broken;
+                root->follower = nullptr;
+                m_journal.forgetBelow(m_root, true);
+            }
+            return std::nullopt;
+        }
+        root->state = Root::State::usable;
+        root->since = m_position->eventID;
+        root->follower = nullptr;
+        return m_position;
+    }
+
+private:
+    friend class Journal;
+    Journal& m_journal;
+    const std::string m_root;
+    std::optional<FileEventPosition> m_position;
+    bool m_takingUp = false; // the root waits for the caller's parts
+    bool m_finished = false;
+    bool m_limitReached = false;    // guarded by the journal's m_mutex
+    std::unordered_set<int> m_seen; // guarded by the journal's m_mutex
+};
+
+std::unique_ptr<FileEvents::Following>
+InotifyFileEvents::Journal::follow(const std::string& requested,
+                                   const std::vector<std::string>& parts, std::stop_token stop)
+{
+    const auto path = normalized(requested);
+    auto following = std::make_unique<Following>(*this, path.value_or(std::string()));
+    if (!path || !m_inotify) {
+        return following;
+    }
+    if ((following->m_position = positionOfFollowed(*path))) {
+        return following;
+    }
+    const std::lock_guard taking(m_followMutex);
+    if ((following->m_position = positionOfFollowed(*path))) {
+        return following;
+    }
+    struct stat status {};
+    if (::stat(path->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return following;
+    }
+    std::set<std::string> skipped;
+    for (const std::string& part : parts) {
+        if (auto normalizedPart = normalized(part);
+            normalizedPart && *normalizedPart != *path && isAtOrBelow(*normalizedPart, *path)) {
+            skipped.insert(std::move(*normalizedPart));
+        }
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        std::erase_if(m_roots, [&](const Root& root) { return root.path == *path; });
+        m_roots.push_back(
+            Root{*path, status.st_dev, status.st_ino, 0, Root::State::following, following.get()});
+    }
+    const Walk walked =
+        walk(*path, status.st_dev, stop, true, following->m_seen, TopFolder::root, &skipped);
+    const std::lock_guard lock(m_mutex);
+    takeInEvents({});
+    const auto root = std::ranges::find_if(m_roots, [&](const Root& root) {
+        return root.path == *path && root.follower == following.get();
+    });
+    if (walked != Walk::complete || root == m_roots.end() ||
+        root->state != Root::State::following) {
+        if (root != m_roots.end()) {
+            root->state = Root::State::broken;
+            root->follower = nullptr;
+        }
+        forgetBelow(*path, true);
+        return following;
+    }
+    // Everything but the parts is watched before this number; each part's
+    // folders are watched before they are listed, so a change the caller's
+    // walk did not see comes after it.
+    following->m_position = FileEventPosition{++m_counter, m_identifier};
+    following->m_takingUp = true;
+    return following;
+}
+
 InotifyFileEvents::InotifyFileEvents()
     : InotifyFileEvents(Options{})
 {
@@ -697,6 +834,13 @@ std::optional<std::vector<FolderChange>>
 InotifyFileEvents::changesSince(const std::string& folder, const FileEventPosition& since)
 {
     return m_journal->changesSince(folder, since);
+}
+
+std::unique_ptr<FileEvents::Following>
+InotifyFileEvents::follow(const std::string& path, const std::vector<std::string>& parts,
+                          std::stop_token stop)
+{
+    return m_journal->follow(path, parts, std::move(stop));
 }
 
 } // namespace korvane::platform

@@ -59,6 +59,11 @@ public:
                                               std::stop_token stop = {}) override;
     std::optional<std::vector<FolderChange>> changesSince(const std::string& folder,
                                                           const FileEventPosition& since) override;
+    // Walks everything but `parts` at once; the caller's walk of the parts
+    // watches their folders. The Following must not outlive this object.
+    std::unique_ptr<Following> follow(const std::string& path,
+                                      const std::vector<std::string>& parts,
+                                      std::stop_token stop = {}) override;
 
 private:
     class Journal;

@@ -26,11 +26,10 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
                                       std::optional<OperationFailure> failure)
 {
     TaskGuard guard(this);
-    auto work = [store = m_stores.operations] { return store->operations(); };
     // Removing the search items of uninstalled applications comes with the
     // desktop search companion.
-    auto reloaded =
-        co_await onWorkerThread(std::move(work));
+    const auto reload = [store = m_stores.operations] { return store->operations(); };
+    auto reloaded = co_await onWorkerThread(reload);
     if (!guard) {
         co_return;
     }

@@ -63,25 +63,24 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     const HistoryStores stores = m_stores;
     if (!failure) {
-        auto work = [stores] { return stores.snapshots->snapshots(std::nullopt); };
-        auto read =
-            co_await onWorkerThread(std::move(work));
+        const auto readSnapshots = [stores] { return stores.snapshots->snapshots(std::nullopt); };
+        auto read = co_await onWorkerThread(readSnapshots);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setSnapshots(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto work2 = [stores] { return stores.receipts->receipts(); };
-        auto read = co_await onWorkerThread(std::move(work2));
+        const auto readReceipts = [stores] { return stores.receipts->receipts(); };
+        auto read = co_await onWorkerThread(readReceipts);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setReceipts(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto work3 = [stores] { return stores.operations->operations(); };
-        auto read = co_await onWorkerThread(std::move(work3));
+        const auto readOperations = [stores] { return stores.operations->operations(); };
+        auto read = co_await onWorkerThread(readOperations);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -96,33 +95,32 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         }
     }
     if (!failure) {
-        auto work4 = [stores] { return stores.budgets->budgets(); };
-        auto read = co_await onWorkerThread(std::move(work4));
+        const auto readBudgets = [stores] { return stores.budgets->budgets(); };
+        auto read = co_await onWorkerThread(readBudgets);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setBudgets(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto work5 = [stores] { return stores.budgets->violations(); };
-        auto read = co_await onWorkerThread(std::move(work5));
+        const auto readViolations = [stores] { return stores.budgets->violations(); };
+        auto read = co_await onWorkerThread(readViolations);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setViolations(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto work6 = [stores] { return stores.watches->watches(); };
-        auto read = co_await onWorkerThread(std::move(work6));
+        const auto readWatches = [stores] { return stores.watches->watches(); };
+        auto read = co_await onWorkerThread(readWatches);
         if (!guard.modelExists()) {
             co_return;
         }
         read ? setWatches(std::move(read->value)) : void(failure = ModelError::of(read.error()));
     }
     if (!failure) {
-        auto work7 = [stores] { return stores.recovery->pendingRecoverySession(); };
-        auto read =
-            co_await onWorkerThread(std::move(work7));
+        const auto readRecovery = [stores] { return stores.recovery->pendingRecoverySession(); };
+        auto read = co_await onWorkerThread(readRecovery);
         if (!guard.modelExists()) {
             co_return;
         }
@@ -156,8 +154,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         });
     }
     if (m_services.aiFacts) {
-        auto work8 = [read = m_services.aiFacts] { return read(); };
-        auto facts = co_await onWorkerThread(std::move(work8));
+        const auto readFacts = [read = m_services.aiFacts] { return read(); };
+        auto facts = co_await onWorkerThread(readFacts);
         if (!guard.modelExists()) {
             co_return;
         }

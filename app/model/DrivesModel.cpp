@@ -55,9 +55,8 @@ QCoro::Task<> DrivesModel::start()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-    auto work = [services = m_services] { return services.connected(); };
-    auto connected =
-        co_await onWorkerThread(std::move(work));
+    const auto readConnected = [services = m_services] { return services.connected(); };
+    auto connected = co_await onWorkerThread(readConnected);
     if (!guard) {
         co_return;
     }

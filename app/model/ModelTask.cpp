@@ -52,8 +52,8 @@ struct ModelTask::State {
 namespace {
 
 // Resumes one coroutine that waits for a task's end.
+// Trivially destructible on purpose: g++ 12 may destroy a co_await operand twice.
 struct FinishAwaiter {
-    std::shared_ptr<void> keep; // the task's state, alive while waited on
     std::vector<std::coroutine_handle<>>* waiting = nullptr;
     bool ready = false;
 
@@ -104,10 +104,8 @@ QCoro::Task<> ModelTask::finished() const
     if (!m_state || m_state->finished) {
         co_return;
     }
-    auto state = m_state;
-    // A named awaiter: this compiler destroys a temporary in a co_await
-    // twice, which would release the state one time too many.
-    FinishAwaiter awaiter{state, &state->waiting, false};
+    const std::shared_ptr<State> state = m_state; // alive while waited on
+    FinishAwaiter awaiter{&state->waiting, false};
     co_await awaiter;
 }
 

@@ -187,9 +187,30 @@ private:
         m_result;
 };
 
-template <class Function> WorkerAwaiter<std::decay_t<Function>> onWorkerThread(Function&& function)
+// The work is best a named variable, never a lambda written inside the
+// co_await expression itself: g++ 12 loses the destruction of a closure
+// temporary with captures in a co_await expression (the captures leak).
+//
+//   auto read = [store] { return store->receipts(); };
+//   auto rows = co_await onWorkerThread(read);
+//
+// or, equally safe, the task made first and awaited by name:
+//
+//   auto work = onWorkerThread([store] { return store->receipts(); });
+//   auto rows = co_await work;
+//
+// The awaiter is a named local for the same reason (the compiler may destroy
+// a temporary co_await operand twice); write custom awaiters that way too.
+template <class Function>
+auto onWorkerThread(Function function) -> QCoro::Task<std::invoke_result_t<Function&>>
 {
-    return WorkerAwaiter<std::decay_t<Function>>(std::forward<Function>(function));
+    WorkerAwaiter<Function> awaiter(std::move(function));
+    if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
+        co_await awaiter;
+    } else {
+        auto result = co_await awaiter;
+        co_return result;
+    }
 }
 
 } // namespace korvane::app

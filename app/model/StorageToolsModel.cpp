@@ -77,17 +77,15 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
     setActiveScan(operation);
     TaskGuard guard(this);
     m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
-        auto scan = m_services.scanApplications;
-        // A named awaiter: a temporary one in the co_await is destroyed
-        // twice by this compiler.
-        auto work = onWorkerThread([scan, stop]() -> std::optional<ApplicationScanResult> {
+        const auto measure = [scan = m_services.scanApplications,
+                              stop]() -> std::optional<ApplicationScanResult> {
             try {
                 return scan(stop);
             } catch (const CancellationError&) {
                 return std::nullopt;
             }
-        });
-        std::optional<ApplicationScanResult> result = co_await work;
+        };
+        std::optional<ApplicationScanResult> result = co_await onWorkerThread(measure);
         const TaskGuard current = guard.stoppedBy(stop);
         if (!current || !m_activeScan || m_activeScan->id != operation.id) {
             co_return;

@@ -52,7 +52,8 @@ QCoro::Task<> LiveNotificationScheduler::postStorageAlert(BudgetNotification not
     if (NotificationAuthorization::status(*preferences, present) != PermissionStatus::granted) {
         co_return;
     }
-    co_await server->post(storageAlertRequest(notification));
+    auto posted = server->post(storageAlertRequest(notification));
+    co_await posted;
 }
 
 QCoro::Task<bool> LiveNotificationScheduler::postFreeSpaceDrop(std::string title, std::string body)
@@ -63,7 +64,8 @@ QCoro::Task<bool> LiveNotificationScheduler::postFreeSpaceDrop(std::string title
     if (NotificationAuthorization::status(*preferences, present) != PermissionStatus::granted) {
         co_return false;
     }
-    co_return co_await server->post(freeSpaceDropRequest(std::move(title), std::move(body)));
+    auto posted = server->post(freeSpaceDropRequest(std::move(title), std::move(body)));
+    co_return co_await posted;
 }
 
 } // namespace korvane::app

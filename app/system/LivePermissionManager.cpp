@@ -142,8 +142,13 @@ PermissionStatus LivePermissionManager::openAtLoginStatus() const
 
 QCoro::Task<bool> LivePermissionManager::serverPresent()
 {
+    // Not a short-circuit expression: g++ 12 evaluates the co_await operand
+    // of && even when the left side is false.
     const auto notifications = m_environment.notifications;
-    co_return notifications&& co_await notifications->isServerPresent();
+    if (!notifications) {
+        co_return false;
+    }
+    co_return co_await notifications->isServerPresent();
 }
 
 QCoro::Task<PermissionState> LivePermissionManager::currentState()
@@ -164,9 +169,10 @@ QCoro::Task<PermissionState> LivePermissionManager::currentState()
 QCoro::Task<PermissionStatus> LivePermissionManager::requestDownloadsAccess()
 {
     m_environment.preferences->setValue(downloadsRequestedKey, true);
-    const bool listed = co_await runInBackground(
-        [folder = m_environment.downloadsFolder] { return folderLists(folder); });
-    co_return listed ? PermissionStatus::granted : PermissionStatus::denied;
+    auto list = [folder = m_environment.downloadsFolder] { return folderLists(folder); };
+    auto listed = runInBackground(std::move(list));
+    co_await listed;
+    co_return listed.result() ? PermissionStatus::granted : PermissionStatus::denied;
 }
 
 QCoro::Task<PermissionStatus> LivePermissionManager::requestNotificationAuthorization()

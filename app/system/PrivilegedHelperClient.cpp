@@ -78,6 +78,26 @@ std::string PrivilegedHelperClientError::description() const
         reason);
 }
 
+OperationError PrivilegedHelperClientError::operationError() const
+{
+    if (const auto* helper = std::get_if<PrivilegedHelperError>(&reason)) {
+        return OperationError{std::string(OperationError::helperDomain),
+                              static_cast<std::int64_t>(helper->code), helper->message,
+                              helper->posixCode, std::nullopt};
+    }
+    if (const auto* connection = std::get_if<HelperConnectionError>(&reason)) {
+        return OperationError{"KorvanePrivilegedHelperConnection",
+                              static_cast<std::int64_t>(connection->kind) + 1,
+                              connection->description(), std::nullopt, std::nullopt};
+    }
+    if (const auto* unsupported = std::get_if<HelperUnsupported>(&reason)) {
+        return OperationError{"KorvanePrivilegedHelperClient", 1, unsupported->message,
+                              std::nullopt, std::nullopt};
+    }
+    return OperationError{"KorvanePrivilegedHelperService", 1, description(), std::nullopt,
+                          std::nullopt};
+}
+
 PrivilegedHelperClient::Configuration PrivilegedHelperClient::installed()
 {
     Configuration configuration;
@@ -196,10 +216,33 @@ std::expected<std::string, PrivilegedHelperClientError> PrivilegedHelperClient::
                           [](HelperConnection& connection) { return connection.helperVersion(); });
 }
 
-std::expected<void, PrivilegedHelperClientError>
+std::expected<void, OperationError>
 PrivilegedHelperClient::validateApplication(ApprovedApplicationRoot root,
                                             const std::string& bundleName,
                                             const std::string& bundleIdentifier)
+{
+    auto validated = validate(root, bundleName, bundleIdentifier);
+    if (!validated) {
+        return std::unexpected(validated.error().operationError());
+    }
+    return {};
+}
+
+std::expected<std::string, OperationError>
+PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
+                                               const std::string& bundleName,
+                                               const std::string& bundleIdentifier)
+{
+    auto moved = moveToTrash(root, bundleName, bundleIdentifier);
+    if (!moved) {
+        return std::unexpected(moved.error().operationError());
+    }
+    return std::move(*moved);
+}
+
+std::expected<void, PrivilegedHelperClientError>
+PrivilegedHelperClient::validate(ApprovedApplicationRoot root, const std::string& bundleName,
+                                 const std::string& bundleIdentifier)
 {
     return withConnection(m_configuration, [&](HelperConnection& connection) {
         return connection.validateApplication(static_cast<std::int64_t>(root), bundleName,
@@ -208,9 +251,8 @@ PrivilegedHelperClient::validateApplication(ApprovedApplicationRoot root,
 }
 
 std::expected<std::string, PrivilegedHelperClientError>
-PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
-                                               const std::string& bundleName,
-                                               const std::string& bundleIdentifier)
+PrivilegedHelperClient::moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
+                                    const std::string& bundleIdentifier)
 {
     return withConnection(m_configuration, [&](HelperConnection& connection) {
         return connection.moveApplicationToTrash(static_cast<std::int64_t>(root), bundleName,

@@ -16,7 +16,8 @@
 // keeps no state between calls.
 
 #include "HelperDaemon.h"
-#include "PrivilegedApplicationMoving.h"
+#include "PrivilegedHelperClientError.h"
+#include "operations/PrivilegedApplicationMoving.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,12 +53,21 @@ public:
     HelperDaemonStatus status();
 
     PrivilegedHelperAvailability availability() override;
-    std::expected<void, PrivilegedHelperClientError>
+    // The uninstaller's calls: failures as operation errors (helperError()).
+    std::expected<void, OperationError>
     validateApplication(ApprovedApplicationRoot root, const std::string& bundleName,
                         const std::string& bundleIdentifier) override;
-    std::expected<std::string, PrivilegedHelperClientError>
+    std::expected<std::string, OperationError>
     moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
                            const std::string& bundleIdentifier) override;
+
+    // The same calls with the client's own errors.
+    std::expected<void, PrivilegedHelperClientError> validate(ApprovedApplicationRoot root,
+                                                              const std::string& bundleName,
+                                                              const std::string& bundleIdentifier);
+    std::expected<std::string, PrivilegedHelperClientError>
+    moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
+                const std::string& bundleIdentifier);
 
     std::expected<std::string, PrivilegedHelperClientError> helperVersion();
     // The bytes of the desktop search index, as the helper measured them.

@@ -8,6 +8,7 @@
 #include "HelperDaemon.h"
 #include "helper-core/HelperConnection.h"
 #include "helper-core/PrivilegedHelperError.h"
+#include "operations/OperationError.h"
 
 #include <string>
 #include <variant>
@@ -26,6 +27,13 @@ struct PrivilegedHelperClientError {
 
     // The sentence shown to the user.
     std::string description() const;
+
+    // As an operation error: the helper's own errors in the helper's domain
+    // (code, message, errno), the connection's in
+    // "KorvanePrivilegedHelperConnection" (the reason's place from 1), an
+    // unusable helper in "KorvanePrivilegedHelperClient" (code 1), and a
+    // failed registration in "KorvanePrivilegedHelperService" (code 1).
+    OperationError operationError() const;
 
     bool operator==(const PrivilegedHelperClientError&) const = default;
 };

@@ -54,6 +54,11 @@ public:
     bool isAdministratorNeededInFolder(const std::string& applicationPath) const;
 
     bool isProtected(const InstalledApplication& application) const;
+    // Whether an application with the identifier runs now.
+    bool isApplicationRunning(const std::string& bundleIdentifier) const
+    {
+        return m_isRunning && m_isRunning(bundleIdentifier);
+    }
     // Codes 10 to 12 of the operation domain, or the errno of a bundle gone.
     std::optional<OperationFailure> checkApplication(const InstalledApplication& application) const;
     // The scanner's data locations of the identifier, by standardised path.

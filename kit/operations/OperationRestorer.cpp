@@ -1,9 +1,9 @@
 #include "operations/OperationRestorer.h"
 
+#include "operations/ItemPutBack.h"
 #include "operations/OperationError.h"
 #include "operations/OperationFailureMapping.h"
 #include "paths/PathText.h"
-#include "safety/OpenedFolder.h"
 #include "support/Localized.h"
 
 #include <algorithm>
@@ -14,27 +14,6 @@ namespace {
 
 using State = OperationItem::State;
 using Kind = OperationFailureKind;
-
-// A path as the folder that holds it and its name there.
-struct Place {
-    std::string folder;
-    std::string name;
-};
-
-std::expected<Place, PathValidationError> placeOf(std::string_view path)
-{
-    const std::string trimmed = trimmingTrailingSlashes(path);
-    const std::size_t slash = trimmed.rfind('/');
-    if (slash == std::string::npos) {
-        return std::unexpected(PathValidationError{PathValidationError::Kind::notAbsolute, {}});
-    }
-    Place place{slash == 0 ? "/" : trimmed.substr(0, slash), trimmed.substr(slash + 1)};
-    if (place.name.empty() || place.name == "." || place.name == "..") {
-        return std::unexpected(
-            PathValidationError{PathValidationError::Kind::containsRelativeComponents, {}});
-    }
-    return place;
-}
 
 OperationFailure ownFailure(Kind kind, std::int64_t code, std::string description,
                             std::optional<std::string> suggestion = std::nullopt)
@@ -54,70 +33,32 @@ public:
 
     bool run()
     {
-        if (!m_item.trashPath) {
+        const ItemPutBack putBack = putBackItem(m_trash, m_item);
+        switch (putBack.outcome) {
+        case ItemPutBack::Outcome::putBack:
+            m_item.state = State::restored;
+            m_item.failure.reset();
+            return true;
+        case ItemPutBack::Outcome::noTrashPlace:
             m_item.failure = ownFailure(
                 Kind::fileDisappeared, 20,
                 localized("Korvane doesn't know where this item went in the Trash.",
                           "Put back: the Trash location of an item was never reported"),
                 localized("Open the Trash in Finder and look for %@.",
                           "Put back: how to find an item whose Trash location is unknown",
-                          {lastComponent(m_item.originalPath)}));
+                          {std::string(lastPathComponent(m_item.originalPath))}));
             return false;
-        }
-        const std::string& trashPath = *m_item.trashPath;
-        if (!m_trash.itemExists(trashPath)) {
+        case ItemPutBack::Outcome::goneFromTrash:
             return gone();
-        }
-        auto trashed = placeOf(trashPath);
-        if (!trashed) {
-            return refused(OperationError::of(trashed.error()));
-        }
-        auto trashFolder = OpenedFolder::open(trashed->folder);
-        if (!trashFolder) {
-            return refused(OperationError::of(trashFolder.error()));
-        }
-        const auto identity = trashFolder->identityOf(trashed->name);
-        if (!identity ||
-            (m_item.movedIdentity && (identity->device != m_item.movedIdentity->device ||
-                                      identity->inode != m_item.movedIdentity->inode))) {
-            return gone();
-        }
-        if (m_trash.itemExists(m_item.originalPath)) {
+        case ItemPutBack::Outcome::placeTaken:
             return conflict();
+        case ItemPutBack::Outcome::refused:
+            break;
         }
-        auto original = placeOf(m_item.originalPath);
-        if (!original) {
-            return refused(OperationError::of(original.error()));
-        }
-        auto originalFolder = OpenedFolder::open(original->folder);
-        if (!originalFolder) {
-            OperationError error = OperationError::of(originalFolder.error());
-            if (originalFolder.error().kind == PathValidationError::Kind::doesNotExist) {
-                error.description =
-                    localized("The folder it came from, %@, no longer exists.",
-                              "Put back: the item's former folder is gone", {original->folder});
-            }
-            return refused(error);
-        }
-        const ValidatedRestore restore{
-            CheckedLocation{trashed->folder, trashed->name, trashFolder->identity()}, *identity,
-            CheckedLocation{original->folder, original->name, originalFolder->identity()}};
-        auto moved = m_trash.moveItem(restore);
-        if (!moved) {
-            return failedMove(moved.error());
-        }
-        m_item.state = State::restored;
-        m_item.failure.reset();
-        return true;
+        return refused(*putBack.error);
     }
 
 private:
-    static std::string lastComponent(std::string_view path)
-    {
-        const auto place = placeOf(path);
-        return place ? place->name : std::string(path);
-    }
-
     bool gone()
     {
         m_item.state = State::goneFromTrash;
@@ -139,27 +80,9 @@ private:
         return false;
     }
 
-    bool failedMove(const TrashOperationError& error)
-    {
-        if (const auto* move = std::get_if<TrashMoveError>(&error.reason)) {
-            if (move->kind == TrashMoveError::Kind::destinationExists) {
-                return conflict();
-            }
-            if (move->kind == TrashMoveError::Kind::itemMissing) {
-                return gone();
-            }
-        }
-        if (const auto* path = std::get_if<PathValidationError>(&error.reason);
-            path && path->kind == PathValidationError::Kind::destinationExists) {
-            return conflict();
-        }
-        return refused(OperationError::of(error));
-    }
-
     bool refused(const OperationError& error)
     {
         const std::string& trashPath = *m_item.trashPath;
-        const auto original = placeOf(m_item.originalPath);
         OperationFailure failure = operationFailure(
             error, trashPath, m_item.role == OperationItem::Role::applicationBundle);
         failure.recoverySuggestion = localized(
@@ -167,7 +90,7 @@ private:
             "administrator password when one is needed.",
             "Put back: how to move an item back by hand; the item's name in the "
             "Trash, then the folder it came from",
-            {lastComponent(trashPath), original ? original->folder : m_item.originalPath});
+            {std::string(lastPathComponent(trashPath)), parentFolderOf(m_item.originalPath)});
         m_item.failure = std::move(failure);
         return false;
     }

@@ -379,7 +379,7 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
             run.persist();
             break;
         }
-        auto moved = internal::moveFileToTrash(*trash, path, expected->second);
+        auto moved = internal::moveFileToTrash(*trash, path, ItemExpectation{expected->second, true});
         if (!moved) {
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())

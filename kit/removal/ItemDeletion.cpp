@@ -74,16 +74,16 @@ std::expected<void, Error> emptyFolder(int fd)
     return {};
 }
 
-bool matches(const FileSnapshot& found, const ItemExpectation& expected)
-{
-    if (expected.exact) {
-        return found == expected.snapshot;
-    }
-    return found.device == expected.snapshot.device && found.inode == expected.snapshot.inode &&
-           (found.mode & S_IFMT) == (expected.snapshot.mode & S_IFMT);
-}
-
 } // namespace
+
+bool ItemExpectation::isMetBy(const FileSnapshot& found) const
+{
+    if (exact) {
+        return found == snapshot;
+    }
+    return found.device == snapshot.device && found.inode == snapshot.inode &&
+           (found.mode & S_IFMT) == (snapshot.mode & S_IFMT);
+}
 
 std::expected<void, std::variant<int, ItemDeletionError>>
 deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected)
@@ -103,7 +103,7 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
         }
         return std::unexpected(Error(errno));
     }
-    if (!matches(FileSnapshot::of(status), expected)) {
+    if (!expected.isMetBy(FileSnapshot::of(status))) {
         return std::unexpected(Error(ItemDeletionError::changed));
     }
     if (S_ISDIR(status.st_mode)) {
@@ -113,7 +113,7 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
             return std::unexpected(Error(errno));
         }
         struct stat opened {};
-        if (::fstat(item.get(), &opened) != 0 || !matches(FileSnapshot::of(opened), expected)) {
+        if (::fstat(item.get(), &opened) != 0 || !expected.isMetBy(FileSnapshot::of(opened))) {
             return std::unexpected(Error(ItemDeletionError::changed));
         }
         if (auto emptied = emptyFolder(item.get()); !emptied) {
@@ -129,7 +129,7 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
     // the caller's item identity check already ran on this folder descriptor.
     struct stat again {};
     if (::fstatat(fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !matches(FileSnapshot::of(again), expected)) {
+        !expected.isMetBy(FileSnapshot::of(again))) {
         return std::unexpected(Error(ItemDeletionError::changed));
     }
     if (::unlinkat(fd, name.c_str(), 0) != 0) {

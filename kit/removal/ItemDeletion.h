@@ -19,6 +19,8 @@ namespace korvane {
 struct ItemExpectation {
     FileSnapshot snapshot;
     bool exact = true;
+
+    bool isMetBy(const FileSnapshot& found) const;
 };
 
 enum class ItemDeletionError {

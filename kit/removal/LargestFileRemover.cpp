@@ -185,7 +185,7 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
             item.failure = contentsChanged();
             return JournalledRun::AfterMove::stop;
         }
-        auto moved = internal::moveFileToTrash(*trash, item.originalPath, expected->second);
+        auto moved = internal::moveFileToTrash(*trash, item.originalPath, ItemExpectation{expected->second, true});
         if (!moved) {
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())

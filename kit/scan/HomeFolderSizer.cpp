@@ -5,6 +5,7 @@
 #include "platform/DirectoryWalker.h"
 #include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
+#include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "system/FolderChangeLog.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <fcntl.h>
 #include <limits>
 #include <map>
 #include <set>
@@ -76,33 +78,46 @@ public:
         , m_previous(previous ? &*previous : nullptr)
         , m_root(trimmingTrailingSlashes(owner.home))
         , m_stop(std::move(stop))
+        , m_sizer(owner.sizer)
     {
     }
 
     FolderSizes run(const std::vector<std::string>& pinned, const std::set<AccessTier>& tiers)
     {
-        std::optional<FolderChangeLogPosition> position;
-        if (m_owner.changeLog) {
-            position = m_owner.changeLog->position(m_root, m_stop);
-        }
-        if (position) {
-            m_out.eventID = position->eventID;
-            m_out.journal = position->journal;
-        }
         struct stat rootStatus {};
         if (stat(m_root.c_str(), &rootStatus) != 0) {
+            if (m_owner.changeLog) {
+                keepPosition(m_owner.changeLog->position(m_root, m_stop));
+            }
             return std::move(m_out);
         }
         m_rootDevice = rootStatus.st_dev;
 
         collectParts(tiers);
-        decideChangeMode(position);
+        // The parts are followed by the walks that measure them: the change
+        // log walks only the rest of the root.
+        std::unique_ptr<FolderChangeLog::Following> following;
+        if (m_owner.changeLog) {
+            std::vector<std::string> partPaths;
+            for (const Part& part : m_parts) {
+                partPaths.push_back(joinedPath(m_root, part.key));
+            }
+            following = m_owner.changeLog->follow(m_root, partPaths, m_stop);
+            m_following = following.get();
+            m_sizer.folderListed = [following = m_following](int fd, const std::string& path) {
+                following->watch(fd, path);
+            };
+        }
+        decideChangeMode(following ? following->position() : std::nullopt);
         m_sameTiers = m_previous && m_previous->measuredWith == tiers;
 
         for (const Part& part : m_parts) {
             measurePart(part);
         }
         measurePinned(pinned);
+        if (following) {
+            keepPosition(following->finish(true));
+        }
 
         FolderSizes out = std::move(m_out);
         out.ids = std::move(m_ids);
@@ -132,6 +147,29 @@ private:
     };
 
     enum class Kind { partChild, libraryChild, subPart, pinned };
+
+    void keepPosition(const std::optional<FolderChangeLogPosition>& position)
+    {
+        if (position) {
+            m_out.eventID = position->eventID;
+            m_out.journal = position->journal;
+        }
+    }
+
+    // Lists the folder at `path` after handing it to the change log, which
+    // follows it from then on.
+    auto listFollowed(const std::string& path) const
+    {
+        if (m_following != nullptr) {
+            const platform::UniqueFd folder(
+                ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            struct stat status {};
+            if (folder && fstat(folder.get(), &status) == 0 && status.st_dev == m_rootDevice) {
+                m_following->watch(folder.get(), path);
+            }
+        }
+        return platform::folderEntryNames(path);
+    }
 
     void addUnreadable(const std::string& key)
     {
@@ -355,7 +393,7 @@ private:
     std::optional<std::int64_t> measureWhole(const std::string& key, bool unreadableWhenPartial)
     {
         throwIfCancelled(m_stop);
-        const auto measured = m_owner.sizer.measure(joinedPath(m_root, key), m_stop);
+        const auto measured = m_sizer.measure(joinedPath(m_root, key), m_stop);
         if (!measured) {
             addUnreadable(key);
             return std::nullopt;
@@ -377,7 +415,7 @@ private:
     {
         throwIfCancelled(m_stop);
         const std::string folder = joinedPath(m_root, key);
-        const auto names = platform::folderEntryNames(folder);
+        const auto names = listFollowed(folder);
         if (!names) {
             addUnreadable(key);
             return std::nullopt;
@@ -459,7 +497,7 @@ private:
     {
         throwIfCancelled(m_stop);
         const std::string folder = joinedPath(m_root, part.key);
-        const auto names = platform::folderEntryNames(folder);
+        const auto names = listFollowed(folder);
         if (!names) {
             addUnreadable(part.key);
             return;
@@ -551,6 +589,9 @@ private:
     const FolderSizes* m_previous;
     std::string m_root;
     std::stop_token m_stop;
+    // The owner's sizer, handing each folder it lists to m_following.
+    DirectorySizer m_sizer;
+    FolderChangeLog::Following* m_following = nullptr;
     dev_t m_rootDevice = 0;
     // The hard-linked files met directly in the folders of the application
     // folder being measured.

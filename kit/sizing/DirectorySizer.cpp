@@ -89,6 +89,12 @@ public:
         return std::make_unique<Tally>(m_sizer, m_progress, m_shared);
     }
 
+    bool wantsFolders() const override { return static_cast<bool>(m_sizer.folderListed); }
+    void listingFolder(int folderFd, const std::string& path) override
+    {
+        m_sizer.folderListed(folderFd, path);
+    }
+
     // Every sum is of values that are never negative, so saturating sums
     // come out the same in any grouping.
     void merge(platform::WalkVisitor& visitor) override
@@ -103,12 +109,14 @@ public:
             m_measurement.cloudOnlyBytes =
                 saturatingAdd(m_measurement.cloudOnlyBytes.value_or(0), *part.cloudOnlyBytes);
         }
-        if (part.newestModification && (!m_measurement.newestModification ||
-                                        *m_measurement.newestModification < *part.newestModification)) {
+        if (part.newestModification &&
+            (!m_measurement.newestModification ||
+             *m_measurement.newestModification < *part.newestModification)) {
             m_measurement.newestModification = part.newestModification;
         }
-        if (part.oldestModification && (!m_measurement.oldestModification ||
-                                        *part.oldestModification < *m_measurement.oldestModification)) {
+        if (part.oldestModification &&
+            (!m_measurement.oldestModification ||
+             *part.oldestModification < *m_measurement.oldestModification)) {
             m_measurement.oldestModification = part.oldestModification;
         }
     }
@@ -175,9 +183,8 @@ DirectorySizer::measureFolder(int folderFd, const std::string& path, std::stop_t
 
 platform::DirectoryWalker DirectorySizer::walker() const
 {
-    return threadCount > 0
-               ? platform::DirectoryWalker(cancellationCheckInterval, threadCount)
-               : platform::DirectoryWalker(cancellationCheckInterval);
+    return threadCount > 0 ? platform::DirectoryWalker(cancellationCheckInterval, threadCount)
+                           : platform::DirectoryWalker(cancellationCheckInterval);
 }
 
 } // namespace korvane

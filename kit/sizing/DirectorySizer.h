@@ -49,6 +49,12 @@ struct DirectorySizer {
     // number.
     int threadCount = 0;
 
+    // Given each folder of a measured tree, open, before it is listed (the
+    // measured folder first); from any of the walk's threads, one call at a
+    // time per thread. Empty: not called. The home-folder measurement uses it
+    // to follow changes to the folders it walks in that same walk.
+    std::function<void(int folderFd, const std::string& path)> folderListed;
+
     // Measures the file or folder at `path`:
     // - a symbolic link, device, socket or pipe: the zero measurement;
     // - a regular file: that file alone;

@@ -5,6 +5,47 @@
 
 namespace korvane {
 
+namespace {
+
+std::optional<FolderChangeLogPosition>
+changeLogPosition(std::optional<platform::FileEventPosition> position)
+{
+    if (!position || position->journal.empty()) {
+        return std::nullopt;
+    }
+    return FolderChangeLogPosition{position->eventID, std::move(position->journal)};
+}
+
+// The platform's following, kept alive with the journal it belongs to.
+class EventsFollowing final : public FolderChangeLog::Following {
+public:
+    EventsFollowing(std::shared_ptr<platform::FileEvents> events,
+                    std::unique_ptr<platform::FileEvents::Following> following)
+        : m_events(std::move(events))
+        , m_following(std::move(following))
+    {
+    }
+
+    std::optional<FolderChangeLogPosition> position() const override
+    {
+        return changeLogPosition(m_following->position());
+    }
+    void watch(int folderFd, const std::string& path) override
+    {
+        m_following->watch(folderFd, path);
+    }
+    std::optional<FolderChangeLogPosition> finish(bool complete) override
+    {
+        return changeLogPosition(m_following->finish(complete));
+    }
+
+private:
+    std::shared_ptr<platform::FileEvents> m_events; // outlives m_following
+    std::unique_ptr<platform::FileEvents::Following> m_following;
+};
+
+} // namespace
+
 FileEventsChangeLog::FileEventsChangeLog(std::shared_ptr<platform::FileEvents> events)
     : m_events(std::move(events))
 {
@@ -26,11 +67,18 @@ std::optional<FolderChangeLogPosition> FileEventsChangeLog::position(const std::
     if (!m_events || path.empty()) {
         return std::nullopt;
     }
-    auto position = m_events->position(path, std::move(stop));
-    if (!position || position->journal.empty()) {
-        return std::nullopt;
+    return changeLogPosition(m_events->position(path, std::move(stop)));
+}
+
+std::unique_ptr<FolderChangeLog::Following>
+FileEventsChangeLog::follow(const std::string& path, const std::vector<std::string>& parts,
+                            std::stop_token stop) const
+{
+    if (!m_events || path.empty()) {
+        return FolderChangeLog::follow(path, parts, std::move(stop));
     }
-    return FolderChangeLogPosition{position->eventID, std::move(position->journal)};
+    return std::make_unique<EventsFollowing>(m_events,
+                                             m_events->follow(path, parts, std::move(stop)));
 }
 
 std::optional<std::vector<ChangedFolder>>

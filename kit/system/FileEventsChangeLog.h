@@ -37,6 +37,9 @@ public:
                                                     std::stop_token stop = {}) const override;
     std::optional<std::vector<ChangedFolder>>
     changes(const std::string& folder, const FolderChangeLogPosition& since) const override;
+    std::unique_ptr<Following> follow(const std::string& path,
+                                      const std::vector<std::string>& parts,
+                                      std::stop_token stop = {}) const override;
 
 private:
     std::shared_ptr<platform::FileEvents> m_events;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -58,6 +59,32 @@ public:
     // the main thread.
     virtual std::optional<std::vector<ChangedFolder>>
     changes(const std::string& folder, const FolderChangeLogPosition& since) const = 0;
+
+    // Following a folder while the caller measures parts of it, so that the
+    // parts are walked once, not once to be followed and again to be
+    // measured.
+    class Following {
+    public:
+        virtual ~Following() = default;
+        // The position finish() gives when it succeeds; none when the folder
+        // cannot be followed. Taken before the parts are walked.
+        virtual std::optional<FolderChangeLogPosition> position() const = 0;
+        // The open folder `folderFd`, known as `path`, at or below a part,
+        // is about to be listed. Any thread.
+        virtual void watch(int folderFd, const std::string& path) = 0;
+        // With `complete`, every readable folder of every part went through
+        // watch() before it was listed: gives position(), to be stored with
+        // the measurement. None otherwise. Dropping it unfinished is
+        // finish(false).
+        virtual std::optional<FolderChangeLogPosition> finish(bool complete) = 0;
+    };
+
+    // Starts following the folder at `path` except for `parts` (absolute
+    // paths below it), which the caller walks and hands to watch(). The
+    // default takes position(path) at once.
+    virtual std::unique_ptr<Following> follow(const std::string& path,
+                                              const std::vector<std::string>& parts,
+                                              std::stop_token stop = {}) const;
 };
 
 } // namespace korvane

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,6 +122,70 @@ TEST_P(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks
     }
 }
 
+TEST_P(DirectoryWalkerTest, everyFolderIsHandedOverOnceOpenBeforeItIsListed)
+{
+    testing::TempDir dir;
+    std::set<std::string> expected{(dir / "tree").string()};
+    for (int i = 0; i < 12; ++i) {
+        for (const std::string relative :
+             {"tree/" + std::to_string(i) + "/x/y", "tree/" + std::to_string(i) + "/z"}) {
+            dir.writeFile(relative + "/file", "f");
+            for (auto path = dir / relative; path != dir / "tree"; path = path.parent_path()) {
+                expected.insert(path.string());
+            }
+        }
+    }
+    dir.makeFolder("outside");
+    std::filesystem::create_symlink(dir / "outside", dir / "tree/0/link");
+
+    struct Handed {
+        std::mutex mutex;
+        std::multiset<std::string> paths;
+        int wrongFolder = 0;
+        int listedBefore = 0;
+        std::set<std::string> listed; // folders whose entries were met
+    };
+    class Folders final : public WalkVisitor {
+    public:
+        explicit Folders(std::shared_ptr<Handed> handed)
+            : m_handed(std::move(handed))
+        {
+        }
+        void visit(const WalkEntry& entry) override
+        {
+            const std::string path = entry.path();
+            const std::lock_guard lock(m_handed->mutex);
+            m_handed->listed.insert(path.substr(0, path.rfind('/')));
+        }
+        bool wantsFolders() const override { return true; }
+        void listingFolder(int fd, const std::string& path) override
+        {
+            struct stat byFd {};
+            struct stat byPath {};
+            const bool same = ::fstat(fd, &byFd) == 0 && ::lstat(path.c_str(), &byPath) == 0 &&
+                              byFd.st_ino == byPath.st_ino && S_ISDIR(byFd.st_mode);
+            const std::lock_guard lock(m_handed->mutex);
+            m_handed->wrongFolder += same ? 0 : 1;
+            m_handed->listedBefore += m_handed->listed.contains(path) ? 1 : 0;
+            m_handed->paths.insert(path);
+        }
+        std::unique_ptr<WalkVisitor> split() override
+        {
+            return std::make_unique<Folders>(m_handed);
+        }
+
+    private:
+        std::shared_ptr<Handed> m_handed;
+    };
+
+    auto handed = std::make_shared<Handed>();
+    Folders folders(handed);
+    ASSERT_TRUE(DirectoryWalker(2048, GetParam()).walk(dir / "tree", folders).has_value());
+    EXPECT_EQ(handed->paths, std::multiset<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(handed->wrongFolder, 0);
+    EXPECT_EQ(handed->listedBefore, 0);
+}
+
 TEST_P(DirectoryWalkerTest, theStartMustBeAFolderThatIsNotALink)
 {
     testing::TempDir dir;
@@ -158,8 +224,8 @@ TEST_P(DirectoryWalkerTest, visitorsGatherTheSameEntriesInTheSameOrderAsOnOneThr
     for (int a = 0; a < 6; ++a) {
         for (int b = 0; b < a * 2; ++b) {
             for (int c = 0; c < (a + b) % 4; ++c) {
-                const std::string folder = "tree/a" + std::to_string(a) + "/b" +
-                                           std::to_string(b) + "/c" + std::to_string(c);
+                const std::string folder = "tree/a" + std::to_string(a) + "/b" + std::to_string(b) +
+                                           "/c" + std::to_string(c);
                 for (int f = 0; f < 3; ++f) {
                     dir.writeFile(folder + "/f" + std::to_string(f), "x");
                 }

@@ -280,5 +280,102 @@ TEST(InotifyFileEventsTest, noPositionForWhatCannotBeFollowed)
     EXPECT_EQ(events.changesSince(tree.root, *position), std::vector<FolderChange>{});
 }
 
+// Hands the folder at `path` and every folder below it to `following`, as
+// the caller's measuring walk does.
+void watchTree(FileEvents::Following& following, const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    following.watch(fd, path);
+    ::close(fd);
+    for (const auto& entry : fs::directory_iterator(path)) {
+        if (entry.is_directory() && !entry.is_symlink()) {
+            watchTree(following, entry.path().string());
+        }
+    }
+}
+
+TEST(InotifyFileEventsTest, aFollowedRootWatchesItsPartsOnlyThroughTheCallersWalk)
+{
+    // Followed with "a" as the caller's part: the journal itself walks only
+    // the rest, so a part the caller never handed in stays unwatched.
+    {
+        Tree tree;
+        InotifyFileEvents events;
+        auto following = events.follow(tree.root, {tree / "a"});
+        ASSERT_TRUE(following->position().has_value());
+        const auto position = following->finish(true);
+        ASSERT_EQ(position, following->position());
+        append(tree / "a/inner/new", "x");
+        append(tree / "b/new", "x");
+        EXPECT_EQ(events.changesSince(tree.root, *position),
+                  (std::vector<FolderChange>{{tree / "b", false}}));
+    }
+    // Handed in by the caller's walk, the part is followed like the rest,
+    // and a change made while the caller walks comes after the position.
+    {
+        Tree tree;
+        InotifyFileEvents events;
+        auto following = events.follow(tree.root, {tree / "a"});
+        watchTree(*following, tree / "a");
+        append(tree / "a/inner/during", "x");
+        const auto position = following->finish(true);
+        ASSERT_TRUE(position.has_value());
+        EXPECT_EQ(events.changesSince(tree.root, *position),
+                  (std::vector<FolderChange>{{tree / "a/inner", false}}));
+        append(tree / "a/f", "x");
+        append(tree / "a-b/new", "x");
+        EXPECT_EQ(events.changesSince(tree.root, *position),
+                  (std::vector<FolderChange>{
+                      {tree / "a", false}, {tree / "a-b", false}, {tree / "a/inner", false}}));
+        // Followed now: the next follow() takes a position without walking.
+        auto again = events.follow(tree.root, {tree / "a"});
+        const auto later = again->finish(true);
+        ASSERT_TRUE(later.has_value());
+        EXPECT_GT(later->eventID, position->eventID);
+        EXPECT_EQ(events.changesSince(tree.root, *later), std::vector<FolderChange>{});
+    }
+}
+
+TEST(InotifyFileEventsTest, anUnfinishedFollowingGivesNoAnswer)
+{
+    const std::function<void(FileEvents::Following&, const Tree&)> endings[] = {
+        [](FileEvents::Following& f, const Tree&) { EXPECT_EQ(f.finish(false), std::nullopt); },
+        [](FileEvents::Following& f, const Tree& t) {
+            fs::rename(t.root, t.root + "-moved"); // the root went away meanwhile
+            EXPECT_EQ(f.finish(true), std::nullopt);
+        },
+    };
+    for (const auto& end : endings) {
+        Tree tree;
+        InotifyFileEvents events;
+        auto following = events.follow(tree.root, {tree / "a"});
+        const auto position = following->position();
+        ASSERT_TRUE(position.has_value());
+        watchTree(*following, tree / "a");
+        end(*following, tree);
+        EXPECT_EQ(events.changesSince(tree.root, *position), std::nullopt);
+    }
+    // Dropped without finishing: no answer either, and a new follow walks anew.
+    Tree tree;
+    InotifyFileEvents events;
+    std::optional<FileEventPosition> position;
+    {
+        auto following = events.follow(tree.root, {tree / "a"});
+        position = following->position();
+    }
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(events.changesSince(tree.root, *position), std::nullopt);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(events.follow(tree.root, {}, stopped.get_token())->position(), std::nullopt);
+    auto whole = events.follow(tree.root, {});
+    const auto complete = whole->finish(true);
+    ASSERT_TRUE(complete.has_value());
+    append(tree / "a/inner/new", "x");
+    EXPECT_EQ(events.changesSince(tree.root, *complete),
+              (std::vector<FolderChange>{{tree / "a/inner", false}}));
+}
+
 } // namespace
 } // namespace korvane::platform

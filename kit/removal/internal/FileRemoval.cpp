@@ -28,7 +28,8 @@ std::string lastComponent(const std::string& path)
 }
 
 std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
-moveFileToTrash(const TrashOperating& trash, const std::string& path, const FileSnapshot& expected)
+moveFileToTrash(const TrashOperating& trash, const std::string& path,
+                const ItemExpectation& expected, bool isApplicationBundle)
 {
     const std::string name = lastComponent(path);
     const auto folderPath = platform::realPath(parentPath(path));
@@ -41,7 +42,7 @@ moveFileToTrash(const TrashOperating& trash, const std::string& path, const File
     }
     struct stat status {};
     if (::fstatat(folder->descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        FileSnapshot::of(status) != expected) {
+        !expected.isMetBy(FileSnapshot::of(status))) {
         return std::unexpected(ItemChanged{});
     }
     ValidatedTarget target;
@@ -50,26 +51,28 @@ moveFileToTrash(const TrashOperating& trash, const std::string& path, const File
     target.item = FileIdentity::of(status);
     auto moved = trash.trashItem(target);
     if (!moved) {
-        return std::unexpected(operationFailure(OperationError::of(moved.error()), path, false));
+        return std::unexpected(
+            operationFailure(OperationError::of(moved.error()), path, isApplicationBundle));
     }
     return *moved;
 }
 
 std::expected<void, std::variant<ItemChanged, OperationFailure>>
-deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged)
+deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
+                 bool isApplicationBundle)
 {
     const auto folderPath = platform::realPath(parentPath(trashPath));
     if (!folderPath) {
         return std::unexpected(ItemChanged{});
     }
     const std::string name = lastComponent(trashPath);
-    auto deleted = deleteItem(*folderPath, name, ItemExpectation{staged, true});
+    auto deleted = deleteItem(*folderPath, name, staged);
     if (!deleted) {
         if (std::holds_alternative<ItemDeletionError>(deleted.error())) {
             return std::unexpected(ItemChanged{});
         }
         return std::unexpected(operationFailure(
-            OperationError::posix(std::get<int>(deleted.error())), trashPath, false));
+            OperationError::posix(std::get<int>(deleted.error())), trashPath, isApplicationBundle));
     }
     removeTrashRecord(*folderPath, name);
     return {};
@@ -88,7 +91,7 @@ void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnaps
             item.failure = stagedChanged;
             return;
         }
-        auto deleted = deleteStagedItem(*item.trashPath, snapshot->second);
+        auto deleted = deleteStagedItem(*item.trashPath, ItemExpectation{snapshot->second, true});
         if (!deleted) {
             item.failure = std::holds_alternative<ItemChanged>(deleted.error())
                                ? stagedChanged

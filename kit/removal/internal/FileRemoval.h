@@ -8,6 +8,7 @@
 #include "cleanup/TrashOperating.h"
 #include "operations/JournalledRun.h"
 #include "records/OperationFailure.h"
+#include "removal/ItemDeletion.h"
 #include "tools/FileSnapshot.h"
 
 #include <expected>
@@ -21,17 +22,21 @@ namespace korvane::internal {
 // The item at the name is no longer the one checked (or is gone).
 struct ItemChanged {};
 
-// Moves the file at `path` to the Trash when it is still `expected`: its
-// folder (links resolved once) is opened without following links, the file
+// Moves the item at `path` to the Trash when it still meets `expected`: its
+// folder (links resolved once) is opened without following links, the item
 // examined there, and the Trash service moves it only with that folder and
-// identity. Its place in the Trash, none when the Trash reported none.
+// identity. Its place in the Trash, none when the Trash reported none. A
+// refusal is mapped for the item, as an application when
+// `isApplicationBundle`.
 std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
-moveFileToTrash(const TrashOperating& trash, const std::string& path, const FileSnapshot& expected);
+moveFileToTrash(const TrashOperating& trash, const std::string& path,
+                const ItemExpectation& expected, bool isApplicationBundle = false);
 
-// Deletes the staged item at `trashPath` when it still is `staged`, with its
-// Trash record.
+// Deletes the staged item at `trashPath` when it still meets `staged`, with
+// its Trash record.
 std::expected<void, std::variant<ItemChanged, OperationFailure>>
-deleteStagedItem(const std::string& trashPath, const FileSnapshot& staged);
+deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
+                 bool isApplicationBundle = false);
 
 // Deletes every staged item of the run's record for good, in order, once all
 // reached the Trash: an item without a Trash place takes `noTrashPlace`, one

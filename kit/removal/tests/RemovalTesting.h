@@ -20,6 +20,7 @@ public:
     {
     }
     std::set<std::string> refusing;
+    int refusalError = EIO; // the errno of a refusal
     bool reportNoPlace = false;
     // Called after each successful move with its number, from 1.
     std::function<void(int)> afterMove;
@@ -29,8 +30,8 @@ public:
     trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove = {}) const override
     {
         if (refusing.contains(target.url)) {
-            return std::unexpected(
-                TrashOperationError{TrashMoveError{TrashMoveError::Kind::systemError, EIO}});
+            return std::unexpected(TrashOperationError{
+                TrashMoveError{TrashMoveError::Kind::systemError, refusalError}});
         }
         auto moved = m_real->trashItem(target, beforeMove);
         if (moved && afterMove) {

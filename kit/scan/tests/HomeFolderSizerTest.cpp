@@ -1,7 +1,9 @@
 #include "scan/HomeFolderSizer.h"
 
 #include "ScanTesting.h"
+#include "platform/InotifyFileEvents.h"
 #include "support/CancellationError.h"
+#include "system/FileEventsChangeLog.h"
 #include "testing/ChildProcess.h"
 
 #include <filesystem>
@@ -257,6 +259,39 @@ TEST(HomeFolderSizerTest, unchangedFoldersKeepTheirSizesAndChangedOnesAreMeasure
                                                     second.bytes.at("Documents/Other") +
                                                     fixture.filesIn("Documents"));
     }
+}
+
+TEST(HomeFolderSizerTest, theLiveJournalFollowsTheFoldersTheMeasurementWalks)
+{
+    // The parts are followed through the measuring walk itself, not by a
+    // walk of their own: what changes in them afterwards is still measured
+    // again, and everything else is reused.
+    HomeFixture fixture;
+    buildHome(fixture);
+    fixture.writeHomeFile("Music/album/song", 3000);
+    const auto journal = std::make_shared<FileEventsChangeLog>(
+        std::make_shared<platform::InotifyFileEvents>(platform::InotifyFileEvents::Options{
+            .reading = platform::InotifyFileEvents::Reading::onDemand}));
+    auto sizer = fixture.sizer();
+    sizer.changeLog = journal;
+    const FolderSizes first = sizer.measure(std::nullopt, {}, allTiers);
+    ASSERT_TRUE(first.eventID.has_value());
+
+    fixture.writeHomeFile("Documents/Projects/src/new", 40'000);
+    fixture.writeHomeFile("Library/Containers/com.example.app/Data/more/file", 12'000);
+    fixture.writeHomeFile(".mozilla/profile-2", 500);
+    const FolderSizes second = sizer.measure(first, {}, allTiers);
+    ASSERT_TRUE(second.eventID.has_value());
+    EXPECT_GT(*second.eventID, *first.eventID);
+    EXPECT_EQ(second.journal, first.journal);
+
+    auto unfollowed = fixture.sizer();
+    unfollowed.changeLog = nullptr;
+    const FolderSizes fresh = unfollowed.measure(std::nullopt, {}, allTiers);
+    EXPECT_EQ(second.bytes, fresh.bytes);
+    EXPECT_NE(second.bytes.at("Documents/Projects"), first.bytes.at("Documents/Projects"));
+    EXPECT_NE(second.bytes.at("Library/Containers/com.example.app"),
+              first.bytes.at("Library/Containers/com.example.app"));
 }
 
 TEST(HomeFolderSizerTest, somePreviousRecordsAreNeverReused)

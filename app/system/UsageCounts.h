@@ -1,0 +1,100 @@
+#pragma once
+
+// Anonymous usage counts: that the application was opened the first time,
+// that it was used on a day, and that the first scan was made. Each is one
+// small request with the event's name and the application's version (and,
+// for the daily count, whether the user is a returning one); nothing of the
+// user, the machine or the files.
+//
+// Counts are sent only after the user allowed them ("KorvaneUsageCountsEnabled"
+// true); never while `allowed` is false (Demo Mode). A count not delivered
+// (anything but HTTP 204) is tried again at the next chance, because its
+// sent flag or day was not written. At most one request is in flight; a step
+// that finds one in flight gives up.
+//
+// Main thread only; the network wait happens in the sender.
+
+#include <QCoro/QCoroTask>
+#include <QTimeZone>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+
+namespace korvane::app {
+
+class Preferences;
+
+class UsageCounts {
+public:
+    enum class Event { firstOpen, firstScan, usedToday };
+
+    struct Message {
+        Event event = Event::firstOpen;
+        std::optional<bool> returning; // the daily count only
+
+        bool operator==(const Message&) const = default;
+    };
+
+    using Sender = std::function<QCoro::Task<bool>(Message)>;
+
+    static constexpr const char* enabledKey = "KorvaneUsageCountsEnabled";
+    static constexpr const char* noticeShownKey = "KorvaneUsageCountsNoticeShown";
+    static constexpr const char* installKey = "KorvaneUsageCountsInstall";
+    static constexpr const char* firstOpenSentKey = "KorvaneUsageCountsFirstOpenSent";
+    static constexpr const char* firstDayKey = "KorvaneUsageCountsFirstDay";
+    static constexpr const char* lastUsedDayKey = "KorvaneUsageCountsLastUsedDay";
+    static constexpr const char* firstScanPendingKey = "KorvaneUsageCountsFirstScanPending";
+    static constexpr const char* firstScanSentKey = "KorvaneUsageCountsFirstScanSent";
+
+    struct Environment {
+        std::shared_ptr<Preferences> preferences;
+        std::function<double()> now; // seconds since 1970
+        QTimeZone timeZone = QTimeZone::systemTimeZone();
+        std::function<bool()> allowed;
+        Sender send;
+    };
+
+    explicit UsageCounts(Environment environment);
+
+    // "first_open", "first_scan", "used_today".
+    static std::string eventName(Event event);
+
+    // Stamps how this installation started counting, once: "existing" when
+    // it existed before counting began, else "new".
+    void recordInstall(bool existing);
+    // The user allowed the counts.
+    bool isEnabled() const;
+    // The answer to the one-time notice (or the Settings switch).
+    void setEnabled(bool on);
+    bool shouldCount() const;
+
+    // The first-open and daily counts; on every activation.
+    QCoro::Task<> appOpened();
+    // After every finished scan: the first one is counted once.
+    QCoro::Task<> recordFirstScan();
+
+    // The request body: {"event", "version"} and "returning" when present.
+    static std::string body(const Message& message, const std::string& version);
+
+    // The configured endpoint (a build setting); none when counts go nowhere.
+    static std::optional<QUrl> configuredEndpoint();
+
+    // Posts `message` to `endpoint` (https; loopback addresses are let
+    // through for tests) without cookies or cache, 15 s at most; true only
+    // for HTTP 204.
+    static QCoro::Task<bool> post(Message message, QUrl endpoint, std::string version);
+
+private:
+    bool isExisting() const;
+    QCoro::Task<bool> sendOnce(Message message);
+    QCoro::Task<> sendFirstScanIfPending();
+
+    Environment m_environment;
+    bool m_sending = false;
+};
+
+} // namespace korvane::app

@@ -1,0 +1,168 @@
+#include "system/LivePermissionManager.h"
+
+#include "system/NotificationAuthorization.h"
+#include "system/Preferences.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class LivePermissionManagerTest : public ::testing::Test {
+protected:
+    korvane::testing::TempDir home;
+    std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
+
+    LivePermissionManager manager(std::string executable = "/usr/bin/Korvane")
+    {
+        return LivePermissionManager({
+            .downloadsFolder = (home / "Downloads").string(),
+            .autostartFile = (home / ".config/autostart/app.korvane.Korvane.desktop").string(),
+            .executable = std::move(executable),
+            .preferences = preferences,
+            .notifications = nullptr,
+        });
+    }
+};
+
+TEST_F(LivePermissionManagerTest, probeTable)
+{
+    ::chmod(home.path().c_str(), 0755);
+    struct Case {
+        const char* name;
+        bool requested;
+        int folder; // -1 missing, else its mode
+        bool appData;
+        PermissionStatus downloads;
+    };
+    const std::vector<Case> cases{
+        {"never requested, readable", false, 0755, false, PermissionStatus::notRequested},
+        {"never requested, missing", false, -1, true, PermissionStatus::notRequested},
+        {"requested, readable", true, 0755, true, PermissionStatus::granted},
+        {"requested, missing", true, -1, false, PermissionStatus::denied},
+        {"requested, unreadable", true, 0000, false, PermissionStatus::denied},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(home / "Downloads");
+        if (c.folder >= 0) {
+            fs::create_directory(home / "Downloads");
+            ::chmod((home / "Downloads").c_str(), mode_t(c.folder));
+        }
+        preferences->setValue(LivePermissionManager::downloadsRequestedKey,
+                              c.requested ? nlohmann::json(true) : nlohmann::json());
+        preferences->setValue(LivePermissionManager::appDataEnabledKey, c.appData);
+        const auto describe = [](const PermissionState& state) {
+            return std::string(rawValue(state.downloadsAccess)) + " " +
+                   std::string(rawValue(state.fullDiskAccess)) + " " +
+                   (state.appDataEnabled ? "1" : "0") + " " +
+                   std::string(rawValue(state.notifications)) + " " +
+                   std::string(rawValue(state.openAtLogin));
+        };
+        // Unix permissions bind only without root.
+        const auto seen = korvane::testing::runWithoutPrivileges(
+            [&]() -> std::string { return describe(QCoro::waitFor(manager().currentState())); });
+        const std::string expected = std::string(rawValue(c.downloads)) + " granted " +
+                                     (c.appData ? "1" : "0") + " notRequested notGranted";
+        EXPECT_EQ(seen, expected) << c.name;
+    }
+}
+
+TEST_F(LivePermissionManagerTest, requestingDownloadsIsRememberedAndFollowsTheFolder)
+{
+    fs::create_directory(home / "Downloads");
+    auto permissions = manager();
+    EXPECT_EQ(QCoro::waitFor(permissions.requestDownloadsAccess()), PermissionStatus::granted);
+    EXPECT_EQ(preferences->boolValue(LivePermissionManager::downloadsRequestedKey), true);
+    fs::remove(home / "Downloads");
+    EXPECT_EQ(QCoro::waitFor(permissions.currentState()).downloadsAccess, PermissionStatus::denied);
+    EXPECT_EQ(QCoro::waitFor(permissions.requestDownloadsAccess()), PermissionStatus::denied);
+}
+
+TEST_F(LivePermissionManagerTest, notificationsNeedAServer)
+{
+    auto permissions = manager();
+    // No server (no bus): asking is refused and nothing is stored.
+    EXPECT_EQ(QCoro::waitFor(permissions.requestNotificationAuthorization()),
+              PermissionStatus::denied);
+    EXPECT_EQ(preferences->value(NotificationAuthorization::consentKey), std::nullopt);
+    preferences->setValue(NotificationAuthorization::consentKey, true);
+    EXPECT_EQ(QCoro::waitFor(permissions.currentState()).notifications, PermissionStatus::denied);
+}
+
+TEST_F(LivePermissionManagerTest, autostartEntryIsWrittenAndRemoved)
+{
+    const fs::path entry = home / ".config/autostart/app.korvane.Korvane.desktop";
+    auto permissions = manager("/opt/My Apps/Korvane \"1\" $HOME 100%");
+    ASSERT_TRUE(permissions.setOpensAtLogin(true));
+    EXPECT_EQ(QCoro::waitFor(permissions.currentState()).openAtLogin, PermissionStatus::granted);
+    const std::string text = contents(entry);
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
+    // Quoted, with the reserved characters escaped (the file doubles the
+    // backslashes) and the per cent sign doubled.
+    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/Korvane \\\\\"1\\\\\" \\\\$HOME 100%%\" "
+                        "-KorvaneLaunchedAsLoginItem YES\n"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(entry.string() + ".new"));
+
+    // Writing again replaces the entry.
+    ASSERT_TRUE(manager("/usr/bin/Korvane").setOpensAtLogin(true));
+    EXPECT_NE(contents(entry).find("\nExec=\"/usr/bin/Korvane\" -KorvaneLaunchedAsLoginItem YES\n"),
+              std::string::npos);
+
+    ASSERT_TRUE(permissions.setOpensAtLogin(false));
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(QCoro::waitFor(permissions.currentState()).openAtLogin, PermissionStatus::notGranted);
+    // Removing what is not there succeeds.
+    EXPECT_TRUE(permissions.setOpensAtLogin(false));
+
+    // An entry the desktop's settings switched off does not count.
+    fs::create_directories(entry.parent_path());
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nHidden=true\n";
+    EXPECT_EQ(QCoro::waitFor(permissions.currentState()).openAtLogin, PermissionStatus::notGranted);
+}
+
+TEST_F(LivePermissionManagerTest, autostartFailuresAreReported)
+{
+    // A file where the autostart folder should be.
+    home.writeFile(".config/autostart", "not a folder");
+    const auto written = manager().setOpensAtLogin(true);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().systemError, 0);
+    EXPECT_EQ(written.error().description().find(home.path().string()), std::string::npos);
+    EXPECT_FALSE(manager("/usr/bin/Korvane\nX-Evil=1").setOpensAtLogin(true));
+}
+
+TEST(LivePermissionManagerLiveTest, thisMachinesFoldersGiveAState)
+{
+    auto preferences = std::make_shared<MemoryPreferences>();
+    const auto environment = LivePermissionManager::current(preferences, nullptr);
+    EXPECT_FALSE(environment.downloadsFolder.empty());
+    EXPECT_TRUE(environment.autostartFile.ends_with("/autostart/app.korvane.Korvane.desktop"));
+    // Reading never writes anything.
+    LivePermissionManager manager(environment);
+    const auto state = QCoro::waitFor(manager.currentState());
+    EXPECT_EQ(state.fullDiskAccess, PermissionStatus::granted);
+    EXPECT_EQ(state.downloadsAccess, PermissionStatus::notRequested);
+    EXPECT_EQ(preferences->value(LivePermissionManager::downloadsRequestedKey), std::nullopt);
+}
+
+} // namespace
+} // namespace korvane::app

@@ -1,0 +1,331 @@
+// The helper client against the real KorvaneHelper on a private socket, and
+// against servers that are not the installed helper or die mid-call. The
+// helper serves only ordinary users, so the calls run in children that gave
+// up root.
+
+#include "system/PrivilegedHelperClient.h"
+
+#include "helper-core/HelperFrame.h"
+#include "system/BackgroundTask.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+constexpr std::uint32_t nobody = korvane::testing::unprivilegedUserID;
+
+class FakeHelperDaemon final : public HelperDaemon {
+public:
+    HelperDaemonStatus current = HelperDaemonStatus::enabled;
+    std::vector<std::string> calls;
+
+    HelperDaemonStatus status() override { return current; }
+    std::expected<void, HelperDaemonError> registerDaemon() override
+    {
+        calls.push_back("register");
+        current = HelperDaemonStatus::enabled;
+        return {};
+    }
+    std::expected<void, HelperDaemonError> unregisterDaemon() override
+    {
+        calls.push_back("unregister");
+        current = HelperDaemonStatus::notRegistered;
+        return {};
+    }
+};
+
+std::string selfExecutable()
+{
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+// A child process, killed and reaped when this goes away.
+class Child {
+public:
+    explicit Child(pid_t pid)
+        : m_pid(pid)
+    {
+    }
+    ~Child()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+private:
+    pid_t m_pid;
+};
+
+std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std::uint32_t> runAs)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (runAs && (::setgroups(0, nullptr) != 0 || ::setresgid(*runAs, *runAs, *runAs) != 0 ||
+                      ::setresuid(*runAs, *runAs, *runAs) != 0)) {
+            ::_exit(120);
+        }
+        const std::string self = selfExecutable();
+        ::execl(KORVANE_TEST_HELPER, KORVANE_TEST_HELPER, "--socket", socket.c_str(),
+                "--client-executable", self.c_str(), "--admin-group", "nogroup", nullptr);
+        ::_exit(127);
+    }
+    return std::make_unique<Child>(pid);
+}
+
+bool waitForSocket(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::string describe(const PrivilegedHelperClientError& error)
+{
+    if (const auto* connection = std::get_if<HelperConnectionError>(&error.reason)) {
+        switch (connection->kind) {
+        case HelperConnectionError::Kind::unreachable:
+            return "unreachable";
+        case HelperConnectionError::Kind::untrustedPeer:
+            return "untrustedPeer";
+        case HelperConnectionError::Kind::noReply:
+            return "noReply";
+        case HelperConnectionError::Kind::timedOut:
+            return "timedOut";
+        case HelperConnectionError::Kind::malformedReply:
+            return "malformedReply";
+        }
+    }
+    if (const auto* helper = std::get_if<PrivilegedHelperError>(&error.reason)) {
+        return std::string(caseName(helper->code));
+    }
+    return "other: " + error.description();
+}
+
+class PrivilegedHelperClientTest : public ::testing::Test {
+protected:
+    korvane::testing::TempDir temp;
+    std::string socket = (temp / "helper.socket").string();
+    std::shared_ptr<FakeHelperDaemon> daemon = std::make_shared<FakeHelperDaemon>();
+
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "the helper runs as root and serves only ordinary users: run as root";
+        }
+        if (!isTrustedExecutable(KORVANE_TEST_HELPER) || !isTrustedExecutable(selfExecutable())) {
+            GTEST_SKIP() << "the build folder is not root's alone, so the client cannot trust a "
+                            "helper built there";
+        }
+        ::chmod(temp.path().c_str(), 0755);
+    }
+
+    PrivilegedHelperClient client(std::string expectedVersion = KORVANE_BUILD_VERSION,
+                                  std::string helperExecutable = KORVANE_TEST_HELPER)
+    {
+        return PrivilegedHelperClient({"app.korvane.Korvane", std::move(expectedVersion), socket,
+                                       std::move(helperExecutable)},
+                                      daemon);
+    }
+};
+
+TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
+{
+    const auto helper = startHelper(socket, std::nullopt);
+    ASSERT_TRUE(waitForSocket(socket));
+    const auto outcome = korvane::testing::runWithoutPrivileges([&]() -> std::string {
+        auto current = client();
+        std::string result;
+        const auto availability = current.availability();
+        result += availability.kind == PrivilegedHelperAvailability::Kind::enabled
+                      ? "enabled " + availability.version
+                      : "not enabled";
+        const auto outdated = client("0.0.0-older").availability();
+        result += outdated.kind == PrivilegedHelperAvailability::Kind::outdated
+                      ? " outdated " + outdated.version + "/" + outdated.expectedVersion
+                      : " not outdated";
+        // The helper's own refusals come back as its errors: this machine has
+        // no /Applications (the moves themselves are the helper's tests).
+        const auto validated = current.validate(ApprovedApplicationRoot::applications,
+                                                "Missing.app", "com.example.missing");
+        result += validated ? " validated" : " " + describe(validated.error());
+        const auto moved = current.moveToTrash(ApprovedApplicationRoot::applications, "Missing.app",
+                                               "com.example.missing");
+        result += moved ? " moved" : " " + describe(moved.error());
+        // The uninstaller sees the helper's error in the helper's domain.
+        const auto forUninstall = current.moveApplicationToTrash(
+            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing");
+        result += forUninstall ? " moved"
+                               : " " + forUninstall.error().domain + " " +
+                                     std::to_string(forUninstall.error().code);
+        return result;
+    });
+    EXPECT_EQ(outcome, "enabled " KORVANE_BUILD_VERSION " outdated " KORVANE_BUILD_VERSION
+                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14");
+}
+
+TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledHelper)
+{
+    fs::create_directory(temp / "open");
+    ::chmod((temp / "open").c_str(), 0777);
+    socket = (temp / "open/helper.socket").string();
+    {
+        const auto notRoot = startHelper(socket, nobody);
+        ASSERT_TRUE(waitForSocket(socket));
+        const auto version = client().helperVersion();
+        ASSERT_FALSE(version);
+        EXPECT_EQ(describe(version.error()), "untrustedPeer");
+    }
+    fs::remove(socket);
+    const auto root = startHelper(socket, std::nullopt);
+    ASSERT_TRUE(waitForSocket(socket));
+    // A client that expects another executable refuses the real helper too.
+    const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
+    ASSERT_FALSE(other);
+    EXPECT_EQ(describe(other.error()), "untrustedPeer");
+}
+
+TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
+{
+    // A server that is this very program, as root: it takes the request and
+    // dies without replying.
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.data(), socket.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        (void)readFrame(connection, 10s);
+        ::_exit(0); // dies with the request unanswered
+    }
+    ::close(listener);
+    Child server(pid);
+
+    auto dying = std::make_shared<PrivilegedHelperClient>(
+        PrivilegedHelperClient::Configuration{"app.korvane.Korvane", KORVANE_BUILD_VERSION, socket,
+                                              selfExecutable()},
+        daemon);
+    auto move = [dying] {
+        return dying->moveToTrash(ApprovedApplicationRoot::applications, "Foo.app",
+                                  "com.example.foo");
+    };
+    std::atomic<int> outcomes = 0;
+    auto future = runInBackground(std::move(move));
+    future.then(
+        [&](const std::expected<std::string, PrivilegedHelperClientError>&) { ++outcomes; });
+    QElapsedTimer waited;
+    waited.start();
+    while (!future.isFinished() && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(future.isFinished());
+    const auto result = future.result();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(describe(result.error()), "noReply");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(outcomes.load(), 1);
+}
+
+TEST(PrivilegedHelperClientStatusTest, availabilityFollowsTheServiceAndTheInstalledExecutable)
+{
+    auto daemon = std::make_shared<FakeHelperDaemon>();
+    korvane::testing::TempDir temp;
+    // No helper installed: unsupported before anything is asked.
+    PrivilegedHelperClient missing(
+        {"app.korvane.Korvane", "1", (temp / "s").string(), (temp / "KorvaneHelper").string()},
+        daemon);
+    const auto unsupported = missing.availability();
+    EXPECT_EQ(unsupported.kind, PrivilegedHelperAvailability::Kind::unsupported);
+    EXPECT_EQ(unsupported.message,
+              "This copy of Korvane doesn't contain its administrator helper.");
+    const auto registered = missing.registerHelper();
+    ASSERT_FALSE(registered);
+    EXPECT_TRUE(std::holds_alternative<HelperUnsupported>(registered.error().reason));
+    EXPECT_TRUE(daemon->calls.empty());
+
+    // An executable anyone could have replaced is not trusted either.
+    const auto writable = temp.writeFile("KorvaneHelper", "#!/bin/sh\n");
+    ::chmod(writable.c_str(), 0777);
+    EXPECT_EQ(missing.availability().kind, PrivilegedHelperAvailability::Kind::unsupported);
+    EXPECT_NE(missing.availability().message, unsupported.message);
+
+    if (!isTrustedExecutable(KORVANE_TEST_HELPER)) {
+        GTEST_SKIP() << "the build folder is not root's alone";
+    }
+    PrivilegedHelperClient installed(
+        {"app.korvane.Korvane", "1", (temp / "none.socket").string(), KORVANE_TEST_HELPER}, daemon);
+    using Kind = PrivilegedHelperAvailability::Kind;
+    const std::vector<std::pair<HelperDaemonStatus, Kind>> table{
+        {HelperDaemonStatus::notRegistered, Kind::notRegistered},
+        {HelperDaemonStatus::requiresApproval, Kind::requiresApproval},
+        {HelperDaemonStatus::notFound, Kind::notRegistered},
+        {HelperDaemonStatus::unknown, Kind::unavailable},
+        // Enabled, but nothing listens: the version call fails.
+        {HelperDaemonStatus::enabled, Kind::unavailable},
+    };
+    for (const auto& [status, kind] : table) {
+        daemon->current = status;
+        EXPECT_EQ(installed.availability().kind, kind) << int(status);
+    }
+    daemon->current = HelperDaemonStatus::enabled;
+    EXPECT_TRUE(installed.availability().message.starts_with(
+        "Korvane couldn't reach its administrator helper: "));
+    ASSERT_TRUE(installed.unregisterHelper());
+    ASSERT_TRUE(installed.registerHelper());
+    EXPECT_EQ(daemon->calls, (std::vector<std::string>{"unregister", "register"}));
+}
+
+TEST(PrivilegedHelperClientLiveTest, theInstalledHelperOfThisMachine)
+{
+    auto daemon = std::make_shared<FakeHelperDaemon>();
+    daemon->current = HelperDaemonStatus::notRegistered;
+    const auto configuration = PrivilegedHelperClient::installed();
+    EXPECT_EQ(configuration.socketPath, "/run/korvane/app.korvane.Korvane.helper.socket");
+    PrivilegedHelperClient client(configuration, daemon);
+    const auto availability = client.availability();
+    if (!fs::exists(configuration.helperExecutable)) {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::unsupported);
+        EXPECT_EQ(availability.message,
+                  "This copy of Korvane doesn't contain its administrator helper.");
+    } else if (isTrustedExecutable(configuration.helperExecutable)) {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::notRegistered);
+    } else {
+        EXPECT_EQ(availability.kind, PrivilegedHelperAvailability::Kind::unsupported);
+    }
+}
+
+} // namespace
+} // namespace korvane::app

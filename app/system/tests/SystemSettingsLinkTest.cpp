@@ -1,0 +1,71 @@
+#include "system/SystemSettingsLink.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace korvane::app {
+namespace {
+
+TEST(SystemSettingsLinkTest, onlyTheFixedAddressesAreLinks)
+{
+    std::set<std::string_view> addresses;
+    for (const auto link : allSystemSettingsLinks) {
+        EXPECT_EQ(systemSettingsLink(address(link)), link);
+        EXPECT_FALSE(paneTitle(link).empty());
+        addresses.insert(address(link));
+    }
+    EXPECT_EQ(addresses.size(), 8u);
+    EXPECT_EQ(systemSettingsLink("x-apple.systempreferences:com.apple.settings.Storage"),
+              SystemSettingsLink::storage);
+    for (const char* other : {"", "x-apple.systempreferences:com.apple.settings.storage",
+                              "x-apple.systempreferences:com.apple.settings.Storage;rm -rf ~",
+                              "https://example.com/"}) {
+        EXPECT_EQ(systemSettingsLink(other), std::nullopt) << other;
+    }
+}
+
+TEST(SystemSettingsLinkTest, opensTheFirstInstalledCommandAndFallsBackToTheSettingsApp)
+{
+    std::vector<SettingsCommand> started;
+    const auto record = [&](const SettingsCommand& command) {
+        started.push_back(command);
+        return true;
+    };
+    const auto only = [](std::set<std::string> programs) {
+        return [programs](const std::string& program) { return programs.contains(program); };
+    };
+
+    openSystemSettingsApp(address(SystemSettingsLink::notifications), record,
+                          only({"/usr/bin/gnome-control-center", "/usr/bin/systemsettings"}));
+    openSystemSettingsApp(address(SystemSettingsLink::notifications), record,
+                          only({"/usr/bin/systemsettings"}));
+    // An unknown address, or a link without a place of its own: the settings app.
+    openSystemSettingsApp("x-apple.systempreferences:nothing", record,
+                          only({"/usr/bin/gnome-control-center"}));
+    openSystemSettingsApp(address(SystemSettingsLink::appleIntelligence), record,
+                          only({"/usr/bin/gnome-control-center"}));
+    // Nothing installed: nothing started.
+    openSystemSettingsApp(address(SystemSettingsLink::storage), record, only({}));
+
+    const std::vector<SettingsCommand> expected{
+        {"/usr/bin/gnome-control-center", {"notifications"}},
+        {"/usr/bin/systemsettings", {"kcm_notifications"}},
+        {"/usr/bin/gnome-control-center", {}},
+        {"/usr/bin/gnome-control-center", {}},
+    };
+    EXPECT_EQ(started, expected);
+
+    // A launcher that fails moves on to the next command.
+    started.clear();
+    openSystemSettingsApp(
+        address(SystemSettingsLink::storage),
+        [&](const SettingsCommand& command) {
+            started.push_back(command);
+            return command.program == "/usr/bin/baobab";
+        },
+        only({"/usr/bin/gnome-control-center", "/usr/bin/baobab"}));
+    EXPECT_EQ(started.size(), 2u);
+}
+
+} // namespace
+} // namespace korvane::app

@@ -1,0 +1,63 @@
+#include "system/UpdateController.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+TEST(UpdateControllerTest, onlyHttpsAddressesWithAHost)
+{
+    const std::vector<std::pair<std::optional<std::string>, bool>> cases{
+        {"https://korvane.example/releases", true},
+        {"http://korvane.example/releases", false},
+        {"HTTPS://korvane.example/releases", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"ftp://korvane.example/", false},
+        {"javascript:alert(1)", false},
+        {"not an address", false},
+        {"", false},
+        {std::nullopt, false},
+    };
+    for (const auto& [text, kept] : cases) {
+        EXPECT_EQ(UpdateConfiguration::httpsURL(text).has_value(), kept) << text.value_or("none");
+    }
+}
+
+TEST(UpdateControllerTest, modeFromTheConfiguration)
+{
+    const auto releases =
+        UpdateConfiguration::make(std::nullopt, std::nullopt, "https://korvane.example/releases");
+    UpdateController page(releases);
+    EXPECT_EQ(page.mode(), UpdateController::Mode::releasePage);
+    EXPECT_TRUE(page.canCheckForUpdates());
+
+    UpdateController none(UpdateConfiguration::make("https://feed.example/appcast.xml", "  \t ",
+                                                    "http://korvane.example/releases"));
+    EXPECT_EQ(none.mode(), UpdateController::Mode::unavailable);
+    EXPECT_FALSE(none.canCheckForUpdates());
+    EXPECT_FALSE(none.checkForUpdates());
+
+    // A feed and a key still give no updater: this build runs no downloaded code.
+    const auto framework =
+        UpdateConfiguration::make("https://feed.example/appcast.xml", " key ", std::nullopt);
+    EXPECT_TRUE(framework.usesUpdateFramework());
+    EXPECT_EQ(framework.publicKey, "key");
+    EXPECT_EQ(UpdateController(framework).mode(), UpdateController::Mode::unavailable);
+}
+
+TEST(UpdateControllerTest, eachVersionIsAnnouncedOnce)
+{
+    UpdateReminderState state;
+    using D = UpdateReminderState::Decision;
+    EXPECT_EQ(state.noteAvailable("1.5", true), D::showNow);
+    EXPECT_EQ(state.availableVersion, std::nullopt);
+    EXPECT_EQ(state.noteAvailable("1.5", false), D::notify);
+    EXPECT_EQ(state.availableVersion, "1.5");
+    state.clear();
+    EXPECT_EQ(state.noteAvailable("1.5", false), D::nothing);
+    EXPECT_EQ(state.noteAvailable("1.6", false), D::notify);
+}
+
+} // namespace
+} // namespace korvane::app

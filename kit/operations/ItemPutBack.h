@@ -1,0 +1,39 @@
+#pragma once
+
+// Moving one item of an operation from the Trash back to where it was: the
+// step that put back and an uninstall's rollback share. Both folders are
+// walked without following links, the identity read at the Trash place is
+// the one the mover then requires (and must be the movedIdentity the record
+// kept, when it kept one), and the rename never replaces anything
+// (SystemTrash). Each caller turns the outcome into its own failure.
+
+#include "cleanup/TrashOperating.h"
+#include "operations/OperationError.h"
+#include "records/OperationItem.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+struct ItemPutBack {
+    enum class Outcome {
+        putBack,
+        noTrashPlace,  // the record has no trashPath
+        goneFromTrash, // nothing, or another item, at the trashPath
+        placeTaken,    // something is at the original place; nothing was replaced
+        refused,       // the folders or the move refused: `error`
+    };
+
+    Outcome outcome = Outcome::refused;
+    std::optional<OperationError> error;
+};
+
+ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item);
+
+// The folder holding `path` (trailing "/" dropped), or the path itself when
+// it names no folder.
+std::string parentFolderOf(std::string_view path);
+
+} // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the uninstaller needs of the privileged helper: whether it can be
+// used, and the check and move of an application that the user alone may
+// not move. Implementations check the bundle again on their side and fail
+// rather than touch another item. The calls may block for minutes (the
+// application's client waits up to 300 s for a move): the uninstall runs off
+// the main thread.
+
+#include "helper-core/ApprovedApplicationRoot.h"
+#include "operations/OperationError.h"
+#include "operations/PrivilegedHelperAvailability.h"
+
+#include <expected>
+#include <string>
+
+namespace korvane {
+
+class PrivilegedApplicationMoving {
+public:
+    virtual ~PrivilegedApplicationMoving() = default;
+
+    // Never fails: a helper that cannot be asked is unavailable.
+    virtual PrivilegedHelperAvailability availability() = 0;
+    // `bundleName` is the bundle's file name in `root`, with ".app".
+    virtual std::expected<void, OperationError>
+    validateApplication(ApprovedApplicationRoot root, const std::string& bundleName,
+                        const std::string& bundleIdentifier) = 0;
+    // The bundle's new path in the caller's Trash.
+    virtual std::expected<std::string, OperationError>
+    moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
+                           const std::string& bundleIdentifier) = 0;
+};
+
+} // namespace korvane
