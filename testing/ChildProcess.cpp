@@ -1,10 +1,14 @@
 #include "testing/ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::testing {
@@ -89,6 +93,48 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
         }
         return body();
     });
+}
+
+std::optional<std::string> runAsUser(std::uint32_t uid, std::uint32_t gid,
+                                     const std::function<std::string()>& body)
+{
+    return forked([&]() -> std::optional<std::string> {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            return "could not switch user";
+        }
+        return body();
+    });
+}
+
+std::optional<SpareAccount> spareAccount()
+{
+    for (const char* name : {"backup", "man", "mail"}) {
+        const passwd* account = ::getpwnam(name);
+        struct stat status {};
+        if (account == nullptr || account->pw_uid == 0 || account->pw_dir == nullptr ||
+            ::lstat(account->pw_dir, &status) != 0 || !S_ISDIR(status.st_mode)) {
+            continue;
+        }
+        const group* found = ::getgrgid(account->pw_gid);
+        if (found == nullptr) {
+            continue;
+        }
+        return SpareAccount{account->pw_uid, account->pw_gid, account->pw_dir, found->gr_name};
+    }
+    return std::nullopt;
+}
+
+bool waitForSocket(const std::string& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& prepare,

@@ -8,6 +8,7 @@
 // to check in the parent); the child leaves with _exit, so nothing of the
 // test process's exit handling runs twice.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,28 @@ inline constexpr unsigned unprivilegedUserID = 65534;
 // files the body reads must be reachable by that user. None when switching
 // fails or the child dies.
 std::optional<std::string> runWithoutPrivileges(const std::function<std::string()>& body);
+
+// Runs `body` in a child that has switched to the user `uid` and group `gid`
+// (root only). The body's text, "could not switch user" when switching
+// fails, none when the child dies.
+std::optional<std::string> runAsUser(std::uint32_t uid, std::uint32_t gid,
+                                     const std::function<std::string()>& body);
+
+// An ordinary account of the system whose home folder exists ("backup",
+// "man" or "mail"), to stand in for a person: tests cover its home with a
+// fresh file system in a private mount namespace, so nothing of the real
+// folder is seen or touched.
+struct SpareAccount {
+    std::uint32_t uid = 0;
+    std::uint32_t gid = 0;
+    std::string home;
+    std::string group; // the name of its group
+};
+std::optional<SpareAccount> spareAccount();
+
+// Waits up to 5 s for a process just started to make its listening socket at
+// `path`; whether it did.
+bool waitForSocket(const std::string& path);
 
 // Runs `body` in a child with a private mount namespace, in which
 // `prepare` (also run in the child) may mount file systems. None when the

@@ -125,31 +125,6 @@ private:
     std::optional<int> m_status;
 };
 
-bool waitForSocket(const std::string& path)
-{
-    for (int i = 0; i < 500; ++i) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
-// Runs `body` in a child that has become `uid` (with group `gid`).
-std::optional<std::string> asUser(std::uint32_t uid, std::uint32_t gid,
-                                  const std::function<std::string()>& body)
-{
-    return testing::runInChildProcess([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
-            return "could not switch user";
-        }
-        return body();
-    });
-}
-
 std::string describe(const HelperCallError& error)
 {
     if (const auto* helper = std::get_if<PrivilegedHelperError>(&error)) {
@@ -197,21 +172,22 @@ protected:
                                            selfExecutable()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         auto process = std::make_unique<HelperProcess>(helperProgram, arguments, runAs);
-        EXPECT_TRUE(waitForSocket(socket));
+        EXPECT_TRUE(testing::waitForSocket(socket));
         return process;
     }
 
     std::string versionAs(std::uint32_t uid, std::uint32_t gid)
     {
-        return asUser(uid, gid,
-                      [&]() -> std::string {
-                          auto connection = HelperConnection::connect(socket, *helper);
-                          if (!connection) {
-                              return describe(connection.error());
-                          }
-                          const auto version = connection->helperVersion();
-                          return version ? "version " + *version : describe(version.error());
-                      })
+        return testing::runAsUser(uid, gid,
+                                  [&]() -> std::string {
+                                      auto connection = HelperConnection::connect(socket, *helper);
+                                      if (!connection) {
+                                          return describe(connection.error());
+                                      }
+                                      const auto version = connection->helperVersion();
+                                      return version ? "version " + *version
+                                                     : describe(version.error());
+                                  })
             .value_or("child failed");
     }
 };
@@ -229,7 +205,7 @@ TEST_F(HelperProgramTest, endsItselfOnlyOnceIdleForTheTimeout)
 {
     auto process = start({"--idle-timeout", "1"});
     // A connection held open keeps it alive well past the timeout.
-    const auto held = asUser(nobody, nobody, [&]() -> std::string {
+    const auto held = testing::runAsUser(nobody, nobody, [&]() -> std::string {
         auto connection = HelperConnection::connect(socket, *helper);
         if (!connection || !connection->helperVersion()) {
             return "not served";
@@ -266,7 +242,7 @@ TEST_F(HelperProgramTest, refusesRootCallersUnknownAccountsAndOtherPrograms)
 TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
 {
     const auto process = start({"--admin-group", "root"});
-    const auto outcome = asUser(nobody, nobody, [&]() -> std::string {
+    const auto outcome = testing::runAsUser(nobody, nobody, [&]() -> std::string {
         auto connection = HelperConnection::connect(socket, *helper);
         if (!connection) {
             return describe(connection.error());
@@ -295,7 +271,7 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
 {
     const auto process = start();
     const auto exchange = [&] {
-        return asUser(nobody, nobody, [&]() -> std::string {
+        return testing::runAsUser(nobody, nobody, [&]() -> std::string {
             auto good = HelperConnection::connect(socket, *helper);
             auto garbage = HelperConnection::connect(socket, *helper);
             auto oversized = HelperConnection::connect(socket, *helper);
@@ -350,10 +326,10 @@ TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunn
         EXPECT_EQ(describe(HelperConnection::connect(socket, *other).error()), "untrustedPeer");
         // An ordinary user cannot read a root process's executable; the check
         // holds all the same.
-        EXPECT_EQ(
-            asUser(nobody, nobody,
-                   [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
-            "untrustedPeer");
+        EXPECT_EQ(testing::runAsUser(
+                      nobody, nobody,
+                      [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
+                  "untrustedPeer");
     }
     // A helper that is not root, on a socket it may make.
     fs::create_directory(temp / "open");
@@ -364,32 +340,16 @@ TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunn
     EXPECT_EQ(describe(HelperConnection::connect(socket, *helper).error()), "untrustedPeer");
 }
 
-// An account of the system whose home folder exists, to stand in for an
-// administrator: in a private mount namespace its home is covered by a fresh
-// file system, so nothing of the real folder is seen or touched.
-std::optional<passwd> spareAccount()
-{
-    for (const char* name : {"backup", "man", "mail"}) {
-        const passwd* account = ::getpwnam(name);
-        struct stat status {};
-        if (account && account->pw_uid != 0 && account->pw_dir &&
-            ::lstat(account->pw_dir, &status) == 0 && S_ISDIR(status.st_mode)) {
-            return *account;
-        }
-    }
-    return std::nullopt;
-}
-
 TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
 {
-    const auto account = spareAccount();
+    const auto account = testing::spareAccount();
     if (!account) {
         GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
     }
-    const std::string home = account->pw_dir;
-    const std::uint32_t uid = account->pw_uid;
-    const std::uint32_t gid = account->pw_gid;
-    const std::string group = ::getgrgid(gid)->gr_name;
+    const std::string home = account->home;
+    const std::uint32_t uid = account->uid;
+    const std::uint32_t gid = account->gid;
+    const std::string group = account->group;
     const auto makeBundle = [&](const std::string& name) {
         const std::string contents = home + "/Applications/" + name + "/Contents";
         fs::create_directories(contents);
@@ -421,18 +381,19 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
         [&]() -> std::string {
             HelperProcess process(helperProgram, {"--socket", socket, "--client-executable",
                                                   selfExecutable(), "--admin-group", group});
-            if (!waitForSocket(socket)) {
+            if (!testing::waitForSocket(socket)) {
                 return "no socket";
             }
             // Two moves and a validation on three connections at once.
             const auto call = [&](std::function<std::string(HelperConnection&)> body) {
                 return [&, body] {
-                    return asUser(uid, gid,
-                                  [&]() -> std::string {
-                                      auto connection = HelperConnection::connect(socket, *helper);
-                                      return connection ? body(*connection)
-                                                        : describe(connection.error());
-                                  })
+                    return testing::runAsUser(uid, gid,
+                                              [&]() -> std::string {
+                                                  auto connection =
+                                                      HelperConnection::connect(socket, *helper);
+                                                  return connection ? body(*connection)
+                                                                    : describe(connection.error());
+                                              })
                         .value_or("child failed");
                 };
             };

@@ -5,9 +5,14 @@
 
 #include "system/PrivilegedHelperClient.h"
 
+#include "cleanup/SystemTrash.h"
 #include "helper-core/HelperFrame.h"
+#include "helper-core/TrashMover.h"
+#include "platform/XdgTrash.h"
+#include "removal/AppUninstallRun.h"
 #include "system/BackgroundTask.h"
 #include "testing/ChildProcess.h"
+#include "testing/FakeClock.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -16,8 +21,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -78,7 +85,8 @@ private:
     pid_t m_pid;
 };
 
-std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std::uint32_t> runAs)
+std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std::uint32_t> runAs,
+                                   const std::string& adminGroup = "nogroup")
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -88,22 +96,10 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
         }
         const std::string self = selfExecutable();
         ::execl(KORVANE_TEST_HELPER, KORVANE_TEST_HELPER, "--socket", socket.c_str(),
-                "--client-executable", self.c_str(), "--admin-group", "nogroup", nullptr);
+                "--client-executable", self.c_str(), "--admin-group", adminGroup.c_str(), nullptr);
         ::_exit(127);
     }
     return std::make_unique<Child>(pid);
-}
-
-bool waitForSocket(const std::string& path)
-{
-    for (int i = 0; i < 500; ++i) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 
 std::string describe(const PrivilegedHelperClientError& error)
@@ -158,7 +154,7 @@ protected:
 TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
 {
     const auto helper = startHelper(socket, std::nullopt);
-    ASSERT_TRUE(waitForSocket(socket));
+    ASSERT_TRUE(korvane::testing::waitForSocket(socket));
     const auto outcome = korvane::testing::runWithoutPrivileges([&]() -> std::string {
         auto current = client();
         std::string result;
@@ -197,18 +193,105 @@ TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledH
     socket = (temp / "open/helper.socket").string();
     {
         const auto notRoot = startHelper(socket, nobody);
-        ASSERT_TRUE(waitForSocket(socket));
+        ASSERT_TRUE(korvane::testing::waitForSocket(socket));
         const auto version = client().helperVersion();
         ASSERT_FALSE(version);
         EXPECT_EQ(describe(version.error()), "untrustedPeer");
     }
     fs::remove(socket);
     const auto root = startHelper(socket, std::nullopt);
-    ASSERT_TRUE(waitForSocket(socket));
+    ASSERT_TRUE(korvane::testing::waitForSocket(socket));
     // A client that expects another executable refuses the real helper too.
     const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
     ASSERT_FALSE(other);
     EXPECT_EQ(describe(other.error()), "untrustedPeer");
+}
+
+// Keeps the last record it was given.
+class MemoryJournal final : public OperationJournal {
+public:
+    std::expected<void, DatabaseError> saveOperation(const OperationRecord& record) override
+    {
+        last = record;
+        return {};
+    }
+    std::optional<OperationRecord> last;
+};
+
+TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelperToTheUsersTrash)
+{
+    // An administrator's ~/Applications holds a bundle that belongs to root:
+    // the user alone may not move it, so the uninstall asks the helper, and
+    // the bundle lands in the user's own Trash beside its support item.
+    const auto account = korvane::testing::spareAccount();
+    if (!account) {
+        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
+    }
+    const std::string home = account->home;
+    const std::string bundle = home + "/Applications/Widget.app";
+    const std::string cache = home + "/Library/Caches/com.acme.Widget";
+    const auto outcome = korvane::testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) {
+                return false;
+            }
+            fs::create_directories(bundle + "/Contents");
+            std::ofstream(bundle + "/Contents/Info.plist")
+                << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                   "<string>com.acme.Widget</string></dict></plist>";
+            fs::create_directories(cache);
+            std::ofstream(cache + "/blob") << "cached";
+            for (const std::string owned : {home, home + "/Applications", home + "/Library",
+                                            home + "/Library/Caches", cache, cache + "/blob"}) {
+                if (::chown(owned.c_str(), account->uid, account->gid) != 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        [&]() -> std::string {
+            const auto helper = startHelper(socket, std::nullopt, account->group);
+            if (!korvane::testing::waitForSocket(socket)) {
+                return "no socket";
+            }
+            return korvane::testing::runAsUser(
+                       account->uid, account->gid,
+                       [&]() -> std::string {
+                           auto locations =
+                               std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
+                                   home, std::nullopt, account->uid, {}});
+                           auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
+                               locations, std::make_shared<korvane::testing::FakeClock>()));
+                           AppUninstallRun run{
+                               AppUninstaller(home, std::nullopt, {}, {},
+                                              [](const std::string&) { return false; }),
+                               trash, std::make_shared<PrivilegedHelperClient>(client()),
+                               locations->homeTrash().filesPath()};
+                           AppUninstallRequest request;
+                           request.application.name = "Widget";
+                           request.application.bundleIdentifier = "com.acme.Widget";
+                           request.application.path = bundle;
+                           request.application.dataItems = {
+                               {ApplicationDataKind::cache, cache, 6, 4096, 1, false}};
+                           request.selectedDataItemIDs = {cache};
+                           request.reviewedPaths = true;
+                           MemoryJournal journal;
+                           korvane::testing::FakeClock clock;
+                           const auto transaction = run.uninstall(request, journal, clock, {}, {});
+                           std::string result(rawValue(transaction.record.status));
+                           for (const OperationItem& item : transaction.record.items) {
+                               result += " " + std::string(rawValue(item.state)) + " " +
+                                         item.trashPath.value_or("?");
+                           }
+                           result += fs::exists(bundle) ? " bundle still there" : "";
+                           return result;
+                       })
+                .value_or("child failed");
+        });
+    ASSERT_TRUE(outcome) << "no private mount namespace";
+    const std::string trashed = home + "/.local/share/Trash/files/";
+    EXPECT_EQ(*outcome, "succeeded movedToTrash " + trashed + "com.acme.Widget movedToTrash " +
+                            trashed + "Widget.app");
 }
 
 TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)

@@ -278,6 +278,25 @@ TEST(AppUninstallRunTest, aFailedBundleMovePutsTheSupportItemsBackLastMovedFirst
     }
 }
 
+TEST(AppUninstallRunTest, theThirdOfFourItemsFailingPutsTheFirstTwoBackInReverse)
+{
+    Fixture f;
+    const std::string support = f.home.path("Library/Application Support/com.acme.Widget");
+    f.home.write("Library/Application Support/com.acme.Widget/data", "data");
+    auto request = f.request();
+    request.application.dataItems.push_back(
+        {ApplicationDataKind::applicationSupport, support, 4, 4096, 1, false});
+    request.selectedDataItemIDs.insert(support);
+    f.trash->refusing = {f.preferences}; // third by path: Support, Caches, Preferences
+    const auto transaction = f.uninstall(request);
+    EXPECT_EQ(transaction.record.status, Status::rolledBack);
+    EXPECT_EQ(
+        testing::itemStates(transaction.record),
+        (std::vector{State::rolledBack, State::rolledBack, State::failed, State::notAttempted}));
+    EXPECT_EQ(f.trash->putBack, (std::vector{f.cache, support}));
+    testing::expectNothingLost(transaction.record);
+}
+
 TEST(AppUninstallRunTest, theBundleIsCheckedAgainRightBeforeItMoves)
 {
     struct Case {

@@ -42,8 +42,12 @@ public:
         }
         return moved;
     }
+    // The original places of the items put back, in order.
+    mutable std::vector<std::string> putBack;
+
     std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& r) const override
     {
+        putBack.push_back(r.original.path());
         return m_real->moveItem(r);
     }
     std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
