@@ -52,6 +52,7 @@
 
 namespace korvane {
 class DemoWorld;
+class PrivilegedApplicationMoving;
 } // namespace korvane
 
 namespace korvane::app {
@@ -59,7 +60,8 @@ namespace korvane::app {
 // Desktop integration (app/system).
 class PermissionProviding;
 class NotificationScheduling;
-class PrivilegedApplicationMoving;
+// The helper client implements the kit's interface.
+using korvane::PrivilegedApplicationMoving;
 
 struct AppServices {
     bool isDemo = false;
