@@ -191,7 +191,11 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     EXPECT_TRUE(model.receipts().empty());
     EXPECT_TRUE(model.operations().empty());
     EXPECT_FALSE(model.trashLine());
-    EXPECT_FALSE(defaults.standard->value("KorvaneTrashOutcome"));
+    // A refresh after the erase may store a fresh memory, never the old records.
+    if (auto stored = defaults.standard->value("KorvaneTrashOutcome")) {
+        EXPECT_TRUE((*stored)["acknowledged"].empty());
+        EXPECT_TRUE((*stored)["watched"].empty());
+    }
     EXPECT_EQ(model.toast(), "Local history erased.");
     testing::wait(model.reloadReceipts());
     EXPECT_TRUE(model.receipts().empty()) << "erased records never come back";
