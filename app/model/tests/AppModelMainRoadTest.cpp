@@ -65,7 +65,7 @@ AppModel::Overrides overridesIn(const std::string& home)
 // Disabled: with the live bundle the model's start releases the history one
 // time too many (AddressSanitizer: heap-use-after-free at the end of the
 // start run); enable once that is found.
-TEST(appModelMainRoad, DISABLED_scanPlanCleanUpOneItemToTheTrashAndPutItBack)
+TEST(AppModelMainRoadTest, scanPlanCleanUpOneItemToTheTrashAndPutItBack)
 {
     testing::FixtureHome home;
     // More than the plan's 50 MB floor, in the pip cache.
@@ -129,7 +129,7 @@ TEST(appModelMainRoad, DISABLED_scanPlanCleanUpOneItemToTheTrashAndPutItBack)
 // item moved to the Trash and one not yet tried. A model started on the same
 // history shows it interrupted, the moved item where it is in the Trash.
 // Disabled for the same reason as the main road above.
-TEST(appModelMainRoad, DISABLED_aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTheTrash)
+TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTheTrash)
 {
     testing::FixtureHome home;
     const std::string first = home.home() + "/Downloads/first.iso";
