@@ -62,9 +62,6 @@ AppModel::Overrides overridesIn(const std::string& home)
     return overrides;
 }
 
-// Disabled: with the live bundle the model's start releases the history one
-// time too many (AddressSanitizer: heap-use-after-free at the end of the
-// start run); enable once that is found.
 TEST(AppModelMainRoadTest, scanPlanCleanUpOneItemToTheTrashAndPutItBack)
 {
     testing::FixtureHome home;
