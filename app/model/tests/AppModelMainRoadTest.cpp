@@ -125,7 +125,6 @@ TEST(AppModelMainRoadTest, scanPlanCleanUpOneItemToTheTrashAndPutItBack)
 // A removal killed between its moves: the record stays committing with one
 // item moved to the Trash and one not yet tried. A model started on the same
 // history shows it interrupted, the moved item where it is in the Trash.
-// Disabled for the same reason as the main road above.
 TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTheTrash)
 {
     testing::FixtureHome home;
