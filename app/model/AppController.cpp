@@ -46,16 +46,6 @@ int storedTextSize(const UserDefaults& defaults)
                                                                          : 0;
 }
 
-// The stored Boolean under `key`, when a Boolean is stored there.
-std::optional<bool> storedBool(const UserDefaults& defaults, std::string_view key)
-{
-    const auto value = defaults.value(key);
-    if (value && value->is_boolean()) {
-        return value->get<bool>();
-    }
-    return std::nullopt;
-}
-
 void store(UserDefaults& defaults, std::string_view key, nlohmann::json value)
 {
     if (const auto stored = defaults.set(key, std::move(value)); !stored) {
@@ -128,7 +118,7 @@ AppController::AppController(Environment environment, QObject* parent)
 
     start();
 
-    const bool icon = storedBool(defaults, menuBarIconKey).value_or(true);
+    const bool icon = defaults.storedBool(menuBarIconKey).value_or(true);
     if (icon != m_showsMenuBarIcon) {
         setShowsMenuBarIcon(icon);
     }
@@ -195,7 +185,7 @@ std::string AppController::termsVersion() const
 
 bool AppController::countingAllowed(const UserDefaults& defaults)
 {
-    return storedBool(defaults, demoModeDefaultsKey) != true;
+    return defaults.storedBool(demoModeDefaultsKey) != true;
 }
 
 void AppController::retireModel()
@@ -299,7 +289,7 @@ bool AppController::shouldShowUsageCountsNotice() const
     const Companions& companions = m_environment.companions;
     return countingAllowed(*m_environment.defaults) && companions.isExistingInstall &&
            companions.isExistingInstall() &&
-           storedBool(*m_environment.defaults, usageCountsNoticeShownKey) != true &&
+           m_environment.defaults->storedBool(usageCountsNoticeShownKey) != true &&
            !m_needsLegalAcceptance;
 }
 

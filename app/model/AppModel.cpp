@@ -43,26 +43,6 @@ std::shared_ptr<UserDefaults> processDemoDefaults()
     return defaults;
 }
 
-std::shared_ptr<UserDefaults> processStandardDefaults()
-{
-    static std::once_flag once;
-    static std::shared_ptr<UserDefaults> defaults;
-    std::call_once(once, [] {
-        defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
-                                                  std::string(UserDefaults::standardDomain));
-    });
-    return defaults;
-}
-
-std::optional<bool> storedBool(const UserDefaults& defaults, std::string_view key)
-{
-    const auto value = defaults.value(key);
-    if (value && value->is_boolean()) {
-        return value->get<bool>();
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
@@ -73,7 +53,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     // serve the preferences and the privacy setup until Demo Mode swaps the
     // first for its own suite (step 8).
     m_standardDefaults =
-        overrides.standardDefaults ? overrides.standardDefaults : processStandardDefaults();
+        overrides.standardDefaults ? overrides.standardDefaults : UserDefaults::standard();
     m_preferenceDefaults = m_standardDefaults;
     m_permissionSetupDefaults = m_standardDefaults;
     m_energyConditions = &AppModel::readEnergyConditions;
@@ -141,9 +121,9 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     // make a scan measure "../.." or an absolute path.
     setPinnedFolders(PinnedFolders::validated(pinned));
     setWarnsAboutFreeSpaceDrops(
-        storedBool(*m_preferenceDefaults, warnsAboutFreeSpaceDropsKey).value_or(true));
+        m_preferenceDefaults->storedBool(warnsAboutFreeSpaceDropsKey).value_or(true));
     m_showsAppSizesInSpotlight =
-        storedBool(*m_preferenceDefaults, spotlightAppSizesKey).value_or(true);
+        m_preferenceDefaults->storedBool(spotlightAppSizesKey).value_or(true);
 
     // Step 10: the Clean Up page's order, from the standard defaults only.
     if (const auto stored = m_standardDefaults->stringValue(planSortKey)) {

@@ -101,6 +101,15 @@ std::shared_ptr<UserDefaults> standardDefaults; // guarded by standardMutex
 
 } // namespace
 
+std::optional<bool> UserDefaults::storedBool(std::string_view key) const
+{
+    const auto stored = value(key);
+    if (stored && stored->is_boolean()) {
+        return stored->get<bool>();
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<UserDefaults> UserDefaults::standard()
 {
     const std::lock_guard lock(standardMutex);

@@ -64,6 +64,8 @@ public:
 
     // The value under `key`: the argument domain's (a string), else the stored one.
     std::optional<nlohmann::json> value(std::string_view key) const;
+    // The Boolean under `key`, only when a Boolean is stored there.
+    std::optional<bool> storedBool(std::string_view key) const;
 
     // Typed readings, lenient like the system's preferences: a string "YES",
     // "true" or a non-zero number reads as true; a numeric string as a number.
