@@ -8,27 +8,56 @@
 #include "tools/internal/GatedWalk.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-#include <mutex>
+#include <memory>
 #include <unordered_set>
+#include <utility>
 
 namespace korvane {
 
 namespace {
 
-// Keeps the largest files of one scan over all its roots. Safe to be called
-// from several walking threads at once.
+// What every part of one scan shares, read-only.
+struct ScanSettings {
+    std::size_t limit;
+    std::int64_t minimumAllocatedBytes;
+    ScanPauseGate* gate;
+    internal::ScanStop& stop;
+    const LargestFilesScanner::Progress& progress;
+};
+
+// A kept file with its place in the order the walk met the files.
+struct KeptFile {
+    LargestFileItem item;
+    std::int64_t order = 0;
+    FileIdentity identity; // for a file with several names only
+    bool linked = false;
+};
+
+// Larger first; of equal sizes, the one met first.
+bool ranksAbove(const KeptFile& a, const KeptFile& b)
+{
+    return a.item.allocatedBytes != b.item.allocatedBytes
+               ? a.item.allocatedBytes > b.item.allocatedBytes
+               : a.order < b.order;
+}
+
+// Keeps the largest files of one scan over all its roots, or of one part of
+// a walk that the walker runs on another thread. A part keeps its own list
+// and its own set of multiply linked files; merging a part appends its files
+// as if this visitor had met them after its own, so that the list comes out
+// as a walk on one thread would leave it.
+//
+// The list is a heap whose front is the file to give way first: the
+// smallest, and of the smallest the one met last.
 class LargestCollector final : public internal::GatedVisitor {
 public:
-    LargestCollector(std::size_t limit, std::int64_t minimumAllocatedBytes, ScanPauseGate* gate,
-                     internal::ScanStop& stop, const LargestFilesScanner::Progress& progress)
-        : GatedVisitor(gate, stop)
-        , m_limit(limit)
-        , m_minimumAllocatedBytes(minimumAllocatedBytes)
-        , m_progress(progress)
+    LargestCollector(const ScanSettings& settings, std::string label, std::int64_t entriesBefore)
+        : GatedVisitor(settings.gate, settings.stop)
+        , m_settings(settings)
+        , m_label(std::move(label))
+        , m_entriesBefore(entriesBefore)
     {
-        m_kept.reserve(limit);
     }
 
     void startRoot(std::string label, std::int64_t entriesBefore)
@@ -46,9 +75,51 @@ public:
 
     void checkpoint(std::int64_t entryCount) override
     {
-        if (m_progress && !stopped()) {
-            m_progress(StorageToolProgress{m_label, m_entriesBefore + entryCount, 0});
+        if (m_settings.progress && !stopped()) {
+            m_settings.progress(StorageToolProgress{m_label, m_entriesBefore + entryCount, 0});
         }
+    }
+
+    std::unique_ptr<platform::WalkVisitor> split() override
+    {
+        return std::make_unique<LargestCollector>(m_settings, m_label, m_entriesBefore);
+    }
+
+    void merge(platform::WalkVisitor& visitor) override
+    {
+        auto& part = static_cast<LargestCollector&>(visitor);
+        // Into the larger set; what is left in the smaller one is what both
+        // sides met: the part's names of those files are further links.
+        if (part.m_identities.size() > m_identities.size()) {
+            std::swap(m_identities, part.m_identities);
+        }
+        m_identities.merge(part.m_identities);
+        const auto& metOnBothSides = part.m_identities;
+        m_hardLinksSkipped +=
+            part.m_hardLinksSkipped + static_cast<std::int64_t>(metOnBothSides.size());
+
+        // A file the part kept but that was met here first is dropped. The
+        // part may then hold fewer files than it could have, but nothing it
+        // gave way for belongs in the list: each file it kept above one it
+        // dropped is either still there or was met here first, as large.
+        const bool anyDropped = !metOnBothSides.empty();
+        for (KeptFile& file : part.m_kept) {
+            if (anyDropped && file.linked && metOnBothSides.contains(file.identity)) {
+                continue;
+            }
+            file.order += m_met;
+            m_kept.push_back(std::move(file));
+        }
+        m_met += part.m_met;
+        part.m_kept.clear();
+        part.m_identities.clear();
+        if (m_kept.size() > m_settings.limit) {
+            const auto cut = m_kept.begin() + static_cast<std::ptrdiff_t>(m_settings.limit);
+            std::ranges::nth_element(m_kept, cut, ranksAbove);
+            m_kept.erase(cut, m_kept.end());
+        }
+        std::ranges::make_heap(m_kept, ranksAbove);
+        updateThreshold();
     }
 
     // Takes a file into the kept list when it belongs there; `path` is asked
@@ -56,59 +127,65 @@ public:
     template <class PathOf> void consider(const platform::FileStatus& status, PathOf&& path)
     {
         if (status.kind != platform::FileKind::regularFile ||
-            status.allocatedBytes < m_minimumAllocatedBytes) {
+            status.allocatedBytes < m_settings.minimumAllocatedBytes) {
             return;
         }
         const bool linked = status.linkCount >= 2;
-        // Most files are no larger than the smallest kept one: they are
-        // dropped without the lock. Files with several names always take it,
-        // so that each of their names is seen by the identity set.
-        if (!linked && status.allocatedBytes <= m_threshold.load(std::memory_order_relaxed)) {
-            return;
-        }
-        LargestFileItem item{path(), status.logicalBytes, status.allocatedBytes,
-                             status.modification, false};
-        std::lock_guard lock(m_mutex);
-        if (linked &&
-            !m_identities
-                 .insert(FileIdentity{static_cast<std::int64_t>(status.device), status.inode})
-                 .second) {
+        const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
+        if (linked && !m_identities.insert(identity).second) {
             ++m_hardLinksSkipped;
             return;
         }
-        if (m_kept.size() < m_limit) {
-            m_kept.push_back(std::move(item));
+        const std::int64_t order = m_met++;
+        // Once the list is full, a file no larger than the one to give way
+        // first (met before it) stays out: most files end here.
+        if (status.allocatedBytes <= m_threshold) {
+            return;
+        }
+        KeptFile file{LargestFileItem{path(), status.logicalBytes, status.allocatedBytes,
+                                      status.modification, false},
+                      order, linked ? identity : FileIdentity{}, linked};
+        if (m_kept.size() == m_settings.limit) {
+            std::ranges::pop_heap(m_kept, ranksAbove);
+            m_kept.back() = std::move(file);
         } else {
-            // The first of the smallest kept files gives way to a larger one.
-            const auto smallest =
-                std::ranges::min_element(m_kept, {}, &LargestFileItem::allocatedBytes);
-            if (smallest->allocatedBytes >= item.allocatedBytes) {
-                return;
-            }
-            *smallest = std::move(item);
+            m_kept.push_back(std::move(file));
         }
-        if (m_kept.size() == m_limit) {
-            m_threshold.store(std::ranges::min_element(m_kept, {}, &LargestFileItem::allocatedBytes)
-                                  ->allocatedBytes,
-                              std::memory_order_relaxed);
-        }
+        std::ranges::push_heap(m_kept, ranksAbove);
+        updateThreshold();
     }
 
     std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
-    std::vector<LargestFileItem> takeKept() { return std::move(m_kept); }
+
+    std::vector<LargestFileItem> takeKept()
+    {
+        std::vector<LargestFileItem> items;
+        items.reserve(m_kept.size());
+        for (KeptFile& file : m_kept) {
+            items.push_back(std::move(file.item));
+        }
+        m_kept.clear();
+        return items;
+    }
 
 private:
-    const std::size_t m_limit;
-    const std::int64_t m_minimumAllocatedBytes;
-    const LargestFilesScanner::Progress& m_progress;
+    void updateThreshold()
+    {
+        m_threshold = m_kept.size() == m_settings.limit ? m_kept.front().item.allocatedBytes
+                                                        : std::numeric_limits<std::int64_t>::min();
+    }
+
+    const ScanSettings& m_settings;
     std::string m_label;
     std::int64_t m_entriesBefore = 0;
-    // The smallest kept size once the list is full: nothing at or below it
-    // gets in. Only grows.
-    std::atomic<std::int64_t> m_threshold = std::numeric_limits<std::int64_t>::min();
 
-    std::mutex m_mutex; // guards the three members below
-    std::vector<LargestFileItem> m_kept;
+    std::vector<KeptFile> m_kept; // a heap by ranksAbove: the file to give way first in front
+    // The smallest kept size once the list is full: nothing at or below it
+    // gets in.
+    std::int64_t m_threshold = std::numeric_limits<std::int64_t>::min();
+    std::int64_t m_met = 0; // files considered, numbering them in the order met
+    // Every file with several names met (and above the minimum), kept or not:
+    // a later name of one is skipped.
     std::unordered_set<FileIdentity> m_identities;
     std::int64_t m_hardLinksSkipped = 0;
 };
@@ -131,10 +208,11 @@ LargestFilesScanner::LargestFilesScanner()
 
 LargestFilesScanner::LargestFilesScanner(std::int64_t resultLimit,
                                          std::int64_t minimumAllocatedBytes,
-                                         std::int64_t cancellationCheckInterval)
+                                         std::int64_t cancellationCheckInterval, int threadCount)
     : m_resultLimit(std::max<std::int64_t>(resultLimit, 1))
     , m_minimumAllocatedBytes(std::max<std::int64_t>(minimumAllocatedBytes, 0))
     , m_cancellationCheckInterval(std::max<std::int64_t>(cancellationCheckInterval, 1))
+    , m_threadCount(std::max(threadCount, 0))
 {
 }
 
@@ -147,9 +225,12 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
 
     internal::ScanStop scanStop(std::move(stop));
     const std::stop_token ownStop = scanStop.token();
-    LargestCollector collector(static_cast<std::size_t>(m_resultLimit), m_minimumAllocatedBytes,
-                               pauseGate, scanStop, progress);
-    const platform::DirectoryWalker walker(m_cancellationCheckInterval);
+    const ScanSettings settings{static_cast<std::size_t>(m_resultLimit), m_minimumAllocatedBytes,
+                                pauseGate, scanStop, progress};
+    LargestCollector collector(settings, {}, 0);
+    const platform::DirectoryWalker walker =
+        m_threadCount > 0 ? platform::DirectoryWalker(m_cancellationCheckInterval, m_threadCount)
+                          : platform::DirectoryWalker(m_cancellationCheckInterval);
     std::int64_t entries = 0;
     std::int64_t unreadable = 0;
     for (const std::string& root : result.roots) {

@@ -16,7 +16,10 @@ bool GatedVisitor::passGate()
         return false;
     }
     try {
-        ScanPauseGate::waitIfPaused(m_gate, m_stop.token());
+        if (m_gate != nullptr) {
+            m_gate->waitIfPaused(m_token);
+        }
+        throwIfCancelled(m_token);
     } catch (const CancellationError&) {
         m_stopped = true;
         m_stop.source().request_stop();

@@ -51,6 +51,7 @@ protected:
     GatedVisitor(ScanPauseGate* gate, ScanStop& stop)
         : m_gate(gate)
         , m_stop(stop)
+        , m_token(stop.token())
     {
     }
 
@@ -61,6 +62,9 @@ protected:
 private:
     ScanPauseGate* const m_gate;
     ScanStop& m_stop;
+    // This visitor's own copy, read at every entry: copying a token at each
+    // one would make every thread of the walk write to its shared state.
+    const std::stop_token m_token;
     std::atomic<bool> m_stopped = false;
 };
 
