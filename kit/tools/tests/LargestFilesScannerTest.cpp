@@ -26,15 +26,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of `size` bytes of real data, so that all of it is allocated.
-void writeDense(const fs::path& path, std::size_t size)
+// A file of `size` bytes of real data, so that all of it is allocated (once
+// written back: at once when `sync`).
+void writeDense(const fs::path& path, std::size_t size, bool sync = true)
 {
     fs::create_directories(path.parent_path());
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     const std::string data(size, 'x');
     ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
-    ::fsync(fd); // so that delayed allocation has given the blocks
+    if (sync) {
+        ::fsync(fd); // so that delayed allocation has given the blocks
+    }
+    ::close(fd);
+}
+
+// Writes back every file of the file system of `folder`.
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::syncfs(fd);
     ::close(fd);
 }
 
@@ -254,8 +265,9 @@ TEST_P(LargestFilesScannerTest, agreesWithRankingEveryFile)
     std::shuffle(blocks.begin(), blocks.end(), random);
     for (int i = 0; i < 300; ++i) {
         writeDense(dir / ("d" + std::to_string(i % 13)) / ("f" + std::to_string(i)),
-                   static_cast<std::size_t>(blocks[i]) * 4096);
+                   static_cast<std::size_t>(blocks[i]) * 4096, false);
     }
+    syncFolder(dir.path());
     std::vector<std::pair<std::int64_t, std::string>> all;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
         if (entry.is_regular_file()) {
@@ -299,10 +311,7 @@ public:
             fs::create_hard_link(target, m_dir / (folder + "/z-link" + std::to_string(i)));
         }
         fs::create_hard_link(m_dir / "t0/u0/empty", m_dir / "t5/u1/empty-link");
-        // One write-back for all, so that every file has its blocks.
-        const int fd = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::syncfs(fd);
-        ::close(fd);
+        syncFolder(m_dir.path()); // so that every file has its blocks
     }
 
     std::string root() const { return m_dir.path().string(); }
@@ -358,6 +367,8 @@ std::vector<std::pair<std::int64_t, std::string>> ranked(const LargestFilesResul
 TEST(LargestFilesScannerThreadsTest, eightThreadsFindWhatOneFinds)
 {
     const TiedTree tree;
+    std::mutex mutex;
+    std::set<std::thread::id> reportingThreads;
     for (const std::size_t limit : {1U, 17U, 60U, 150U, 1000U}) {
         const std::int64_t minimum = 1;
         const LargestFilesResult alone =
@@ -368,10 +379,15 @@ TEST(LargestFilesScannerThreadsTest, eightThreadsFindWhatOneFinds)
         for (int run = 0; run < 8; ++run) {
             const LargestFilesResult parallel =
                 LargestFilesScanner(static_cast<std::int64_t>(limit), minimum, 1, 8)
-                    .scan({tree.root()});
+                    .scan({tree.root()}, [&](const StorageToolProgress&) {
+                        const std::lock_guard lock(mutex);
+                        reportingThreads.insert(std::this_thread::get_id());
+                    });
             ASSERT_EQ(parallel, alone) << "limit " << limit << ", run " << run;
         }
     }
+    // Reports come from the threads that meet the entries: the walk was shared.
+    EXPECT_GT(reportingThreads.size(), 1U);
 }
 
 // The gate holds every thread of the walk: once paused, at most one more
