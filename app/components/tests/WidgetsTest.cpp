@@ -194,6 +194,7 @@ TEST(SelectionBarWidgetTest, theSummaryRollsWhatChangedAndJumpsWithReducedMotion
     window.resize(600, 60);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->resize(600, bar->sizeHint().height()); // the window has no layout to do it
     RollingDigitsLabel* summary = bar->summary();
     EXPECT_EQ(window.findChild<RollingDigitsLabel*>("selectionBar.summary"), summary);
     bar->setSummary("3 items, 2 GB");
