@@ -2,6 +2,7 @@
 
 #include "DemoModel.h"
 #include "WindowTestEnvironment.h"
+#include "model/StorageToolsModel.h"
 
 #include <QLabel>
 #include <QLineEdit>
