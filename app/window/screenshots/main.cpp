@@ -14,6 +14,7 @@
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
 #include "settings/SettingsBinding.h"
