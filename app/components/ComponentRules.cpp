@@ -203,6 +203,21 @@ std::string symbolGlyph(std::string_view name)
         {"iphone", "\u25AF"},
         {"music.note", "\u266A"},
         {"questionmark.folder", "?"},
+        {"house", "\u2302"},
+        {"arrow.up.arrow.down", "\u21C5"},
+        {"checklist", "\u2630"},
+        {"square.grid.2x2", "\u25A6"},
+        {"plus.square.on.square", "\u25EB"},
+        {"chart.xyaxis.line", "\u2197"},
+        {"play.rectangle", "\u25B6"},
+        {"stop.circle", "\u25A0"},
+        {"arrow.clockwise", "\u21BB"},
+        {"chevron.down", "\u25BE"},
+        {"checkmark.circle", "\u2713"},
+        {"circle.dashed", "\u25CC"},
+        {"pause.circle", "\u2016"},
+        {"exclamationmark.triangle", "\u26A0"},
+        {"exclamationmark.triangle.fill", "\u26A0"},
     };
     for (const auto& [symbol, glyph] : glyphs)
         if (symbol == name)

@@ -1,5 +1,6 @@
 #include "components/Components.h"
 
+#include "components/RollingDigitsLabel.h"
 #include "components/SmoothDisclosure.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -821,8 +822,12 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 8, 24, 8);
     row->setSpacing(12);
-    m_summary = plainLabel("", 13, QFont::Medium, this);
+    // The summary's digits roll when it changes.
+    m_summary = new RollingDigitsLabel(this);
+    m_summary->setObjectName("selectionBar.summary");
+    m_summary->setFont(TextScale::font(13, QFont::Medium));
     row->addWidget(m_summary, 1);
+    row->addSpacing(12); // the spacer before the button: never less than this
     m_button = new QPushButton(q(actionTitle), this);
     m_button->setObjectName(q(actionID));
     m_button->setDefault(true);
@@ -843,7 +848,7 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
 
 void SelectionBar::setSummary(const std::string& summary)
 {
-    m_summary->setText(q(summary));
+    m_summary->setText(summary);
 }
 void SelectionBar::setActionEnabled(bool enabled)
 {

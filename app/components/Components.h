@@ -23,6 +23,8 @@ class QShortcut;
 
 namespace korvane::app {
 
+class RollingDigitsLabel;
+
 // A label that shows its text literally (file names with "<" stay as written).
 QLabel* plainLabel(const std::string& text, double baseSize = 13,
                    std::optional<QFont::Weight> weight = std::nullopt, QWidget* parent = nullptr);
@@ -231,12 +233,14 @@ class SelectionBar : public QWidget {
 public:
     SelectionBar(const std::string& actionTitle, const std::string& actionID,
                  std::function<void()> action, QWidget* parent = nullptr);
+    // Digits that changed roll into place (at once when motion is reduced).
     void setSummary(const std::string& summary);
     void setActionEnabled(bool enabled);
     QPushButton* button() const { return m_button; }
+    RollingDigitsLabel* summary() const { return m_summary; }
 
 private:
-    QLabel* m_summary;
+    RollingDigitsLabel* m_summary;
     QPushButton* m_button;
     std::function<void()> m_action;
 };

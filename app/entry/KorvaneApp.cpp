@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "services/StartupError.h"
 #include "support/Localized.h"
+#include "window/MenuBarExtra.h"
 #include "window/RootView.h"
 
 #include <QApplication>
@@ -14,9 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMenu>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -104,7 +103,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
 
 KorvaneApp::~KorvaneApp()
 {
-    delete m_trayIcon;
+    delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;
     delete m_mainWindow;
@@ -328,33 +327,15 @@ QWidget& KorvaneApp::showLegal()
 
 void KorvaneApp::refreshTrayIcon()
 {
-    const bool wanted = m_controller && m_controller->showsMenuBarIcon() &&
-                        QSystemTrayIcon::isSystemTrayAvailable();
-    if (!wanted) {
-        delete m_trayIcon;
+    // Made once; it follows the controller from then on: shown while the
+    // icon setting is on and the desktop has a tray, with its panel under the
+    // icon.
+    if (!m_controller || m_menuBarExtra) {
         return;
     }
-    if (m_trayIcon) {
-        return;
-    }
-    m_trayIcon = new QSystemTrayIcon(QApplication::windowIcon(), this);
-    m_trayIcon->setObjectName(QStringLiteral("menuBarExtra"));
-    m_trayIcon->setToolTip(QStringLiteral("Korvane"));
-    auto* menu = new QMenu;
-    menu->addAction(text(localized("Open Korvane", "Tray menu")), this,
-                    [this] { showMainWindow(); });
-    menu->addAction(text(localized("Settings…", "Tray menu")), this, [this] { showSettings(); });
-    menu->addSeparator();
-    menu->addAction(text(localized("Quit Korvane", "Tray menu")), qApp, &QApplication::quit);
-    connect(m_trayIcon, &QObject::destroyed, menu, &QObject::deleteLater);
-    m_trayIcon->setContextMenu(menu);
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) {
-                    showMainWindow();
-                }
-            });
-    m_trayIcon->show();
+    m_menuBarExtra = new MenuBarExtra(
+        *m_controller, [this] { showMainWindow(); }, nullptr, this);
+    m_menuBarExtra->setObjectName(QStringLiteral("menuBarExtra"));
 }
 
 } // namespace korvane::app

@@ -21,7 +21,6 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -30,6 +29,7 @@ namespace korvane::app {
 
 class AppDelegate;
 class AppModel;
+class MenuBarExtra;
 
 class KorvaneApp : public QObject {
     Q_OBJECT
@@ -76,7 +76,7 @@ private:
     QPointer<MainWindow> m_mainWindow;
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_legalWindow;
-    QPointer<QSystemTrayIcon> m_trayIcon;
+    QPointer<MenuBarExtra> m_menuBarExtra;
     int m_shownGeneration = -1;
     int m_shownState = -1;
 };

@@ -11,6 +11,7 @@
 #include "components/FinishCheck.h"
 #include "components/OpportunityRow.h"
 #include "components/PinnedBar.h"
+#include "components/RollingDigitsLabel.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "components/StorageBar.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <string>
 #include <tuple>
 
 using namespace korvane;
@@ -72,7 +74,7 @@ QWidget* titled(const QString& title, QWidget* content)
     return box;
 }
 
-std::vector<Entry> buildEntries(bool linkHighlights)
+std::vector<Entry> buildEntries(bool linkHighlights, bool picture)
 {
     std::vector<Entry> entries;
     const auto storage = demoStorage();
@@ -128,6 +130,25 @@ std::vector<Entry> buildEntries(bool linkHighlights)
     auto* selection = new SelectionBar("Clean Up", "cleanup.clean", [] { std::puts("clean up"); });
     selection->setSummary("3 items selected, about 12 GB");
     add("selection-bar", selection, {700, 52});
+
+    // The summary's digits roll as the selection changes: interactively it
+    // counts on its own; a picture shows a roll half-way.
+    auto* rolling = new SelectionBar("Clean Up", "cleanup.rolling", {});
+    rolling->setSummary("9 items selected, about 12.5 GB");
+    rolling->setSummary("10 items selected, about 14.1 GB");
+    if (picture) {
+        rolling->summary()->setRollProgress(0.5);
+    } else {
+        auto* timer = new QTimer(rolling);
+        QObject::connect(timer, &QTimer::timeout, rolling, [rolling, n = 10]() mutable {
+            n = n % 40 + 1;
+            rolling->setSummary(std::to_string(n) + (n == 1 ? " item" : " items") +
+                                " selected, about " + std::to_string(n * 13 / 10) + "." +
+                                std::to_string(n * 7 % 10) + " GB");
+        });
+        timer->start(1200);
+    }
+    add("rolling-digits", rolling, {700, 52});
 
     auto* labels = new QWidget;
     auto* flow = new FlowLayout(8, 4, labels);
@@ -279,7 +300,7 @@ int main(int argc, char** argv)
     // The window's background comes from its surface, as in the application.
     new WindowSurface(&window);
 
-    auto entries = buildEntries(output.isEmpty());
+    auto entries = buildEntries(output.isEmpty(), !output.isEmpty());
     if (!output.isEmpty()) {
         if (!QDir().mkpath(output)) {
             std::fprintf(stderr, "korvane-gallery: cannot create %s\n", qPrintable(output));

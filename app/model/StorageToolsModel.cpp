@@ -91,8 +91,12 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
             co_return;
         }
         setActiveScan(std::nullopt);
-        if (result && onApplicationsMeasured) {
-            onApplicationsMeasured(*result);
+        if (result) {
+            assignField(this, m_applications, std::optional<ApplicationScanResult>(*result),
+                        &StorageToolsModel::applicationsChanged);
+            if (onApplicationsMeasured) {
+                onApplicationsMeasured(*result);
+            }
         }
     });
 }

@@ -76,9 +76,13 @@ public:
     const std::optional<StorageToolScanOperation>& activeScan() const { return m_activeScan; }
     void setActiveScan(std::optional<StorageToolScanOperation> scan);
 
+    // The last applications measurement; none until one finished.
+    const std::optional<ApplicationScanResult>& applications() const { return m_applications; }
+
     // Measures the installed applications off the main thread as the active
-    // scan; when it ends (not cancelled, not replaced) the result goes to
-    // onApplicationsMeasured. Does nothing while another tool scan runs.
+    // scan; when it ends (not cancelled, not replaced) the result is kept in
+    // `applications` and goes to onApplicationsMeasured. Does nothing while
+    // another tool scan runs.
     void measureApplications(bool quiet);
     // Cancels the active scan and clears it.
     void stopScan();
@@ -96,6 +100,7 @@ signals:
     void largestFileRemovalFlowChanged();
     void duplicateRemovalFlowChanged();
     void activeScanChanged();
+    void applicationsChanged();
 
 private:
     const bool m_isDemo;
@@ -108,6 +113,7 @@ private:
     std::optional<Uuid> m_largestFileRemovalFlow;
     std::optional<Uuid> m_duplicateRemovalFlow;
     std::optional<StorageToolScanOperation> m_activeScan;
+    std::optional<ApplicationScanResult> m_applications;
     ModelTask m_scanTask;
 };
 

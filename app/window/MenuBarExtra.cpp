@@ -2,7 +2,9 @@
 
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
+#include "system/UpdateController.h"
 #include "window/FreeSpaceText.h"
 #include "window/MenuBarIcon.h"
 #include "window/MenuBarPanel.h"
@@ -13,12 +15,13 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 namespace korvane::app {
 
 MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> openMainWindow,
-                           QObject* parent)
+                           UpdateController* updates, QObject* parent)
     : QObject(parent)
     , m_controller(controller)
     , m_openMainWindow(std::move(openMainWindow))
@@ -39,6 +42,23 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
         return model->permissionSetupDefaults()
             ->stringValue(freeSpaceShowsDefaultsKey)
             .value_or("freeNow");
+    };
+    const QPointer<UpdateController> updater = updates;
+    source.availableUpdate = [updater]() -> std::optional<std::string> {
+        if (!updater)
+            return std::nullopt;
+        return updater->reminder().availableVersion;
+    };
+    source.installUpdate = [updater] {
+        if (updater)
+            updater->showUpdate();
+    };
+    // The search runs over the storage tools' last applications measurement.
+    source.applications = [this]() -> std::optional<std::vector<InstalledApplication>> {
+        AppModel* model = m_controller.model();
+        if (!model || !model->storageTools().applications())
+            return std::nullopt;
+        return model->storageTools().applications()->applications;
     };
     m_panel = std::make_unique<MenuBarPanel>(std::move(source));
     m_tray->setToolTip("Korvane");
@@ -89,6 +109,14 @@ void MenuBarExtra::followModel()
                 redrawIcon();
                 if (m_panel->isVisible())
                     m_panel->refresh();
+            }));
+        // The search's results follow the applications measurement.
+        StorageToolsModel* tools = &m_model->storageTools();
+        for (auto signal :
+             {&StorageToolsModel::applicationsChanged, &StorageToolsModel::activeScanChanged})
+            m_modelConnections.push_back(connect(tools, signal, this, [this] {
+                if (m_panel->isVisible())
+                    m_panel->showSearchResults();
             }));
     }
     redrawIcon();

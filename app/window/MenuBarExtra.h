@@ -16,12 +16,16 @@ namespace korvane::app {
 class AppController;
 class AppModel;
 class MenuBarPanel;
+class UpdateController;
 
 class MenuBarExtra : public QObject {
 public:
-    // `openMainWindow` shows and activates the main window.
+    // `openMainWindow` shows and activates the main window. `updates` (kept
+    // by the caller for the life of the extra; may be null) gives the
+    // panel's update line: the version its reminder waits with, and the
+    // "Install…" button that shows it.
     MenuBarExtra(AppController& controller, std::function<void()> openMainWindow,
-                 QObject* parent = nullptr);
+                 UpdateController* updates = nullptr, QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
     MenuBarPanel* panel() const { return m_panel.get(); }

@@ -6,7 +6,6 @@
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
-#include "window/SymbolGlyph.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -90,7 +89,7 @@ MenuBarPanel::MenuBarPanel(Source source, QWidget* parent)
     m_search->setPlaceholderText(q(localized("Find an app…", "Menu-bar panel search field")));
     m_search->setClearButtonEnabled(true);
     m_search->hide();
-    connect(m_search, &QLineEdit::textEdited, this, [this] { queryChanged(); });
+    connect(m_search, &QLineEdit::textEdited, this, [this] { queryEdited(); });
     m_results = nullptr;
     connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { refresh(); });
     refresh();
@@ -137,16 +136,17 @@ void MenuBarPanel::refresh()
 {
     setFixedWidth(menuBarPanelWidth(TextScale::shared().factor()));
     rebuild();
-    queryChanged();
-    adjustSize();
+    showSearchResults();
 }
 
 void MenuBarPanel::rebuild()
 {
     // Everything but the search field is drawn afresh.
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != m_search)
+        if (QWidget* w = item->widget(); w && w != m_search) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     m_results = nullptr;
@@ -247,7 +247,7 @@ void MenuBarPanel::rebuild()
             }
             if (p.cleanUpShown) {
                 auto* content = twoSided(localized("Ready to clean up", "Menu-bar panel shortcut"),
-                                         *p.cleanUpShown + "  " + windowGlyph("chevron.right"),
+                                         *p.cleanUpShown + "  " + symbolGlyph("chevron.right"),
                                          m_content, Palette::accentText(a));
                 auto* button = rowButton(content, "menuBar.cleanUp", m_content);
                 button->setEnabled(m_actionsAllowed);
@@ -353,24 +353,41 @@ void MenuBarPanel::rebuild()
     m_layout->addWidget(quit, 0, Qt::AlignLeft);
 }
 
-void MenuBarPanel::queryChanged()
+void MenuBarPanel::queryEdited()
+{
+    AppModel* model = m_source.model ? m_source.model() : nullptr;
+    if (model && m_results) {
+        StorageToolsModel& tools = model->storageTools();
+        const bool measured = m_source.applications && m_source.applications().has_value();
+        if (!measured && !tools.activeScan())
+            tools.measureApplications(true);
+    }
+    showSearchResults();
+}
+
+void MenuBarPanel::showSearchResults()
+{
+    fillSearchResults();
+    adjustSize();
+}
+
+void MenuBarPanel::fillSearchResults()
 {
     if (!m_results)
         return;
     auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            w->hide(); // gone from the screen now, deleted once events run
             w->deleteLater();
+        }
         delete item;
     }
     AppModel* model = m_source.model ? m_source.model() : nullptr;
     if (!model)
         return;
-    auto apps = m_source.applications ? m_source.applications() : std::nullopt;
-    StorageToolsModel& tools = model->storageTools();
-    // Typing before the applications were ever measured starts measuring them.
-    if (!apps && !tools.activeScan() && !m_search->text().isEmpty())
-        tools.measureApplications(true);
+    const auto apps = m_source.applications ? m_source.applications() : std::nullopt;
+    const StorageToolsModel& tools = model->storageTools();
     const std::string query = m_search->text().toStdString();
     if (m_search->text().trimmed().isEmpty()) {
         m_results->hide();

@@ -43,6 +43,9 @@ public:
 
     // Builds the content again from the model.
     void refresh();
+    // Shows the search's results again (the applications or their
+    // measurement changed), without starting anything.
+    void showSearchResults();
     // Pops up with its top edge at `anchor` (the tray icon's bottom), kept on screen.
     void openAt(const QPoint& anchor);
     QLineEdit* searchField() const { return m_search; }
@@ -53,7 +56,10 @@ public:
 
 private:
     void rebuild();
-    void queryChanged();
+    // The user changed the query: measures the applications when they never
+    // were and no tool scan runs, then shows the results.
+    void queryEdited();
+    void fillSearchResults();
     void openMain();
     bool userScanRunning(const AppModel& model) const;
 

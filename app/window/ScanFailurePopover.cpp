@@ -2,7 +2,7 @@
 
 #include "components/Components.h"
 #include "support/Localized.h"
-#include "window/SymbolGlyph.h"
+#include "window/SymbolTitle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

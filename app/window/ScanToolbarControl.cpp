@@ -2,7 +2,7 @@
 
 #include "components/Components.h"
 #include "support/Localized.h"
-#include "window/SymbolGlyph.h"
+#include "window/SymbolTitle.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -103,7 +103,7 @@ ScanToolbarControl::ScanToolbarControl(QWidget* parent)
     m_more = new QToolButton(this);
     m_more->setObjectName("toolbar.scanMenu");
     const QString moreTitle = q(localized("More Scan Options", "Toolbar menu button"));
-    m_more->setText(q(windowGlyph("chevron.down")));
+    m_more->setText(q(symbolGlyph("chevron.down")));
     m_more->setToolTip(moreTitle);
     m_more->setAccessibleName(moreTitle);
     m_more->setPopupMode(QToolButton::InstantPopup);

@@ -3,7 +3,7 @@
 #include "components/Components.h"
 #include "support/Localized.h"
 #include "window/SidebarPresentation.h"
-#include "window/SymbolGlyph.h"
+#include "window/SymbolTitle.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -4,7 +4,6 @@
 #include "support/Localized.h"
 #include "window/MenuBarIcon.h"
 #include "window/SidebarFooter.h"
-#include "window/SymbolGlyph.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -53,7 +52,7 @@ QWidget* entryRow(const SidebarRowSpec& spec)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 5, 8, 5);
     layout->setSpacing(8);
-    auto* icon = plainLabel(windowGlyph(spec.symbol), 13, std::nullopt, row);
+    auto* icon = plainLabel(symbolGlyph(spec.symbol), 13, std::nullopt, row);
     icon->setFixedWidth(18);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon, 0, Qt::AlignTop);
@@ -74,7 +73,7 @@ QWidget* driveRow(const SidebarView::DriveRow& drive)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 4, 8, 4);
     layout->setSpacing(8);
-    auto* icon = plainLabel(windowGlyph(driveRowSymbol(drive.kind)), 13, std::nullopt, row);
+    auto* icon = plainLabel(symbolGlyph(driveRowSymbol(drive.kind)), 13, std::nullopt, row);
     icon->setFixedWidth(18);
     icon->setAlignment(Qt::AlignCenter);
     QColor iconColor = Palette::primaryText(a);

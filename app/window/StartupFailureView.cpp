@@ -3,7 +3,6 @@
 #include "components/Components.h"
 #include "support/Localized.h"
 #include "window/StartupFailurePresentation.h"
-#include "window/SymbolGlyph.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,7 +47,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* icon = plainLabel(windowGlyph("exclamationmark.triangle.fill"), 13, std::nullopt, column);
+    auto* icon = plainLabel(symbolGlyph("exclamationmark.triangle.fill"), 13, std::nullopt, column);
     QFont iconFont = icon->font();
     iconFont.setPixelSize(34); // fixed: the icon does not follow the text size
     icon->setFont(iconFont);

@@ -3,7 +3,7 @@
 #include "components/Components.h"
 #include "support/Localized.h"
 #include "window/ScanFailurePopover.h"
-#include "window/SymbolGlyph.h"
+#include "window/SymbolTitle.h"
 
 #include <QAccessible>
 #include <QDateTime>

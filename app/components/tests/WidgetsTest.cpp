@@ -4,6 +4,7 @@
 #include "components/FinishCheck.h"
 #include "components/OpportunityRow.h"
 #include "components/PinnedBar.h"
+#include "components/RollingDigitsLabel.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "components/StorageBar.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace korvane::app {
@@ -179,6 +181,65 @@ TEST(SelectionBarWidgetTest, aDisabledBarIgnoresItsShortcut)
     QTest::mouseClick(bar->button(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(window.findChild<QPushButton*>("cleanup.action"), bar->button());
+}
+
+TEST(SelectionBarWidgetTest, theSummaryRollsWhatChangedAndJumpsWithReducedMotion)
+{
+    struct MotionOn {
+        MotionOn() { setReduceMotionOverride(false); }
+        ~MotionOn() { setReduceMotionOverride(true); }
+    } motion;
+    QWidget window;
+    auto* bar = new SelectionBar("Clean Up", "cleanup.action", {}, &window);
+    window.resize(600, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bar->resize(600, bar->sizeHint().height()); // the window has no layout to do it
+    RollingDigitsLabel* summary = bar->summary();
+    EXPECT_EQ(window.findChild<RollingDigitsLabel*>("selectionBar.summary"), summary);
+    bar->setSummary("3 items, 2 GB");
+    EXPECT_TRUE(summary->isRolling()) << "the first summary rolls in too";
+    summary->setRollProgress(1);
+    const auto picture = [&] { return summary->grab().toImage(); };
+    const QImage before = picture();
+
+    bar->setSummary("4 items, 2 GB");
+    ASSERT_TRUE(summary->isRolling());
+    EXPECT_EQ(summary->columns(),
+              (std::vector<RollingColumn>{{"3", "4"}, {" items, 2 GB", " items, 2 GB"}}));
+    EXPECT_EQ(summary->accessibleName(), "4 items, 2 GB") << "only the final text is spoken";
+    summary->setRollProgress(0);
+    EXPECT_EQ(picture(), before) << "the roll starts from the old text";
+    summary->setRollProgress(0.5);
+    const QImage middle = picture();
+    summary->setRollProgress(1);
+    const QImage after = picture();
+    EXPECT_NE(after, before);
+    // The digit is in flight while the rest of the line stands still.
+    const int digit =
+        static_cast<int>(std::ceil(QFontMetricsF(summary->font()).horizontalAdvance("4")));
+    const QRect rest(digit + 1, 0, after.width() - digit - 1, after.height());
+    const QRect first(0, 0, digit, after.height());
+    EXPECT_EQ(middle.copy(rest), after.copy(rest));
+    EXPECT_NE(middle.copy(first), after.copy(first));
+    EXPECT_NE(middle.copy(first), before.copy(first));
+
+    // Left alone, the roll ends by itself within its 0.18 s.
+    bar->setSummary("5 items, 2 GB");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !summary->isRolling(); }, 2000));
+
+    setReduceMotionOverride(true);
+    bar->setSummary("6 items, 2 GB");
+    EXPECT_FALSE(summary->isRolling()) << "reduced motion jumps to the new text";
+
+    // Markup in a summary shows as written; a summary too long for the bar
+    // is cut with an ellipsis instead of pushing the button away.
+    bar->setSummary(std::string(200, 'x') + " <b>bold</b>");
+    bar->resize(400, bar->sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_LT(bar->button()->geometry().right(), bar->width());
+    EXPECT_GE(bar->button()->width(), bar->button()->sizeHint().width());
+    EXPECT_EQ(summary->text(), std::string(200, 'x') + " <b>bold</b>");
 }
 
 TEST(PathDisclosureWidgetTest, capsAtFiftyAndShowsPathsLiterally)

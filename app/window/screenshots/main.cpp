@@ -5,7 +5,8 @@
 //   korvane-screenshots OUTPUT_FOLDER
 //
 // For each scenario that changes the picture: the main window at every
-// sidebar page, the toolbar's scan menu, a toast and the menu-bar panel; once
+// sidebar page, the toolbar's scan menu, a toast and the menu-bar panel (also
+// with an update waiting and an application search); once
 // the start-up failure window of a damaged history; and the Settings window
 // on each tab.
 
@@ -13,12 +14,15 @@
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
 #include "settings/SettingsBinding.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
+#include "system/UpdateController.h"
 #include "window/MainWindow.h"
+#include "window/MenuBarExtra.h"
 #include "window/MenuBarPanel.h"
 #include "window/RootView.h"
 #include "window/ScanToolbarControl.h"
@@ -27,6 +31,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -168,15 +174,26 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         delete settings;
     }
 
-    MenuBarPanel::Source source;
-    AppController* c = controller.get();
-    source.model = [c] { return c->model(); };
-    source.needsLegalAcceptance = [c] { return c->needsLegalAcceptance(); };
-    MenuBarPanel panel(source);
+    // The menu-bar panel as the tray shows it, then with an update waiting
+    // and a search typed (the applications measured first when they can be).
+    UpdateController updates(UpdateConfiguration::make(std::nullopt, std::nullopt, std::nullopt));
+    MenuBarExtra extra(*controller, {}, &updates);
+    MenuBarPanel& panel = *extra.panel();
     panel.refresh();
     panel.show();
     settle();
     save(panel, QString("menubar-panel-%1").arg(tag));
+    if (everyPage) {
+        updates.reminder().noteAvailable("2.1", false);
+        panel.refresh();
+        panel.searchField()->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(panel.searchField(), &press);
+        waitFor([&] { return !model->storageTools().activeScan(); }, 30'000);
+        settle();
+        save(panel, QString("menubar-panel-%1-update-search").arg(tag));
+    }
+    panel.close();
 }
 
 void startupFailurePicture()

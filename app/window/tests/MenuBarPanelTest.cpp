@@ -2,6 +2,7 @@
 
 #include "DemoModel.h"
 #include "WindowTestEnvironment.h"
+#include "model/StorageToolsModel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,146 @@ TEST(MenuBarPanelTest, readyDemoShowsFiguresAndScansBlockedTermsHideThem)
     EXPECT_FALSE(shown(&panel, "menuBar.scan"));
     EXPECT_FALSE(shown(&panel, "menuBar.header"));
     EXPECT_FALSE(shown(&panel, "menuBar.appSearch"));
+}
+
+// A demo model with one measurement of its disk, so the panel is ready.
+void makeReady(AppModel& model)
+{
+    StorageSnapshot snapshot;
+    snapshot.date = Date::fromSecondsSince1970(1'700'000'000);
+    snapshot.volume = VolumeStats{"Home", 500'000'000'000, 20'000'000'000, 32'000'000'000, 0, {}};
+    model.setSnapshots({snapshot});
+    model.setIsLoaded(true);
+}
+
+QLabel* labelWithText(QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->text() == text && !label->isHidden())
+            return label;
+    return nullptr;
+}
+
+int top(QWidget* panel, QWidget* w)
+{
+    return w->mapTo(panel, QPoint(0, 0)).y();
+}
+
+TEST(MenuBarPanelTest, theUpdateLineFollowsTheFiguresAndInstalls)
+{
+    testing::DemoModel demo;
+    makeReady(*demo.model);
+    bool terms = false;
+    int opened = 0;
+    std::optional<std::string> waiting;
+    int installs = 0;
+    auto source = sourceFor(demo.model.get(), &terms, &opened);
+    source.availableUpdate = [&waiting] { return waiting; };
+    source.installUpdate = [&installs] { ++installs; };
+    MenuBarPanel panel(std::move(source));
+    panel.show();
+    testing::settle();
+    EXPECT_EQ(find(&panel, "menuBar.installUpdate"), nullptr) << "no update, no line";
+
+    waiting = "2.1";
+    panel.refresh();
+    testing::settle();
+    auto* install = find<QPushButton>(&panel, "menuBar.installUpdate");
+    ASSERT_TRUE(install && !install->isHidden());
+    EXPECT_EQ(install->text(), "Install…");
+    QLabel* line = labelWithText(&panel, "Korvane 2.1 is available");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(line->wordWrap()) << "a long version wraps rather than being cut";
+    // Below the main section (search field included), above the footer.
+    EXPECT_GT(top(&panel, install), top(&panel, panel.searchField()));
+    EXPECT_LT(top(&panel, install), top(&panel, find(&panel, "menuBar.open")));
+    install->click();
+    EXPECT_EQ(installs, 1);
+    EXPECT_FALSE(panel.isVisible()) << "installing closes the panel";
+
+    // Without a model the update line still shows.
+    MenuBarPanel::Source bare = sourceFor(nullptr, &terms, &opened);
+    bare.availableUpdate = [&waiting] { return waiting; };
+    MenuBarPanel failed(std::move(bare));
+    EXPECT_NE(find(&failed, "menuBar.installUpdate"), nullptr);
+}
+
+InstalledApplication application(const std::string& name, std::int64_t bytes, bool partial = false)
+{
+    InstalledApplication app;
+    app.name = name;
+    app.bundleIdentifier = "org.example." + name;
+    app.path = "/Applications/" + name + ".app";
+    app.applicationBytes = bytes;
+    if (partial)
+        app.dataItems.push_back(
+            {ApplicationDataKind::cache, "/home/ann/.cache/" + name, 0, 1'000'000, 3, true});
+    return app;
+}
+
+TEST(MenuBarPanelTest, searchShowsTheLargestMatchesAndOpensTheChosenOne)
+{
+    testing::DemoModel demo;
+    AppModel& model = *demo.model;
+    makeReady(model);
+    bool terms = false;
+    int opened = 0;
+    std::optional<std::vector<InstalledApplication>> apps = std::vector<InstalledApplication>{
+        application("Code <Insiders>", 3'000'000'000, true),
+        application("Studio", 9'000'000'000),
+        application("CodeLite", 1'000'000'000),
+        application("Barcode", 2'000'000'000),
+        application("Decoder", 5'000'000'000),
+        application("Code Runner", 4'000'000'000),
+        application("Encoder", 500'000'000),
+        application("Codec Pack", 6'000'000'000),
+    };
+    auto source = sourceFor(&model, &terms, &opened);
+    source.applications = [&apps] { return apps; };
+    MenuBarPanel panel(std::move(source));
+    panel.show();
+    testing::settle();
+    EXPECT_FALSE(shown(&panel, "menuBar.results")) << "nothing typed, no results";
+
+    QTest::keyClicks(panel.searchField(), " CODE");
+    testing::settle();
+    ASSERT_TRUE(shown(&panel, "menuBar.results"));
+    const auto rows = panel.findChildren<QPushButton*>("menuBar.appMatch");
+    ASSERT_EQ(rows.size(), 5);
+    const char* order[] = {"Codec Pack, Uses 6 GB", "Decoder, Uses 5 GB", "Code Runner, Uses 4 GB",
+                           "Code <Insiders>, Uses at least 3 GB", "Barcode, Uses 2 GB"};
+    for (int i = 0; i < 5; ++i) {
+        // The row's content carries its spoken name.
+        QWidget* content = rows[i]->findChild<QWidget*>();
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->accessibleName(), order[i]) << i;
+    }
+    EXPECT_NE(labelWithText(&panel, "Code <Insiders>"), nullptr) << "names show as written";
+
+    rows[1]->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(model.selection(), SidebarItem::explore);
+    EXPECT_EQ(model.storageTools().selection(), StorageToolSection::applications);
+    EXPECT_EQ(model.storageTools().focusedApplicationID(), "/Applications/Decoder.app");
+
+    panel.show();
+    panel.searchField()->clear();
+    QTest::keyClicks(panel.searchField(), "zzz");
+    testing::settle();
+    ASSERT_NE(find<QLabel>(&panel, "menuBar.searchMessage"), nullptr);
+    EXPECT_EQ(find<QLabel>(&panel, "menuBar.searchMessage")->text(), "No measured app matches.");
+    EXPECT_TRUE(panel.findChildren<QPushButton*>("menuBar.appMatch").isEmpty());
+
+    // Never measured: typing asks for a measurement, and the panel says
+    // whether one runs.
+    apps.reset();
+    QTest::keyClicks(panel.searchField(), "z");
+    testing::settle();
+    const bool measuring = model.storageTools().activeScan().has_value();
+    EXPECT_EQ(find<QLabel>(&panel, "menuBar.searchMessage")->text(),
+              measuring ? "Measuring apps…" : "Apps haven't been measured yet.");
+    model.storageTools().stopScan();
 }
 
 } // namespace

@@ -1,11 +1,25 @@
 #include "window/SidebarPresentation.h"
 
+#include "components/ComponentRules.h"
 #include "window/FreeSpaceText.h"
 
 #include <gtest/gtest.h>
 
 namespace korvane::app {
 namespace {
+
+// The window draws its symbols from the shared table: a name missing there
+// would show as a bare bullet.
+TEST(SidebarPresentationTest, everySidebarSymbolHasItsOwnGlyph)
+{
+    std::vector<std::string> symbols;
+    for (const auto& row : sidebarRows())
+        symbols.push_back(row.symbol);
+    for (Drive::Kind kind : {Drive::Kind::external, Drive::Kind::timeMachine, Drive::Kind::network})
+        symbols.push_back(driveRowSymbol(kind));
+    for (const std::string& symbol : symbols)
+        EXPECT_NE(symbolGlyph(symbol), symbolGlyph("no.such.symbol")) << symbol;
+}
 
 TEST(SidebarPresentationTest, rowsInOrderWithTheirIdentifiers)
 {

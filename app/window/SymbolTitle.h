@@ -1,0 +1,18 @@
+#pragma once
+
+// Titles of the main window's buttons and labels. Their symbols come from
+// the shared components' table (symbolGlyph), so that every screen draws a
+// symbol with the same character.
+
+#include <string>
+#include <string_view>
+
+namespace korvane::app {
+
+// "glyph  title": a label with its symbol's glyph in front.
+std::string withSymbol(std::string_view symbol, const std::string& title);
+// A text for a button's title: "&" doubled, so it shows instead of marking a
+// keyboard mnemonic ("Privacy & Access").
+std::string buttonTitle(const std::string& text);
+
+} // namespace korvane::app
