@@ -1,6 +1,7 @@
 #include "settings/SettingsScreenshots.h"
 
 #include "settings/SettingsWindow.h"
+#include "settings/UpdatesSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,15 @@ writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
         }
     }
     window.setTab(shown);
+
+    UpdatesSettings::Source releasePage;
+    releasePage.mode = UpdateController::Mode::releasePage;
+    releasePage.canCheckForUpdates = [] { return true; };
+    UpdatesSettings updates(releasePage);
+    updates.setFixedWidth(SettingsWindow::contentWidth);
+    if (auto result = write(updates, "settings-updates-release-page.png"); !result)
+        return std::unexpected(result.error());
+
     if (QWidget* editor = window.editor())
         if (auto result = write(*editor, "settings-alert-editor.png"); !result)
             return std::unexpected(result.error());
