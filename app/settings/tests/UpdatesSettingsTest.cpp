@@ -3,6 +3,7 @@
 #include "settings/UpdatesSettingsPresentation.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
