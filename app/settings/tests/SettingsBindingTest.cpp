@@ -7,6 +7,7 @@
 #include "settings/PermissionSetupBinding.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdatesSettings.h"
 #include "store/LocalStore.h"
 #include "system/StaticPermissions.h"
 #include "testing/TempDir.h"
@@ -143,12 +144,14 @@ TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
     Fixture f;
     f.model->setBudgets({alert()});
     f.model->setPinnedFolders({"Pictures/Work"});
-    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    SettingsHost host;
+    host.makeUpdatesSection = [] { return new UpdatesSettings({}); };
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), host));
     window->setTab(SettingsTab::folders);
     f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
     const auto written = writeSettingsScreenshots(*window, f.folder.path().string());
     ASSERT_TRUE(written) << written.error();
-    ASSERT_EQ(written->size(), 7u);
+    ASSERT_EQ(written->size(), 8u) << "each tab, the Updates section twice and the editor";
     for (const std::string& path : *written)
         EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
     EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
