@@ -13,7 +13,7 @@ namespace korvane::DateText {
 
 namespace {
 
-enum class Form { weekday, dayAndMonth, medium, longDateShortTime };
+enum class Form { weekday, dayAndMonth, medium, longDateShortTime, mediumDateShortTime };
 
 std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
 {
@@ -24,6 +24,9 @@ std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
         format.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, icu));
     } else if (form == Form::longDateShortTime) {
         format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong,
+                                                             icu::DateFormat::kShort, icu));
+    } else if (form == Form::mediumDateShortTime) {
+        format.reset(icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
                                                              icu::DateFormat::kShort, icu));
     } else {
         // The skeleton names the fields; the generator gives the locale's
@@ -90,6 +93,11 @@ std::string medium(Date date, const TextLocale& locale)
 std::string longDateShortTime(Date date, const TextLocale& locale)
 {
     return formatted(date, locale, Form::longDateShortTime);
+}
+
+std::string mediumDateShortTime(Date date, const TextLocale& locale)
+{
+    return formatted(date, locale, Form::mediumDateShortTime);
 }
 
 } // namespace korvane::DateText

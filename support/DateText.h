@@ -24,6 +24,10 @@ std::string medium(Date date, const TextLocale& locale);
 // (en_US), "16 December 2025 at 15:04" (en_GB).
 std::string longDateShortTime(Date date, const TextLocale& locale);
 
+// The locale's medium date and short time: "Dec 16, 2025, 3:04 PM" (en_US),
+// "16 Dec 2025, 15:04" (en_GB).
+std::string mediumDateShortTime(Date date, const TextLocale& locale);
+
 // Each gives the empty text for a date that is not finite.
 
 } // namespace korvane::DateText

@@ -185,11 +185,14 @@ bool AppDelegate::hasModel() const
 
 bool AppDelegate::hasAvailableUpdate() const
 {
-    return false;
+    return m_controller && m_controller->updates().reminder().availableVersion.has_value();
 }
 
 void AppDelegate::showUpdate()
 {
+    if (m_controller) {
+        m_controller->updates().showUpdate();
+    }
 }
 
 void AppDelegate::showMainWindow()

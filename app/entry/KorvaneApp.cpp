@@ -3,8 +3,12 @@
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "model/AppModel.h"
+#include "services/AppLog.h"
 #include "services/StartupError.h"
+#include "settings/SettingsScene.h"
+#include "settings/SettingsWindow.h"
 #include "support/Localized.h"
+#include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/RootView.h"
 
@@ -57,14 +61,6 @@ QWidget* plainAgreementView(AppController& controller)
     return view;
 }
 
-QWidget* plainSettingsView(AppController&, AppModel&)
-{
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->addWidget(wrappedLabel(text(localized("Settings", "Settings window")), view));
-    return view;
-}
-
 QString documentTitle(LegalDocument document)
 {
     switch (document) {
@@ -97,12 +93,17 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         m_views.agreementView = plainAgreementView;
     }
     if (!m_views.settingsView) {
-        m_views.settingsView = plainSettingsView;
+        m_views.settingsView = [this](AppController& controller, AppModel* model) -> QWidget* {
+            return makeSettingsView(controller, model, [this] { showMainWindow(); });
+        };
     }
+    registerSettingsSheets([this] { return m_controller.get(); });
 }
 
 KorvaneApp::~KorvaneApp()
 {
+    registerSheet(SheetKind::permissionSetup, {});
+    registerSheet(SheetKind::usageCountsNotice, {});
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;
@@ -170,6 +171,7 @@ MainWindow& KorvaneApp::showMainWindow()
             root.usageNoticeDue = [&controller] {
                 return controller.shouldShowUsageCountsNotice();
             };
+            root.permissionSetupDismissed = [&root] { root.model().finishPermissionSetup(); };
             root.titleChanged = [this](const QString& title) {
                 if (m_mainWindow) {
                     m_mainWindow->setWindowTitle(title);
@@ -255,13 +257,20 @@ QWidget& KorvaneApp::showSettings()
         m_settingsWindow->setObjectName(QStringLiteral("settings"));
         m_settingsWindow->setWindowTitle(
             text(localized("Settings", "Title of the Settings window")));
-        new QVBoxLayout(m_settingsWindow);
+        auto* layout = new QVBoxLayout(m_settingsWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
         refreshSettingsContent();
         applyTextSize();
     }
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+    if (!m_settingsShown) {
+        m_settingsShown = true;
+        appLog().info("Settings opened ({})",
+                      m_settingsModel ? "with the model's tabs" : "after a failed start");
+    }
     return *m_settingsWindow;
 }
 
@@ -270,24 +279,23 @@ void KorvaneApp::refreshSettingsContent()
     if (!m_settingsWindow) {
         return;
     }
-    QLayout* layout = m_settingsWindow->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     AppController& controller = this->controller();
-    if (AppModel* model = controller.model()) {
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_views.settingsView(controller, *model));
-    } else {
-        layout->setContentsMargins(24, 24, 24, 24);
-        auto* label = wrappedLabel(
-            text(localized("Korvane couldn't start. The main window explains what happened.",
-                           "Settings window when the services failed to start")),
-            m_settingsWindow);
-        label->setObjectName(QStringLiteral("settings.startupFailure"));
-        layout->addWidget(label);
+    AppModel* model = controller.model();
+    if (m_settingsContent && model == m_settingsModel) {
+        return;
     }
+    if (m_settingsContent) {
+        // A control of the old content may have started this change (the
+        // Demo Mode switch): it goes once its handler has returned.
+        QWidget* old = m_settingsContent;
+        m_settingsWindow->layout()->removeWidget(old);
+        old->hide();
+        old->setEnabled(false);
+        old->deleteLater();
+    }
+    m_settingsModel = model;
+    m_settingsContent = m_views.settingsView(controller, model);
+    m_settingsWindow->layout()->addWidget(m_settingsContent);
 }
 
 QWidget& KorvaneApp::showLegal()
@@ -334,7 +342,7 @@ void KorvaneApp::refreshTrayIcon()
         return;
     }
     m_menuBarExtra = new MenuBarExtra(
-        *m_controller, [this] { showMainWindow(); }, nullptr, this);
+        *m_controller, [this] { showMainWindow(); }, &m_controller->updates(), this);
     m_menuBarExtra->setObjectName(QStringLiteral("menuBarExtra"));
 }
 

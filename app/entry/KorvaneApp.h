@@ -9,9 +9,10 @@
 // The main window's content follows the controller: the terms agreement
 // while the terms wait for acceptance, else the root view of the running
 // model (made anew for every start of the services, as `generation`
-// changes), else the start-up failure view with its ways out. Every scene's font is the
-// system font at 13 points times the shared text scale, to the nearest half
-// point.
+// changes), else the start-up failure view with its ways out. Its sheets
+// include the privacy set-up sheet and the one-time usage-counts notice of
+// the settings layer. Every scene's font is the system font at 13 points
+// times the shared text scale, to the nearest half point.
 //
 // Main thread only.
 
@@ -35,10 +36,12 @@ class KorvaneApp : public QObject {
     Q_OBJECT
 
 public:
-    // Views of layers not built here; each default is a plain stand-in.
+    // Views of layers not built here. The agreement's default is a plain
+    // stand-in; the Settings view's is the real Settings window of the model
+    // (the window of a failed start without one).
     struct Views {
         std::function<QWidget*(AppController&)> agreementView;
-        std::function<QWidget*(AppController&, AppModel&)> settingsView;
+        std::function<QWidget*(AppController&, AppModel*)> settingsView;
     };
 
     // `environment` is what the controller is made with, when first needed.
@@ -54,7 +57,9 @@ public:
     // Closes every main window (a login-item start from the tray).
     void closeMainWindows();
     MainWindow* mainWindow() const { return m_mainWindow; }
-    // Opens or raises the one Settings window.
+    // Opens or raises the one Settings window. Its content follows the
+    // controller: a new model (a restart, Demo Mode switched) gets a new
+    // Settings view, and the old one never touches the old model again.
     QWidget& showSettings();
     // Opens or raises the Legal window on the controller's selection.
     QWidget& showLegal();
@@ -75,6 +80,9 @@ private:
     std::unique_ptr<AppController> m_controller;
     QPointer<MainWindow> m_mainWindow;
     QPointer<QWidget> m_settingsWindow;
+    QPointer<QWidget> m_settingsContent;
+    QPointer<AppModel> m_settingsModel; // the model the content shows
+    bool m_settingsShown = false;
     QPointer<QWidget> m_legalWindow;
     QPointer<MenuBarExtra> m_menuBarExtra;
     int m_shownGeneration = -1;

@@ -12,7 +12,8 @@
 namespace korvane::app {
 
 // org.freedesktop.Application on the claimed object: Activate brings this
-// copy to the front; Open and ActivateAction are answered and ignored.
+// copy to the front, ActivateAction "preferences" opens Settings; Open and
+// other actions are answered and ignored.
 class ApplicationAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
@@ -38,9 +39,11 @@ public slots:
     void ActivateAction(const QString& name, const QVariantList& parameter,
                         const QVariantMap& platformData)
     {
-        Q_UNUSED(name);
         Q_UNUSED(parameter);
         Q_UNUSED(platformData);
+        if (name == QLatin1String("preferences")) {
+            emit m_instance->settingsRequested();
+        }
     }
 
 private:

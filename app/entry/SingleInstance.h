@@ -2,7 +2,8 @@
 
 // At most one running copy per desktop session. The first copy owns the
 // session-bus name "app.korvane.Korvane" and answers
-// org.freedesktop.Application.Activate on "/app/korvane/Korvane". A later
+// org.freedesktop.Application.Activate on "/app/korvane/Korvane" (and its
+// ActivateAction "preferences", which opens Settings). A later
 // copy finds the name's owner, and when the owner runs this same executable
 // (the device and inode of /proc/PID/exe), asks it to activate and quits. A
 // copy of another executable (another installation) does not count. Without
@@ -49,6 +50,8 @@ public:
 signals:
     // Another copy (or the desktop) asked this one to come to the front.
     void activationRequested();
+    // The desktop asked for the application's preferences (Settings).
+    void settingsRequested();
 
 private:
     friend class ApplicationAdaptor;

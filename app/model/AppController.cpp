@@ -4,6 +4,7 @@
 #include "model/ModelTask.h"
 #include "model/SheetEvents.h"
 #include "services/AppLog.h"
+#include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
 #include "sizing/DatalessPolicy.h"
 #include "support/Clock.h"
@@ -101,6 +102,9 @@ AppController::AppController(Environment environment, QObject* parent)
         m_environment.now = [] { return SystemClock{}.now(); };
     }
     UserDefaults& defaults = *m_environment.defaults;
+    m_updates =
+        std::make_unique<UpdateController>(m_environment.updates.value_or(UpdateConfiguration::make(
+            std::nullopt, std::nullopt, BundleInfo::main().text("KorvaneReleasesURL"))));
 
     m_options = LaunchOptions::read(defaults);
     m_textSize = storedTextSize(defaults);
@@ -304,6 +308,11 @@ void AppController::setUsageCountsEnabled(bool enabled)
     if (!m_needsLegalAcceptance) {
         noteUseAndOpening();
     }
+}
+
+bool AppController::usageCountsEnabled() const
+{
+    return m_environment.defaults->storedBool(usageCountsEnabledKey).value_or(true);
 }
 
 void AppController::setUsageCountsFromSettings(bool enabled)

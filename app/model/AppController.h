@@ -38,6 +38,7 @@
 #include "services/LaunchOptions.h"
 #include "services/StartupError.h"
 #include "support/Date.h"
+#include "system/UpdateController.h"
 
 #include <expected>
 #endif
@@ -99,6 +100,9 @@ public:
         std::string appVersion;
         std::function<Date()> now;
         Companions companions;
+        // How this copy updates; read from the application's information
+        // entries (its release page) when none is given.
+        std::optional<UpdateConfiguration> updates;
     };
 
     // Runs the creation sequence above, including the first start.
@@ -159,6 +163,16 @@ public:
         return m_showsMenuBarIcon;
     }
     void setShowsMenuBarIcon(bool shown);
+
+    // The usage-count choice stored under "KorvaneUsageCountsEnabled"; on
+    // while nothing (or no Boolean) is stored.
+    bool usageCountsEnabled() const;
+
+    // The application's one update controller, kept for the whole run.
+    UpdateController& updates() const
+    {
+        return *m_updates;
+    }
 
     // The window layer reports its sheets here; every model follows them.
     SheetEvents& sheetEvents() const
@@ -238,6 +252,7 @@ private:
     int m_textSize = 0;
     bool m_showsMenuBarIcon = true;
     std::unique_ptr<SheetEvents> m_sheetEvents;
+    std::unique_ptr<UpdateController> m_updates;
 };
 
 } // namespace korvane::app

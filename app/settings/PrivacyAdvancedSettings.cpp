@@ -2,6 +2,7 @@
 
 #include "settings/AdvancedSettingsPresentation.h"
 #include "support/Localized.h"
+#include "window/SymbolGlyph.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
     privacy->addRow(
         controlRow(localized("Downloads folder", comment), downloads, "settings.downloadsAccess"));
-    auto* open = new QPushButton(qt(localized("Privacy & Access\u2026", comment)));
+    auto* open = new QPushButton(qt(buttonTitle(localized("Privacy & Access\u2026", comment))));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_actions.openPrivacyAccess)

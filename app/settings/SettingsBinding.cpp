@@ -38,12 +38,18 @@ bool isMainSection(const std::optional<SidebarItem>& item)
 }
 } // namespace
 
+AppModel* runningModel(const QPointer<AppModel>& model)
+{
+    return model && !model->isShutDown() ? model.data() : nullptr;
+}
+
 SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWindow& window)
     : QObject(&window)
     , m_model(&model)
     , m_host(std::move(host))
     , m_window(window)
 {
+    setObjectName("settings.binding");
     if (!m_host.isDemoMode)
         m_host.isDemoMode = [model = QPointer<AppModel>(&model)] {
             return model && model->services().isDemo;
@@ -51,12 +57,12 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
 
     window.setTab(model.settingsTab());
     window.onTabChanged = [this](SettingsTab tab) {
-        if (m_model)
-            m_model->setSettingsTab(tab);
+        if (AppModel* live = runningModel(m_model))
+            live->setSettingsTab(tab);
     };
     connect(&model, &AppModel::settingsTabChanged, this, [this] {
-        if (m_model)
-            m_window.setTab(m_model->settingsTab());
+        if (AppModel* live = runningModel(m_model))
+            m_window.setTab(live->settingsTab());
     });
 
     for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsAppSizesInSpotlightChanged})
@@ -68,7 +74,8 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
         connect(&model, signal, this, &SettingsBinding::showAlerts);
     for (auto signal : {&AppModel::pinnedFoldersChanged, &AppModel::snapshotsChanged})
         connect(&model, signal, this, &SettingsBinding::showFolders);
-    for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsRecoveryGuideChanged})
+    for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsRecoveryGuideChanged,
+                        &AppModel::helperAvailabilityChanged})
         connect(&model, signal, this, &SettingsBinding::showAdvanced);
     connect(&model, &AppModel::budgetDraftChanged, this, &SettingsBinding::showDraft);
     connect(&model, &AppModel::permissionsChanged, this, [this] {
@@ -82,6 +89,11 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
         showAdvanced();
     });
 
+    connect(&model, &AppModel::isShutDownChanged, this, [this] {
+        if (m_model && m_model->isShutDown())
+            stop();
+    });
+
     showGeneral();
     showAlerts();
     showFolders();
@@ -89,8 +101,29 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
     showDraft();
 }
 
+SettingsBinding* SettingsBinding::of(const SettingsWindow& window)
+{
+    return static_cast<SettingsBinding*>(
+        window.findChild<QObject*>(QStringLiteral("settings.binding"), Qt::FindDirectChildrenOnly));
+}
+
+bool SettingsBinding::isBound() const
+{
+    return runningModel(m_model) != nullptr;
+}
+
+void SettingsBinding::stop()
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    disconnect(&TextScale::shared(), nullptr, this, nullptr);
+    m_model = nullptr;
+    m_window.onTabChanged = nullptr;
+}
+
 void SettingsBinding::controllerChanged()
 {
+    // Reads the model too: nothing once it stopped.
     showGeneral();
     showAdvanced();
 }
@@ -102,7 +135,7 @@ void SettingsBinding::helperChanged()
 
 void SettingsBinding::showGeneral()
 {
-    if (!m_model)
+    if (!runningModel(m_model))
         return;
     using namespace GeneralSettingsPresentation;
     const auto& defaults = m_model->permissionSetupDefaults(); // the standard defaults
@@ -126,7 +159,7 @@ void SettingsBinding::showGeneral()
 
 void SettingsBinding::showAlerts()
 {
-    if (!m_model)
+    if (!runningModel(m_model))
         return;
     StorageAlertsSettings::State state;
     state.budgets = m_model->budgets();
@@ -140,7 +173,7 @@ void SettingsBinding::showAlerts()
 
 void SettingsBinding::showFolders()
 {
-    if (!m_model)
+    if (!runningModel(m_model))
         return;
     FolderSettings::State state;
     state.pinnedFolders = m_model->pinnedFolders();
@@ -151,7 +184,7 @@ void SettingsBinding::showFolders()
 
 void SettingsBinding::showAdvanced()
 {
-    if (!m_model)
+    if (!runningModel(m_model))
         return;
     PrivacyAdvancedSettings::State state;
     state.permissions = m_model->permissions();
@@ -164,7 +197,7 @@ void SettingsBinding::showAdvanced()
 
 void SettingsBinding::showDraft()
 {
-    if (!m_model)
+    if (!runningModel(m_model))
         return;
     const auto& draft = m_model->budgetDraft();
     if (!draft) {
@@ -180,12 +213,14 @@ void SettingsBinding::showDraft()
     BudgetEditorSheet::Actions actions;
     // Both ends clear the draft; the save goes on after the sheet has gone.
     actions.cancel = [this] {
-        if (m_model)
-            m_model->setBudgetDraft(std::nullopt);
+        if (AppModel* live = runningModel(m_model))
+            live->setBudgetDraft(std::nullopt);
     };
     actions.save = [this](const BudgetRule& rule) {
-        if (m_model)
-            m_model->setBudgetDraft(std::nullopt);
+        AppModel* live = runningModel(m_model);
+        if (!live)
+            return;
+        live->setBudgetDraft(std::nullopt);
         call(m_host.saveStorageAlert, rule);
     };
     actions.setUpNotifications = [this](PermissionStatus status) {
@@ -217,8 +252,8 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     };
     general.setOpensAtLogin = host.setOpensAtLogin;
     general.setShowsAppSizesInSpotlight = [modelPointer](bool on) {
-        if (modelPointer)
-            modelPointer->setShowsAppSizesInSpotlight(on);
+        if (AppModel* live = runningModel(modelPointer))
+            live->setShowsAppSizesInSpotlight(on);
     };
     general.openMainWindow = host.openMainWindow;
     general.setShowsMenuBarIcon = host.setShowsMenuBarIcon;
@@ -227,8 +262,8 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     general.setScheduleHours = [modelPointer, preferences, refreshGeneral](std::int64_t hours) {
         if (preferences)
             (void)preferences->set(GeneralSettingsPresentation::scheduleHoursKey, hours);
-        if (modelPointer)
-            modelPointer->startScheduledChecks();
+        if (AppModel* live = runningModel(modelPointer))
+            live->startScheduledChecks();
         refreshGeneral();
     };
     general.makeUpdatesSection = host.makeUpdatesSection;
@@ -237,15 +272,15 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     StorageAlertsSettings::Actions alerts;
     alerts.newAlert = host.beginStorageAlert;
     alerts.setWarnsAboutFreeSpaceDrops = [modelPointer](bool on) {
-        if (modelPointer)
-            modelPointer->setWarnsAboutFreeSpaceDrops(on);
+        if (AppModel* live = runningModel(modelPointer))
+            live->setWarnsAboutFreeSpaceDrops(on);
     };
     alerts.setUpNotifications = [shared](PermissionStatus status) {
         setUpNotifications(*shared, status);
     };
     alerts.edit = [modelPointer](const BudgetRule& rule) {
-        if (modelPointer)
-            modelPointer->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
+        if (AppModel* live = runningModel(modelPointer))
+            live->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
     };
     alerts.snooze = host.snoozeStorageAlert;
     alerts.setEnabled = host.changeStorageAlert;
@@ -257,16 +292,17 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
 
     PrivacyAdvancedSettings::Actions advanced;
     advanced.openPrivacyAccess = [modelPointer, shared] {
-        if (!modelPointer)
+        AppModel* live = runningModel(modelPointer);
+        if (!live)
             return;
-        if (!isMainSection(modelPointer->selection()))
-            modelPointer->setSelection(SidebarItem::today);
-        modelPointer->setPath({AppRoute::privacyAccess()});
+        if (!isMainSection(live->selection()))
+            live->setSelection(SidebarItem::today);
+        live->setPath({AppRoute::privacyAccess()});
         call(shared->openMainWindow);
     };
     advanced.setShowsRecoveryGuide = [modelPointer](bool on) {
-        if (modelPointer)
-            modelPointer->setShowsRecoveryGuide(on);
+        if (AppModel* live = runningModel(modelPointer))
+            live->setShowsRecoveryGuide(on);
     };
     advanced.refreshHelperAvailability = host.refreshHelperAvailability;
     advanced.enableHelper = host.enableAdministratorHelper;

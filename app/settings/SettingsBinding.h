@@ -70,11 +70,21 @@ struct SettingsHost {
     std::function<QWidget*()> makeDriveSettings;
 };
 
+// The model while it runs; none once it was shut down (replaced) or destroyed.
+AppModel* runningModel(const QPointer<AppModel>& model);
+
 // Keeps a Settings window in step with a model. Lives as long as the window
-// (it is the window's child); stops when the model goes away.
+// (it is the window's child); stops for good when the model shuts down (it
+// was replaced) or goes away: from then on it neither reads nor writes it.
 class SettingsBinding : public QObject {
 public:
     SettingsBinding(AppModel& model, SettingsHost host, SettingsWindow& window);
+
+    // The binding of a window made by makeSettingsWindow; none for the
+    // window of a failed start.
+    static SettingsBinding* of(const SettingsWindow& window);
+    // Whether the binding still follows its model.
+    bool isBound() const;
 
     // The controller's values changed (text size, menu-bar icon, usage
     // counts, Demo Mode).
@@ -83,6 +93,7 @@ public:
     void helperChanged();
 
 private:
+    void stop();
     void showGeneral();
     void showAlerts();
     void showFolders();

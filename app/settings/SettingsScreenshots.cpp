@@ -1,10 +1,14 @@
 #include "settings/SettingsScreenshots.h"
 
+#include "settings/GeneralSettings.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdatesSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace korvane::app {
@@ -61,7 +65,30 @@ writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
             return std::unexpected(result.error());
         }
     }
+    // The General tab once more, scrolled to its Updates section (below the
+    // first screen), which shows how this build gets new versions.
+    window.setTab(SettingsTab::general);
+    if (auto* general = static_cast<QScrollArea*>(window.pages().general))
+        if (auto* updates = general->findChild<QWidget*>("settings.updates")) {
+            general->verticalScrollBar()->setValue(
+                updates->mapTo(general->widget(), QPoint(0, 0)).y() - SettingsWindow::padding);
+            const auto result = write(window, "settings-general-updates.png");
+            general->verticalScrollBar()->setValue(0);
+            if (!result) {
+                window.setTab(shown);
+                return std::unexpected(result.error());
+            }
+        }
     window.setTab(shown);
+
+    UpdatesSettings::Source releasePage;
+    releasePage.mode = UpdateController::Mode::releasePage;
+    releasePage.canCheckForUpdates = [] { return true; };
+    UpdatesSettings updates(releasePage);
+    updates.setFixedWidth(SettingsWindow::contentWidth);
+    if (auto result = write(updates, "settings-updates-release-page.png"); !result)
+        return std::unexpected(result.error());
+
     if (QWidget* editor = window.editor())
         if (auto result = write(*editor, "settings-alert-editor.png"); !result)
             return std::unexpected(result.error());

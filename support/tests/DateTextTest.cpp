@@ -19,12 +19,15 @@ TEST(DateTextTest, formsFollowTheLocale)
         std::string dayAndMonth;
         std::string medium;
         std::string longDateShortTime;
+        std::string mediumDateShortTime;
     };
     const Case cases[] = {
         {"American", "en_US", "Tuesday", "December 16", "Dec 16, 2025",
-         "December 16, 2025 at 12:00\u202fPM"},
-        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025", "16 December 2025 at 12:00"},
-        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025", "16. Dezember 2025 um 12:00"},
+         "December 16, 2025 at 12:00\u202fPM", "Dec 16, 2025, 12:00\u202fPM"},
+        {"British", "en_GB", "Tuesday", "16 December", "16 Dec 2025", "16 December 2025 at 12:00",
+         "16 Dec 2025, 12:00"},
+        {"German", "de_DE", "Dienstag", "16. Dezember", "16.12.2025", "16. Dezember 2025 um 12:00",
+         "16.12.2025, 12:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -33,6 +36,7 @@ TEST(DateTextTest, formsFollowTheLocale)
         EXPECT_EQ(DateText::dayAndMonth(noonOn16December, locale), c.dayAndMonth);
         EXPECT_EQ(DateText::medium(noonOn16December, locale), c.medium);
         EXPECT_EQ(DateText::longDateShortTime(noonOn16December, locale), c.longDateShortTime);
+        EXPECT_EQ(DateText::mediumDateShortTime(noonOn16December, locale), c.mediumDateShortTime);
     }
 }
 

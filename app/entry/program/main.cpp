@@ -118,6 +118,8 @@ int main(int argc, char* argv[])
         });
     QObject::connect(&instance, &SingleInstance::activationRequested, &scenes,
                      [&scenes] { scenes.showMainWindow(); });
+    QObject::connect(&instance, &SingleInstance::settingsRequested, &scenes,
+                     [&scenes] { scenes.showSettings(); });
 
     scenes.showMainWindow();
     delegate.didFinishLaunching([&scenes] { scenes.showMainWindow(); },

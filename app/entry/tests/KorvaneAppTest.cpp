@@ -9,10 +9,12 @@
 #include "window/StartupFailureView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace korvane::app {
@@ -103,10 +105,142 @@ TEST_F(KorvaneAppTest, termsWaitingAndAFailedStartShowTheTermsFirst)
     // Settings after a failed start hold one sentence; after a good start, settings.
     QWidget& settings = scenes.showSettings();
     EXPECT_EQ(settings.objectName(), "settings");
-    EXPECT_NE(settings.findChild<QLabel*>("settings.startupFailure"), nullptr);
+    EXPECT_NE(settings.findChild<QLabel*>("settings.failedStart"), nullptr);
+    EXPECT_EQ(settings.findChild<QTabWidget*>("settings.tabs"), nullptr);
     scenes.controller().setDemoMode(true);
-    EXPECT_EQ(settings.findChild<QLabel*>("settings.startupFailure"), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(settings.findChild<QLabel*>("settings.failedStart"), nullptr);
+    EXPECT_NE(settings.findChild<QTabWidget*>("settings.tabs"), nullptr);
     EXPECT_EQ(&scenes.showSettings(), &settings);
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template <class T> T* find(QWidget& window, const char* identifier)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(identifier));
+    EXPECT_NE(found, nullptr) << identifier;
+    return found;
+}
+
+TEST_F(KorvaneAppTest, settingsFollowTheControllerAndEachNewModel)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    AppController::Environment environment = this->environment();
+    environment.updates =
+        UpdateConfiguration::make(std::nullopt, std::nullopt, "https://korvane.example/releases");
+    KorvaneApp scenes(m_delegate, std::move(environment));
+    AppController& controller = scenes.controller();
+    controller.acceptLegalTerms();
+    QPointer<AppModel> first = controller.model();
+    ASSERT_TRUE(first);
+    QWidget& settings = scenes.showSettings();
+    settle();
+
+    // The General tab writes the controller, and its Updates section is the
+    // controller's (a release page here).
+    find<QPushButton>(settings, "settings.textSize.Larger")->click();
+    EXPECT_EQ(controller.textSize(), 2);
+    settle();
+    find<QCheckBox>(settings, "settings.usageCounts")->click();
+    EXPECT_FALSE(controller.usageCountsEnabled());
+    EXPECT_EQ(m_defaults->storedBool("KorvaneUsageCountsEnabled"), false);
+    settle();
+    EXPECT_FALSE(find<QCheckBox>(settings, "settings.usageCounts")->isChecked());
+    EXPECT_NE(find<QPushButton>(settings, "settings.openReleasePage"), nullptr);
+    // Turning the icon off opens the main window first.
+    ASSERT_TRUE(controller.showsMenuBarIcon());
+    EXPECT_EQ(scenes.mainWindow(), nullptr);
+    find<QCheckBox>(settings, "settings.menuBarIcon")->click();
+    EXPECT_FALSE(controller.showsMenuBarIcon());
+    ASSERT_NE(scenes.mainWindow(), nullptr);
+    EXPECT_TRUE(scenes.mainWindow()->isVisible());
+
+    // The tabs and the Alerts tab write the model.
+    auto* tabs = find<QTabWidget>(settings, "settings.tabs");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(first->settingsTab(), SettingsTab::alerts);
+    settle();
+    const bool warns = first->warnsAboutFreeSpaceDrops();
+    find<QCheckBox>(settings, "settings.freeSpaceDrops")->click();
+    EXPECT_EQ(first->warnsAboutFreeSpaceDrops(), !warns);
+
+    // Demo Mode off from the window's own switch: the live start fails here,
+    // and the window says so instead of showing the old model.
+    first->setSettingsTab(SettingsTab::privacyAdvanced);
+    settle();
+    find<QCheckBox>(settings, "settings.demoMode")->click();
+    EXPECT_EQ(controller.model(), nullptr);
+    settle();
+    EXPECT_TRUE(first.isNull()) << "the old model is gone";
+    EXPECT_NE(find<QLabel>(settings, "settings.failedStart"), nullptr);
+    EXPECT_EQ(settings.findChild<QTabWidget*>("settings.tabs"), nullptr);
+
+    // Demo Mode on again: a new model, and a window bound to it.
+    controller.setDemoMode(true);
+    settle();
+    AppModel* second = controller.model();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(settings.findChild<QLabel*>("settings.failedStart"), nullptr);
+    tabs = find<QTabWidget>(settings, "settings.tabs");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(2);
+    EXPECT_EQ(second->settingsTab(), SettingsTab::folders);
+    second->openAlertSettings();
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    settle();
+    const bool secondWarns = second->warnsAboutFreeSpaceDrops();
+    find<QCheckBox>(settings, "settings.freeSpaceDrops")->click();
+    EXPECT_EQ(second->warnsAboutFreeSpaceDrops(), !secondWarns);
+    EXPECT_EQ(settings.findChildren<QTabWidget*>().size(), 1) << "one window's tabs";
+}
+
+TEST_F(KorvaneAppTest, theMainWindowShowsTheUsageNoticeAndThePrivacySetupSheet)
+{
+    // An installation from before the usage counts, running the demo bundle
+    // with Demo Mode not stored, so the counts (and their notice) are allowed.
+    AppController::Environment environment = this->environment();
+    environment.makeServices =
+        [](const LaunchOptions& options,
+           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+        auto rules = RuleStore::bundled();
+        return std::move(*AppServices::makeDemo(*rules, false, options.scenario));
+    };
+    std::optional<bool> choice;
+    environment.companions.isExistingInstall = [] { return true; };
+    environment.companions.setUsageCountsEnabled = [&](bool enabled) {
+        choice = enabled;
+        (void)m_defaults->set("KorvaneUsageCountsNoticeShown", true);
+    };
+    KorvaneApp scenes(m_delegate, std::move(environment));
+    scenes.controller().acceptLegalTerms();
+    RootView* root = scenes.showMainWindow().root();
+    ASSERT_NE(root, nullptr);
+
+    ASSERT_NE(root->sheet(), nullptr);
+    auto* turnOff = root->sheet()->findChild<QPushButton*>("usageNotice.turnOff");
+    ASSERT_NE(turnOff, nullptr) << "the notice, not a placeholder";
+    turnOff->click();
+    settle();
+    EXPECT_EQ(choice, false);
+    EXPECT_EQ(root->sheet(), nullptr);
+
+    root->model().showPermissionSetup();
+    ASSERT_NE(root->sheet(), nullptr);
+    auto* close = root->sheet()->findChild<QPushButton*>("setup.notNow");
+    if (!close)
+        close = root->sheet()->findChild<QPushButton*>("setup.done");
+    ASSERT_NE(close, nullptr) << "the set-up sheet, not a placeholder";
+    close->click();
+    settle();
+    EXPECT_FALSE(root->model().showingPermissionSetup());
+    EXPECT_EQ(root->sheet(), nullptr);
 }
 
 TEST_F(KorvaneAppTest, textIsScaledToTheNearestHalfPoint)

@@ -1,11 +1,13 @@
 // The program itself, run offscreen in a fixture home on a private session
 // bus: it starts in Demo Mode and live, a second copy asks the first to come
-// forward and quits, and SIGTERM ends it cleanly.
+// forward and quits, the desktop's "preferences" action opens Settings, and
+// SIGTERM ends it cleanly.
 
 #include "PrivateBus.h"
 #include "testing/TempDir.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <chrono>
@@ -105,6 +107,37 @@ TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
     EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
     // Demo Mode made no history.
     EXPECT_FALSE(fs::exists(m_home.path() / "home/.local/share/Korvane"));
+}
+
+TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)
+{
+    acceptTerms();
+    for (const bool demo : {true, false}) {
+        SCOPED_TRACE(demo ? "Demo Mode" : "live");
+        testing::PrivateBus bus; // one each, so the first copy's name is gone
+        if (!bus.isRunning()) {
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        }
+        QProcess program;
+        start(program,
+              demo ? QStringList{QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}
+                   : QStringList{QStringLiteral("-KorvaneDemoMode"), QStringLiteral("NO")},
+              bus.address());
+        QDBusConnection desktop = bus.connect();
+        ASSERT_TRUE(waitForName(desktop, std::chrono::seconds(60)))
+            << QString::fromUtf8(program.readAll()).toStdString();
+        QDBusMessage action = QDBusMessage::createMethodCall(
+            QStringLiteral("app.korvane.Korvane"), QStringLiteral("/app/korvane/Korvane"),
+            QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+        action << QStringLiteral("preferences") << QVariantList() << QVariantMap();
+        const QDBusMessage reply = desktop.call(action, QDBus::Block, 30'000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        // The window's tabs build and read the services for a moment.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const QString log = stopped(program);
+        EXPECT_TRUE(log.contains("Settings opened (with the model's tabs)")) << log.toStdString();
+        EXPECT_FALSE(log.contains(" error ")) << log.toStdString();
+    }
 }
 
 TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)

@@ -7,11 +7,13 @@
 #include "settings/PermissionSetupBinding.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpdatesSettings.h"
 #include "store/LocalStore.h"
 #include "system/StaticPermissions.h"
 #include "testing/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -142,12 +144,14 @@ TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
     Fixture f;
     f.model->setBudgets({alert()});
     f.model->setPinnedFolders({"Pictures/Work"});
-    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    SettingsHost host;
+    host.makeUpdatesSection = [] { return new UpdatesSettings({}); };
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), host));
     window->setTab(SettingsTab::folders);
     f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
     const auto written = writeSettingsScreenshots(*window, f.folder.path().string());
     ASSERT_TRUE(written) << written.error();
-    ASSERT_EQ(written->size(), 6u);
+    ASSERT_EQ(written->size(), 8u) << "each tab, the Updates section twice and the editor";
     for (const std::string& path : *written)
         EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
     EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
@@ -175,6 +179,27 @@ TEST(PermissionSetupBindingTest, pollingReadsTheProviderIntoTheModelAndTheRowsFo
     f.model->setPermissionSetupOpenedSettings(true);
     settle();
     EXPECT_NE(sheet->findChild<QWidget*>("setup.fullDiskAccessSteps"), nullptr);
+}
+
+TEST(SettingsBindingTest, aModelThatWasShutDownIsNeitherReadNorWritten)
+{
+    Fixture f;
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    window->setTab(SettingsTab::alerts);
+    settle();
+    ASSERT_TRUE(SettingsBinding::of(*window)->isBound());
+    const bool warns = f.model->warnsAboutFreeSpaceDrops();
+
+    f.model->shutDown(); // replaced by a new model
+    EXPECT_FALSE(SettingsBinding::of(*window)->isBound());
+    f.model->setSettingsTab(SettingsTab::folders);
+    EXPECT_EQ(window->tab(), SettingsTab::alerts) << "the old model no longer moves the window";
+    window->tabWidget()->setCurrentIndex(3);
+    EXPECT_EQ(f.model->settingsTab(), SettingsTab::folders) << "nor does the window write it";
+    window->findChild<QCheckBox*>("settings.freeSpaceDrops")->click();
+    EXPECT_EQ(f.model->warnsAboutFreeSpaceDrops(), warns);
+    f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
+    EXPECT_EQ(window->editor(), nullptr);
 }
 
 TEST(SettingsBindingTest, withoutAModelOnlyTheSentence)

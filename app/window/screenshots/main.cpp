@@ -17,7 +17,7 @@
 #include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
-#include "settings/SettingsBinding.h"
+#include "settings/SettingsScene.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
@@ -162,7 +162,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
 
     if (everyPage) {
         // The Settings window on each of its tabs.
-        SettingsWindow* settings = makeSettingsWindow(model, SettingsHost{});
+        SettingsWindow* settings = makeSettingsView(*controller, model, {});
         const auto written = writeSettingsScreenshots(*settings, g_folder.toStdString());
         if (!written) {
             std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());

@@ -1,0 +1,54 @@
+#pragma once
+
+// The program's Settings scene: the Settings window bound to the app
+// controller's current model, with the controller's own settings (text size,
+// menu-bar icon, usage counts, Demo Mode, updates) and the model's operations
+// filled into its SettingsHost. The controller and the model are held
+// weakly; an operation whose model was replaced or destroyed does nothing.
+//
+// Main thread only.
+
+#include "settings/SettingsBinding.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace korvane::app {
+
+class AppController;
+
+// The host for `model`, the controller's current model. `openMainWindow`
+// opens the main window or brings it forward.
+SettingsHost settingsHost(AppController& controller, AppModel& model,
+                          std::function<void()> openMainWindow);
+
+// The Settings window for the controller's current model, redrawn when the
+// controller's values change; the window of a failed start without a model.
+// When the controller replaces the model, this window stops following it:
+// the scene then makes a new one for the new model.
+SettingsWindow* makeSettingsView(AppController& controller, AppModel* model,
+                                 std::function<void()> openMainWindow, QWidget* parent = nullptr);
+
+// Makes the main window show the privacy set-up sheet and the one-time
+// usage-counts notice (instead of their placeholders). The set-up sheet's
+// own buttons close the main window's sheet, whose dismissal finishes the
+// set-up (RootView::permissionSetupDismissed). The notice records the choice
+// with the controller `controller` answers, then closes. Register before the
+// first main window is made.
+void registerSettingsSheets(std::function<AppController*()> controller);
+
+// "Add Folder…": a modal folder picker starting in the home folder; the
+// chosen folder is kept an eye on, or an alert says why it cannot be.
+// Nothing under interface testing.
+void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent);
+
+// The folder to pin for the one chosen: in Demo Mode (`demoHome` given) a
+// folder inside the real home moves to the same place in the demo home;
+// anything else stays as chosen.
+std::string folderToPin(const std::string& chosen, const std::string& realHome,
+                        const std::optional<std::string>& demoHome);
+
+} // namespace korvane::app
