@@ -190,7 +190,8 @@ QCoro::Task<> AppModel::runAfterScanSteps()
                              return receipt.status == CleanupReceipt::Status::awaitingTrashEmpty;
                          });
     for (CleanupReceipt& receipt : waiting) {
-        co_await verifyCleanup(std::move(receipt), true);
+        auto verifying = verifyCleanup(std::move(receipt), true);
+        co_await verifying;
         if (!guard.modelExists()) {
             co_return;
         }
@@ -223,7 +224,8 @@ QCoro::Task<> AppModel::refreshSpotlightIndexSize()
     }
     (void)m_preferenceDefaults->set(ScanCompletion::lastSpotlightIndexCheckKey,
                                     now.secondsSince1970);
-    co_await recordSpotlightBytes(*bytes);
+    auto recording = recordSpotlightBytes(*bytes);
+    co_await recording;
 }
 
 QCoro::Task<> AppModel::recordSpotlightBytes(std::int64_t bytes)

@@ -260,11 +260,8 @@ QCoro::Task<> AppModel::measureDrivesForScan(bool automatic)
     }
     // An automatic check measures only the drives that changed; a scan the
     // user asked for measures every included drive.
-    if (automatic) {
-        co_await drives->measureChangedDrives();
-    } else {
-        co_await drives->measureIncludedDrives();
-    }
+    auto measuring = automatic ? drives->measureChangedDrives() : drives->measureIncludedDrives();
+    co_await measuring;
 }
 
 } // namespace korvane::app

@@ -140,35 +140,41 @@ void DrivesModel::shutDown()
     m_stop.request_stop();
 }
 
-QCoro::Task<> DrivesModel::measureIncludedDrives()
+QCoro::Task<> DrivesModel::measureConnected(std::function<bool(const Drive&)> wanted)
 {
+    // The drives connected when the call began, the state read afresh for each.
     const std::vector<Drive> drives = m_connected;
     TaskGuard guard(this);
     for (const Drive& drive : drives) {
         if (!guard.modelExists() || m_stop.stop_requested()) {
             co_return;
         }
-        if (m_includedDriveIDs.contains(drive.id)) {
-            co_await runMeasurement(drive);
+        if (wanted(drive)) {
+            auto measuring = runMeasurement(drive);
+            co_await measuring;
         }
     }
 }
 
+QCoro::Task<> DrivesModel::measureIncludedDrives()
+{
+    std::function<bool(const Drive&)> wanted = [this](const Drive& drive) {
+        return m_includedDriveIDs.contains(drive.id);
+    };
+    auto measuring = measureConnected(std::move(wanted));
+    co_await measuring;
+}
+
 QCoro::Task<> DrivesModel::measureChangedDrives()
 {
-    const std::vector<Drive> drives = m_connected;
-    TaskGuard guard(this);
-    for (const Drive& drive : drives) {
-        if (!guard.modelExists() || m_stop.stop_requested()) {
-            co_return;
-        }
-        // A drive never measured is left to the user's own scans.
+    // A drive never measured is left to the user's own scans.
+    std::function<bool(const Drive&)> wanted = [this](const Drive& drive) {
         const auto scans = m_scans.find(drive.id);
-        if (m_includedDriveIDs.contains(drive.id) && m_changedSinceScan.contains(drive.id) &&
-            scans != m_scans.end() && !scans->second.empty()) {
-            co_await runMeasurement(drive);
-        }
-    }
+        return m_includedDriveIDs.contains(drive.id) && m_changedSinceScan.contains(drive.id) &&
+               scans != m_scans.end() && !scans->second.empty();
+    };
+    auto measuring = measureConnected(std::move(wanted));
+    co_await measuring;
 }
 
 QCoro::Task<> DrivesModel::runMeasurement(Drive drive)

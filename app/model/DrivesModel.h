@@ -106,6 +106,7 @@ signals:
     void problemsChanged();
 
 private:
+    QCoro::Task<> measureConnected(std::function<bool(const Drive&)> wanted);
     void refreshDriveEvents();
     std::string driveName(const std::string& driveID) const;
 

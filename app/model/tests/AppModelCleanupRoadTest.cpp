@@ -107,6 +107,14 @@ protected:
 
     std::string trashFiles() const { return m_home + "/.local/share/Trash/files"; }
 
+    // Starts `model` as a menu-bar-only application: no window, no Trash polling.
+    static void startWithoutWindow(AppModel& model)
+    {
+        model.setIsMainWindowOpen([] { return false; });
+        model.setTrashEventsAvailable([](const std::string&) { return false; });
+        testing::wait(model.start());
+    }
+
     korvane::testing::TempDir m_dir;
     fs::path m_root;
     std::string m_home;
@@ -122,9 +130,7 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     ASSERT_TRUE(services) << services.error().description();
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
-    model.setIsMainWindowOpen([] { return false; });
-    model.setTrashEventsAvailable([](const std::string&) { return false; });
-    testing::wait(model.start());
+    startWithoutWindow(model);
     ASSERT_TRUE(model.isLoaded());
 
     model.setPlan(plan(*services));
@@ -283,9 +289,7 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
 
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
-    model.setIsMainWindowOpen([] { return false; });
-    model.setTrashEventsAvailable([](const std::string&) { return false; });
-    testing::wait(model.start());
+    startWithoutWindow(model);
     ASSERT_TRUE(model.isLoaded());
 
     using Phase = AICleanupFlow::Stage::Phase;
