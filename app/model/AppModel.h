@@ -88,6 +88,8 @@
 #include "support/Date.h"
 #include "support/Json.h"
 #include "system/PrivilegedHelperAvailability.h"
+#include "system/ScheduledScanner.h"
+#include "system/TrashChangeMonitor.h"
 #include "timeline/FreeSpaceDrop.h"
 #include "timeline/HeroSummary.h"
 #include "timeline/OwnerGrowth.h"
@@ -859,7 +861,38 @@ public:
     QCoro::Task<> refreshAIStorage();
     QCoro::Task<> completeRecoveryComparison();
 
+    // Scan follow-ups, the schedule of automatic checks and the Trash watch
+    // (AppModelCompletion.cpp, AppModelChecks.cpp, AppModelTrash.cpp).
+    // The search index's size for the System Data explanation: outside Demo
+    // Mode, at most once per 86,400 s after the last reading that answered.
+    QCoro::Task<> refreshSpotlightIndexSize();
+    // Stores `bytes` as the newest snapshot's index size (nothing when equal).
+    QCoro::Task<> recordSpotlightBytes(std::int64_t bytes);
+    // Asks once, after a scan the user can see, for notification permission
+    // on behalf of the free-space-drop warning.
+    QCoro::Task<> askForDropNotificationsIfNeeded();
+    // Whether the application is the active one; the window layer sets it.
+    void setIsApplicationActive(std::function<bool()> value)
+    {
+        m_isApplicationActive = std::move(value);
+    }
+    // The scheduler of automatic checks, made on first use on the boot clock
+    // or on the clock a test gives first.
+    ScheduledScanner& scheduler();
+    void setScheduleClock(ScheduledScanner::Now now);
+    // The shutdown's part: the schedule is dropped, the Trash watch ends.
+    void stopScheduledChecks();
+    void stopTrashWatch();
+    // The Trash watch's wait after a change and its polling interval.
+    void setTrashWatchTiming(std::chrono::milliseconds settle, std::chrono::milliseconds poll);
+    const TrashChangeMonitor* trashMonitor() const { return m_trashWatch.monitor(); }
+
 private:
+    std::function<bool()> m_isApplicationActive{[] { return true; }};
+    ScheduledScanner::Now m_scheduleClock;
+    std::chrono::milliseconds m_trashSettle{500};
+    std::chrono::milliseconds m_trashPoll{TrashChangeMonitor::defaultPollInterval};
+
     // Requested when the model goes away: scans and waits still running on
     // workers stop at their next check.
     struct LifetimeStop {
@@ -874,7 +907,7 @@ private:
     double m_folderSizeWait = 1'800;
     std::function<double()> m_continuousClock;
     std::optional<std::int64_t> m_scheduledHours;
-    QTimer* m_scheduleTimer = nullptr; // a child; scheduled checks
+    ScheduledScanner* m_scheduler = nullptr; // a child; scheduled checks
     QTimer* m_energyPoll = nullptr;    // a child; the energy observer
     EnergyConditions m_lastEnergy;
     ModelTask m_recoveryRun;           // the comparison runs one at a time
@@ -1030,7 +1063,7 @@ private:
     std::function<void(const std::string&, bool)> m_folderOpener;
     std::function<void(std::string_view)> m_settingsOpener;
     std::function<void()> m_relauncher;
-    QObject* m_trashWatch = nullptr; // the running watch (a child), if any
+    TrashWatchHandle m_trashWatch; // the running watch, if any
 
 public:
 

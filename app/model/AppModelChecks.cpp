@@ -7,10 +7,7 @@
 #include "model/AutomaticChecks.h"
 #include "services/UserDefaults.h"
 
-#include <QTimer>
-#include <algorithm>
-#include <chrono>
-#include <climits>
+#include <QPointer>
 
 namespace korvane::app {
 
@@ -19,37 +16,66 @@ std::int64_t AppModel::automaticCheckHours() const
     return AutomaticChecks::hours(*m_standardDefaults);
 }
 
+namespace {
+
+// The scheduler's handler. A free coroutine, so that the weak pointer lives in
+// the coroutine's frame and not in the handler object, which a new schedule
+// replaces while a check may still run.
+QCoro::Task<ScheduledScanner::Result> runScheduledCheck(QPointer<AppModel> weak)
+{
+    if (!weak) {
+        co_return ScheduledScanner::Result::finished;
+    }
+    auto check = weak->runAutomaticCheck(ScanKind::scheduled, false);
+    const AutomaticCheckOutcome outcome = co_await check;
+    co_return outcome == AutomaticCheckOutcome::deferred ? ScheduledScanner::Result::deferred
+                                                         : ScheduledScanner::Result::finished;
+}
+
+} // namespace
+
+ScheduledScanner& AppModel::scheduler()
+{
+    if (!m_scheduler) {
+        m_scheduler = new ScheduledScanner(m_scheduleClock, this);
+        if (!m_scheduleClock) {
+            // A check that fell due during a suspend runs on waking.
+            m_scheduler->watchSleep(QDBusConnection::systemBus());
+        }
+    }
+    return *m_scheduler;
+}
+
+void AppModel::setScheduleClock(ScheduledScanner::Now now)
+{
+    m_scheduleClock = std::move(now);
+    delete m_scheduler;
+    m_scheduler = nullptr;
+    m_scheduledHours.reset();
+}
+
 void AppModel::startScheduledChecks()
 {
-    if (m_services.isDemo) {
+    if (m_services.isDemo || m_isShutDown) {
         return; // Demo Mode never checks by itself.
     }
     const std::int64_t hours = automaticCheckHours();
     if (hours == 0) {
         cancelWaitingScheduledCheck();
     }
-    // One schedule at a time: a new interval replaces the old.
-    if (!m_scheduleTimer) {
-        m_scheduleTimer = new QTimer(this);
-        m_scheduleTimer->setTimerType(Qt::VeryCoarseTimer);
-        QPointer<AppModel> weak(this);
-        connect(m_scheduleTimer, &QTimer::timeout, this, [weak] {
-            ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
-                if (weak) {
-                    co_await weak->runAutomaticCheck(ScanKind::scheduled, false);
-                }
-            });
-        });
+    // One schedule at a time: a new interval replaces the old, and below one
+    // hour nothing is scheduled.
+    QPointer<AppModel> weak(this);
+    scheduler().schedule(hours, [weak] { return runScheduledCheck(weak); });
+    m_scheduledHours = scheduler().isArmed() ? std::optional<std::int64_t>(hours) : std::nullopt;
+}
+
+void AppModel::stopScheduledChecks()
+{
+    if (m_scheduler) {
+        m_scheduler->invalidate();
     }
-    m_scheduleTimer->stop();
-    if (hours < 1) {
-        m_scheduledHours.reset();
-        return;
-    }
-    const std::int64_t milliseconds =
-        std::min<std::int64_t>(hours, INT_MAX / 3'600'000) * 3'600'000;
-    m_scheduleTimer->start(static_cast<int>(milliseconds));
-    m_scheduledHours = hours;
+    m_scheduledHours.reset();
 }
 
 void AppModel::cancelWaitingScheduledCheck()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace korvane::app {
 
@@ -164,18 +165,121 @@ QCoro::Task<> AppModel::runAfterScanSteps()
         setAiFacts(std::move(facts));
     }
     refreshAIReport();
-    // The Spotlight index size and the question about free-space-drop
-    // notifications belong to companions this build does not have.
+    {
+        // Not awaited: the helper may take minutes to measure the index.
+        QPointer<AppModel> weak(this);
+        ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
+            if (weak) {
+                co_await weak->refreshSpotlightIndexSize();
+            }
+        });
+    }
+    co_await askForDropNotificationsIfNeeded();
+    if (!guard.modelExists()) {
+        co_return;
+    }
     trashRefresh().request();
     co_await trashRefresh().waitUntilIdle();
     if (!guard.modelExists()) {
         co_return;
+    }
+    // Receipts whose items wait in the Trash learn whether it was emptied.
+    std::vector<CleanupReceipt> waiting;
+    std::ranges::copy_if(m_receipts, std::back_inserter(waiting),
+                         [](const CleanupReceipt& receipt) {
+                             return receipt.status == CleanupReceipt::Status::awaitingTrashEmpty;
+                         });
+    for (CleanupReceipt& receipt : waiting) {
+        auto verifying = verifyCleanup(std::move(receipt), true);
+        co_await verifying;
+        if (!guard.modelExists()) {
+            co_return;
+        }
     }
     co_await completeRecoveryComparison();
     if (!guard.modelExists()) {
         co_return;
     }
     co_await reloadLocalDataStatistics();
+}
+
+QCoro::Task<> AppModel::refreshSpotlightIndexSize()
+{
+    if (m_services.isDemo || !m_services.spotlightIndexBytes) {
+        co_return;
+    }
+    const Date now = m_services.now ? m_services.now() : Date{};
+    const auto last = m_preferenceDefaults->doubleValue(ScanCompletion::lastSpotlightIndexCheckKey);
+    if (!ScanCompletion::checksSpotlightIndex(
+            last ? std::optional<Date>(Date::fromSecondsSince1970(*last)) : std::nullopt, now)) {
+        co_return;
+    }
+    TaskGuard guard(this);
+    auto measure = onWorkerThread([read = m_services.spotlightIndexBytes] { return read(); });
+    const std::optional<std::int64_t> bytes = co_await measure;
+    // No answer (no helper, or it could not measure) leaves no date, so the
+    // next scan asks again.
+    if (!guard.modelExists() || !bytes || *bytes < 0) {
+        co_return;
+    }
+    (void)m_preferenceDefaults->set(ScanCompletion::lastSpotlightIndexCheckKey,
+                                    now.secondsSince1970);
+    auto recording = recordSpotlightBytes(*bytes);
+    co_await recording;
+}
+
+QCoro::Task<> AppModel::recordSpotlightBytes(std::int64_t bytes)
+{
+    if (m_snapshots.empty()) {
+        co_return;
+    }
+    const StorageSnapshot& newest = m_snapshots.back();
+    SystemFacts facts = newest.system.value_or(SystemFacts{});
+    facts.spotlightBytes = bytes;
+    if (newest.system && facts == *newest.system) {
+        co_return;
+    }
+    const std::int64_t id = newest.id;
+    TaskGuard guard(this);
+    auto save = onWorkerThread(
+        [store = m_stores.snapshots, facts, id] { return store->saveSystemFacts(facts, id); });
+    const auto saved = co_await save;
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    if (!saved) {
+        persistenceLog().error("Saving System Data facts failed: {}", saved.error().description());
+        co_return;
+    }
+    // The snapshot is looked up again: the list may have changed meanwhile.
+    auto snapshots = m_snapshots;
+    if (auto stored = std::ranges::find(snapshots, id, &StorageSnapshot::id);
+        stored != snapshots.end()) {
+        stored->system = facts;
+        setSnapshots(std::move(snapshots));
+    }
+    m_systemDataCache.clear();
+    rebuildEvents();
+    setHero(heroSummary(makeTimelineEngine(), m_snapshots, m_services.now()));
+}
+
+QCoro::Task<> AppModel::askForDropNotificationsIfNeeded()
+{
+    if (m_services.uiTesting) {
+        co_return;
+    }
+    const bool active = m_isApplicationActive && m_isApplicationActive();
+    const bool windowOpen = m_isMainWindowOpen && m_isMainWindowOpen();
+    if (!active || !windowOpen) {
+        co_return;
+    }
+    if (!m_warnsAboutFreeSpaceDrops ||
+        m_preferenceDefaults->boolValue(ScanCompletion::askedNotificationsForDropsKey) ||
+        m_permissions.notifications != PermissionStatus::notRequested) {
+        co_return;
+    }
+    (void)m_preferenceDefaults->set(ScanCompletion::askedNotificationsForDropsKey, true);
+    co_await requestNotificationPermission();
 }
 
 void AppModel::refreshAIReport()

@@ -1,7 +1,7 @@
 // The Apple Intelligence cache clean-up: one run at a time, measured before
 // the user confirms, again right before anything moves and once more after,
-// moving only the cache folders the policy approves through the ordinary
-// clean-up executor.
+// moving only the cache folders the policy approves, each still the folder it
+// was when approved, through the ordinary clean-up executor.
 
 #include "cleanup/ClassificationEngine.h"
 #include "cleanup/CleanupPlanner.h"
@@ -9,6 +9,7 @@
 #include "intelligence/AICleanupResult.h"
 #include "intelligence/AppleIntelligenceCleanupPolicy.h"
 #include "intelligence/AppleIntelligenceInspector.h"
+#include "intelligence/ApprovedCacheTrash.h"
 #include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
 #include "model/internal/LocalizedText.h"
@@ -320,6 +321,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
             skips.push_back({path, AICleanupRejection::path(PathValidationError{
                                        PathValidationError::Kind::doesNotExist, path})});
     std::optional<CleanupAction> approved;
+    std::vector<ValidatedTarget> approvedFolders;
     if (auto planned = plannedAICacheAction(*before, now)) {
         auto restriction = m_services.isDemo
                                ? AppleIntelligenceCleanupPolicy::restrict(
@@ -327,11 +329,35 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                                : AppleIntelligenceCleanupPolicy(*m_services.validator)
                                      .restrict(*planned, confirmedNames);
         approved = std::move(restriction.action);
+        approvedFolders = std::move(restriction.approved);
         skips.insert(skips.end(), restriction.skipped.begin(), restriction.skipped.end());
     }
     for (const auto& skip : skips)
         cleanupLog().info("Apple Intelligence cleanup left out {}: {}", skip.path,
                           skip.reason.description());
+
+    // On the disk the executor moves through a Trash that takes only the
+    // folders approved above, each still the very folder (device, inode and
+    // folder) it was: one swapped since is refused and stays. The demo world
+    // moves nothing on the disk.
+    std::shared_ptr<const CleanupExecuting> executor = m_services.executor;
+    if (approved && !m_services.isDemo) {
+        const auto approvedOnly = [approvedFolders](std::shared_ptr<const TrashOperating> own) {
+            return std::make_shared<ApprovedCacheTrash>(std::move(own), approvedFolders);
+        };
+        executor = executor ? executor->withTrash(approvedOnly) : nullptr;
+        if (!executor) {
+            cleanupLog().error("Apple Intelligence cleanup: no Trash that checks the approved "
+                               "folders, nothing moved");
+            AICleanupFlow::Stage failed = stageOf(Phase::failed);
+            failed.message = localized("Korvane couldn't make sure it moves only the folders you "
+                                       "approved, so nothing was changed.",
+                                       "When the Apple Intelligence clean-up cannot restrict its "
+                                       "moves to the approved folders");
+            setAICleanupStage(id, std::move(failed));
+            co_return;
+        }
+    }
 
     std::vector<CleanupReceipt> receipts;
     std::vector<AICleanupResult::Failure> failures;
@@ -360,7 +386,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
                 model->setAICleanupStage(id, stage);
             });
         };
-        auto execute = [executor = m_services.executor, item, confirmation,
+        auto execute = [executor, item, confirmation,
                         version = m_services.ruleStore.rulesetVersion(), progress] {
             return executor->execute(std::span(&item, 1), confirmation, version, progress);
         };

@@ -79,14 +79,8 @@ void AppModel::shutDown()
     if (m_startup.isValid()) {
         ModelTask(m_startup).cancel();
     }
-    if (m_scheduleTimer) {
-        m_scheduleTimer->stop();
-        m_scheduleTimer->deleteLater();
-        m_scheduleTimer = nullptr;
-        m_scheduledHours.reset();
-    }
-    delete m_trashWatch; // the Trash watch stops with its timers and watcher
-    m_trashWatch = nullptr;
+    stopScheduledChecks();
+    stopTrashWatch();
     for (const QMetaObject::Connection& observer : m_energyObservers) {
         disconnect(observer);
     }

@@ -3,6 +3,7 @@
 // of a run (finished, interrupted, failed or cancelled).
 
 #include "model/AppModel.h"
+#include "model/DrivesModel.h"
 #include "model/ScanRequests.h"
 #include "support/CancellationError.h"
 #include "support/EnumText.h"
@@ -251,11 +252,16 @@ void AppModel::cancelScan()
     }
 }
 
-QCoro::Task<> AppModel::measureDrivesForScan(bool /*automatic*/)
+QCoro::Task<> AppModel::measureDrivesForScan(bool automatic)
 {
-    // The drives model measures its included drives on its own schedule;
-    // it offers no per-scan measurement to call yet.
-    co_return;
+    QPointer<DrivesModel> drives(m_drives);
+    if (!drives) {
+        co_return;
+    }
+    // An automatic check measures only the drives that changed; a scan the
+    // user asked for measures every included drive.
+    auto measuring = automatic ? drives->measureChangedDrives() : drives->measureIncludedDrives();
+    co_await measuring;
 }
 
 } // namespace korvane::app

@@ -1,6 +1,7 @@
 // The Trash outcome (what Korvane moved to the Trash in the last 30 days and
 // what became of it), deleting chosen items from the Trash for good, and the
-// watch of the home Trash folder that keeps the outcome current.
+// watch of the home Trash folder that keeps the outcome current (events while
+// the model lives, or polling while a main window is shown).
 
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -14,10 +15,10 @@
 #include "support/Localized.h"
 #include "support/Log.h"
 
-#include <QFileSystemWatcher>
 #include <QTimer>
 #include <algorithm>
-#include <sys/stat.h>
+#include <memory>
+#include <utility>
 
 namespace korvane::app {
 
@@ -27,20 +28,6 @@ const Logger& trashLog()
 {
     static const Logger log("cleanup");
     return log;
-}
-
-// Bursts of changes in the Trash folder become one request after this wait.
-constexpr auto watchSettleTime = std::chrono::milliseconds(500);
-// How often the polling form looks at the folder.
-constexpr auto pollInterval = std::chrono::seconds(5);
-
-// The folder's modification time, or none when it cannot be read.
-std::optional<std::pair<std::int64_t, std::int64_t>> modificationOf(const std::string& folder)
-{
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0)
-        return std::nullopt;
-    return std::pair<std::int64_t, std::int64_t>{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
 } // namespace
@@ -253,55 +240,53 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
 
 // --- The watch of the Trash folder ---
 
+void AppModel::setTrashWatchTiming(std::chrono::milliseconds settle, std::chrono::milliseconds poll)
+{
+    m_trashSettle = settle;
+    m_trashPoll = poll;
+}
+
 void AppModel::startTrashWatch()
 {
     if (m_services.isDemo)
         return;
     const std::string folder = m_storageTools->services().homeTrashURL;
     setTrashWatchUsesEvents(m_trashEventsAvailable && m_trashEventsAvailable(folder));
-    if (m_trashWatchUsesEvents || (m_isMainWindowOpen && m_isMainWindowOpen())) {
+    if (m_trashWatchUsesEvents || (m_isMainWindowOpen && m_isMainWindowOpen()))
         startPollingOrEventWatch();
-    } else {
-        delete m_trashWatch;
-        m_trashWatch = nullptr;
-    }
+    else
+        m_trashWatch.cancel();
 }
 
 void AppModel::startPollingOrEventWatch()
 {
-    delete m_trashWatch;
-    m_trashWatch = new QObject(this);
-    const std::string folder = m_storageTools->services().homeTrashURL;
-
-    // One request after the first change of a burst has settled.
-    auto* settle = new QTimer(m_trashWatch);
+    auto monitor =
+        std::make_unique<TrashChangeMonitor>(m_storageTools->services().homeTrashURL, m_trashPoll);
+    // A change waits m_trashSettle before it asks for a refresh; changes
+    // during the wait leave one more request for after it. So a burst asks
+    // at most twice, and the refresh itself folds requests made while it runs.
+    // The timer belongs to the monitor: a wait ends with its watch.
+    auto* settle = new QTimer(monitor.get());
     settle->setSingleShot(true);
-    settle->setInterval(watchSettleTime);
-    connect(settle, &QTimer::timeout, this, [this] { trashRefresh().request(); });
-    auto changed = [settle] {
-        if (!settle->isActive())
+    settle->setInterval(m_trashSettle);
+    auto pending = std::make_shared<bool>(false);
+    connect(monitor.get(), &TrashChangeMonitor::changed, settle, [settle, pending] {
+        if (settle->isActive())
+            *pending = true;
+        else
             settle->start();
-    };
-
-    if (m_trashWatchUsesEvents) {
-        auto* watcher = new QFileSystemWatcher(m_trashWatch);
-        for (const std::string& path : {folder, folder + "/files", folder + "/info"})
-            watcher->addPath(QString::fromStdString(path));
-        connect(watcher, &QFileSystemWatcher::directoryChanged, m_trashWatch, changed);
-        return;
-    }
-    auto* poll = new QTimer(m_trashWatch);
-    poll->setInterval(pollInterval);
-    auto noted = std::make_shared<std::optional<std::pair<std::int64_t, std::int64_t>>>(
-        modificationOf(folder));
-    connect(poll, &QTimer::timeout, m_trashWatch, [folder, noted, changed] {
-        auto now = modificationOf(folder);
-        if (now != *noted) {
-            *noted = now;
-            changed();
-        }
     });
-    poll->start();
+    connect(settle, &QTimer::timeout, this, [this, settle, pending] {
+        trashRefresh().request();
+        if (std::exchange(*pending, false))
+            settle->start();
+    });
+    m_trashWatch.start(std::move(monitor)); // ends the earlier watch, starts this one
+}
+
+void AppModel::stopTrashWatch()
+{
+    m_trashWatch.cancel();
 }
 
 void AppModel::updateTrashWatch(bool isOpen)
@@ -309,11 +294,10 @@ void AppModel::updateTrashWatch(bool isOpen)
     if (!m_isLoaded || m_isShutDown || m_services.isDemo || m_trashWatchUsesEvents)
         return;
     if (!isOpen) {
-        delete m_trashWatch;
-        m_trashWatch = nullptr;
+        m_trashWatch.cancel();
         return;
     }
-    if (m_trashWatch)
+    if (m_trashWatch.monitor())
         return;
     startTrashWatch();
     ModelTask::start([model = QPointer<AppModel>(this)](std::stop_token) -> QCoro::Task<> {

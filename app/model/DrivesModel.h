@@ -2,22 +2,33 @@
 
 // The companion model of external drives, in the part the application model
 // uses: the connected drives, the drives the user included (read from the
-// preferences when made, "KorvaneIncludedDrives"), the events of their
-// measurements for the Activity page, and the hooks the application model
-// sets.
+// preferences when made, "KorvaneIncludedDrives"), their stored measurements,
+// the measuring of included drives beside a scan, a problem text per drive,
+// the applications found on a measured drive, and the events of the
+// measurements for the Activity page.
 //
-// Main thread only. The hooks hold the application model weakly.
+// A drive is measured one at a time (a second request while one runs does
+// nothing); after an automatic scan only the included drives marked changed
+// since their last measurement, and measured before, are measured again;
+// after any other scan every connected included drive is.
+//
+// Main thread only. Every outside effect goes through DriveServices, on a
+// worker. The hooks hold the application model weakly.
 
 #include <QObject>
 
 #ifndef Q_MOC_RUN
 #include "model/ModelTask.h"
 #include "records/Drive.h"
+#include "records/DriveScan.h"
+#include "records/InstalledApplication.h"
 #include "records/StorageEvent.h"
 #include "services/DriveServices.h"
 #endif
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +42,10 @@ class DrivesModel : public QObject {
     Q_OBJECT
 
 public:
+    // A folder of an included drive that grew or shrank by this much between
+    // two measurements is an Activity event.
+    static constexpr std::int64_t eventThreshold = 500'000'000;
+
     DrivesModel(DriveServices services, bool isDemo, std::shared_ptr<UserDefaults> preferences,
                 QObject* parent = nullptr);
     ~DrivesModel() override;
@@ -38,18 +53,47 @@ public:
     bool isDemo() const { return m_isDemo; }
     const std::set<std::string>& includedDriveIDs() const { return m_includedDriveIDs; }
     const std::vector<Drive>& connectedDrives() const { return m_connected; }
+    // The stored measurements of each drive whose measurements were read,
+    // oldest first.
+    const std::map<std::string, std::vector<DriveScan>>& scans() const { return m_scans; }
+    // The drives being measured now.
+    const std::set<std::string>& measuring() const { return m_measuring; }
+    // Why a drive's last measurement failed; none after a measurement worked.
+    const std::map<std::string, std::string>& problems() const { return m_problems; }
+    // The applications found on each measured drive.
+    const std::map<std::string, std::vector<InstalledApplication>>& applications() const
+    {
+        return m_applications;
+    }
+    // The drives marked changed since their last measurement.
+    const std::set<std::string>& changedSinceScan() const { return m_changedSinceScan; }
 
     // The events of every included drive's measurements; empty when no drive
     // is included.
     std::vector<StorageEvent> includedDriveEvents() const;
-    // Replaces the events of the included drives' measurements (the drive
-    // measurement sets them) and calls onScansChanged.
+    // Replaces the events of the included drives' measurements and calls
+    // onScansChanged (a measurement sets them from the stored scans).
     void setIncludedDriveEvents(std::vector<StorageEvent> events);
 
-    // Reads the connected drives off the main thread and sets them.
+    // Reads the connected drives and the stored measurements of the included
+    // ones off the main thread and sets them.
     QCoro::Task<> start();
-    // Stops following drives; later results change nothing.
+    // Stops following drives: no measurement starts after it and a result
+    // that arrives after it is dropped.
     void shutDown();
+
+    // Beside a scan the user or a check started: every connected included
+    // drive, one after another.
+    QCoro::Task<> measureIncludedDrives();
+    // Beside an automatic check: the connected included drives marked changed
+    // that have at least one stored measurement.
+    QCoro::Task<> measureChangedDrives();
+    // Measures one drive when it is external, included, not being measured
+    // and the model is not shut down; stores the measurement or sets the
+    // drive's problem text.
+    QCoro::Task<> runMeasurement(Drive drive);
+    // Something changed on the drive since it was last measured.
+    void markChanged(const std::string& driveID);
 
     // Hooks set by the application model.
     std::function<bool()> hasFullDiskAccess;
@@ -57,13 +101,26 @@ public:
 
 signals:
     void connectedDrivesChanged();
+    void scansChanged();
+    void measuringChanged();
+    void problemsChanged();
 
 private:
+    QCoro::Task<> measureConnected(std::function<bool(const Drive&)> wanted);
+    void refreshDriveEvents();
+    std::string driveName(const std::string& driveID) const;
+
     const DriveServices m_services;
     const bool m_isDemo;
     std::shared_ptr<UserDefaults> m_preferences;
     std::set<std::string> m_includedDriveIDs;
     std::vector<Drive> m_connected;
+    std::map<std::string, std::vector<DriveScan>> m_scans;
+    std::set<std::string> m_measuring;
+    std::map<std::string, std::string> m_problems;
+    std::map<std::string, std::vector<InstalledApplication>> m_applications;
+    std::set<std::string> m_changedSinceScan;
+    std::set<std::string> m_measuredSinceMount;
     std::vector<StorageEvent> m_driveEvents;
     std::stop_source m_stop;
 };

@@ -14,10 +14,21 @@ bool attemptsAppsTotal(bool finished, bool toolScanRunning, bool isDemo,
         (newest->system && newest->system->appsBytes)) {
         return false;
     }
-    if (!lastTry) {
+    return isDue(lastTry, now, appsTotalRetry);
+}
+
+bool isDue(std::optional<Date> last, Date now, double period)
+{
+    if (!last) {
         return true;
     }
-    return now.secondsSince(*lastTry) >= appsTotalRetry;
+    const double age = now.secondsSince(*last);
+    return age < 0 || age >= period;
+}
+
+bool checksSpotlightIndex(std::optional<Date> lastCheck, Date now)
+{
+    return isDue(lastCheck, now, spotlightIndexRetry);
 }
 
 bool checksApps(bool spotlightActive, bool toolScanRunning, bool finished, bool measureTotal)

@@ -4,8 +4,10 @@
 #include "cleanup/CleanupOutcome.h"
 #include "cleanup/CleanupProgress.h"
 #include "cleanup/PlanItem.h"
+#include "cleanup/TrashOperating.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -28,6 +30,18 @@ public:
                                    const CleanupConfirmation& confirmation,
                                    const std::string& rulesetVersion,
                                    const ProgressSink& progress) const = 0;
+
+    using TrashWrapper = std::function<std::shared_ptr<const TrashOperating>(
+        std::shared_ptr<const TrashOperating> own)>;
+    // The same executor (validator, journal, volume readings) moving its
+    // Trash targets through `wrap` of its own Trash, e.g. a Trash that
+    // refuses every item it was not told to move. None when this form has no
+    // Trash of its own (the demo executor).
+    virtual std::shared_ptr<const CleanupExecuting> withTrash(const TrashWrapper& wrap) const
+    {
+        (void)wrap;
+        return nullptr;
+    }
 };
 
 } // namespace korvane

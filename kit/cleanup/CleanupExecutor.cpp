@@ -156,6 +156,13 @@ CleanupExecutor::CleanupExecutor(Services services)
     }
 }
 
+std::shared_ptr<const CleanupExecuting> CleanupExecutor::withTrash(const TrashWrapper& wrap) const
+{
+    Services services = m_services;
+    services.trash = wrap(m_services.trash);
+    return std::make_shared<CleanupExecutor>(std::move(services));
+}
+
 std::optional<CleanupRejection>
 CleanupExecutor::validate(const CleanupAction& action,
                           const CleanupConfirmation& confirmation) const

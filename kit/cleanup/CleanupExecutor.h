@@ -88,6 +88,10 @@ public:
                            const std::string& rulesetVersion,
                            const ProgressSink& progress) const override;
 
+    // A copy whose Trash is `wrap` of this one's (std::invalid_argument when
+    // it gives none).
+    std::shared_ptr<const CleanupExecuting> withTrash(const TrashWrapper& wrap) const override;
+
 private:
     struct Run;
 

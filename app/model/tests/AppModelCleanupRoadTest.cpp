@@ -4,15 +4,21 @@
 
 #include "ModelTestSupport.h"
 #include "cleanup/ClassificationEngine.h"
+#include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
+#include "cleanup/ReceiptStoreJournal.h"
 #include "model/StorageToolsModel.h"
+#include "platform/ProcessToolRunner.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "testing/EnglishTexts.h"
 
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app {
 namespace {
@@ -101,6 +107,14 @@ protected:
 
     std::string trashFiles() const { return m_home + "/.local/share/Trash/files"; }
 
+    // Starts `model` as a menu-bar-only application: no window, no Trash polling.
+    static void startWithoutWindow(AppModel& model)
+    {
+        model.setIsMainWindowOpen([] { return false; });
+        model.setTrashEventsAvailable([](const std::string&) { return false; });
+        testing::wait(model.start());
+    }
+
     korvane::testing::TempDir m_dir;
     fs::path m_root;
     std::string m_home;
@@ -116,9 +130,7 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     ASSERT_TRUE(services) << services.error().description();
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
-    model.setIsMainWindowOpen([] { return false; });
-    model.setTrashEventsAvailable([](const std::string&) { return false; });
-    testing::wait(model.start());
+    startWithoutWindow(model);
     ASSERT_TRUE(model.isLoaded());
 
     model.setPlan(plan(*services));
@@ -206,6 +218,127 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
 
     // Let the refresh the emptied lists asked for, and the toast, end.
     testing::wait(model.refreshTrashAndWait());
+    testing::wait(model.toastTask().finished());
+}
+
+// Runs `change` the first time the executor reads the free space: after the
+// Apple Intelligence clean-up approved its folders, before anything is
+// validated again or moved.
+class ChangingVolume final : public VolumeInspecting {
+public:
+    ChangingVolume(std::shared_ptr<const VolumeInspecting> inner, std::function<void()> change)
+        : m_inner(std::move(inner))
+        , m_change(std::move(change))
+    {
+    }
+    std::expected<VolumeStats, VolumeError> stats(const std::string& path) const override
+    {
+        std::call_once(m_once, m_change);
+        return m_inner->stats(path);
+    }
+    std::optional<std::string> startupDevice() const override { return m_inner->startupDevice(); }
+
+private:
+    std::shared_ptr<const VolumeInspecting> m_inner;
+    std::function<void()> m_change;
+    mutable std::once_flag m_once;
+};
+
+TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesApproved)
+{
+    // Two Apple Intelligence caches, each above the planner's 50 MB floor.
+    const std::string caches = m_home + "/Library/Caches/";
+    const std::string kept = caches + "com.apple.textunderstandingd";
+    const std::string swapped = caches + "com.apple.intelligenceflow.intelligenceflowd";
+    m_dir.writeFile("home/Library/Caches/com.apple.textunderstandingd/model.bin",
+                    std::string(60'000'000, 't'));
+    m_dir.writeFile("home/Library/Caches/com.apple.intelligenceflow.intelligenceflowd/flow.bin",
+                    std::string(60'000'000, 'f'));
+
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                          std::make_shared<StaticPermissions>(granted));
+    ASSERT_TRUE(services) << services.error().description();
+    // The clean-up runs only where the feature exists: the model is told of
+    // a system that has it, turned off.
+    services->system = [] {
+        SystemInfo system;
+        system.majorVersion = 15;
+        system.minorVersion = 1;
+        return system;
+    };
+    services->aiFacts = [] {
+        AppleIntelligenceFacts facts;
+        facts.availability.kind = AIAvailability::Kind::notEnabled;
+        return facts;
+    };
+    // Once approved, the flow cache is replaced by another folder of the same
+    // name: an ordinary folder the path checks alone would let through.
+    const auto replace = [swapped] {
+        fs::rename(swapped, swapped + ".approved");
+        fs::create_directories(swapped);
+        std::ofstream(swapped + "/other") << "not the approved folder";
+    };
+    fs::create_directories(m_root / "journal");
+    services->executor = std::make_shared<CleanupExecutor>(CleanupExecutor::Services{
+        *services->validator, services->trash, std::make_shared<platform::ProcessToolRunner>(),
+        std::nullopt, std::make_shared<ChangingVolume>(services->volumeInspector, replace),
+        services->volumeURL, std::make_shared<SystemClock>(),
+        std::make_shared<ReceiptStoreJournal>(services->store, (m_root / "journal").string())});
+
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    ASSERT_TRUE(model.isLoaded());
+
+    using Phase = AICleanupFlow::Stage::Phase;
+    const auto reaches = [&](std::function<bool(Phase)> done) {
+        for (int waited = 0; waited < 20'000; waited += 20) {
+            if (model.aiCleanup() && done(model.aiCleanup()->stage.phase))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    };
+    model.beginAICleanup();
+    ASSERT_TRUE(reaches([](Phase phase) { return phase != Phase::preparing; }));
+    ASSERT_EQ(model.aiCleanup()->stage.phase, Phase::confirm) << model.aiCleanup()->stage.message;
+    ASSERT_EQ(model.aiCleanup()->measuredEntries().size(), 2u);
+    for (const AICleanupBlocker& blocker : model.aiCleanupBlockers())
+        ADD_FAILURE() << "blocked: " << blocker.message();
+
+    model.confirmAICleanup();
+    ASSERT_TRUE(
+        reaches([](Phase phase) { return phase == Phase::finished || phase == Phase::failed; }));
+    const AICleanupFlow::Stage stage = model.aiCleanup()->stage;
+    ASSERT_EQ(stage.phase, Phase::finished) << stage.message;
+
+    // The approved folder moved; the replacement stayed, and so did the
+    // original it replaced.
+    const std::string trash = m_home + "/.local/share/Trash/files/";
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(trash + "com.apple.textunderstandingd/model.bin"));
+    EXPECT_TRUE(fs::exists(swapped + "/other"));
+    EXPECT_TRUE(fs::exists(swapped + ".approved/flow.bin"));
+    EXPECT_FALSE(fs::exists(trash + "com.apple.intelligenceflow.intelligenceflowd"));
+    ASSERT_TRUE(stage.result);
+    EXPECT_EQ(stage.result->movedCount, 1);
+    EXPECT_EQ(stage.result->failures.size(), 1u);
+
+    // Every move has its record in the history.
+    const auto stored = services->store->receipts();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->value.size(), 1u);
+    const auto& paths = stored->value[0].paths;
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(std::ranges::count(paths, ReceiptPath::Outcome::movedToTrash, &ReceiptPath::outcome),
+              1);
+    EXPECT_EQ(std::ranges::count(paths, ReceiptPath::Outcome::failed, &ReceiptPath::outcome), 1);
+
+    model.cancelAICleanup();
+    model.cancelScan();
+    drainWorkerJobs();
     testing::wait(model.toastTask().finished());
 }
 

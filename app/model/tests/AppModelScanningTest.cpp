@@ -3,6 +3,7 @@
 // (snapshots, thinning, late folder sizes) and automatic checks.
 
 #include "ModelTestSupport.h"
+#include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
 
 #include <QSignalSpy>
@@ -93,11 +94,15 @@ struct Fixture {
     std::shared_ptr<testing::FailingStore> store;
     std::unique_ptr<AppModel> model;
 
-    explicit Fixture(std::string failing = "none", int onCall = 1)
+    explicit Fixture(std::string failing = "none", int onCall = 1,
+                     const std::function<void(AppServices&)>& adjust = {})
     {
         AppServices services =
             testing::liveServices("/home/fixture", Date::fromSecondsSince1970(now));
         services.scanner = scanner;
+        if (adjust) {
+            adjust(services);
+        }
         store = std::make_shared<testing::FailingStore>(services.store, std::move(failing), onCall);
         model = std::make_unique<AppModel>(services, defaults.overrides(HistoryStores::of(store)));
     }
@@ -355,6 +360,232 @@ TEST(appModelScanning, automaticChecksPassTheirGatesAndWaitForEnergy)
     ASSERT_TRUE(f.defaults.standard->set("KorvaneScheduleHours", 24));
     f.model->startScheduledChecks();
     EXPECT_EQ(f.model->scheduledHours(), 24);
+}
+
+// Counts the notification questions; every other answer is fixed.
+class CountingPermissions final : public PermissionProviding {
+public:
+    explicit CountingPermissions(PermissionState state)
+        : m_state(state)
+    {
+    }
+    int questions = 0;
+
+    QCoro::Task<PermissionState> currentState() override { co_return m_state; }
+    QCoro::Task<PermissionStatus> requestDownloadsAccess() override
+    {
+        co_return PermissionStatus::granted;
+    }
+    QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
+    {
+        ++questions;
+        m_state.notifications = PermissionStatus::granted;
+        co_return PermissionStatus::granted;
+    }
+    std::expected<void, OpenAtLoginError> setOpensAtLogin(bool) override { return {}; }
+
+private:
+    PermissionState m_state;
+};
+
+TEST(appModelScanning, theIndexSizeIsReadAfterAScanAtMostOnceADayAndNoAnswerLeavesNoDate)
+{
+    std::atomic<int> reads = 0;
+    std::atomic<std::int64_t> answer = -1; // below zero: no answer, as without the helper
+    Fixture f("none", 1, [&](AppServices& services) {
+        services.spotlightIndexBytes = [&]() -> std::optional<std::int64_t> {
+            ++reads;
+            const std::int64_t bytes = answer;
+            return bytes < 0 ? std::nullopt : std::optional<std::int64_t>(bytes);
+        };
+    });
+    const std::string key = ScanCompletion::lastSpotlightIndexCheckKey;
+
+    // No answer: nothing shown, nothing failed, no date, so it is asked again.
+    f.model->startScan(ScanKind::quick);
+    auto run = f.waitForRun(0);
+    run.sender.send(ScanUpdate::finished(result(now)));
+    run.sender.finish();
+    ASSERT_TRUE(settle([&] { return reads == 1 && f.model->localData().has_value(); }));
+    drainWorkerJobs();
+    EXPECT_FALSE(f.defaults.standard->value(key));
+    ASSERT_EQ(f.model->snapshots().size(), 1u);
+    EXPECT_FALSE(f.model->snapshots()[0].system && f.model->snapshots()[0].system->spotlightBytes);
+    EXPECT_TRUE(f.model->persistenceIssues().empty());
+
+    // An answer is kept in the newest snapshot, in memory and in the history.
+    answer = 7'000'000;
+    wait(f.model->refreshSpotlightIndexSize());
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(f.defaults.standard->doubleValue(key), now);
+    ASSERT_TRUE(f.model->snapshots().back().system);
+    EXPECT_EQ(f.model->snapshots().back().system->spotlightBytes, 7'000'000);
+    const auto stored = f.store->snapshots(std::nullopt);
+    ASSERT_TRUE(stored && stored->value.size() == 1u && stored->value[0].system);
+    EXPECT_EQ(stored->value[0].system->spotlightBytes, 7'000'000);
+
+    // At most once a day; a date after now (the clock was set back) is due.
+    const struct {
+        const char* name;
+        double lastCheck;
+        bool reads;
+    } cases[] = {
+        {"just now", now, false},
+        {"a second short of a day", now - 86'399, false},
+        {"a day ago", now - 86'400, true},
+        {"dated in the future", now + 3'600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f.defaults.standard->set(key, c.lastCheck));
+        const int before = reads;
+        wait(f.model->refreshSpotlightIndexSize());
+        EXPECT_EQ(reads - before, c.reads ? 1 : 0);
+    }
+    // The same size again saves nothing.
+    EXPECT_EQ(f.store->calls("saveSystemFacts"), 1);
+}
+
+TEST(appModelScanning, theIndexSizeIsNeverReadInDemoMode)
+{
+    TestDefaults defaults;
+    std::atomic<int> reads = 0;
+    AppServices services = testing::demoServices();
+    services.spotlightIndexBytes = [&]() -> std::optional<std::int64_t> {
+        ++reads;
+        return 1;
+    };
+    AppModel model(services, defaults.overrides());
+    StorageSnapshot snapshot;
+    snapshot.id = 1;
+    model.setSnapshots({snapshot});
+    wait(model.refreshSpotlightIndexSize());
+    EXPECT_EQ(reads, 0);
+}
+
+TEST(appModelScanning, notificationsAreAskedForOnceOnlyWhenTheWarningCanUseThem)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(AppModel&, TestDefaults&, PermissionState&)> setUp;
+        bool asks;
+    } cases[] = {
+        {"warning on, never asked, not requested, window open and active",
+         [](AppModel&, TestDefaults&, PermissionState&) {}, true},
+        {"warning off",
+         [](AppModel& m, TestDefaults&, PermissionState&) { m.setWarnsAboutFreeSpaceDrops(false); },
+         false},
+        {"asked before",
+         [](AppModel&, TestDefaults& d, PermissionState&) {
+             ASSERT_TRUE(d.standard->set(ScanCompletion::askedNotificationsForDropsKey, true));
+         },
+         false},
+        {"denied",
+         [](AppModel&, TestDefaults&, PermissionState& p) {
+             p.notifications = PermissionStatus::denied;
+         },
+         false},
+        {"unknown",
+         [](AppModel&, TestDefaults&, PermissionState& p) {
+             p.notifications = PermissionStatus::unknown;
+         },
+         false},
+        {"window closed",
+         [](AppModel& m, TestDefaults&, PermissionState&) {
+             m.setIsMainWindowOpen([] { return false; });
+         },
+         false},
+        {"another application active",
+         [](AppModel& m, TestDefaults&, PermissionState&) {
+             m.setIsApplicationActive([] { return false; });
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDefaults defaults;
+        auto permissions = std::make_shared<CountingPermissions>(PermissionState::initial());
+        AppServices services = testing::liveServices("/home/fixture");
+        services.permissions = permissions;
+        AppModel model(services, defaults.overrides());
+        PermissionState state = PermissionState::initial();
+        c.setUp(model, defaults, state);
+        model.setPermissions(state);
+
+        wait(model.askForDropNotificationsIfNeeded());
+        EXPECT_EQ(permissions->questions, c.asks ? 1 : 0);
+        if (!c.asks) {
+            continue;
+        }
+        EXPECT_TRUE(defaults.standard->boolValue(ScanCompletion::askedNotificationsForDropsKey));
+        EXPECT_EQ(model.permissions().notifications, PermissionStatus::granted);
+        // Once: the flag stays even when the answer is taken back.
+        state.notifications = PermissionStatus::notRequested;
+        model.setPermissions(state);
+        wait(model.askForDropNotificationsIfNeeded());
+        EXPECT_EQ(permissions->questions, 1);
+    }
+}
+
+TEST(appModelScanning, theSchedulerRunsScheduledChecksAndHearsWhenOneWasDeferred)
+{
+    Fixture f;
+    double clock = 1'000;
+    f.model->setScheduleClock([&] { return clock; });
+    bool lowPower = true;
+    f.model->setEnergyConditions([&] { return EnergyConditions{lowPower, {}}; });
+    StorageSnapshot older;
+    older.id = 1;
+    older.date = Date::fromSecondsSince1970(now - 86'400);
+    f.model->setSnapshots({older});
+
+    f.model->startScheduledChecks(); // no stored interval: 6 hours
+    ScheduledScanner& scheduler = f.model->scheduler();
+    ASSERT_TRUE(scheduler.isArmed());
+    EXPECT_EQ(scheduler.interval(), 21'600);
+    EXPECT_EQ(scheduler.tolerance(), 3'240);
+    EXPECT_EQ(f.model->scheduledHours(), 6);
+    QSignalSpy ended(&scheduler, &ScheduledScanner::checkEnded);
+
+    // Not yet due: nothing runs.
+    clock += 21'600 * 0.8;
+    scheduler.checkDue();
+    QTest::qWait(20);
+    EXPECT_EQ(ended.count(), 0);
+
+    // Due in low power: the check waits and the scheduler hears "deferred".
+    clock += 21'600;
+    scheduler.checkDue();
+    ASSERT_TRUE(settle([&] { return ended.count() == 1; }));
+    EXPECT_TRUE(ended[0][0].toBool());
+    EXPECT_TRUE(f.model->automaticCheckWaiting());
+    EXPECT_EQ(f.scanner->count(), 0u);
+
+    // Due again with power: a scheduled, automatic scan runs to its end.
+    lowPower = false;
+    clock += 21'600 * 1.2;
+    scheduler.checkDue();
+    auto run = f.waitForRun(0);
+    EXPECT_EQ(run.request.kind, ScanKind::scheduled);
+    EXPECT_EQ(run.request.priority, TaskPriority::background);
+    run.sender.send(ScanUpdate::finished(result(now)));
+    run.sender.finish();
+    ASSERT_TRUE(settle([&] { return ended.count() == 2; }));
+    EXPECT_FALSE(ended[1][0].toBool());
+    EXPECT_FALSE(f.model->automaticCheckWaiting());
+
+    // Off, then on again, then the shutdown: one schedule at most, none after.
+    ASSERT_TRUE(f.defaults.standard->set("KorvaneScheduleHours", 0));
+    f.model->startScheduledChecks();
+    EXPECT_FALSE(scheduler.isArmed());
+    ASSERT_TRUE(f.defaults.standard->set("KorvaneScheduleHours", 24));
+    f.model->startScheduledChecks();
+    EXPECT_EQ(scheduler.interval(), 86'400);
+    f.model->shutDown();
+    EXPECT_FALSE(scheduler.isArmed());
+    EXPECT_FALSE(f.model->scheduledHours());
+    f.model->startScheduledChecks();
+    EXPECT_FALSE(scheduler.isArmed());
 }
 
 } // namespace

@@ -106,6 +106,8 @@ TEST(ScanCompletionTest, theApplicationsTotalIsAttemptedAtMostDailyWhenMissing)
         {"never tried", true, false, false, &without, std::nullopt, true},
         {"a day ago", true, false, false, &without, now.addingSeconds(-86'400), true},
         {"just under a day", true, false, false, &without, now.addingSeconds(-86'399), false},
+        {"dated after now (clock set back)", true, false, false, &without, now.addingSeconds(60),
+         true},
         {"not finished", false, false, false, &without, std::nullopt, false},
         {"tool scan running", true, true, false, &without, std::nullopt, false},
         {"demo", true, false, true, &without, std::nullopt, false},

@@ -231,6 +231,31 @@ TEST_F(CleanupExecutorTest, aTargetThatFailsValidationIsRecordedAndTheOthersStil
     EXPECT_FALSE(fs::exists(cache("one")));
 }
 
+TEST_F(CleanupExecutorTest, aCopyWithAWrappedTrashMovesThroughTheWrapperAndRecordsAsBefore)
+{
+    const CleanupExecutor base = executor();
+    std::shared_ptr<const TrashOperating> own;
+    int wrappedMoves = 0;
+    const auto wrapped = base.withTrash([&](std::shared_ptr<const TrashOperating> inner) {
+        own = inner;
+        // Counts each move, then hands it to the executor's own Trash.
+        return std::make_shared<InterferingTrash>(inner, [&] { ++wrappedMoves; });
+    });
+    ASSERT_TRUE(wrapped);
+    EXPECT_TRUE(own);
+
+    PlanItem item = trashItem({"one", "three"});
+    const CleanupOutcome outcome =
+        wrapped->execute(std::span(&item, 1), confirming({item.id()}), "2024.06.1", {});
+    EXPECT_EQ(wrappedMoves, 2);
+    EXPECT_FALSE(fs::exists(cache("one")));
+    EXPECT_TRUE(fs::exists(trashFiles() + "/com.example.three/data"));
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    // The same journal heard the run.
+    ASSERT_FALSE(m_journal->records.empty());
+    EXPECT_EQ(m_journal->records.back().id, outcome.receipts[0].id);
+}
+
 TEST_F(CleanupExecutorTest, theStatusSaysWhetherEverythingOrNothingMoved)
 {
     const CleanupOutcome moved = run(executor(), {trashItem({"one", "three"})});

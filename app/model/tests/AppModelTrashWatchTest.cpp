@@ -1,0 +1,146 @@
+// The watch of the home Trash folder on a fixture home: the event form runs
+// whatever the windows do, the polling form only while a main window is
+// shown, a burst of changes asks for at most two refreshes, and the watch
+// survives the Trash folder being removed and made again.
+
+#include "ModelTestSupport.h"
+
+#include <QTest>
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestDefaults;
+
+// Every Trash outcome refresh reads the volume once: the reads count them.
+class CountingVolume final : public VolumeInspecting {
+public:
+    std::expected<VolumeStats, VolumeError> stats(const std::string&) const override
+    {
+        ++reads;
+        return std::unexpected(VolumeError{});
+    }
+    std::optional<std::string> startupDevice() const override { return std::nullopt; }
+    mutable std::atomic<int> reads = 0;
+};
+
+template <class Predicate> bool settle(Predicate done, int milliseconds = 3000)
+{
+    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+struct Fixture {
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    std::shared_ptr<CountingVolume> volume = std::make_shared<CountingVolume>();
+    std::unique_ptr<AppModel> model;
+    fs::path trash = home.path() / ".local/share/Trash";
+
+    explicit Fixture(bool demo = false)
+    {
+        fs::create_directories(trash / "files");
+        fs::create_directories(trash / "info");
+        AppServices services =
+            demo ? testing::demoServices() : testing::liveServices(home.path().string());
+        services.volumeInspector = volume;
+        model = std::make_unique<AppModel>(services, defaults.overrides());
+        model->setTrashWatchTiming(std::chrono::milliseconds(60), std::chrono::milliseconds(100));
+        model->setIsLoaded(true);
+    }
+    ~Fixture()
+    {
+        model.reset();
+        drainWorkerJobs();
+    }
+    // The refreshes asked for within `milliseconds`.
+    int refreshesWithin(int milliseconds) const
+    {
+        const int before = volume->reads;
+        QTest::qWait(milliseconds);
+        drainWorkerJobs();
+        return volume->reads - before;
+    }
+};
+
+TEST(appModelTrashWatch, theEventFormRunsWithoutWindowsAndFoldsABurstIntoAtMostTwoRefreshes)
+{
+    Fixture f;
+    f.model->setIsMainWindowOpen([] { return false; });
+    f.model->startTrashWatch();
+    ASSERT_TRUE(f.model->trashWatchUsesEvents());
+    ASSERT_TRUE(f.model->trashMonitor());
+    EXPECT_TRUE(f.model->trashMonitor()->usesEvents());
+    EXPECT_EQ(f.model->trashMonitor()->trashFolder(), f.trash.string());
+    f.model->updateTrashWatch(false); // windows do not matter to the event form
+    ASSERT_TRUE(f.model->trashMonitor());
+    EXPECT_EQ(f.refreshesWithin(200), 0); // nothing changed, nothing asked
+
+    for (int i = 0; i < 30; ++i) {
+        f.home.writeFile(".local/share/Trash/files/item" + std::to_string(i), "x");
+    }
+    const int refreshes = f.refreshesWithin(600);
+    EXPECT_GE(refreshes, 1);
+    EXPECT_LE(refreshes, 2);
+
+    // The Trash emptied by another program, folder and all, then made again.
+    fs::remove_all(f.trash);
+    EXPECT_GE(f.refreshesWithin(400), 1);
+    const int beforeRemade = f.volume->reads;
+    f.home.writeFile(".local/share/Trash/files/later", "x");
+    EXPECT_TRUE(settle([&] { return f.volume->reads > beforeRemade; }));
+
+    f.model->shutDown();
+    EXPECT_FALSE(f.model->trashMonitor());
+    f.home.writeFile(".local/share/Trash/files/after", "x");
+    EXPECT_EQ(f.refreshesWithin(300), 0);
+}
+
+TEST(appModelTrashWatch, thePollingFormFollowsTheMainWindow)
+{
+    Fixture f;
+    bool open = false;
+    f.model->setTrashEventsAvailable([](const std::string&) { return false; });
+    f.model->setIsMainWindowOpen([&] { return open; });
+    f.model->startTrashWatch();
+    EXPECT_FALSE(f.model->trashWatchUsesEvents());
+    EXPECT_FALSE(f.model->trashMonitor());
+
+    // Shown: the watch starts and the outcome is refreshed at once.
+    open = true;
+    const int before = f.volume->reads;
+    f.model->updateTrashWatch(true);
+    ASSERT_TRUE(f.model->trashMonitor());
+    ASSERT_TRUE(settle([&] { return f.volume->reads > before; }));
+    // Shown again while it runs: nothing new.
+    f.model->updateTrashWatch(true);
+    EXPECT_EQ(f.refreshesWithin(150), 0);
+    // A change is seen.
+    const int beforeChange = f.volume->reads;
+    f.home.writeFile(".local/share/Trash/files/item", "x");
+    EXPECT_TRUE(settle([&] { return f.volume->reads > beforeChange; }));
+
+    // Hidden: the polling stops and changes go unseen.
+    open = false;
+    f.model->updateTrashWatch(false);
+    EXPECT_FALSE(f.model->trashMonitor());
+    f.home.writeFile(".local/share/Trash/files/unseen", "x");
+    EXPECT_EQ(f.refreshesWithin(400), 0);
+}
+
+TEST(appModelTrashWatch, demoModeWatchesNothing)
+{
+    Fixture f(true);
+    f.model->startTrashWatch();
+    f.model->updateTrashWatch(true);
+    EXPECT_FALSE(f.model->trashMonitor());
+}
+
+} // namespace
+} // namespace korvane::app
