@@ -82,8 +82,11 @@
 #include "records/SystemInfo.h"
 #include "records/Uuid.h"
 #include "records/VolumeStats.h"
+#include "report/ReportInput.h"
+#include "report/ShareCardData.h"
 #include "safety/OrphanAssessment.h"
 #include "services/AppServices.h"
+#include "services/BundleInfo.h"
 #include "store/LocalDataStatistics.h"
 #include "support/Date.h"
 #include "support/Json.h"
@@ -988,8 +991,29 @@ public:
     std::string expandedPath(const std::string& path) const;
     static bool pathExists(const std::string& path);
     QCoro::Task<> eraseLocalHistory();
+
+    // Reports, the share card and the history export (AppModelReports.cpp).
+    // Each is made anew from the current state on every call; nothing is kept
+    // but the System Data breakdowns in systemDataCache.
+    // The input of the diagnostic report and the privacy export; the bundle
+    // gives the version ("1.0" without one) and the build.
+    ReportInput diagnosticReportInput(const BundleInfo& bundle = BundleInfo::main());
     // The application-state lines of the diagnostic report.
-    std::vector<std::string> diagnosticAppStateLines() const;
+    std::vector<std::string>
+    diagnosticAppStateLines(const BundleInfo& bundle = BundleInfo::main()) const;
+    // The share card of the newest snapshot's System Data; of an empty
+    // breakdown (not measured yet) without a snapshot.
+    ShareCardData shareCardData();
+    // The history export of the loaded snapshots and receipts, redacted with
+    // the services' redactor; none when it cannot be made, after logging the
+    // failure and showing it in errorMessage.
+    std::optional<std::string> exportHistory();
+    // The newest snapshot: built from the latest scan when that is newer than
+    // the last stored snapshot; none without either.
+    std::optional<StorageSnapshot> latestSnapshot() const;
+    // The System Data breakdown of `snapshot`, from systemDataCache or
+    // computed over the stored snapshots and kept there.
+    SystemDataBreakdown systemDataBreakdown(const StorageSnapshot& snapshot);
 
     // Storage alerts (AppModelAlerts.cpp).
     void beginStorageAlert(std::optional<StorageFinding> finding);

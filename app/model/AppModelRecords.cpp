@@ -1,5 +1,4 @@
-// Verifying, putting back and deleting records, erasing the history, and the
-// application-state lines of the diagnostic report.
+// Verifying, putting back and deleting records, and erasing the history.
 
 #include "cleanup/SystemTrash.h"
 #include "model/AppModel.h"
@@ -7,13 +6,11 @@
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
 #include "paths/PathText.h"
-#include "services/BundleInfo.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "support/Log.h"
 
 #include <algorithm>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace korvane::app {
@@ -24,17 +21,6 @@ void replaceUnsaved(std::vector<CleanupReceipt>& unsaved, const CleanupReceipt& 
 {
     std::erase_if(unsaved, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
     unsaved.push_back(receipt);
-}
-
-// "2026-12-16T13:14:07Z".
-std::string isoDate(Date date)
-{
-    const auto seconds = static_cast<std::time_t>(date.secondsSince1970);
-    std::tm parts{};
-    ::gmtime_r(&seconds, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
 }
 
 std::string joinedLines(const std::vector<std::string>& lines)
@@ -335,60 +321,6 @@ QCoro::Task<> AppModel::eraseLocalHistory()
     if (!guard.modelExists())
         co_return;
     showToast(localized("Local history erased.", "Toast after the local history was erased"));
-}
-
-std::vector<std::string> AppModel::diagnosticAppStateLines() const
-{
-    std::vector<std::string> lines;
-    const auto build = BundleInfo::main().text("CFBundleVersion");
-    lines.push_back("Build " + build.value_or("?") + (m_services.isDemo ? ", Demo Mode" : ""));
-    const auto& helper = helperAvailability();
-    if (!helper) {
-        lines.push_back("Administrator helper: not checked");
-    } else {
-        using Kind = PrivilegedHelperAvailability::Kind;
-        switch (helper->kind) {
-        case Kind::enabled:
-            lines.push_back("Administrator helper: on (version " + helper->version + ")");
-            break;
-        case Kind::outdated:
-            lines.push_back("Administrator helper: outdated (" + helper->version + ", expected " +
-                            helper->expectedVersion + ")");
-            break;
-        case Kind::unsupported:
-            lines.push_back("Administrator helper: not available in this build");
-            break;
-        case Kind::unavailable:
-            lines.push_back("Administrator helper: unreachable");
-            break;
-        case Kind::notRegistered:
-            lines.push_back("Administrator helper: off");
-            break;
-        case Kind::requiresApproval:
-            lines.push_back("Administrator helper: waiting for approval");
-            break;
-        }
-    }
-    const auto& issues = m_persistenceIssues;
-    const std::size_t first = issues.size() > 10 ? issues.size() - 10 : 0;
-    for (std::size_t index = first; index < issues.size(); ++index) {
-        const auto& issue = issues[index];
-        const std::string separator = " \u00B7 ";
-        std::string diagnostic = issue.diagnostic;
-        std::string firstTwo;
-        std::size_t start = 0;
-        for (int piece = 0; piece < 2; ++piece) {
-            std::size_t end = diagnostic.find(separator, start);
-            std::string part = diagnostic.substr(start, end == std::string::npos ? std::string::npos
-                                                                                 : end - start);
-            firstTwo += (piece == 0 ? "" : " ") + part;
-            if (end == std::string::npos)
-                break;
-            start = end + separator.size();
-        }
-        lines.push_back("History write/read failure at " + isoDate(issue.date) + ": " + firstTwo);
-    }
-    return lines;
 }
 
 } // namespace korvane::app

@@ -1,0 +1,153 @@
+// The diagnostic report's input, the System Data share card and the history
+// export, each made from the model's state when asked for.
+
+#include "model/AppModel.h"
+#include "model/ScanCompletion.h"
+#include "report/PrivacyReportExporter.h"
+#include "report/ReportDate.h"
+#include "support/Localized.h"
+#include "support/Log.h"
+#include "timeline/SnapshotBuilder.h"
+
+namespace korvane::app {
+
+std::optional<StorageSnapshot> AppModel::latestSnapshot() const
+{
+    const StorageSnapshot* stored = m_snapshots.empty() ? nullptr : &m_snapshots.back();
+    if (m_latestScan && (!stored || m_latestScan->finishedAt > stored->date)) {
+        if (auto built =
+                SnapshotBuilder::snapshot(*m_latestScan, stored, ScanCompletion::carryForwardAge)) {
+            return built;
+        }
+    }
+    if (stored) {
+        return *stored;
+    }
+    return std::nullopt;
+}
+
+SystemDataBreakdown AppModel::systemDataBreakdown(const StorageSnapshot& snapshot)
+{
+    if (const auto found = m_systemDataCache.find(snapshot.date);
+        found != m_systemDataCache.end()) {
+        return found->second;
+    }
+    SystemDataBreakdown made =
+        SystemDataBreakdown::make(snapshot, m_snapshots, makeTimelineEngine());
+    m_systemDataCache.emplace(snapshot.date, made);
+    return made;
+}
+
+ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
+{
+    ReportInput input;
+    input.appVersion = bundle.text("CFBundleShortVersionString").value_or("1.0");
+    input.rulesetVersion = m_services.ruleStore.rulesetVersion();
+    input.system = m_system;
+    input.volume = currentVolume();
+    input.coverage = latestCoverage();
+    input.permissions = m_permissions;
+    input.findings = m_findings;
+    // External drives never reach the report.
+    for (const StorageEvent& event : m_events) {
+        if (!event.id.starts_with("drive:")) {
+            input.events.push_back(event);
+        }
+    }
+    input.receipts = m_receipts;
+    input.budgets = m_budgetEvaluations;
+    input.hero = m_hero;
+    input.aiReport = m_aiReport;
+    input.generatedAt = m_services.now();
+    input.operations = m_operations;
+    input.appState = diagnosticAppStateLines(bundle);
+    if (const auto latest = latestSnapshot()) {
+        input.systemData = systemDataBreakdown(*latest);
+    }
+    return input;
+}
+
+std::vector<std::string> AppModel::diagnosticAppStateLines(const BundleInfo& bundle) const
+{
+    std::vector<std::string> lines;
+    const auto build = bundle.text("CFBundleVersion");
+    lines.push_back("Build " + build.value_or("?") + (m_services.isDemo ? ", Demo Mode" : ""));
+    const auto& helper = helperAvailability();
+    if (!helper) {
+        lines.push_back("Administrator helper: not checked");
+    } else {
+        using Kind = PrivilegedHelperAvailability::Kind;
+        switch (helper->kind) {
+        case Kind::enabled:
+            lines.push_back("Administrator helper: on (version " + helper->version + ")");
+            break;
+        case Kind::outdated:
+            lines.push_back("Administrator helper: outdated (" + helper->version + ", expected " +
+                            helper->expectedVersion + ")");
+            break;
+        case Kind::unsupported:
+            lines.push_back("Administrator helper: not available in this build");
+            break;
+        case Kind::unavailable:
+            lines.push_back("Administrator helper: unreachable");
+            break;
+        case Kind::notRegistered:
+            lines.push_back("Administrator helper: off");
+            break;
+        case Kind::requiresApproval:
+            lines.push_back("Administrator helper: waiting for approval");
+            break;
+        }
+    }
+    // The last ten failures, oldest first, each with the domain and the code
+    // of its diagnostic ("<domain> · code <n> · <description>").
+    const auto& issues = m_persistenceIssues;
+    const std::size_t first = issues.size() > 10 ? issues.size() - 10 : 0;
+    for (std::size_t index = first; index < issues.size(); ++index) {
+        const auto& issue = issues[index];
+        const std::string separator = " \u00B7 ";
+        const std::string& diagnostic = issue.diagnostic;
+        std::string firstTwo;
+        std::size_t start = 0;
+        for (int piece = 0; piece < 2; ++piece) {
+            const std::size_t end = diagnostic.find(separator, start);
+            firstTwo += (piece == 0 ? "" : " ") + diagnostic.substr(start, end == std::string::npos
+                                                                               ? std::string::npos
+                                                                               : end - start);
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + separator.size();
+        }
+        lines.push_back("History write/read failure at " + isoDateText(issue.date).value_or("?") +
+                        ": " + firstTwo);
+    }
+    return lines;
+}
+
+ShareCardData AppModel::shareCardData()
+{
+    SystemDataBreakdown breakdown;
+    breakdown.missingTotal = SystemDataBreakdown::MissingTotal::notMeasuredYet;
+    if (const auto latest = latestSnapshot()) {
+        breakdown = systemDataBreakdown(*latest);
+    }
+    return PrivacyReportExporter{m_services.redactor}.shareCardData(breakdown);
+}
+
+std::optional<std::string> AppModel::exportHistory()
+{
+    auto exported = PrivacyReportExporter{m_services.redactor}.historyExport(
+        m_snapshots, m_receipts, m_services.now());
+    if (exported) {
+        return std::move(*exported);
+    }
+    const std::string description = exported.error().description();
+    Logger("persistence").error("History export failed: {}", description);
+    setErrorMessage(localized("Korvane couldn't prepare the history export: ",
+                              "When the history export could not be made; the reason follows") +
+                    description);
+    return std::nullopt;
+}
+
+} // namespace korvane::app

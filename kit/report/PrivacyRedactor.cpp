@@ -1,0 +1,341 @@
+#include "report/PrivacyRedactor.h"
+
+#include "paths/PathContext.h"
+#include "paths/PathText.h"
+#include "support/Graphemes.h"
+#include "support/LosslessText.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <pwd.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+// Whether a path that ends just before `next` could go on with more of the
+// same name: a letter, a digit, ".", "-", "_" or any non-ASCII character.
+bool continuesName(char next)
+{
+    const auto c = static_cast<unsigned char>(next);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c >= 0x80;
+}
+
+// Replaces every occurrence of the path `what` that ends where a path piece
+// ends, so that the home "/home/al" leaves its sibling "/home/alice" alone.
+void replacePath(std::string& text, std::string_view what, std::string_view with)
+{
+    if (what.empty()) {
+        return;
+    }
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t found = text.find(what); found != std::string::npos;
+         found = text.find(what, found + 1)) {
+        const std::size_t end = found + what.size();
+        if (found < copied || (end < text.size() && continuesName(text[end]))) {
+            continue;
+        }
+        result.append(text, copied, found - copied);
+        result.append(with);
+        copied = end;
+    }
+    if (copied == 0) {
+        return;
+    }
+    result.append(text, copied, std::string::npos);
+    text = std::move(result);
+}
+
+icu::UnicodeString unicode(std::string_view text)
+{
+    return icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+}
+
+// Replaces every match of `pattern` in `text`. The replacements used here hold
+// neither "$" nor "\", so they are taken literally.
+void replaceMatches(icu::UnicodeString& text, const icu::RegexPattern& pattern,
+                    const icu::UnicodeString& replacement)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    if (U_FAILURE(status)) {
+        return;
+    }
+    icu::UnicodeString replaced = matcher->replaceAll(replacement, status);
+    if (U_SUCCESS(status)) {
+        text = std::move(replaced);
+    }
+}
+
+void replaceMatches(icu::UnicodeString& text, const icu::UnicodeString& pattern,
+                    std::uint32_t flags, const icu::UnicodeString& replacement)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(pattern, flags, parseError, status));
+    if (U_SUCCESS(status)) {
+        replaceMatches(text, *compiled, replacement);
+    }
+}
+
+// Compiled once; an ICU pattern may be shared between threads (each use makes
+// its own matcher).
+const icu::RegexPattern* compiledPattern(const char* pattern)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    icu::RegexPattern* compiled =
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), parseError, status);
+    return U_SUCCESS(status) ? compiled : nullptr;
+}
+
+const icu::RegexPattern* uuidPattern()
+{
+    static const icu::RegexPattern* pattern = compiledPattern(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+    return pattern;
+}
+
+const icu::RegexPattern* serialPattern()
+{
+    static const icu::RegexPattern* pattern =
+        compiledPattern("\\b(?=[A-Z0-9]{10,12}\\b)(?=[A-Z0-9]*[0-9])(?=[A-Z0-9]*[A-Z])"
+                        "[A-Z0-9]{10,12}\\b");
+    return pattern;
+}
+
+bool hasUpperCaseLetterAndDigit(std::string_view text)
+{
+    return std::ranges::any_of(text, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+           std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// `text` as a regular expression that matches it literally.
+std::string escapedPattern(std::string_view text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (std::string_view("\\*?+[](){}^$|./").find(c) != std::string_view::npos) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The value of PRETTY_HOSTNAME in /etc/machine-info, the name the user gave
+// the computer; none when the file or the entry is missing.
+std::optional<std::string> prettyHostName()
+{
+    std::ifstream file("/etc/machine-info");
+    std::string line;
+    while (std::getline(file, line)) {
+        constexpr std::string_view key = "PRETTY_HOSTNAME=";
+        if (!line.starts_with(key)) {
+            continue;
+        }
+        std::string value = line.substr(key.size());
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+        }
+        return value.empty() ? std::nullopt : std::optional(value);
+    }
+    return std::nullopt;
+}
+
+// The account's full name: the first comma-separated field of its GECOS entry.
+std::optional<std::string> fullName(const passwd& account)
+{
+    if (!account.pw_gecos) {
+        return std::nullopt;
+    }
+    std::string name(account.pw_gecos);
+    name = name.substr(0, name.find(','));
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+} // namespace
+
+PrivacyRedactor::PrivacyRedactor(std::string homePath, std::string userName,
+                                 std::optional<std::string> fullUserName,
+                                 std::vector<std::string> hostNames)
+    : homePath(trimmingTrailingSlashes(homePath))
+    , userName(std::move(userName))
+    , fullUserName(std::move(fullUserName))
+{
+    for (std::string& name : hostNames) {
+        if (graphemeCount(name) >= 2) {
+            this->hostNames.push_back(std::move(name));
+        }
+    }
+}
+
+PrivacyRedactor PrivacyRedactor::current()
+{
+    std::string user;
+    std::optional<std::string> full;
+    std::vector<char> buffer(4096);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (found) {
+        if (found->pw_name) {
+            user = found->pw_name;
+        }
+        full = fullName(*found);
+    }
+
+    std::vector<std::string> hosts;
+    if (auto pretty = prettyHostName()) {
+        hosts.push_back(displayText(*pretty));
+    }
+    std::array<char, 256> host{};
+    if (::gethostname(host.data(), host.size()) == 0) {
+        const std::string name = displayText(
+            std::string_view(host.data(), std::ranges::find(host, '\0') - host.begin()));
+        const auto labels = [&] {
+            std::vector<std::string> pieces;
+            std::size_t start = 0;
+            while (start <= name.size()) {
+                const std::size_t dot = std::min(name.find('.', start), name.size());
+                if (dot > start) {
+                    pieces.push_back(name.substr(start, dot - start));
+                }
+                start = dot + 1;
+            }
+            return pieces;
+        }();
+        // The short name stands for the local host name: the name the
+        // machine answers to on the local network, also with ".local".
+        if (!labels.empty()) {
+            hosts.push_back(labels.front());
+            hosts.push_back(labels.front() + ".local");
+        }
+        hosts.push_back(name);
+        if (!labels.empty()) {
+            hosts.push_back(labels.front());
+        }
+    }
+    return PrivacyRedactor(PathContext::current().home, std::move(user), std::move(full),
+                           std::move(hosts));
+}
+
+const std::vector<std::string>& PrivacyRedactor::knownHomeFolders()
+{
+    // "Videos" is where a Linux home keeps what "Movies" holds elsewhere.
+    static const std::vector<std::string> folders{"Downloads",
+                                                  "Documents",
+                                                  "Desktop",
+                                                  "Pictures",
+                                                  "Movies",
+                                                  "Videos",
+                                                  "Music",
+                                                  "Public",
+                                                  "Library/Mobile Documents",
+                                                  "Library/CloudStorage",
+                                                  "Library/Messages",
+                                                  "Library/Mail"};
+    return folders;
+}
+
+std::string PrivacyRedactor::redact(std::string_view input) const
+{
+    std::string text(input);
+    if (!homePath.empty() && homePath != "/") {
+        replacePath(text, homePath, "~");
+    }
+    if (!userName.empty()) {
+        replacePath(text, "/Users/" + userName, "/Users/<user>");
+    }
+
+    const bool mayHoldUuid = text.size() >= 36 && text.find('-') != std::string::npos;
+    const bool mayHoldSerial = hasUpperCaseLetterAndDigit(text);
+    const bool hasFullName = fullUserName && graphemeCount(*fullUserName) >= 3;
+    const bool hasUserWord = graphemeCount(userName) >= 3;
+    if (text.empty() ||
+        (!mayHoldUuid && !mayHoldSerial && hostNames.empty() && !hasFullName && !hasUserWord)) {
+        return isValidUtf8(text) ? text : displayText(text);
+    }
+
+    icu::UnicodeString value = unicode(text);
+    if (mayHoldUuid && uuidPattern()) {
+        replaceMatches(value, *uuidPattern(), icu::UnicodeString(u"<id>"));
+    }
+    if (mayHoldSerial && serialPattern()) {
+        replaceMatches(value, *serialPattern(), icu::UnicodeString(u"<serial>"));
+    }
+    std::vector<std::pair<std::size_t, const std::string*>> hosts;
+    for (const std::string& name : hostNames) {
+        hosts.emplace_back(graphemeCount(name), &name);
+    }
+    std::ranges::stable_sort(hosts, std::greater<>{}, [](const auto& host) { return host.first; });
+    for (const auto& [length, name] : hosts) {
+        replaceMatches(value, unicode(*name), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
+                       icu::UnicodeString(u"<this Mac>"));
+    }
+    if (hasFullName) {
+        replaceMatches(value, unicode(*fullUserName), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
+                       icu::UnicodeString(u"<user>"));
+    }
+    if (hasUserWord) {
+        replaceMatches(value, unicode("\\b" + escapedPattern(userName) + "\\b"),
+                       UREGEX_CASE_INSENSITIVE, icu::UnicodeString(u"<user>"));
+    }
+    std::string result;
+    value.toUTF8String(result);
+    return result;
+}
+
+std::string PrivacyRedactor::displayPath(std::string_view path) const
+{
+    std::string rewritten(path);
+    if (!homePath.empty() && homePath != "/") {
+        if (path == homePath) {
+            return "~";
+        }
+        if (path.starts_with(homePath) && path.substr(homePath.size()).starts_with('/')) {
+            rewritten = "~" + std::string(path.substr(homePath.size()));
+        }
+    }
+    if (!rewritten.starts_with("~/")) {
+        return redact(rewritten);
+    }
+    const std::string_view rest = std::string_view(rewritten).substr(2);
+    for (const std::string& folder : knownHomeFolders()) {
+        if (rest == folder) {
+            return "~/" + folder;
+        }
+        if (rest.starts_with(folder) && rest.substr(folder.size()).starts_with('/')) {
+            return "~/" + folder + "/<file>";
+        }
+    }
+    const std::vector<std::string> pieces = pathComponents(rest);
+    const std::size_t kept = !pieces.empty() && pieces.front() == "Library" ? 3 : 2;
+    std::string shortened = "~/";
+    for (std::size_t index = 0; index < pieces.size() && index < kept; ++index) {
+        shortened += (index == 0 ? "" : "/") + pieces[index];
+    }
+    if (pieces.size() > kept) {
+        shortened += "/\u2026";
+    }
+    return redact(shortened);
+}
+
+} // namespace korvane

@@ -1,0 +1,62 @@
+#pragma once
+
+// The personal details that reports and exports must not show (the home
+// folder's path, the user's short and full names, the computer's names) and
+// the two operations that remove them: redact() for any text, displayPath()
+// for a file path shown in a report. A plain value, built once when the
+// services are assembled; it keeps no state and may be used on any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+struct PrivacyRedactor {
+    std::string homePath; // without a trailing "/"
+    std::string userName; // the login name
+    std::optional<std::string> fullUserName;
+    // The computer's names in the order they were collected, each of at
+    // least two characters; duplicates are allowed.
+    std::vector<std::string> hostNames;
+
+    PrivacyRedactor() = default;
+    // Trailing "/" are dropped from `homePath` while it is longer than one
+    // character, and host names of fewer than two characters are left out.
+    PrivacyRedactor(std::string homePath, std::string userName,
+                    std::optional<std::string> fullUserName, std::vector<std::string> hostNames);
+
+    bool operator==(const PrivacyRedactor&) const = default;
+
+    // The current user's home path, login name and full name (the account's
+    // GECOS name, when it has one), and the machine's names: the pretty host
+    // name of /etc/machine-info when set, the short host name and its
+    // ".local" form, then the full host name and its first label. Never
+    // fails: what cannot be read is left out.
+    static PrivacyRedactor current();
+
+    // Home-relative folders whose contents displayPath() shows only as
+    // "/<file>", in the order they are tried.
+    static const std::vector<std::string>& knownHomeFolders();
+
+    // `text` with, in this order: the home path as "~" and "/Users/<name>" as
+    // "/Users/<user>", each where it ends at the end of a path piece (not
+    // where a letter, digit, ".", "-" or "_" goes on with a longer name, as
+    // in a sibling folder); every UUID as "<id>"; every whole
+    // word of 10 to 12 upper-case letters and digits holding both as
+    // "<serial>"; each host name, longest first and ignoring case, as
+    // "<this Mac>"; the full name (three characters or more, ignoring case)
+    // and the login name as a whole word (three characters or more, ignoring
+    // case) as "<user>". Text that is not valid UTF-8 comes back repaired
+    // with U+FFFD.
+    std::string redact(std::string_view text) const;
+
+    // `path` shortened for a report: the home folder as "~"; below a known
+    // home folder only that folder and "/<file>"; elsewhere in the home the
+    // first two pieces (three under "Library") and "/…", then redacted; a
+    // path outside the home is only redacted.
+    std::string displayPath(std::string_view path) const;
+};
+
+} // namespace korvane

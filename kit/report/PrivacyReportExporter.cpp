@@ -1,0 +1,186 @@
+#include "report/PrivacyReportExporter.h"
+
+#include "report/ReportDate.h"
+#include "report/internal/ExportJson.h"
+#include "support/EnumText.h"
+
+#include <unordered_map>
+
+namespace korvane {
+
+namespace {
+
+struct DateOutOfRange {};
+
+Json dateJson(Date date)
+{
+    auto text = isoDateText(date);
+    if (!text) {
+        throw DateOutOfRange{};
+    }
+    return *text;
+}
+
+// Every string of the document, keys included, through the redactor. Texts
+// repeat a great deal in a history (recipe ids, owners), so each distinct one
+// is redacted once.
+class DocumentRedaction {
+public:
+    explicit DocumentRedaction(const PrivacyRedactor& redactor)
+        : m_redactor(redactor)
+    {
+    }
+
+    Json operator()(const Json& json)
+    {
+        if (json.is_string()) {
+            return text(json.get_ref<const std::string&>());
+        }
+        if (json.is_array()) {
+            Json result = Json::array();
+            for (const Json& value : json) {
+                result.push_back((*this)(value));
+            }
+            return result;
+        }
+        if (json.is_object()) {
+            Json result = Json::object();
+            for (const auto& [key, value] : json.items()) {
+                // Of keys that read alike once redacted, the first stays.
+                result.emplace(text(key), (*this)(value));
+            }
+            return result;
+        }
+        return json;
+    }
+
+private:
+    const std::string& text(const std::string& value)
+    {
+        auto found = m_done.find(value);
+        if (found == m_done.end()) {
+            found = m_done.emplace(value, m_redactor.redact(value)).first;
+        }
+        return found->second;
+    }
+
+    const PrivacyRedactor& m_redactor;
+    std::unordered_map<std::string, std::string> m_done;
+};
+
+// Redacts `document`, then writes it; building it may throw DateOutOfRange.
+template <class Build>
+std::expected<std::string, ExportError> exported(const PrivacyRedactor& redactor, Build build)
+{
+    try {
+        const Json document = build();
+        return internal::exportJsonText(DocumentRedaction(redactor)(document));
+    } catch (const DateOutOfRange&) {
+        return std::unexpected(ExportError{ExportError::Kind::dateOutOfRange, {}});
+    } catch (const Json::exception& error) {
+        return std::unexpected(ExportError{ExportError::Kind::encodingFailed, error.what()});
+    }
+}
+
+Json snapshotJson(const StorageSnapshot& snapshot)
+{
+    Json json = toJson(snapshot);
+    json["date"] = dateJson(snapshot.date);
+    json["volume"]["name"] = "Startup disk";
+    json.erase("folders");
+    if (json.contains("system")) {
+        Json& system = json["system"];
+        system.erase("games");
+        if (snapshot.system->localSnapshots) {
+            Json dates = Json::array();
+            for (const Date date : snapshot.system->localSnapshots->timeMachineSnapshotDates) {
+                dates.push_back(dateJson(date));
+            }
+            system["localSnapshots"]["timeMachineSnapshotDates"] = std::move(dates);
+        }
+    }
+    return json;
+}
+
+Json receiptJson(const CleanupReceipt& receipt, const PrivacyRedactor& redactor)
+{
+    CleanupReceipt shown = receipt;
+    for (ReceiptPath& path : shown.paths) {
+        std::string original = path.originalPath;
+        if (original.starts_with('~') && !redactor.homePath.empty() && redactor.homePath != "/") {
+            original = redactor.homePath + original.substr(1);
+        }
+        path.originalPath = redactor.displayPath(original);
+        if (path.trashPath) {
+            path.trashPath = "~/.Trash/<item>";
+        }
+    }
+    Json json = toJson(shown);
+    json["date"] = dateJson(receipt.date);
+    if (receipt.verifiedAt) {
+        json["verifiedAt"] = dateJson(*receipt.verifiedAt);
+    }
+    return json;
+}
+
+} // namespace
+
+std::expected<std::string, ExportError>
+PrivacyReportExporter::privacyExport(const ReportInput& input) const
+{
+    return exported(redactor, [&] {
+        Json payload = Json::object();
+        payload["generatedAt"] = dateJson(input.generatedAt);
+        payload["appVersion"] = toJson(input.appVersion);
+        payload["rulesetVersion"] = toJson(input.rulesetVersion);
+        payload["macOS"] = toJson(input.system.osVersion);
+        payload["build"] = toJson(input.system.osBuild);
+        if (input.volume) {
+            VolumeStats volume = *input.volume;
+            volume.name = "Startup disk";
+            payload["volume"] = toJson(volume);
+        }
+        if (input.coverage) {
+            payload["coverageLevel"] = std::string(rawValue(input.coverage->level()));
+        }
+        Json findings = Json::array();
+        for (const StorageFinding& finding : input.findings) {
+            findings.push_back(Json{
+                {"rule", toJson(finding.rule.id)},
+                {"ruleVersion", finding.rule.version},
+                {"title", toJson(finding.title)},
+                {"category", std::string(rawValue(finding.category))},
+                {"allocatedBytes", finding.allocatedBytes()},
+                {"logicalBytes", finding.logicalBytes()},
+                {"safety", std::string(rawValue(finding.safety.level))},
+                {"status", std::string(rawValue(finding.status))},
+            });
+        }
+        payload["findings"] = std::move(findings);
+        return payload;
+    });
+}
+
+std::expected<std::string, ExportError>
+PrivacyReportExporter::historyExport(std::span<const StorageSnapshot> snapshots,
+                                     std::span<const CleanupReceipt> receipts,
+                                     Date exportedAt) const
+{
+    return exported(redactor, [&] {
+        Json document = Json::object();
+        document["exportedAt"] = dateJson(exportedAt);
+        Json snapshotList = Json::array();
+        for (const StorageSnapshot& snapshot : snapshots) {
+            snapshotList.push_back(snapshotJson(snapshot));
+        }
+        Json receiptList = Json::array();
+        for (const CleanupReceipt& receipt : receipts) {
+            receiptList.push_back(receiptJson(receipt, redactor));
+        }
+        document["snapshots"] = std::move(snapshotList);
+        document["receipts"] = std::move(receiptList);
+        return document;
+    });
+}
+
+} // namespace korvane

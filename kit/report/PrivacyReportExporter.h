@@ -1,0 +1,62 @@
+#pragma once
+
+// The documents that leave the application, made from the model's state and
+// cleared of personal details by the redactor: the privacy export (a short
+// summary of the disk, the scan's reach and the findings), the history export
+// (every stored snapshot and clean-up receipt) and the share card's content.
+// A plain value; every operation is pure and may run on any thread.
+//
+// Both JSON documents are pretty-printed with " : " between key and value,
+// keys sorted, dates as ISO 8601 texts in UTC, absent values left out and
+// "/" in strings written as "\/". Every string of the document, keys
+// included, passes through the redactor before the text is written. (The
+// redactor works on each string rather than on the finished text, so a name
+// that happens to match "true", a number or a key can never break the JSON,
+// and paths are redacted before their slashes are escaped.)
+
+#include "records/CleanupReceipt.h"
+#include "records/StorageSnapshot.h"
+#include "report/ExportError.h"
+#include "report/PrivacyRedactor.h"
+#include "report/ReportInput.h"
+#include "report/ShareCardData.h"
+#include "support/Date.h"
+#include "timeline/SystemDataBreakdown.h"
+
+#include <expected>
+#include <span>
+#include <string>
+
+namespace korvane {
+
+struct PrivacyReportExporter {
+    PrivacyRedactor redactor;
+
+    // The UTF-8 bytes of the privacy export of `input`: "generatedAt",
+    // "appVersion", "rulesetVersion", "macOS", "build", "volume" (named
+    // "Startup disk"; left out without a volume), "coverageLevel" ("full",
+    // "extended" or "limited"; left out without coverage) and one entry per
+    // finding ("rule", "ruleVersion", "title", "category", "allocatedBytes",
+    // "logicalBytes", "safety", "status"). Fails only when a date cannot be
+    // written or the writer refuses the document.
+    std::expected<std::string, ExportError> privacyExport(const ReportInput& input) const;
+
+    // The UTF-8 bytes of the history export: "exportedAt" and the given
+    // snapshots and receipts in their stored JSON form and order, with these
+    // changes. Snapshots: the volume is named "Startup disk"; folder sizes and
+    // the games of the system facts are left out. Receipts: each original
+    // path (a leading "~" read as the home folder) is shortened with
+    // displayPath(); a Trash location becomes "~/.Trash/<item>". Fails as
+    // privacyExport() does.
+    std::expected<std::string, ExportError>
+    historyExport(std::span<const StorageSnapshot> snapshots,
+                  std::span<const CleanupReceipt> receipts, Date exportedAt) const;
+
+    // The share card of `breakdown` (ShareCardData::make).
+    ShareCardData shareCardData(const SystemDataBreakdown& breakdown) const
+    {
+        return ShareCardData::make(breakdown, redactor);
+    }
+};
+
+} // namespace korvane

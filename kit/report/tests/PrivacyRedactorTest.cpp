@@ -1,0 +1,169 @@
+#include "report/PrivacyRedactor.h"
+
+#include "paths/PathContext.h"
+
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+struct RedactionCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+class RedactionTest : public ::testing::TestWithParam<RedactionCase> {};
+
+TEST_P(RedactionTest, replacesPersonalDetails)
+{
+    const PrivacyRedactor redactor("/Users/alice", "alice", "Alice Liddell",
+                                   {"Alices-MacBook-Pro", "Alices-MacBook-Pro.local"});
+    EXPECT_EQ(redactor.redact(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrivacyRedactor, RedactionTest,
+    ::testing::Values(
+        RedactionCase{"empty", "", ""},
+        RedactionCase{"nothingPersonal", "42 GB in Caches, status ok",
+                      "42 GB in Caches, status ok"},
+        RedactionCase{"homeFolder", "/Users/alice/Desktop", "~/Desktop"},
+        // Wherever the home stands, but only as a whole folder: not as the
+        // start of a sibling's name.
+        RedactionCase{"homeInsideAPath", "/Volumes/Data/Users/alice/x", "/Volumes/Data~/x"},
+        RedactionCase{"homeAtTheEnd", "in /Users/alice: 3 files", "in ~: 3 files"},
+        // The user's name as a word is still replaced.
+        RedactionCase{"homeAsPrefixOfAName", "/Users/alice2 /Users/alice.old",
+                      "/Users/alice2 /Users/<user>.old"},
+        RedactionCase{"userNameIgnoringCase", "ALICE and Alice", "<user> and <user>"},
+        RedactionCase{"userNameOnlyAsAWord", "alicetown and malice", "alicetown and malice"},
+        RedactionCase{"fullName", "owner: alice liddell", "owner: <user>"},
+        RedactionCase{"uuidInLowerCase", "id 123e4567-e89b-12d3-a456-426614174000.", "id <id>."},
+        // The twelve-digit group is already gone when serials are looked for.
+        RedactionCase{"uuidInUpperCase", "123E4567-E89B-12D3-A456-426614174000", "<id>"},
+        RedactionCase{"serial", "serial C02XK1Y2JG5H here", "serial <serial> here"},
+        RedactionCase{"serialInLowerCase", "c02xk1y2jg5h", "c02xk1y2jg5h"},
+        RedactionCase{"serialWithoutDigit", "ABCDEFGHIJ", "ABCDEFGHIJ"},
+        RedactionCase{"serialWithoutLetter", "1234567890", "1234567890"},
+        RedactionCase{"serialTooLong", "C02XK1Y2JG5HX9", "C02XK1Y2JG5HX9"},
+        // Longest name first: ".local" never stays behind.
+        RedactionCase{"hostNameWithLocal", "ping alices-macbook-pro.local", "ping <this Mac>"},
+        RedactionCase{"hostName", "on ALICES-MACBOOK-PRO now", "on <this Mac> now"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrivacyRedactor, homeThatIsAPrefixOfASiblingLeavesTheSiblingAlone)
+{
+    // The home "/home/al" is a prefix of the sibling "/home/alice", which is
+    // not the user's.
+    const PrivacyRedactor redactor("/home/al", "al", std::nullopt, {});
+    EXPECT_EQ(redactor.redact("/home/alice/x and /home/al/x"), "/home/alice/x and ~/x");
+    EXPECT_EQ(redactor.displayPath("/home/alice/Projects/app/build"),
+              "/home/alice/Projects/app/build");
+    EXPECT_EQ(redactor.displayPath("/home/al/Projects/app/build"), "~/Projects/app/…");
+    // A two-letter user name is never replaced on its own.
+    EXPECT_EQ(redactor.redact("al wrote this"), "al wrote this");
+}
+
+TEST(PrivacyRedactor, namesThatArePrefixesOfOtherNamesAllGo)
+{
+    // The user "ann" is a word inside the full name "Ann Annabel"; the host
+    // "ann" is a prefix of "annex". Longer names are replaced first.
+    const PrivacyRedactor redactor("/home/ann", "ann", "Ann Annabel", {"annex", "annex.local"});
+    EXPECT_EQ(redactor.redact("Ann Annabel on annex.local and Ann"),
+              "<user> on <this Mac> and <user>");
+}
+
+TEST(PrivacyRedactor, shortNamesAndTheRootHomeDoNotReplace)
+{
+    const PrivacyRedactor redactor("/", "jo", "Jo", {"x", "ab"});
+    EXPECT_EQ(redactor.homePath, "/");
+    EXPECT_EQ(redactor.hostNames, std::vector<std::string>{"ab"}) << "one-letter names are dropped";
+    EXPECT_EQ(redactor.redact("/Users/jo/x by Jo on AB"), "/Users/<user>/x by Jo on <this Mac>");
+}
+
+TEST(PrivacyRedactor, trailingSlashesOfTheHomeAreDropped)
+{
+    EXPECT_EQ(PrivacyRedactor("/Users/demo/", "demo", std::nullopt, {}).homePath, "/Users/demo");
+    EXPECT_EQ(PrivacyRedactor("//", "demo", std::nullopt, {}).homePath, "/");
+}
+
+TEST(PrivacyRedactor, userNameWithPatternCharactersIsLiteral)
+{
+    const PrivacyRedactor redactor("/home/a.b+c", "a.b+c", std::nullopt, {});
+    EXPECT_EQ(redactor.redact("by a.b+c, not axb+c"), "by <user>, not axb+c");
+}
+
+TEST(PrivacyRedactor, placeholdersAreWordsLikeAnyOther)
+{
+    // The steps run in a fixed order, so a user called "user" is also
+    // replaced inside the placeholder an earlier step wrote.
+    const PrivacyRedactor redactor("/Users/user", "user", std::nullopt, {});
+    EXPECT_EQ(redactor.redact("/Users/user"), "~");
+    EXPECT_EQ(redactor.redact("/Volumes/x/Users/user/a"), "/Volumes/x~/a");
+    const PrivacyRedactor other("/home/someone", "user", std::nullopt, {});
+    EXPECT_EQ(other.redact("/Users/user"), "/Users/<<user>>");
+}
+
+TEST(PrivacyRedactor, invalidUtf8IsRepaired)
+{
+    const PrivacyRedactor redactor("/home/alice", "alice", std::nullopt, {});
+    EXPECT_EQ(redactor.redact("/home/alice/caf\xE9"), "~/caf\uFFFD");
+}
+
+TEST(PrivacyRedactor, displayPathShortensPathsBelowTheHome)
+{
+    const PrivacyRedactor redactor("/Users/alice", "alice", std::nullopt, {});
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"/Users/alice", "~"},
+        {"/Users/alice/Documents", "~/Documents"},
+        {"/Users/alice/Documents/Taxes/2024.pdf", "~/Documents/<file>"},
+        {"/Users/alice/Library/Mail/V10/x.emlx", "~/Library/Mail/<file>"},
+        {"/Users/alice/Library/Caches/com.example.app/data", "~/Library/Caches/com.example.app/…"},
+        {"/Users/alice/Library", "~/Library"},
+        {"/Users/alice/Library/Application Support/Foo/Bar/baz",
+         "~/Library/Application Support/Foo/…"},
+        {"/Users/alice/Projects/app/build", "~/Projects/app/…"},
+        {"/Users/alice/.Trash", "~/.Trash"},
+        {"/Library/Caches/com.example", "/Library/Caches/com.example"},
+        {"~/Downloads/setup.dmg", "~/Downloads/<file>"},
+        {"/Users/alice/Videos/holiday.mkv", "~/Videos/<file>"},
+        // What stays is still redacted.
+        {"/Users/alice/alice-notes/x/y", "~/<user>-notes/x/…"},
+        {"/srv/share/alice/report.txt", "/srv/share/<user>/report.txt"},
+    };
+    for (const auto& [path, expected] : cases) {
+        EXPECT_EQ(redactor.displayPath(path), expected) << path;
+    }
+}
+
+TEST(PrivacyRedactor, namesThisMachinesUserAndHost)
+{
+    const PrivacyRedactor redactor = PrivacyRedactor::current();
+    EXPECT_EQ(redactor.homePath, PathContext::current().home);
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(redactor.userName, account->pw_name);
+    if (redactor.fullUserName) {
+        EXPECT_FALSE(redactor.fullUserName->empty());
+        EXPECT_EQ(redactor.fullUserName->find(','), std::string::npos);
+    }
+    std::array<char, 256> host{};
+    ASSERT_EQ(::gethostname(host.data(), host.size() - 1), 0);
+    const std::string name(host.data());
+    const std::string shortName = name.substr(0, name.find('.'));
+    if (shortName.size() >= 2) {
+        EXPECT_TRUE(std::ranges::count(redactor.hostNames, shortName));
+        EXPECT_TRUE(std::ranges::count(redactor.hostNames, shortName + ".local"));
+        EXPECT_TRUE(std::ranges::count(redactor.hostNames, name));
+        EXPECT_EQ(redactor.redact("host " + name + " here"), "host <this Mac> here");
+    }
+    EXPECT_EQ(redactor.redact(redactor.homePath + "/notes"), "~/notes");
+}
+
+} // namespace
+} // namespace korvane
