@@ -147,6 +147,7 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::unknown);
 
     const auto clock = std::make_shared<const SystemClock>();
+    const auto copies = std::make_shared<const DuplicateRemover>(home, trash, readChunkSize);
     if (journal) {
         const auto run = std::make_shared<const AppUninstallRun>(
             AppUninstallRun{*uninstaller, trash, helper, trashFiles});
@@ -162,9 +163,6 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
                                     clock](const LargestFileRemovalRequest& request) {
             return largeFiles->remove(request, *journal, *clock);
         };
-    }
-    const auto copies = std::make_shared<const DuplicateRemover>(home, trash, readChunkSize);
-    if (journal) {
         tools.removeDuplicates = [copies, journal, clock](const DuplicateRemovalRequest& request) {
             return copies->remove(request, *journal, *clock);
         };

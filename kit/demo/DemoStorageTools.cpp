@@ -289,20 +289,19 @@ TrashScanReport DemoStorageTools::trashReport(Date now) const
     if (m_flags.slow) {
         m_wait(0.25);
     }
-    TrashLocationReport location;
-    location.url = trashURL();
-    location.kind = TrashLocationReport::Kind::home;
+    const std::string url = trashURL();
+    TrashLocationReport::State state =
+        TrashLocationReport::Readable{184, 7'840'000'000, 8'110'000'000, true};
     if (m_flags.limited) {
-        location.state = TrashLocationReport::AccessDenied{OperationFailure{
+        state = TrashLocationReport::AccessDenied{OperationFailure{
             OperationFailureKind::permissionDenied, "NSCocoaErrorDomain", 257,
             localized("macOS didn't allow Korvane to list %@. Full Disk Access lets Korvane see "
                       "what's in the Trash.",
-                      "Demo Trash that could not be listed; the value is the Trash folder",
-                      {location.url}),
+                      "Demo Trash that could not be listed; the value is the Trash folder", {url}),
             std::nullopt}};
-    } else {
-        location.state = TrashLocationReport::Readable{184, 7'840'000'000, 8'110'000'000, true};
     }
+    TrashLocationReport location{url, TrashLocationReport::Kind::home, std::nullopt,
+                                 std::move(state)};
     return TrashScanReport{{std::move(location)}, now};
 }
 
