@@ -1,7 +1,9 @@
 #include "model/StorageToolsServices.h"
 
+#include "cleanup/SystemTrash.h"
 #include "demo/DemoStorageTools.h"
 #include "drives/DriveFinder.h"
+#include "helper-core/TrashMover.h"
 #include "inventory/ApplicationScanner.h"
 #include "model/ApplicationControlling.h"
 #include "operations/AppUninstaller.h"
@@ -66,6 +68,19 @@ std::shared_ptr<const platform::TrashLocations> trashLocationsOf(const AppServic
     return std::make_shared<platform::XdgTrash>(std::move(environment));
 }
 
+// The Trash the removers move to: the bundle's, else the system Trash over
+// `locations`.
+std::shared_ptr<const TrashOperating>
+trashOf(const AppServices& services,
+        const std::shared_ptr<const platform::TrashLocations>& locations)
+{
+    if (services.trash) {
+        return services.trash;
+    }
+    return std::make_shared<SystemTrash>(
+        std::make_shared<TrashMover>(locations, std::make_shared<SystemClock>()));
+}
+
 // The executable that runs: what the uninstaller must never remove.
 std::vector<std::string> ownBundlePaths()
 {
@@ -105,7 +120,7 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     const DirectorySizer sizer{2048};
     const auto locations = trashLocationsOf(services);
     const std::string trashFiles = locations->homeTrash().filesPath();
-    const std::shared_ptr<const TrashOperating> trash = services.trash;
+    const std::shared_ptr<const TrashOperating> trash = trashOf(services, locations);
     const auto liveControl = std::make_shared<LiveApplicationControl>(services.inventory);
 
     tools.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate* gate,
@@ -250,7 +265,8 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     }
     // The live rule, for the demo home: the demo paths are judged like real ones.
     const auto copies = std::make_shared<const DuplicateRemover>(
-        std::string(DemoStorageTools::home), services.trash, readChunkSize);
+        std::string(DemoStorageTools::home), trashOf(services, trashLocationsOf(services)),
+        readChunkSize);
     tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
     tools.itemExists = [](const std::string&) { return false; };
     tools.trashItemPresence = [demo](const std::string& path) {

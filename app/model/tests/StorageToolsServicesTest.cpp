@@ -104,8 +104,9 @@ TEST(storageToolsServices, eachScenarioFlagReachesOnlyItsServices)
 
 TEST(storageToolsServices, liveWithoutAHelperClient)
 {
-    const StorageToolsServices tools =
-        StorageToolsServices::compose(testing::liveServices("/home/fixture"));
+    // The tools ask the bundle's permission provider while the bundle lives.
+    const AppServices services = testing::liveServices("/home/fixture");
+    const StorageToolsServices tools = StorageToolsServices::compose(services);
     const PrivilegedHelperAvailability helper = tools.helperAvailability();
     EXPECT_EQ(helper.kind, PrivilegedHelperAvailability::Kind::unsupported);
     EXPECT_EQ(helper.sentence(), "This copy of Korvane doesn't include the administrator helper.");
