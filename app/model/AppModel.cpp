@@ -6,9 +6,14 @@
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
+#include "support/Clock.h"
 #include "support/EnumText.h"
 #include "support/Log.h"
+#include "system/FileEventsChangeLog.h"
+#include "system/SearchItemStore.h"
+#include "system/SpotlightAppSizes.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -43,6 +48,15 @@ std::shared_ptr<UserDefaults> processDemoDefaults()
     return defaults;
 }
 
+// The change log of the application folders: one per process, shared by
+// every model, made when the first live model is built.
+std::shared_ptr<const FolderChangeLog> processAppsChangeLog()
+{
+    static const std::shared_ptr<const FolderChangeLog> log =
+        FileEventsChangeLog::live(std::chrono::duration<double>(10.0));
+    return log;
+}
+
 } // namespace
 
 AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
@@ -56,7 +70,16 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
         overrides.standardDefaults ? overrides.standardDefaults : UserDefaults::standard();
     m_preferenceDefaults = m_standardDefaults;
     m_permissionSetupDefaults = m_standardDefaults;
-    m_energyConditions = &AppModel::readEnergyConditions;
+    // The machine's own power state; Demo Mode is never short of energy.
+    if (m_services.isDemo) {
+        m_energyConditions = [] { return EnergyConditions{}; };
+    } else {
+        // With the desktop's power profile once the energy observers follow it.
+        QPointer<AppModel> weak(this);
+        m_energyConditions = [weak] {
+            return readEnergyConditions(weak ? weak->m_powerProfile : nullptr);
+        };
+    }
     m_isMainWindowOpen = [] { return true; };
     m_trashEventsAvailable = [](const std::string& folder) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,6 +89,12 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
         ::close(fd);
         return true;
     };
+
+    // The applications' change check: "/Applications", then the home's.
+    m_appsChangeCheck = AppsChangeCheck::standard(
+        overrides.appsChangeLog ? overrides.appsChangeLog
+                                : (m_services.isDemo ? nullptr : processAppsChangeLog()),
+        m_services.pathContext.home);
 
     // Step 2: the services; the history through their store unless a test gives its own.
     m_stores = overrides.stores ? *overrides.stores : HistoryStores::of(m_services.store);
@@ -82,8 +111,16 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     }
 
     // Step 4: the storage tools over their composed services.
-    m_storageTools =
-        new StorageToolsModel(m_services.isDemo, StorageToolsServices::compose(m_services), this);
+    m_storageTools = new StorageToolsModel(
+        m_services.isDemo, StorageToolsServices::compose(m_services, m_stores.operations), this);
+
+    // Step 5: the desktop search companion; never an index in Demo Mode.
+    std::shared_ptr<SpotlightAppIndex> index = overrides.spotlightIndex;
+    if (!index && !m_services.isDemo) {
+        index = std::make_shared<SearchItemStore>(
+            SearchItemStore::liveFile(), [] { return SystemClock().now().secondsSince1970; });
+    }
+    m_spotlight = std::make_unique<SpotlightAppSizes>(std::move(index), m_services.isDemo);
 
     // Step 6: the system facts, read once.
     if (m_services.system) {
@@ -124,6 +161,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
         m_preferenceDefaults->storedBool(warnsAboutFreeSpaceDropsKey).value_or(true));
     m_showsAppSizesInSpotlight =
         m_preferenceDefaults->storedBool(spotlightAppSizesKey).value_or(true);
+    (void)m_spotlight->setEnabled(m_showsAppSizesInSpotlight);
 
     // Step 10: the Clean Up page's order, from the standard defaults only.
     if (const auto stored = m_standardDefaults->stringValue(planSortKey)) {

@@ -90,6 +90,7 @@
 #include "store/LocalDataStatistics.h"
 #include "support/Date.h"
 #include "support/Json.h"
+#include "system/AppsChangeCheck.h"
 #include "system/PrivilegedHelperAvailability.h"
 #include "system/ScheduledScanner.h"
 #include "system/TrashChangeMonitor.h"
@@ -118,6 +119,9 @@ namespace korvane::app {
 
 class ApplicationControlling;
 class DrivesModel;
+class PowerProfileMonitor;
+class SpotlightAppIndex;
+class SpotlightAppSizes;
 class SheetEvents;
 class StorageToolsModel;
 class UserDefaults;
@@ -159,6 +163,11 @@ public:
         std::shared_ptr<UserDefaults> demoDefaults;
         // The history; default: the services' store.
         std::optional<HistoryStores> stores;
+        // The desktop search index of application sizes; default: none in
+        // Demo Mode, else the search items file of this user.
+        std::shared_ptr<SpotlightAppIndex> spotlightIndex;
+        // The change log of the application folders; default: the live one.
+        std::shared_ptr<const FolderChangeLog> appsChangeLog;
     };
 
     // Builds the model and its companions from `services`; reads the
@@ -185,6 +194,21 @@ public:
     }
     // The runner of the Trash outcome refresh, made on first use.
     SerialRefresh& trashRefresh();
+
+    // --- Desktop search of application sizes ---
+    // The companion that publishes the measured applications.
+    SpotlightAppSizes& spotlight() const { return *m_spotlight; }
+    // Whether the installed applications may have changed since measured.
+    const AppsChangeCheck& appsChangeCheck() const { return m_appsChangeCheck; }
+    // The mark stored once the pending applications measurement ends (not observed).
+    const std::optional<AppsChangeCheck::Mark>& pendingAppsMark() const
+    {
+        return m_pendingAppsMark;
+    }
+    void setPendingAppsMark(std::optional<AppsChangeCheck::Mark> mark)
+    {
+        m_pendingAppsMark = std::move(mark);
+    }
 
     // --- Navigation ---
     // application sizes are published to the desktop search; setShowsAppSizesInSpotlight is the
@@ -793,8 +817,9 @@ public:
     std::optional<ScanCoverage> latestCoverage() const;
     std::optional<Date> latestMeasurementDate() const;
     std::vector<RuleScanResult> accessBlockedResults() const;
-    // The process's energy conditions, read at each call.
-    static EnergyConditions readEnergyConditions();
+    // The process's energy conditions, read at each call: the kernel's, and
+    // the desktop's power profile when `profile` is given.
+    static EnergyConditions readEnergyConditions(const PowerProfileMonitor* profile = nullptr);
 
     // --- Demo history ---
     // Saves the scenario's history into the store, stopping at the first failure.
@@ -1220,6 +1245,13 @@ private:
     const AppServices m_services;
     HistoryStores m_stores;
     std::shared_ptr<ApplicationControlling> m_applicationControl;
+    // Desktop search of application sizes
+    std::unique_ptr<SpotlightAppSizes> m_spotlight;
+    AppsChangeCheck m_appsChangeCheck;
+    std::optional<AppsChangeCheck::Mark> m_pendingAppsMark;
+    // The desktop's power profile, a child made by the energy observers
+    // (never in Demo Mode).
+    PowerProfileMonitor* m_powerProfile = nullptr;
     std::shared_ptr<UserDefaults> m_standardDefaults;
     std::shared_ptr<UserDefaults> m_preferenceDefaults;
     std::shared_ptr<UserDefaults> m_permissionSetupDefaults;

@@ -4,10 +4,14 @@
 
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
+#include "paths/PathContext.h"
 #include "records/OperationRecordTexts.h"
+#include "services/UserDefaultsPreferences.h"
 #include "support/CheckedNumber.h"
+#include "support/Clock.h"
 #include "support/Localized.h"
 #include "support/Log.h"
+#include "system/SpotlightAppSizes.h"
 #include "timeline/EventList.h"
 
 #include <algorithm>
@@ -26,8 +30,17 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
                                       std::optional<OperationFailure> failure)
 {
     TaskGuard guard(this);
-    // Removing the search items of uninstalled applications comes with the
-    // desktop search companion.
+    // Applications the record took away leave the desktop search.
+    const PathContext context = m_services.pathContext;
+    m_spotlight->removeUninstalled(record, [&context](const std::string& path) {
+        if (path == "~") {
+            return context.home;
+        }
+        if (path.starts_with("~/")) {
+            return context.home + path.substr(1);
+        }
+        return path;
+    });
     const auto reload = [store = m_stores.operations] { return store->operations(); };
     auto reloaded = co_await onWorkerThread(reload);
     if (!guard) {
@@ -61,8 +74,13 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
 
 void AppModel::applicationsMeasured(const ApplicationScanResult& result)
 {
-    // Publishing the sizes to the desktop search and storing the pending
-    // applications mark come with the desktop search companion.
+    const Date now = m_services.now ? m_services.now() : SystemClock().now();
+    m_spotlight->update(result, now);
+    if (m_pendingAppsMark) {
+        UserDefaultsPreferences preferences(m_preferenceDefaults);
+        AppsChangeCheck::Mark::save(m_pendingAppsMark, preferences);
+        m_pendingAppsMark.reset();
+    }
     const bool afterScan = m_measuringAppsAfterScan;
     setMeasuringAppsAfterScan(false);
     if (m_services.isDemo || !afterScan) {

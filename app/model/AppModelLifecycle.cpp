@@ -14,6 +14,7 @@
 #include "support/Localized.h"
 #include "support/Log.h"
 #include "system/PermissionProviding.h"
+#include "system/PowerProfileMonitor.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -98,6 +99,12 @@ void AppModel::startEnergyObservers()
     if (!m_energyPoll) {
         m_energyPoll = new QTimer(this);
         m_energyPoll->setTimerType(Qt::VeryCoarseTimer);
+    }
+    // The desktop's power profile arrives through the event loop; the poll
+    // below sees it from then on.
+    if (!m_powerProfile) {
+        m_powerProfile = new PowerProfileMonitor(QDBusConnection::systemBus(), this);
+        m_powerProfile->start();
     }
     m_lastEnergy = m_energyConditions ? m_energyConditions() : EnergyConditions{};
     // One observer stands for both of the system's notices (power state and
@@ -211,6 +218,11 @@ QCoro::Task<> AppModel::refreshPermissions()
         showToast(localized("Full Disk Access is on. Choose Scan Everything (Slower) to measure "
                             "the folders it opens up.",
                             "Toast when Full Disk Access was granted while Korvane was away"));
+    }
+    // The Trash page on screen shows the Trash as it is now.
+    if (m_selection == SidebarItem::explore &&
+        m_storageTools->selection() == StorageToolSection::trash) {
+        m_storageTools->refreshTrash();
     }
     trashRefresh().request();
     co_await trashRefresh().waitUntilIdle();

@@ -2,6 +2,9 @@
 // of this run, then the newest stored snapshot.
 
 #include "model/AppModel.h"
+#include "system/PowerProfileMonitor.h"
+
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -56,10 +59,29 @@ std::vector<RuleScanResult> AppModel::accessBlockedResults() const
     return blocked;
 }
 
-EnergyConditions AppModel::readEnergyConditions()
+EnergyConditions AppModel::readEnergyConditions(const PowerProfileMonitor* profile)
 {
-    // No power-saver or thermal reading is wired in yet: nominal, not saving.
-    return {};
+    using Thermal = EnergyConditions::ThermalState;
+    EnergyConditions conditions = EnergyConditions::read();
+    if (!profile) {
+        return conditions;
+    }
+    // The power saver counts as low-power mode; a profile held back for heat
+    // is as hot as the desktop says, unless the kernel reads hotter.
+    conditions.lowPowerMode = conditions.lowPowerMode || profile->isPowerSaver();
+    Thermal heat = Thermal::nominal;
+    switch (profile->heat()) {
+    case PowerProfileMonitor::Heat::nominal:
+        break;
+    case PowerProfileMonitor::Heat::fair:
+        heat = Thermal::fair;
+        break;
+    case PowerProfileMonitor::Heat::serious:
+        heat = Thermal::serious;
+        break;
+    }
+    conditions.thermalState = std::max(conditions.thermalState, heat);
+    return conditions;
 }
 
 } // namespace korvane::app

@@ -69,36 +69,67 @@ void StorageToolsModel::setActiveScan(std::optional<StorageToolScanOperation> sc
 
 void StorageToolsModel::measureApplications(bool /*quiet*/)
 {
-    if (m_activeScan || !m_services.scanApplications) {
+    if (!m_services.scanApplications) {
         return;
     }
-    const StorageToolScanOperation operation{Uuid::random(), StorageToolSection::applications,
-                                             false};
-    setActiveScan(operation);
-    TaskGuard guard(this);
-    m_scanTask = ModelTask::start([this, guard, operation](std::stop_token stop) -> QCoro::Task<> {
-        const auto measure = [scan = m_services.scanApplications,
-                              stop]() -> std::optional<ApplicationScanResult> {
-            try {
-                return scan(stop);
-            } catch (const CancellationError&) {
-                return std::nullopt;
-            }
-        };
-        std::optional<ApplicationScanResult> result = co_await onWorkerThread(measure);
-        const TaskGuard current = guard.stoppedBy(stop);
-        if (!current || !m_activeScan || m_activeScan->id != operation.id) {
-            co_return;
-        }
-        setActiveScan(std::nullopt);
-        if (result) {
-            assignField(this, m_applications, std::optional<ApplicationScanResult>(*result),
+    runScan<ApplicationScanResult>(
+        StorageToolSection::applications,
+        [scan = m_services.scanApplications](std::stop_token stop) {
+            return scan(StorageToolsServices::Progress{}, std::move(stop));
+        },
+        [this](ApplicationScanResult result) {
+            assignField(this, m_applications, std::optional<ApplicationScanResult>(result),
                         &StorageToolsModel::applicationsChanged);
             if (onApplicationsMeasured) {
-                onApplicationsMeasured(*result);
+                onApplicationsMeasured(result);
             }
-        }
-    });
+        });
+}
+
+void StorageToolsModel::refreshTrash()
+{
+    if (!m_services.scanTrash) {
+        return;
+    }
+    runScan<TrashScanReport>(
+        StorageToolSection::trash, m_services.scanTrash, [this](TrashScanReport report) {
+            assignField(this, m_trashReport, std::optional<TrashScanReport>(std::move(report)),
+                        &StorageToolsModel::trashReportChanged);
+        });
+}
+
+template <class Result>
+void StorageToolsModel::runScan(StorageToolSection tool,
+                                std::function<Result(std::stop_token)> scan,
+                                std::function<void(Result)> apply)
+{
+    if (m_activeScan) {
+        return;
+    }
+    const StorageToolScanOperation operation{Uuid::random(), tool, false};
+    setActiveScan(operation);
+    TaskGuard guard(this);
+    m_scanTask =
+        ModelTask::start([this, guard, operation, scan = std::move(scan),
+                          apply = std::move(apply)](std::stop_token stop) -> QCoro::Task<> {
+            const auto work = [scan, stop]() -> std::optional<Result> {
+                try {
+                    return scan(stop);
+                } catch (const CancellationError&) {
+                    return std::nullopt;
+                }
+            };
+            auto running = onWorkerThread(work);
+            std::optional<Result> result = co_await running;
+            const TaskGuard current = guard.stoppedBy(stop);
+            if (!current || !m_activeScan || m_activeScan->id != operation.id) {
+                co_return;
+            }
+            setActiveScan(std::nullopt);
+            if (result) {
+                apply(std::move(*result));
+            }
+        });
 }
 
 void StorageToolsModel::stopScan()

@@ -3,8 +3,9 @@
 // The companion model of the Explore tools (map, largest files, applications,
 // duplicates, Trash), in the part the application model reads and drives: the
 // selected tool, the application search and focus, the tools' error alert,
-// which removal flows are on screen, the running tool scan, and the
-// applications measurement whose result goes back to the application model.
+// which removal flows are on screen, the running tool scan, the Trash report,
+// and the applications measurement whose result goes back to the application
+// model.
 //
 // Main thread only. The hooks are set by the application model and hold it
 // weakly.
@@ -84,6 +85,12 @@ public:
     // `applications` and goes to onApplicationsMeasured. Does nothing while
     // another tool scan runs.
     void measureApplications(bool quiet);
+    // Scans the user's Trash folders off the main thread as the active scan
+    // and keeps the report (trashReport) when it ends, not cancelled and not
+    // replaced. Does nothing while another tool scan runs.
+    void refreshTrash();
+    // The last Trash report; none before the first Trash scan ended.
+    const std::optional<TrashScanReport>& trashReport() const { return m_trashReport; }
     // Cancels the active scan and clears it.
     void stopScan();
 
@@ -101,8 +108,15 @@ signals:
     void duplicateRemovalFlowChanged();
     void activeScanChanged();
     void applicationsChanged();
+    void trashReportChanged();
 
 private:
+    // Runs `scan` off the main thread as the active scan of `tool`; `apply`
+    // gets its result on the main thread unless it was stopped or replaced.
+    template <class Result>
+    void runScan(StorageToolSection tool, std::function<Result(std::stop_token)> scan,
+                 std::function<void(Result)> apply);
+
     const bool m_isDemo;
     const StorageToolsServices m_services;
     StorageToolSection m_selection = StorageToolSection::map;
@@ -114,6 +128,7 @@ private:
     std::optional<Uuid> m_duplicateRemovalFlow;
     std::optional<StorageToolScanOperation> m_activeScan;
     std::optional<ApplicationScanResult> m_applications;
+    std::optional<TrashScanReport> m_trashReport;
     ModelTask m_scanTask;
 };
 

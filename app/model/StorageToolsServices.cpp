@@ -1,18 +1,36 @@
 #include "model/StorageToolsServices.h"
 
+#include "cleanup/SystemTrash.h"
+#include "demo/DemoStorageTools.h"
+#include "drives/DriveFinder.h"
+#include "helper-core/TrashMover.h"
 #include "inventory/ApplicationScanner.h"
 #include "model/ApplicationControlling.h"
-#include "platform/TrashLocations.h"
+#include "operations/AppUninstaller.h"
+#include "platform/ProcessToolRunner.h"
+#include "platform/XdgTrash.h"
+#include "removal/AppUninstallRun.h"
+#include "removal/DuplicateRemover.h"
+#include "removal/LargestFileRemover.h"
 #include "services/AppServices.h"
+#include "services/UserDefaults.h"
+#include "support/Localized.h"
 #include "system/PermissionProviding.h"
+#include "tools/ApplicationComponentInspector.h"
+#include "tools/DuplicateScanner.h"
+#include "tools/LargestFilesScanner.h"
+#include "tools/TrashScanner.h"
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::app {
 
 namespace {
 
-constexpr std::string_view demoHome = "/Users/demo";
+constexpr std::size_t readChunkSize = 1'048'576;
+constexpr std::string_view scenarioKey = "KorvaneScenario";
 
 // Asks the permission provider each time (not a cached state); `absent` once
 // the provider is gone.
@@ -29,44 +47,246 @@ fullDiskAccessOf(const std::shared_ptr<PermissionProviding>& provider, Permissio
     };
 }
 
-StorageToolsServices composeLive(const AppServices& services)
+std::function<Date()> clockOf(const AppServices& services)
 {
-    StorageToolsServices tools;
-    const std::string home = services.pathContext.home;
-    tools.scanApplications = [home](std::stop_token stop) {
-        const ApplicationScanner scanner(std::nullopt, home, DirectorySizer{2048});
-        return scanner.scan(stop);
-    };
-    tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::unknown);
-    tools.itemExists = [](const std::string& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0;
-    };
-    // The user's own Trash: the freedesktop home Trash when the services know
-    // it, else the XDG default under the home folder.
-    tools.homeTrashURL = services.trashLocations ? services.trashLocations->homeTrash().path
-                                                 : home + "/.local/share/Trash";
-    tools.applicationControl = std::make_shared<LiveApplicationControl>(services.inventory);
-    return tools;
+    if (services.now) {
+        return services.now;
+    }
+    return [] { return SystemClock().now(); };
 }
 
-StorageToolsServices composeDemo(const AppServices& services)
+// The user's Trash folders: the bundle's, else the freedesktop Trash of the
+// bundle's home folder alone (no other disk).
+std::shared_ptr<const platform::TrashLocations> trashLocationsOf(const AppServices& services)
 {
-    StorageToolsServices tools;
-    tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::granted);
-    tools.itemExists = [](const std::string&) { return false; };
-    tools.homeTrashURL = std::string(demoHome) + "/.Trash/";
-    tools.applicationControl = std::make_shared<DemoApplicationControl>(
-        std::set<std::string>{DemoApplicationControl::demoBrowserBundleID}, std::set<std::string>{},
-        DemoApplicationControl::demoApplicationNames());
-    return tools;
+    if (services.trashLocations) {
+        return services.trashLocations;
+    }
+    platform::XdgTrash::Environment environment;
+    environment.home = services.pathContext.home;
+    environment.userID = ::getuid();
+    return std::make_shared<platform::XdgTrash>(std::move(environment));
+}
+
+// The Trash the removers move to: the bundle's, else the system Trash over
+// `locations`.
+std::shared_ptr<const TrashOperating>
+trashOf(const AppServices& services,
+        const std::shared_ptr<const platform::TrashLocations>& locations)
+{
+    if (services.trash) {
+        return services.trash;
+    }
+    return std::make_shared<SystemTrash>(
+        std::make_shared<TrashMover>(locations, std::make_shared<SystemClock>()));
+}
+
+// The executable that runs: what the uninstaller must never remove.
+std::vector<std::string> ownBundlePaths()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return {};
+    }
+    return {executable.string()};
 }
 
 } // namespace
 
-StorageToolsServices StorageToolsServices::compose(const AppServices& services)
+PrivilegedHelperAvailability StorageToolsServices::noHelper()
 {
-    return services.isDemo ? composeDemo(services) : composeLive(services);
+    return PrivilegedHelperAvailability::unsupported(
+        localized("This copy of Korvane doesn't include the administrator helper.",
+                  "Helper availability when the build has no helper client"));
+}
+
+StorageToolsServices StorageToolsServices::compose(const AppServices& services,
+                                                   std::shared_ptr<OperationJournal> journal)
+{
+    if (!journal) {
+        journal = services.store;
+    }
+    return services.isDemo ? composeDemo(services, std::move(journal))
+                           : composeLive(services, std::move(journal));
+}
+
+StorageToolsServices StorageToolsServices::composeLive(const AppServices& services,
+                                                       std::shared_ptr<OperationJournal> journal)
+{
+    StorageToolsServices tools;
+    const std::string home = services.pathContext.home;
+    const std::function<Date()> now = clockOf(services);
+    const DirectorySizer sizer{2048};
+    const auto locations = trashLocationsOf(services);
+    const std::string trashFiles = locations->homeTrash().filesPath();
+    const std::shared_ptr<const TrashOperating> trash = trashOf(services, locations);
+    const auto liveControl = std::make_shared<LiveApplicationControl>(services.inventory);
+
+    tools.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate* gate,
+                                const Progress& progress, std::stop_token stop) {
+        const LargestFilesScanner scanner(200, 1'000'000, 512);
+        return scanner.scan(roots, progress, gate, std::move(stop));
+    };
+
+    const auto applications = std::make_shared<const ApplicationScanner>(std::nullopt, home, sizer);
+    tools.scanApplications = [applications](const Progress& progress, std::stop_token stop) {
+        return applications->scan(std::move(stop), progress);
+    };
+
+    const auto duplicates = std::make_shared<const DuplicateScanner>(
+        1'000'000, 256, readChunkSize, DuplicateScanner::defaultMacOSFolders());
+    tools.scanDuplicates = [duplicates](const std::vector<std::string>& roots, ScanPauseGate* gate,
+                                        const Progress& progress, std::stop_token stop) {
+        return duplicates->scan(roots, progress, gate, std::move(stop));
+    };
+
+    const auto trashScanner = std::make_shared<const TrashScanner>(locations, sizer);
+    tools.scanTrash = [trashScanner, now](std::stop_token stop) {
+        return trashScanner->scan(now(), std::move(stop));
+    };
+
+    const auto uninstaller = std::make_shared<const AppUninstaller>(
+        home, std::nullopt, std::set<std::string>{std::string(UserDefaults::standardDomain)},
+        ownBundlePaths(), [liveControl](const std::string& bundleIdentifier) {
+            return liveControl->isRunning(bundleIdentifier);
+        });
+    const auto toolRunner = std::make_shared<const platform::ProcessToolRunner>();
+    tools.assessUninstall = [uninstaller, toolRunner](const InstalledApplication& application) {
+        const ApplicationComponentInspector inspector("/Library", toolRunner.get());
+        return uninstaller->assessment(application, inspector);
+    };
+
+    const std::shared_ptr<PrivilegedApplicationMoving> helper = services.privilegedHelper;
+    tools.helperAvailability = [helper] { return helper ? helper->availability() : noHelper(); };
+    tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::unknown);
+
+    const auto clock = std::make_shared<const SystemClock>();
+    const auto copies = std::make_shared<const DuplicateRemover>(home, trash, readChunkSize);
+    if (journal) {
+        const auto run = std::make_shared<const AppUninstallRun>(
+            AppUninstallRun{*uninstaller, trash, helper, trashFiles});
+        tools.uninstall = [run, journal, clock](const AppUninstallRequest& request,
+                                                const std::function<bool()>& isCancelled,
+                                                const UninstallProgress& progress) {
+            return run->uninstall(request, *journal, *clock, isCancelled, progress);
+        };
+        const auto finder = std::make_shared<const DriveFinder>(DriveFinder::standard());
+        const auto largeFiles = std::make_shared<const LargestFileRemover>(
+            home, trash, [finder](const std::string& path) { return finder->kind(path); });
+        tools.removeLargestFiles = [largeFiles, journal,
+                                    clock](const LargestFileRemovalRequest& request) {
+            return largeFiles->remove(request, *journal, *clock);
+        };
+        tools.removeDuplicates = [copies, journal, clock](const DuplicateRemovalRequest& request) {
+            return copies->remove(request, *journal, *clock);
+        };
+    }
+    tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
+
+    tools.itemExists = [](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0;
+    };
+    tools.trashItemPresence = [](const std::string& path) {
+        return korvane::trashItemPresence(path);
+    };
+    tools.captureTrashedItem =
+        [trashFiles](const std::optional<std::string>& trashPath, const std::string& originalPath,
+                     std::int64_t allocatedBytes, std::optional<Uuid> receiptID,
+                     std::optional<Uuid> operationID) -> std::optional<TrashedItem> {
+        if (!trashPath) {
+            return std::nullopt;
+        }
+        return TrashedItemDeleter{trashFiles}.capture(*trashPath, originalPath, allocatedBytes,
+                                                      receiptID, operationID);
+    };
+    tools.deleteFromTrash = [trashFiles](const std::vector<TrashedItem>& items) {
+        return TrashedItemDeleter{trashFiles}.deleteItems(items);
+    };
+    // The user's own Trash: the freedesktop home Trash, also when the Trash
+    // scan covers other disks' Trash folders too.
+    tools.homeTrashURL = locations->homeTrash().path;
+    tools.applicationControl = liveControl;
+    return tools;
+}
+
+StorageToolsServices StorageToolsServices::composeDemo(const AppServices& services,
+                                                       std::shared_ptr<OperationJournal> journal)
+{
+    using Scenario = LaunchOptions::Scenario;
+    DemoStorageTools::Flags flags;
+    flags.slow = services.scenario == Scenario::slowExplore;
+    flags.limited = services.scenario == Scenario::permissionLimited;
+    flags.failing = services.scenario == Scenario::uninstallFailure;
+    const auto demo = std::make_shared<const DemoStorageTools>(flags);
+    const std::function<Date()> now = clockOf(services);
+
+    StorageToolsServices tools;
+    tools.scanLargestFiles = [demo, now](const std::vector<std::string>& roots, ScanPauseGate* gate,
+                                         const Progress& progress, std::stop_token stop) {
+        return demo->scanLargestFiles(roots, gate, progress, std::move(stop), now());
+    };
+    tools.scanApplications = [demo, now](const Progress& progress, std::stop_token stop) {
+        return demo->scanApplications(progress, std::move(stop), now());
+    };
+    tools.scanDuplicates = [demo, now](const std::vector<std::string>& roots, ScanPauseGate* gate,
+                                       const Progress& progress, std::stop_token stop) {
+        // The large sets are a preview switch of the standard defaults, read
+        // at every scan whatever scenario runs.
+        const bool large =
+            UserDefaults::standard()->stringValue(scenarioKey) == std::string("largeDuplicates");
+        return demo->scanDuplicates(roots, gate, progress, std::move(stop), now(), large);
+    };
+    tools.scanTrash = [demo, now](std::stop_token) { return demo->trashReport(now()); };
+    tools.assessUninstall = [demo](const InstalledApplication& application) {
+        return demo->assessment(application);
+    };
+    tools.helperAvailability = [] {
+        return PrivilegedHelperAvailability::of(PrivilegedHelperAvailability::Kind::notRegistered);
+    };
+    tools.fullDiskAccess = []() -> QCoro::Task<PermissionStatus> {
+        co_return PermissionStatus::granted;
+    };
+    if (journal) {
+        const auto clock = std::make_shared<const SystemClock>();
+        tools.uninstall = [demo, journal, clock](const AppUninstallRequest& request,
+                                                 const std::function<bool()>& isCancelled,
+                                                 const UninstallProgress& progress) {
+            return demo->uninstall(request, *journal, *clock, isCancelled, progress);
+        };
+        tools.removeLargestFiles = [demo, journal,
+                                    clock](const LargestFileRemovalRequest& request) {
+            return demo->removeLargestFiles(request, *journal, *clock);
+        };
+        tools.removeDuplicates = [demo, journal, clock](const DuplicateRemovalRequest& request) {
+            return demo->removeDuplicates(request, *journal, *clock);
+        };
+    }
+    // The live rule, for the demo home: the demo paths are judged like real ones.
+    const auto copies = std::make_shared<const DuplicateRemover>(
+        std::string(DemoStorageTools::home), trashOf(services, trashLocationsOf(services)),
+        readChunkSize);
+    tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
+    tools.itemExists = [](const std::string&) { return false; };
+    tools.trashItemPresence = [demo](const std::string& path) {
+        return demo->trashItemPresence(path);
+    };
+    tools.captureTrashedItem =
+        [demo](const std::optional<std::string>& trashPath, const std::string& originalPath,
+               std::int64_t allocatedBytes, std::optional<Uuid> receiptID,
+               std::optional<Uuid> operationID) -> std::optional<TrashedItem> {
+        return demo->captureTrashedItem(trashPath, originalPath, allocatedBytes, receiptID,
+                                        operationID);
+    };
+    tools.deleteFromTrash = [demo](const std::vector<TrashedItem>& items) {
+        return demo->deleteFromTrash(items);
+    };
+    tools.homeTrashURL = DemoStorageTools::trashURL();
+    tools.applicationControl = std::make_shared<DemoApplicationControl>(
+        std::set<std::string>{DemoApplicationControl::demoBrowserBundleID}, std::set<std::string>{},
+        DemoApplicationControl::demoApplicationNames());
+    return tools;
 }
 
 } // namespace korvane::app

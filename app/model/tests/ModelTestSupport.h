@@ -12,6 +12,7 @@
 #include "services/AppServices.h"
 #include "services/DriveServices.h"
 #include "services/UserDefaults.h"
+#include "system/SpotlightAppIndex.h"
 #include "system/StaticPermissions.h"
 #include "testing/TempDir.h"
 
@@ -212,13 +213,38 @@ AppServices demoServices(LaunchOptions::Scenario scenario = LaunchOptions::Scena
 AppServices liveServices(const std::string& home,
                          Date now = Date::fromSecondsSince1970(1'790'000'000));
 
-// User defaults in a temporary folder: the standard domain and the demo suite.
+// A desktop search index in memory: what it holds and how often it changed.
+class MemorySearchIndex final : public SpotlightAppIndex {
+public:
+    void replace(std::vector<SpotlightAppEntry> entries) override
+    {
+        this->entries = std::move(entries);
+        ++changes;
+    }
+    void removeAll() override
+    {
+        entries.clear();
+        ++changes;
+    }
+    void removeItem(const std::string& identifier) override
+    {
+        std::erase_if(entries, [&](const SpotlightAppEntry& e) { return e.id == identifier; });
+        ++changes;
+    }
+
+    std::vector<SpotlightAppEntry> entries;
+    int changes = 0;
+};
+
+// User defaults in a temporary folder: the standard domain and the demo suite;
+// the desktop search index in memory.
 struct TestDefaults {
     korvane::testing::TempDir folder;
     std::shared_ptr<UserDefaults> standard = std::make_shared<UserDefaults>(
         folder.path().string(), std::string(UserDefaults::standardDomain));
     std::shared_ptr<UserDefaults> demo =
         std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
+    std::shared_ptr<MemorySearchIndex> searchIndex = std::make_shared<MemorySearchIndex>();
 
     AppModel::Overrides overrides(std::optional<HistoryStores> stores = std::nullopt) const
     {
@@ -226,6 +252,7 @@ struct TestDefaults {
         result.standardDefaults = standard;
         result.demoDefaults = demo;
         result.stores = std::move(stores);
+        result.spotlightIndex = searchIndex;
         return result;
     }
 };
