@@ -1288,6 +1288,7 @@ private:
     std::function<void(bool)> m_scanFinishedHandler{};
     std::optional<FirstScanGoal> m_firstScanGoal{};
     ModelTask m_scanTask{};
+    ModelTask m_appsCheckTask{}; // the after-scan check of the applications
     std::optional<VolumeReading> m_volumeReading{};
     bool m_isAutomaticScan{false};
     std::optional<Uuid> m_currentScanID{};

@@ -9,9 +9,11 @@
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
+#include "services/UserDefaultsPreferences.h"
 #include "support/BootClock.h"
 #include "support/Localized.h"
 #include "support/Log.h"
+#include "system/SpotlightAppSizes.h"
 #include "timeline/HeroSummaryBuilder.h"
 #include "timeline/SnapshotBuilder.h"
 
@@ -320,23 +322,58 @@ void AppModel::decideAppsCheck(bool automatic, bool finished)
     if (measureTotal) {
         (void)m_preferenceDefaults->set(ScanCompletion::lastAppsTotalTryKey, now.secondsSince1970);
     }
-    // The desktop search of application sizes is not offered here, so only
-    // the applications' total asks for a measurement.
-    const bool spotlightActive = false;
+    // Demo models have no desktop-search index.
+    const bool spotlightActive = !m_services.isDemo && m_spotlight->isEnabled();
     if (ScanCompletion::checksApps(spotlightActive, toolScanRunning, finished, measureTotal)) {
         checkAppsAfterScan(automatic, measureTotal);
     }
 }
 
-void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
+void AppModel::checkAppsAfterScan(bool automatic, bool force)
 {
-    // Without a change log of the application folders, only a forced check
-    // counts the applications as changed.
-    if (!force || m_storageTools->activeScan()) {
-        return;
-    }
-    setMeasuringAppsAfterScan(true);
-    m_storageTools->measureApplications(true);
+    UserDefaultsPreferences preferences(m_preferenceDefaults);
+    const std::optional<AppsChangeCheck::Mark> stored = AppsChangeCheck::Mark::load(preferences);
+    const std::string build = m_system.osBuild;
+    const Date now = m_services.now ? m_services.now() : Date{};
+    setIsCheckingApps(true);
+    struct Answer {
+        bool changed = false;
+        std::optional<AppsChangeCheck::Mark> mark;
+    };
+    // The change journal may block for its time-out: ask it off the main thread.
+    const auto decide = [check = m_appsChangeCheck, stored, build, now, force]() {
+        Answer answer;
+        answer.changed = force || check.appsMayHaveChanged(stored, build, now);
+        if (answer.changed) {
+            answer.mark = check.freshMark(build, now);
+        } else if (stored) {
+            answer.mark = check.advancedMark(*stored);
+        }
+        return answer;
+    };
+    TaskGuard guard(this);
+    m_appsCheckTask =
+        ModelTask::start([this, guard, decide, automatic](std::stop_token stop) -> QCoro::Task<> {
+            auto deciding = onWorkerThread(decide);
+            Answer answer = co_await deciding;
+            const TaskGuard current = guard.stoppedBy(stop);
+            if (!current) {
+                co_return;
+            }
+            setIsCheckingApps(false);
+            if (answer.changed) {
+                if (m_storageTools->activeScan()) {
+                    co_return;
+                }
+                setPendingAppsMark(std::move(answer.mark));
+                setMeasuringAppsAfterScan(true);
+                m_storageTools->measureApplications(/*quiet=*/true);
+                (void)automatic; // the tools' scans have one priority here
+            } else if (answer.mark) {
+                UserDefaultsPreferences preferences(m_preferenceDefaults);
+                AppsChangeCheck::Mark::save(answer.mark, preferences);
+            }
+        });
 }
 
 } // namespace korvane::app

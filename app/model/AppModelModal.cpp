@@ -5,6 +5,8 @@
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
+#include "services/UserDefaultsPreferences.h"
+#include "system/SpotlightAppSizes.h"
 
 #include <QTimer>
 
@@ -76,9 +78,13 @@ void AppModel::setShowsAppSizesInSpotlight(bool on)
     assign(m_showsAppSizesInSpotlight, on, &AppModel::showsAppSizesInSpotlightChanged);
     writePreference("KorvaneSpotlightAppSizes", on);
     // The stored applications mark goes, so the next after-scan check measures again.
-    (void)m_preferenceDefaults->remove("KorvaneSpotlightAppsMark");
-    // Publishing to the desktop search (and the measurement it may start)
-    // comes with the search companion.
+    UserDefaultsPreferences preferences(m_preferenceDefaults);
+    AppsChangeCheck::Mark::save(std::nullopt, preferences);
+    // Turning it on with nothing measured yet measures now; turning it off
+    // has already taken the items out, and a running tool scan goes on.
+    if (m_spotlight->setEnabled(on) && !m_storageTools->activeScan()) {
+        m_storageTools->measureApplications(/*quiet=*/true);
+    }
 }
 
 } // namespace korvane::app

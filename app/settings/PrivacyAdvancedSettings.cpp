@@ -2,7 +2,7 @@
 
 #include "settings/AdvancedSettingsPresentation.h"
 #include "support/Localized.h"
-#include "window/SymbolGlyph.h"
+#include "window/SymbolTitle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "entry/AppDelegate.h"
 #include "model/AppModel.h"
+#include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "testing/TempDir.h"
@@ -60,6 +61,11 @@ protected:
         environment.startModel = [](AppModel&) {};
         return environment;
     }
+
+    // A model replaced or dropped while it starts finishes its reads on the
+    // worker threads; their ends come back through the event loop, which
+    // lets every suspended task end and free itself.
+    void TearDown() override { EXPECT_TRUE(drainWorkerJobs()); }
 
     korvane::testing::TempDir m_folder;
     std::shared_ptr<UserDefaults> m_defaults;

@@ -39,7 +39,7 @@ TEST(StorageToolsApplicationsTest, aFinishedMeasurementIsKeptAndAStoppedOneChang
 {
     std::atomic<bool> hold = false;
     StorageToolsServices services;
-    services.scanApplications = [&hold](std::stop_token stop) {
+    services.scanApplications = [&hold](const StorageToolsServices::Progress&, std::stop_token stop) {
         while (hold && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (stop.stop_requested())

@@ -278,6 +278,44 @@ TEST(appModelHooks, measuredApplicationsReachTheSearchIndexOutsideDemoMode)
     }
 }
 
+// The search switch: turning it on with nothing measured measures the
+// applications; turning it off starts nothing. An after-scan check that must
+// measure starts the measurement and keeps the mark for its end.
+TEST(appModelHooks, theSearchSwitchAndTheAfterScanCheckMeasureTheApplications)
+{
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    AppModel model(testing::liveServices(home.path().string()), defaults.overrides());
+    StorageToolsModel& tools = model.storageTools();
+    (void)model.preferenceDefaults()->set(AppsChangeCheck::Mark::key, std::string("stale"));
+
+    model.setShowsAppSizesInSpotlight(false);
+    EXPECT_FALSE(tools.activeScan());
+    EXPECT_FALSE(model.preferenceDefaults()->value(AppsChangeCheck::Mark::key));
+
+    model.setShowsAppSizesInSpotlight(true);
+    ASSERT_TRUE(tools.activeScan());
+    EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::applications);
+    QSignalSpy measured(&tools, &StorageToolsModel::applicationsChanged);
+    ASSERT_TRUE(measured.count() > 0 || measured.wait(10000));
+    EXPECT_FALSE(tools.activeScan());
+
+    // Forced: the applications count as changed whatever the journal says.
+    model.checkAppsAfterScan(false, true);
+    EXPECT_TRUE(model.isCheckingApps());
+    QSignalSpy checked(&model, &AppModel::isCheckingAppsChanged);
+    ASSERT_TRUE(checked.count() > 0 || checked.wait(10000));
+    EXPECT_FALSE(model.isCheckingApps());
+    EXPECT_TRUE(model.measuringAppsAfterScan());
+    ASSERT_TRUE(tools.activeScan());
+    QSignalSpy scanEnded(&tools, &StorageToolsModel::activeScanChanged);
+    ASSERT_TRUE(scanEnded.wait(10000));
+    EXPECT_FALSE(tools.activeScan());
+    EXPECT_FALSE(model.measuringAppsAfterScan());
+    model.shutDown();
+    EXPECT_TRUE(drainWorkerJobs());
+}
+
 TEST(appModelLifecycle, activationRefreshesTheTrashPageOnlyWhenItIsShown)
 {
     TestDefaults defaults;
