@@ -8,7 +8,7 @@
 #include "model/CleanupFlow.h"
 #include "model/RecentTrashEntry.h"
 #include "model/StorageAlerts.h"
-#include "model/SystemSettingsLink.h"
+#include "system/SystemSettingsLink.h"
 #include "model/TrashLine.h"
 #include "model/TrashOutcomeMemory.h"
 #include "model/TrashRunOutcome.h"

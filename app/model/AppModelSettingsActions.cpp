@@ -223,13 +223,13 @@ QCoro::Task<> AppModel::requestPermissions()
 void AppModel::openFullDiskAccessSettings()
 {
     setPermissionSetupOpenedSettings(true);
-    openSystemSettings(settingsAddress(SystemSettingsLink::fullDiskAccess),
+    openSystemSettings(address(SystemSettingsLink::fullDiskAccess),
                        paneTitle(SystemSettingsLink::fullDiskAccess));
 }
 
 void AppModel::openSettingsLink(SystemSettingsLink link)
 {
-    openSystemSettings(settingsAddress(link), paneTitle(link));
+    openSystemSettings(address(link), paneTitle(link));
 }
 
 void AppModel::openSystemSettings(std::string_view address, const std::string& title)

@@ -3,7 +3,7 @@
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
-#include "model/SystemSettingsLink.h"
+#include "system/SystemSettingsLink.h"
 #include "records/FolderSizes.h"
 #include "services/BundleInfo.h"
 #include "settings/PermissionSetupBinding.h"

@@ -333,7 +333,7 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
     EXPECT_FALSE(model.errorMessage());
 
     model.openSettingsLink(SystemSettingsLink::loginItems);
-    EXPECT_EQ(model.toast(), "Would open System Settings \u25B8 General \u25B8 Login Items");
+    EXPECT_EQ(model.toast(), "Would open System Settings \u25B8 Tweaks \u25B8 Startup Applications");
     model.revealInFinder("/Users/demo/Movies");
     EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this Mac.");
     model.openTrash();
