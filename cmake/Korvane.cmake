@@ -20,6 +20,13 @@ endif()
 # Declares the static library of one area from the .cpp files of its folder, and,
 # when the folder has a tests/ folder, one GoogleTest executable for the area.
 # Sources are globbed so that adding a file to an area needs no edit here.
+#
+# The presets compile each target as a unity build: a few sources per
+# translation unit, so the standard, JSON, fmt, Qt and GoogleTest headers and
+# the containers of our records are parsed and generated once per batch rather
+# than once per file. A source's file-local helpers must therefore have names of
+# their own in its area, and each test file keeps its helpers in a namespace
+# named after the file.
 function(korvane_area)
   cmake_parse_arguments(AREA "" "TARGET;ROOT;DIR" "DEPS;TEST_DEPS" ${ARGN})
   if(NOT AREA_DIR)

@@ -36,7 +36,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::main_road_test::main_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -484,4 +484,4 @@ TEST_F(MainRoadTest, aCleanUpKilledBetweenAMoveAndItsRecordIsSettledAndPutBackBy
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::main_road_test::main_road_test

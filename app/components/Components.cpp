@@ -1,5 +1,6 @@
 #include "components/Components.h"
 
+#include "components/QtText.h"
 #include "components/RollingDigitsLabel.h"
 #include "components/SmoothDisclosure.h"
 #include "support/Localized.h"
@@ -24,10 +25,6 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 QString cssColor(const QColor& c)
 {
     return c.name(QColor::HexArgb);
@@ -39,7 +36,7 @@ QLabel* plainLabel(const std::string& text, double baseSize, std::optional<QFont
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(q(text));
+    label->setText(qt(text));
     label->setFont(TextScale::font(baseSize, weight));
     return label;
 }
@@ -339,9 +336,9 @@ InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidg
     , m_title(std::move(title))
 {
     setFlat(true);
-    setObjectName(q(infoButtonIdentifier(m_title)));
-    setAccessibleName(q(infoButtonAccessibleName(m_title)));
-    setToolTip(q(m_text));
+    setObjectName(qt(infoButtonIdentifier(m_title)));
+    setAccessibleName(qt(infoButtonAccessibleName(m_title)));
+    setToolTip(qt(m_text));
     setTextColor(this, Palette::secondaryText(currentAppearance()));
     connect(this, &QPushButton::clicked, this, [this] {
         if (isShown()) {
@@ -396,14 +393,14 @@ SafetyLabel::SafetyLabel(SafetyLevel level, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
-    setText(q(safetySymbol(level) + " " + title(level)));
+    setText(qt(safetySymbol(level) + " " + title(level)));
     setFont(TextScale::font(10, QFont::Medium));
     setTextColor(this, tint(level, currentAppearance()));
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setToolTip(q(definition(level)));
-    setAccessibleName(q(localized("Safety: %@. %@", "VoiceOver: a finding's safety level",
-                                  {title(level), definition(level)})));
+    setToolTip(qt(definition(level)));
+    setAccessibleName(qt(localized("Safety: %@. %@", "VoiceOver: a finding's safety level",
+                                   {title(level), definition(level)})));
 }
 
 Tag::Tag(const std::string& text, const QColor& tint, QWidget* parent)
@@ -411,7 +408,7 @@ Tag::Tag(const std::string& text, const QColor& tint, QWidget* parent)
     , m_tint(tint)
 {
     setTextFormat(Qt::PlainText);
-    setText(q(text));
+    setText(qt(text));
     setFont(TextScale::font(10, QFont::Medium));
     setTextColor(this, tint);
     setContentsMargins(6, 2, 6, 2);
@@ -471,17 +468,17 @@ ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent)
     auto* text = plainLabel(title(confidence), 10, std::nullopt, this);
     setTextColor(text, Palette::secondaryText(currentAppearance()));
     row->addWidget(text);
-    setAccessibleName(q(title(confidence)));
+    setAccessibleName(qt(title(confidence)));
 }
 
 BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
-    setText(q(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
-    setAccessibleName(q(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
-                                               {ByteFormat::string(bytes)})
-                                   : ByteFormat::string(bytes)));
+    setText(qt(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
+    setAccessibleName(qt(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
+                                                {ByteFormat::string(bytes)})
+                                    : ByteFormat::string(bytes)));
 }
 
 StatTile::StatTile(const std::string& title, const std::string& value,
@@ -503,7 +500,7 @@ StatTile::StatTile(const std::string& title, const std::string& value,
         setTextColor(captionLabel, secondary);
         column->addWidget(captionLabel);
     }
-    setAccessibleName(q(title + ", " + shown));
+    setAccessibleName(qt(title + ", " + shown));
 }
 
 QColor InlineNotice::tint(Style style, Appearance a)
@@ -561,7 +558,7 @@ InlineNotice::InlineNotice(Style style, const std::string& title,
     }
     row->addLayout(column, 1);
     if (actionTitle && action) {
-        auto* button = new QPushButton(q(*actionTitle), this);
+        auto* button = new QPushButton(qt(*actionTitle), this);
         connect(button, &QPushButton::clicked, this, [action] { action(); });
         row->addWidget(button, 0, Qt::AlignTop);
     }
@@ -598,14 +595,14 @@ std::string CountUpBytesText::format(std::int64_t bytes) const
 void CountUpBytesText::show(std::int64_t value)
 {
     m_shown = value;
-    setText(q(format(value)));
+    setText(qt(format(value)));
 }
 
 void CountUpBytesText::setBytes(std::int64_t bytes)
 {
     const std::int64_t start = m_bytes; // the old value, not the number on screen
     m_bytes = bytes;
-    setAccessibleName(q(format(bytes)));
+    setAccessibleName(qt(format(bytes)));
     if (m_animation)
         m_animation->stop();
     if (reduceMotion()) {
@@ -723,7 +720,7 @@ WhatChangedRows::WhatChangedRows(const std::vector<HeroRow>& rows, bool showsBar
         }
         auto* cell = new QWidget(this);
         cell->setMinimumHeight(28);
-        cell->setAccessibleName(q(whatChangedSpokenLabel(row.title, row.shown)));
+        cell->setAccessibleName(qt(whatChangedSpokenLabel(row.title, row.shown)));
         auto* column = new QVBoxLayout(cell);
         const int pad = showsBars ? 8 : 4;
         column->setContentsMargins(0, pad, 0, pad);
@@ -731,7 +728,7 @@ WhatChangedRows::WhatChangedRows(const std::vector<HeroRow>& rows, bool showsBar
         auto* line = new QHBoxLayout;
         if (showsBars) {
             auto* arrow = plainLabel(changeArrowGlyph(row.bytes), 10, QFont::DemiBold, cell);
-            arrow->setObjectName(q(changeArrowSymbol(row.bytes)));
+            arrow->setObjectName(qt(changeArrowSymbol(row.bytes)));
             arrow->setFixedWidth(14);
             arrow->setAlignment(Qt::AlignCenter);
             setTextColor(arrow, Palette::secondaryText(a));
@@ -828,8 +825,8 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
     m_summary->setFont(TextScale::font(13, QFont::Medium));
     row->addWidget(m_summary, 1);
     row->addSpacing(12); // the spacer before the button: never less than this
-    m_button = new QPushButton(q(actionTitle), this);
-    m_button->setObjectName(q(actionID));
+    m_button = new QPushButton(qt(actionTitle), this);
+    m_button->setObjectName(qt(actionID));
     m_button->setDefault(true);
     row->addWidget(m_button);
     connect(m_button, &QPushButton::clicked, this, [this] {
@@ -856,7 +853,7 @@ void SelectionBar::setActionEnabled(bool enabled)
 }
 
 LinkButton::LinkButton(const std::string& title, std::function<void()> action, QWidget* parent)
-    : QPushButton(q(title), parent)
+    : QPushButton(qt(title), parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
@@ -900,7 +897,7 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
         auto* button = new QPushButton(QStringLiteral("\u2192"), body);
         button->setFlat(true);
         const QString revealText =
-            q(localized("Reveal in Finder", "Show a place in the file manager"));
+            qt(localized("Reveal in Finder", "Show a place in the file manager"));
         button->setToolTip(revealText);
         button->setAccessibleName(revealText);
         connect(button, &QPushButton::clicked, this, [reveal, p = item.path] {

@@ -1,5 +1,6 @@
 #include "components/RollingDigitsLabel.h"
 
+#include "components/QtText.h"
 #include "components/Theme.h"
 
 #include <QPainter>
@@ -8,13 +9,6 @@
 #include <cmath>
 
 namespace korvane::app {
-
-namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-} // namespace
 
 RollingDigitsLabel::RollingDigitsLabel(QWidget* parent)
     : QWidget(parent)
@@ -28,7 +22,7 @@ void RollingDigitsLabel::setText(const std::string& text)
         return;
     m_columns = rollingColumns(m_text, text);
     m_text = text;
-    setAccessibleName(q(text));
+    setAccessibleName(qt(text));
     updateGeometry();
     if (m_animation)
         m_animation->stop();
@@ -59,7 +53,7 @@ void RollingDigitsLabel::setRollProgress(double progress)
 QSize RollingDigitsLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(q(m_text)) + 1, metrics.height()};
+    return {metrics.horizontalAdvance(qt(m_text)) + 1, metrics.height()};
 }
 
 QSize RollingDigitsLabel::minimumSizeHint() const
@@ -77,7 +71,7 @@ void RollingDigitsLabel::paintEvent(QPaintEvent*)
     const double lineHeight = metrics.height();
     const double top = std::floor((height() - lineHeight) / 2);
     const double baseline = top + metrics.ascent();
-    const QString whole = q(m_text);
+    const QString whole = qt(m_text);
     if (!isRolling() && metrics.horizontalAdvance(whole) > width()) {
         painter.drawText(QPointF(0, baseline), metrics.elidedText(whole, Qt::ElideRight, width()));
         return;
@@ -88,8 +82,8 @@ void RollingDigitsLabel::paintEvent(QPaintEvent*)
     const RollingFrame frame = rollingFrame(m_progress);
     double x = 0;
     for (const RollingColumn& column : m_columns) {
-        const QString from = q(column.from);
-        const QString to = q(column.to);
+        const QString from = qt(column.from);
+        const QString to = qt(column.to);
         if (!column.rolls()) {
             painter.drawText(QPointF(x, baseline), to);
             x += metrics.horizontalAdvance(to);

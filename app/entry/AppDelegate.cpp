@@ -4,8 +4,8 @@
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
-#include "services/AppLog.h"
 #include "services/UserDefaults.h"
+#include "system/AppLog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

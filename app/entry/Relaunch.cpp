@@ -1,6 +1,6 @@
 #include "entry/Relaunch.h"
 
-#include "services/AppLog.h"
+#include "system/AppLog.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "entry/SingleInstance.h"
 
-#include "services/AppLog.h"
+#include "system/AppLog.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>

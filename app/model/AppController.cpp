@@ -3,12 +3,12 @@
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/SheetEvents.h"
-#include "services/AppLog.h"
 #include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
 #include "sizing/DatalessPolicy.h"
 #include "support/Clock.h"
 #include "support/Localized.h"
+#include "system/AppLog.h"
 
 #include <algorithm>
 #include <charconv>

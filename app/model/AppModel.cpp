@@ -8,7 +8,7 @@
 #include "services/UserDefaults.h"
 #include "support/Clock.h"
 #include "support/EnumText.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/FileEventsChangeLog.h"
 #include "system/SearchItemStore.h"
 #include "system/SpotlightAppSizes.h"
@@ -21,12 +21,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& appLog()
-{
-    static const Logger log("app");
-    return log;
-}
 
 constexpr std::string_view demoPreferencesDomain = "Korvane.Demo.Preferences";
 constexpr std::string_view showsRecoveryGuideKey = "KorvaneShowsRecoveryGuide";

@@ -11,7 +11,7 @@
 #include "support/EnumText.h"
 #include "support/ListText.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 #include "text/SentenceText.h"
 
@@ -21,12 +21,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& cleanupLog()
-{
-    static const Logger log("cleanup");
-    return log;
-}
 
 constexpr auto quitPollInterval = std::chrono::milliseconds(250);
 

@@ -12,7 +12,7 @@
 #include "services/UserDefaultsPreferences.h"
 #include "support/BootClock.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/SpotlightAppSizes.h"
 #include "timeline/HeroSummaryBuilder.h"
 #include "timeline/SnapshotBuilder.h"
@@ -24,12 +24,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& persistenceLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
 
 // The longest a worker sleeps between two looks at the folder measurement.
 constexpr auto folderWaitSlice = std::chrono::milliseconds(200);

@@ -5,22 +5,12 @@
 #include "model/AppModel.h"
 #include "model/PinnedFolders.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "timeline/HeroSummaryBuilder.h"
 
 #include <algorithm>
 
 namespace korvane::app {
-
-namespace {
-
-const Logger& foldersLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
-
-} // namespace
 
 std::string FolderNotInHome::description() const
 {
@@ -93,7 +83,7 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
     if (!guard.modelExists())
         co_return;
     if (!saved) {
-        foldersLog().error("Saving folder sizes failed: {}", saved.error().description());
+        persistenceLog().error("Saving folder sizes failed: {}", saved.error().description());
         finish();
         co_return;
     }
@@ -117,7 +107,8 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
         if (!guard.modelExists())
             co_return;
         if (!factsSaved) {
-            foldersLog().error("Saving folder sizes failed: {}", factsSaved.error().description());
+            persistenceLog().error("Saving folder sizes failed: {}",
+                                   factsSaved.error().description());
         } else {
             auto withFacts = m_snapshots;
             for (auto& entry : withFacts)

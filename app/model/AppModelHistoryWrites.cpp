@@ -3,7 +3,7 @@
 
 #include "model/AppModel.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QCoro/QCoroTimer>
 #include <algorithm>
@@ -11,12 +11,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& persistenceLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
 
 constexpr auto toastDuration = std::chrono::seconds(4);
 

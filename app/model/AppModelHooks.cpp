@@ -10,21 +10,13 @@
 #include "support/CheckedNumber.h"
 #include "support/Clock.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/SpotlightAppSizes.h"
 #include "timeline/EventList.h"
 
 #include <algorithm>
 
 namespace korvane::app {
-
-namespace {
-const Logger& appLog()
-{
-    static const Logger log("app");
-    return log;
-}
-} // namespace
 
 QCoro::Task<> AppModel::saveOperation(OperationRecord record,
                                       std::optional<OperationFailure> failure)

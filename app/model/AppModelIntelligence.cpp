@@ -16,7 +16,7 @@
 #include "paths/PathText.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 
 #include <algorithm>
@@ -25,12 +25,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& cleanupLog()
-{
-    static const Logger log("cleanup");
-    return log;
-}
 
 constexpr std::string_view measurementDomain = "app.korvane.Korvane.AIMeasurement";
 constexpr std::int64_t incompleteCode = 1;

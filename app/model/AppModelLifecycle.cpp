@@ -12,7 +12,7 @@
 #include "services/UserDefaults.h"
 #include "support/BootClock.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 #include "system/PowerProfileMonitor.h"
 
@@ -24,12 +24,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& persistenceLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
 
 // How long a toast stays, on the continuous clock.
 constexpr double toastSeconds = 4;

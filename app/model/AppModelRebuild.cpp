@@ -11,7 +11,7 @@
 #include "model/PlanSelectionState.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/NotificationScheduling.h"
 #include "text/ByteFormat.h"
 #include "timeline/EventList.h"
@@ -23,12 +23,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& persistenceLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
 
 constexpr std::string_view lastDropWarningKey = "KorvaneLastFreeSpaceDropWarning";
 constexpr double dropWarningInterval = 86'400;

@@ -7,7 +7,7 @@
 #include "model/ScanRequests.h"
 #include "support/CancellationError.h"
 #include "support/EnumText.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 
 #include <chrono>
@@ -16,12 +16,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& scanLog()
-{
-    static const Logger log("scan");
-    return log;
-}
 
 // One element taken from a scan's stream on a worker: an update, the end of
 // the stream (neither), or the error that ended it.

@@ -9,22 +9,12 @@
 #include "model/internal/LocalizedText.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 #include "system/PrivilegedHelperClient.h"
 #include "system/SystemInfoReader.h"
 
 namespace korvane::app {
-
-namespace {
-
-const Logger& helperLog()
-{
-    static const Logger log("helper");
-    return log;
-}
-
-} // namespace
 
 // --- The administrator helper ---
 

@@ -5,18 +5,12 @@
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/PermissionProviding.h"
 
 namespace korvane::app {
 
 namespace {
-
-const Logger& persistenceLog()
-{
-    static const Logger log("persistence");
-    return log;
-}
 
 std::string historyFailureMessage()
 {

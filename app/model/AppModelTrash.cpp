@@ -13,7 +13,7 @@
 #include "records/OperationRecordTexts.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -21,16 +21,6 @@
 #include <utility>
 
 namespace korvane::app {
-
-namespace {
-
-const Logger& trashLog()
-{
-    static const Logger log("cleanup");
-    return log;
-}
-
-} // namespace
 
 // --- The Trash outcome ---
 
@@ -80,7 +70,8 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     if (check.memory.acknowledged != memory.acknowledged ||
         check.memory.watched != memory.watched || check.memory.hasSeeded != memory.hasSeeded) {
         if (auto saved = check.memory.save(*m_preferenceDefaults); !saved)
-            trashLog().warning("Saving the Trash outcome failed: {}", saved.error().description());
+            cleanupLog().warning("Saving the Trash outcome failed: {}",
+                                 saved.error().description());
     }
     m_trashMemory = check.memory;
     m_unshownTrashResult = check.resultRecords;
@@ -104,7 +95,7 @@ void AppModel::acknowledgeTrashOutcome()
         memory.acknowledged.emplace(id, date); // an earlier acknowledgement keeps its date
     memory.shownResultBytes = m_trashLine->movedBytes;
     if (auto saved = memory.save(*m_preferenceDefaults); !saved)
-        trashLog().warning("Saving the Trash outcome failed: {}", saved.error().description());
+        cleanupLog().warning("Saving the Trash outcome failed: {}", saved.error().description());
     m_trashMemory = std::move(memory);
     m_unshownTrashResult.clear();
 }

@@ -1,7 +1,7 @@
 #include "services/HistoryLocation.h"
 
 #include "platform/UniqueFd.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QStandardPaths>
 #include <array>
@@ -16,8 +16,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger log("persistence");
 
 using platform::UniqueFd;
 
@@ -134,9 +132,10 @@ moveDamagedHistoryAside(const std::string& database, std::chrono::system_clock::
         undone = renamed(folder.get(), aside, name) == 0 && undone;
         const std::string failed = (path.parent_path() / from).string();
         if (!undone) {
-            log.error("The damaged history was moved aside without its {} file, and could not be "
-                      "put back",
-                      suffix);
+            persistenceLog().error(
+                "The damaged history was moved aside without its {} file, and could not be "
+                "put back",
+                suffix);
         }
         return std::unexpected(
             HistoryMoveError{undone ? Kind::companionMoved : Kind::undoFailed, failed, failure});
@@ -165,7 +164,7 @@ openLiveHistory(const std::string& applicationSupport,
     const LegacyHistoryMigration::Outcome outcome =
         LegacyHistoryMigration::run(applicationSupport, rename);
     if (outcome.kind != LegacyHistoryMigration::Outcome::Kind::nothingToMove) {
-        log.info("Earlier Pellune history: {}", outcome.description());
+        persistenceLog().info("Earlier Pellune history: {}", outcome.description());
     }
     if (outcome.kind == LegacyHistoryMigration::Outcome::Kind::failed) {
         return std::unexpected(HistoryOpenError{

@@ -1,6 +1,6 @@
 #include "services/UserDefaults.h"
 
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -19,8 +19,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger log("app");
 
 std::string lowercased(std::string text)
 {
@@ -71,8 +69,8 @@ UserDefaults::UserDefaults(std::string folder, std::string domain, ArgumentDomai
     QFile file(QString::fromStdString(m_filePath));
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.exists()) {
-            log.warning("Preferences {} unreadable: {}", privateText(m_filePath),
-                        file.errorString().toStdString());
+            appLog().warning("Preferences {} unreadable: {}", privateText(m_filePath),
+                             file.errorString().toStdString());
         }
         return;
     }
@@ -82,7 +80,7 @@ UserDefaults::UserDefaults(std::string folder, std::string domain, ArgumentDomai
                               /*allow_exceptions=*/false);
     if (!parsed.is_object()) {
         // Unusable: start from the defaults; the next change replaces the file.
-        log.warning("Preferences {} are not a JSON object; ignored", privateText(m_filePath));
+        appLog().warning("Preferences {} are not a JSON object; ignored", privateText(m_filePath));
         return;
     }
     m_values = std::move(parsed);

@@ -1,6 +1,7 @@
 #include "settings/BudgetEditorSheet.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "settings/NotificationDeliveryNoteView.h"
 #include "settings/SettingsForm.h"
 #include "support/Localized.h"
@@ -19,11 +20,7 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-constexpr const char* comment = "Storage alert editor";
+constexpr const char* editorComment = "Storage alert editor";
 
 QString limitText(double gigabytes)
 {
@@ -41,8 +38,8 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
 {
     using namespace BudgetEditorPresentation;
     setObjectName("budgetEditor");
-    setWindowTitle(q(m_input.isNew ? localized("New Storage Alert", comment)
-                                   : localized("Edit Storage Alert", comment)));
+    setWindowTitle(qt(m_input.isNew ? localized("New Storage Alert", editorComment)
+                                    : localized("Edit Storage Alert", editorComment)));
     setFixedWidth(520);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -57,9 +54,9 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
     const RuleStore empty{Ruleset{}};
     const RuleStore& rules = m_input.rules ? *m_input.rules : empty;
     for (const WatchOption& option : watchOptions(rules.rules(), m_input.findings))
-        m_watch->addItem(q(option.label), q(option.ruleID));
+        m_watch->addItem(qt(option.label), qt(option.ruleID));
     // A recipe the set no longer holds stays chosen without a row of its own.
-    m_watch->setCurrentIndex(m_watch->findData(q(m_state.ruleID)));
+    m_watch->setCurrentIndex(m_watch->findData(qt(m_state.ruleID)));
     connect(m_watch, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
@@ -68,23 +65,23 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
         if (const auto name = BudgetEditorPresentation::nameAfterChoosing(
                 m_state.ruleID, m_input.isNew, m_input.rules ? *m_input.rules : none)) {
             m_state.name = *name;
-            m_name->setText(q(*name));
+            m_name->setText(qt(*name));
         }
         updateSave();
     });
-    form->addRow(q(localized("Watch", comment)), m_watch);
+    form->addRow(qt(localized("Watch", editorComment)), m_watch);
 
-    m_name = new QLineEdit(q(m_state.name));
+    m_name = new QLineEdit(qt(m_state.name));
     m_name->setObjectName("budgetEditor.name");
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_state.name = text.toStdString(); });
-    form->addRow(q(localized("Name", comment)), m_name);
+    form->addRow(qt(localized("Name", editorComment)), m_name);
 
     m_kind = new QComboBox;
     m_kind->setObjectName("budgetEditor.kind");
     for (KindChoice kind : kindChoices)
-        m_kind->addItem(q(title(kind)), q(rawValue(kind)));
-    m_kind->setCurrentIndex(m_kind->findData(q(rawValue(m_state.kind))));
+        m_kind->addItem(qt(title(kind)), qt(rawValue(kind)));
+    m_kind->setCurrentIndex(m_kind->findData(qt(rawValue(m_state.kind))));
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (const auto kind = BudgetEditorPresentation::kindChoice(
                 m_kind->itemData(index).toString().toStdString()))
@@ -92,7 +89,7 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
         buildKindRows();
         updateSave();
     });
-    form->addRow(q(localized("Alert when", comment)), m_kind);
+    form->addRow(qt(localized("Alert when", editorComment)), m_kind);
     column->addLayout(form);
 
     m_kindRows = new QWidget;
@@ -100,7 +97,7 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
     m_kindLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_kindRows);
 
-    m_notify = new QCheckBox(q(localized("Send a notification", comment)));
+    m_notify = new QCheckBox(qt(localized("Send a notification", editorComment)));
     m_notify->setObjectName("budgetEditor.notify");
     m_notify->setChecked(m_state.notify);
     connect(m_notify, &QCheckBox::toggled, this, [this](bool on) {
@@ -116,20 +113,20 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
     auto* promise = plainLabel(symbolGlyph("hand.raised") + " " +
                                    localized("Storage alerts only notify you. Korvane never "
                                              "deletes anything automatically.",
-                                             comment),
+                                             editorComment),
                                12);
     promise->setWordWrap(true);
     setTextColor(promise, Palette::secondaryText(currentAppearance()));
     column->addWidget(promise);
 
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(q(localized("Cancel", comment)));
+    auto* cancel = new QPushButton(qt(localized("Cancel", editorComment)));
     cancel->setObjectName("budgetEditor.cancel");
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &BudgetEditorSheet::reject);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
-    m_save = new QPushButton(q(localized("Save Alert", comment)));
+    m_save = new QPushButton(qt(localized("Save Alert", editorComment)));
     m_save->setObjectName("budgetEditor.save");
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &BudgetEditorSheet::save);
@@ -183,9 +180,9 @@ void BudgetEditorSheet::buildKindRows()
     line->setContentsMargins(0, 0, 0, 0);
     switch (m_state.kind) {
     case KindChoice::size: {
-        line->addWidget(plainLabel(localized("Limit", comment), 13));
+        line->addWidget(plainLabel(localized("Limit", editorComment), 13));
         line->addWidget(limitField(true));
-        line->addWidget(plainLabel(localized("GB", comment), 13));
+        line->addWidget(plainLabel(localized("GB", editorComment), 13));
         // The stepper moves within its range; a value typed outside it is kept.
         for (const auto& [glyph, step] :
              {std::pair{"\u2212", -limitStep}, std::pair{"+", limitStep}}) {
@@ -210,7 +207,7 @@ void BudgetEditorSheet::buildKindRows()
         days->setObjectName("budgetEditor.days");
         days->setRange(int(daysMinimum), int(daysMaximum));
         days->setSingleStep(int(daysStep));
-        const QString pattern = q(localized("Untouched for %lld days", comment));
+        const QString pattern = qt(localized("Untouched for %lld days", editorComment));
         const int at = pattern.indexOf("%lld");
         days->setPrefix(pattern.left(at));
         days->setSuffix(pattern.mid(at + 4));
@@ -220,9 +217,9 @@ void BudgetEditorSheet::buildKindRows()
         days->findChild<QLineEdit*>()->setReadOnly(true);
         connect(days, &QSpinBox::valueChanged, this, [this](int value) { m_state.days = value; });
         m_kindLayout->addWidget(days);
-        line->addWidget(plainLabel(localized("From", comment), 13));
+        line->addWidget(plainLabel(localized("From", editorComment), 13));
         line->addWidget(limitField(false));
-        line->addWidget(plainLabel(localized("GB in total", comment), 13));
+        line->addWidget(plainLabel(localized("GB in total", editorComment), 13));
         line->addStretch(1);
         m_kindLayout->addWidget(row);
         break;
@@ -231,7 +228,7 @@ void BudgetEditorSheet::buildKindRows()
         delete row;
         auto* text = plainLabel(
             localized("Korvane alerts you if this storage comes back after you remove it.",
-                      comment),
+                      editorComment),
             12);
         text->setWordWrap(true);
         setTextColor(text, Palette::secondaryText(currentAppearance()));
@@ -260,7 +257,7 @@ void BudgetEditorSheet::buildNotifyNote()
         auto* text = plainLabel(localized("The first time, macOS asks whether Korvane may show "
                                           "notifications. Alerts are created on this Mac; nothing "
                                           "is sent anywhere.",
-                                          comment),
+                                          editorComment),
                                 10);
         text->setObjectName("budgetEditor.firstTime");
         text->setWordWrap(true);

@@ -10,7 +10,7 @@
 namespace korvane::app {
 
 namespace {
-constexpr const char* comment = "Folders settings";
+constexpr const char* foldersComment = "Folders settings";
 } // namespace
 
 FolderSettings::FolderSettings(Actions actions, QWidget* parent)
@@ -29,16 +29,16 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
 {
     const Appearance a = currentAppearance();
     auto* folders = section(
-        localized("Folders to keep an eye on", comment),
+        localized("Folders to keep an eye on", foldersComment),
         localized("Each gets its own line in What Changed when it changes by 100 MB or more, and "
                   "you can show it in Storage Trends. Folders in your home folder only, "
                   "including an app's folder in Library \u203A Application Support. Korvane only "
                   "measures them; it never removes anything in them.",
-                  comment));
+                  foldersComment));
     folders->setObjectName("settings.folders");
     const auto rows = FolderSettingsPresentation::rows(state.pinnedFolders, state.latestFolders);
     if (rows.empty()) {
-        auto* none = plainLabel(localized("No folders yet.", comment), 13);
+        auto* none = plainLabel(localized("No folders yet.", foldersComment), 13);
         none->setObjectName("folders.empty");
         setTextColor(none, Palette::secondaryText(a));
         folders->addRow(singleRow(none));
@@ -75,7 +75,7 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         setTextColor(size, Palette::secondaryText(a));
         inner->addWidget(size);
         outer->addWidget(folder, 1);
-        auto* remove = new QPushButton(qt(localized("Remove", comment)));
+        auto* remove = new QPushButton(qt(localized("Remove", foldersComment)));
         remove->setObjectName("folders.remove");
         remove->setAccessibleName(
             qt(localized("Stop keeping an eye on %@",
@@ -87,8 +87,8 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         outer->addWidget(remove);
         folders->addRow(line, 50);
     }
-    auto* add =
-        new QPushButton(qt(symbolGlyph("plus") + " " + localized("Add Folder\u2026", comment)));
+    auto* add = new QPushButton(
+        qt(symbolGlyph("plus") + " " + localized("Add Folder\u2026", foldersComment)));
     add->setObjectName("folders.add");
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_actions.addFolder)

@@ -12,7 +12,7 @@
 namespace korvane::app {
 
 namespace {
-constexpr const char* comment = "General settings";
+constexpr const char* generalComment = "General settings";
 
 std::string textSizeTitle(TextSize size)
 {
@@ -55,7 +55,7 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
 {
     using namespace GeneralSettingsPresentation;
 
-    auto* general = section(localized("General", comment));
+    auto* general = section(localized("General", generalComment));
     // Text size: one segment per size.
     auto* segments = new QWidget;
     segments->setObjectName("settings.textSize");
@@ -77,10 +77,10 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
                 m_actions.setTextSize(size);
         });
     }
-    general->addRow(controlRow(localized("Text Size", comment), segments));
+    general->addRow(controlRow(localized("Text Size", generalComment), segments));
     general->addRow(helpText(
         localized("Makes all text in Korvane bigger. You can also press \u2318+ and \u2318\u2212.",
-                  comment)));
+                  generalComment)));
 
     auto* freeSpace = new QComboBox;
     for (const FreeSpaceOption& option : freeSpaceOptions())
@@ -90,19 +90,19 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         if (m_actions.setFreeSpaceShows)
             m_actions.setFreeSpaceShows(freeSpace->itemData(index).toString().toStdString());
     });
-    general->addRow(
-        controlRow(localized("Free space shows", comment), freeSpace, "settings.freeSpaceShows"));
+    general->addRow(controlRow(localized("Free space shows", generalComment), freeSpace,
+                               "settings.freeSpaceShows"));
     general->addRow(helpText(localized(
         "The big number on Home and in the menu bar. Available, like Finder, adds purgeable "
         "space: room macOS frees by itself when it needs it. Free now is what's empty this "
         "minute.",
-        comment)));
+        generalComment)));
 
     // The switch follows the login item's state, not the click: it moves
     // when the model has read the new state (a refused change leaves it).
     const bool opensAtLogin = state.openAtLogin == PermissionStatus::granted;
-    QCheckBox* login = switchControl(localized("Open Korvane at login", comment), opensAtLogin,
-                                     "settings.openAtLogin", {});
+    QCheckBox* login = switchControl(localized("Open Korvane at login", generalComment),
+                                     opensAtLogin, "settings.openAtLogin", {});
     connect(login, &QCheckBox::toggled, this, [this, login, opensAtLogin](bool on) {
         const QSignalBlocker block(login);
         login->setChecked(opensAtLogin);
@@ -114,7 +114,7 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         "Starts Korvane after you sign in. While the menu-bar icon shows, Korvane keeps running "
         "quietly; its optional administrator helper starts only while an app is being "
         "uninstalled.",
-        comment)));
+        generalComment)));
 
     general->addRow(singleRow(switchControl(
         localized("Show app sizes in Spotlight", "Setting: publish app sizes to desktop search"),
@@ -127,27 +127,27 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
                            "Setting: what publishing app sizes to desktop search does")));
 
     general->addRow(singleRow(switchControl(
-        localized("Show Korvane in the menu bar", comment), state.showsMenuBarIcon,
+        localized("Show Korvane in the menu bar", generalComment), state.showsMenuBarIcon,
         "settings.menuBarIcon", [this](bool on) { changeMenuBarIcon(on, m_actions); })));
     general->addRow(helpText(localized(
         "Korvane keeps running quietly while the icon shows. Quit it from the icon's menu.",
-        comment)));
+        generalComment)));
 
     auto* notifications = plainLabel(title(state.notifications), 13);
     notifications->setObjectName("settings.notifications");
     setTextColor(notifications, Palette::secondaryText(currentAppearance()));
-    general->addRow(controlRow(localized("Notifications", comment), notifications));
-    general->addRow(helpText(
-        localized("Korvane only sends notifications for storage alerts you create.", comment)));
+    general->addRow(controlRow(localized("Notifications", generalComment), notifications));
+    general->addRow(helpText(localized(
+        "Korvane only sends notifications for storage alerts you create.", generalComment)));
     column->addWidget(general);
 
     if (m_actions.makeUpdatesSection)
         if (QWidget* updates = m_actions.makeUpdatesSection())
             column->addWidget(updates);
 
-    auto* privacy = section(localized("Privacy", comment));
+    auto* privacy = section(localized("Privacy", generalComment));
     privacy->addRow(
-        singleRow(switchControl(localized("Send anonymous usage counts", comment),
+        singleRow(switchControl(localized("Send anonymous usage counts", generalComment),
                                 state.usageCountsEnabled, "settings.usageCounts", [this](bool on) {
                                     if (m_actions.setUsageCountsEnabled)
                                         m_actions.setUsageCountsEnabled(on);
@@ -155,16 +155,16 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     privacy->addRow(helpText(localized(
         "Korvane sends anonymous counts (opened, first scan, days used) to help improve it. They "
         "never include your files, file names or anything that identifies you or your Mac.",
-        comment)));
+        generalComment)));
     column->addWidget(privacy);
 
-    auto* about = section(localized("About", comment));
+    auto* about = section(localized("About", generalComment));
     auto* version = plainLabel(state.versionText, 13);
     version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    about->addRow(controlRow(localized("Version", comment), version, "settings.version"));
+    about->addRow(controlRow(localized("Version", generalComment), version, "settings.version"));
     if (state.supportURL && state.supportURL->starts_with("https://")) {
         auto* support =
-            new LinkButton(localized("Support", comment), [this, url = *state.supportURL] {
+            new LinkButton(localized("Support", generalComment), [this, url = *state.supportURL] {
                 if (m_actions.openURL)
                     m_actions.openURL(url);
             });
@@ -177,7 +177,7 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
         if (QWidget* legal = m_actions.makeLegalSection())
             column->addWidget(legal);
 
-    auto* scanning = section(localized("Scanning", comment));
+    auto* scanning = section(localized("Scanning", generalComment));
     auto* schedule = new QComboBox;
     for (const ScheduleOption& option : scheduleOptions())
         schedule->addItem(qt(option.title), QVariant::fromValue<qlonglong>(option.hours));
@@ -190,13 +190,13 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
                 if (hours != stored && m_actions.setScheduleHours)
                     m_actions.setScheduleHours(hours);
             });
-    scanning->addRow(controlRow(localized("Automatic checks while Korvane is open", comment),
+    scanning->addRow(controlRow(localized("Automatic checks while Korvane is open", generalComment),
                                 schedule, "settings.schedule"));
     scanning->addRow(helpText(localized(
         "Rechecks known locations only while Korvane is open, in the background at low priority. "
         "macOS picks a quiet moment; Korvane waits while Low Power Mode is on or your Mac is "
         "running hot, then catches up once.",
-        comment)));
+        generalComment)));
     column->addWidget(scanning);
 }
 

@@ -1,6 +1,7 @@
 #include "settings/PermissionSetupSheet.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "settings/PermissionSetupPresentation.h"
 #include "settings/SettingsForm.h"
 #include "support/Localized.h"
@@ -15,11 +16,7 @@
 namespace korvane::app {
 
 namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-constexpr const char* comment = "Set-up sheet";
+constexpr const char* setupComment = "Set-up sheet";
 
 QLabel* allowedLabel(const std::string& text)
 {
@@ -46,7 +43,8 @@ QWidget* setupRow(const std::string& symbol, const std::string& title, bool reco
     titleLine->setSpacing(6);
     titleLine->addWidget(plainLabel(title, 13, QFont::Medium));
     if (recommended)
-        titleLine->addWidget(new Tag(localized("Recommended", comment), Palette::accentText(a)));
+        titleLine->addWidget(
+            new Tag(localized("Recommended", setupComment), Palette::accentText(a)));
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
     auto* text = plainLabel(detail, 10);
@@ -68,7 +66,7 @@ PermissionSetupSheet::PermissionSetupSheet(State state, bool isDemo, Actions act
     , m_actions(std::move(actions))
 {
     setObjectName("setup.sheet");
-    setWindowTitle(q(localized("Set Up Korvane", comment)));
+    setWindowTitle(qt(localized("Set Up Korvane", setupComment)));
     setFixedWidth(640);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -143,11 +141,11 @@ void PermissionSetupSheet::build()
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plainLabel(localized("Set Up Korvane", comment), 17, QFont::DemiBold));
+    titles->addWidget(plainLabel(localized("Set Up Korvane", setupComment), 17, QFont::DemiBold));
     auto* subtitle = plainLabel(localized("Korvane works best when it can measure your whole "
                                           "disk. Everything here is optional and can be changed "
                                           "later in Privacy & Access.",
-                                          comment),
+                                          setupComment),
                                 13);
     subtitle->setWordWrap(true);
     setTextColor(subtitle, Palette::secondaryText(currentAppearance()));
@@ -161,7 +159,7 @@ void PermissionSetupSheet::build()
     if (fullDiskAccessTrailing(permissions) == Trailing::allowedLabel) {
         fullTrailing = allowedLabel(trailingTitle(Trailing::allowedLabel));
     } else {
-        auto* button = new QPushButton(q(trailingTitle(Trailing::openSystemSettings)));
+        auto* button = new QPushButton(qt(trailingTitle(Trailing::openSystemSettings)));
         button->setObjectName("setup.fullDiskAccess");
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_actions.openFullDiskAccessSettings)
@@ -169,13 +167,13 @@ void PermissionSetupSheet::build()
         });
         fullTrailing = button;
     }
-    rows->addRow(setupRow("externaldrive", localized("Full Disk Access", comment), true,
+    rows->addRow(setupRow("externaldrive", localized("Full Disk Access", setupComment), true,
                           localized("Measures folders macOS protects, such as Mail downloads, "
                                     "Messages attachments, device backups, Apple Intelligence "
                                     "models and the Trash. Korvane only reads sizes there. macOS "
                                     "has no pop-up for this: Korvane opens System Settings, and "
                                     "you switch Korvane on.",
-                                    comment),
+                                    setupComment),
                           fullTrailing),
                  50);
     // Downloads
@@ -187,7 +185,7 @@ void PermissionSetupSheet::build()
         downloadsTrailingWidget = allowedLabel(trailingTitle(downloads));
         break;
     case Trailing::openSettings: {
-        auto* button = new QPushButton(q(trailingTitle(downloads)));
+        auto* button = new QPushButton(qt(trailingTitle(downloads)));
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_actions.openSystemSettings)
                 m_actions.openSystemSettings(filesAndFoldersAddress, filesAndFoldersPaneTitle());
@@ -197,7 +195,7 @@ void PermissionSetupSheet::build()
     }
     case Trailing::allow:
     case Trailing::openSystemSettings: {
-        auto* button = new QPushButton(q(trailingTitle(Trailing::allow)));
+        auto* button = new QPushButton(qt(trailingTitle(Trailing::allow)));
         button->setObjectName("setup.downloads");
         connect(button, &QPushButton::clicked, this,
                 [this] { runWorking(m_actions.requestDownloadsAccess); });
@@ -205,16 +203,16 @@ void PermissionSetupSheet::build()
         break;
     }
     }
-    rows->addRow(setupRow("arrow.down.circle", localized("Downloads folder", comment), false,
+    rows->addRow(setupRow("arrow.down.circle", localized("Downloads folder", setupComment), false,
                           localized("Finds large downloads you haven't opened for a long time. "
                                     "Routine scans read sizes and dates only.",
-                                    comment),
+                                    setupComment),
                           downloadsTrailingWidget),
                  50);
     // Open at login
     auto* login = new QCheckBox;
     login->setObjectName("setup.openAtLogin");
-    login->setAccessibleName(q(localized("Open at login", comment)));
+    login->setAccessibleName(qt(localized("Open at login", setupComment)));
     login->setChecked(permissions.openAtLogin == PermissionStatus::granted);
     // On exactly when the login item is: the click only asks for the change.
     const bool opensAtLogin = permissions.openAtLogin == PermissionStatus::granted;
@@ -224,10 +222,10 @@ void PermissionSetupSheet::build()
         if (m_actions.setOpensAtLogin)
             runWorking([this, on](Done done) { m_actions.setOpensAtLogin(on, std::move(done)); });
     });
-    rows->addRow(setupRow("power", localized("Open at login", comment), false,
+    rows->addRow(setupRow("power", localized("Open at login", setupComment), false,
                           localized("Keeps scheduled quick checks running after you restart. Off "
                                     "unless you turn it on.",
-                                    comment),
+                                    setupComment),
                           login),
                  50);
     column->addWidget(rows);
@@ -240,21 +238,21 @@ void PermissionSetupSheet::build()
         stepsColumn->setSpacing(8);
         stepsColumn->addWidget(new InlineNotice(
             InlineNotice::Style::information,
-            localized("Turn on Korvane in System Settings", comment),
+            localized("Turn on Korvane in System Settings", setupComment),
             localized("In Privacy & Security \u25B8 Full Disk Access, switch Korvane on. If it "
                       "isn't in the list, click + and choose Korvane. This window updates when "
                       "it's on; if it doesn't, quit and reopen Korvane.",
-                      comment),
+                      setupComment),
             std::nullopt, {}));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
-        auto* reveal = new QPushButton(q(localized("Show Korvane in Finder", comment)));
+        auto* reveal = new QPushButton(qt(localized("Show Korvane in Finder", setupComment)));
         connect(reveal, &QPushButton::clicked, this, [this] {
             if (m_actions.showApplicationInFileManager)
                 m_actions.showApplicationInFileManager();
         });
         buttons->addWidget(reveal);
-        auto* relaunch = new QPushButton(q(localized("Quit and Reopen Korvane", comment)));
+        auto* relaunch = new QPushButton(qt(localized("Quit and Reopen Korvane", setupComment)));
         relaunch->setObjectName("setup.relaunch");
         connect(relaunch, &QPushButton::clicked, this, [this] {
             if (m_actions.quitAndReopen)
@@ -277,18 +275,18 @@ void PermissionSetupSheet::build()
     bar->setSpacing(12);
     bar->addStretch(1);
     if (showsDoneOnly(permissions)) {
-        auto* doneButton = new QPushButton(q(localized("Done", comment)));
+        auto* doneButton = new QPushButton(qt(localized("Done", setupComment)));
         doneButton->setObjectName("setup.done");
         doneButton->setDefault(true);
         connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
         bar->addWidget(doneButton);
     } else {
-        auto* notNow = new QPushButton(q(localized("Not Now", comment)));
+        auto* notNow = new QPushButton(qt(localized("Not Now", setupComment)));
         notNow->setObjectName("setup.notNow");
         notNow->setAutoDefault(false);
         connect(notNow, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
         bar->addWidget(notNow);
-        auto* allowAll = new QPushButton(q(localized("Allow All", comment)));
+        auto* allowAll = new QPushButton(qt(localized("Allow All", setupComment)));
         allowAll->setObjectName("setup.allowAll");
         allowAll->setDefault(true);
         connect(allowAll, &QPushButton::clicked, this,

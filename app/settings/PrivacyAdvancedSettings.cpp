@@ -11,7 +11,7 @@
 namespace korvane::app {
 
 namespace {
-constexpr const char* comment = "Advanced settings";
+constexpr const char* advancedComment = "Advanced settings";
 } // namespace
 
 PrivacyAdvancedSettings::PrivacyAdvancedSettings(Actions actions, QWidget* parent)
@@ -38,14 +38,15 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
 {
     using namespace AdvancedSettingsPresentation;
 
-    auto* privacy = section(localized("Privacy", comment));
+    auto* privacy = section(localized("Privacy", advancedComment));
     auto* fullDisk = plainLabel(title(state.permissions.fullDiskAccess), 13);
-    privacy->addRow(
-        controlRow(localized("Full Disk Access", comment), fullDisk, "settings.fullDiskAccess"));
+    privacy->addRow(controlRow(localized("Full Disk Access", advancedComment), fullDisk,
+                               "settings.fullDiskAccess"));
     auto* downloads = plainLabel(title(state.permissions.downloadsAccess), 13);
-    privacy->addRow(
-        controlRow(localized("Downloads folder", comment), downloads, "settings.downloadsAccess"));
-    auto* open = new QPushButton(qt(buttonTitle(localized("Privacy & Access\u2026", comment))));
+    privacy->addRow(controlRow(localized("Downloads folder", advancedComment), downloads,
+                               "settings.downloadsAccess"));
+    auto* open =
+        new QPushButton(qt(buttonTitle(localized("Privacy & Access\u2026", advancedComment))));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_actions.openPrivacyAccess)
@@ -54,33 +55,35 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     auto* openRow = singleRow(open);
     openRow->layout()->setAlignment(open, Qt::AlignLeft);
     privacy->addRow(openRow);
-    auto* copy = helpText(
-        localized("How Korvane works, what it can read, and your data on this Mac.", comment));
+    auto* copy = helpText(localized(
+        "How Korvane works, what it can read, and your data on this Mac.", advancedComment));
     copy->setObjectName("settings.privacyCopy");
     privacy->addRow(copy);
     column->addWidget(privacy);
 
-    auto* intelligence = section(localized("Apple Intelligence", comment));
+    auto* intelligence = section(localized("Apple Intelligence", advancedComment));
     intelligence->addRow(singleRow(switchControl(
-        localized("Show the macOS Recovery guide for Apple Intelligence models", comment),
+        localized("Show the macOS Recovery guide for Apple Intelligence models", advancedComment),
         state.showsRecoveryGuide, "settings.recoveryGuide", [this](bool on) {
             if (m_actions.setShowsRecoveryGuide)
                 m_actions.setShowsRecoveryGuide(on);
         })));
-    intelligence->addRow(helpText(localized(
-        "An advanced, manual procedure in macOS Recovery. Off unless you turn it on.", comment)));
+    intelligence->addRow(helpText(
+        localized("An advanced, manual procedure in macOS Recovery. Off unless you turn it on.",
+                  advancedComment)));
     column->addWidget(intelligence);
 
-    auto* helper = section(localized("Administrator helper", comment));
+    auto* helper = section(localized("Administrator helper", advancedComment));
     auto* status = plainLabel(helperStatusText(state.helperAvailability), 13);
     status->setWordWrap(true);
-    helper->addRow(controlRow(localized("Status", comment), status, "settings.helperStatus"));
+    helper->addRow(
+        controlRow(localized("Status", advancedComment), status, "settings.helperStatus"));
     helper->addRow(helpText(localized(
         "Needed only to uninstall apps that belong to the system account, such as apps from the "
         "App Store. It can do one thing: move one app you confirmed from Applications to your "
         "Trash. It can't run commands, read your files or change anything else, and standard "
         "accounts can't use it.",
-        comment)));
+        advancedComment)));
     const auto buttons = helperButtons(state.helperAvailability);
     if (!buttons.empty()) {
         auto* row = new QWidget;
@@ -104,14 +107,15 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     }
     column->addWidget(helper);
 
-    auto* advanced = section(localized("Advanced", comment));
-    advanced->addRow(singleRow(switchControl(localized("Demo Mode", comment), state.demoMode,
-                                             "settings.demoMode", [this](bool on) {
+    auto* advanced = section(localized("Advanced", advancedComment));
+    advanced->addRow(singleRow(switchControl(localized("Demo Mode", advancedComment),
+                                             state.demoMode, "settings.demoMode", [this](bool on) {
                                                  if (m_actions.setDemoMode)
                                                      m_actions.setDemoMode(on);
                                              })));
-    advanced->addRow(helpText(localized(
-        "Shows deterministic sample data. Demo Mode never reads or changes your files.", comment)));
+    advanced->addRow(helpText(
+        localized("Shows deterministic sample data. Demo Mode never reads or changes your files.",
+                  advancedComment)));
     column->addWidget(advanced);
 }
 

@@ -5,6 +5,7 @@
 // rows from a new state, never reading the model itself.
 
 #include "components/Components.h"
+#include "components/QtText.h"
 
 #include <QScrollArea>
 #include <functional>
@@ -31,12 +32,6 @@ private:
     QWidget* m_content = nullptr;
     std::function<void(QVBoxLayout*)> m_pending;
 };
-
-// The UTF-8 text as a Qt string.
-inline QString qt(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A help text under the control it explains: 10 pt scaled, secondary colour,
 // wrapping onto as many lines as it needs.

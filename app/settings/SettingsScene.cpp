@@ -1,9 +1,9 @@
 #include "settings/SettingsScene.h"
 
+#include "components/QtText.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
-#include "system/SystemSettingsLink.h"
 #include "records/FolderSizes.h"
 #include "services/BundleInfo.h"
 #include "settings/PermissionSetupBinding.h"
@@ -11,6 +11,7 @@
 #include "settings/UpdatesSettings.h"
 #include "settings/UsageCountsNotice.h"
 #include "support/Localized.h"
+#include "system/SystemSettingsLink.h"
 #include "window/DetailPages.h"
 
 #include <QApplication>
@@ -85,11 +86,6 @@ PermissionSetupSheet::Actions permissionSetupActions(AppModel& model, std::funct
     return actions;
 }
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 SettingsHost settingsHost(AppController& controller, AppModel& model,
@@ -121,7 +117,7 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
     host.openMainWindow = std::move(openMainWindow);
     host.openURL = [](const std::string& address) {
         if (const auto https = UpdateConfiguration::httpsURL(address))
-            QDesktopServices::openUrl(QUrl(q(*https), QUrl::StrictMode));
+            QDesktopServices::openUrl(QUrl(qt(*https), QUrl::StrictMode));
     };
     host.versionText = appVersionText();
     host.supportURL = ProductLinks::read().support;
@@ -242,11 +238,11 @@ void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
     picker.setFileMode(QFileDialog::Directory);
     picker.setOption(QFileDialog::ShowDirsOnly);
     picker.setDirectory(QDir::homePath());
-    picker.setWindowTitle(q(localized("Choose a folder in your home folder. Korvane only measures "
-                                      "it.",
-                                      "Message of the folder picker of Add Folder")));
+    picker.setWindowTitle(qt(localized("Choose a folder in your home folder. Korvane only measures "
+                                       "it.",
+                                       "Message of the folder picker of Add Folder")));
     picker.setLabelText(QFileDialog::Accept,
-                        q(localized("Keep an Eye on It", "Choose button in the folder picker")));
+                        qt(localized("Keep an Eye on It", "Choose button in the folder picker")));
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
         return;
     // The picker ran its own event loop: the model may have been replaced.
@@ -259,11 +255,11 @@ void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
                                 : std::nullopt);
     if (const auto pinned = live->pinFolder(folder); !pinned) {
         QMessageBox alert(QMessageBox::Warning, QStringLiteral("Korvane"),
-                          q(localized("Korvane can't keep an eye on that folder",
-                                      "Alert when a chosen folder cannot be kept an eye on")),
+                          qt(localized("Korvane can't keep an eye on that folder",
+                                       "Alert when a chosen folder cannot be kept an eye on")),
                           QMessageBox::Ok, parent);
         alert.setTextFormat(Qt::PlainText);
-        alert.setInformativeText(q(pinned.error().description()));
+        alert.setInformativeText(qt(pinned.error().description()));
         alert.exec();
     }
 }

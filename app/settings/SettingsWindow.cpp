@@ -16,7 +16,7 @@ namespace korvane::app {
 namespace {
 constexpr SettingsTab tabOrder[] = {SettingsTab::general, SettingsTab::alerts, SettingsTab::folders,
                                     SettingsTab::drives, SettingsTab::privacyAdvanced};
-constexpr const char* comment = "Settings window: a tab's title";
+constexpr const char* tabComment = "Settings window: a tab's title";
 } // namespace
 
 SettingsWindow::SettingsWindow(QWidget* parent)
@@ -48,7 +48,7 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
     };
     for (const auto& [page, label] : pages)
         m_tabs->addTab(page, QString::fromStdString(symbolGlyph(label.second) + " " +
-                                                    localized(label.first, comment)));
+                                                    localized(label.first, tabComment)));
     layout->addWidget(m_tabs);
     setFixedSize(contentWidth + 2 * padding, contentHeight + 2 * padding);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {

@@ -14,7 +14,7 @@
 namespace korvane::app {
 
 namespace {
-constexpr const char* comment = "Settings: the Updates section";
+constexpr const char* updatesComment = "Settings: the Updates section";
 } // namespace
 
 UpdatesSettings::Source UpdatesSettings::source(UpdateController& controller)
@@ -39,14 +39,14 @@ UpdatesSettings::UpdatesSettings(Source source, QWidget* parent)
     setObjectName("settings.updates");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* updates = section(localized("Updates", comment));
+    auto* updates = section(localized("Updates", updatesComment));
     layout->addWidget(updates);
 
     for (Row row : rows(m_source.mode)) {
         switch (row) {
         case Row::automaticChecks:
             m_automatic =
-                switchControl(localized("Check for updates automatically", comment), false,
+                switchControl(localized("Check for updates automatically", updatesComment), false,
                               "settings.automaticUpdates", [this](bool on) {
                                   // Written to the updater only: no copy here.
                                   if (m_source.updater && m_source.updater->setAutomaticallyChecks)
@@ -63,7 +63,7 @@ UpdatesSettings::UpdatesSettings(Source source, QWidget* parent)
             m_lastCheck->setObjectName("settings.lastUpdateCheck");
             setTextColor(m_lastCheck, Palette::secondaryText(currentAppearance()));
             box->addWidget(m_lastCheck, 1, Qt::AlignVCenter);
-            m_checkNow = new QPushButton(qt(localized("Check Now", comment)), line);
+            m_checkNow = new QPushButton(qt(localized("Check Now", updatesComment)), line);
             m_checkNow->setObjectName("settings.checkNow");
             connect(m_checkNow, &QPushButton::clicked, this, [this] {
                 switch (checkNowAction(m_source.mode)) {
@@ -91,27 +91,27 @@ UpdatesSettings::UpdatesSettings(Source source, QWidget* parent)
                 "verified with the developer's signature before they install. The update server "
                 "receives Korvane's version and, as with any web request, your IP address. No "
                 "other information about your Mac is sent.",
-                comment)));
+                updatesComment)));
             break;
         case Row::releasePage: {
-            auto* open = new QPushButton(qt(localized("Open Release Page", comment)));
+            auto* open = new QPushButton(qt(localized("Open Release Page", updatesComment)));
             connect(open, &QPushButton::clicked, this, [this] {
                 if (m_source.openReleasePage)
                     m_source.openReleasePage();
             });
             updates->addRow(
-                controlRow(localized("Updates", comment), open, "settings.openReleasePage"));
+                controlRow(localized("Updates", updatesComment), open, "settings.openReleasePage"));
             break;
         }
         case Row::releasePageExplanation:
             updates->addRow(helpText(
                 localized("This copy of Korvane doesn't check for updates by itself. New versions "
                           "are published on the release page.",
-                          comment)));
+                          updatesComment)));
             break;
         case Row::unavailable: {
-            auto* statement =
-                helpText(localized("This copy of Korvane doesn't check for updates.", comment));
+            auto* statement = helpText(
+                localized("This copy of Korvane doesn't check for updates.", updatesComment));
             statement->setObjectName("settings.updatesUnavailable");
             statement->setContentsMargins(16, 8, 16, 8);
             updates->addRow(statement);

@@ -10,7 +10,7 @@
 namespace korvane::app {
 
 namespace {
-constexpr const char* comment = "Usage-counts notice";
+constexpr const char* noticeComment = "Usage-counts notice";
 }
 
 UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* parent)
@@ -23,19 +23,19 @@ UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* 
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(plainLabel(symbolGlyph("chart.bar") + " " +
-                                     localized("New: anonymous usage counts", comment),
+                                     localized("New: anonymous usage counts", noticeComment),
                                  17, QFont::DemiBold));
     auto* text = plainLabel(
         localized("Korvane now sends anonymous counts (opened, first scan, days used) to help "
                   "improve it. They never include your files, file names or anything that "
                   "identifies you or your Mac. You can turn this off now, or any time in Settings.",
-                  comment),
+                  noticeComment),
         13);
     text->setWordWrap(true);
     column->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* turnOff = new QPushButton(QString::fromStdString(localized("Turn Off", comment)));
+    auto* turnOff = new QPushButton(QString::fromStdString(localized("Turn Off", noticeComment)));
     turnOff->setObjectName("usageNotice.turnOff");
     turnOff->setAutoDefault(false);
     connect(turnOff, &QPushButton::clicked, this, [this] {
@@ -43,7 +43,7 @@ UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* 
             m_choose(false);
     });
     buttons->addWidget(turnOff);
-    auto* ok = new QPushButton(QString::fromStdString(localized("OK", comment)));
+    auto* ok = new QPushButton(QString::fromStdString(localized("OK", noticeComment)));
     ok->setObjectName("usageNotice.ok");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {

@@ -1,7 +1,7 @@
 #include "DesktopNotifications.h"
 
 #include "NotificationCategories.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QCoro/QCoroDBus>
 #include <QDBusMessage>
@@ -13,12 +13,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& log()
-{
-    static const Logger logger("app");
-    return logger;
-}
 
 QString text(const std::string& value)
 {
@@ -87,8 +81,8 @@ QCoro::Task<bool> DesktopNotifications::post(NotificationRequest request)
     const QDBusPendingCall pending = m_bus.asyncCall(call, int(callTimeout.count()));
     const QDBusPendingReply<quint32> reply = co_await pending;
     if (!reply.isValid()) {
-        log().warning("The notification server refused a notice: {}",
-                      reply.error().message().toStdString());
+        appLog().warning("The notification server refused a notice: {}",
+                         reply.error().message().toStdString());
         co_return false;
     }
     const quint32 id = reply.value();

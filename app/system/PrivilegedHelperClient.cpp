@@ -4,19 +4,13 @@
 #include "helper-core/HelperConnection.h"
 #include "helper-core/PrivilegedHelperNaming.h"
 #include "support/Localized.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <sys/stat.h>
 
 namespace korvane::app {
 
 namespace {
-
-const Logger& log()
-{
-    static const Logger logger("helper");
-    return logger;
-}
 
 template <class T> std::unexpected<PrivilegedHelperClientError> failure(T reason)
 {
@@ -133,7 +127,7 @@ std::expected<void, PrivilegedHelperClientError> PrivilegedHelperClient::registe
     if (auto registered = m_daemon->registerDaemon(); !registered) {
         return failure(registered.error());
     }
-    log().info("Helper registration requested; status={}", int(m_daemon->status()));
+    helperLog().info("Helper registration requested; status={}", int(m_daemon->status()));
     return {};
 }
 
@@ -142,7 +136,7 @@ std::expected<void, PrivilegedHelperClientError> PrivilegedHelperClient::unregis
     if (auto unregistered = m_daemon->unregisterDaemon(); !unregistered) {
         return failure(unregistered.error());
     }
-    log().info("Helper unregistered");
+    helperLog().info("Helper unregistered");
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "SearchItemStore.h"
 
 #include "support/Json.h"
-#include "support/Log.h"
+#include "system/AppLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,12 +15,6 @@
 namespace korvane::app {
 
 namespace {
-
-const Logger& log()
-{
-    static const Logger logger("app");
-    return logger;
-}
 
 QString folded(const std::string& text)
 {
@@ -85,7 +79,7 @@ SearchItemStore::SearchItemStore(std::string file, std::function<double()> now)
     text << stream.rdbuf();
     const auto json = nlohmann::json::parse(text.str(), nullptr, false);
     if (!json.is_array()) {
-        log().warning("Search items {} unreadable; starting empty", privateText(m_file));
+        appLog().warning("Search items {} unreadable; starting empty", privateText(m_file));
         return;
     }
     for (const auto& element : json) {
@@ -174,8 +168,8 @@ void SearchItemStore::write(const char* label)
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         // The error text may name the file: only with debugging on.
-        log().error("Search index: {} failed: {}", label,
-                    privateText(file.errorString().toStdString()));
+        appLog().error("Search index: {} failed: {}", label,
+                       privateText(file.errorString().toStdString()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "window/MenuBarPanel.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "components/StorageBar.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -21,11 +22,6 @@
 namespace korvane::app {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QLabel* secondary(const std::string& text, double size, QWidget* parent)
 {
@@ -63,7 +59,7 @@ QWidget* twoSided(const std::string& left, const std::string& right, QWidget* pa
     auto* value = plainLabel(right, 13, std::nullopt, row);
     setTextColor(value, leftColor.value_or(Palette::secondaryText(currentAppearance())));
     layout->addWidget(value);
-    row->setAccessibleName(q(left + ", " + right));
+    row->setAccessibleName(qt(left + ", " + right));
     return row;
 }
 
@@ -86,7 +82,7 @@ MenuBarPanel::MenuBarPanel(Source source, QWidget* parent)
     // The search field lives across refreshes: its text is the panel's own state.
     m_search = new QLineEdit(this);
     m_search->setObjectName("menuBar.appSearch");
-    m_search->setPlaceholderText(q(localized("Find an app…", "Menu-bar panel search field")));
+    m_search->setPlaceholderText(qt(localized("Find an app…", "Menu-bar panel search field")));
     m_search->setClearButtonEnabled(true);
     m_search->hide();
     connect(m_search, &QLineEdit::textEdited, this, [this] { queryEdited(); });
@@ -220,16 +216,16 @@ void MenuBarPanel::rebuild()
             applyBigNumberStyle(free);
             headerColumn->addWidget(free);
             headerColumn->addWidget(secondary(p.usedLine.value_or(""), 13, header));
-            QString spoken = q(p.freeLine.value_or("") + ". " + p.usedLine.value_or(""));
+            QString spoken = qt(p.freeLine.value_or("") + ". " + p.usedLine.value_or(""));
             if (p.purgeableLine) {
                 auto* purgeable = secondary(*p.purgeableLine, 10, header);
-                purgeable->setToolTip(q(localized(
+                purgeable->setToolTip(qt(localized(
                     "Purgeable space is room macOS frees by itself when it needs it: local Time "
                     "Machine snapshots, iCloud files it can download again and some caches. System "
                     "Settings counts it as free, so it shows a bigger number.",
                     "Help for the purgeable-space line")));
                 headerColumn->addWidget(purgeable);
-                spoken += ". " + q(*p.purgeableLine);
+                spoken += ". " + qt(*p.purgeableLine);
             }
             header->setAccessibleName(spoken);
             m_layout->addWidget(header);
@@ -252,7 +248,7 @@ void MenuBarPanel::rebuild()
                 auto* button = rowButton(content, "menuBar.cleanUp", m_content);
                 button->setEnabled(m_actionsAllowed);
                 button->setAccessibleDescription(
-                    q(localized("Opens Clean Up", "Accessibility hint")));
+                    qt(localized("Opens Clean Up", "Accessibility hint")));
                 connect(button, &QPushButton::clicked, this, [this] {
                     if (AppModel* m = m_source.model ? m_source.model() : nullptr) {
                         m->setSelection(SidebarItem::plan);
@@ -294,7 +290,7 @@ void MenuBarPanel::rebuild()
                        13, std::nullopt, row);
         text->setWordWrap(true);
         layout->addWidget(text, 1);
-        auto* install = new QPushButton(q(localized("Install…", "Menu-bar panel button")), row);
+        auto* install = new QPushButton(qt(localized("Install…", "Menu-bar panel button")), row);
         install->setObjectName("menuBar.installUpdate");
         connect(install, &QPushButton::clicked, this, [this] {
             if (m_source.installUpdate)
@@ -316,7 +312,7 @@ void MenuBarPanel::rebuild()
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
     if (model && control && control->actionsAllowed) {
-        auto* scan = new QPushButton(q(control->title), footer);
+        auto* scan = new QPushButton(qt(control->title), footer);
         scan->setObjectName("menuBar.scan");
         connect(scan, &QPushButton::clicked, this, [this] {
             AppModel* m = m_source.model ? m_source.model() : nullptr;
@@ -331,14 +327,14 @@ void MenuBarPanel::rebuild()
         footerRow->addWidget(scan);
     }
     footerRow->addStretch(1);
-    auto* open = new QPushButton(q(localized("Open Korvane", "Menu-bar panel button")), footer);
+    auto* open = new QPushButton(qt(localized("Open Korvane", "Menu-bar panel button")), footer);
     open->setObjectName("menuBar.open");
     open->setDefault(true);
     connect(open, &QPushButton::clicked, this, [this] { openMain(); });
     footerRow->addWidget(open);
     m_layout->addWidget(footer);
 
-    auto* quit = new QPushButton(q(localized("Quit Korvane", "Menu-bar panel button")), m_content);
+    auto* quit = new QPushButton(qt(localized("Quit Korvane", "Menu-bar panel button")), m_content);
     quit->setObjectName("menuBar.quit");
     quit->setFlat(true);
     quit->setFont(TextScale::font(12));
@@ -417,11 +413,11 @@ void MenuBarPanel::fillSearchResults()
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(content);
-        icon->setPixmap(icons.icon(QFileInfo(q(match.id))).pixmap(18, 18));
+        icon->setPixmap(icons.icon(QFileInfo(qt(match.id))).pixmap(18, 18));
         row->addWidget(icon);
         row->addWidget(plainLabel(match.name, 13, std::nullopt, content), 1);
         row->addWidget(secondary(match.shown, 13, content));
-        content->setAccessibleName(q(match.name + ", " + match.shown));
+        content->setAccessibleName(qt(match.name + ", " + match.shown));
         auto* button = rowButton(content, "menuBar.appMatch", m_results);
         button->setEnabled(m_actionsAllowed);
         const std::string id = match.id;

@@ -1,6 +1,7 @@
 #include "window/RootView.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
 #include "model/SheetEvents.h"
@@ -29,11 +30,6 @@
 namespace korvane::app {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 Date currentDate()
 {
@@ -103,7 +99,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     m_detailHeader = new QWidget(detail);
     auto* header = new QHBoxLayout(m_detailHeader);
     header->setContentsMargins(16, 10, 16, 6);
-    m_back = new QPushButton(q("\u2039 " + localized("Back", "Returns to the page beneath")),
+    m_back = new QPushButton(qt("\u2039 " + localized("Back", "Returns to the page beneath")),
                              m_detailHeader);
     m_back->setObjectName("detail.back");
     m_back->setFlat(true);
@@ -329,10 +325,10 @@ void RootView::refreshDetail()
         const DetailPage top = routeDestination(path.back());
         title = top.title.value_or(detailPageName(top.kind));
     }
-    m_detailTitle->setText(q(title));
-    QString window = q(title);
+    m_detailTitle->setText(qt(title));
+    QString window = qt(title);
     if (m_model.services().isDemo)
-        window += " \u2014 " + q(localized("Demo Mode", "Window subtitle in Demo Mode"));
+        window += " \u2014 " + qt(localized("Demo Mode", "Window subtitle in Demo Mode"));
     setTitle(window);
 }
 
@@ -358,7 +354,7 @@ void RootView::refreshAlert()
                                   this);
         m_alert->setObjectName("alert.error");
         m_alert->setTextFormat(Qt::PlainText);
-        m_alert->addButton(q(localized("OK", "Alert button")), QMessageBox::RejectRole);
+        m_alert->addButton(qt(localized("OK", "Alert button")), QMessageBox::RejectRole);
         m_alert->setWindowModality(Qt::WindowModal);
         m_alert->setAttribute(Qt::WA_DeleteOnClose);
         connect(m_alert, &QMessageBox::finished, this, [this] {
@@ -367,7 +363,7 @@ void RootView::refreshAlert()
         });
     }
     // The model's text is shown as it stands, not looked up for translation.
-    m_alert->setText(q(*message));
+    m_alert->setText(qt(*message));
     m_alert->open();
 }
 

@@ -1,6 +1,7 @@
 #include "window/ScanFailurePopover.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/SymbolTitle.h"
 
@@ -10,13 +11,6 @@
 #include <QVBoxLayout>
 
 namespace korvane::app {
-
-namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-} // namespace
 
 ScanFailurePopover::ScanFailurePopover(const std::string& message, QWidget* parent)
     : QFrame(parent, Qt::Popup)
@@ -46,10 +40,10 @@ ScanFailurePopover::ScanFailurePopover(const std::string& message, QWidget* pare
     column->addWidget(note);
     auto* row = new QHBoxLayout;
     auto* privacy = new QPushButton(
-        q(buttonTitle(localized("Privacy & Access", "Scan failure popover button"))), this);
+        qt(buttonTitle(localized("Privacy & Access", "Scan failure popover button"))), this);
     privacy->setObjectName("toolbar.failurePrivacyAccess");
     privacy->setAutoDefault(false);
-    auto* retry = new QPushButton(q(localized("Try Again", "Scan failure popover button")), this);
+    auto* retry = new QPushButton(qt(localized("Try Again", "Scan failure popover button")), this);
     retry->setObjectName("toolbar.retryScan");
     retry->setDefault(true);
     row->addWidget(privacy);

@@ -1,6 +1,7 @@
 #include "window/ScanToolbarControl.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/SymbolTitle.h"
 
@@ -16,11 +17,6 @@
 namespace korvane::app {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // A menu item with a title and a second, explanatory line.
 class TwoLineItem : public QWidget {
@@ -38,8 +34,8 @@ public:
         auto* second = plainLabel(detail, 11, std::nullopt, this);
         setTextColor(second, Palette::secondaryText(currentAppearance()));
         column->addWidget(second);
-        setAccessibleName(q(title));
-        setAccessibleDescription(q(detail));
+        setAccessibleName(qt(title));
+        setAccessibleDescription(qt(detail));
     }
 
 protected:
@@ -62,7 +58,7 @@ private:
 QWidgetAction* twoLineAction(QMenu* menu, const std::string& title, const std::string& detail)
 {
     auto* action = new QWidgetAction(menu);
-    action->setText(q(title));
+    action->setText(qt(title));
     action->setDefaultWidget(new TwoLineItem(title, detail, action));
     QObject::connect(action, &QAction::triggered, menu, &QMenu::close);
     menu->addAction(action);
@@ -79,11 +75,11 @@ ScanToolbarControl::ScanToolbarControl(QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    m_stop = new QPushButton(q(withSymbol("stop.circle", localized("Stop Scan", "Toolbar button"))),
-                             this);
+    m_stop = new QPushButton(
+        qt(withSymbol("stop.circle", localized("Stop Scan", "Toolbar button"))), this);
     m_stop->setObjectName("toolbar.stopScan");
-    m_stop->setToolTip(q(localized("Stop the current scan (Ctrl+.)", "Toolbar button help")));
-    m_stop->setAccessibleName(q(localized("Stop Scan", "Toolbar button")));
+    m_stop->setToolTip(qt(localized("Stop the current scan (Ctrl+.)", "Toolbar button help")));
+    m_stop->setAccessibleName(qt(localized("Stop Scan", "Toolbar button")));
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (onStop)
             onStop();
@@ -91,19 +87,19 @@ ScanToolbarControl::ScanToolbarControl(QWidget* parent)
     row->addWidget(m_stop);
 
     m_scan = new QPushButton(
-        q(withSymbol("arrow.clockwise", localized("Scan Now", "Toolbar button"))), this);
+        qt(withSymbol("arrow.clockwise", localized("Scan Now", "Toolbar button"))), this);
     m_scan->setObjectName("toolbar.scan");
-    m_scan->setToolTip(q(localized("Scan now (Ctrl+R). Choose Scan Everything (Slower) to include "
-                                   "slower locations.",
-                                   "Toolbar button help")));
-    m_scan->setAccessibleName(q(localized("Scan Now", "Toolbar button")));
+    m_scan->setToolTip(qt(localized("Scan now (Ctrl+R). Choose Scan Everything (Slower) to include "
+                                    "slower locations.",
+                                    "Toolbar button help")));
+    m_scan->setAccessibleName(qt(localized("Scan Now", "Toolbar button")));
     connect(m_scan, &QPushButton::clicked, this, [this] { scan(ScanKind::quick); });
     row->addWidget(m_scan);
 
     m_more = new QToolButton(this);
     m_more->setObjectName("toolbar.scanMenu");
-    const QString moreTitle = q(localized("More Scan Options", "Toolbar menu button"));
-    m_more->setText(q(symbolGlyph("chevron.down")));
+    const QString moreTitle = qt(localized("More Scan Options", "Toolbar menu button"));
+    m_more->setText(qt(symbolGlyph("chevron.down")));
     m_more->setToolTip(moreTitle);
     m_more->setAccessibleName(moreTitle);
     m_more->setPopupMode(QToolButton::InstantPopup);

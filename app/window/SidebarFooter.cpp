@@ -1,6 +1,7 @@
 #include "window/SidebarFooter.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/SidebarPresentation.h"
 #include "window/SymbolTitle.h"
@@ -15,20 +16,15 @@ namespace korvane::app {
 
 namespace {
 
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QPushButton* footerButton(const std::string& symbol, const std::string& title,
                           const char* identifier, QWidget* parent)
 {
-    auto* button = new QPushButton(q(buttonTitle(withSymbol(symbol, title))), parent);
+    auto* button = new QPushButton(qt(buttonTitle(withSymbol(symbol, title))), parent);
     button->setObjectName(identifier);
     button->setFlat(true);
     button->setStyleSheet("text-align: left; padding: 2px 0px;");
     button->setFont(TextScale::font(12));
-    button->setAccessibleName(q(title));
+    button->setAccessibleName(qt(title));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -64,7 +60,7 @@ SidebarFooter::SidebarFooter(QWidget* parent)
     m_bar->setRange(0, 1000);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
-    m_bar->setAccessibleName(q(localized("Startup disk used", "Sidebar: the disk usage bar")));
+    m_bar->setAccessibleName(qt(localized("Startup disk used", "Sidebar: the disk usage bar")));
     usage->addWidget(m_bar);
     column->addWidget(m_usage);
 
@@ -119,13 +115,13 @@ void SidebarFooter::setVolume(const std::optional<VolumeStats>& volume, FreeSpac
     m_usage->setVisible(volume.has_value());
     if (!volume)
         return;
-    m_name->setText(q(volume->name));
-    m_free->setText(q(bigFreeSpaceText(volume, style)));
-    m_free->setToolTip(q(freeSpaceSubline(volume, style).value_or(std::string())));
-    m_free->setAccessibleName(q(freeSpaceAccessibilityText(volume, style)));
+    m_name->setText(qt(volume->name));
+    m_free->setText(qt(bigFreeSpaceText(volume, style)));
+    m_free->setToolTip(qt(freeSpaceSubline(volume, style).value_or(std::string())));
+    m_free->setAccessibleName(qt(freeSpaceAccessibilityText(volume, style)));
     const double fraction = footerUsedFraction(*volume);
     m_bar->setValue(static_cast<int>(fraction * 1000));
-    m_bar->setAccessibleDescription(q(
+    m_bar->setAccessibleDescription(qt(
         localized("%lld percent", "Sidebar: how full the disk is", {footerUsedPercent(fraction)})));
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Highlight, footerUsesAmber(fraction)

@@ -1,6 +1,7 @@
 #include "window/SidebarView.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/MenuBarIcon.h"
 #include "window/SidebarFooter.h"
@@ -15,11 +16,6 @@ namespace korvane::app {
 namespace {
 
 constexpr int tagRole = Qt::UserRole + 1;
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QWidget* headerRow()
 {
@@ -48,7 +44,7 @@ QWidget* headerRow()
 QWidget* entryRow(const SidebarRowSpec& spec)
 {
     auto* row = new QWidget;
-    row->setObjectName(q(spec.identifier));
+    row->setObjectName(qt(spec.identifier));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 5, 8, 5);
     layout->setSpacing(8);
@@ -60,7 +56,7 @@ QWidget* entryRow(const SidebarRowSpec& spec)
     title->setWordWrap(true);
     title->setObjectName("sidebar.rowTitle");
     layout->addWidget(title, 1);
-    row->setAccessibleName(q(spec.title));
+    row->setAccessibleName(qt(spec.title));
     return row;
 }
 
@@ -95,7 +91,7 @@ QWidget* driveRow(const SidebarView::DriveRow& drive)
         texts->addWidget(sub);
     }
     layout->addLayout(texts, 1);
-    row->setAccessibleName(q(driveRowAccessibilityLabel(drive.name, subtitle)));
+    row->setAccessibleName(qt(driveRowAccessibilityLabel(drive.name, subtitle)));
     return row;
 }
 
@@ -143,7 +139,7 @@ void SidebarView::rebuild()
     const auto addRow = [this](QWidget* widget, std::optional<std::string> tag) {
         auto* item = new QListWidgetItem(m_list);
         if (tag) {
-            item->setData(tagRole, q(*tag));
+            item->setData(tagRole, qt(*tag));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         } else {
             item->setFlags(Qt::NoItemFlags);

@@ -1,6 +1,7 @@
 #include "window/StartupFailureView.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/StartupFailurePresentation.h"
 
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace korvane::app {
-
-namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-} // namespace
 
 StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* parent)
     : QWidget(parent)
@@ -91,7 +85,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* retry = new QPushButton(q(localized("Try Again", "Start-up failure button")), column);
+    auto* retry = new QPushButton(qt(localized("Try Again", "Start-up failure button")), column);
     retry->setObjectName("startup.retry");
     retry->setDefault(true);
     retry->setAutoDefault(true);
@@ -101,15 +95,15 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
     });
     row->addWidget(retry);
     m_moveAside =
-        new QPushButton(q(localized("Start Fresh…", "Start-up failure button: move the damaged "
-                                                    "history aside")),
+        new QPushButton(qt(localized("Start Fresh…", "Start-up failure button: move the damaged "
+                                                     "history aside")),
                         column);
     m_moveAside->setObjectName("startup.moveAside");
     m_moveAside->setAutoDefault(false);
     connect(m_moveAside, &QPushButton::clicked, this, [this] { confirmMoveAside(); });
     row->addWidget(m_moveAside);
-    m_reveal = new QPushButton(q(localized("Show in Finder", "Start-up failure button: show the "
-                                                             "history file in the file manager")),
+    m_reveal = new QPushButton(qt(localized("Show in Finder", "Start-up failure button: show the "
+                                                              "history file in the file manager")),
                                column);
     m_reveal->setObjectName("startup.reveal");
     m_reveal->setAutoDefault(false);
@@ -124,7 +118,8 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
     connect(m_copy, &QPushButton::clicked, this, [this] { copyDetails(); });
     row->addWidget(m_copy);
     row->addStretch(1);
-    auto* demo = new QPushButton(q(localized("Open Demo Mode", "Start-up failure button")), column);
+    auto* demo =
+        new QPushButton(qt(localized("Open Demo Mode", "Start-up failure button")), column);
     demo->setObjectName("startup.demoMode");
     demo->setAutoDefault(false);
     connect(demo, &QPushButton::clicked, this, [this] {
@@ -132,7 +127,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
             m_actions.openDemoMode();
     });
     row->addWidget(demo);
-    auto* quit = new QPushButton(q(localized("Quit", "Start-up failure button")), column);
+    auto* quit = new QPushButton(qt(localized("Quit", "Start-up failure button")), column);
     quit->setObjectName("startup.quit");
     quit->setAutoDefault(false);
     connect(quit, &QPushButton::clicked, this, [this] {
@@ -156,15 +151,15 @@ void StartupFailureView::setError(const std::optional<StartupError>& error)
 void StartupFailureView::refresh()
 {
     const auto p = StartupFailurePresentation::make(m_error, m_facts.home);
-    m_headline->setText(q(p.headline));
-    m_explanation->setText(q(p.explanation));
-    m_details->setText(q(p.details));
+    m_headline->setText(qt(p.headline));
+    m_explanation->setText(qt(p.explanation));
+    m_details->setText(qt(p.details));
     m_moveAside->setVisible(p.offersMoveAside);
     m_reveal->setVisible(p.offersMoveAside);
-    m_copy->setText(m_copied ? q(localized("Copied", "Start-up failure: the details were copied"))
-                             : q(localized("Copy Details", "Start-up failure button")));
+    m_copy->setText(m_copied ? qt(localized("Copied", "Start-up failure: the details were copied"))
+                             : qt(localized("Copy Details", "Start-up failure button")));
     m_actionErrorLabel->setVisible(m_actionError.has_value());
-    m_actionErrorLabel->setText(q(m_actionError.value_or(std::string())));
+    m_actionErrorLabel->setText(qt(m_actionError.value_or(std::string())));
 }
 
 void StartupFailureView::copyDetails()
@@ -175,7 +170,7 @@ void StartupFailureView::copyDetails()
         m_actions.copy(text);
     else if (QClipboard* clipboard = QGuiApplication::clipboard()) {
         clipboard->clear();
-        clipboard->setText(q(text));
+        clipboard->setText(qt(text));
     }
     m_copied = true;
     refresh();
@@ -184,20 +179,20 @@ void StartupFailureView::copyDetails()
 void StartupFailureView::confirmMoveAside()
 {
     QMessageBox box(QMessageBox::Warning,
-                    q(localized("Start with an empty history?", "Start-up failure confirmation")),
-                    q(localized("Start with an empty history?", "Start-up failure confirmation")),
+                    qt(localized("Start with an empty history?", "Start-up failure confirmation")),
+                    qt(localized("Start with an empty history?", "Start-up failure confirmation")),
                     QMessageBox::NoButton, this);
     box.setObjectName("startup.confirmMoveAside");
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(
-        q(localized("Korvane renames its history file to “history (damaged …).sqlite” in the same "
-                    "folder — it is kept, not deleted — and creates a new, empty history. Earlier "
-                    "scans and cleanup history won't be shown.",
-                    "Start-up failure confirmation message")));
+        qt(localized("Korvane renames its history file to “history (damaged …).sqlite” in the same "
+                     "folder — it is kept, not deleted — and creates a new, empty history. Earlier "
+                     "scans and cleanup history won't be shown.",
+                     "Start-up failure confirmation message")));
     QPushButton* move = box.addButton(
-        q(localized("Move Aside and Start Fresh", "Start-up failure confirmation button")),
+        qt(localized("Move Aside and Start Fresh", "Start-up failure confirmation button")),
         QMessageBox::AcceptRole);
-    box.addButton(q(localized("Cancel", "Start-up failure confirmation button")),
+    box.addButton(qt(localized("Cancel", "Start-up failure confirmation button")),
                   QMessageBox::RejectRole);
     box.setWindowModality(Qt::WindowModal);
     box.exec();

@@ -1,6 +1,7 @@
 #include "window/StatusCluster.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "support/Localized.h"
 #include "window/ScanFailurePopover.h"
 #include "window/SymbolTitle.h"
@@ -16,13 +17,6 @@
 #include <algorithm>
 
 namespace korvane::app {
-
-namespace {
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-} // namespace
 
 ProgressRing::ProgressRing(QWidget* parent)
     : QWidget(parent)
@@ -132,7 +126,7 @@ void StatusCluster::applyFonts()
              Date::fromSecondsSince1970(static_cast<double>(QDateTime::currentSecsSinceEpoch())),
              TextLocale::current()))
         widest =
-            std::max(widest, metrics.horizontalAdvance(q(withSymbol("checkmark.circle", sample))));
+            std::max(widest, metrics.horizontalAdvance(qt(withSymbol("checkmark.circle", sample))));
     setMinimumWidth(widest + 8);
 }
 
@@ -140,7 +134,7 @@ void StatusCluster::setStatus(const ScanStatus& status)
 {
     m_status = status;
     auto* stack = static_cast<QStackedLayout*>(layout());
-    const QString title = q(withSymbol(
+    const QString title = qt(withSymbol(
         status.symbol.value_or(status.tone == ScanStatus::Tone::warning ? "exclamationmark.triangle"
                                                                         : "checkmark.circle"),
         status.title));
@@ -151,7 +145,7 @@ void StatusCluster::setStatus(const ScanStatus& status)
         break;
     case ScanStatus::Tone::progress:
         m_ring->setFraction(status.fractionCompleted);
-        m_progressTitle->setText(q(status.title));
+        m_progressTitle->setText(qt(status.title));
         stack->setCurrentWidget(m_progressRow);
         break;
     case ScanStatus::Tone::warning:
@@ -163,9 +157,9 @@ void StatusCluster::setStatus(const ScanStatus& status)
         m_popover->close();
     setObjectName(status.tone == ScanStatus::Tone::progress ? "toolbar.scanProgress"
                                                             : "toolbar.lastScan");
-    setToolTip(q(status.help));
-    setAccessibleName(q(status.accessibilityLabel));
-    m_failure->setAccessibleName(q(status.accessibilityLabel));
+    setToolTip(qt(status.help));
+    setAccessibleName(qt(status.accessibilityLabel));
+    m_failure->setAccessibleName(qt(status.accessibilityLabel));
     updateGeometry();
 }
 

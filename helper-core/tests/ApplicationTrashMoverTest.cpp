@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::application_trash_mover_test {
 
 inline void PrintTo(const PrivilegedHelperError& error, std::ostream* out)
 {
@@ -707,4 +707,4 @@ TEST(FileSystemVolumeTest, theLiveRootAndAMissingSystemFolder)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::application_trash_mover_test

@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::helper_account_test {
 namespace {
 
 TEST(HelperUserTest, liveAccountsOfThisMachine)
@@ -107,4 +107,4 @@ TEST(IdleTrackerTest, theTimerRunsTheIdleActionOnItsOwn)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::helper_account_test

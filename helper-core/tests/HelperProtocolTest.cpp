@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::helper_protocol_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,4 +82,4 @@ TEST(HelperFrameTest, framesArriveWholeAndOversizedOrCutFramesAreRefused)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::helper_protocol_test

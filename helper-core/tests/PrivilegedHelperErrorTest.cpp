@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::privileged_helper_error_test {
 namespace {
 
 using Code = PrivilegedHelperErrorCode;
@@ -56,4 +56,4 @@ TEST(PrivilegedHelperErrorTest, aPosixCodeThatIsNotAWholeNumberInRangeIsDropped)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::privileged_helper_error_test

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::privileged_helper_policy_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ TEST(PrivilegedHelperPolicyTest, connectionsNeedARequirementAnAccountAndNoRoot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::privileged_helper_policy_test

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace korvane {
+namespace korvane::trash_info_test {
 namespace {
 
 TEST(TrashInfoTest, pathsArePercentEncodedBytewiseAndDecodeBackExactly)
@@ -79,4 +79,4 @@ TEST(TrashInfoTest, thePathIsReadFromTheTrashInfoGroupOnly)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::trash_info_test

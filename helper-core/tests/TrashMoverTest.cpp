@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::trash_mover_test {
 
 inline void PrintTo(const TrashMoveError& error, std::ostream* out)
 {
@@ -436,4 +436,4 @@ TEST_F(TrashMoverTest, aDanglingLinkExistsAndAMissingPathDoesNot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::trash_mover_test

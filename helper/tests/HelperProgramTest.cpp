@@ -28,7 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane {
+namespace korvane::helper_program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -431,4 +431,4 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::helper_program_test

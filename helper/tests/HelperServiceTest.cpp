@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::helper_service_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +137,4 @@ TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::helper_service_test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
-namespace korvane {
+namespace korvane::helper_units_test {
 namespace {
 
 std::string unitText(const std::string& name)
@@ -34,4 +34,4 @@ TEST(HelperUnitsTest, theUnitsAreNamedAfterTheHelperAndListenWhereTheApplication
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::helper_units_test

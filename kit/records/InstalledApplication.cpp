@@ -1,20 +1,10 @@
 #include "records/InstalledApplication.h"
 
-#include <limits>
+#include "support/CheckedNumber.h"
 
 namespace korvane {
 
 namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
 
 std::int64_t dataBytes(const InstalledApplication& application, bool caches)
 {

@@ -4,6 +4,14 @@
 
 namespace korvane {
 
+OperationFailure OperationFailure::own(std::int64_t code, OperationFailureKind kind,
+                                       std::string description,
+                                       std::optional<std::string> recoverySuggestion)
+{
+    return OperationFailure{kind, std::string(operationDomain), code, std::move(description),
+                            std::move(recoverySuggestion)};
+}
+
 std::string OperationFailure::technicalDetail() const
 {
     return localized("%@ · code %lld",

@@ -25,6 +25,11 @@ struct OperationFailure {
     std::string localizedDescription;
     std::optional<std::string> recoverySuggestion;
 
+    // A failure an operation makes itself, in operationDomain.
+    static OperationFailure own(std::int64_t code, OperationFailureKind kind,
+                                std::string description,
+                                std::optional<std::string> recoverySuggestion = std::nullopt);
+
     // "<domain> · code <code>".
     std::string technicalDetail() const;
 

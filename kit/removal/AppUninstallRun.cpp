@@ -21,13 +21,6 @@ using Status = OperationRecord::Status;
 using Kind = OperationFailureKind;
 using Reason = AppUninstallRejection::Reason;
 
-OperationFailure ownFailure(std::int64_t code, Kind kind, std::string description,
-                            std::optional<std::string> suggestion = std::nullopt)
-{
-    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
-                            std::move(description), std::move(suggestion)};
-}
-
 AppUninstallTransaction handedBack(const JournalledRun& run,
                                    std::optional<AppUninstallRejection> rejection)
 {
@@ -66,7 +59,7 @@ public:
     AppUninstallTransaction run()
     {
         if (!m_run.persist()) {
-            return closeAsFailed(ownFailure(
+            return closeAsFailed(OperationFailure::own(
                 1, Kind::journalUnavailable,
                 localized("Korvane couldn't record this uninstall in its history, so it didn't "
                           "move anything.",
@@ -104,7 +97,7 @@ public:
         // The commit: from here on the run ends normally, whatever the user asks.
         m_run.record().status = Status::committing;
         if (!m_run.persist()) {
-            return closeAsFailed(ownFailure(
+            return closeAsFailed(OperationFailure::own(
                 4, Kind::journalUnavailable,
                 localized("Korvane couldn't update its history before moving anything, so it "
                           "stopped.",
@@ -170,18 +163,19 @@ private:
                                     m_rejection->message(), std::nullopt};
         }
         if (!m_owner.privilegedMover) {
-            return ownFailure(2, Kind::helperRequired,
-                              localized("Moving %@ needs administrator access, and Korvane's "
-                                        "administrator helper isn't available in this copy of "
-                                        "Korvane.",
-                                        "", {name}),
-                              localized("Drag %@ to the Trash in Finder, which asks for an "
-                                        "administrator password.",
-                                        "", {name}));
+            return OperationFailure::own(
+                2, Kind::helperRequired,
+                localized("Moving %@ needs administrator access, and Korvane's "
+                          "administrator helper isn't available in this copy of "
+                          "Korvane.",
+                          "", {name}),
+                localized("Drag %@ to the Trash in Finder, which asks for an "
+                          "administrator password.",
+                          "", {name}));
         }
         const PrivilegedHelperAvailability availability = m_owner.privilegedMover->availability();
         if (!availability.isEnabled()) {
-            return ownFailure(3, Kind::helperRequired, availability.sentence());
+            return OperationFailure::own(3, Kind::helperRequired, availability.sentence());
         }
         if (auto validated = m_owner.privilegedMover->validateApplication(
                 m_direct->first, m_direct->second, m_application.bundleIdentifier);
@@ -215,10 +209,11 @@ private:
         stage(item, *moved, *checked);
         ++m_moved;
         if (!m_run.persist()) {
-            return ownFailure(5, Kind::journalUnavailable,
-                              localized("Korvane couldn't update its history while moving items, "
-                                        "so it put the moved items back.",
-                                        ""));
+            return OperationFailure::own(
+                5, Kind::journalUnavailable,
+                localized("Korvane couldn't update its history while moving items, "
+                          "so it put the moved items back.",
+                          ""));
         }
         return std::nullopt;
     }
@@ -237,11 +232,12 @@ private:
             failure = checked;
         }
         if (!failure && m_owner.uninstaller.isApplicationRunning(m_application.bundleIdentifier)) {
-            failure = ownFailure(7, Kind::applicationRunning,
-                                 localized("%@ was opened during the uninstall, so Korvane left "
-                                           "it in place.",
-                                           "", {name}),
-                                 localized("Quit %@, then try again.", "", {name}));
+            failure = OperationFailure::own(
+                7, Kind::applicationRunning,
+                localized("%@ was opened during the uninstall, so Korvane left "
+                          "it in place.",
+                          "", {name}),
+                localized("Quit %@, then try again.", "", {name}));
         }
         if (failure) {
             return failItem(item, *failure);
@@ -292,7 +288,7 @@ private:
         const auto there = FileSnapshot::ofPath(*moved);
         if (!trashFiles || folder != trashFiles || !there ||
             !identityOf(*m_bundle).isMetBy(*there)) {
-            return std::unexpected(ownFailure(
+            return std::unexpected(OperationFailure::own(
                 15, Kind::trashUnavailable,
                 localized("Korvane couldn't confirm where %@ went in the Trash, so it stopped "
                           "before deleting anything.",
@@ -303,10 +299,11 @@ private:
 
     OperationFailure replaced() const
     {
-        return ownFailure(6, Kind::validationFailed,
-                          localized("%@ was replaced after it was checked, so Korvane left it in "
-                                    "place.",
-                                    "", {m_application.name}));
+        return OperationFailure::own(
+            6, Kind::validationFailed,
+            localized("%@ was replaced after it was checked, so Korvane left it in "
+                      "place.",
+                      "", {m_application.name}));
     }
 
     static OperationFailure failItem(OperationItem& item, OperationFailure failure)
@@ -339,7 +336,7 @@ private:
         for (OperationItem& item : m_run.record().items) {
             report(AppUninstallProgress::deleting(done, total));
             if (!item.trashPath) {
-                item.failure = ownFailure(
+                item.failure = OperationFailure::own(
                     15, Kind::trashUnavailable,
                     localized("macOS did not report this item's exact Trash location, so "
                               "Korvane left it in the Trash instead of risking the wrong item.",
@@ -347,7 +344,7 @@ private:
                 return item.failure;
             }
             const auto staged = m_staged.find(item.id.text());
-            const OperationFailure changed = ownFailure(
+            const OperationFailure changed = OperationFailure::own(
                 17, Kind::validationFailed,
                 localized("The staged Trash item changed, so Korvane refused to delete it.", ""));
             if (staged == m_staged.end()) {
@@ -367,10 +364,11 @@ private:
             item.failure.reset();
             ++done;
             if (!m_run.persist()) {
-                return ownFailure(16, Kind::journalUnavailable,
-                                  localized("Korvane stopped permanent deletion because it could "
-                                            "not update Activity with the exact result.",
-                                            ""));
+                return OperationFailure::own(
+                    16, Kind::journalUnavailable,
+                    localized("Korvane stopped permanent deletion because it could "
+                              "not update Activity with the exact result.",
+                              ""));
             }
         }
         report(AppUninstallProgress::deleting(total, total));
@@ -468,7 +466,7 @@ AppUninstallTransaction AppUninstallRun::rollBack(JournalledRun& run, const Tras
             item->failure.reset();
             continue;
         case ItemPutBack::Outcome::noTrashPlace:
-            item->failure = ownFailure(
+            item->failure = OperationFailure::own(
                 30, Kind::rollbackFailed,
                 localized("macOS didn't report where this item went in the Trash, so Korvane "
                           "couldn't put it back.",
@@ -477,7 +475,7 @@ AppUninstallTransaction AppUninstallRun::rollBack(JournalledRun& run, const Tras
                           {std::string(lastPathComponent(item->originalPath)), parent}));
             break;
         case ItemPutBack::Outcome::placeTaken:
-            item->failure = ownFailure(
+            item->failure = OperationFailure::own(
                 31, Kind::restoreConflict,
                 localized("Something new is at the original location, so Korvane left this item "
                           "in the Trash.",

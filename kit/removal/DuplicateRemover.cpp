@@ -58,23 +58,18 @@ std::optional<Risk> riskOfPath(const std::string& path, const std::string& resol
     return std::nullopt;
 }
 
-OperationFailure failure(std::int64_t code, OperationFailureKind kind, std::string text)
-{
-    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
-                            std::move(text), std::nullopt};
-}
-
 OperationFailure changedSinceComparison()
 {
-    return failure(46, OperationFailureKind::contentsChanged,
-                   localized("The selected file or the copy being kept changed after comparison, "
-                             "so Korvane did not move it.",
-                             ""));
+    return OperationFailure::own(
+        46, OperationFailureKind::contentsChanged,
+        localized("The selected file or the copy being kept changed after comparison, "
+                  "so Korvane did not move it.",
+                  ""));
 }
 
 OperationFailure stagedItemChanged()
 {
-    return failure(
+    return OperationFailure::own(
         48, OperationFailureKind::validationFailed,
         localized("The staged Trash item changed, so Korvane refused to delete it.", ""));
 }
@@ -296,24 +291,26 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
     };
 
     if (!run.persist()) {
-        return stopBeforeMoving(std::nullopt,
-                                failure(40, OperationFailureKind::journalUnavailable,
-                                        localized("Korvane couldn't record this removal in its "
-                                                  "history, so it didn't move anything.",
-                                                  "")));
+        return stopBeforeMoving(
+            std::nullopt,
+            OperationFailure::own(40, OperationFailureKind::journalUnavailable,
+                                  localized("Korvane couldn't record this removal in its "
+                                            "history, so it didn't move anything.",
+                                            "")));
     }
     if (auto refusal = rejection(request)) {
         OperationFailure why =
-            failure(41, OperationFailureKind::validationFailed, refusal->message());
+            OperationFailure::own(41, OperationFailureKind::validationFailed, refusal->message());
         return stopBeforeMoving(std::move(refusal), std::move(why));
     }
     if (!kept || !isRemovableFile(kept->url)) {
         return stopBeforeMoving(
             Rejection{Rejection::Kind::fileUnavailable, keptCopyText()},
-            failure(42, OperationFailureKind::fileDisappeared,
-                    localized("The copy you are keeping is no longer available, so nothing was "
-                              "moved.",
-                              "")));
+            OperationFailure::own(
+                42, OperationFailureKind::fileDisappeared,
+                localized("The copy you are keeping is no longer available, so nothing was "
+                          "moved.",
+                          "")));
     }
 
     std::map<std::string, FileSnapshot> selectedSnapshots; // by standardized path
@@ -327,29 +324,32 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
                 // a failure of the files.
                 return stopBeforeMoving(
                     Rejection{Rejection::Kind::fileUnavailable, copy->url},
-                    failure(51, OperationFailureKind::cancelled,
-                            localized("The removal was cancelled before anything moved.", "")),
+                    OperationFailure::own(
+                        51, OperationFailureKind::cancelled,
+                        localized("The removal was cancelled before anything moved.", "")),
                     Status::cancelled);
             }
             if (TrashMover::itemExists(error.url)) {
                 Rejection reason{Rejection::Kind::couldNotReadAgain};
                 reason.name = internal::lastComponent(error.url);
                 reason.isKept = error.url == kept->url;
-                OperationFailure why =
-                    failure(49, OperationFailureKind::permissionDenied, reason.message());
+                OperationFailure why = OperationFailure::own(
+                    49, OperationFailureKind::permissionDenied, reason.message());
                 return stopBeforeMoving(std::move(reason), std::move(why));
             }
             return stopBeforeMoving(
                 Rejection{Rejection::Kind::fileUnavailable, error.url},
-                failure(50, OperationFailureKind::fileDisappeared,
-                        localized("A selected file is no longer available: %@", "", {error.url})));
+                OperationFailure::own(
+                    50, OperationFailureKind::fileDisappeared,
+                    localized("A selected file is no longer available: %@", "", {error.url})));
         }
         if (!*compared || (keptSnapshot && (*compared)->second != *keptSnapshot)) {
             return stopBeforeMoving(
                 Rejection{Rejection::Kind::contentsChanged, copy->url},
-                failure(43, OperationFailureKind::contentsChanged,
-                        localized("A selected file changed after the scan and was not removed: %@",
-                                  "", {copy->url})));
+                OperationFailure::own(
+                    43, OperationFailureKind::contentsChanged,
+                    localized("A selected file changed after the scan and was not removed: %@", "",
+                              {copy->url})));
         }
         selectedSnapshots.emplace(StorageFileSupport::standardizedPath(copy->url),
                                   (*compared)->first);
@@ -361,7 +361,8 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
     run.record().status = Status::committing;
     if (!run.persist()) {
         return stopBeforeMoving(
-            std::nullopt, failure(44, OperationFailureKind::journalUnavailable,
+            std::nullopt,
+            OperationFailure::own(44, OperationFailureKind::journalUnavailable,
                                   localized("Korvane couldn't update its history before moving "
                                             "anything, so it stopped.",
                                             "")));
@@ -379,7 +380,8 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
             run.persist();
             break;
         }
-        auto moved = internal::moveFileToTrash(*trash, path, ItemExpectation{expected->second, true});
+        auto moved =
+            internal::moveFileToTrash(*trash, path, ItemExpectation{expected->second, true});
         if (!moved) {
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())
@@ -411,10 +413,11 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
                     [](const OperationItem& item) { return item.isInTrash(); })) {
         internal::deleteStagedItems(
             run, staged,
-            failure(47, OperationFailureKind::trashUnavailable,
-                    localized("macOS did not report this item's exact Trash location, so Korvane "
-                              "left it in the Trash instead of deleting the wrong item.",
-                              "")),
+            OperationFailure::own(
+                47, OperationFailureKind::trashUnavailable,
+                localized("macOS did not report this item's exact Trash location, so Korvane "
+                          "left it in the Trash instead of deleting the wrong item.",
+                          "")),
             stagedItemChanged());
     }
 
@@ -428,10 +431,11 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
     }
     std::optional<OperationFailure> why;
     if (run.persistenceFailure()) {
-        why = failure(45, OperationFailureKind::journalUnavailable,
-                      localized("Korvane couldn't update its history, so it stopped before "
-                                "moving the remaining copies.",
-                                ""));
+        why = OperationFailure::own(
+            45, OperationFailureKind::journalUnavailable,
+            localized("Korvane couldn't update its history, so it stopped before "
+                      "moving the remaining copies.",
+                      ""));
     } else {
         for (const OperationItem& item : record.items) {
             if (item.failure) {

@@ -17,7 +17,6 @@ namespace korvane {
 namespace {
 
 using internal::ItemChanged;
-using Rejection = LargestFileRemovalRejection;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
 
@@ -40,16 +39,11 @@ bool isUnsafeDrive(std::optional<Drive::Kind> kind)
     return kind && *kind != Drive::Kind::external;
 }
 
-OperationFailure failure(std::int64_t code, OperationFailureKind kind, std::string text)
-{
-    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
-                            std::move(text), std::nullopt};
-}
-
 OperationFailure contentsChanged()
 {
-    return failure(63, OperationFailureKind::contentsChanged,
-                   localized("The file changed after review, so Korvane left it in place.", ""));
+    return OperationFailure::own(
+        63, OperationFailureKind::contentsChanged,
+        localized("The file changed after review, so Korvane left it in place.", ""));
 }
 
 // Within 1.1 seconds, counted in whole nanoseconds so the boundary does not
@@ -99,28 +93,32 @@ std::optional<LargestFileRemovalRejection>
 LargestFileRemover::validate(const LargestFileRemovalRequest& request) const
 {
     if (!request.reviewedPaths) {
-        return Rejection{Rejection::Kind::pathsNotReviewed, {}};
+        return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::pathsNotReviewed, {}};
     }
     if (request.files.empty()) {
-        return Rejection{Rejection::Kind::noFilesSelected, {}};
+        return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::noFilesSelected, {}};
     }
     const std::vector<std::string> roots = internal::resolvedRoots(request.scanRoots);
     for (const LargestFileItem& file : request.files) {
         const std::string& path = file.url;
         if (isUnsafeLocation(path)) {
-            return Rejection{Rejection::Kind::unsafeLocation, path};
+            return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::unsafeLocation,
+                                               path};
         }
         if (!internal::liesInsideSomeRoot(path, roots)) {
-            return Rejection{Rejection::Kind::fileUnavailable, path};
+            return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::fileUnavailable,
+                                               path};
         }
         const auto snapshot = FileSnapshot::ofPath(path);
         if (!snapshot || !S_ISREG(snapshot->mode) || snapshot->owner != ::getuid() ||
             !internal::parentIsWritable(path)) {
-            return Rejection{Rejection::Kind::fileUnavailable, path};
+            return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::fileUnavailable,
+                                               path};
         }
         if (snapshot->size != file.logicalBytes ||
             (file.modified && !modifiedMatches(*file.modified, *snapshot))) {
-            return Rejection{Rejection::Kind::contentsChanged, path};
+            return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::contentsChanged,
+                                               path};
         }
     }
     return std::nullopt;
@@ -152,23 +150,24 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
                                              {}, false),
                       journal, clock);
 
-    std::optional<Rejection> rejection;
+    std::optional<LargestFileRemovalRejection> rejection;
     std::map<std::string, FileSnapshot> preMove; // by standardized path
     std::map<std::string, FileSnapshot> staged;  // by item id
 
     JournalledRun::Steps steps;
-    steps.unrecorded =
-        failure(60, OperationFailureKind::journalUnavailable,
-                localized("Korvane couldn't record this removal in Activity, so it did not move "
-                          "anything.",
-                          ""));
-    steps.uncommitted = failure(
+    steps.unrecorded = OperationFailure::own(
+        60, OperationFailureKind::journalUnavailable,
+        localized("Korvane couldn't record this removal in Activity, so it did not move "
+                  "anything.",
+                  ""));
+    steps.uncommitted = OperationFailure::own(
         62, OperationFailureKind::journalUnavailable,
         localized("Korvane couldn't update Activity before moving anything, so it stopped.", ""));
     steps.check = [&](const OperationRecord&) -> std::optional<OperationFailure> {
         rejection = validate(request);
         if (rejection) {
-            return failure(61, OperationFailureKind::validationFailed, rejection->message());
+            return OperationFailure::own(61, OperationFailureKind::validationFailed,
+                                         rejection->message());
         }
         for (const LargestFileItem& file : request.files) {
             if (auto snapshot = FileSnapshot::ofPath(file.url)) {
@@ -185,7 +184,8 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
             item.failure = contentsChanged();
             return JournalledRun::AfterMove::stop;
         }
-        auto moved = internal::moveFileToTrash(*trash, item.originalPath, ItemExpectation{expected->second, true});
+        auto moved = internal::moveFileToTrash(*trash, item.originalPath,
+                                               ItemExpectation{expected->second, true});
         if (!moved) {
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())
@@ -212,14 +212,16 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
         if (permanent && !current.persistenceFailure() && allInTrash) {
             internal::deleteStagedItems(
                 current, staged,
-                failure(64, OperationFailureKind::trashUnavailable,
-                        localized("macOS did not report the exact Trash location, so the file was "
-                                  "left in Trash.",
-                                  "")),
-                failure(66, OperationFailureKind::validationFailed,
-                        localized("The staged Trash item changed, so Korvane refused to delete "
-                                  "it.",
-                                  "")));
+                OperationFailure::own(
+                    64, OperationFailureKind::trashUnavailable,
+                    localized("macOS did not report the exact Trash location, so the file was "
+                              "left in Trash.",
+                              "")),
+                OperationFailure::own(
+                    66, OperationFailureKind::validationFailed,
+                    localized("The staged Trash item changed, so Korvane refused to delete "
+                              "it.",
+                              "")));
         }
         std::size_t done = 0;
         std::size_t changedCount = 0;
@@ -234,10 +236,11 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
         const Status status = changedCount == 0 ? Status::failed : Status::partial;
         if (current.persistenceFailure()) {
             return {status,
-                    failure(65, OperationFailureKind::journalUnavailable,
-                            localized("Korvane stopped because it could not update Activity with "
-                                      "the exact result.",
-                                      ""))};
+                    OperationFailure::own(
+                        65, OperationFailureKind::journalUnavailable,
+                        localized("Korvane stopped because it could not update Activity with "
+                                  "the exact result.",
+                                  ""))};
         }
         for (const OperationItem& item : record.items) {
             if (item.failure) {

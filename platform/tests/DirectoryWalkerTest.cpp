@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane::platform {
+namespace korvane::platform::directory_walker_test {
 namespace {
 
 std::size_t countOf(const char* folder)
@@ -436,4 +436,4 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::directory_walker_test

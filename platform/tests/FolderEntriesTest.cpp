@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane::platform {
+namespace korvane::platform::folder_entries_test {
 namespace {
 
 TEST(FolderEntriesTest, namesInByteOrderWithoutTheDotEntries)
@@ -35,4 +35,4 @@ TEST(FolderEntriesTest, aFolderThatCannotBeListedGivesItsError)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::folder_entries_test

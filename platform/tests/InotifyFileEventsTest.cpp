@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane::platform {
+namespace korvane::platform::inotify_file_events_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -378,4 +378,4 @@ TEST(InotifyFileEventsTest, anUnfinishedFollowingGivesNoAnswer)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::inotify_file_events_test

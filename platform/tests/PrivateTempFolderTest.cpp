@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane::platform {
+namespace korvane::platform::private_temp_folder_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,4 +84,4 @@ TEST(PrivateTempFolderTest, refusesAFolderChangedToAnotherOwner)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::private_temp_folder_test

@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane::platform {
+namespace korvane::platform::process_tool_runner_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -363,4 +363,4 @@ TEST(ToolInvocationTest, descriptionIsTheProgramNameAndArguments)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::process_tool_runner_test

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane::platform {
+namespace korvane::platform::property_list_test {
 namespace {
 
 using Kind = PropertyListValue::Kind;
@@ -305,4 +305,4 @@ TEST(PropertyListTest, aFileTheUserMayNotReadIsAccessDenied)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::property_list_test

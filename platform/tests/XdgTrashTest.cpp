@@ -11,7 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace korvane::platform {
+namespace korvane::platform::xdg_trash_test {
 namespace {
 
 MountPoint mount(std::string path, std::string type = "ext4")
@@ -247,4 +247,4 @@ TEST(XdgTrashTest, aMountTableReadAtEachLookupSeesDisksMountedLater)
 }
 
 } // namespace
-} // namespace korvane::platform
+} // namespace korvane::platform::xdg_trash_test

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvane {
+namespace korvane::channel_test {
 namespace {
 
 TEST(ChannelTest, deliversEverySentElementInOrderThenTheEnd)
@@ -176,4 +176,4 @@ TEST(ChannelTest, throwIfCancelledThrowsOnlyOnceAStopIsRequested)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::channel_test

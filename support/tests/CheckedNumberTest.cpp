@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace korvane {
+namespace korvane::checked_number_test {
 namespace {
 
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
@@ -135,4 +135,4 @@ TEST(CheckedNumberTest, integerCastsCheckOrClampTheRange)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::checked_number_test

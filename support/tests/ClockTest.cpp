@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace korvane {
+namespace korvane::clock_test {
 namespace {
 
 TEST(ClockTest, systemClockReadsTheWallClockWithFractions)
@@ -112,4 +112,4 @@ TEST(ClockTest, bootDeadlineWaitWakesForTheConditionOrAStopFromAnotherThread)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::clock_test

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-namespace korvane {
+namespace korvane::date_text_test {
 namespace {
 
 // Tuesday 16 December 2025, 12:00 UTC.
@@ -62,4 +62,4 @@ TEST(DateTextTest, datesBeforeTheEpochAndNotFinite)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::date_text_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::graphemes_test {
 namespace {
 
 TEST(GraphemesTest, countsWhatAPersonSeesAsCharacters)
@@ -68,4 +68,4 @@ TEST(GraphemesTest, aPrefixNeverSplitsACharacter)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::graphemes_test

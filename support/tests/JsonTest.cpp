@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::json_test {
 namespace {
 
 enum class Tier { standard, fullDiskAccess };
 
 } // namespace
+} // namespace korvane::json_test
 
-template <> struct EnumRawValues<Tier> {
+namespace korvane {
+
+template <> struct EnumRawValues<json_test::Tier> {
     static constexpr std::array<std::string_view, 2> values{"standard", "fullDiskAccess"};
 };
 
+} // namespace korvane
+
+namespace korvane::json_test {
 namespace {
 
 // A small record as the areas write them: required, optional and defaulted
@@ -31,8 +37,14 @@ struct Sample {
 };
 
 } // namespace
+} // namespace korvane::json_test
 
-template <> struct JsonCodec<Sample> {
+namespace korvane {
+
+template <> struct JsonCodec<json_test::Sample> {
+    using Sample = json_test::Sample;
+    using Tier = json_test::Tier;
+
     static Json encode(const Sample& value)
     {
         Json json = Json::object();
@@ -55,6 +67,9 @@ template <> struct JsonCodec<Sample> {
     }
 };
 
+} // namespace korvane
+
+namespace korvane::json_test {
 namespace {
 
 TEST(JsonTest, namesThatAreNotUtf8RoundTripExactly)
@@ -170,4 +185,4 @@ TEST(JsonTest, invalidJsonTextIsAnError)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::json_test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::list_text_test {
 namespace {
 
 TEST(ListTextTest, joinsNamesByTheLocaleRules)
@@ -36,4 +36,4 @@ TEST(ListTextTest, joinsNamesByTheLocaleRules)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::list_text_test

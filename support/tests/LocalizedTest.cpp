@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::localized_test {
 namespace {
 
 using testing::CatalogueGuard;
@@ -161,4 +161,4 @@ TEST(LocalizedTest, aPluralKeyWithoutTheNeededFormUsesOther)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::localized_test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::log_test {
 namespace {
 
 // Loggers are usually namespace-scope constants, made before anything
@@ -62,4 +62,4 @@ TEST(LogTest, privateTextsAndDebugMessagesNeedTheDebugSwitch)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::log_test

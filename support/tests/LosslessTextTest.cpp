@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::lossless_text_test {
 namespace {
 
 using namespace std::string_literals;
@@ -87,4 +87,4 @@ TEST(LosslessTextTest, escapedFormIsReadableAndStrict)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::lossless_text_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::natural_order_test {
 namespace {
 
 TEST(NaturalOrderTest, sortsLikeAFileManager)
@@ -48,4 +48,4 @@ TEST(NaturalOrderTest, invalidUtf8ComparesAsReplacementCharacter)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::natural_order_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::number_text_test {
 namespace {
 
 const TextLocale usEnglish{"en_US", "UTC"};
@@ -51,4 +51,4 @@ TEST(NumberTextTest, wholeNumbersAreGroupedToTheLimits)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::number_text_test

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvane {
+namespace korvane::serial_executor_test {
 namespace {
 
 TEST(SerialExecutorTest, runsJobsOneAtATimeInSubmissionOrderPerSubmitter)
@@ -119,4 +119,4 @@ TEST(SerialExecutorTest, releasingTheLastOwnerInsideAJobStillRunsTheRest)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::serial_executor_test

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvane {
+namespace korvane::shared_text_test {
 namespace {
 
 TEST(SharedTextTest, readsComparesAndOrdersByItsCharacters)
@@ -110,4 +110,4 @@ TEST(SharedTextTest, aPoolHandsOutOneCopyOfEachTextAcrossThreads)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::shared_text_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::text_compare_test {
 namespace {
 
 TEST(TextCompareTest, equalityUsesFullCaseFolding)
@@ -54,4 +54,4 @@ TEST(TextCompareTest, caseFoldedText)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::text_compare_test

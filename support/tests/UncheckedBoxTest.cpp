@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvane {
+namespace korvane::unchecked_box_test {
 namespace {
 
 TEST(UncheckedBoxTest, concurrentReadModifyWritesLoseNothing)
@@ -50,4 +50,4 @@ TEST(UncheckedBoxTest, readsAreCopiesAndWithLockReturnsItsResult)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::unchecked_box_test

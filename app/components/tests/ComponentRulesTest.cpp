@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::component_rules_test {
 namespace {
 
 TEST(FlowPlacementTest, wrapsWhenTheNextChildPassesTheWidth)
@@ -97,9 +97,9 @@ TEST(InfoButtonTest, namesAndIdentifiers)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::component_rules_test
 
-namespace korvane::app {
+namespace korvane::app::component_rules_test {
 namespace {
 
 TEST(MotionRulesTest, disclosureSpringIsCriticallyDampedAndEndsExactly)
@@ -153,4 +153,4 @@ TEST(SymbolGlyphTest, namedSymbolsHaveTheirGlyphAndOthersABullet)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::component_rules_test

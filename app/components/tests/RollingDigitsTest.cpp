@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::rolling_digits_test {
 namespace {
 
 using Columns = std::vector<RollingColumn>;
@@ -93,4 +93,4 @@ TEST(RollingDigitsTest, timingEasingAndDirection)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::rolling_digits_test

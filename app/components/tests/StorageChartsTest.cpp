@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::storage_charts_test {
 namespace {
 
 StoragePart part(std::string id, std::int64_t bytes,
@@ -268,4 +268,4 @@ TEST(StorageSpokenTest, descriptorListsPartsThenFreeInGigabytes)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::storage_charts_test

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::theme_test {
 namespace {
 
 TEST(TextScaleTest, roundsBaseSizesToTheNearestHalfPoint)
@@ -105,4 +105,4 @@ TEST(DateTextTest, recentAndFutureDatesReadJustNow)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::theme_test

@@ -22,7 +22,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::widgets_test {
 namespace {
 
 // One application for the whole executable; widgets render offscreen.
@@ -475,4 +475,4 @@ TEST(StorageChartAccessibilityTest, theRingIsOneChartWithItsSpokenValueAndPoints
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::widgets_test

@@ -2,11 +2,11 @@
 #include "entry/InstanceLock.h"
 #include "entry/KorvaneApp.h"
 #include "entry/SingleInstance.h"
-#include "services/AppLog.h"
 #include "services/BundleInfo.h"
 #include "services/LiveDesktop.h"
 #include "services/UserDefaults.h"
 #include "support/Log.h"
+#include "system/AppLog.h"
 #include "system/DesktopNotifications.h"
 
 #include <QApplication>

@@ -18,7 +18,7 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::korvane_app_test {
 namespace {
 
 using Scenario = LaunchOptions::Scenario;
@@ -331,4 +331,4 @@ TEST_F(KorvaneAppTest, aSearchResultWaitsForAModelAndIsShownOnce)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::korvane_app_test

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace korvane::app {
+namespace korvane::app::program_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,4 +158,4 @@ TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::program_test

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace korvane::app {
+namespace korvane::app::relaunch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ bool waitFor(const fs::path& path, std::chrono::milliseconds limit)
 TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
 {
     // Names with spaces and quotes reach the shell intact.
-    testing::TempDir dir;
+    korvane::testing::TempDir dir;
     const fs::path folder = dir.makeFolder("a folder 'with' \"quotes\"");
     const fs::path program = folder / "Korvane $(touch injected)";
     const fs::path marker = program.string() + "-started";
@@ -60,7 +60,7 @@ TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
 
 TEST(RelaunchTest, copiesShareTheLockAndALinkIsNotFollowed)
 {
-    testing::TempDir dir;
+    korvane::testing::TempDir dir;
     const std::string path = (dir / "lock").string();
     auto first = InstanceLock::hold(path);
     auto second = InstanceLock::hold(path);
@@ -85,4 +85,4 @@ TEST(RelaunchTest, theLiveLockLivesInAPrivateFolder)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::relaunch_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::single_instance_test {
 namespace {
 
 TEST(SingleInstanceTest, aSecondCopyActivatesTheFirst)
@@ -62,4 +62,4 @@ TEST(SingleInstanceTest, withoutABusEveryCopyRunsAlone)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::single_instance_test

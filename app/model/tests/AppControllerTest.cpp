@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace korvane::app {
+namespace korvane::app::app_controller_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -313,4 +313,4 @@ TEST_F(AppControllerTest, usageCountNoticeIsForOlderInstallationsOutsideDemoMode
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_controller_test

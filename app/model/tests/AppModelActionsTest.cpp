@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-namespace korvane::app {
+namespace korvane::app::app_model_actions_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -342,4 +342,4 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_actions_test

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-namespace korvane::app {
+namespace korvane::app::app_model_cleanup_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -343,4 +343,4 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_cleanup_road_test

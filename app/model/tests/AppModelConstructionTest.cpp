@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_construction_test {
 namespace {
 
 using testing::TestDefaults;
@@ -143,4 +143,4 @@ TEST(appModelConstruction, hooksOfAReleasedModelDoNothing)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_construction_test

@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_hooks_test {
 namespace {
 
 using testing::FailingStore;
@@ -221,4 +221,4 @@ TEST(appModelMeasurement, answersFromTheReadingTheScanThenTheSnapshot)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_hooks_test

@@ -25,7 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_main_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,4 +220,4 @@ TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTh
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_main_road_test

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_plan_test {
 namespace {
 
 using testing::TestDefaults;
@@ -165,4 +165,4 @@ TEST_F(appModelPlan, theCleanUpCommandRespectsScansAndModals)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_plan_test

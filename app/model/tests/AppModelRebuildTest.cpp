@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_rebuild_test {
 namespace {
 
 using testing::TestDefaults;
@@ -311,4 +311,4 @@ TEST(appModelToast, aNewToastGetsItsFullTimeAndTheStatisticsFailureIsQuiet)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_rebuild_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_reports_test {
 namespace {
 
 using testing::TestDefaults;
@@ -217,4 +217,4 @@ TEST(appModelReports, liveHistoryExportHoldsNoPathOfTheHome)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_reports_test

@@ -12,7 +12,7 @@
 #include <future>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_scanning_test {
 namespace {
 
 using testing::TestDefaults;
@@ -589,4 +589,4 @@ TEST(appModelScanning, theSchedulerRunsScheduledChecksAndHearsWhenOneWasDeferred
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_scanning_test

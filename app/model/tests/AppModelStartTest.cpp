@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_start_test {
 namespace {
 
 using testing::FailingStore;
@@ -178,4 +178,4 @@ TEST(appModelStart, aModelShutDownWhileReadingNeverLoads)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_start_test

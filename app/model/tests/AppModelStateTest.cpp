@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_state_test {
 namespace {
 
 using testing::TestDefaults;
@@ -219,4 +219,4 @@ TEST(appRoute, listsCompareByEveryCaseAndIdentifierInOrder)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_state_test

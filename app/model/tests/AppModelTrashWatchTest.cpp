@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::app_model_trash_watch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST(appModelTrashWatch, demoModeWatchesNothing)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_model_trash_watch_test

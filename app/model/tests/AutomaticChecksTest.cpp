@@ -6,7 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::automatic_checks_test {
 namespace {
 
 using Outcome = AutomaticCheckOutcome;
@@ -14,7 +14,7 @@ using Thermal = EnergyConditions::ThermalState;
 
 TEST(AutomaticChecksTest, onlyAStoredIntegerSetsTheInterval)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), "app.korvane.Korvane");
     EXPECT_EQ(AutomaticChecks::hours(defaults), 6);
     struct Case {
@@ -91,7 +91,7 @@ TEST(AutomaticChecksTest, gatesHoldAChecksBackInTheirOrder)
 
 TEST(EnergyConditionsTest, readsThePlatformProfileAndTheHottestZonesTrips)
 {
-    testing::TempDir sys;
+    korvane::testing::TempDir sys;
     // zone0 is past its passive trip only; zone1 past its hot trip but not its
     // critical one; zone2 has no temperature.
     sys.writeFile("firmware/acpi/platform_profile", "low-power\n");
@@ -113,7 +113,7 @@ TEST(EnergyConditionsTest, readsThePlatformProfileAndTheHottestZonesTrips)
     EXPECT_EQ(EnergyConditions::read(sys.path().string()),
               (EnergyConditions{false, Thermal::critical}));
 
-    testing::TempDir empty;
+    korvane::testing::TempDir empty;
     EXPECT_EQ(EnergyConditions::read(empty.path().string()), EnergyConditions{});
 }
 
@@ -127,4 +127,4 @@ TEST(EnergyConditionsTest, theLiveMachinesProfileDecidesLowPowerMode)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::automatic_checks_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::cleanup_decisions_test {
 namespace {
 
 [[maybe_unused]] const auto* const englishTexts =
@@ -177,4 +177,4 @@ TEST(CleanupDecisionsTest, trashTallyCountsEveryMovedPathButCapturesOnlyThoseInT
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::cleanup_decisions_test

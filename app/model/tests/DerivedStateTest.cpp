@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::derived_state_test {
 namespace {
 
 constexpr std::int64_t GB = 1'000'000'000;
@@ -79,4 +79,4 @@ TEST(DerivedStateTest, theAppleIntelligenceCachesAreFoundButNeverPlanned)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::derived_state_test

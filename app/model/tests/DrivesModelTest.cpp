@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-namespace korvane::app {
+namespace korvane::app::drives_model_test {
 namespace {
 
 using testing::TestDefaults;
@@ -234,4 +234,4 @@ TEST(drivesModel, demoModeIncludesTheDemoDrivesAndMeasuresThemBesideAScan)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::drives_model_test

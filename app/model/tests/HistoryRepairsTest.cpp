@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::history_repairs_test {
 namespace {
 
 using Status = OperationRecord::Status;
@@ -141,7 +141,7 @@ OperationRecord record(Status status, std::vector<OperationItem> items)
 
 TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
 {
-    testing::TempDir dir;
+    korvane::testing::TempDir dir;
     // moved: gone from its place and found in the Trash; untouched: still at
     // its place; the finished record is passed through as it is.
     const std::string movedFrom = (dir.path() / "moved").string();
@@ -152,7 +152,7 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
     const OperationRecord preparing = record(Status::preparing, {item(untouched, std::nullopt)});
 
     FakeJournal journal;
-    testing::LogCapture log;
+    korvane::testing::LogCapture log;
     const auto result = HistoryRepairs::reconcileInterruptedOperations(
         journal, {committing, finished, preparing}, [] { return at(900); });
     ASSERT_TRUE(result);
@@ -179,7 +179,7 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
 
 TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationAfterTheEarlierOnesWereSaved)
 {
-    testing::TempDir dir;
+    korvane::testing::TempDir dir;
     const std::string path = (dir.path() / "gone").string();
     FakeJournal journal;
     journal.failFrom = 2;
@@ -196,4 +196,4 @@ TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationAfterTheEarlierOnesWere
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::history_repairs_test

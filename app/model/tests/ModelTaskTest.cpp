@@ -8,7 +8,7 @@
 #include <qcoro/qcorotimer.h>
 #include <thread>
 
-namespace korvane::app {
+namespace korvane::app::model_task_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,9 +149,9 @@ TEST(serialRefresh, aJobThatDoesNotSuspendLeavesItIdle)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::model_task_test
 
-namespace korvane::app {
+namespace korvane::app::model_task_test {
 namespace {
 
 // The work and its result are destroyed exactly once (g++ 12 has destroyed
@@ -173,9 +173,9 @@ TEST(onWorkerThread, destroysTheWorkAndItsResultOnce)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::model_task_test
 
-namespace korvane::app {
+namespace korvane::app::model_task_test {
 namespace {
 
 TEST(onWorkerThread, aTaskMadeFirstAndAwaitedByNameReleasesTheWork)
@@ -192,4 +192,4 @@ TEST(onWorkerThread, aTaskMadeFirstAndAwaitedByNameReleasesTheWork)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::model_task_test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::pinned_folders_test {
 namespace {
 
 [[maybe_unused]] const auto* const englishTexts =
@@ -66,4 +66,4 @@ TEST(PinnedFoldersTest, labels)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::pinned_folders_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::plan_selection_state_test {
 namespace {
 
 using Selection = std::set<std::string>;
@@ -142,4 +142,4 @@ TEST(PlanSelectionStateTest, targetChoicesKeepWhatIsStillOfferedAndDeselectWhenN
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::plan_selection_state_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::recovery_completion_test {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -153,4 +153,4 @@ TEST(RecoveryCompletionTest, derivedIdentifiersAreStablePerSessionAndDistinct)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::recovery_completion_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::scan_requests_test {
 namespace {
 
 using namespace korvane::testing;
@@ -135,4 +135,4 @@ TEST(ScanCompletionTest, applicationsAreCheckedForSpotlightOrForTheTotal)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::scan_requests_test

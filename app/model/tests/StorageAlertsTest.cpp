@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::storage_alerts_test {
 namespace {
 
 const Date now = Date::fromSecondsSince1970(1'800'000'000);
@@ -122,4 +122,4 @@ TEST(PermissionSetupTest, rescanOnlyWhenAccessGrewAfterAScan)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::storage_alerts_test

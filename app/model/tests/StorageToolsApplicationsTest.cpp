@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace korvane::app {
+namespace korvane::app::storage_tools_applications_test {
 namespace {
 
 template <class Condition> bool processUntil(Condition done)
@@ -74,4 +74,4 @@ TEST(StorageToolsApplicationsTest, aFinishedMeasurementIsKeptAndAStoppedOneChang
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::storage_tools_applications_test

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::storage_tools_services_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -345,4 +345,4 @@ TEST(appModelConstruction, demoEnergyIsFixed)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::storage_tools_services_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::trash_deletion_test {
 namespace {
 
 [[maybe_unused]] const auto* const englishTexts =
@@ -156,4 +156,4 @@ TEST(TrashDeletionTest, resultsReachTheRecordsThatMovedTheItems)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trash_deletion_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::trash_outcome_check_test {
 namespace {
 
 [[maybe_unused]] const auto* const englishTexts =
@@ -294,4 +294,4 @@ TEST(TrashOutcomeMemoryTest, roundTripsThroughThePreferences)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trash_outcome_check_test

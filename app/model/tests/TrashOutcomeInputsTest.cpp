@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::trash_outcome_inputs_test {
 namespace {
 
 const Date now = Date::fromSecondsSince1970(1'800'000'000);
@@ -150,4 +150,4 @@ TEST(TrashOutcomeInputsTest, freeSpaceTakesTheFreshestFigure)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trash_outcome_inputs_test

@@ -21,7 +21,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::app_services_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -350,4 +350,4 @@ TEST(AppServicesTest, anEarlierHistoryThatCannotMoveStopsTheStart)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::app_services_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::bundle_info_test {
 namespace {
 
 BundleInfo infoWith(nlohmann::json entries)
@@ -72,4 +72,4 @@ TEST(BundleInfoTest, linksAreReadFromTheirOwnKeys)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::bundle_info_test

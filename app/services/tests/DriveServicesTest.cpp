@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::drive_services_test {
 namespace {
 
 Drive driveAt(const std::string& mountPath)
@@ -24,7 +24,7 @@ Drive driveAt(const std::string& mountPath)
 
 TEST(DriveServicesTest, liveMeasuringReadsTheDriveAndTheHistoryKeepsIt)
 {
-    testing::TempDir drive;
+    korvane::testing::TempDir drive;
     drive.writeFile("Photos/a.jpg", std::string(20'000, 'p'));
     drive.writeFile("Music/b.mp3", std::string(9000, 'm'));
     drive.writeFile(".hidden/c", std::string(9000, 'h'));
@@ -60,7 +60,7 @@ TEST(DriveServicesTest, liveMeasuringReadsTheDriveAndTheHistoryKeepsIt)
 
 TEST(DriveServicesTest, liveMeasuringOfAnUnlistableDriveFailsWithItsName)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     auto store = LocalStore::inMemory();
     ASSERT_TRUE(store);
     const DriveServices services = DriveServices::live(*store, [] { return Date{1}; });
@@ -116,4 +116,4 @@ TEST(DriveServicesTest, demoDrivesComeFromTheScenarioAndChangeNothing)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::drive_services_test

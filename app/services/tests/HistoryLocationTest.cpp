@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace korvane::app {
+namespace korvane::app::history_location_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +55,7 @@ TEST(LegacyHistoryMigrationTest, outcomesOfTheEarlierFolder)
         {"both present", {"history.sqlite", "notes.txt"}, true, Outcome::Kind::bothPresent},
     };
     for (const Case& c : cases) {
-        testing::TempDir support;
+        korvane::testing::TempDir support;
         for (const std::string& file : c.earlierFiles) {
             support.writeFile("Pellune/" + file, "data");
         }
@@ -76,7 +76,7 @@ TEST(LegacyHistoryMigrationTest, outcomesOfTheEarlierFolder)
 
 TEST(LegacyHistoryMigrationTest, earlierNameThatIsNoFolderIsLeftAlone)
 {
-    testing::TempDir support;
+    korvane::testing::TempDir support;
     support.writeFile("Pellune", "history.sqlite");
     EXPECT_EQ(LegacyHistoryMigration::run(support.path().string()).kind,
               Outcome::Kind::unrecognisedContents);
@@ -91,7 +91,7 @@ TEST(LegacyHistoryMigrationTest, earlierNameThatIsNoFolderIsLeftAlone)
 
 TEST(LegacyHistoryMigrationTest, failedMoveStopsTheOpeningAndIsRetriedNextStart)
 {
-    testing::TempDir support;
+    korvane::testing::TempDir support;
     support.writeFile("Pellune/history.sqlite", "old data");
     const auto refuse = [](int, const char*, const char*) { return EXDEV; };
 
@@ -117,7 +117,7 @@ TEST(LegacyHistoryMigrationTest, failedMoveStopsTheOpeningAndIsRetriedNextStart)
 
 TEST(HistoryLocationTest, openingMakesTheHistoryAndRefusesOrphanedLogs)
 {
-    testing::TempDir support;
+    korvane::testing::TempDir support;
     const std::string database = historyDatabaseLocation(support.path().string());
     {
         const auto opened = openLiveHistory(support.path().string());
@@ -143,7 +143,7 @@ TEST(HistoryLocationTest, damagedNameCarriesTheUtcStamp)
 TEST(HistoryLocationTest, movesTheDatabaseWithItsCompanions)
 {
     for (const bool withCompanions : {false, true}) {
-        testing::TempDir folder;
+        korvane::testing::TempDir folder;
         folder.writeFile("history.sqlite", "db");
         if (withCompanions) {
             folder.writeFile("history.sqlite-wal", "wal");
@@ -163,7 +163,7 @@ TEST(HistoryLocationTest, movesTheDatabaseWithItsCompanions)
 
 TEST(HistoryLocationTest, takenNameMovesNothing)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     folder.writeFile("history.sqlite", "db");
     folder.writeFile("history.sqlite-wal", "wal");
     folder.writeFile("history (damaged 2026-12-15T041114).sqlite", "earlier");
@@ -180,7 +180,7 @@ TEST(HistoryLocationTest, failedCompanionMoveIsUndone)
     // The log's new name is taken ("-shm" for the second companion): the
     // moves already made are put back, so the database stays with its log.
     for (const char* taken : {"-wal", "-shm"}) {
-        testing::TempDir folder;
+        korvane::testing::TempDir folder;
         folder.writeFile("history.sqlite", "db");
         folder.writeFile("history.sqlite-wal", "wal");
         folder.writeFile("history.sqlite-shm", "shm");
@@ -196,4 +196,4 @@ TEST(HistoryLocationTest, failedCompanionMoveIsUndone)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::history_location_test

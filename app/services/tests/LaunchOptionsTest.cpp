@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::launch_options_test {
 namespace {
 
 using Scenario = LaunchOptions::Scenario;
 
 TEST(LaunchOptionsTest, noStoredKeysStartsOnThisComputer)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     const UserDefaults defaults(folder.path().string(), "app.korvane.Korvane");
     EXPECT_EQ(LaunchOptions::read(defaults), LaunchOptions{});
     EXPECT_EQ(LaunchOptions{}.scenario, Scenario::standard);
@@ -45,7 +45,7 @@ TEST(LaunchOptionsTest, storedScenarioMustMatchExactly)
         {"misspelt", Scenario::standard},
     };
     for (const Case& c : cases) {
-        testing::TempDir folder;
+        korvane::testing::TempDir folder;
         UserDefaults defaults(folder.path().string(), "app.korvane.Korvane");
         ASSERT_TRUE(defaults.set(scenarioDefaultsKey, c.stored));
         ASSERT_TRUE(defaults.set(demoModeDefaultsKey, true));
@@ -59,7 +59,7 @@ TEST(LaunchOptionsTest, storedScenarioMustMatchExactly)
 
 TEST(LaunchOptionsTest, launchArgumentsOverrideStoredValuesForOneRun)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     {
         UserDefaults stored(folder.path().string(), "app.korvane.Korvane");
         ASSERT_TRUE(stored.set(demoModeDefaultsKey, false));
@@ -97,4 +97,4 @@ TEST(StartupErrorTest, descriptionsNameTheCauseAndThePath)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::launch_options_test

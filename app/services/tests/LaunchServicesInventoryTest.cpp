@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::launch_services_inventory_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ protected:
     }
     std::string proc() const { return (m_dir / "proc").string(); }
 
-    testing::TempDir m_dir;
+    korvane::testing::TempDir m_dir;
 };
 
 TEST_F(LaunchServicesInventoryTest, answersFromTheBundlesAndProcessesFound)
@@ -119,4 +119,4 @@ TEST(LaunchServicesInventoryLiveTest, thisMachineHasNoApplicationBundlesRunning)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::launch_services_inventory_test

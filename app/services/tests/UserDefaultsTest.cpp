@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane::app {
+namespace korvane::app::user_defaults_test {
 namespace {
 
 constexpr const char* domain = "app.korvane.Korvane";
 
 TEST(UserDefaultsTest, valuesKeepTheirTypesAcrossRuns)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     const std::string path = (folder / "config/Korvane").string();
     {
         UserDefaults defaults(path, domain);
@@ -42,7 +42,7 @@ TEST(UserDefaultsTest, valuesKeepTheirTypesAcrossRuns)
 
 TEST(UserDefaultsTest, domainsAreSeparateFiles)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     UserDefaults standard(folder.path().string(), domain);
     UserDefaults demo(folder.path().string(), "app.korvane.Korvane.demo");
     ASSERT_TRUE(standard.set("Key", 1));
@@ -55,7 +55,7 @@ TEST(UserDefaultsTest, domainsAreSeparateFiles)
 
 TEST(UserDefaultsTest, removingAKeyStoresIt)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), domain);
     ASSERT_TRUE(defaults.set("Key", "value"));
     ASSERT_TRUE(defaults.remove("Key"));
@@ -64,7 +64,7 @@ TEST(UserDefaultsTest, removingAKeyStoresIt)
 
 TEST(UserDefaultsTest, typedReadingsAreLenient)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), domain);
     struct Case {
         nlohmann::json stored;
@@ -103,7 +103,7 @@ TEST(UserDefaultsTest, argumentDomainTakesKeyValuePairs)
 
 TEST(UserDefaultsTest, unreadableFileStartsEmptyAndIsReplacedOnWrite)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     folder.writeFile(std::string(domain) + ".json", "{not json");
     UserDefaults defaults(folder.path().string(), domain);
     EXPECT_EQ(defaults.value("Key"), std::nullopt);
@@ -113,7 +113,7 @@ TEST(UserDefaultsTest, unreadableFileStartsEmptyAndIsReplacedOnWrite)
 
 TEST(UserDefaultsTest, failedWriteChangesNothing)
 {
-    testing::TempDir folder;
+    korvane::testing::TempDir folder;
     // A file where the folder should be: the folder cannot be made.
     folder.writeFile("blocked");
     UserDefaults defaults((folder / "blocked/Korvane").string(), domain);
@@ -124,4 +124,4 @@ TEST(UserDefaultsTest, failedWriteChangesNothing)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::user_defaults_test

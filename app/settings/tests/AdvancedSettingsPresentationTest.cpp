@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::advanced_settings_presentation_test {
 namespace {
 
 using namespace AdvancedSettingsPresentation;
@@ -56,4 +56,4 @@ TEST(GeneralSettingsPresentationTest, scheduleOptionsAndAStoredValueNoneShows)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::advanced_settings_presentation_test

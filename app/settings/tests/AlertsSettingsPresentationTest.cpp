@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane::app {
+namespace korvane::app::alerts_settings_presentation_test {
 namespace {
 
 using namespace AlertsSettingsPresentation;
@@ -155,4 +155,4 @@ TEST(NotificationDeliveryNoteTest, textsAndActionsByStatus)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::alerts_settings_presentation_test

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::budget_editor_presentation_test {
 namespace {
 
 using namespace BudgetEditorPresentation;
@@ -201,4 +201,4 @@ TEST(BudgetEditorPresentationTest, whatShowsUnderTheNotificationSwitch)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::budget_editor_presentation_test

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::budget_editor_sheet_test {
 namespace {
 
 using testing::GB;
@@ -144,4 +144,4 @@ TEST(BudgetEditorSheetTest, returnsKindKeepsTheTypedLimitForLaterAndNotesFollowT
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::budget_editor_sheet_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::folder_settings_presentation_test {
 namespace {
 
 using namespace FolderSettingsPresentation;
@@ -99,4 +99,4 @@ TEST(FolderSettingsPresentationTest, spokenLabelLowerCasesThePlaceExceptInGerman
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::folder_settings_presentation_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace korvane::app {
+namespace korvane::app::permission_setup_presentation_test {
 namespace {
 
 using namespace PermissionSetupPresentation;
@@ -83,4 +83,4 @@ TEST(PermissionSetupPresentationTest, rowsStepsAndButtonsFollowThePermissions)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::permission_setup_presentation_test

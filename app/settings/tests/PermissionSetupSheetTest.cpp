@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::permission_setup_sheet_test {
 namespace {
 
 PermissionSetupSheet::State missingAccess()
@@ -84,11 +84,11 @@ TEST(PermissionSetupSheetTest, workingDisablesTheBottomBarAndEveryDismissalFinis
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::permission_setup_sheet_test
 
 #include "settings/UsageCountsNotice.h"
 
-namespace korvane::app {
+namespace korvane::app::permission_setup_sheet_test {
 namespace {
 
 TEST(UsageCountsNoticeTest, onlyTheTwoButtonsAnswerAndReturnMeansOK)
@@ -105,4 +105,4 @@ TEST(UsageCountsNoticeTest, onlyTheTwoButtonsAnswerAndReturnMeansOK)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::permission_setup_sheet_test

@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::settings_binding_test {
 namespace {
 
 // A model over an in-memory history, with user defaults in a temporary folder.
@@ -209,4 +209,4 @@ TEST(SettingsBindingTest, withoutAModelOnlyTheSentence)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::settings_binding_test

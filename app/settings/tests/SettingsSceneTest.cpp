@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::settings_scene_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,4 +42,4 @@ TEST(SettingsSceneTest, demoModeMovesAFolderOfTheRealHomeIntoTheDemoHome)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::settings_scene_test

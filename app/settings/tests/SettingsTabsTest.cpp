@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::settings_tabs_test {
 namespace {
 
 constexpr std::int64_t GB = 1'000'000'000;
@@ -279,4 +279,4 @@ TEST(SettingsWindowTest, theEditorOpensOverAnyTabWithoutChangingIt)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::settings_tabs_test

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::updates_settings_test {
 namespace {
 
 using Mode = UpdateController::Mode;
@@ -145,4 +145,4 @@ TEST(UpdatesSettingsTest, aReleasePageOrAPlainStatementFromTheController)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::updates_settings_test

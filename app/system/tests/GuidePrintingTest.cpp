@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-namespace korvane::app {
+namespace korvane::app::guide_printing_test {
 namespace {
 
 TEST(GuidePrintingTest, qrCodesAreTheRequestedSizeWithHardEdgesAndFinderPatterns)
@@ -89,4 +89,4 @@ TEST(GuidePrintingTest, printingGoesToTheGivenPrinter)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::guide_printing_test

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-namespace korvane::app {
+namespace korvane::app::live_permission_manager_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,4 +165,4 @@ TEST(LivePermissionManagerLiveTest, thisMachinesFoldersGiveAState)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::live_permission_manager_test

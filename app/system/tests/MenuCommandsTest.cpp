@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace korvane::app {
+namespace korvane::app::menu_commands_test {
 namespace {
 
 MenuContext ready()
@@ -200,4 +200,4 @@ TEST(MenuCommandsTest, optionalItemsAreAbsentAndTheRestKeepTheirPlaceAndShortcut
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::menu_commands_test

@@ -14,7 +14,7 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::notifications_test {
 
 // The server side of org.freedesktop.Notifications, recording what it got.
 class FakeNotificationServer : public QObject {
@@ -286,6 +286,6 @@ TEST(NotificationResponsesTest, routingPriorityAndHandlers)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::notifications_test
 
 #include "NotificationsTest.moc"

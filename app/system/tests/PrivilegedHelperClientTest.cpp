@@ -32,7 +32,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace korvane::app {
+namespace korvane::app::privileged_helper_client_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -411,4 +411,4 @@ TEST(PrivilegedHelperClientLiveTest, theInstalledHelperOfThisMachine)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::privileged_helper_client_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::review_prompt_test {
 namespace {
 
 constexpr double day = 86400;
@@ -120,4 +120,4 @@ TEST(ReviewPromptTest, declinedDemoAndOddValues)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::review_prompt_test

@@ -11,7 +11,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::scheduled_scanner_test {
 namespace {
 
 using Result = ScheduledScanner::Result;
@@ -228,6 +228,6 @@ TEST(PowerProfileMonitorTest, withoutABusNothingIsSavedOrHot)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::scheduled_scanner_test
 
 #include "ScheduledScannerTest.moc"

@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace korvane::app {
+namespace korvane::app::spotlight_app_sizes_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -310,4 +310,4 @@ TEST(SpotlightAppSizesTest, settingMeasurementsAndUninstalls)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::spotlight_app_sizes_test

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::static_permissions_test {
 namespace {
 
 template <class T> T await(QCoro::Task<T> task)
@@ -43,4 +43,4 @@ TEST(SilentNotificationSchedulerTest, postsNothingAndReportsTheDropAsNotPosted)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::static_permissions_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace korvane::app {
+namespace korvane::app::system_settings_link_test {
 namespace {
 
 TEST(SystemSettingsLinkTest, onlyTheFixedAddressesAreLinks)
@@ -68,4 +68,4 @@ TEST(SystemSettingsLinkTest, opensTheFirstInstalledCommandAndFallsBackToTheSetti
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::system_settings_link_test

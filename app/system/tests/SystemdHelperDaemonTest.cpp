@@ -12,7 +12,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::systemd_helper_daemon_test {
 
 class FakeSystemd : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -133,6 +133,6 @@ TEST(SystemdHelperDaemonTest, withoutASystemBusNothingIsKnown)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::systemd_helper_daemon_test
 
 #include "SystemdHelperDaemonTest.moc"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::trash_change_monitor_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,9 +160,9 @@ TEST_F(TrashChangeMonitorTest, stoppingAndReplacingEndTheWatch)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trash_change_monitor_test
 
-namespace korvane::app {
+namespace korvane::app::trash_change_monitor_test {
 namespace {
 
 TEST(TrashChangeMonitorLiveTest, thisUsersTrashIsFollowedOrPolled)
@@ -178,4 +178,4 @@ TEST(TrashChangeMonitorLiveTest, thisUsersTrashIsFollowedOrPolled)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trash_change_monitor_test

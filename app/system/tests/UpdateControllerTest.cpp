@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::update_controller_test {
 namespace {
 
 TEST(UpdateControllerTest, onlyHttpsAddressesWithAHost)
@@ -60,4 +60,4 @@ TEST(UpdateControllerTest, eachVersionIsAnnouncedOnce)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::update_controller_test

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::usage_counts_test {
 namespace {
 
 using Event = UsageCounts::Event;
@@ -215,4 +215,4 @@ TEST(UsageCountsPostTest, deliveredOnlyOn204)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::usage_counts_test

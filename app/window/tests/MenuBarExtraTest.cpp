@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::menu_bar_extra_test {
 namespace {
 
 using testing::find;
@@ -104,4 +104,4 @@ TEST_F(MenuBarExtraTest, withoutAnUpdateControllerThereIsNoUpdateLine)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::menu_bar_extra_test

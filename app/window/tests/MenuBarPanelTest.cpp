@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::menu_bar_panel_test {
 namespace {
 
 using testing::find;
@@ -243,4 +243,4 @@ TEST(MenuBarPanelTest, searchShowsTheLargestMatchesAndOpensTheChosenOne)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::menu_bar_panel_test

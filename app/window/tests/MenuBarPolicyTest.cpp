@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::menu_bar_policy_test {
 namespace {
 
 using P = ActivationPolicy;
@@ -113,4 +113,4 @@ TEST(MenuBarIconTest, ringDrawsClockwiseFromTheTop)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::menu_bar_policy_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::menu_bar_presentation_test {
 namespace {
 
 const TextLocale en{"en_US", "UTC"};
@@ -203,4 +203,4 @@ TEST(MenuBarPresentationTest, panelWidthFollowsTheTextSize)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::menu_bar_presentation_test

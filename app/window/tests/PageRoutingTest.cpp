@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::page_routing_test {
 namespace {
 
 using K = DetailPageKind;
@@ -53,4 +53,4 @@ TEST(PageRoutingTest, routeTable)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::page_routing_test

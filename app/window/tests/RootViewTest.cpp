@@ -17,7 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::root_view_test {
 namespace {
 
 using testing::find;
@@ -182,4 +182,4 @@ TEST(RootViewTest, sheetsFollowTheModelAndEveryDismissalIsReported)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::root_view_test

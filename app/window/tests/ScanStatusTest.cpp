@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::scan_status_test {
 namespace {
 
 const TextLocale en{"en_US", "UTC"};
@@ -151,4 +151,4 @@ TEST(ScanToolbarChoiceTest, stopOnlyForUserScans)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::scan_status_test

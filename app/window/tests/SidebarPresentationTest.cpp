@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::sidebar_presentation_test {
 namespace {
 
 // The window draws its symbols from the shared table: a name missing there
@@ -153,4 +153,4 @@ TEST(FreeSpaceTextTest, onlyTheExactWordAvailableSelectsThatStyle)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::sidebar_presentation_test

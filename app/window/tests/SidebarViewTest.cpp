@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::sidebar_view_test {
 namespace {
 
 using testing::find;
@@ -134,4 +134,4 @@ TEST(SidebarViewTest, footerShowsUsageOnlyWithAVolumeAndTheBadgeOnlyInDemoMode)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::sidebar_view_test

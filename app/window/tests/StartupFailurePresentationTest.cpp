@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::startup_failure_presentation_test {
 namespace {
 
 TEST(StartupFailurePresentationTest, textsByError)
@@ -56,4 +56,4 @@ TEST(StartupFailurePresentationTest, homeReplacementStopsAtNameBoundaries)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::startup_failure_presentation_test

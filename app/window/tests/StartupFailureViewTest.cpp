@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::startup_failure_view_test {
 namespace {
 
 using testing::find;
@@ -140,4 +140,4 @@ TEST(StartupFailureViewTest, failedMoveShowsTheReasonAndOtherErrorsOfferNoHistor
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::startup_failure_view_test

@@ -5,7 +5,7 @@
 #include <QAccessible>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::toast_view_test {
 namespace {
 
 TEST(ToastViewTest, floatsAtTheBottomCentreWhileItHasText)
@@ -41,4 +41,4 @@ TEST(ToastViewTest, floatsAtTheBottomCentreWhileItHasText)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::toast_view_test

@@ -12,7 +12,7 @@
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::toolbar_test {
 namespace {
 
 using testing::find;
@@ -133,4 +133,4 @@ TEST(ToolbarTest, failedScanOpensThePopoverWhoseButtonsRetryOrOpenPrivacyAccess)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::toolbar_test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::budget_monitor_test {
 namespace {
 
 using Status = BudgetEvaluation::Status;
@@ -307,4 +307,4 @@ TEST(BudgetMonitorTest, suggestionsPickTheKindFromTheRecipe)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::budget_monitor_test

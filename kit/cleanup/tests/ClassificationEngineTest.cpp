@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::classification_engine_test {
 namespace {
 
 using Verdict = OrphanAssessment::Verdict;
@@ -362,4 +362,4 @@ TEST(ClassificationEngineTest, aPathBelongsToTheRecipeOfHighestPriorityThenSpeci
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::classification_engine_test

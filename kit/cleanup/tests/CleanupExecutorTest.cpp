@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::cleanup_executor_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -812,4 +812,4 @@ TEST_F(SimulatorCleanupTest, aMissingToolFailsEverySimulatorWithOneWarning)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::cleanup_executor_test

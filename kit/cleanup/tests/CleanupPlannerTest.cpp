@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::cleanup_planner_test {
 namespace {
 
 using testing::day;
@@ -318,9 +318,9 @@ TEST(CleanupPlannerTest, everyOrderIsStableAndBreaksTiesByEstimate)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::cleanup_planner_test
 
-namespace korvane {
+namespace korvane::cleanup_planner_test {
 namespace {
 
 // A home whose cache folder is a link to another disk: nothing below it is
@@ -374,4 +374,4 @@ TEST(CleanupPlannerTest, targetsBelowALinkedFolderAreNeverOffered)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::cleanup_planner_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::cleanup_validation_test {
 namespace {
 
 using Kind = CleanupRejection::Kind;
@@ -147,4 +147,4 @@ TEST(CleanupValidationTest, messagesNameTheMechanismOrTheLevel)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::cleanup_validation_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::plan_records_test {
 namespace {
 
 using testing::day;
@@ -133,4 +133,4 @@ TEST(CleanupActionTest, derivedFlagsFollowTheMechanismAndTheRecipe)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::plan_records_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::plan_texts_test {
 namespace {
 
 const Date now{1'700'000'000};
@@ -285,4 +285,4 @@ TEST(PlanTextsTest, titlesAreLowerCasedForSentencesUnlessTheyAreNames)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::plan_texts_test

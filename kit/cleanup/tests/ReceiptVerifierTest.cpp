@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::receipt_verifier_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ TEST_F(ReceiptVerifierTrashTest, anotherItemUnderTheSameTrashNameIsNotPutBack)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::receipt_verifier_test

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace korvane {
+namespace korvane::demo_cleanup_executor_test {
 namespace {
 
 using namespace demotest;
@@ -214,4 +214,4 @@ TEST(DemoInventoryTest, answersFromTheFictionalMacsApplications)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_cleanup_executor_test

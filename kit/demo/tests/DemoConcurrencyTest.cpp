@@ -11,7 +11,7 @@
 #include <atomic>
 #include <thread>
 
-namespace korvane {
+namespace korvane::demo_concurrency_test {
 namespace {
 
 using namespace demotest;
@@ -100,4 +100,4 @@ TEST_F(DemoConcurrencyTest, scansCleanUpsAndTrashDeletionsShareOneWorld)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_concurrency_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::demo_drives_test {
 namespace {
 
 constexpr Date now = Date::fromSecondsSince1970(1'765'368'000);
@@ -92,4 +92,4 @@ TEST(DemoDrivesTest, otherDrivesHaveNoHistory)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_drives_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::demo_history_records_test {
 namespace {
 
 constexpr Date now = Date::fromSecondsSince1970(1'765'368'000); // a Wednesday noon, UTC
@@ -137,4 +137,4 @@ TEST_F(DemoHistoryRecordsTest, alertsAndTheirRecordedBreaches)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_history_records_test

@@ -1,6 +1,6 @@
 #include "DemoFixtures.h"
 
-namespace korvane {
+namespace korvane::demo_home_folders_test {
 namespace {
 
 using namespace demotest;
@@ -154,4 +154,4 @@ TEST_F(DemoHomeFoldersTest, storageMapSeesInsideTheModelledFolders)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_home_folders_test

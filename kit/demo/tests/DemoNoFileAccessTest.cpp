@@ -29,7 +29,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::demo_no_file_access_test {
 namespace {
 
 using namespace demotest;
@@ -214,4 +214,4 @@ TEST(DemoNoFileAccessTest, wholeSessionTouchesNoPath)
 #endif
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_no_file_access_test

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvane {
+namespace korvane::demo_scan_result_test {
 namespace {
 
 using namespace demotest;
@@ -235,4 +235,4 @@ TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_scan_result_test

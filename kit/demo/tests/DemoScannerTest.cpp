@@ -5,7 +5,7 @@
 
 #include <thread>
 
-namespace korvane {
+namespace korvane::demo_scanner_test {
 namespace {
 
 using namespace demotest;
@@ -136,4 +136,4 @@ TEST_F(DemoScannerTest, everyScanRecordsItsPriorityEvenUnread)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_scanner_test

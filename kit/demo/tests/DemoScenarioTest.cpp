@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace korvane {
+namespace korvane::demo_scenario_test {
 namespace {
 
 constexpr double day = 86'400;
@@ -109,4 +109,4 @@ TEST(DemoScenarioTest, twoStartsAMinuteApartGiveTheSameFiguresMovedByTheMinute)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_scenario_test

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::demo_size_model_test {
 namespace {
 
 // A Wednesday noon in UTC: the half-day moments 1 to 6.5 days back reach
@@ -199,4 +199,4 @@ TEST_F(DemoSizeModelTest, subjectsNameRuntimesAndPresentModels)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_size_model_test

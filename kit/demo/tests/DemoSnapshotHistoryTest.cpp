@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace korvane {
+namespace korvane::demo_snapshot_history_test {
 namespace {
 
 using namespace demotest;
@@ -201,4 +201,4 @@ TEST_F(DemoSnapshotHistoryTest, scenarioChoicesReachEverySnapshot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_snapshot_history_test

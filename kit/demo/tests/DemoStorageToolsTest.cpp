@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-namespace korvane {
+namespace korvane::demo_storage_tools_test {
 namespace {
 
 using State = OperationItem::State;
@@ -299,4 +299,4 @@ TEST(demoStorageTools, capturesAnyItemAndDeletesAllButMissingOnes)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_storage_tools_test

@@ -1,6 +1,6 @@
 #include "DemoFixtures.h"
 
-namespace korvane {
+namespace korvane::demo_system_facts_test {
 namespace {
 
 using namespace demotest;
@@ -97,4 +97,4 @@ TEST_F(DemoSystemFactsTest, systemFactsFollowTheBackupTheTiersAndTheScenario)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_system_facts_test

@@ -2,7 +2,7 @@
 
 #include "DemoFixtures.h"
 
-namespace korvane {
+namespace korvane::demo_world_test {
 namespace {
 
 using namespace demotest;
@@ -170,4 +170,4 @@ TEST_F(DemoWorldTest, foldersAreMeasuredWithTheDownloadsTheScanSaw)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::demo_world_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace korvane {
+namespace korvane::drive_finder_test {
 namespace {
 
 using testing::FakeClock;
@@ -220,4 +220,4 @@ TEST(DriveFinderTest, timeMachineDestinationsComeOnlyFromAWellFormedListing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::drive_finder_test

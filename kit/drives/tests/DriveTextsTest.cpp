@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::drive_texts_test {
 namespace {
 
 [[maybe_unused]] const auto* const environment =
@@ -117,4 +117,4 @@ TEST(DriveFolderChangesTest, passesOverScansWithoutFoldersAndFoldersNotFullyMeas
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::drive_texts_test

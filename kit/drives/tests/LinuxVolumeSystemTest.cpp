@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::linux_volume_system_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,4 +294,4 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::linux_volume_system_test

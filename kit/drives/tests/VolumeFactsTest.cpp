@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::volume_facts_test {
 namespace {
 
 VolumeFacts writableUSB(std::string path)
@@ -93,4 +93,4 @@ TEST(VolumeFactsTest, decidesTheKindByTheFirstRuleThatApplies)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::volume_facts_test

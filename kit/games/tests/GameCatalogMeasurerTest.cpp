@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::game_catalog_measurer_test {
 namespace {
 
 using Place = GameCatalog::Item::Place;
@@ -155,4 +155,4 @@ TEST(GameCatalogMeasurerTest, aScanOfAHomeWithSteamMeasuresItsGamesAndTheSnapsho
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::game_catalog_measurer_test

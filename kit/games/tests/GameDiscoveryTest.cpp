@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::game_discovery_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +233,4 @@ TEST(GameDiscoveryTest, anEmptyHomeHasNoLaunchers)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::game_discovery_test

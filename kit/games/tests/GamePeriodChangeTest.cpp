@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::game_period_change_test {
 namespace {
 
 constexpr std::int64_t GB = 1'000'000'000;
@@ -111,4 +111,4 @@ TEST(GamePeriodChangeTest, sizeSeriesStartAtTheRangeIncludingItsFirstMoment)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::game_period_change_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace korvane::KeyValues {
+namespace korvane::KeyValues::key_values_test {
 namespace {
 
 Node object(std::vector<Entry> entries)
@@ -122,4 +122,4 @@ TEST(KeyValuesTest, survivesRandomMutationsOfRealFiles)
 }
 
 } // namespace
-} // namespace korvane::KeyValues
+} // namespace korvane::KeyValues::key_values_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::SteamFiles {
+namespace korvane::SteamFiles::steam_files_test {
 namespace {
 
 std::string manifest(std::string appID, std::string name, std::string installdir,
@@ -106,4 +106,4 @@ TEST(SteamFilesTest, readsLibrariesOfBothFormsAndSkipsTheRest)
 }
 
 } // namespace
-} // namespace korvane::SteamFiles
+} // namespace korvane::SteamFiles::steam_files_test

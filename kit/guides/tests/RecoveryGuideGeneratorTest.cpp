@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-namespace korvane {
+namespace korvane::recovery_guide_generator_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -374,4 +374,4 @@ TEST(RecoveryGuideGeneratorTest, everyQrTextCanBeEncodedAtLevelM)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::recovery_guide_generator_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::recovery_guide_test {
 namespace {
 
 [[maybe_unused]] const auto* const environment =
@@ -145,4 +145,4 @@ TEST(RecoveryGuideTest, stepKindsHaveTheirCaseNamesAsRawValues)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::recovery_guide_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::ai_cleanup_result_test {
 namespace {
 
 [[maybe_unused]] const auto* const environment =
@@ -239,4 +239,4 @@ TEST(AICleanupResultTest, theLiveProbeSeesLinksAndMissingPaths)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::ai_cleanup_result_test

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::apple_intelligence_cleanup_policy_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -451,4 +451,4 @@ TEST_F(AppleIntelligenceCleanupRun, aFolderSwappedAfterApprovalIsRefused)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::apple_intelligence_cleanup_policy_test

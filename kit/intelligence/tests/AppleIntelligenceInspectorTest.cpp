@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::apple_intelligence_inspector_test {
 namespace {
 
 [[maybe_unused]] const auto* const environment =
@@ -342,4 +342,4 @@ TEST(AppleIntelligenceReportTest, relatedAlertHistoryRegrowthAndAccess)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::apple_intelligence_inspector_test

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::system_preference_reader_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,4 +171,4 @@ TEST_F(SystemPreferenceReaderTest, aUserNameThatIsNotOneComponentAddsNoFolder)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::system_preference_reader_test

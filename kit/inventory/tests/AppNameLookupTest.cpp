@@ -8,7 +8,7 @@
 #include <plist/plist.h>
 #include <variant>
 
-namespace korvane {
+namespace korvane::app_name_lookup_test {
 namespace {
 
 enum class Format { xml, binary };
@@ -176,4 +176,4 @@ TEST(AppNameLookupTest, theCacheReadsAgainOnlyOnceADayHasPassedSinceTheLastRead)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::app_name_lookup_test

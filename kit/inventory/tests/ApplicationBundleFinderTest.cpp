@@ -9,7 +9,7 @@
 #include <ostream>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::application_bundle_finder_test {
 
 void PrintTo(const ApplicationBundleSearch& search, std::ostream* out)
 {
@@ -172,4 +172,4 @@ TEST(ApplicationBundleFinderTest, aListingCutShortIsNotTakenAsComplete)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::application_bundle_finder_test

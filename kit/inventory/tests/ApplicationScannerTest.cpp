@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
-namespace korvane {
+namespace korvane::application_scanner_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -212,4 +212,4 @@ TEST(ApplicationScannerTest, cancellationThrowsEvenAtTheLastBundle)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::application_scanner_test

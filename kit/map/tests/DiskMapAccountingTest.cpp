@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::disk_map_accounting_test {
 namespace {
 
 using namespace maptest;
@@ -181,4 +181,4 @@ TEST(DiskMapAccountingTest, recipesInsideAFolderAreThoseMeasuredWhosePlacesLieTh
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_accounting_test

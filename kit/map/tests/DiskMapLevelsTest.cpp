@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::disk_map_levels_test {
 namespace {
 
 using namespace maptest;
@@ -355,4 +355,4 @@ TEST(DiskMapBlockBuildersTest, folderBlocksAreIncompleteWhenAnythingInsideWasNot
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_levels_test

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::disk_map_measured_levels_test {
 namespace {
 
 using namespace maptest;
@@ -146,4 +146,4 @@ TEST(DiskMapMeasuredLevelsTest, fortySubfoldersGiveThirtyAndSmallerItems)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_measured_levels_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::disk_map_period_test {
 namespace {
 
 using namespace maptest;
@@ -87,4 +87,4 @@ TEST(DiskMapPeriodTest, thisWeekSumsFromAWeekBeforeNow)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_period_test

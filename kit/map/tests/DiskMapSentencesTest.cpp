@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::disk_map_sentences_test {
 namespace {
 
 using namespace maptest;
@@ -191,4 +191,4 @@ TEST(DiskMapSentencesTest, textsAreLookedUpByTheirKeys)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_sentences_test

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::disk_map_top_level_test {
 namespace {
 
 using namespace maptest;
@@ -376,4 +376,4 @@ TEST(DiskMapTopLevelTest, extremeSizesNeverOverflow)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::disk_map_top_level_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::map_block_test {
 namespace {
 
 using Kind = MapBlock::Change::Kind;
@@ -201,4 +201,4 @@ TEST(MapPeriodTest, findsTheSnapshotThePeriodStartsFrom)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::map_block_test

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::map_folder_measurer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -329,4 +329,4 @@ TEST(MapFolderMeasurerMountTest, staysOnTheHomeFolderFileSystem)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::map_folder_measurer_test

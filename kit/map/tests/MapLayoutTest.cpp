@@ -5,7 +5,7 @@
 #include <limits>
 #include <random>
 
-namespace korvane {
+namespace korvane::map_layout_test {
 namespace {
 
 using MapLayout::Direction;
@@ -215,4 +215,4 @@ TEST(MapLayoutTest, neighbourNeverReturnsTheBlockItselfNorAnEmptyOne)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::map_layout_test

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numeric>
 
-namespace korvane {
+namespace korvane::map_level_test {
 namespace {
 
 using Kind = MapBlock::Change::Kind;
@@ -186,4 +186,4 @@ TEST(MapLevelTest, scaledSizesAddUpToTheTotalExactly)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::map_level_test

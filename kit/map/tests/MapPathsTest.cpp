@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::map_paths_test {
 namespace {
 
 TEST(MapPathsTest, packagesAreKnownByTheirLowercasedExtension)
@@ -69,4 +69,4 @@ TEST(MapPathsTest, titlesAndPathRelations)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::map_paths_test

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::app_uninstaller_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,4 +266,4 @@ TEST(AppUninstallerTest, supportItemChecks)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::app_uninstaller_test

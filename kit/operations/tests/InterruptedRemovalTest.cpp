@@ -12,7 +12,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::interrupted_removal_test {
 namespace {
 
 using testing::contentsOf;
@@ -88,4 +88,4 @@ TEST(InterruptedRemovalTest, aRemovalKilledAfterItsSecondMoveIsRepairedAndPutBac
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::interrupted_removal_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::journalled_run_test {
 namespace {
 
 using testing::operationItem;
@@ -306,4 +306,4 @@ TEST_F(JournalledRunTest, theUninstallLogKeepsPathsPrivate)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::journalled_run_test

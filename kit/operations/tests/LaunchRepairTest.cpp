@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::launch_repair_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +156,4 @@ TEST(LaunchRepairTest, theStoredHistoryIsRepairedPastAnUnreadableRow)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::launch_repair_test

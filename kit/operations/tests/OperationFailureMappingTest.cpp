@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::operation_failure_mapping_test {
 namespace {
 
 using Kind = OperationFailureKind;
@@ -154,4 +154,4 @@ TEST(OperationFailureMappingTest, theFailureKeepsTheErrorsDomainCodeAndSentence)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::operation_failure_mapping_test

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::operation_restorer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,4 +234,4 @@ TEST_F(OperationRestorerTest, aRecordWithoutIdentitiesStillPutsBack)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::operation_restorer_test

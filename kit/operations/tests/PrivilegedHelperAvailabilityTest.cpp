@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::privileged_helper_availability_test {
 namespace {
 
 using Availability = PrivilegedHelperAvailability;
@@ -36,4 +36,4 @@ TEST(PrivilegedHelperAvailabilityTest, sentencesAndEquality)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::privileged_helper_availability_test

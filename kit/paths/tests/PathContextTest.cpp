@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unordered_set>
 
-namespace korvane {
+namespace korvane::path_context_test {
 namespace {
 
 const PathContext ann{"/Users/ann", "/private/var/folders/xy/T", "/"};
@@ -126,4 +126,4 @@ TEST(PathContextTest, currentHasAnAbsoluteHomeAndThePlainRoot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::path_context_test

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::path_template_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,4 +250,4 @@ TEST(PathTemplateTest, expandedComponentsAndWildcards)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::path_template_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::path_text_test {
 namespace {
 
 TEST(PathTextTest, trimmingTrailingSlashes)
@@ -77,4 +77,4 @@ TEST(PathTextTest, pathComponentsDropEmptyPiecesOnly)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::path_text_test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace korvane {
+namespace korvane::bundled_ruleset_test {
 namespace {
 
 class BundledRulesetTest : public ::testing::Test {
@@ -147,4 +147,4 @@ TEST_F(BundledRulesetTest, namesOnlyGuidesAndSettingsTheApplicationHas)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::bundled_ruleset_test

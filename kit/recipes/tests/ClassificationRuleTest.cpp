@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-namespace korvane {
+namespace korvane::classification_rule_test {
 namespace {
 
 using testing::minimalRecipeJson;
@@ -406,4 +406,4 @@ TEST(ClassificationRuleTest, unknownOwnerIsOneConstantValue)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::classification_rule_test

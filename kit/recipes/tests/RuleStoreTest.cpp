@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace korvane {
+namespace korvane::rule_store_test {
 namespace {
 
 using testing::rulesetDocument;
@@ -206,4 +206,4 @@ TEST(RuleStoreTest, bundledSetIsLocalisedThroughTheRulesTable)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::rule_store_test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::ruleset_test {
 namespace {
 
 Json minimalDocument()
@@ -137,4 +137,4 @@ TEST(RulesetTest, assetGroupFamiliesInOrderWithTheirTitles)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::ruleset_test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::ruleset_validator_test {
 namespace {
 
 using Severity = RuleIssue::Severity;
@@ -481,4 +481,4 @@ TEST(RulesetValidatorTest, forbiddenRootsAreTheSixteenPersonalPlaces)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::ruleset_validator_test

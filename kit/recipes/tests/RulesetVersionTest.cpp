@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::ruleset_version_test {
 namespace {
 
 TEST(RulesetVersionTest, digitRunsCompareByValue)
@@ -40,4 +40,4 @@ TEST(RulesetVersionTest, digitRunsCompareByValue)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::ruleset_version_test

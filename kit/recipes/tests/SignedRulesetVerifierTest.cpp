@@ -7,7 +7,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-namespace korvane {
+namespace korvane::signed_ruleset_verifier_test {
 namespace {
 
 using testing::rulesetDocument;
@@ -167,4 +167,4 @@ TEST_F(SignedRulesetVerifierTest, aSignedDocumentMustStillRead)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::signed_ruleset_verifier_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::application_tool_records_test {
 namespace {
 
 ApplicationDataItem item(ApplicationDataKind kind, std::int64_t allocated, bool partial = false)
@@ -88,4 +88,4 @@ TEST(ApplicationExternalComponentTest, identityAndCodec)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::application_tool_records_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::budget_rule_test {
 namespace {
 
 using korvane::testing::decodingErrorOf;
@@ -221,4 +221,4 @@ TEST(BudgetViolationTest, openViolationRoundTripsWithoutOptionalKeys)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::budget_rule_test

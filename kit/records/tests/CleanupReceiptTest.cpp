@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::cleanup_receipt_test {
 namespace {
 
 using korvane::testing::keysOf;
@@ -208,4 +208,4 @@ TEST(CleanupReceiptTest, statusAndOutcomeTexts)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::cleanup_receipt_test

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::device_backup_test {
 namespace {
 
 using scantest::roundTrip;
@@ -204,4 +204,4 @@ TEST(DeviceBackupChoiceTest, keysOfItemsAtOnePathDifferByToolIdentifier)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::device_backup_test

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::drive_test {
 namespace {
 
 using korvane::testing::keysOf;
@@ -175,4 +175,4 @@ TEST(DriveTest, statusTakesTheFirstConnectedDriveWithTheId)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::drive_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::finding_item_test {
 namespace {
 
 using scantest::errorDecoding;
@@ -145,4 +145,4 @@ TEST(FindingItemTest, decodingRefusesMissingKeysAndUnknownStatus)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::finding_item_test

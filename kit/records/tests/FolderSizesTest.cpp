@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::folder_sizes_test {
 namespace {
 
 using korvane::testing::TempDir;
@@ -329,4 +329,4 @@ TEST(FolderSizesTest, decodingRefusesMissingWrongAndNegativeValues)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::folder_sizes_test

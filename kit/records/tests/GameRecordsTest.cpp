@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::game_records_test {
 namespace {
 
 using scantest::errorDecoding;
@@ -440,4 +440,4 @@ TEST(SystemFactsTest, fromScan)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::game_records_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::in_use_status_test {
 namespace {
 
 const TextLocale english{"en_US", "UTC"};
@@ -49,4 +49,4 @@ TEST(InUseStatusTest, equalityCoversTheCaseAndTheNamesInOrder)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::in_use_status_test

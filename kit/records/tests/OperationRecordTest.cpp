@@ -7,7 +7,7 @@
 #include <limits>
 #include <set>
 
-namespace korvane {
+namespace korvane::operation_record_test {
 namespace {
 
 using korvane::testing::keysOf;
@@ -389,4 +389,4 @@ TEST(OperationRecordTest, anyBrokenPartMakesTheDocumentUnreadable)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::operation_record_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::operation_record_texts_test {
 namespace {
 
 using korvane::testing::uuidNumber;
@@ -181,4 +181,4 @@ TEST(OperationRecordTextsTest, summaries)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::operation_record_texts_test

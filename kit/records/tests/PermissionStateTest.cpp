@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::permission_state_test {
 namespace {
 
 using Status = PermissionStatus;
@@ -75,4 +75,4 @@ TEST(PermissionStatusTest, titlesAndRawValues)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::permission_state_test

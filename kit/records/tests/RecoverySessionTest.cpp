@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::recovery_session_test {
 namespace {
 
 using korvane::testing::decodingErrorOf;
@@ -71,4 +71,4 @@ TEST(RecoverySessionTest, decodingRefusesMissingAndBadValues)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::recovery_session_test

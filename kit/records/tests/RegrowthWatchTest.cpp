@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::regrowth_watch_test {
 namespace {
 
 using korvane::testing::decodingErrorOf;
@@ -120,4 +120,4 @@ TEST(RegrowthWatchTest, findingsOfOneWatchShareItsIdentity)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::regrowth_watch_test

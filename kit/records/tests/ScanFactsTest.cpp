@@ -9,7 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::scan_facts_test {
 namespace {
 
 using scantest::errorDecoding;
@@ -262,4 +262,4 @@ TEST(ScanProgressTest, zeroAndNegativeZeroAreEqualAndHashAlike)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::scan_facts_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::scan_result_test {
 namespace {
 
 using Status = MeasurementStatus;
@@ -138,4 +138,4 @@ TEST(ScanUpdateTest, carriesEitherProgressOrTheResult)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::scan_result_test

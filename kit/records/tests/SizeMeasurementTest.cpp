@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::size_measurement_test {
 namespace {
 
 using scantest::errorDecoding;
@@ -203,4 +203,4 @@ TEST(SizeMeasurementTest, decodingRefusesMissingKeysAndBadCounts)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::size_measurement_test

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::storage_event_test {
 namespace {
 
 using korvane::testing::decodingErrorOf;
@@ -164,4 +164,4 @@ TEST(StorageEventTest, decodingRefusesBrokenDocuments)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::storage_event_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::storage_snapshot_test {
 namespace {
 
 using scantest::errorDecoding;
@@ -158,4 +158,4 @@ TEST(StorageSnapshotTest, decodingIsStrict)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::storage_snapshot_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unordered_set>
 
-namespace korvane {
+namespace korvane::uuid_test {
 namespace {
 
 TEST(UuidTest, textFormIsUpperCaseAndReadsEitherCase)
@@ -68,4 +68,4 @@ TEST(UuidTest, jsonIsTheTextAndRejectsOtherValues)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::uuid_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::app_uninstall_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -461,4 +461,4 @@ TEST(AppUninstallRunTest, aBundleTheUserMayNotMoveNeedsTheHelpersConsentFirst)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::app_uninstall_run_test

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::duplicate_remover_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,4 +387,4 @@ TEST_F(DuplicateRemoverTest, failuresDuringMovesLeaveEveryCopyInPlaceOrInTheTras
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::duplicate_remover_test

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::largest_file_remover_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -343,4 +343,4 @@ TEST_F(LargestFileRemoverTest, aLinkSwappedInAfterTheCheckIsNotRemoved)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::largest_file_remover_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::trashed_item_deleter_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +206,4 @@ TEST_F(TrashedItemDeleterTest, presenceTellsPresentGoneAndUnknown)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::trashed_item_deleter_test

@@ -8,7 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::privacy_redactor_test {
 namespace {
 
 struct RedactionCase {
@@ -166,4 +166,4 @@ TEST(PrivacyRedactor, namesThisMachinesUserAndHost)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::privacy_redactor_test

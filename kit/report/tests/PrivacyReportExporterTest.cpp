@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::privacy_report_exporter_test {
 namespace {
 
 using korvane::testing::GB;
@@ -243,4 +243,4 @@ TEST(PrivacyReportExporter, coverageLevelFollowsTheTiersAndWhatWasMissed)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::privacy_report_exporter_test

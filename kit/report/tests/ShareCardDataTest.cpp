@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::share_card_data_test {
 namespace {
 
 using PartID = SystemDataBreakdown::PartID;
@@ -109,4 +109,4 @@ TEST(ShareCardData, nothingMeasuredYet)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::share_card_data_test

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::bundled_ruleset_fixtures_test {
 namespace {
 
 // A made-up context: fixtures are judged on their text, nothing on disk.
@@ -126,4 +126,4 @@ TEST(BundledRulesetFixturesTest, everyFixtureGivesItsVerdict)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::bundled_ruleset_fixtures_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::orphan_detective_test {
 namespace {
 
 using Verdict = OrphanAssessment::Verdict;
@@ -342,4 +342,4 @@ TEST(OrphanDetectiveTest, itemNounsChooseTheirTexts)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::orphan_detective_test

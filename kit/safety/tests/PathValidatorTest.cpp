@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::path_validator_test {
 
 inline void PrintTo(const PathValidationError& error, std::ostream* out)
 {
@@ -501,4 +501,4 @@ TEST_F(PathValidatorTest, putBackNeedsAnItemInTheTrashAndAFreePlaceInTheUserDoma
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::path_validator_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::safety_engine_test {
 namespace {
 
 using Reasons = std::vector<std::string>;
@@ -75,7 +75,7 @@ TEST(SafetyEngineTest, theMinimumSystemComparesMajorThenMinorAndIgnoresPatches)
         {"+15.-1", 15, 0, true}, {"", 0, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.minimum << " on " << c.major << "." << c.minor);
+        SCOPED_TRACE(::testing::Message() << c.minimum << " on " << c.major << "." << c.minor);
         ClassificationRule rule = trashRecipe();
         rule.supported.macOS = c.minimum;
         EXPECT_EQ(engineOn(c.major, c.minor).isSupported(rule), c.supported);
@@ -115,7 +115,7 @@ TEST(SafetyEngineTest, aRecipeVerifiedOnlyOnOlderSystemsLosesOneConfidenceStep)
         {"16.0", 15, Confidence::high, {definition(SafetyLevel::safe)}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.verifiedThrough << " on " << c.major);
+        SCOPED_TRACE(::testing::Message() << c.verifiedThrough << " on " << c.major);
         ClassificationRule rule = trashRecipe();
         rule.supported.verifiedThrough = c.verifiedThrough;
         const SafetyAssessment result =
@@ -332,4 +332,4 @@ TEST(SafetyEngineTest, automaticCleanupNeedsAnAutomaticMechanismAndLevelsWithinR
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::safety_engine_test

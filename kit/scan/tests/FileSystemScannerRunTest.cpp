@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-namespace korvane {
+namespace korvane::file_system_scanner_run_test {
 namespace {
 
 using testing::makeRule;
@@ -601,4 +601,4 @@ TEST(FileSystemScannerRunTest, theResultCarriesTheFactsReadBesideTheRecipes)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::file_system_scanner_run_test

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::home_folder_sizer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -480,4 +480,4 @@ TEST(HomeFolderSizerTest, aCancelledMeasurementGivesNothing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::home_folder_sizer_test

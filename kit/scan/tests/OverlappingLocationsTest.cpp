@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::overlapping_locations_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,4 +231,4 @@ TEST(OverlappingLocationsTest, unmeasuredResultsDeniedItemsRuntimesAndTheRootTak
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::overlapping_locations_test

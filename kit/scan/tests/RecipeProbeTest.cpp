@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::recipe_probe_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -390,4 +390,4 @@ TEST(RecipeProbeTest, startupVolumesComeFromTheDiskToolOrNotAtAll)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::recipe_probe_test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::side_measurements_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -159,4 +159,4 @@ TEST(SideMeasurementsTest, withoutACatalogueTheGamesOfTheLastScanCouldNotBeCheck
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::side_measurements_test

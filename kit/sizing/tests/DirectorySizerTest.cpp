@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::directory_sizer_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -395,4 +395,4 @@ TEST(FileIdentityTest, equalOnlyOverBothFieldsAndHashedOverBoth)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::directory_sizer_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::canonical_measurement_test {
 namespace {
 
 using internal::decodeMeasurement;
@@ -138,4 +138,4 @@ TEST(CanonicalMeasurementTest, declinesEverythingElseAndLeavesTheVerdictToTheCod
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::canonical_measurement_test

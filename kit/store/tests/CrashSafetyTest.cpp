@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace korvane {
+namespace korvane::crash_safety_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -214,4 +214,4 @@ TEST(CrashSafetyTest, aKilledEraseErasesAllOrNothing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::crash_safety_test

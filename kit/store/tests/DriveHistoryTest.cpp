@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace korvane {
+namespace korvane::drive_history_test {
 namespace {
 
 using namespace korvane::testing;
@@ -168,4 +168,4 @@ TEST(DriveHistoryTest, forgettingADriveRemovesItAndItsScansOnly)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::drive_history_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::history_schema_test {
 namespace {
 
 SQLiteDatabase memoryDatabase()
@@ -193,4 +193,4 @@ TEST(HistorySchemaTest, keysAndCascadesHoldTheRowsTogether)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::history_schema_test

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace korvane {
+namespace korvane::local_data_test {
 namespace {
 
 using namespace korvane::testing;
@@ -191,4 +191,4 @@ TEST(LocalDataTest, eraseAllIsAllOrNothing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::local_data_test

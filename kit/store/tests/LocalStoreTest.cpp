@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane {
+namespace korvane::local_store_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -456,4 +456,4 @@ TEST(LocalStoreTest, operationsOfSeveralStatementsAreAllOrNothing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::local_store_test

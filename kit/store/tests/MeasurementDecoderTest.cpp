@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane {
+namespace korvane::measurement_decoder_test {
 namespace {
 
 using internal::DecodedMeasurements;
@@ -174,4 +174,4 @@ TEST(MeasurementDecoderTest, decodesOnTheCallingThreadWhenNoThreadCanBeHad)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::measurement_decoder_test

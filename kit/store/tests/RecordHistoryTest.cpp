@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-namespace korvane {
+namespace korvane::record_history_test {
 namespace {
 
 using namespace korvane::testing;
@@ -166,4 +166,4 @@ TEST(RecordHistoryTest, anUnreadableRecordIsReportedAndTheOthersStillRead)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::record_history_test

@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::sq_lite_database_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -216,4 +216,4 @@ TEST(SQLiteDatabaseTest, aWriteLockHeldElsewhereMakesWritersWaitAndIsNeverDamage
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::sq_lite_database_test

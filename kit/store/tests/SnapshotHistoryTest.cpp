@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace korvane {
+namespace korvane::snapshot_history_test {
 namespace {
 
 using namespace korvane::testing;
@@ -392,4 +392,4 @@ TEST(SnapshotHistoryTest, aLoadedHistoryHoldsEachRepeatedTextOnce)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::snapshot_history_test

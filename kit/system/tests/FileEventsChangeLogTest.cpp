@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::file_events_change_log_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST(FileEventsChangeLogTest, queueOverflowIsARecursiveChangeOfTheRoot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::file_events_change_log_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::install_history_reader_test {
 namespace {
 
 // One install-history entry as the system writes it.
@@ -140,4 +140,4 @@ TEST(InstallHistoryReaderTest, unusableFilesGiveNoRecords)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::install_history_reader_test

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-namespace korvane {
+namespace korvane::local_snapshot_inspector_test {
 namespace {
 
 using platform::FakeToolRunner;
@@ -246,4 +246,4 @@ TEST(TimeMachineThinningTest, thinningGetsItsLongerTimeout)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::local_snapshot_inspector_test

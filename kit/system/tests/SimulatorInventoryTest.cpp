@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::simulator_inventory_test {
 namespace {
 
 std::vector<std::string> displayNames(const std::vector<SimulatorRuntime>& runtimes)
@@ -208,4 +208,4 @@ TEST(SimulatorInventoryTest, runtimeNameOfADevice)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::simulator_inventory_test

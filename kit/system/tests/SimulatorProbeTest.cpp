@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace korvane {
+namespace korvane::simulator_probe_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -358,4 +358,4 @@ TEST(SimulatorProbeTest, aCancelledScanStopsTheDeviceProbe)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::simulator_probe_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::system_info_reader_test {
 namespace {
 
 // A reader over fixture files in `dir`; files not written are missing.
@@ -128,4 +128,4 @@ TEST(SystemInfoReaderTest, liveFilesGiveAPlausibleAnswer)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::system_info_reader_test

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::tool_catalog_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,4 +129,4 @@ TEST(ToolCatalogTest, runtimeRemovalHandsTheToolOnlyAnIdentifier)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::tool_catalog_test

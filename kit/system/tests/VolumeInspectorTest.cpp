@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace korvane {
+namespace korvane::volume_inspector_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -251,4 +251,4 @@ TEST(VolumeInspectorTest, dataVolumeNameFromTheToolElseTheLabel)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::volume_inspector_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::byte_format_test {
 namespace {
 
 using testing::CatalogueGuard;
@@ -198,4 +198,4 @@ TEST_F(ByteFormatTest, breakdownPartsAddUpToTheTotal)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::byte_format_test

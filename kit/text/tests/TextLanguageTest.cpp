@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korvane {
+namespace korvane::text_language_test {
 namespace {
 
 using testing::CatalogueGuard;
@@ -95,4 +95,4 @@ TEST(TextLanguageTest, listsUseTheCatalogue)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::text_language_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace korvane {
+namespace korvane::wildcard_test {
 namespace {
 
 TEST(WildcardTest, matches)
@@ -55,4 +55,4 @@ TEST(WildcardTest, matches)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::wildcard_test

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace korvane {
+namespace korvane::apps_total_test {
 namespace {
 
 using namespace korvane::testing;
@@ -28,4 +28,4 @@ TEST(AppsTotalTest, countsOnlyApplicationsTheUserInstalled)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::apps_total_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::chart_series_test {
 namespace {
 
 using namespace korvane::testing;
@@ -158,4 +158,4 @@ TEST(ChartSeriesTest, placesNotCheckedAndPinnedFolders)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::chart_series_test

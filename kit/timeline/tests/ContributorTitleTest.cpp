@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::contributor_title_test {
 namespace {
 
 using namespace korvane::testing;
@@ -93,4 +93,4 @@ TEST(ContributorTitleTest, loweringAfterAName)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::contributor_title_test

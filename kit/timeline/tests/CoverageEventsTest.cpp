@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::coverage_events_test {
 namespace {
 
 using namespace korvane::testing;
@@ -191,4 +191,4 @@ TEST(CoverageEventsTest, theBaselineSentence)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::coverage_events_test

@@ -12,7 +12,7 @@
 #include <limits>
 #include <set>
 
-namespace korvane {
+namespace korvane::event_list_test {
 namespace {
 
 using namespace korvane::testing;
@@ -547,4 +547,4 @@ TEST(EventListTest, extremeSizesStayDefined)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::event_list_test

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::extreme_sizes_test {
 namespace {
 
 using namespace korvane::testing;
@@ -170,4 +170,4 @@ TEST(ExtremeSizesTest, everyComputationStaysDefined)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::extreme_sizes_test

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::folder_attribution_test {
 namespace {
 
 using namespace korvane::testing;
@@ -390,4 +390,4 @@ TEST(FolderAttributionTest, netChangeNeverCrossesZeroWithTheSameSign)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::folder_attribution_test

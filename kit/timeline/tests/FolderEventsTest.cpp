@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::folder_events_test {
 namespace {
 
 using namespace korvane::testing;
@@ -256,4 +256,4 @@ TEST_F(AppFolderNoteTest, needsLibraryPlacesAndFolderSizes)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::folder_events_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::free_space_drop_test {
 namespace {
 
 using namespace korvane::testing;
@@ -145,4 +145,4 @@ TEST(FreeSpaceDropTest, purgeableGrowthWithoutANewSnapshotIsNoCause)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::free_space_drop_test

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-namespace korvane {
+namespace korvane::hero_summary_builder_test {
 namespace {
 
 using namespace korvane::testing;
@@ -317,4 +317,4 @@ TEST(HeroSummaryBuilderTest, allSnapshotsWithinTheWeek)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::hero_summary_builder_test

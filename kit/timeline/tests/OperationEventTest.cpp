@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::operation_event_test {
 namespace {
 
 using namespace korvane::testing;
@@ -108,4 +108,4 @@ TEST(OperationEventTest, datedByTheRequestWhileNotCompleted)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::operation_event_test

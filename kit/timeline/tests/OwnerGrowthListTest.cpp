@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::owner_growth_list_test {
 namespace {
 
 using namespace korvane::testing;
@@ -92,4 +92,4 @@ TEST(OwnerGrowthListTest, tooLittleHistory)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::owner_growth_list_test

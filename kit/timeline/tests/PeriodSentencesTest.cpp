@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::period_sentences_test {
 namespace {
 
 using namespace korvane::testing;
@@ -93,4 +93,4 @@ TEST(PeriodSentencesTest, lastCheckedFromTwoDates)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::period_sentences_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::regrowth_event_test {
 namespace {
 
 using namespace korvane::testing;
@@ -84,4 +84,4 @@ TEST(RegrowthEventTest, fieldsAndTheLikelyCause)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::regrowth_event_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::regrowth_test {
 namespace {
 
 using namespace korvane::testing;
@@ -166,4 +166,4 @@ TEST(RegrowthTest, ignoredWatchesFindNothing)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::regrowth_test

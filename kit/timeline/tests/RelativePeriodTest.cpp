@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-namespace korvane {
+namespace korvane::relative_period_test {
 namespace {
 
 using namespace korvane::testing;
@@ -128,4 +128,4 @@ TEST(RelativePeriodTest, weekdayAndDateFormsHaveKeysOfTheirOwn)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::relative_period_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::rule_histories_test {
 namespace {
 
 using namespace korvane::testing;
@@ -87,4 +87,4 @@ TEST(RuleHistoriesTest, aShortHistoryGivesEqualWindows)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::rule_histories_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::snapshot_builder_test {
 namespace {
 
 using namespace korvane::testing;
@@ -202,4 +202,4 @@ TEST(SnapshotBuilderTest, systemFactsFollowThePreviousSnapshot)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::snapshot_builder_test

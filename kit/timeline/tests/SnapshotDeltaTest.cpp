@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-namespace korvane {
+namespace korvane::snapshot_delta_test {
 namespace {
 
 using namespace korvane::testing;
@@ -239,4 +239,4 @@ TEST(SnapshotDeltaTest, accumulationIsTheSumOfItsSteps)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::snapshot_delta_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::step_explanation_test {
 namespace {
 
 using namespace korvane::testing;
@@ -400,4 +400,4 @@ TEST(StepExplanationTest, gamesTakeTheirShareOutOfTheRecipes)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::step_explanation_test

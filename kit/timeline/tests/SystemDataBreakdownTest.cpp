@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::system_data_breakdown_test {
 namespace {
 
 using namespace korvane::testing;
@@ -321,4 +321,4 @@ TEST_F(SystemDataBreakdownTest, partTitles)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::system_data_breakdown_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::system_data_changes_test {
 namespace {
 
 using namespace korvane::testing;
@@ -243,4 +243,4 @@ TEST(SystemDataChangesTest, seriesOfEachPart)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::system_data_changes_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::timeline_engine_test {
 namespace {
 
 using namespace korvane::testing;
@@ -60,4 +60,4 @@ TEST(TimelineEngineTest, aRepeatedRecipeIdKeepsTheFirstRecipeButTheLastPlaces)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::timeline_engine_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::timeline_order_test {
 namespace {
 
 using namespace korvane::testing;
@@ -167,4 +167,4 @@ TEST(TimelineOrderTest, smallLookupsAndConversions)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::timeline_order_test

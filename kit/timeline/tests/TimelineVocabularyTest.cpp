@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::timeline_vocabulary_test {
 namespace {
 
 using namespace korvane::testing;
@@ -80,4 +80,4 @@ TEST(TimelineVocabularyTest, unattributedIsWhatNoRecipeExplains)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::timeline_vocabulary_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::unattributed_change_test {
 namespace {
 
 using namespace korvane::testing;
@@ -229,4 +229,4 @@ TEST(UnattributedChangeTest, trashReceiptsInTheStep)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::unattributed_change_test

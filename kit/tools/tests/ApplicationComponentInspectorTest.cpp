@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::application_component_inspector_test {
 namespace {
 
 using Kind = ApplicationExternalComponent::Kind;
@@ -185,4 +185,4 @@ TEST(ApplicationComponentInspectorTest, findsComponentsInOrder)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::application_component_inspector_test

@@ -22,7 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::duplicate_scanner_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -477,4 +477,4 @@ TEST(DuplicateScannerTest, chunksAndSnapshots)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::duplicate_scanner_test

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace korvane {
+namespace korvane::file_tool_records_test {
 namespace {
 
 [[maybe_unused]] const auto* const environment =
@@ -105,4 +105,4 @@ TEST(FileToolRecordsTest, otherDriveExplanationNamesTheStartupDisk)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::file_tool_records_test

@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::largest_files_scanner_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -434,4 +434,4 @@ TEST(LargestFilesScannerThreadsTest, pauseHoldsEveryThreadAndCancelEndsIt)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::largest_files_scanner_test

@@ -6,7 +6,7 @@
 #include <future>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::scan_pause_gate_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -85,4 +85,4 @@ TEST(ScanPauseGateTest, staticWaitWithoutGateChecksOnlyTheTask)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::scan_pause_gate_test

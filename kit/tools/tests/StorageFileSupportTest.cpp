@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-namespace korvane {
+namespace korvane::storage_file_support_test {
 namespace {
 
 using Roots = std::vector<std::string>;
@@ -130,4 +130,4 @@ TEST(StorageFileSupportTest, fileStatusDescribesALinkItself)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::storage_file_support_test

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvane {
+namespace korvane::trash_scanner_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -346,4 +346,4 @@ TEST(TrashScannerTest, cancellationEndsTheScanWithoutAReport)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::trash_scanner_test

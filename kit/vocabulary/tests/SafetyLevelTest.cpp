@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-namespace korvane {
+namespace korvane::safety_level_test {
 namespace {
 
 TEST(SafetyLevelTest, sortRankPutsGuidedBeforeProtectedAndUnknownLast)
@@ -82,4 +82,4 @@ TEST(SafetyLevelTest, labelsComeFromTheInstalledCatalogue)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::safety_level_test

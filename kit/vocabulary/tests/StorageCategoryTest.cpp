@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-namespace korvane {
+namespace korvane::storage_category_test {
 namespace {
 
 TEST(StorageCategoryTest, rowsOfTheCategoriesThatAreEasyToMisfile)
@@ -99,4 +99,4 @@ TEST(StorageCategoryTest, everyCategoryHasItsOwnTitleAndSymbol)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::storage_category_test

@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-namespace korvane {
+namespace korvane::vocabulary_coding_test {
 namespace {
 
 template <class E> class EveryEnumerationTest : public ::testing::Test {
@@ -101,4 +101,4 @@ TEST(VocabularyCodingTest, orderedEnumerationsCompareByDeclarationOrder)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::vocabulary_coding_test

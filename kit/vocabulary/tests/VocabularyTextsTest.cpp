@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-namespace korvane {
+namespace korvane::vocabulary_texts_test {
 namespace {
 
 // Texts whose case is not the obvious reading of its name, and texts that two
@@ -107,4 +107,4 @@ TEST(VocabularyTextsTest, cleanupMechanisms)
 }
 
 } // namespace
-} // namespace korvane
+} // namespace korvane::vocabulary_texts_test

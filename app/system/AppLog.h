@@ -9,6 +9,7 @@
 //   "scan"         scans and their completion
 //   "cleanup"      the clean-up flow
 //   "persistence"  loading and saving the history, the damaged-history move
+//   "helper"       the privileged helper: installing it and talking to it
 
 #include "support/Log.h"
 
@@ -18,5 +19,6 @@ const Logger& appLog();
 const Logger& scanLog();
 const Logger& cleanupLog();
 const Logger& persistenceLog();
+const Logger& helperLog();
 
 } // namespace korvane::app

@@ -1,4 +1,4 @@
-#include "services/AppLog.h"
+#include "system/AppLog.h"
 
 namespace korvane::app {
 
@@ -24,6 +24,12 @@ const Logger& cleanupLog()
 const Logger& persistenceLog()
 {
     static const Logger log("persistence");
+    return log;
+}
+
+const Logger& helperLog()
+{
+    static const Logger log("helper");
     return log;
 }
 
