@@ -15,6 +15,22 @@ if(KORVANE_SANITIZE_THREADS)
   add_link_options(-fsanitize=thread)
 endif()
 
+# korvane_add_tests(<executable> <environment>): the GoogleTest executable's
+# tests for CTest. With KORVANE_TEST_CASES_APART each case is a CTest test run in
+# a process of its own; otherwise the executable is one CTest test and runs its
+# cases in one process, which spares a sanitizer build's start-up per case (most
+# of the suite's time).
+function(korvane_add_tests target environment)
+  if(KORVANE_TEST_CASES_APART)
+    # Listing a sanitizer build's tests can take seconds on a busy machine.
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+endfunction()
+
 # korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...])
 #
 # Declares the static library of one area from the .cpp files of its folder, and,
@@ -53,9 +69,8 @@ function(korvane_area)
       target_link_libraries(${test_target} PRIVATE ${AREA_TARGET} ${AREA_TEST_DEPS}
         korvane_testing GTest::gmock GTest::gtest_main)
       target_compile_options(${test_target} PRIVATE ${KORVANE_WARNINGS})
-      # Listing a sanitizer build's tests can take seconds on a busy machine.
-      gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      korvane_add_tests(${test_target}
+        "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endif()
   endif()
 endfunction()

@@ -191,6 +191,12 @@ public:
 
     bool aborted() const { return m_aborted.load(std::memory_order_relaxed); }
 
+    // Tells the other threads to stop at their next entry, before a failure
+    // leaves this thread: unwinding takes long enough on a loaded machine for
+    // them to walk hundreds of entries more. The failure itself is recorded
+    // once it reaches work().
+    void abandon() { m_aborted.store(true, std::memory_order_relaxed); }
+
     // Whether a thread would take a subtree now.
     bool wantsWork() const { return m_wantsWork.load(std::memory_order_relaxed); }
 
@@ -202,7 +208,10 @@ public:
         const std::int64_t after = before + count;
         if (after / checkInterval != before / checkInterval) {
             const std::lock_guard lock(m_checkpointMutex);
-            throwIfCancelled(m_stop);
+            if (m_stop.stop_requested()) {
+                abandon();
+                throw CancellationError();
+            }
             visitor.checkpoint(after);
         }
         if (after >= sharingFrom && !m_started.load(std::memory_order_relaxed) &&
@@ -715,7 +724,12 @@ private:
         const FileStatus fileStatus = fileStatusFrom(status);
         const bool otherFileSystem = status.st_dev != m_shared.rootDevice;
         const std::string_view nameView(name);
-        m_task.visitor->visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
+        try {
+            m_task.visitor->visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
+        } catch (...) {
+            m_shared.abandon();
+            throw;
+        }
         if (fileStatus.kind == FileKind::directory && !otherFileSystem) {
             m_folders[index].children.push_back(
                 Subfolder{std::string(nameView), static_cast<std::uint64_t>(status.st_ino)});

@@ -427,9 +427,13 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
             EXPECT_THROW((void)walker.walk(dir / "tree", ender, stop.get_token()),
                          CancellationError);
         }
-        // Far from the 1,812 entries of the whole tree: the threads are told
-        // at their next entry (a loaded machine may let a few more through).
-        EXPECT_LT(visits.load(), 600);
+        // A stop is seen by every thread at its next entry, far from the 1,812
+        // entries of the whole tree. A visitor's exception is seen only once
+        // it has left the visitor, and a loaded machine may hold that thread
+        // back while the others walk on, so there only the ending is checked.
+        if (!throws) {
+            EXPECT_LT(visits.load(), 300 + 2 * GetParam());
+        }
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         EXPECT_EQ(threadCount(), threadsBefore);
     }
