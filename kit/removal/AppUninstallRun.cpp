@@ -352,8 +352,10 @@ private:
                 return changed;
             }
             const bool isBundle = item.role == OperationItem::Role::applicationBundle;
-            auto deleted =
-                internal::deleteStagedItem(*item.trashPath, identityOf(staged->second), isBundle);
+            // The whole snapshot, not only the identity: a swapped item may
+            // be given the freed inode number of the one it replaced.
+            auto deleted = internal::deleteStagedItem(
+                *item.trashPath, ItemExpectation{staged->second, true}, isBundle);
             if (!deleted) {
                 item.failure = std::holds_alternative<internal::ItemChanged>(deleted.error())
                                    ? changed
