@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
@@ -10,24 +11,25 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace korvane::testing {
 
 namespace {
 
-// Runs `child` in a forked process; it returns the text to hand back, or none
+// Starts `child` in a forked process; it returns the text to hand back, or none
 // to report failure.
-std::optional<std::string> forked(const std::function<std::optional<std::string>()>& child)
+ChildRun started(const std::function<std::optional<std::string>()>& child)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return std::nullopt;
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return ChildRun(-1, -1);
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        return std::nullopt;
+        return ChildRun(-1, -1);
     }
     if (pid == 0) {
         ::close(pipeFds[0]);
@@ -51,10 +53,42 @@ std::optional<std::string> forked(const std::function<std::optional<std::string>
         ::_exit(status);
     }
     ::close(pipeFds[1]);
+    return ChildRun(pid, pipeFds[0]);
+}
+
+std::optional<std::string> forked(const std::function<std::optional<std::string>()>& child)
+{
+    return started(child).result();
+}
+
+} // namespace
+
+ChildRun::ChildRun(int pid, int readFd)
+    : m_pid(pid)
+    , m_readFd(readFd)
+{
+}
+
+ChildRun::ChildRun(ChildRun&& other) noexcept
+    : m_pid(std::exchange(other.m_pid, -1))
+    , m_readFd(std::exchange(other.m_readFd, -1))
+{
+}
+
+ChildRun::~ChildRun()
+{
+    (void)result();
+}
+
+std::optional<std::string> ChildRun::result()
+{
+    if (m_pid < 0) {
+        return std::nullopt;
+    }
     std::string text;
     char buffer[4096];
     for (;;) {
-        const ssize_t count = ::read(pipeFds[0], buffer, sizeof buffer);
+        const ssize_t count = ::read(m_readFd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -63,17 +97,15 @@ std::optional<std::string> forked(const std::function<std::optional<std::string>
         }
         text.append(buffer, static_cast<std::size_t>(count));
     }
-    ::close(pipeFds[0]);
+    ::close(std::exchange(m_readFd, -1));
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(std::exchange(m_pid, -1), &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
     }
     return text;
 }
-
-} // namespace
 
 std::optional<std::string> runInChildProcess(const std::function<std::string()>& body)
 {
@@ -98,7 +130,12 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
 std::optional<std::string> runAsUser(std::uint32_t uid, std::uint32_t gid,
                                      const std::function<std::string()>& body)
 {
-    return forked([&]() -> std::optional<std::string> {
+    return startAsUser(uid, gid, body).result();
+}
+
+ChildRun startAsUser(std::uint32_t uid, std::uint32_t gid, const std::function<std::string()>& body)
+{
+    return started([&]() -> std::optional<std::string> {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
             ::setresuid(uid, uid, uid) != 0) {
             return "could not switch user";

@@ -33,6 +33,30 @@ std::optional<std::string> runWithoutPrivileges(const std::function<std::string(
 std::optional<std::string> runAsUser(std::uint32_t uid, std::uint32_t gid,
                                      const std::function<std::string()>& body);
 
+// A child started and not yet waited for.
+class ChildRun {
+public:
+    ChildRun(int pid, int readFd);
+    ChildRun(ChildRun&& other) noexcept;
+    ChildRun& operator=(ChildRun&&) = delete;
+    ~ChildRun(); // waits for the child if result() was not called
+
+    // Waits for the child: its body's text, or none when it did not finish
+    // normally. Once only.
+    std::optional<std::string> result();
+
+private:
+    int m_pid;
+    int m_readFd;
+};
+
+// runAsUser, started at once and waited for by result(). Several children
+// run side by side this way, all forked from the calling thread: a fork while
+// another thread of the test holds an allocator lock could leave the child
+// stuck on it.
+ChildRun startAsUser(std::uint32_t uid, std::uint32_t gid,
+                     const std::function<std::string()>& body);
+
 // An ordinary account of the system whose home folder exists ("backup",
 // "man" or "mail"), to stand in for a person: tests cover its home with a
 // fresh file system in a private mount namespace, so nothing of the real

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -385,34 +384,27 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
                 return "no socket";
             }
             // Two moves and a validation on three connections at once.
-            const auto call = [&](std::function<std::string(HelperConnection&)> body) {
-                return [&, body] {
-                    return testing::runAsUser(uid, gid,
-                                              [&]() -> std::string {
-                                                  auto connection =
-                                                      HelperConnection::connect(socket, *helper);
-                                                  return connection ? body(*connection)
-                                                                    : describe(connection.error());
-                                              })
-                        .value_or("child failed");
-                };
+            const auto start = [&](std::function<std::string(HelperConnection&)> body) {
+                return testing::startAsUser(uid, gid, [&, body]() -> std::string {
+                    auto connection = HelperConnection::connect(socket, *helper);
+                    return connection ? body(*connection) : describe(connection.error());
+                });
             };
-            auto first = std::async(std::launch::async, call([](HelperConnection& c) {
-                                        auto moved = c.moveApplicationToTrash(3, "One.app",
-                                                                              "com.example.One");
-                                        return moved ? *moved : describe(moved.error());
-                                    }));
-            auto second = std::async(std::launch::async, call([](HelperConnection& c) {
-                                         auto moved = c.moveApplicationToTrash(3, "Two.app",
-                                                                               "com.example.Two");
-                                         return moved ? *moved : describe(moved.error());
-                                     }));
-            auto validation = std::async(
-                std::launch::async, call([](HelperConnection& c) {
-                    auto validated = c.validateApplication(3, "Three.app", "com.example.Three");
-                    return validated ? std::string("valid") : describe(validated.error());
-                }));
-            std::string result = first.get() + "\n" + second.get() + "\n" + validation.get();
+            auto first = start([](HelperConnection& c) {
+                auto moved = c.moveApplicationToTrash(3, "One.app", "com.example.One");
+                return moved ? *moved : describe(moved.error());
+            });
+            auto second = start([](HelperConnection& c) {
+                auto moved = c.moveApplicationToTrash(3, "Two.app", "com.example.Two");
+                return moved ? *moved : describe(moved.error());
+            });
+            auto validation = start([](HelperConnection& c) {
+                auto validated = c.validateApplication(3, "Three.app", "com.example.Three");
+                return validated ? std::string("valid") : describe(validated.error());
+            });
+            std::string result = first.result().value_or("child failed") + "\n" +
+                                 second.result().value_or("child failed") + "\n" +
+                                 validation.result().value_or("child failed");
             std::ifstream record(home + "/.local/share/Trash/info/One 2.app.trashinfo");
             const std::string text{std::istreambuf_iterator<char>(record), {}};
             result += "\n" + TrashInfo::pathValue(text).value_or("no record");
