@@ -143,6 +143,7 @@ AppController& KorvaneApp::controller()
             }
         });
         refreshTrayIcon();
+        refreshMainContent(); // a model already started learns of the window
     }
     return *m_controller;
 }
@@ -227,6 +228,14 @@ StartupFailureView::Actions KorvaneApp::failureActions()
 
 void KorvaneApp::refreshMainContent()
 {
+    if (m_controller && m_controller->model()) {
+        // What a finished scan asks before it puts a question to the user:
+        // whether Korvane is the active application and its window is shown.
+        m_controller->model()->setIsMainWindowOpen(
+            [this] { return m_mainWindow && m_mainWindow->isVisible(); });
+        m_controller->model()->setIsApplicationActive(
+            [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    }
     if (!m_mainWindow || !m_controller) {
         return;
     }

@@ -185,6 +185,13 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             weak->applicationsMeasured(result);
         }
     };
+    // Clean-up, Trash and put-back actions end with a verification scan.
+    m_verificationScan = [weak]() -> QCoro::Task<> {
+        if (weak) {
+            auto scan = weak->runScan(ScanKind::verification, false, false);
+            co_await scan;
+        }
+    };
 }
 
 AppModel::~AppModel() = default;

@@ -961,8 +961,8 @@ public:
     // it and every record whose last save failed in place of its stored form.
     QCoro::Task<> reloadOperations(std::optional<OperationRecord> keeping = std::nullopt);
     void showToast(std::string text);
-    // A verification scan, awaited; what runs it is set by the scanning half
-    // (setVerificationScan), nothing until then.
+    // A verification scan, awaited: runScan of kind verification, unless a
+    // test set another (setVerificationScan).
     QCoro::Task<> runVerificationScan();
     void setVerificationScan(std::function<QCoro::Task<>()> scan) { m_verificationScan = std::move(scan); }
     // Operation records whose latest state the history could not store.

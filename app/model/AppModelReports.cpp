@@ -3,6 +3,7 @@
 
 #include "model/AppModel.h"
 #include "model/ScanCompletion.h"
+#include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
 #include "support/Localized.h"
@@ -98,6 +99,30 @@ std::vector<std::string> AppModel::diagnosticAppStateLines(const BundleInfo& bun
             lines.push_back("Administrator helper: waiting for approval");
             break;
         }
+    }
+    if (const auto& trash = m_storageTools->trashReport()) {
+        using Visibility = TrashScanReport::Visibility;
+        std::string visibility;
+        switch (trash->visibility()) {
+        case Visibility::available:
+            visibility = "available";
+            break;
+        case Visibility::partiallyAvailable:
+            visibility = "partiallyAvailable";
+            break;
+        case Visibility::accessDenied:
+            visibility = "accessDenied";
+            break;
+        case Visibility::failed:
+            visibility = "failed";
+            break;
+        case Visibility::confirmedEmpty:
+            visibility = "confirmedEmpty";
+            break;
+        }
+        lines.push_back("Trash: " + visibility + ", " + std::to_string(trash->locations.size()) +
+                        " location(s), " + std::to_string(trash->unreadableLocations().size()) +
+                        " unreadable");
     }
     // The last ten failures, oldest first, each with the domain and the code
     // of its diagnostic ("<domain> · code <n> · <description>").

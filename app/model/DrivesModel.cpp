@@ -167,6 +167,28 @@ QCoro::Task<> DrivesModel::measureIncludedDrives()
 
 QCoro::Task<> DrivesModel::measureChangedDrives()
 {
+    // Nothing here tells of writes to a drive, so one whose used space is
+    // no longer its last measurement's counts as changed, read afresh now.
+    if (m_services.connected && !m_stop.stop_requested()) {
+        TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+        auto readConnected =
+            onWorkerThread([services = m_services] { return services.connected(); });
+        auto connected = co_await readConnected;
+        if (!guard) {
+            co_return;
+        }
+        for (const Drive& drive : connected) {
+            const auto scans = m_scans.find(drive.id);
+            if (scans != m_scans.end() && !scans->second.empty() &&
+                scans->second.back().usedBytes() != drive.usedBytes()) {
+                markChanged(drive.id);
+            }
+        }
+        if (connected != m_connected) {
+            m_connected = std::move(connected);
+            emit connectedDrivesChanged();
+        }
+    }
     // A drive never measured is left to the user's own scans.
     std::function<bool(const Drive&)> wanted = [this](const Drive& drive) {
         const auto scans = m_scans.find(drive.id);

@@ -86,7 +86,8 @@ public:
     // drive, one after another.
     QCoro::Task<> measureIncludedDrives();
     // Beside an automatic check: the connected included drives marked changed
-    // that have at least one stored measurement.
+    // that have at least one stored measurement. A drive whose used space
+    // differs from its last measurement's is marked changed first.
     QCoro::Task<> measureChangedDrives();
     // Measures one drive when it is external, included, not being measured
     // and the model is not shut down; stores the measurement or sets the

@@ -97,6 +97,12 @@ TEST_F(KorvaneAppTest, theMainWindowFollowsTheController)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(&window.root()->model(), scenes.controller().model());
+
+    // The model asks the window whether it is shown.
+    const auto& windowOpen = scenes.controller().model()->isMainWindowOpen();
+    EXPECT_TRUE(windowOpen());
+    window.hide();
+    EXPECT_FALSE(windowOpen());
 }
 
 TEST_F(KorvaneAppTest, termsWaitingAndAFailedStartShowTheTermsFirst)

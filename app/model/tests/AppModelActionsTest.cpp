@@ -131,6 +131,9 @@ TEST(appModelCleanup, aRunningCleanupKeepsItsFlowAndIgnoresLateProgress)
     EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
     EXPECT_EQ(model.cleanupFlow()->inTrashCount, 0);
     EXPECT_EQ(model.cleanupFlow()->trashDeletion.phase, TrashDeletionState::Phase::notOffered);
+    // The run ended with a verification scan of the model's own.
+    ASSERT_TRUE(model.latestScan());
+    EXPECT_EQ(model.latestScan()->kind, ScanKind::verification);
 
     // A progress report that arrives now changes nothing.
     QCoreApplication::processEvents();
@@ -333,7 +336,8 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
     EXPECT_FALSE(model.errorMessage());
 
     model.openSettingsLink(SystemSettingsLink::loginItems);
-    EXPECT_EQ(model.toast(), "Would open System Settings \u25B8 Tweaks \u25B8 Startup Applications");
+    EXPECT_EQ(model.toast(),
+              "Would open System Settings \u25B8 Tweaks \u25B8 Startup Applications");
     model.revealInFinder("/Users/demo/Movies");
     EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this Mac.");
     model.openTrash();

@@ -1,8 +1,11 @@
 #include "ModelTestSupport.h"
+#include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "testing/HistoryBuilders.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace korvane::app::app_model_reports_test {
 namespace {
@@ -65,6 +68,17 @@ TEST(appModelReports, reportInputTakesTheModelsStateAsItIsNow)
     const ReportInput bare = model.diagnosticReportInput(bundle(nlohmann::json::object()));
     EXPECT_EQ(bare.appVersion, "1.0");
     EXPECT_EQ(bare.appState.front(), "Build ?, Demo Mode");
+
+    // Once the Trash tool holds a report, its line follows the helper's.
+    QSignalSpy reports(&model.storageTools(), &StorageToolsModel::trashReportChanged);
+    model.storageTools().refreshTrash();
+    ASSERT_TRUE(reports.wait(10000));
+    const ReportInput withTrash = model.diagnosticReportInput(bundle(nlohmann::json::object()));
+    ASSERT_GE(withTrash.appState.size(), 3u);
+    EXPECT_TRUE(
+        std::regex_match(withTrash.appState[2],
+                         std::regex("Trash: available, [1-9][0-9]* location\\(s\\), 0 unreadable")))
+        << withTrash.appState[2];
     ASSERT_TRUE(drainWorkerJobs());
 }
 

@@ -45,11 +45,16 @@ struct FakeDrives {
     std::set<std::string> unreadable;
     bool savesFail = false;
     std::int64_t nextID = 100;
+    std::vector<Drive> connected;
 
-    DriveServices services(std::vector<Drive> connected)
+    DriveServices services(std::vector<Drive> drives)
     {
+        connected = std::move(drives);
         DriveServices s;
-        s.connected = [connected] { return connected; };
+        s.connected = [this] {
+            std::scoped_lock lock(mutex);
+            return connected;
+        };
         s.scans = [this](const std::string& id)
             -> std::expected<StoreRead<std::vector<DriveScan>>, DatabaseError> {
             std::scoped_lock lock(mutex);
@@ -135,6 +140,7 @@ TEST(drivesModel, anAutomaticCheckMeasuresOnlyChangedDrivesMeasuredBefore)
         DriveScan earlier;
         earlier.id = 1;
         earlier.driveID = "old";
+        earlier.totalBytes = drive("old").totalBytes; // as full as when measured
         earlier.folders = folders(10);
         f.fake.stored["old"] = {earlier};
         earlier.driveID = "still";
@@ -150,6 +156,15 @@ TEST(drivesModel, anAutomaticCheckMeasuresOnlyChangedDrivesMeasuredBefore)
     EXPECT_FALSE(f.model->changedSinceScan().contains("old"));
     wait(f.model->measureChangedDrives());
     EXPECT_EQ(f.fake.measuredIDs().size(), 1u);
+
+    // Without a mark, a drive whose used space moved since its measurement.
+    {
+        std::scoped_lock lock(f.fake.mutex);
+        f.fake.connected[2].availableBytes = 5'000'000;
+    }
+    wait(f.model->measureChangedDrives());
+    EXPECT_EQ(f.fake.measuredIDs(), (std::vector<std::string>{"old", "still"}));
+    EXPECT_EQ(f.model->connectedDrives()[2].availableBytes, 5'000'000);
 }
 
 TEST(drivesModel, oneMeasurementPerDriveAtATimeAndFailuresKeepTheStoredScans)

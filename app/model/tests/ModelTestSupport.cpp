@@ -1,5 +1,8 @@
 #include "ModelTestSupport.h"
 
+#include "demo/DemoTrash.h"
+#include "demo/DemoVolumeInspector.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane::app::testing {
@@ -29,6 +32,11 @@ AppServices demoServices(LaunchOptions::Scenario scenario, Date now)
     services.world = world;
     services.scanner = std::make_shared<DemoScanner>(world, DemoScanner::testStepDelay);
     services.store = *LocalStore::inMemory();
+    // The demo Trash, as the program's Demo Mode has it: clean-ups end with a
+    // verification scan that checks their receipts against it.
+    services.trash = std::make_shared<DemoTrash>(world);
+    services.verifier = ReceiptVerifier{services.pathContext, services.trash,
+                                        std::make_shared<DemoVolumeInspector>(world), "/"};
     services.permissions = std::make_shared<StaticPermissions>(DemoScenario::permissions());
     services.aiFacts = [] { return AppleIntelligenceFacts{}; };
     services.osUpdates = [data] { return data.osUpdates(); };
