@@ -98,8 +98,9 @@ std::optional<std::string> ChildRun::result()
         text.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(std::exchange(m_readFd, -1));
+    const pid_t pid = std::exchange(m_pid, -1);
     int status = 0;
-    while (::waitpid(std::exchange(m_pid, -1), &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
