@@ -1,6 +1,7 @@
 #include "demo/DemoStorageTools.h"
 
 #include "operations/OperationError.h"
+#include "paths/PathText.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "tools/ScanPauseGate.h"
@@ -23,16 +24,6 @@ std::string inHome(std::string_view relative)
         return std::string(relative);
     }
     return std::string(DemoStorageTools::home) + "/" + std::string(relative);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/') {
-        trimmed.pop_back();
-    }
-    const auto slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
 Date daysAgo(Date now, double days)
@@ -67,7 +58,7 @@ ApplicationDataItem dataItem(ApplicationDataKind kind, std::string_view relative
 
 std::string inTrash(const std::string& trash, const std::string& path)
 {
-    return trash + lastComponent(path);
+    return trash + std::string(lastPathComponent(path));
 }
 
 // The items of a demo removal: one per file, in the Trash or deleted.
@@ -486,7 +477,7 @@ DemoStorageTools::removeLargestFiles(const LargestFileRemovalRequest& request,
     }
     const std::string subject =
         request.files.size() == 1
-            ? lastComponent(request.files.front().url)
+            ? std::string(lastPathComponent(request.files.front().url))
             : localized("selected large files", "Stands in for a file name in a cleanup record");
     OperationRecord record = OperationRecord::begin(
         Uuid::random(), OperationRecord::Kind::fileRemoval, request.method, subject, std::nullopt,
@@ -509,7 +500,7 @@ DemoStorageTools::removeDuplicates(const DuplicateRemovalRequest& request,
         if (request.selectedFileIDs.contains(file.url)) {
             files.emplace_back(file.url, file.allocatedBytes);
         } else if (!kept) {
-            kept = lastComponent(file.url);
+            kept = std::string(lastPathComponent(file.url));
         }
     }
     const std::string subject =
@@ -560,7 +551,7 @@ DemoStorageTools::deleteFromTrash(const std::vector<TrashedItem>& items) const
     std::vector<TrashedItemResult> results;
     for (const TrashedItem& item : items) {
         TrashedItemOutcome outcome;
-        if (lastComponent(item.trashURL).find("missing") != std::string::npos) {
+        if (std::string(lastPathComponent(item.trashURL)).find("missing") != std::string::npos) {
             outcome.value = TrashedItemOutcome::Gone{};
         } else {
             outcome.value = TrashedItemOutcome::Deleted{};

@@ -1,6 +1,7 @@
 #include "games/GameDiscovery.h"
 
 #include "games/SteamFiles.h"
+#include "paths/PathText.h"
 #include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
@@ -44,13 +45,6 @@ std::string joined(const std::string& folder, std::string_view name)
         return folder + std::string(name);
     }
     return folder + "/" + std::string(name);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    const std::string normal = standardized(path);
-    const std::size_t slash = normal.rfind('/');
-    return slash == std::string::npos ? normal : normal.substr(slash + 1);
 }
 
 // Exists, links followed, as a file manager's existence test.
@@ -165,7 +159,7 @@ public:
                 addRoot(root);
             }
         } else {
-            const std::string user = lastComponent(m_home);
+            const std::string user = std::string(lastPathComponent(standardized(m_home)));
             if (!user.empty() && user != "/") {
                 addRoot("/media/" + user);
                 addRoot("/run/media/" + user);
@@ -421,7 +415,7 @@ private:
                 if (!isUsableNamedFolder(candidate)) {
                     continue;
                 }
-                const std::string key = lastComponent(candidate);
+                const std::string key = std::string(lastPathComponent(standardized(candidate)));
                 const std::string id = "whisky:" + key;
                 if (std::ranges::any_of(m_items, [&](const Item& made) { return made.id == id; }) ||
                     tallyOtherDrive(candidate, GameLauncher::whisky, 1)) {
@@ -508,8 +502,8 @@ private:
                     }
                     m_items.push_back(
                         item("heroic:gog:" + jsonString(entry, "appName").value_or(*path),
-                             GameLauncher::heroic, Item::Kind::game, lastComponent(*path),
-                             {place(*path)}));
+                             GameLauncher::heroic, Item::Kind::game,
+                             std::string(lastPathComponent(standardized(*path))), {place(*path)}));
                 }
             }
         }
@@ -541,7 +535,7 @@ private:
                     (appName && mainName && *appName != *mainName)) {
                     continue;
                 }
-                const std::string key = lastComponent(*location);
+                const std::string key = std::string(lastPathComponent(standardized(*location)));
                 if (!seen.insert(key).second ||
                     !acceptsInstallFolder(*location, GameLauncher::epic)) {
                     continue;

@@ -2,6 +2,7 @@
 
 #include "inventory/ApplicationScanner.h"
 #include "operations/OperationError.h"
+#include "paths/PathText.h"
 #include "platform/PropertyList.h"
 #include "support/Localized.h"
 #include "tools/ApplicationComponentInspector.h"
@@ -31,11 +32,6 @@ std::string parentOf(const std::string& standardisedPath)
     return slash == 0 || slash == std::string::npos ? "/" : standardisedPath.substr(0, slash);
 }
 
-std::string lastComponent(const std::string& standardisedPath)
-{
-    return standardisedPath.substr(standardisedPath.rfind('/') + 1);
-}
-
 // Links resolved as far as the path exists; the rest kept as written.
 std::string resolved(const std::string& path)
 {
@@ -46,7 +42,7 @@ std::string resolved(const std::string& path)
 
 bool isApplicationPath(const std::string& standardisedPath)
 {
-    const std::string name = lastComponent(standardisedPath);
+    const std::string name = std::string(lastPathComponent(standardisedPath));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {
         return false;
@@ -60,7 +56,7 @@ bool isApplicationPath(const std::string& standardisedPath)
 // A folder shown as one item: a bundle with a known package extension.
 bool isPackage(const std::string& folder)
 {
-    const std::string name = lastComponent(folder);
+    const std::string name = std::string(lastPathComponent(folder));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {
         return false;
@@ -123,7 +119,7 @@ AppUninstaller::directApprovedRoot(const std::string& applicationPath) const
     for (const ApprovedApplicationRoot root : allApprovedApplicationRoots) {
         const auto found = m_roots.find(root);
         if (found != m_roots.end() && resolved(found->second) == parent) {
-            return std::pair{root, lastComponent(path)};
+            return std::pair{root, std::string(lastPathComponent(path))};
         }
     }
     return std::nullopt;
@@ -139,8 +135,9 @@ AppUninstaller::enclosingApprovedRoot(const std::string& applicationPath) const
     std::string folder = parentOf(path);
     for (int level = 0; level < 3; ++level) {
         struct stat status {};
-        if (lastComponent(folder).starts_with(".") || ::lstat(folder.c_str(), &status) != 0 ||
-            !S_ISDIR(status.st_mode) || isPackage(folder)) {
+        if (std::string(lastPathComponent(folder)).starts_with(".") ||
+            ::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            isPackage(folder)) {
             return std::nullopt;
         }
         const std::string parent = resolved(parentOf(folder));
@@ -192,7 +189,7 @@ AppUninstaller::checkApplication(const InstalledApplication& application) const
         return operationFailure(OperationFailureKind::validationFailed, 11,
                                 localized("%@ is a symbolic link or not an application bundle, so "
                                           "Korvane left it in place.",
-                                          "", {lastComponent(path)}));
+                                          "", {std::string(lastPathComponent(path))}));
     }
     const auto info = platform::readPropertyList(path + "/Contents/Info.plist");
     if (!info || info->stringFor("CFBundleIdentifier") != application.bundleIdentifier) {

@@ -4,6 +4,7 @@
 #include "operations/JournalledRun.h"
 #include "operations/OperationError.h"
 #include "operations/OperationFailureMapping.h"
+#include "paths/PathText.h"
 #include "platform/RealPath.h"
 #include "removal/internal/FileRemoval.h"
 #include "removal/internal/RemovalPaths.h"
@@ -252,9 +253,10 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
         items.push_back(std::move(item));
     }
     const std::string subject =
-        kept ? internal::lastComponent(StorageFileSupport::standardizedPath(kept->url))
+        kept ? std::string(lastPathComponent(StorageFileSupport::standardizedPath(kept->url)))
         : !selectedCopies.empty()
-            ? internal::lastComponent(StorageFileSupport::standardizedPath(selectedCopies[0]->url))
+            ? std::string(
+                  lastPathComponent(StorageFileSupport::standardizedPath(selectedCopies[0]->url)))
             : localized("a duplicate set", "Stands in for a file name in titles such as “Moved 2 "
                                            "copies of %@ to Trash”");
     JournalledRun run(
@@ -331,7 +333,7 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
             }
             if (TrashMover::itemExists(error.url)) {
                 Rejection reason{Rejection::Kind::couldNotReadAgain};
-                reason.name = internal::lastComponent(error.url);
+                reason.name = std::string(lastPathComponent(error.url));
                 reason.isKept = error.url == kept->url;
                 OperationFailure why = OperationFailure::own(
                     49, OperationFailureKind::permissionDenied, reason.message());

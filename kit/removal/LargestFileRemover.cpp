@@ -1,6 +1,7 @@
 #include "removal/LargestFileRemover.h"
 
 #include "operations/JournalledRun.h"
+#include "paths/PathText.h"
 #include "platform/RealPath.h"
 #include "removal/internal/FileRemoval.h"
 #include "removal/internal/RemovalPaths.h"
@@ -140,7 +141,8 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
     }
     const std::string subject =
         request.files.size() == 1
-            ? internal::lastComponent(StorageFileSupport::standardizedPath(request.files[0].url))
+            ? std::string(
+                  lastPathComponent(StorageFileSupport::standardizedPath(request.files[0].url)))
             : localized("selected large files",
                         "Stands in for a file name when several large files are removed together");
     const Date now = clock.now();

@@ -1,5 +1,6 @@
 #include "tools/LargestFilesScanner.h"
 
+#include "paths/PathText.h"
 #include "platform/DirectoryWalker.h"
 #include "sizing/FileIdentity.h"
 #include "support/CancellationError.h"
@@ -190,15 +191,6 @@ private:
     std::int64_t m_hardLinksSkipped = 0;
 };
 
-std::string lastComponentOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash + 1 == path.size()) {
-        return path;
-    }
-    return path.substr(slash + 1);
-}
-
 } // namespace
 
 LargestFilesScanner::LargestFilesScanner()
@@ -241,7 +233,7 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
             collector.consider(*own, [&] { return root; });
             continue;
         }
-        collector.startRoot(lastComponentOf(root), entries);
+        collector.startRoot(std::string(lastPathComponent(root)), entries);
         const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;

@@ -41,12 +41,6 @@ std::string parentOf(std::string_view path)
     return trimmed.substr(0, slash);
 }
 
-std::string_view lastComponentOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // "." and ".." removed by their text, repeated and trailing "/" dropped.
 std::string standardized(std::string_view path)
 {
@@ -198,7 +192,7 @@ bool StorageFileSupport::isInsidePackage(std::string_view path, std::string_view
 {
     for (std::string folder = parentOf(standardized(path)); liesInside(folder, root);
          folder = parentOf(folder)) {
-        if (platform::hasPackageExtension(lastComponentOf(folder))) {
+        if (platform::hasPackageExtension(lastPathComponent(folder))) {
             return true;
         }
     }
@@ -209,7 +203,7 @@ bool StorageFileSupport::isInsideBuildOutput(std::string_view path, std::string_
 {
     for (std::string folder = parentOf(standardized(path)); liesInside(folder, root);
          folder = parentOf(folder)) {
-        if (!buildOutputFolderNames().contains(lastComponentOf(folder))) {
+        if (!buildOutputFolderNames().contains(lastPathComponent(folder))) {
             continue;
         }
         const std::string parent = parentOf(folder);

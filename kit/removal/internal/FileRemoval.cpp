@@ -2,6 +2,7 @@
 
 #include "operations/OperationError.h"
 #include "operations/OperationFailureMapping.h"
+#include "paths/PathText.h"
 #include "platform/RealPath.h"
 #include "removal/ItemDeletion.h"
 #include "safety/OpenedFolder.h"
@@ -21,17 +22,11 @@ std::string parentPath(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string lastComponent(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
 moveFileToTrash(const TrashOperating& trash, const std::string& path,
                 const ItemExpectation& expected, bool isApplicationBundle)
 {
-    const std::string name = lastComponent(path);
+    const std::string name = std::string(lastPathComponent(path));
     const auto folderPath = platform::realPath(parentPath(path));
     if (!folderPath || name.empty() || name == "." || name == "..") {
         return std::unexpected(ItemChanged{});
@@ -65,7 +60,7 @@ deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
     if (!folderPath) {
         return std::unexpected(ItemChanged{});
     }
-    const std::string name = lastComponent(trashPath);
+    const std::string name = std::string(lastPathComponent(trashPath));
     auto deleted = deleteItem(*folderPath, name, staged);
     if (!deleted) {
         if (std::holds_alternative<ItemDeletionError>(deleted.error())) {

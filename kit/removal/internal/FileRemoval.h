@@ -48,6 +48,5 @@ void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnaps
                        const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged);
 
 std::string parentPath(const std::string& path);
-std::string lastComponent(const std::string& path);
 
 } // namespace korvane::internal
