@@ -1,6 +1,9 @@
 # Shared build settings and the helpers that declare one library per area.
 
-set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# A unity build includes each source, so GCC takes every source for a header
+# and warns of each class with a member of a file-local type.
+set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  -Wno-subobject-linkage)
 
 if(KORVANE_SANITIZE)
   set(KORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -24,13 +24,6 @@
 
 namespace korvane::app {
 
-namespace {
-QString cssColor(const QColor& c)
-{
-    return c.name(QColor::HexArgb);
-}
-} // namespace
-
 QLabel* plainLabel(const std::string& text, double baseSize, std::optional<QFont::Weight> weight,
                    QWidget* parent)
 {

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -128,7 +128,7 @@ TEST_P(DirectoryWalkerTest, everyFolderIsHandedOverOnceOpenBeforeItIsListed)
     testing::TempDir dir;
     std::set<std::string> expected{(dir / "tree").string()};
     for (int i = 0; i < 12; ++i) {
-        for (const std::string relative :
+        for (const std::string& relative :
              {"tree/" + std::to_string(i) + "/x/y", "tree/" + std::to_string(i) + "/z"}) {
             dir.writeFile(relative + "/file", "f");
             for (auto path = dir / relative; path != dir / "tree"; path = path.parent_path()) {

@@ -302,9 +302,11 @@ TEST(GroupedSectionWidgetTest, headerOnlyWithATitleOrAccessory)
     titled.addRow(makeFactRow("Free", "125 GB"));
     titled.addRow(makeFactRow("Used", "369 GB"));
     render(titled, {400, 200});
-    for (auto* row : titled.findChildren<QWidget*>())
-        if (row->accessibleName() == "Free, 125 GB")
+    for (auto* row : titled.findChildren<QWidget*>()) {
+        if (row->accessibleName() == "Free, 125 GB") {
             EXPECT_GE(row->height(), 38);
+        }
+    }
 }
 
 TEST(CardWidgetTest, increasedContrastDrawsAStrongerBorder)

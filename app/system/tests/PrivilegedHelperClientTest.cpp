@@ -241,8 +241,8 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
                    "<string>com.acme.Widget</string></dict></plist>";
             fs::create_directories(cache);
             std::ofstream(cache + "/blob") << "cached";
-            for (const std::string owned : {home, home + "/Applications", home + "/Library",
-                                            home + "/Library/Caches", cache, cache + "/blob"}) {
+            for (const std::string& owned : {home, home + "/Applications", home + "/Library",
+                                             home + "/Library/Caches", cache, cache + "/blob"}) {
                 if (::chown(owned.c_str(), account->uid, account->gid) != 0) {
                     return false;
                 }
