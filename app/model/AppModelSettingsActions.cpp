@@ -22,12 +22,11 @@ QCoro::Task<> AppModel::refreshHelperAvailability()
 {
     auto helper = m_services.privilegedHelper;
     if (!helper) {
-        setHelperAvailability(PrivilegedHelperAvailability::unsupported(
-            m_services.isDemo
-                ? localized("Demo Mode never uses the administrator helper.",
-                            "Why the administrator helper is not used")
-                : localized("This copy of Korvane doesn't include the administrator helper.",
-                            "Why the administrator helper is not used")));
+        setHelperAvailability(m_services.isDemo
+                                  ? PrivilegedHelperAvailability::unsupported(
+                                        localized("Demo Mode never uses the administrator helper.",
+                                                  "Why the administrator helper is not used"))
+                                  : StorageToolsServices::noHelper());
         co_return;
     }
     TaskGuard guard(this);

@@ -13,6 +13,7 @@
 #include "removal/DuplicateRemover.h"
 #include "removal/LargestFileRemover.h"
 #include "services/AppServices.h"
+#include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "system/PermissionProviding.h"
@@ -30,7 +31,6 @@ namespace korvane::app {
 namespace {
 
 constexpr std::size_t readChunkSize = 1'048'576;
-constexpr std::string_view scenarioKey = "KorvaneScenario";
 
 // Asks the permission provider each time (not a cached state); `absent` once
 // the provider is gone.
@@ -125,7 +125,7 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
 
     tools.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate* gate,
                                 const Progress& progress, std::stop_token stop) {
-        const LargestFilesScanner scanner(200, 1'000'000, 512);
+        const LargestFilesScanner scanner;
         return scanner.scan(roots, progress, gate, std::move(stop));
     };
 
@@ -134,8 +134,7 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
         return applications->scan(std::move(stop), progress);
     };
 
-    const auto duplicates = std::make_shared<const DuplicateScanner>(
-        1'000'000, 256, readChunkSize, DuplicateScanner::defaultMacOSFolders());
+    const auto duplicates = std::make_shared<const DuplicateScanner>();
     tools.scanDuplicates = [duplicates](const std::vector<std::string>& roots, ScanPauseGate* gate,
                                         const Progress& progress, std::stop_token stop) {
         return duplicates->scan(roots, progress, gate, std::move(stop));
@@ -234,8 +233,8 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
                                        const Progress& progress, std::stop_token stop) {
         // The large sets are a preview switch of the standard defaults, read
         // at every scan whatever scenario runs.
-        const bool large =
-            UserDefaults::standard()->stringValue(scenarioKey) == std::string("largeDuplicates");
+        const bool large = UserDefaults::standard()->stringValue(scenarioDefaultsKey) ==
+                           rawValue(LaunchOptions::Scenario::largeDuplicates);
         return demo->scanDuplicates(roots, gate, progress, std::move(stop), now(), large);
     };
     tools.scanTrash = [demo, now](std::stop_token) { return demo->trashReport(now()); };
@@ -265,8 +264,7 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     }
     // The live rule, for the demo home: the demo paths are judged like real ones.
     const auto copies = std::make_shared<const DuplicateRemover>(
-        std::string(DemoStorageTools::home), trashOf(services, trashLocationsOf(services)),
-        readChunkSize);
+        std::string(DemoStorageTools::home), services.trash, readChunkSize);
     tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
     tools.itemExists = [](const std::string&) { return false; };
     tools.trashItemPresence = [demo](const std::string& path) {

@@ -1,8 +1,8 @@
 #include "demo/DemoStorageTools.h"
 
+#include "operations/AppUninstaller.h"
 #include "operations/OperationError.h"
 #include "paths/PathText.h"
-#include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "tools/ScanPauseGate.h"
 
@@ -232,7 +232,6 @@ Result DemoStorageTools::simulatedScan(std::string_view label, ScanPauseGate* ga
     std::int64_t files = 520;
     std::int64_t bytes = 0;
     for (int step = 1;; ++step) {
-        throwIfCancelled(stop);
         if (m_flags.slow) {
             m_wait(0.1);
         }
@@ -329,15 +328,8 @@ AppUninstallTransaction DemoStorageTools::uninstall(const AppUninstallRequest& r
     const std::string trash = trashURL();
 
     // 1. The selected data items by path, then the bundle.
-    std::vector<ApplicationDataItem> selected;
-    for (const ApplicationDataItem& item : application.dataItems) {
-        if (request.selectedDataItemIDs.contains(item.path)) {
-            selected.push_back(item);
-        }
-    }
-    std::ranges::sort(selected, {}, &ApplicationDataItem::path);
     std::vector<OperationItem> items;
-    for (const ApplicationDataItem& data : selected) {
+    for (const ApplicationDataItem& data : AppUninstaller::selectedDataItems(request)) {
         OperationItem item;
         item.id = Uuid::random();
         item.role = OperationItem::Role::supportData;
@@ -452,8 +444,7 @@ AppUninstallTransaction DemoStorageTools::uninstall(const AppUninstallRequest& r
         pause(0.35, 0.1);
         for (std::int64_t index = 0; index < count; ++index) {
             record.items[static_cast<std::size_t>(index)].state = State::permanentlyDeleted;
-            record.updatedAt = clock.now();
-            persistence = write(journal, record);
+            journalWrite();
             if (index + 1 == count) {
                 report(AppUninstallProgress::deleting(count, count));
             } else {

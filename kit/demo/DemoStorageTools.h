@@ -10,6 +10,7 @@
 // The waits of the uninstall, the assessment and the deletion cannot be
 // interrupted; the scans stop between steps when asked.
 
+#include "demo/DemoScenario.h"
 #include "records/AppUninstallAssessment.h"
 #include "records/AppUninstallProgress.h"
 #include "records/AppUninstallRequest.h"
@@ -54,7 +55,7 @@ public:
         bool operator==(const Flags&) const = default;
     };
 
-    static constexpr std::string_view home = "/Users/demo";
+    static constexpr std::string_view home = DemoScenario::homePath;
     // The demo home's Trash, as a folder ("/Users/demo/.Trash/").
     static std::string trashURL();
 

@@ -69,13 +69,6 @@ bool isPackage(const std::string& folder)
     return packages.contains(extension);
 }
 
-OperationFailure operationFailure(OperationFailureKind kind, std::int64_t code,
-                                  std::string description)
-{
-    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
-                            std::move(description), std::nullopt};
-}
-
 } // namespace
 
 AppUninstaller::AppUninstaller(
@@ -174,8 +167,8 @@ AppUninstaller::checkApplication(const InstalledApplication& application) const
 {
     const std::string path = standardised(application.path);
     if (!directApprovedRoot(path) && !enclosingApprovedRoot(path)) {
-        return operationFailure(
-            OperationFailureKind::validationFailed, 10,
+        return OperationFailure::own(
+            10, OperationFailureKind::validationFailed,
             localized("%@ is not inside an approved Applications folder.", "", {application.name}));
     }
     struct stat status {};
@@ -186,17 +179,19 @@ AppUninstaller::checkApplication(const InstalledApplication& application) const
             localized("%@ is no longer at %@.", "", {application.name, path}), std::nullopt};
     }
     if (!S_ISDIR(status.st_mode)) {
-        return operationFailure(OperationFailureKind::validationFailed, 11,
-                                localized("%@ is a symbolic link or not an application bundle, so "
-                                          "Korvane left it in place.",
-                                          "", {std::string(lastPathComponent(path))}));
+        return OperationFailure::own(
+            11, OperationFailureKind::validationFailed,
+            localized("%@ is a symbolic link or not an application bundle, so "
+                      "Korvane left it in place.",
+                      "", {std::string(lastPathComponent(path))}));
     }
     const auto info = platform::readPropertyList(path + "/Contents/Info.plist");
     if (!info || info->stringFor("CFBundleIdentifier") != application.bundleIdentifier) {
-        return operationFailure(OperationFailureKind::validationFailed, 12,
-                                localized("%@'s bundle identifier changed after it was scanned, "
-                                          "so Korvane left it in place.",
-                                          "", {application.name}));
+        return OperationFailure::own(
+            12, OperationFailureKind::validationFailed,
+            localized("%@'s bundle identifier changed after it was scanned, "
+                      "so Korvane left it in place.",
+                      "", {application.name}));
     }
     return std::nullopt;
 }
@@ -272,8 +267,8 @@ std::optional<OperationFailure> AppUninstaller::checkSupportItem(const std::stri
             std::nullopt};
     }
     if (::access(parentOf(path).c_str(), W_OK) != 0) {
-        return operationFailure(
-            OperationFailureKind::parentNotWritable, 13,
+        return OperationFailure::own(
+            13, OperationFailureKind::parentNotWritable,
             localized("The item's folder is not writable, so macOS did not allow Korvane to move "
                       "it.",
                       ""));
@@ -281,10 +276,11 @@ std::optional<OperationFailure> AppUninstaller::checkSupportItem(const std::stri
     const std::string library = resolved(m_home + "/Library") + "/";
     if (!resolved(path).starts_with(library) || ::lstat(path.c_str(), &status) != 0 ||
         S_ISLNK(status.st_mode) || status.st_uid != ::getuid()) {
-        return operationFailure(OperationFailureKind::validationFailed, 14,
-                                localized("The support item changed after it was scanned and no "
-                                          "longer passes Korvane's safety checks.",
-                                          ""));
+        return OperationFailure::own(
+            14, OperationFailureKind::validationFailed,
+            localized("The support item changed after it was scanned and no "
+                      "longer passes Korvane's safety checks.",
+                      ""));
     }
     return std::nullopt;
 }

@@ -52,11 +52,9 @@ void JournalledRun::finish(Status status, std::optional<OperationFailure> failur
 void JournalledRun::finishCancelledBeforeMoving()
 {
     finish(Status::cancelled,
-           OperationFailure{OperationFailureKind::cancelled,
-                            std::string(OperationFailure::operationDomain), 8,
-                            localized("The uninstall was cancelled before anything moved.",
-                                      "Why an uninstall stopped"),
-                            std::nullopt});
+           OperationFailure::own(8, OperationFailureKind::cancelled,
+                                 localized("The uninstall was cancelled before anything moved.",
+                                           "Why an uninstall stopped")));
     logUninstallOutcome(m_record, m_persistenceFailure);
 }
 

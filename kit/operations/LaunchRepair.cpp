@@ -47,12 +47,11 @@ OperationRecord reconciledAfterInterruption(const OperationRecord& record, Date 
     }
     repaired.status = OperationRecord::Status::interrupted;
     if (!repaired.failure) {
-        repaired.failure = OperationFailure{
-            OperationFailureKind::interrupted, std::string(OperationFailure::operationDomain), 1,
+        repaired.failure = OperationFailure::own(
+            1, OperationFailureKind::interrupted,
             localized("Korvane quit before this operation finished. Item locations were checked "
                       "when Korvane opened again.",
-                      "Why an operation was marked interrupted when Korvane started"),
-            std::nullopt};
+                      "Why an operation was marked interrupted when Korvane started"));
     }
     repaired.updatedAt = now;
     repaired.completedAt = now;

@@ -15,13 +15,6 @@ namespace {
 using State = OperationItem::State;
 using Kind = OperationFailureKind;
 
-OperationFailure ownFailure(Kind kind, std::int64_t code, std::string description,
-                            std::optional<std::string> suggestion = std::nullopt)
-{
-    return OperationFailure{kind, std::string(OperationFailure::operationDomain), code,
-                            std::move(description), std::move(suggestion)};
-}
-
 // What became of one item; `true` when it was put back.
 class ItemRestore {
 public:
@@ -40,8 +33,8 @@ public:
             m_item.failure.reset();
             return true;
         case ItemPutBack::Outcome::noTrashPlace:
-            m_item.failure = ownFailure(
-                Kind::fileDisappeared, 20,
+            m_item.failure = OperationFailure::own(
+                20, Kind::fileDisappeared,
                 localized("Korvane doesn't know where this item went in the Trash.",
                           "Put back: the Trash location of an item was never reported"),
                 localized("Open the Trash in Finder and look for %@.",
@@ -62,8 +55,8 @@ private:
     bool gone()
     {
         m_item.state = State::goneFromTrash;
-        m_item.failure = ownFailure(
-            Kind::fileDisappeared, 21,
+        m_item.failure = OperationFailure::own(
+            21, Kind::fileDisappeared,
             localized("This item is no longer in the Trash. The Trash may have been emptied.",
                       "Put back: the item is gone from the Trash"));
         return false;
@@ -71,8 +64,8 @@ private:
 
     bool conflict()
     {
-        m_item.failure = ownFailure(
-            Kind::restoreConflict, 22,
+        m_item.failure = OperationFailure::own(
+            22, Kind::restoreConflict,
             localized("Something is already at %@, so Korvane left this item in the Trash.",
                       "Put back: the item's former place is taken", {m_item.originalPath}),
             localized("Move or rename the existing item, then put this one back again.",
