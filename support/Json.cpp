@@ -169,11 +169,6 @@ std::string jsonText(const Json& json)
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string prettyJsonText(const Json& json)
-{
-    return json.dump(2, ' ', false, Json::error_handler_t::replace);
-}
-
 std::expected<Json, DecodingError> parseJsonText(std::string_view text)
 {
     Json json = Json::parse(text, nullptr, false);

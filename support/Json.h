@@ -184,8 +184,6 @@ template <class T> std::expected<T, DecodingError> fromJson(const Json& json)
 
 // Compact JSON text with sorted keys.
 std::string jsonText(const Json& json);
-// Pretty-printed JSON text with sorted keys (exports).
-std::string prettyJsonText(const Json& json);
 // Parses JSON text; a syntax error is a dataCorrupted error.
 std::expected<Json, DecodingError> parseJsonText(std::string_view text);
 

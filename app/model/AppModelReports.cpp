@@ -1,11 +1,13 @@
 // The diagnostic report's input, the System Data share card and the history
 // export, each made from the model's state when asked for.
 
+#include "drives/DriveFolderChanges.h"
 #include "model/AppModel.h"
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
+#include "support/EnumText.h"
 #include "support/Localized.h"
 #include "support/Log.h"
 #include "timeline/SnapshotBuilder.h"
@@ -51,7 +53,7 @@ ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
     input.findings = m_findings;
     // External drives never reach the report.
     for (const StorageEvent& event : m_events) {
-        if (!event.id.starts_with("drive:")) {
+        if (!isDriveFolderEvent(event)) {
             input.events.push_back(event);
         }
     }
@@ -101,28 +103,9 @@ std::vector<std::string> AppModel::diagnosticAppStateLines(const BundleInfo& bun
         }
     }
     if (const auto& trash = m_storageTools->trashReport()) {
-        using Visibility = TrashScanReport::Visibility;
-        std::string visibility;
-        switch (trash->visibility()) {
-        case Visibility::available:
-            visibility = "available";
-            break;
-        case Visibility::partiallyAvailable:
-            visibility = "partiallyAvailable";
-            break;
-        case Visibility::accessDenied:
-            visibility = "accessDenied";
-            break;
-        case Visibility::failed:
-            visibility = "failed";
-            break;
-        case Visibility::confirmedEmpty:
-            visibility = "confirmedEmpty";
-            break;
-        }
-        lines.push_back("Trash: " + visibility + ", " + std::to_string(trash->locations.size()) +
-                        " location(s), " + std::to_string(trash->unreadableLocations().size()) +
-                        " unreadable");
+        lines.push_back("Trash: " + std::string(rawValue(trash->visibility())) + ", " +
+                        std::to_string(trash->locations.size()) + " location(s), " +
+                        std::to_string(trash->unreadableLocations().size()) + " unreadable");
     }
     // The last ten failures, oldest first, each with the domain and the code
     // of its diagnostic ("<domain> · code <n> · <description>").

@@ -13,6 +13,8 @@ namespace korvane {
 
 namespace {
 
+constexpr std::string_view driveEventPrefix = "drive:";
+
 std::string title(const std::string& folder, std::string_view driveName, std::int64_t change)
 {
     const std::string size = ByteFormat::string(clampedCast<std::int64_t>(magnitude(change)));
@@ -58,7 +60,7 @@ std::vector<StorageEvent> folderChangeEvents(std::string_view driveName,
             }
             StorageEvent event;
             event.id = fmt::format(
-                "drive:{}:{}:{}", newer.driveID,
+                "{}{}:{}:{}", driveEventPrefix, newer.driveID,
                 clampedInteger<std::int64_t>(std::trunc(newer.date.secondsSince1970)), name);
             event.date = newer.date;
             event.kind = StorageEvent::Kind::folderChange;
@@ -74,6 +76,11 @@ std::vector<StorageEvent> folderChangeEvents(std::string_view driveName,
         }
     }
     return events;
+}
+
+bool isDriveFolderEvent(const StorageEvent& event)
+{
+    return event.id.starts_with(driveEventPrefix);
 }
 
 } // namespace korvane

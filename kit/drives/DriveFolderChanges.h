@@ -25,4 +25,7 @@ std::vector<StorageEvent> folderChangeEvents(std::string_view driveName,
                                              std::vector<DriveScan> scans,
                                              std::int64_t minimumBytes);
 
+// Whether `event` is one of folderChangeEvents(), by its id.
+bool isDriveFolderEvent(const StorageEvent& event);
+
 } // namespace korvane

@@ -2,13 +2,13 @@
 
 #include "paths/PathContext.h"
 #include "paths/PathText.h"
+#include "platform/TextFile.h"
 #include "support/Graphemes.h"
 #include "support/LosslessText.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fstream>
 #include <memory>
 #include <pwd.h>
 #include <unicode/regex.h>
@@ -137,21 +137,16 @@ std::string escapedPattern(std::string_view text)
 // the computer; none when the file or the entry is missing.
 std::optional<std::string> prettyHostName()
 {
-    std::ifstream file("/etc/machine-info");
-    std::string line;
-    while (std::getline(file, line)) {
-        constexpr std::string_view key = "PRETTY_HOSTNAME=";
-        if (!line.starts_with(key)) {
-            continue;
-        }
-        std::string value = line.substr(key.size());
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
-        }
-        return value.empty() ? std::nullopt : std::optional(value);
+    const auto text = platform::readTextFile("/etc/machine-info");
+    if (!text) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const auto fields = platform::assignmentFields(*text);
+    const auto name = fields.find("PRETTY_HOSTNAME");
+    if (name == fields.end() || name->second.empty()) {
+        return std::nullopt;
+    }
+    return name->second;
 }
 
 // The account's full name: the first comma-separated field of its GECOS entry.
@@ -210,28 +205,20 @@ PrivacyRedactor PrivacyRedactor::current()
     if (::gethostname(host.data(), host.size()) == 0) {
         const std::string name = displayText(
             std::string_view(host.data(), std::ranges::find(host, '\0') - host.begin()));
-        const auto labels = [&] {
-            std::vector<std::string> pieces;
-            std::size_t start = 0;
-            while (start <= name.size()) {
-                const std::size_t dot = std::min(name.find('.', start), name.size());
-                if (dot > start) {
-                    pieces.push_back(name.substr(start, dot - start));
-                }
-                start = dot + 1;
-            }
-            return pieces;
-        }();
-        // The short name stands for the local host name: the name the
-        // machine answers to on the local network, also with ".local".
-        if (!labels.empty()) {
-            hosts.push_back(labels.front());
-            hosts.push_back(labels.front() + ".local");
+        // The short name (the first label) stands for the local host name:
+        // the name the machine answers to on the local network, also with
+        // ".local".
+        std::string shortName;
+        for (std::size_t start = 0; start < name.size() && shortName.empty();) {
+            const std::size_t dot = std::min(name.find('.', start), name.size());
+            shortName = name.substr(start, dot - start);
+            start = dot + 1;
+        }
+        if (!shortName.empty()) {
+            hosts.push_back(shortName);
+            hosts.push_back(shortName + ".local");
         }
         hosts.push_back(name);
-        if (!labels.empty()) {
-            hosts.push_back(labels.front());
-        }
     }
     return PrivacyRedactor(PathContext::current().home, std::move(user), std::move(full),
                            std::move(hosts));
@@ -307,11 +294,9 @@ std::string PrivacyRedactor::displayPath(std::string_view path) const
 {
     std::string rewritten(path);
     if (!homePath.empty() && homePath != "/") {
-        if (path == homePath) {
-            return "~";
-        }
-        if (path.starts_with(homePath) && path.substr(homePath.size()).starts_with('/')) {
-            rewritten = "~" + std::string(path.substr(homePath.size()));
+        rewritten = PathContext{.home = homePath}.abbreviate(path);
+        if (rewritten == "~") {
+            return rewritten;
         }
     }
     if (!rewritten.starts_with("~/")) {

@@ -32,7 +32,7 @@ struct PrivacyRedactor {
     // The current user's home path, login name and full name (the account's
     // GECOS name, when it has one), and the machine's names: the pretty host
     // name of /etc/machine-info when set, the short host name and its
-    // ".local" form, then the full host name and its first label. Never
+    // ".local" form, then the full host name. Never
     // fails: what cannot be read is left out.
     static PrivacyRedactor current();
 

@@ -106,11 +106,7 @@ Json receiptJson(const CleanupReceipt& receipt, const PrivacyRedactor& redactor)
 {
     CleanupReceipt shown = receipt;
     for (ReceiptPath& path : shown.paths) {
-        std::string original = path.originalPath;
-        if (original.starts_with('~') && !redactor.homePath.empty() && redactor.homePath != "/") {
-            original = redactor.homePath + original.substr(1);
-        }
-        path.originalPath = redactor.displayPath(original);
+        path.originalPath = redactor.displayPath(path.originalPath);
         if (path.trashPath) {
             path.trashPath = "~/.Trash/<item>";
         }

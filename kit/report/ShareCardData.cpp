@@ -5,6 +5,7 @@
 #include "text/ByteFormat.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace korvane {
 
@@ -41,10 +42,7 @@ ShareCardData ShareCardData::make(const SystemDataBreakdown& breakdown,
             {ByteFormat::string(size)});
     }
     card.totalBytes = size;
-    std::int64_t rowBytes = 0;
-    for (const Row& row : candidates) {
-        rowBytes = saturatingAdd(rowBytes, row.bytes);
-    }
+    const std::int64_t rowBytes = saturatingSum(candidates | std::views::transform(&Row::bytes));
     card.otherBytes = std::max<std::int64_t>(saturatingSubtract(size, rowBytes), 0);
     card.rows = std::move(candidates);
     return card;

@@ -9,60 +9,13 @@ namespace korvane {
 
 namespace {
 
-// The value of an os-release line: quotes removed, and in double quotes the
-// escapes \" \\ \$ \` resolved.
-std::string unquoted(std::string_view value)
-{
-    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
-        return std::string(value.substr(1, value.size() - 2));
-    }
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-        value = value.substr(1, value.size() - 2);
-        std::string text;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (value[i] == '\\' && i + 1 < value.size()) {
-                ++i;
-            }
-            text.push_back(value[i]);
-        }
-        return text;
-    }
-    return std::string(value);
-}
-
-std::map<std::string, std::string> osReleaseFields(std::string_view text)
-{
-    std::map<std::string, std::string> fields;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
-        }
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-            line.remove_prefix(1);
-        }
-        const std::size_t equals = line.find('=');
-        if (line.empty() || line.front() == '#' || equals == std::string_view::npos ||
-            equals == 0) {
-            continue;
-        }
-        fields.insert_or_assign(std::string(line.substr(0, equals)),
-                                unquoted(line.substr(equals + 1)));
-    }
-    return fields;
-}
-
 std::map<std::string, std::string> readOSRelease(const SystemInfoReader::Sources& sources)
 {
     auto text = platform::readTextFile(sources.osRelease);
     if (!text) {
         text = platform::readTextFile(sources.fallbackOSRelease);
     }
-    return text ? osReleaseFields(*text) : std::map<std::string, std::string>{};
+    return text ? platform::assignmentFields(*text) : std::map<std::string, std::string>{};
 }
 
 std::string trimmedLine(std::string_view text)
