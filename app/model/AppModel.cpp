@@ -9,7 +9,6 @@
 #include "support/Clock.h"
 #include "support/EnumText.h"
 #include "system/AppLog.h"
-#include "system/FileEventsChangeLog.h"
 #include "system/SearchItemStore.h"
 #include "system/SpotlightAppSizes.h"
 
@@ -40,15 +39,6 @@ std::shared_ptr<UserDefaults> processDemoDefaults()
         (void)defaults->clear();
     });
     return defaults;
-}
-
-// The change log of the application folders: one per process, shared by
-// every model, made when the first live model is built.
-std::shared_ptr<const FolderChangeLog> processAppsChangeLog()
-{
-    static const std::shared_ptr<const FolderChangeLog> log =
-        FileEventsChangeLog::live(std::chrono::duration<double>(10.0));
-    return log;
 }
 
 } // namespace
@@ -86,8 +76,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
 
     // The applications' change check: "/Applications", then the home's.
     m_appsChangeCheck = AppsChangeCheck::standard(
-        overrides.appsChangeLog ? overrides.appsChangeLog
-                                : (m_services.isDemo ? nullptr : processAppsChangeLog()),
+        overrides.appsChangeLog ? overrides.appsChangeLog : m_services.folderChangeLog,
         m_services.pathContext.home);
 
     // Step 2: the services; the history through their store unless a test gives its own.

@@ -49,9 +49,9 @@
 #include "model/AICleanupFlow.h"
 #include "model/AppModelCleanupTypes.h"
 #include "model/AppRoute.h"
+#include "model/AutomaticCheckOutcome.h"
 #include "model/BudgetDraft.h"
 #include "model/CleanupFlow.h"
-#include "model/AutomaticCheckOutcome.h"
 #include "model/EnergyConditions.h"
 #include "model/HistoryStores.h"
 #include "model/ModelError.h"
@@ -106,11 +106,11 @@
 #include <expected>
 #include <functional>
 #include <future>
-#include <stop_token>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -870,7 +870,7 @@ public:
     QCoro::Task<AutomaticCheckOutcome> runAutomaticCheck(ScanKind kind, bool ignoresRecentScan);
     void resumeWaitingCheck();
     // The hours of the running schedule; none when nothing is scheduled.
-    std::optional<std::int64_t> scheduledHours() const { return m_scheduledHours; }
+    std::optional<std::int64_t> scheduledHours() const;
 
     // Lifecycle: interrupted operations, shutdown, observers, window tasks.
     QCoro::Task<std::expected<std::vector<OperationRecord>, ModelError>>
@@ -934,15 +934,13 @@ private:
 
     double m_folderSizeWait = 1'800;
     std::function<double()> m_continuousClock;
-    std::optional<std::int64_t> m_scheduledHours;
     ScheduledScanner* m_scheduler = nullptr; // a child; scheduled checks
-    QTimer* m_energyPoll = nullptr;    // a child; the energy observer
+    QTimer* m_energyPoll = nullptr;          // a child; the energy observer
     EnergyConditions m_lastEnergy;
-    ModelTask m_recoveryRun;           // the comparison runs one at a time
-    LifetimeStop m_lifetime;           // declared last of these: stops first
+    ModelTask m_recoveryRun; // the comparison runs one at a time
+    LifetimeStop m_lifetime; // declared last of these: stops first
 
 public:
-
     // Clean-up, Trash, pins, records and actions
     // (the Trash outcome refresh that trashRefresh() runs)
     QCoro::Task<> refreshTrashOutcome();
@@ -964,7 +962,10 @@ public:
     // A verification scan, awaited: runScan of kind verification, unless a
     // test set another (setVerificationScan).
     QCoro::Task<> runVerificationScan();
-    void setVerificationScan(std::function<QCoro::Task<>()> scan) { m_verificationScan = std::move(scan); }
+    void setVerificationScan(std::function<QCoro::Task<>()> scan)
+    {
+        m_verificationScan = std::move(scan);
+    }
     // Operation records whose latest state the history could not store.
     const std::vector<OperationRecord>& unsavedOperations() const { return m_unsavedOperations; }
 
@@ -988,8 +989,14 @@ public:
     // Trash outcome, deletion and watch (AppModelTrash.cpp).
     const std::optional<TrashLine>& trashLine() const { return m_trashLine; }
     const std::vector<TrashRunOutcome>& trashRunOutcomes() const { return m_trashRunOutcomes; }
-    const std::map<std::string, Date>& unshownTrashResult() const { return m_unshownTrashResult; } // not observed
-    const std::optional<TrashOutcomeMemory>& trashMemory() const { return m_trashMemory; } // not observed
+    const std::map<std::string, Date>& unshownTrashResult() const
+    {
+        return m_unshownTrashResult;
+    } // not observed
+    const std::optional<TrashOutcomeMemory>& trashMemory() const
+    {
+        return m_trashMemory;
+    } // not observed
     QCoro::Task<> refreshTrashAndWait();
     void acknowledgeTrashOutcome();
     void openTrash();
@@ -998,7 +1005,10 @@ public:
     // Whether a main window is visible now; a polling watch follows it.
     void updateTrashWatch(bool isOpen);
     // Where items are opened in the file manager; replaced in tests.
-    void setFolderOpener(std::function<void(const std::string& path, bool select)> opener) { m_folderOpener = std::move(opener); }
+    void setFolderOpener(std::function<void(const std::string& path, bool select)> opener)
+    {
+        m_folderOpener = std::move(opener);
+    }
 
     // Pinned folders (AppModelFolders.cpp).
     void keepAnEyeOn(const std::string& relativePath);
@@ -1080,7 +1090,10 @@ public:
     void openSystemSettings(std::string_view address, const std::string& title);
     void revealInFinder(const std::string& path);
     // Where settings panes and relaunches go; replaced in tests.
-    void setSettingsOpener(std::function<void(std::string_view address)> opener) { m_settingsOpener = std::move(opener); }
+    void setSettingsOpener(std::function<void(std::string_view address)> opener)
+    {
+        m_settingsOpener = std::move(opener);
+    }
     void setRelauncher(std::function<void()> relaunch) { m_relauncher = std::move(relaunch); }
 
 Q_SIGNALS:
@@ -1091,7 +1104,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runCleanup(CleanupFlow flow);
-    QCoro::Task<std::vector<CleanupReceipt>> recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool startsWatches);
+    QCoro::Task<std::vector<CleanupReceipt>>
+    recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool startsWatches);
     QCoro::Task<> prepareAICleanup(Uuid flowID, TaskGuard guard);
     QCoro::Task<> removeAICaches(AICleanupFlow flow, TaskGuard guard);
     void startAICleanupTask(Uuid flowID, std::function<QCoro::Task<>(TaskGuard)> body);
@@ -1115,7 +1129,6 @@ private:
     TrashWatchHandle m_trashWatch; // the running watch, if any
 
 public:
-
 signals:
     // Sent by openAlertSettings(): the Settings window is to be opened or raised.
     void settingsWindowRequested();

@@ -8,6 +8,7 @@
 #include "services/UserDefaults.h"
 
 #include <QPointer>
+#include <cmath>
 
 namespace korvane::app {
 
@@ -51,7 +52,6 @@ void AppModel::setScheduleClock(ScheduledScanner::Now now)
     m_scheduleClock = std::move(now);
     delete m_scheduler;
     m_scheduler = nullptr;
-    m_scheduledHours.reset();
 }
 
 void AppModel::startScheduledChecks()
@@ -64,10 +64,12 @@ void AppModel::startScheduledChecks()
         cancelWaitingScheduledCheck();
     }
     // One schedule at a time: a new interval replaces the old, and below one
-    // hour nothing is scheduled.
+    // hour nothing is scheduled (nor the scheduler made, when there is none).
+    if (hours < 1 && !m_scheduler) {
+        return;
+    }
     QPointer<AppModel> weak(this);
     scheduler().schedule(hours, [weak] { return runScheduledCheck(weak); });
-    m_scheduledHours = scheduler().isArmed() ? std::optional<std::int64_t>(hours) : std::nullopt;
 }
 
 void AppModel::stopScheduledChecks()
@@ -75,7 +77,14 @@ void AppModel::stopScheduledChecks()
     if (m_scheduler) {
         m_scheduler->invalidate();
     }
-    m_scheduledHours.reset();
+}
+
+std::optional<std::int64_t> AppModel::scheduledHours() const
+{
+    if (!m_scheduler || !m_scheduler->isArmed()) {
+        return std::nullopt;
+    }
+    return std::llround(m_scheduler->interval() / 3600.0);
 }
 
 void AppModel::cancelWaitingScheduledCheck()

@@ -254,7 +254,6 @@ QCoro::Task<> AppModel::recordSpotlightBytes(std::int64_t bytes)
         stored->system = facts;
         setSnapshots(std::move(snapshots));
     }
-    m_systemDataCache.clear();
     rebuildEvents();
     setHero(heroSummary(makeTimelineEngine(), m_snapshots, m_services.now()));
 }
@@ -323,7 +322,7 @@ void AppModel::decideAppsCheck(bool automatic, bool finished)
     }
 }
 
-void AppModel::checkAppsAfterScan(bool automatic, bool force)
+void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
 {
     UserDefaultsPreferences preferences(m_preferenceDefaults);
     const std::optional<AppsChangeCheck::Mark> stored = AppsChangeCheck::Mark::load(preferences);
@@ -347,7 +346,7 @@ void AppModel::checkAppsAfterScan(bool automatic, bool force)
     };
     TaskGuard guard(this);
     m_appsCheckTask =
-        ModelTask::start([this, guard, decide, automatic](std::stop_token stop) -> QCoro::Task<> {
+        ModelTask::start([this, guard, decide](std::stop_token stop) -> QCoro::Task<> {
             auto deciding = onWorkerThread(decide);
             Answer answer = co_await deciding;
             const TaskGuard current = guard.stoppedBy(stop);
@@ -361,8 +360,8 @@ void AppModel::checkAppsAfterScan(bool automatic, bool force)
                 }
                 setPendingAppsMark(std::move(answer.mark));
                 setMeasuringAppsAfterScan(true);
+                // The tools' scans have one priority, automatic or not.
                 m_storageTools->measureApplications(/*quiet=*/true);
-                (void)automatic; // the tools' scans have one priority here
             } else if (answer.mark) {
                 UserDefaultsPreferences preferences(m_preferenceDefaults);
                 AppsChangeCheck::Mark::save(answer.mark, preferences);

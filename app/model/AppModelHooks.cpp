@@ -24,15 +24,8 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
     TaskGuard guard(this);
     // Applications the record took away leave the desktop search.
     const PathContext context = m_services.pathContext;
-    m_spotlight->removeUninstalled(record, [&context](const std::string& path) {
-        if (path == "~") {
-            return context.home;
-        }
-        if (path.starts_with("~/")) {
-            return context.home + path.substr(1);
-        }
-        return path;
-    });
+    m_spotlight->removeUninstalled(
+        record, [&context](const std::string& path) { return context.unabbreviate(path); });
     const auto reload = [store = m_stores.operations] { return store->operations(); };
     auto reloaded = co_await onWorkerThread(reload);
     if (!guard) {

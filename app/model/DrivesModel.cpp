@@ -117,22 +117,29 @@ QCoro::Task<> DrivesModel::start()
             m_scans.try_emplace(id, std::move(list)); // a measurement meanwhile is newer
         }
     }
-    if (m_services.connected) {
-        auto readConnected =
-            onWorkerThread([services = m_services] { return services.connected(); });
-        auto connected = co_await readConnected;
-        if (!guard) {
-            co_return;
-        }
-        std::erase_if(m_measuredSinceMount, [&](const std::string& id) {
-            return std::ranges::find(connected, id, &Drive::id) == connected.end();
-        });
-        if (connected != m_connected) {
-            m_connected = std::move(connected);
-            emit connectedDrivesChanged();
-        }
+    auto reading = readConnectedDrives();
+    co_await reading;
+    if (!guard) {
+        co_return;
     }
     refreshDriveEvents();
+}
+
+QCoro::Task<> DrivesModel::readConnectedDrives()
+{
+    if (!m_services.connected || m_stop.stop_requested()) {
+        co_return;
+    }
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    auto readConnected = onWorkerThread([services = m_services] { return services.connected(); });
+    auto connected = co_await readConnected;
+    if (!guard) {
+        co_return;
+    }
+    if (connected != m_connected) {
+        m_connected = std::move(connected);
+        emit connectedDrivesChanged();
+    }
 }
 
 void DrivesModel::shutDown()
@@ -169,24 +176,17 @@ QCoro::Task<> DrivesModel::measureChangedDrives()
 {
     // Nothing here tells of writes to a drive, so one whose used space is
     // no longer its last measurement's counts as changed, read afresh now.
-    if (m_services.connected && !m_stop.stop_requested()) {
-        TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-        auto readConnected =
-            onWorkerThread([services = m_services] { return services.connected(); });
-        auto connected = co_await readConnected;
-        if (!guard) {
-            co_return;
-        }
-        for (const Drive& drive : connected) {
-            const auto scans = m_scans.find(drive.id);
-            if (scans != m_scans.end() && !scans->second.empty() &&
-                scans->second.back().usedBytes() != drive.usedBytes()) {
-                markChanged(drive.id);
-            }
-        }
-        if (connected != m_connected) {
-            m_connected = std::move(connected);
-            emit connectedDrivesChanged();
+    TaskGuard guard(this);
+    auto reading = readConnectedDrives();
+    co_await reading;
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    for (const Drive& drive : m_connected) {
+        const auto scans = m_scans.find(drive.id);
+        if (scans != m_scans.end() && !scans->second.empty() &&
+            scans->second.back().usedBytes() != drive.usedBytes()) {
+            markChanged(drive.id);
         }
     }
     // A drive never measured is left to the user's own scans.
@@ -249,7 +249,6 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         co_return;
     }
     m_scans[id].push_back(std::move(*outcome));
-    m_measuredSinceMount.insert(id);
     m_changedSinceScan.erase(id);
     if (m_problems.erase(id) > 0) {
         emit problemsChanged();

@@ -107,6 +107,8 @@ signals:
     void problemsChanged();
 
 private:
+    // Reads the connected drives off the main thread and sets them.
+    QCoro::Task<> readConnectedDrives();
     QCoro::Task<> measureConnected(std::function<bool(const Drive&)> wanted);
     void refreshDriveEvents();
     std::string driveName(const std::string& driveID) const;
@@ -121,7 +123,6 @@ private:
     std::map<std::string, std::string> m_problems;
     std::map<std::string, std::vector<InstalledApplication>> m_applications;
     std::set<std::string> m_changedSinceScan;
-    std::set<std::string> m_measuredSinceMount;
     std::vector<StorageEvent> m_driveEvents;
     std::stop_source m_stop;
 };

@@ -231,6 +231,7 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
         const auto size = helper->spotlightIndexSize();
         return size ? std::optional<std::int64_t>(*size) : std::nullopt;
     };
+    services.folderChangeLog = environment.folderChangeLog;
     services.drives =
         DriveServices::live(services.store, services.now, environment.folderChangeLog);
 

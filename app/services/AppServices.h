@@ -40,6 +40,7 @@
 #include "store/DatabaseError.h"
 #include "store/LocalStore.h"
 #include "support/Date.h"
+#include "system/FolderChangeLog.h"
 #include "system/TimeMachineThinning.h"
 #include "system/VolumeInspecting.h"
 
@@ -50,8 +51,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "operations/PrivilegedApplicationMoving.h"
 
 namespace korvane {
 class DemoWorld;
@@ -124,6 +123,9 @@ struct AppServices {
     std::shared_ptr<const TrashOperating> trash;
     // The user's Trash folders (live); none in Demo Mode.
     std::shared_ptr<const platform::TrashLocations> trashLocations;
+    // The file-event journal the scanner and the drives follow folders with,
+    // shared with the applications' change check (live); none in Demo Mode.
+    std::shared_ptr<const FolderChangeLog> folderChangeLog;
     // The simulated world every demo service shares; none live.
     std::shared_ptr<DemoWorld> world;
 

@@ -73,11 +73,13 @@ SearchItemStore::SearchItemStore(std::string file, std::function<double()> now)
 {
     std::ifstream stream(m_file);
     if (!stream) {
+        m_storedText = "[]"; // no file holds the same as an empty list
         return;
     }
     std::stringstream text;
     text << stream.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    m_storedText = text.str();
+    const auto json = nlohmann::json::parse(m_storedText, nullptr, false);
     if (!json.is_array()) {
         appLog().warning("Search items {} unreadable; starting empty", privateText(m_file));
         return;
@@ -160,17 +162,22 @@ void SearchItemStore::write(const char* label)
     for (const auto& entry : m_items) {
         array.push_back(encode(entry));
     }
+    // Names are file names: bytes that are not UTF-8 are replaced, never refused.
+    const std::string text = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text == m_storedText) {
+        return; // the file already holds this list (a start with the setting off, say)
+    }
     const QString path = QString::fromStdString(m_file);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    // Names are file names: bytes that are not UTF-8 are replaced, never refused.
-    const std::string text = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
         // The error text may name the file: only with debugging on.
         appLog().error("Search index: {} failed: {}", label,
                        privateText(file.errorString().toStdString()));
+        return;
     }
+    m_storedText = text;
 }
 
 } // namespace korvane::app

@@ -48,6 +48,7 @@ private:
     std::string m_file;
     std::function<double()> m_now;
     std::vector<SpotlightAppEntry> m_items;
+    std::string m_storedText; // what the file holds, so that an unchanged list is not written
 };
 
 } // namespace korvane::app

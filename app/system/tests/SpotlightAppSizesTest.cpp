@@ -192,6 +192,24 @@ TEST(SearchItemStoreTest, replaceRemoveExpireAndKeepAcrossRestarts)
     EXPECT_EQ(SearchItemStore(file, [&] { return now; }).search({}).size(), 1u);
 }
 
+// Clearing what is already clear writes nothing: a start with the setting off
+// makes no file, and leaves an emptied one as it is.
+TEST(SearchItemStoreTest, anUnchangedListIsNotWrittenAgain)
+{
+    korvane::testing::TempDir folder;
+    const std::string file = (folder / "Korvane/search-items.json").string();
+    SearchItemStore(file, [] { return 1'000'000.0; }).removeAll();
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    SearchItemStore store(file, [] { return 1'000'000.0; });
+    store.replace({entry("/A/Notes.app", "Notes — uses 5 MB", 1'000'000)});
+    store.removeAll();
+    const auto emptied = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, emptied - std::chrono::hours(1));
+    SearchItemStore(file, [] { return 1'000'000.0; }).removeAll();
+    EXPECT_EQ(std::filesystem::last_write_time(file), emptied - std::chrono::hours(1));
+}
+
 TEST(SearchProviderTest, answersTheDesktopsSearchOnTheBus)
 {
     testing::PrivateBus bus;
