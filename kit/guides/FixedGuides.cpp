@@ -1,4 +1,4 @@
-// The eleven fixed guides of RecoveryGuideGenerator::guide(): storage that
+// The twelve fixed guides of RecoveryGuideGenerator::guide(): storage that
 // belongs to macOS, Apple's apps, cloud providers, virtualisation apps and
 // developer tools, which only its owner should remove. They always apply,
 // are followed in the running system and have nothing to stop or undo.
@@ -379,6 +379,35 @@ Content huggingfaceCache()
     };
 }
 
+Content goModuleCache()
+{
+    return {
+        localized("Clean the Go module cache", ""),
+        localized("The go command can empty its own module cache; projects keep working and "
+                  "download the modules they need again.",
+                  ""),
+        localized("The go command makes the files in its module cache read-only so that nothing "
+                  "changes them by accident, so Korvane doesn't move them to the Trash.",
+                  ""),
+        {localized("The next build of each project downloads its modules again, which needs a "
+                   "network connection.",
+                   "")},
+        {
+            command(localized("Empty the module cache", ""), inTerminal(),
+                    {"go clean -modcache",
+                     localized("Removes every downloaded module from the cache, read-only files "
+                               "included. Your projects and their go.mod files stay.",
+                               ""),
+                     localized("Nothing is printed when it succeeds.", ""),
+                     localized("If go isn't found, the Go tools aren't installed for your user "
+                               "and nothing uses the cache; it can be deleted once its folders "
+                               "are made writable again.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
 struct Entry {
     std::string_view id;
     Content (*content)();
@@ -396,6 +425,7 @@ constexpr Entry fixedGuides[] = {
     {"uv-cache", uvCache},
     {"conda-clean", condaClean},
     {"huggingface-cache", huggingfaceCache},
+    {"go-module-cache", goModuleCache},
 };
 
 } // namespace

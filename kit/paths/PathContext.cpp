@@ -5,6 +5,8 @@
 #include "platform/RealPath.h"
 #include "support/Hashing.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -38,6 +40,50 @@ std::string resolved(const std::string& path)
     return platform::realPath(trimmed).value_or(trimmed);
 }
 
+std::optional<std::string> resolved(const std::optional<std::string>& path)
+{
+    return path ? std::optional(resolved(*path)) : std::nullopt;
+}
+
+std::optional<std::string> environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+// The Go tools use the first folder of a list such as "/a:/b".
+std::optional<std::string> firstListEntry(std::optional<std::string> list)
+{
+    if (!list) {
+        return std::nullopt;
+    }
+    std::string first = list->substr(0, list->find(':'));
+    return first.empty() ? std::nullopt : std::optional(std::move(first));
+}
+
+// `anchor` followed by the rest of `text`, when that lies strictly inside
+// `home` and can be read literally; none otherwise.
+std::optional<std::string> insideHome(const std::optional<std::string>& anchor,
+                                      std::string_view rest, const std::string& home)
+{
+    if (!anchor || anchor->find_first_of(std::string_view("*?\0", 3)) != std::string::npos) {
+        return std::nullopt;
+    }
+    std::string expanded = trimmingTrailingSlashes(*anchor) + std::string(rest);
+    const std::string base = trimmingTrailingSlashes(home);
+    const std::vector<std::string> pieces = pathComponents(expanded);
+    const bool relativePieces = std::ranges::any_of(
+        pieces, [](const std::string& piece) { return piece == "." || piece == ".."; });
+    if (relativePieces || !base.starts_with('/') || base == "/" ||
+        pieces.size() <= pathComponents(base).size() || !expanded.starts_with(base + "/")) {
+        return std::nullopt;
+    }
+    return expanded;
+}
+
 } // namespace
 
 PathContext PathContext::current()
@@ -52,6 +98,8 @@ PathContext PathContext::current()
     }
     context.temporaryDirectory = platform::currentPrivateTempFolder();
     context.systemRoot = "/";
+    context.goModuleCache = environmentValue("GOMODCACHE");
+    context.goPath = firstListEntry(environmentValue("GOPATH"));
     return context;
 }
 
@@ -63,7 +111,19 @@ PathContext PathContext::canonicalized() const
         canonical.temporaryDirectory = resolved(*temporaryDirectory);
     }
     canonical.systemRoot = resolved(systemRoot);
+    canonical.goModuleCache = resolved(goModuleCache);
+    canonical.goPath = resolved(goPath);
     return canonical;
+}
+
+bool PathContext::isEnvironmentAnchored(std::string_view text)
+{
+    return std::ranges::any_of(std::array{goModuleCacheAnchor, goPathAnchor},
+                               [text](std::string_view anchor) {
+                                   return text.starts_with(anchor) &&
+                                          (text.size() == anchor.size() ||
+                                           text[anchor.size()] == '/');
+                               });
 }
 
 std::optional<std::string> PathContext::expand(std::string_view text) const
@@ -79,6 +139,12 @@ std::optional<std::string> PathContext::expand(std::string_view text) const
             return std::nullopt;
         }
         return trimmingTrailingSlashes(*temporaryDirectory) + std::string(text.substr(5));
+    }
+    if (isEnvironmentAnchored(text)) {
+        const bool moduleCache = text.starts_with(goModuleCacheAnchor);
+        const std::size_t anchorLength =
+            moduleCache ? goModuleCacheAnchor.size() : goPathAnchor.size();
+        return insideHome(moduleCache ? goModuleCache : goPath, text.substr(anchorLength), home);
     }
     if (text.starts_with('/')) {
         const std::string root = trimmingTrailingSlashes(systemRoot);
@@ -120,5 +186,7 @@ std::hash<korvane::PathContext>::operator()(const korvane::PathContext& context)
     korvane::hashCombine(seed,
                          context.temporaryDirectory ? text(*context.temporaryDirectory) + 1 : 0);
     korvane::hashCombine(seed, text(context.systemRoot));
+    korvane::hashCombine(seed, context.goModuleCache ? text(*context.goModuleCache) + 1 : 0);
+    korvane::hashCombine(seed, context.goPath ? text(*context.goPath) + 1 : 0);
     return seed;
 }

@@ -12,6 +12,13 @@
 // nothing. It is never replaced by a shared folder such as /tmp, and callers
 // that compare paths with it must treat its absence as "no folder", not as an
 // empty prefix.
+//
+// Two more anchors name the Go tools' folders where the user moved them with
+// environment variables: "$GOMODCACHE" (the module cache) and "$GOPATH" (the
+// first folder of the Go path). They are taken only inside the home folder:
+// an anchored text whose expansion is not an absolute, literal path strictly
+// inside the home (no "." or ".." pieces, no wildcards in the variable's
+// value) names nothing, as does an anchor whose variable is not set.
 
 #include <cstddef>
 #include <functional>
@@ -25,15 +32,27 @@ struct PathContext {
     std::string home;                              // the target of "~"
     std::optional<std::string> temporaryDirectory; // the target of "{tmp}"; none: no such folder
     std::string systemRoot = "/";                  // absolute templates are read under it
+    std::optional<std::string> goModuleCache;      // $GOMODCACHE as set; none: not set
+    std::optional<std::string> goPath;             // the first folder of $GOPATH; none: not set
+
+    static constexpr std::string_view goModuleCacheAnchor = "$GOMODCACHE";
+    static constexpr std::string_view goPathAnchor = "$GOPATH";
+
+    // Whether `text` is one of the environment anchors or starts with one
+    // followed by "/" ("$GOPATHS" is neither).
+    static bool isEnvironmentAnchored(std::string_view text);
 
     // The signed-in user's context: the home folder ($HOME when it is an
     // absolute path, else the account's home folder, else "/"), the private
-    // temporary folder of this user if there is one, and the system root "/".
+    // temporary folder of this user if there is one, the system root "/", and
+    // the Go folders from $GOMODCACHE and $GOPATH (its first entry) when they
+    // are set and not empty.
     static PathContext current();
 
-    // A copy whose folders are resolved with realpath (every symbolic link
-    // followed). A folder that realpath cannot resolve keeps its trimmed path;
-    // an absent temporary folder stays absent. Never fails.
+    // A copy whose folders (the Go folders included) are resolved with
+    // realpath (every symbolic link followed). A folder that realpath cannot
+    // resolve keeps its trimmed path; an absent folder stays absent. Never
+    // fails.
     PathContext canonicalized() const;
 
     // The template or path text expanded against this context; the first rule
@@ -42,6 +61,9 @@ struct PathContext {
     //   "~/rest"       the home folder followed by "/rest"
     //   "{tmp}"        the temporary folder, or none when there is no such folder
     //   "{tmp}/rest"   the temporary folder followed by "/rest", or none likewise
+    //   "$GOMODCACHE", "$GOPATH" and either followed by "/rest"
+    //                  the variable's folder (trimmed) followed by "/rest", or
+    //                  none when the result would not lie inside the home
     //   "/rest"        unchanged under the root "/", else the root followed by "/rest"
     //   anything else  unchanged ("~someone/x", "{tmp}x" and relative texts)
     // Purely textual: "." and ".." stay, repeated slashes stay, wildcards stay.

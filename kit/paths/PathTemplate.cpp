@@ -30,6 +30,15 @@ bool leadingComponentsMatch(const std::vector<std::string>& path,
     return true;
 }
 
+// A name a wildcard picked is never a way through a link: a linked folder
+// among, say, the applications' folders may lead anywhere, or to a folder
+// that is already counted under its own name.
+bool isSymbolicLink(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>>
@@ -50,10 +59,17 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
     if (!expanded || expanded->find('\0') != std::string::npos || limit == 0) {
         return {};
     }
+    // A folder named by an environment variable counts only where it really
+    // lies: spelled inside the home, it may still be a link that leads out.
+    if (PathContext::isEnvironmentAnchored(raw) && !context.canonicalized().expand(raw)) {
+        return {};
+    }
     const std::vector<std::string> components = pathComponents(*expanded);
 
     std::vector<std::string> candidates{"/"};
-    for (const std::string& component : components) {
+    for (std::size_t level = 0; level < components.size(); ++level) {
+        const std::string& component = components[level];
+        const bool lastLevel = level + 1 == components.size();
         std::vector<std::string> next;
         const bool wildcard = isWildcardComponent(component);
         const bool takesHidden = component.starts_with('.');
@@ -65,7 +81,8 @@ std::vector<std::string> PathTemplate::resolve(const PathContext& context, std::
                     platform::folderEntryNames(base).value_or(std::vector<std::string>{});
                 std::erase_if(names, [&](const std::string& name) {
                     return (name.starts_with('.') && !takesHidden) ||
-                           !Wildcard::matches(name, component);
+                           !Wildcard::matches(name, component) ||
+                           (!lastLevel && isSymbolicLink(joinedPath(base, name)));
                 });
                 for (const std::string& name : names) {
                     next.push_back(joinedPath(base, name));

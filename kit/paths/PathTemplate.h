@@ -37,11 +37,17 @@ struct PathTemplate {
     // component is joined to every current path blindly; a wildcard component
     // lists each current folder once, sorts its names by byte value and keeps
     // the names it matches, a name beginning with "." only when the component
-    // itself begins with ".". A folder that cannot be listed (missing, a file,
-    // no permission) adds nothing and is not reported. Each level stops the
-    // moment it holds `limit` paths. Finally every candidate is examined with
-    // lstat: missing items and symbolic links are left out, whatever a link
-    // points to; links in intermediate folders are passed through.
+    // itself begins with ".", and, where more components follow, never a
+    // name that is a symbolic link (a wildcard never leads through a link). A
+    // folder that cannot be listed (missing, a file, no permission) adds
+    // nothing and is not reported. Each level stops the moment it holds
+    // `limit` paths. Finally every candidate is examined with lstat: missing
+    // items and symbolic links are left out, whatever a link points to; links
+    // named by literal components on the way are passed through.
+    //
+    // A template anchored at "$GOMODCACHE" or "$GOPATH" also names nothing
+    // when the variable's folder, with every link resolved, is not inside the
+    // home folder with every link resolved (PathContext::canonicalized()).
     //
     // The order is that of the sorted names, level by level. "/" resolves to
     // {"/"}.

@@ -1,5 +1,6 @@
 #include "recipes/RulesetValidator.h"
 
+#include "paths/PathContext.h"
 #include "paths/PathText.h"
 #include "recipes/internal/DecimalBytes.h"
 #include "support/Graphemes.h"
@@ -96,8 +97,9 @@ void checkTrash(const ClassificationRule& rule, IssueList& issues)
         }
         if (inHome) {
             // The cache home is the Caches folder of a Linux home: as deep
-            // as ~/Library/Caches, whose role it plays.
-            const auto depth = root == "~/.cache"
+            // as ~/Library/Caches, whose role it plays. ~/snap holds one
+            // folder per Snap application, as ~/Library/Containers does.
+            const auto depth = root == "~/.cache" || root == "~/snap"
                                    ? std::size_t{2}
                                    : pathComponents(std::string_view(root).substr(2)).size();
             const bool agedChildrenOfFolder =
@@ -179,7 +181,8 @@ const std::vector<std::string>& RulesetValidator::forbiddenRoots()
 
 std::optional<std::string> RulesetValidator::checkTemplate(std::string_view text)
 {
-    if (!(text.starts_with("~/") || text.starts_with("/") || isTemporaryRoot(text))) {
+    if (!(text.starts_with("~/") || text.starts_with("/") || isTemporaryRoot(text) ||
+          PathContext::isEnvironmentAnchored(text))) {
         return "must start with ~/, / or {tmp}";
     }
     if (text.find('\0') != std::string_view::npos) {

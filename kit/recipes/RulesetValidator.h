@@ -37,7 +37,10 @@ public:
     // One recipe's own issues, in the order of the checks; no duplicate check.
     static std::vector<RuleIssue> validate(const ClassificationRule& rule);
 
-    // None when the template text is acceptable; otherwise the reason:
+    // None when the template text is acceptable: anchored at "~/", "/",
+    // "{tmp}" or one of the Go anchors of PathContext ("$GOMODCACHE",
+    // "$GOPATH"), which only name folders inside the home and are never an
+    // allowed root of a Trash recipe. Otherwise the reason:
     // "must start with ~/, / or {tmp}", "contains a null byte", "recursive
     // wildcards are not supported", "contains an empty component", "contains
     // relative components" or "is too long" (more than 512 characters as a

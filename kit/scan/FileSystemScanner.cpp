@@ -98,13 +98,20 @@ RuleScanResult estimate(const ClassificationRule& rule, std::int64_t bytes, std:
 // The purgeable estimate and the unexplained remainder, for the first recipe
 // of each of the two probes.
 void addSpaceEstimates(const ScanRequest& request, const VolumeStats& volume,
+                       bool systemHasPurgeableSpace,
                        std::map<std::string, RuleScanResult>& results)
 {
     const auto first = [&](ProbeKind probe) -> const ClassificationRule* {
         const auto found = std::ranges::find(request.rules, probe, &ClassificationRule::probe);
         return found == request.rules.end() ? nullptr : &*found;
     };
-    if (const ClassificationRule* rule = first(ProbeKind::purgeable)) {
+    const ClassificationRule* purgeableRule = first(ProbeKind::purgeable);
+    if (purgeableRule && !systemHasPurgeableSpace) {
+        // Nothing to estimate, and nobody who reports it: not "0 bytes".
+        results.insert_or_assign(purgeableRule->id,
+                                 RuleScanResult{*purgeableRule, MeasurementStatus::notPresent,
+                                                SizeMeasurement::zero(), {}, {}, std::nullopt});
+    } else if (const ClassificationRule* rule = purgeableRule) {
         const std::int64_t purgeable = std::max<std::int64_t>(
             0, saturatingSubtract(volume.importantAvailableBytes, volume.availableBytes));
         results.insert_or_assign(
@@ -294,9 +301,17 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
 
         std::optional<LocalSnapshotInfo> localSnapshots;
         if (sorted.snapshotRule) {
-            localSnapshots = LocalSnapshotInspector(*m_environment.tools).read(stop);
-            results.insert_or_assign(sorted.snapshotRule->id,
-                                     localSnapshotResult(*sorted.snapshotRule, *localSnapshots));
+            const auto listed =
+                LocalSnapshotInspector(*m_environment.tools).readWhereSupported(stop);
+            // Where the system keeps no local snapshots at all, the finding
+            // is not present; the stored listing stays unread, so nothing
+            // later takes it for a listing that found none.
+            localSnapshots = listed.value_or(LocalSnapshotInfo{{}, 0, false, false});
+            results.insert_or_assign(
+                sorted.snapshotRule->id,
+                listed ? localSnapshotResult(*sorted.snapshotRule, *listed)
+                       : RuleScanResult{*sorted.snapshotRule, MeasurementStatus::notPresent,
+                                        SizeMeasurement::zero(), {}, {}, std::nullopt});
             completed = 1;
         }
 
@@ -340,7 +355,8 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
         throwIfCancelled(stop);
 
         if (volume) {
-            addSpaceEstimates(request, *volume, results);
+            addSpaceEstimates(request, *volume,
+                              m_environment.volumeInspector->reportsPurgeableSpace(), results);
         }
 
         ScanResult result;

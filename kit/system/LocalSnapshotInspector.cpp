@@ -5,6 +5,7 @@
 #include "system/ReadOnlyTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <memory>
 #include <unicode/gregocal.h>
@@ -178,8 +179,17 @@ LocalSnapshotInspector::LocalSnapshotInspector(const platform::ToolRunning& tool
 
 LocalSnapshotInfo LocalSnapshotInspector::read(std::stop_token stop) const
 {
+    return readWhereSupported(std::move(stop)).value_or(unread());
+}
+
+std::optional<LocalSnapshotInfo> LocalSnapshotInspector::readWhereSupported(std::stop_token stop) const
+{
     const auto output = m_tools->run(ReadOnlyTool::listLocalSnapshots(),
                                      ReadOnlyTool::listLocalSnapshotsTimeout, std::move(stop));
+    if (!output && output.error().kind == platform::ToolRunError::Kind::couldNotStart &&
+        output.error().systemError == ENOENT) {
+        return std::nullopt;
+    }
     if (!output || !output->succeeded()) {
         return unread();
     }

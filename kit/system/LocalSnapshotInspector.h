@@ -31,6 +31,12 @@ public:
     // output. Never fails; blocks while the tool runs.
     LocalSnapshotInfo read(std::stop_token stop = {}) const;
 
+    // read(), or none when the system has no local snapshots at all: the
+    // listing tool does not exist here (it could not be started because it
+    // is missing), as on Linux. A tool that exists but fails is read()'s
+    // unread listing, never none.
+    std::optional<LocalSnapshotInfo> readWhereSupported(std::stop_token stop = {}) const;
+
     // Reads a listing. Lines (split at every kind of line break, blank ones
     // dropped, horizontal white space trimmed at both ends):
     // - "com.apple.TimeMachine." followed by a date "yyyy-MM-dd-HHmmss" in

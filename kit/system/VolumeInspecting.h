@@ -25,6 +25,12 @@ public:
     // What the root file system is mounted from (such as /dev/nvme0n1p2), or
     // none.
     virtual std::optional<std::string> startupDevice() const = 0;
+
+    // Whether the system keeps purgeable space that it frees on demand and
+    // counts in importantAvailableBytes. A macOS volume does, and so do the
+    // simulated ones; Linux has no such space (VolumeInspector says false),
+    // and the scanner then reports the purgeable estimate as not present.
+    virtual bool reportsPurgeableSpace() const { return true; }
 };
 
 } // namespace korvane

@@ -57,6 +57,9 @@ public:
     // The source of the last mountinfo entry on "/".
     std::optional<std::string> startupDevice() const override;
 
+    // Linux frees no space on demand: always false.
+    bool reportsPurgeableSpace() const override { return false; }
+
     // The label of the file system holding `path`, when it has one.
     std::optional<std::string> volumeLabel(const std::string& path) const;
 

@@ -37,6 +37,7 @@ const std::vector<std::string> fixedIDs{
     "uv-cache",
     "conda-clean",
     "huggingface-cache",
+    "go-module-cache",
 };
 
 AIAssetGroup group(std::string folder, std::string name, std::optional<std::int64_t> bytes,

@@ -174,6 +174,51 @@ TEST_F(PathTemplateResolveTest, namesThatAreNotUtf8AreListedAndSortedAsBytes)
     EXPECT_EQ(resolve("~/odd/*"), inHome({"odd/z", "odd/\xc3\xa9t\xc3\xa9", "odd/\xff\xfe"}));
 }
 
+// home/
+//   .var/app/org.example.Real/cache/
+//   .var/app/org.example.Linked -> ../../../outside/app   (outside/app/cache/)
+//   snap/editor/42/.cache/
+//   snap/editor/current -> 42                  the same folder again
+//   work/go/pkg/mod/
+//   gomod -> ../outside/go                     (outside/go/pkg/mod/)
+TEST(PathTemplateLinkTest, wildcardsAndGoAnchorsNeverLeadThroughALink)
+{
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    for (std::string_view folder :
+         {"home/.var/app/org.example.Real/cache", "outside/app/cache", "home/snap/editor/42/.cache",
+          "home/work/go/pkg/mod", "outside/go/pkg/mod"}) {
+        dir.makeFolder(folder);
+    }
+    fs::create_symlink("../../../outside/app", root / "home/.var/app/org.example.Linked");
+    fs::create_symlink("42", root / "home/snap/editor/current");
+    fs::create_symlink("../outside/go", root / "home/gomod");
+    const std::string home = (root / "home").string();
+
+    PathContext context{home, std::nullopt, "/"};
+    context.goPath = home + "/work/go";
+    context.goModuleCache = home + "/gomod/pkg/mod";
+    EXPECT_EQ(PathTemplate{"~/.var/app/*/cache"}.resolve(context, 100),
+              Paths{home + "/.var/app/org.example.Real/cache"});
+    EXPECT_EQ(PathTemplate{"~/snap/*/*/.cache"}.resolve(context, 100),
+              Paths{home + "/snap/editor/42/.cache"});
+    EXPECT_EQ(PathTemplate{"$GOPATH/pkg/mod"}.resolve(context, 100),
+              Paths{home + "/work/go/pkg/mod"});
+    // Spelled inside the home, but the link leads out of it.
+    EXPECT_EQ(PathTemplate{"$GOMODCACHE"}.resolve(context, 100), Paths{});
+    // A literal link on the way is still passed through.
+    EXPECT_EQ(PathTemplate{"~/gomod/pkg/mod"}.resolve(context, 100),
+              Paths{home + "/gomod/pkg/mod"});
+
+    // The variable's folder behind a link that stays inside the home counts.
+    fs::create_symlink("work/go", root / "home/go-link");
+    context.goModuleCache = home + "/go-link/pkg/mod";
+    EXPECT_EQ(PathTemplate{"$GOMODCACHE"}.resolve(context, 100),
+              Paths{home + "/go-link/pkg/mod"});
+    context.goModuleCache = std::nullopt;
+    EXPECT_EQ(PathTemplate{"$GOMODCACHE"}.resolve(context, 100), Paths{});
+}
+
 const PathContext ann{"/Users/ann", "/private/var/folders/xy/T", "/"};
 const PathContext annWithoutTemp{"/Users/ann", std::nullopt, "/"};
 

@@ -123,7 +123,8 @@ TEST_F(BundledRulesetTest, namesOnlyGuidesAndSettingsTheApplicationHas)
                                        "pnpm-store",
                                        "uv-cache",
                                        "conda-clean",
-                                       "huggingface-cache"};
+                                       "huggingface-cache",
+                                       "go-module-cache"};
     const std::string settings = "x-apple.systempreferences:";
     const std::set<std::string> addresses{
         settings + "com.apple.preference.security?Privacy_AllFiles",

@@ -132,6 +132,11 @@ TEST(RulesetValidatorTest, templateCheckGivesTheFirstFailingReason)
         {"bare home", "~", "must start with ~/, / or {tmp}"},
         {"temporary prefix", "{tmp}x", "must start with ~/, / or {tmp}"},
         {"relative", "Library/Caches", "must start with ~/, / or {tmp}"},
+        {"Go module cache", "$GOMODCACHE", std::nullopt},
+        {"inside the Go path", "$GOPATH/pkg/mod", std::nullopt},
+        {"another variable", "$HOME/go", "must start with ~/, / or {tmp}"},
+        {"longer variable name", "$GOPATHS/x", "must start with ~/, / or {tmp}"},
+        {"Go anchor climbing out", "$GOPATH/../x", "contains relative components"},
         {"null byte", std::string("~/a\0b", 5), "contains a null byte"},
         {"two stars", "~/Library/**/Caches", "recursive wildcards are not supported"},
         {"two slashes", "~/Library//Caches", "contains an empty component"},
@@ -282,6 +287,31 @@ TEST(RulesetValidatorTest, trashRecipeChecks)
              return rule;
          },
          {}},
+        {"the Snap applications' folder holds one folder per application",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.allowedRoots = {"~/snap"};
+             rule.paths = {"~/snap/*/*/.cache"};
+             return rule;
+         },
+         {}},
+        {"a Trash recipe never works below a Go anchor",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.allowedRoots = {"$GOPATH/pkg"};
+             rule.paths = {"$GOPATH/pkg/mod"};
+             return rule;
+         },
+         {{Severity::error, "Allowed root \"$GOPATH/pkg\" must be inside the home folder or the "
+                            "per-user temporary folder."}}},
+        {"nor names one in its paths",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.allowedRoots = {"~/go/pkg"};
+             rule.paths = {"$GOPATH/pkg/mod"};
+             return rule;
+         },
+         {{Severity::error, "Path \"$GOPATH/pkg/mod\" isn't inside any allowed root."}}},
         {"other hidden folders of one component stay too broad",
          [] {
              auto rule = validTrashRecipe();

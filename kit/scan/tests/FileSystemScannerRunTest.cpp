@@ -1,4 +1,5 @@
 #include "ScanTesting.h"
+#include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "support/CancellationError.h"
 
@@ -198,8 +199,8 @@ TEST(FileSystemScannerRunTest, recipesAreSortedIntoSkippedEstimatedSnapshotAndMe
          "Reported by macOS. This is an estimate and changes as macOS manages space."},
         {"remainder", MeasurementStatus::measured,
          "Estimate: used space minus everything Korvane measured."},
-        // The snapshot listing tool is missing here.
-        {"snapshots-last", MeasurementStatus::failed, "Korvane couldn't list local snapshots."},
+        // The snapshot listing tool is missing: this system keeps none.
+        {"snapshots-last", MeasurementStatus::notPresent, std::nullopt},
     };
     ASSERT_EQ(result.ruleResults.size(), expected.size());
     for (std::size_t index = 0; index < expected.size(); ++index) {
@@ -493,6 +494,101 @@ TEST(FileSystemScannerRunTest, spaceEstimatesFollowTheVolumeAndWhatWasExplained)
     EXPECT_EQ(resultOf(withoutVolume, "purgeable"), nullptr);
     EXPECT_EQ(resultOf(withoutVolume, "remainder"), nullptr);
     EXPECT_EQ(withoutVolume.ruleResults.size(), 4u);
+}
+
+// The system's own facilities: a missing listing tool or a volume without
+// purgeable space mean the system has no such thing, which is not a failure.
+TEST(FileSystemScannerRunTest, facilitiesTheSystemLacksAreNotPresentNeverFailed)
+{
+    using platform::FakeToolRunner;
+    using platform::ToolRunError;
+    const platform::ToolInvocation listing{"/usr/bin/tmutil", {"listlocalsnapshots", "/"}, {}};
+    struct Case {
+        std::string name;
+        FakeToolRunner::Result listed;
+        MeasurementStatus status;
+        std::optional<std::string> note;
+    };
+    const std::vector<Case> cases{
+        {"no listing tool on this system", std::unexpected(FakeToolRunner::missing()),
+         MeasurementStatus::notPresent, std::nullopt},
+        {"a tool that may not be run",
+         std::unexpected(ToolRunError{ToolRunError::Kind::couldNotStart, EACCES}),
+         MeasurementStatus::failed, "Korvane couldn't list local snapshots."},
+        {"a tool that fails", FakeToolRunner::exited(1), MeasurementStatus::failed,
+         "Korvane couldn't list local snapshots."},
+        {"a listing without snapshots", FakeToolRunner::exited(0, "Snapshots for disk /:\n"),
+         MeasurementStatus::notPresent, std::nullopt},
+        {"a listing with one",
+         FakeToolRunner::exited(0, "com.apple.TimeMachine.2025-12-01-101500.local\n"),
+         MeasurementStatus::notMeasurable,
+         "1 Time Machine snapshots. macOS doesn't report the size of individual snapshots to "
+         "apps; they are included in purgeable space."},
+    };
+    ScanRequest request;
+    request.kind = ScanKind::quick;
+    request.enabledTiers = {AccessTier::standard};
+    request.rules = {makeRule("snapshots", ProbeKind::localSnapshots),
+                     makeRule("purgeable", ProbeKind::purgeable)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanFixture fixture;
+        fixture.tools->setResult(listing, c.listed);
+        // A volume that, read as a Mac's, would show 600 purgeable bytes.
+        fixture.volumes->volume = VolumeStats{"Disk", 10'000, 4'000, 4'600, 4'600, "ext4"};
+        fixture.volumes->purgeable = false;
+        const ScanResult result = fixture.scanner().run(request, {});
+
+        const RuleScanResult* snapshots = resultOf(result, "snapshots");
+        ASSERT_NE(snapshots, nullptr);
+        EXPECT_EQ(snapshots->status, c.status);
+        EXPECT_EQ(snapshots->note, c.note);
+        // Only a listing that was read is kept as one.
+        ASSERT_TRUE(result.localSnapshots);
+        EXPECT_EQ(result.localSnapshots->readSucceeded,
+                  c.listed.has_value() && c.listed->exitCode == 0);
+
+        const RuleScanResult* purgeable = resultOf(result, "purgeable");
+        ASSERT_NE(purgeable, nullptr);
+        EXPECT_EQ(purgeable->status, MeasurementStatus::notPresent);
+        EXPECT_EQ(purgeable->measurement.allocatedBytes, 0);
+        EXPECT_EQ(purgeable->note, std::nullopt);
+    }
+}
+
+// The whole bundled recipe set with this machine's own tools, volume and
+// system facts, read against an empty home: nothing the system lacks is
+// reported as a failure, and no note names macOS as what reported a figure.
+TEST(FileSystemScannerRunTest, onThisMachineNoRecipeFailsForAFacilityTheSystemLacks)
+{
+    const auto store = RuleStore::bundled();
+    ASSERT_TRUE(store) << store.error().description();
+    ScanFixture fixture;
+    ScannerEnvironment environment = ScannerEnvironment::live();
+    environment.context = PathContext{fixture.home, std::nullopt, "/"};
+    environment.volumeURL = fixture.home;
+    environment.trashLocations = fixture.environment.trashLocations;
+    environment.games = fixture.games;
+    ScanRequest request;
+    request.kind = ScanKind::full;
+    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                            AccessTier::fullDiskAccess};
+    request.rules = store->rules();
+
+    const ScanResult result = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
+
+    ASSERT_TRUE(result.volume);
+    ASSERT_EQ(result.ruleResults.size(), request.rules.size());
+    for (const RuleScanResult& rule : result.ruleResults) {
+        SCOPED_TRACE(rule.id());
+        EXPECT_NE(rule.status, MeasurementStatus::failed) << rule.note.value_or("");
+        EXPECT_EQ(rule.note.value_or("").find("macOS"), std::string::npos) << *rule.note;
+    }
+    for (const char* id : {"macos.local-snapshots", "macos.purgeable"}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(result.result(id), nullptr);
+        EXPECT_EQ(result.result(id)->status, MeasurementStatus::notPresent);
+    }
 }
 
 //   home/Library/Caches/Browser/Cache/f    recipe "browser-cache"

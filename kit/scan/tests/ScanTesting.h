@@ -44,6 +44,7 @@ class FakeVolumeInspector final : public VolumeInspecting {
 public:
     std::optional<VolumeStats> volume;
     std::optional<std::string> device;
+    bool purgeable = true; // a simulated Mac's volume by default
 
     std::expected<VolumeStats, VolumeError> stats(const std::string&) const override
     {
@@ -53,6 +54,7 @@ public:
         return *volume;
     }
     std::optional<std::string> startupDevice() const override { return device; }
+    bool reportsPurgeableSpace() const override { return purgeable; }
 };
 
 // A change log answering from fields the test sets. With `holdPositions`,
