@@ -66,6 +66,14 @@ public:
         }
         ::setenv(name, value.c_str(), 1);
     }
+    void unset(const char* name)
+    {
+        if (!m_saved.contains(name)) {
+            const char* old = std::getenv(name);
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        ::unsetenv(name);
+    }
     ~EnvironmentOverride()
     {
         for (const auto& [name, value] : m_saved) {
@@ -130,8 +138,19 @@ std::map<std::string, std::string> contentsBelow(const fs::path& folder)
 //
 //   .cache/pip/http-v2/{a,b}, a-link (a hard link of a)    pip
 //   .cache/go-build/00/{x,y}                                Go
-//   .cache/thumbnails/large/<Latin-1 name>, normal/t.png    application caches
+//   .cache/thumbnails/large/<Latin-1 name>, normal/t.png    thumbnails
+//   .cache/fontconfig/f                                     application caches
+//   .var/app/org.gimp.GIMP/cache/gegl/g                     a Flatpak app's cache
+//   .var/app/org.gimp.GIMP/config/gimprc                    its settings: never touched
+//   .var/app/org.example.Linked -> ../../../elsewhere/app   a linked app folder
+//   snap/firefox/123/.cache/f, snap/firefox/current -> 123  a Snap app's cache, once
 //   .cache/huggingface/token-cache/blob                     not an application cache
+//   .cache/chromium/Default/Cache/x                         Chromium
+//   .config/chromium/Default/GPUCache/g                     Chromium's profile cache
+//   .config/google-chrome/Default/Code Cache/js/j           Chrome's profile cache
+//   .config/google-chrome/Default/Cookies                   never touched
+//   .m2/repository/org/lib/1.0/lib-1.0.jar                  Maven
+//   work/go/pkg/mod/example.com/m@v1.0.0/{go.mod,m.go}     Go modules ($GOPATH), read-only
 //   .config/Code/CachedData/1/{c,d}, .config/Code/User/s    VS Code
 //   .config/discord -> ../../elsewhere/discord              a linked folder
 //   Documents/notes.txt                                     never touched
@@ -155,9 +174,33 @@ protected:
         write(".config/Code/CachedData/1/d", "d");
         write(".config/Code/User/settings.json", "{}");
         write("Documents/notes.txt", "notes");
+        write(".cache/fontconfig/f", std::string(2000, 'f'));
+        write(".var/app/org.gimp.GIMP/cache/gegl/g", std::string(6000, 'g'));
+        write(".var/app/org.gimp.GIMP/config/gimprc", "settings");
+        write("snap/firefox/123/.cache/f", std::string(4000, 's'));
+        fs::create_directory_symlink("123", m_home + "/snap/firefox/current");
+        write(".cache/chromium/Default/Cache/x", std::string(3500, 'x'));
+        write(".config/chromium/Default/GPUCache/g", std::string(1500, 'u'));
+        write(".config/google-chrome/Default/Code Cache/js/j", std::string(2500, 'j'));
+        write(".config/google-chrome/Default/Cookies", "cookies");
+        write(".m2/repository/org/lib/1.0/lib-1.0.jar", std::string(8000, 'm'));
+        write(goModules + "/example.com/m@v1.0.0/go.mod", "module example.com/m\n");
+        write(goModules + "/example.com/m@v1.0.0/m.go", std::string(12000, 'v'));
+        // The go command leaves its modules read-only.
+        for (const auto& entry : fs::recursive_directory_iterator(m_home + "/" + goModules)) {
+            fs::permissions(entry.path(),
+                            entry.is_directory() ? fs::perms::owner_read | fs::perms::owner_exec |
+                                                       fs::perms::group_read | fs::perms::group_exec |
+                                                       fs::perms::others_read | fs::perms::others_exec
+                                                 : fs::perms::owner_read | fs::perms::group_read |
+                                                       fs::perms::others_read);
+        }
         m_dir.writeFile("elsewhere/discord/Cache/data", std::string(7000, 'd'));
+        m_dir.writeFile("elsewhere/app/cache/data", std::string(9000, 'a'));
         fs::create_directories(m_home + "/.config");
         fs::create_symlink(m_root / "elsewhere/discord", m_home + "/.config/discord");
+        fs::create_directory_symlink("../../../elsewhere/app",
+                                     m_home + "/.var/app/org.example.Linked");
         fs::create_directories(m_root / "runtime");
         fs::permissions(m_root / "runtime", fs::perms::owner_all);
 
@@ -167,6 +210,8 @@ protected:
         m_environment.set("XDG_DATA_HOME", m_home + "/.local/share");
         m_environment.set("XDG_STATE_HOME", m_home + "/.local/state");
         m_environment.set("XDG_RUNTIME_DIR", (m_root / "runtime").string());
+        m_environment.set("GOPATH", m_home + "/work/go");
+        m_environment.unset("GOMODCACHE");
 
         auto rules = RuleStore::bundled();
         ASSERT_TRUE(rules) << rules.error().description();
@@ -267,6 +312,9 @@ protected:
         return found == plan.items.end() ? nullptr : &*found;
     }
 
+    // Where the go command keeps its modules with the fixture's $GOPATH.
+    inline static const std::string goModules = "work/go/pkg/mod";
+
     testing::TempDir m_dir;
     fs::path m_root;
     std::string m_home;
@@ -303,12 +351,41 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
               independentCount(m_home + "/.cache/pip"));
     EXPECT_TRUE(planned.scan.folders->bytes.contains(".config/Code"));
 
+    // Nothing this system lacks is reported as failed.
+    for (const RuleScanResult& result : planned.scan.ruleResults) {
+        EXPECT_NE(result.status, MeasurementStatus::failed) << result.id();
+    }
+    for (const char* id : {"macos.local-snapshots", "macos.purgeable"}) {
+        ASSERT_NE(planned.scan.result(id), nullptr) << id;
+        EXPECT_EQ(planned.scan.result(id)->status, MeasurementStatus::notPresent) << id;
+    }
+
+    // The Go modules are found where $GOPATH puts them and, being read-only,
+    // are left to the go command's own clean-up.
+    const std::string modules = m_home + "/" + goModules;
+    const RuleScanResult* goModuleCache = planned.scan.result("go.module-cache");
+    ASSERT_NE(goModuleCache, nullptr);
+    ASSERT_EQ(goModuleCache->items.size(), 1u);
+    EXPECT_EQ(goModuleCache->items[0].url, modules);
+    EXPECT_EQ(goModuleCache->measurement.allocatedBytes, independentCount(modules));
+    const PlanItem* goModulesPlan = itemOf(planned.plan, "go.module-cache");
+    ASSERT_NE(goModulesPlan, nullptr);
+    EXPECT_EQ(goModulesPlan->kind, PlanItem::Kind::guided);
+
     // Clean-ups are offered where Linux tools keep their data; nothing below
-    // the linked folder, nothing the application caches leave to others.
+    // a linked folder, nothing the application caches leave to others, and
+    // the Snap app's cache once, not again through its "current" link.
     const std::map<std::string, std::vector<std::string>> expectedTargets{
         {"pip.cache", {m_home + "/.cache/pip"}},
         {"go.build-cache", {m_home + "/.cache/go-build"}},
-        {"macos.app-caches", {m_home + "/.cache/thumbnails"}},
+        {"desktop.thumbnails", {m_home + "/.cache/thumbnails"}},
+        {"macos.app-caches",
+         {m_home + "/.cache/fontconfig", m_home + "/.var/app/org.gimp.GIMP/cache",
+          m_home + "/snap/firefox/123/.cache"}},
+        {"browsers.chromium",
+         {m_home + "/.cache/chromium", m_home + "/.config/chromium/Default/GPUCache"}},
+        {"browsers.chrome", {m_home + "/.config/google-chrome/Default/Code Cache"}},
+        {"maven.repository", {m_home + "/.m2/repository/org"}},
         {"vscode.cache", {m_home + "/.config/Code/CachedData"}},
     };
     std::map<std::string, std::int64_t> counted;
@@ -327,9 +404,17 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
         EXPECT_EQ(item->action.estimatedBytes, independent);
         counted[ruleID] = independent;
     }
+    std::vector<PlanItem> automatic;
     for (const PlanItem& item : planned.plan.items) {
+        if (item.kind != PlanItem::Kind::automatic) {
+            continue;
+        }
+        automatic.push_back(item);
         for (const FindingItem& target : item.action.targets) {
             EXPECT_FALSE(target.url.starts_with(m_home + "/.config/discord")) << target.url;
+            EXPECT_FALSE(target.url.starts_with(m_home + "/.var/app/org.example.Linked"))
+                << target.url;
+            EXPECT_FALSE(target.url.starts_with(modules)) << target.url;
             EXPECT_FALSE(target.url.starts_with(m_home + "/.cache/huggingface")) << target.url;
         }
     }
@@ -339,7 +424,7 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
     ASSERT_TRUE(store) << store.error().description();
     auto journal = std::make_shared<ReceiptStoreJournal>(*store, journalFolder());
     const CleanupOutcome outcome =
-        executor(journal).execute(planned.plan.items, confirmAll(planned.plan), "1.0", {});
+        executor(journal).execute(automatic, confirmAll(planned.plan), "1.0", {});
     EXPECT_TRUE(outcome.rejections.empty());
     ASSERT_GE(outcome.receipts.size(), expectedTargets.size());
     const auto stored = (*store)->receipts();
@@ -366,6 +451,10 @@ TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)
     EXPECT_FALSE(fs::exists(m_home + "/.cache/pip"));
     EXPECT_TRUE(fs::exists(m_home + "/.cache/huggingface/token-cache/blob"));
     EXPECT_EQ(readBytes(m_root / "elsewhere/discord/Cache/data"), std::string(7000, 'd'));
+    EXPECT_EQ(readBytes(m_root / "elsewhere/app/cache/data"), std::string(9000, 'a'));
+    EXPECT_EQ(readBytes(m_home + "/.var/app/org.gimp.GIMP/config/gimprc"), "settings");
+    EXPECT_EQ(readBytes(m_home + "/.config/google-chrome/Default/Cookies"), "cookies");
+    EXPECT_EQ(readBytes(modules + "/example.com/m@v1.0.0/go.mod"), "module example.com/m\n");
     EXPECT_EQ(readBytes(m_home + "/Documents/notes.txt"), "notes");
 
     // Verification waits while the items are in the Trash; once the Trash is
