@@ -1,5 +1,6 @@
 #include "DesktopNotifications.h"
 
+#include "ApplicationIcon.h"
 #include "NotificationCategories.h"
 #include "system/AppLog.h"
 
@@ -75,8 +76,9 @@ QCoro::Task<bool> DesktopNotifications::post(NotificationRequest request)
     const quint32 replaces = previous == m_serverIDs.end() ? 0 : previous->second;
 
     auto call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, "Notify");
-    call << m_applicationName << replaces << QString() << text(request.title) << text(request.body)
-         << actions << QVariantMap{{"desktop-entry", QStringLiteral("app.korvane.Korvane")}}
+    call << m_applicationName << replaces << QString::fromLatin1(applicationIconName)
+         << text(request.title) << text(request.body) << actions
+         << QVariantMap{{"desktop-entry", QStringLiteral("app.korvane.Korvane")}}
          << qint32(-1);
     const QDBusPendingCall pending = m_bus.asyncCall(call, int(callTimeout.count()));
     const QDBusPendingReply<quint32> reply = co_await pending;

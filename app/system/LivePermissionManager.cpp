@@ -25,6 +25,8 @@ namespace {
 
 // The login item's entry, named after the application's identifier.
 constexpr std::string_view autostartName = "app.korvane.Korvane.desktop";
+constexpr std::string_view loginItemArguments = "-KorvaneLaunchedAsLoginItem YES";
+constexpr std::size_t desktopEntryLimit = 64 * 1024;
 
 bool folderOpens(const std::string& path)
 {
@@ -77,6 +79,27 @@ std::string execArgument(const std::string& argument)
     return escaped;
 }
 
+// An Exec value without its field codes (%U, %f, ...; "%%" is a per cent
+// sign and stays), which a login has nothing to fill in with.
+std::string withoutFieldCodes(std::string_view exec)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < exec.size()) {
+        const std::size_t end = std::min(exec.find(' ', start), exec.size());
+        const std::string_view word = exec.substr(start, end - start);
+        const bool fieldCode = word.size() == 2 && word[0] == '%' && word[1] != '%';
+        if (!word.empty() && !fieldCode) {
+            if (!kept.empty()) {
+                kept += ' ';
+            }
+            kept += word;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
 std::unexpected<OpenAtLoginError> failure(int error)
 {
     return std::unexpected(OpenAtLoginError{error});
@@ -100,6 +123,7 @@ LivePermissionManager::current(std::shared_ptr<Preferences> preferences,
             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation).toStdString(),
         .autostartFile = (config + "/autostart/").toStdString() + std::string(autostartName),
         .executable = QCoreApplication::applicationFilePath().toStdString(),
+        .installedEntry = KORVANE_INSTALLED_DESKTOP_ENTRY,
         .preferences = std::move(preferences),
         .notifications = std::move(notifications),
     };
@@ -117,8 +141,73 @@ std::string LivePermissionManager::autostartEntry(const std::string& executable)
            "Name=Korvane\n"
            "Exec=" +
            execArgument(executable) +
-           " -KorvaneLaunchedAsLoginItem YES\n"
+           " " + std::string(loginItemArguments) + "\n"
            "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::optional<std::string> LivePermissionManager::autostartCopy(std::string_view installed)
+{
+    std::string copy;
+    bool inMain = false;
+    bool sawMain = false;
+    bool sawExec = false;
+    std::size_t start = 0;
+    while (start < installed.size()) {
+        std::size_t end = installed.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = installed.size();
+        }
+        std::string_view line = installed.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.starts_with('[')) {
+            inMain = false;
+            // Not used when its first group is not the main one, or it has two.
+            if (line == "[Desktop Entry]") {
+                if (sawMain) {
+                    return std::nullopt;
+                }
+                inMain = sawMain = true;
+            } else if (!sawMain) {
+                return std::nullopt;
+            }
+        } else if (inMain) {
+            const std::size_t equals = line.find('=');
+            std::string_view key = line.substr(0, equals);
+            while (key.ends_with(' ')) {
+                key.remove_suffix(1);
+            }
+            if (equals != std::string_view::npos && key == "Exec") {
+                std::string_view value = line.substr(equals + 1);
+                while (value.starts_with(' ')) {
+                    value.remove_prefix(1);
+                }
+                const std::string exec = withoutFieldCodes(value);
+                if (exec.empty() || sawExec) {
+                    return std::nullopt;
+                }
+                sawExec = true;
+                copy += "Exec=" + exec + " " + std::string(loginItemArguments) + "\n" +
+                        "X-GNOME-Autostart-enabled=true\n";
+                continue;
+            }
+            // D-Bus activation would start the program without the login
+            // item's argument; the others would leave the login item off.
+            if (equals != std::string_view::npos &&
+                (key == "DBusActivatable" || key == "Hidden" ||
+                 key == "X-GNOME-Autostart-enabled")) {
+                continue;
+            }
+        }
+        copy += line;
+        copy += '\n';
+    }
+    if (!sawExec) {
+        return std::nullopt;
+    }
+    return copy;
 }
 
 PermissionStatus LivePermissionManager::downloadsStatus() const
@@ -132,7 +221,7 @@ PermissionStatus LivePermissionManager::downloadsStatus() const
 
 PermissionStatus LivePermissionManager::openAtLoginStatus() const
 {
-    const auto entry = platform::readTextFile(m_environment.autostartFile, 64 * 1024);
+    const auto entry = platform::readTextFile(m_environment.autostartFile, desktopEntryLimit);
     // An entry switched off by the desktop's own settings does not count.
     if (!entry || entry->find("\nHidden=true") != std::string::npos) {
         return PermissionStatus::notGranted;
@@ -192,9 +281,22 @@ std::expected<void, OpenAtLoginError> LivePermissionManager::setOpensAtLogin(boo
         }
         return {};
     }
-    if (m_environment.executable.find('\n') != std::string::npos ||
-        m_environment.executable.find('\r') != std::string::npos) {
-        return failure(EINVAL);
+    // A copy of the installed entry, so the desktop shows one application;
+    // without one, an entry that starts this program.
+    std::optional<std::string> text;
+    if (!m_environment.installedEntry.empty()) {
+        const auto installed =
+            platform::readTextFile(m_environment.installedEntry, desktopEntryLimit);
+        if (installed) {
+            text = autostartCopy(*installed);
+        }
+    }
+    if (!text) {
+        if (m_environment.executable.find('\n') != std::string::npos ||
+            m_environment.executable.find('\r') != std::string::npos) {
+            return failure(EINVAL);
+        }
+        text = autostartEntry(m_environment.executable);
     }
     std::error_code error;
     fs::create_directories(entry.parent_path(), error);
@@ -210,7 +312,7 @@ std::expected<void, OpenAtLoginError> LivePermissionManager::setOpensAtLogin(boo
     if (!file) {
         return failure(errno);
     }
-    if (!platform::writeAll(file.get(), autostartEntry(m_environment.executable)) ||
+    if (!platform::writeAll(file.get(), *text) ||
         ::fsync(file.get()) != 0) {
         const int written = errno;
         ::unlink(temporary.c_str());

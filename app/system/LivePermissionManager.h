@@ -10,12 +10,15 @@
 // - Application data: "KorvaneAppDataEnabled" (never written here).
 // - Notifications: NotificationAuthorization over the desktop's server.
 // - Open at login: the autostart entry
-//   $XDG_CONFIG_HOME/autostart/app.korvane.Korvane.desktop, whose Exec passes
-//   "-KorvaneLaunchedAsLoginItem YES".
+//   $XDG_CONFIG_HOME/autostart/app.korvane.Korvane.desktop, a copy of the
+//   installed desktop entry (same name, so the desktop shows one application)
+//   whose Exec passes "-KorvaneLaunchedAsLoginItem YES". Without an installed
+//   entry (a run from the build tree) a small entry starts this program.
 
 #include "PermissionProviding.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane::app {
@@ -32,6 +35,7 @@ public:
         std::string downloadsFolder; // the XDG download folder
         std::string autostartFile;   // the login item's desktop entry
         std::string executable;      // the program the login item starts
+        std::string installedEntry;  // the installed desktop entry; empty: none
         std::shared_ptr<Preferences> preferences;
         std::shared_ptr<DesktopNotifications> notifications; // none: no server
     };
@@ -51,6 +55,12 @@ public:
 
     // The autostart entry's text for `executable`.
     static std::string autostartEntry(const std::string& executable);
+
+    // The installed desktop entry `installed` as the autostart entry: its
+    // main group's Exec without field codes and with the login item's
+    // argument, not D-Bus activated (that would drop the argument), and
+    // enabled. None when `installed` has no main group with an Exec.
+    static std::optional<std::string> autostartCopy(std::string_view installed);
 
 private:
     PermissionStatus downloadsStatus() const;

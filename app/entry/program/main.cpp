@@ -7,6 +7,7 @@
 #include "services/UserDefaults.h"
 #include "support/Log.h"
 #include "system/AppLog.h"
+#include "system/ApplicationIcon.h"
 #include "system/DesktopNotifications.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setApplicationVersion(QString::fromStdString(appVersionText()));
     QApplication::setDesktopFileName(QStringLiteral("app.korvane.Korvane"));
+    QApplication::setWindowIcon(applicationIcon());
     // To the system log when the system has one, else standard error.
     if (::access("/dev/log", W_OK) == 0) {
         installProgramLogging("Korvane");

@@ -25,15 +25,19 @@ public:
         quint32 replaces = 0;
         QString summary;
         QStringList actions;
+        QString appIcon;
+        QString desktopEntry;
     };
     std::vector<Notice> notices;
     quint32 nextID = 41;
 
 public slots:
-    quint32 Notify(const QString&, quint32 replacesID, const QString&, const QString& summary,
-                   const QString&, const QStringList& actions, const QVariantMap&, qint32)
+    quint32 Notify(const QString&, quint32 replacesID, const QString& appIcon,
+                   const QString& summary, const QString&, const QStringList& actions,
+                   const QVariantMap& hints, qint32)
     {
-        notices.push_back({replacesID, summary, actions});
+        notices.push_back({replacesID, summary, actions, appIcon,
+                           hints.value("desktop-entry").toString()});
         return replacesID != 0 ? replacesID : nextID++;
     }
     QStringList GetCapabilities() { return {"actions", "body"}; }
@@ -110,6 +114,11 @@ TEST_F(NotificationsTest, postsOnlyWithConsentAndReplacesTheEarlierNoticeOfTheSa
     EXPECT_EQ(server.notices[0].actions,
               (QStringList{"default", "", "KORVANE_SNOOZE", "Snooze for a Week", "KORVANE_DISABLE",
                            "Turn Off This Alert", "KORVANE_CHANGE_LIMIT", "Change Limit…"}));
+    // The desktop shows the installed application's icon and entry.
+    for (const auto& notice : server.notices) {
+        EXPECT_EQ(notice.appIcon, "app.korvane.Korvane");
+        EXPECT_EQ(notice.desktopEntry, "app.korvane.Korvane");
+    }
     EXPECT_EQ(client->serverID("free-space-drop"), 42u);
     EXPECT_EQ(client->serverID("budget-" + alert.budgetID.text()), 41u);
 
