@@ -81,6 +81,21 @@ TEST(SteamFilesTest, aManifestWithoutItsRequiredValuesIsNoManifest)
     EXPECT_EQ(readManifest("not a manifest {"), std::nullopt);
 }
 
+// A NUL ends a name for every system call: "common/<NUL>" would name the
+// folder that holds every game, and "/<NUL>" the root folder.
+TEST(SteamFilesTest, aNameOrPathHoldingANulIsRefused)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(readManifest("\"AppState\"{\"appid\"\"0\"\"name\"\"C\"\"installdir\"\"\0\"}"s),
+              std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1", "n", "d\0x"s)), std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1\0"s, "n", "d")), std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1", "n\0"s, "d")), std::nullopt);
+    EXPECT_TRUE(readLibraries("\"libraryfolders\"{\"1\"\"/\0\"}"s).empty());
+    EXPECT_TRUE(readLibraries("libraryfolders { 0 { path \"/games\0\" } }"s).empty());
+    EXPECT_TRUE(readLibraries("libraryfolders { 0 { path /g apps { \"7\0\" 1 } } }"s).empty());
+}
+
 TEST(SteamFilesTest, readsLibrariesOfBothFormsAndSkipsTheRest)
 {
     const std::string text = R"("libraryfolders"
