@@ -105,6 +105,9 @@ std::optional<double> realFrom(std::string_view text)
     text = trimmed(text);
     if (text.starts_with('+')) {
         text.remove_prefix(1);
+        if (text.starts_with('-')) {
+            return std::nullopt;
+        }
     }
     // The form is checked here because from_chars also reads "inf", "nan"
     // and hexadecimal forms.

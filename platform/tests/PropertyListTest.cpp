@@ -213,6 +213,8 @@ TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
         "<real>0x1p3</real>",
         "<real>1.5x</real>",
         "<real>1e</real>",
+        "<real>+-1</real>",
+        "<real>--1</real>",
         "<real>.</real>",
         "<real></real>",
         "<date>garbage</date>",
