@@ -131,7 +131,13 @@ std::optional<std::string> pathValue(std::string_view contents)
         if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "Path") {
             continue;
         }
-        return percentDecoded(trimmed(line.substr(equals + 1)));
+        // A NUL, written or escaped as %00, would end the path early for
+        // every system call and name another place than the one recorded.
+        auto path = percentDecoded(trimmed(line.substr(equals + 1)));
+        if (path && path->find('\0') != std::string::npos) {
+            return std::nullopt;
+        }
+        return path;
     }
     return std::nullopt;
 }

@@ -39,8 +39,8 @@ std::string deletionDateText(Date date);
 std::string contents(std::string_view pathValue, Date deletionDate);
 
 // The decoded Path value of a record: the first "Path=" line in the
-// "[Trash Info]" group. None when the group or the key is missing or the value
-// does not decode.
+// "[Trash Info]" group. None when the group or the key is missing, the value
+// does not decode, or the decoded path holds a NUL (written or as "%00").
 std::optional<std::string> pathValue(std::string_view contents);
 
 } // namespace korvane::TrashInfo

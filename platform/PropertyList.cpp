@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 #include "platform/internal/PropertyListShape.h"
+#include "platform/internal/XmlPropertyList.h"
 #include "support/Localized.h"
 
 #include <cerrno>
@@ -23,15 +24,20 @@ struct PlistFree {
 };
 using OwnedPlist = std::unique_ptr<void, PlistFree>;
 
-// Copies a libplist node into a value; none for a kind we do not represent
-// (UID, or a bare key) or nesting beyond `depthLeft`.
+// Copies a libplist node of a binary list into a value; none for a kind we do
+// not represent (UID, or a bare key), a text holding a NUL, or nesting beyond
+// `depthLeft`.
 std::optional<PropertyListValue> convert(plist_t node, std::size_t depthLeft)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return PropertyListValue::string(text ? std::string(text, length) : std::string());
+        std::string value = text ? std::string(text, length) : std::string();
+        if (value.find('\0') != std::string::npos) {
+            return std::nullopt; // a NUL would cut a name or path short
+        }
+        return PropertyListValue::string(std::move(value));
     }
     case PLIST_UINT: {
         std::uint64_t value = 0;
@@ -313,11 +319,14 @@ parsePropertyList(std::string_view bytes, const PropertyListLimits& limits)
     if (bytes.size() > limits.maximumBytes || bytes.size() > UINT32_MAX) {
         return std::unexpected(PropertyListError::tooLarge);
     }
-    const bool acceptable =
-        internal::looksBinary(bytes)
-            ? internal::binaryShapeIsAcceptable(bytes, limits.maximumDepth, limits.maximumNodeCount)
-            : internal::xmlNestingIsAcceptable(bytes, limits.maximumDepth);
-    if (!acceptable) {
+    if (!internal::looksBinary(bytes)) {
+        auto value = internal::parseXmlPropertyList(bytes, limits.maximumDepth);
+        if (!value) {
+            return std::unexpected(PropertyListError::malformed);
+        }
+        return std::move(*value);
+    }
+    if (!internal::binaryShapeIsAcceptable(bytes, limits.maximumDepth, limits.maximumNodeCount)) {
         return std::unexpected(PropertyListError::malformed);
     }
     plist_t root = nullptr;

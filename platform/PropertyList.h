@@ -2,13 +2,18 @@
 
 // Property lists (XML and binary) read into an immutable value tree.
 //
-// The bytes are parsed with libplist and copied into PropertyListValue, so the
-// result owns everything and may be shared between threads. Input from outside
-// is never trusted: files above the size cap are refused before they are read
-// whole, nesting deeper than the limit and binary lists whose shared objects
-// would expand beyond the node limit are refused before libplist sees them
-// (its parser and its free routine recurse without bound), and every failure
-// is a PropertyListError, never a crash.
+// Binary lists are parsed with libplist and XML lists by a strict reader of
+// our own (internal/XmlPropertyList.h), and both are copied into
+// PropertyListValue, so the result owns everything and may be shared between
+// threads. Input from outside is never trusted: files above the size cap are
+// refused before they are read whole, nesting deeper than the limit and binary
+// lists whose shared objects would expand beyond the node limit are refused
+// before libplist sees them (its parser and its free routine recurse without
+// bound), a scalar whose text is not exactly of its kind (an integer past 64
+// bits or with trailing characters, a real that is not finite, a date that
+// does not exist, invalid base64, text inside <true/>) is an error rather than
+// a guessed value, no text or key may hold a NUL, and every failure is a
+// PropertyListError, never a crash.
 
 #include "support/Date.h"
 

@@ -71,6 +71,9 @@ TEST(TrashInfoTest, thePathIsReadFromTheTrashInfoGroupOnly)
         {"no Path key", "[Trash Info]\nDeletionDate=2024-01-01T00:00:00\n", std::nullopt},
         {"broken escape", "[Trash Info]\nPath=/a%2\n", std::nullopt},
         {"similar key", "[Trash Info]\nPathX=/a\nPath=/b\n", "/b"},
+        {"an escaped NUL", "[Trash Info]\nPath=%00\n", std::nullopt},
+        {"an escaped NUL inside", "[Trash Info]\nPath=/home/ann/a%00/b\n", std::nullopt},
+        {"a written NUL", std::string("[Trash Info]\nPath=/a\0b\n", 23), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

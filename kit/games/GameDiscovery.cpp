@@ -81,6 +81,37 @@ std::vector<std::string> subfolderNames(const std::string& folder)
     return names;
 }
 
+// True when a key or a text anywhere in `document` holds a NUL ("\u0000"
+// decodes to one). Walked with a list, not recursion, however deep it nests.
+bool holdsNul(const Json& document)
+{
+    const auto hasNul = [](const std::string& text) { return text.find('\0') != text.npos; };
+    std::vector<const Json*> pending{&document};
+    while (!pending.empty()) {
+        const Json& value = *pending.back();
+        pending.pop_back();
+        if (value.is_string() && hasNul(value.get_ref<const std::string&>())) {
+            return true;
+        }
+        if (value.is_object()) {
+            for (const auto& [key, member] : value.items()) {
+                if (hasNul(key)) {
+                    return true;
+                }
+                pending.push_back(&member);
+            }
+        } else if (value.is_array()) {
+            for (const Json& element : value) {
+                pending.push_back(&element);
+            }
+        }
+    }
+    return false;
+}
+
+// A launcher's JSON file; none when it is not JSON, or when any key or text in
+// it holds a NUL: a name or path with one would name another file to every
+// system call, and such a file is damaged or made to mislead.
 std::optional<Json> readJsonFile(const std::string& path)
 {
     const auto text = readLauncherFile(path);
@@ -88,7 +119,7 @@ std::optional<Json> readJsonFile(const std::string& path)
         return std::nullopt;
     }
     Json document = Json::parse(*text, nullptr, false);
-    if (document.is_discarded()) {
+    if (document.is_discarded() || holdsNul(document)) {
         return std::nullopt;
     }
     return document;
@@ -109,7 +140,8 @@ bool jsonIsTrue(const Json& object, const char* key)
     return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
-// A launcher's recorded size: an integer that fits a signed 64-bit count.
+// A launcher's recorded size: an integer from 0 that fits a signed 64-bit
+// count; anything else, a negative number included, is no size.
 std::optional<std::int64_t> jsonByteCount(const Json& object, const char* key)
 {
     const auto found = object.find(key);
@@ -123,7 +155,8 @@ std::optional<std::int64_t> jsonByteCount(const Json& object, const char* key)
                    : std::nullopt;
     }
     if (found->is_number_integer()) {
-        return found->get<std::int64_t>();
+        const auto value = found->get<std::int64_t>();
+        return value >= 0 ? std::optional(value) : std::nullopt;
     }
     return std::nullopt;
 }

@@ -6,9 +6,11 @@
 //     "AppState" { "appid" "10"  "name" "Half Measures" }
 //
 // The reader is a pure function: a text in, a tree out, or no tree at all for
-// any syntax error (no partial result). The text is read as user-perceived
-// characters, so a carriage return and line feed is one character: white
-// space, and like a line feed the end of a comment.
+// any syntax error (no partial result). It reads UTF-8 byte by byte in time
+// linear in the text's length: white space is every code point with Unicode's
+// White_Space property (a carriage return and line feed are two of them), a
+// comment ends at a line feed, and a backslash in quotes takes the byte after
+// it ("\n" and "\t" a line feed and a tab, any other byte itself).
 
 #include <optional>
 #include <string>
@@ -52,7 +54,8 @@ inline bool Node::operator==(const Node&) const = default;
 inline constexpr int maximumDepth = 64;
 
 // The document's top-level entries as an object node; none for a syntax
-// error, a text without any entry, or nesting deeper than maximumDepth.
+// error, a text without any entry, nesting deeper than maximumDepth, or a text
+// holding a NUL anywhere (no key or value may hold one).
 std::optional<Node> parse(std::string_view text);
 
 } // namespace korvane::KeyValues

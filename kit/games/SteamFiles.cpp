@@ -99,7 +99,11 @@ std::optional<Manifest> readManifest(std::string_view text)
     }
     Manifest manifest{*appID, *name, *installFolder, std::nullopt, 0, std::nullopt};
     if (const auto size = state->valueForKey("SizeOnDisk")) {
+        // A negative size is no size: it must not reach sums or the history.
         manifest.manifestBytes = integerValue(*size);
+        if (manifest.manifestBytes && *manifest.manifestBytes < 0) {
+            manifest.manifestBytes.reset();
+        }
     }
     if (const auto flags = state->valueForKey("StateFlags")) {
         manifest.stateFlags = integerValue(*flags).value_or(0);

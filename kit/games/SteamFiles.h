@@ -18,7 +18,7 @@ struct Manifest {
     std::string appID; // as written; digits are not required
     std::string name;
     std::string installFolder;                 // one path component inside the library's "common"
-    std::optional<std::int64_t> manifestBytes; // "SizeOnDisk", when an integer
+    std::optional<std::int64_t> manifestBytes; // "SizeOnDisk", when an integer of at least 0
     std::int64_t stateFlags = 0;               // 0 when missing or not an integer
     std::optional<Date> lastUpdated;           // "LastUpdated", when a finite, plausible number
 

@@ -82,13 +82,21 @@ Json JsonCodec<GameCatalog::Item>::encode(const GameCatalog::Item& value)
 
 GameCatalog::Item JsonCodec<GameCatalog::Item>::decode(const JsonDecoder& decoder)
 {
+    // Earlier releases stored a launcher's negative size as the launcher
+    // wrote it. It is the launcher's claim, not a measurement, so it reads as
+    // no size instead of making the whole catalogue (and the system facts
+    // that hold it) unreadable.
+    auto launcherBytes = decoder.optional<std::int64_t>("launcherBytes");
+    if (launcherBytes && *launcherBytes < 0) {
+        launcherBytes.reset();
+    }
     return GameCatalog::Item{
         decoder.required<std::string>("id"),
         decoder.required<GameLauncher>("launcher"),
         decoder.required<GameCatalog::Item::Kind>("kind"),
         decoder.required<std::string>("name"),
         decoder.required<std::vector<GameCatalog::Item::Place>>("places"),
-        optionalByteCount(decoder, "launcherBytes"),
+        launcherBytes,
         decoder.optional<Date>("lastUpdated"),
         decoder.required<bool>("needsUpdate"),
     };

@@ -103,7 +103,8 @@ template <> struct JsonCodec<GameCatalog::Item::Place> {
     static GameCatalog::Item::Place decode(const JsonDecoder& decoder);
 };
 
-// "launcherBytes" and "lastUpdated" omitted when absent; every other key required.
+// "launcherBytes" and "lastUpdated" omitted when absent; every other key
+// required. A negative "launcherBytes" reads as absent.
 template <> struct JsonCodec<GameCatalog::Item> {
     static Json encode(const GameCatalog::Item& value);
     static GameCatalog::Item decode(const JsonDecoder& decoder);

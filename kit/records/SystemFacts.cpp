@@ -45,20 +45,39 @@ Json JsonCodec<SystemFacts>::encode(const SystemFacts& value)
     return json;
 }
 
-SystemFacts JsonCodec<SystemFacts>::decode(const JsonDecoder& decoder)
+SystemFacts decodeSystemFacts(const JsonDecoder& decoder, std::vector<DecodingError>& fieldErrors)
 {
     decoder.object(); // must be an object, even an empty one
-    return SystemFacts{
-        decoder.optional<LocalSnapshotInfo>("localSnapshots"),
-        optionalByteCount(decoder, "macOSBytes"),
-        optionalByteCount(decoder, "startupAndUpdateBytes"),
-        optionalByteCount(decoder, "swapBytes"),
-        optionalByteCount(decoder, "spotlightBytes"),
-        optionalByteCount(decoder, "appsBytes"),
-        optionalByteCount(decoder, "trashBytes"),
-        decoder.optional<bool>("trashIsPartial"),
-        decoder.optional<GameFacts>("games"),
+    // Each field decodes on its own: a damaged one is left absent and noted,
+    // and the snapshot keeps every other fact.
+    const auto field = [&](auto read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const JsonDecodingException& failure) {
+            fieldErrors.push_back(failure.error());
+            return std::nullopt;
+        }
     };
+    const auto byteCount = [&](std::string_view key) {
+        return field([&] { return optionalByteCount(decoder, key); });
+    };
+    return SystemFacts{
+        field([&] { return decoder.optional<LocalSnapshotInfo>("localSnapshots"); }),
+        byteCount("macOSBytes"),
+        byteCount("startupAndUpdateBytes"),
+        byteCount("swapBytes"),
+        byteCount("spotlightBytes"),
+        byteCount("appsBytes"),
+        byteCount("trashBytes"),
+        field([&] { return decoder.optional<bool>("trashIsPartial"); }),
+        field([&] { return decoder.optional<GameFacts>("games"); }),
+    };
+}
+
+SystemFacts JsonCodec<SystemFacts>::decode(const JsonDecoder& decoder)
+{
+    std::vector<DecodingError> fieldErrors;
+    return decodeSystemFacts(decoder, fieldErrors);
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace korvane {
 
@@ -34,10 +35,16 @@ struct SystemFacts {
 };
 
 // One object keyed by the field names; absent fields are left out, and every
-// key may be missing when read. Byte counts must be at least 0.
+// key may be missing when read. Byte counts must be at least 0. Decoding fails
+// only when the value is not an object: a field that does not decode reads as
+// absent, so one damaged fact never loses the snapshot's others.
 template <> struct JsonCodec<SystemFacts> {
     static Json encode(const SystemFacts& value);
     static SystemFacts decode(const JsonDecoder& decoder);
 };
+
+// The same decoding, with the error of each field that was left absent added
+// to `fieldErrors` in field order.
+SystemFacts decodeSystemFacts(const JsonDecoder& decoder, std::vector<DecodingError>& fieldErrors);
 
 } // namespace korvane

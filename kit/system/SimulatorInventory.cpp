@@ -21,13 +21,20 @@ OrderedJson parsed(std::string_view bytes)
     return OrderedJson::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
 }
 
+// The text under `key`; none when missing, not text, or holding a NUL
+// ("\u0000" decodes to one), which would cut a path or an identifier short
+// wherever the system reads it.
 std::optional<std::string> text(const OrderedJson& object, const char* key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string()) {
         return std::nullopt;
     }
-    return found->get<std::string>();
+    auto value = found->get<std::string>();
+    if (value.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // A byte count from a JSON number: finite, not negative, within 64 bits; a

@@ -3,7 +3,8 @@
 // Readers of the simulator tool's two JSON documents. Pure functions of their
 // input; none of them fails: unreadable input or an unexpected shape gives
 // fewer records or none, and a value of the wrong type for an optional key
-// counts as missing, so one odd field never loses the rest of an entry.
+// counts as missing, so one odd field never loses the rest of an entry. A text
+// holding a NUL counts as missing too.
 
 #include "system/SimulatorDevice.h"
 #include "system/SimulatorRuntime.h"

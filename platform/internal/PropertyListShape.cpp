@@ -97,6 +97,13 @@ public:
         return Container{counted->position, count * perEntry, type == 0xD ? count : 0};
     }
 
+    // True when the object at `offset` is a text (ASCII or UTF-16).
+    bool isText(std::size_t offset) const
+    {
+        const unsigned type = static_cast<unsigned char>(m_bytes[offset]) >> 4;
+        return type == 0x5 || type == 0x6;
+    }
+
     // True when object `index` is a text (ASCII or UTF-16) inside the object
     // area without a NUL character. libplist asserts, and so aborts the
     // process, when a dictionary key holds a NUL; keys are checked here.
@@ -172,24 +179,6 @@ private:
     std::size_t m_tableOffset = 0;
 };
 
-bool startsWith(std::string_view text, std::size_t position, std::string_view prefix)
-{
-    return text.size() - position >= prefix.size() &&
-           text.substr(position, prefix.size()) == prefix;
-}
-
-// Position just past `terminator` at or after `position`, or the end.
-std::size_t skipPast(std::string_view text, std::size_t position, std::string_view terminator)
-{
-    const std::size_t found = text.find(terminator, position);
-    return found == std::string_view::npos ? text.size() : found + terminator.size();
-}
-
-bool isNestingElement(std::string_view name)
-{
-    return name == "array" || name == "dict";
-}
-
 } // namespace
 
 bool looksBinary(std::string_view bytes)
@@ -244,8 +233,15 @@ bool binaryShapeIsAcceptable(std::string_view bytes, std::size_t maximumDepth,
             return false;
         }
         if (!container) {
-            depth = 0;
-            nodes = 1;
+            // libplist cuts a text short at a NUL, so "a<NUL>b" would read as
+            // "a": a text holding one is refused. Settled once, however often
+            // it is referenced.
+            if (list->isText(*offset) && !list->isKeyText(object)) {
+                return false;
+            }
+            state[object] = done;
+            depth = depthOf[object] = 0;
+            nodes = nodesOf[object] = 1;
             return true;
         }
         if (stack.size() >= maximumDepth) {
@@ -305,41 +301,6 @@ bool binaryShapeIsAcceptable(std::string_view bytes, std::size_t maximumDepth,
             if (current.nodes > maximumNodeCount) {
                 return false;
             }
-        }
-    }
-    return true;
-}
-
-bool xmlNestingIsAcceptable(std::string_view bytes, std::size_t maximumDepth)
-{
-    std::size_t depth = 0;
-    std::size_t position = 0;
-    while ((position = bytes.find('<', position)) != std::string_view::npos) {
-        if (startsWith(bytes, position, "<!--")) {
-            position = skipPast(bytes, position + 4, "-->");
-        } else if (startsWith(bytes, position, "<![CDATA[")) {
-            position = skipPast(bytes, position + 9, "]]>");
-        } else if (startsWith(bytes, position, "<?")) {
-            position = skipPast(bytes, position + 2, "?>");
-        } else if (startsWith(bytes, position, "<!")) {
-            position = skipPast(bytes, position + 2, ">");
-        } else {
-            const bool closing = startsWith(bytes, position, "</");
-            const std::size_t nameStart = position + (closing ? 2 : 1);
-            const std::size_t nameEnd =
-                std::min(bytes.find_first_of(" \t\r\n/<>", nameStart), bytes.size());
-            const std::string_view name = bytes.substr(nameStart, nameEnd - nameStart);
-            const std::size_t tagEnd = std::min(bytes.find_first_of("<>", nameEnd), bytes.size());
-            const bool selfClosing =
-                tagEnd < bytes.size() && bytes[tagEnd] == '>' && bytes[tagEnd - 1] == '/';
-            if (isNestingElement(name)) {
-                if (closing) {
-                    depth -= depth > 0 ? 1 : 0;
-                } else if (!selfClosing && ++depth > maximumDepth) {
-                    return false;
-                }
-            }
-            position = tagEnd;
         }
     }
     return true;

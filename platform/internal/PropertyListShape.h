@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks of a property list's shape made before libplist parses it.
+// Checks of a binary property list's shape made before libplist parses it.
 //
 // libplist's binary parser recurses once per nesting level and copies an
 // object each time it is referenced again, and its free routine recurses too:
@@ -18,15 +18,10 @@ bool looksBinary(std::string_view bytes);
 
 // For a binary list: the trailer, offset table and container references are in
 // range, no container refers to itself through others, the nesting from the
-// top object is at most `maximumDepth` and the tree it expands to has at most
-// `maximumNodeCount` values.
+// top object is at most `maximumDepth`, the tree it expands to has at most
+// `maximumNodeCount` values, and no text reached from it, key or value, holds
+// a NUL.
 bool binaryShapeIsAcceptable(std::string_view bytes, std::size_t maximumDepth,
                              std::size_t maximumNodeCount);
-
-// For an XML list: <array> and <dict> elements nest at most `maximumDepth`
-// deep. Comments, processing instructions, CDATA sections and declarations are
-// skipped the way libplist skips them; anything that libplist will refuse
-// anyway may pass.
-bool xmlNestingIsAcceptable(std::string_view bytes, std::size_t maximumDepth);
 
 } // namespace korvane::platform::internal

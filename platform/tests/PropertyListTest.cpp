@@ -178,6 +178,159 @@ TEST(PropertyListTest, refusesInputThatIsNotAPropertyListOrPassesTheLimits)
               PropertyListError::tooLarge);
 }
 
+std::string xmlDocument(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">" +
+           body + "</plist>\n";
+}
+
+// Every scalar's text is read exactly or the whole list is refused: a damaged
+// value never reads as some other value.
+TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
+{
+    const std::string refused[] = {
+        "<integer>99999999999999999999999</integer>",
+        "<integer>-99999999999999999999999</integer>",
+        "<integer>18446744073709551616</integer>",
+        "<integer>-9223372036854775809</integer>",
+        "<integer>12abc</integer>",
+        "<integer>1 2</integer>",
+        "<integer>+-1</integer>",
+        "<integer>0x</integer>",
+        "<integer>1.0</integer>",
+        "<integer></integer>",
+        "<integer/>",
+        "<integer>  </integer>",
+        "<real>abc</real>",
+        "<real>1e999</real>",
+        "<real>-1e999</real>",
+        "<real>nan</real>",
+        "<real>inf</real>",
+        "<real>-infinity</real>",
+        "<real>0x1p3</real>",
+        "<real>1.5x</real>",
+        "<real>1e</real>",
+        "<real>+-1</real>",
+        "<real>--1</real>",
+        "<real>.</real>",
+        "<real></real>",
+        "<date>garbage</date>",
+        "<date>2024-13-45T99:99:99Z</date>",
+        "<date>2023-02-29T00:00:00Z</date>",
+        "<date>2024-04-31T00:00:00Z</date>",
+        "<date>2024-01-01T24:00:00Z</date>",
+        "<date>2024-01-01T00:60:00Z</date>",
+        "<date>2024-01-01T00:00:60Z</date>",
+        "<date>2024-00-10T00:00:00Z</date>",
+        "<date>2024-01-01T00:00:00</date>",
+        "<date>2024-01-01T00:00:00Zjunk</date>",
+        "<date></date>",
+        "<data>!!!!</data>",
+        "<data>QUJD=RA==</data>",
+        "<data>QUJDR</data>",
+        "<data>QQ===</data>",
+        "<true>x</true>",
+        "<false>0</false>",
+        "<true><string/></true>",
+        "<string>a<b/></string>",
+        "<string>&nosuch;</string>",
+        "<string>&#0;</string>",
+        "<string>a&#x0;b</string>",
+        "<string>a</strin>",
+        "<dict><key>a</key></dict>",
+        "<dict><string>a</string><string>b</string></dict>",
+        "<dict>text<key>a</key><true/></dict>",
+        "<array>text</array>",
+        "<array><true/></dict>",
+        "<unknown/>",
+        "<key>a</key>",
+    };
+    for (const std::string& body : refused) {
+        SCOPED_TRACE(body);
+        const auto parsed = parsePropertyList(xmlDocument(body));
+        ASSERT_FALSE(parsed.has_value()) << "read as kind " << static_cast<int>(parsed->kind());
+        EXPECT_EQ(parsed.error(), PropertyListError::malformed);
+    }
+
+    // A NUL anywhere: written into the text (XML allows none), or inside a
+    // binary list's text, which libplist would cut short ("a<NUL>c" as "a").
+    EXPECT_EQ(parsePropertyList(xmlDocument(std::string("<string>a\0b</string>", 20))).error(),
+              PropertyListError::malformed);
+    plist_t withNul = plist_new_dict();
+    plist_dict_set_item(withNul, "path", plist_new_string("abc"));
+    std::string binary = serialise(withNul, Format::binary);
+    const std::size_t text = binary.find("Sabc"); // ASCII text of three characters
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_EQ(parsePropertyList(binary)->stringFor("path"), "abc");
+    binary[text + 2] = '\0';
+    const auto parsed = parsePropertyList(binary);
+    ASSERT_FALSE(parsed.has_value()) << parsed->stringFor("path").value_or("?");
+    EXPECT_EQ(parsed.error(), PropertyListError::malformed);
+}
+
+TEST(PropertyListTest, xmlScalarsInEveryAcceptedFormReadExactly)
+{
+    struct Case {
+        std::string body;
+        PropertyListValue expected;
+    };
+    const auto date = [](double seconds) {
+        return PropertyListValue::date(Date::fromSecondsSince1970(seconds));
+    };
+    const Case cases[] = {
+        {"<integer>0</integer>", PropertyListValue::integer(0)},
+        {"<integer> -42\n</integer>", PropertyListValue::integer(-42)},
+        {"<integer>+7</integer>", PropertyListValue::integer(7)},
+        {"<integer>010</integer>", PropertyListValue::integer(10)},
+        {"<integer>0x1F</integer>", PropertyListValue::integer(31)},
+        {"<integer>-0X10</integer>", PropertyListValue::integer(-16)},
+        {"<integer>9223372036854775807</integer>", PropertyListValue::integer(INT64_MAX)},
+        {"<integer>-9223372036854775808</integer>", PropertyListValue::integer(INT64_MIN)},
+        {"<integer>18446744073709551615</integer>", PropertyListValue::integer(-1)},
+        {"<real>0.25</real>", PropertyListValue::real(0.25)},
+        {"<real>-1.5e3</real>", PropertyListValue::real(-1500)},
+        {"<real>+.5</real>", PropertyListValue::real(0.5)},
+        {"<real>3.</real>", PropertyListValue::real(3)},
+        {"<real>7</real>", PropertyListValue::real(7)},
+        {"<date>2001-01-01T00:00:00Z</date>", date(978307200)},
+        {"<date>1970-01-01T00:00:00Z</date>", date(0)},
+        {"<date>2024-02-29T23:59:59Z</date>", date(1709251199)},
+        {"<date>2100-03-01T00:00:00Z</date>", date(4107542400)},
+        {"<date>1900-01-01T00:00:00Z</date>", date(-2208988800)},
+        {"<data>QUJD</data>", PropertyListValue::data("ABC")},
+        {"<data>\n\tQUJ\n\tDRA==\n</data>", PropertyListValue::data("ABCD")},
+        {"<data>QUJDRA</data>", PropertyListValue::data("ABCD")},
+        {"<data></data>", PropertyListValue::data("")},
+        {"<data/>", PropertyListValue::data("")},
+        {"<true/>", PropertyListValue::boolean(true)},
+        {"<true></true>", PropertyListValue::boolean(true)},
+        {"<false/>", PropertyListValue::boolean(false)},
+        {"<string/>", PropertyListValue::string("")},
+        {"<string> a &amp; b &lt;c&gt; &quot;&apos; &#233;&#x1F600;</string>",
+         PropertyListValue::string(" a & b <c> \"' \xC3\xA9\xF0\x9F\x98\x80")},
+        {"<string>a<!-- note -->  <![CDATA[<b>&amp;]]></string>",
+         PropertyListValue::string("a  <b>&amp;")},
+        {"<dict>\n <!-- c --> <key>k</key> <integer>1</integer> <key>k</key><integer>2</integer>"
+         "<key/><array/></dict>",
+         PropertyListValue::dictionary(
+             {{"k", PropertyListValue::integer(2)}, {"", PropertyListValue::array({})}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto parsed = parsePropertyList(xmlDocument(c.body));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(*parsed, c.expected);
+    }
+    // The root may also stand without <plist> around it.
+    EXPECT_EQ(parsePropertyList("<dict><key>a</key><true/></dict>"),
+              PropertyListValue::dictionary({{"a", PropertyListValue::boolean(true)}}));
+    EXPECT_EQ(parsePropertyList("\xEF\xBB\xBF<plist><string>x</string></plist>"),
+              PropertyListValue::string("x"));
+}
+
 TEST(PropertyListTest, refusesABinaryListWhoseArrayContainsItself)
 {
     // One array whose only element is itself.

@@ -192,6 +192,74 @@ TEST(GameDiscoveryTest, epicKeepsTheFirstOfEachFolderAndFallsBackToTheSharedFold
     EXPECT_TRUE(catalog.launchers.contains(GameLauncher::epic));
 }
 
+// A launcher's negative size reads as no size: stored, it would make the
+// snapshot's facts unreadable, and in sums it would hide real bytes.
+TEST(GameDiscoveryTest, negativeLauncherSizesReadAsAbsent)
+{
+    Machine m;
+    m.folder("Games/Legendary");
+    m.folder("Games/Racer");
+    const std::string games = m.dir.path().string() + "/Games";
+    m.write("home/ann/.local/share/Steam/steamapps/appmanifest_7.acf",
+            manifest("7", "Seven", "Seven", "\"SizeOnDisk\" \"-5\""));
+    m.write("home/ann/.config/heroic/legendaryConfig/legendary/installed.json",
+            R"({"a": {"install_path": ")" + games + R"(/Legendary", "install_size": -1}})");
+    m.write("home/ann/Library/Application Support/Epic/EpicGamesLauncher/Data/Manifests/a.item",
+            R"({"DisplayName": "Racer", "InstallLocation": ")" + games +
+                R"(/Racer", "InstallSize": -9223372036854775808})");
+
+    const GameCatalog catalog = discoverGames(m.request());
+    ASSERT_EQ(ids(catalog), (std::vector<std::string>{"steam:7", "epic:Racer", "heroic:a"}));
+    for (const auto& item : catalog.items) {
+        SCOPED_TRACE(item.id);
+        EXPECT_EQ(item.launcherBytes, std::nullopt);
+    }
+}
+
+// A NUL ends a path for every system call: "<folder>\u0000<anything>" would
+// be checked and measured as <folder>. A launcher's file holding one anywhere
+// is refused whole.
+TEST(GameDiscoveryTest, launcherFilesWithANulInANameOrPathAreRefused)
+{
+    Machine m;
+    m.folder("Games/Legendary");
+    m.folder("Games/Racer");
+    const std::string games = m.dir.path().string() + "/Games";
+    const std::string heroic = "home/ann/.config/heroic/legendaryConfig/legendary/installed.json";
+    const std::string epic =
+        "home/ann/Library/Application Support/Epic/EpicGamesLauncher/Data/Manifests/a.item";
+    struct Case {
+        const char* name;
+        std::string heroic;
+        std::string epic;
+    };
+    const Case cases[] = {
+        {"in a path", R"({"a": {"install_path": ")" + games + R"(/Legendary\u0000/x"}})",
+         R"({"DisplayName": "Racer", "InstallLocation": ")" + games + R"(/Racer\u0000/x"})"},
+        {"in a name",
+         R"({"a": {"install_path": ")" + games + R"(/Legendary", "title": "A\u0000"}})",
+         R"({"DisplayName": "R\u0000", "InstallLocation": ")" + games + R"(/Racer"})"},
+        {"in a key", R"({"a\u0000": {"install_path": ")" + games + R"(/Legendary"}})",
+         R"({"DisplayName": "Racer", "InstallLocation": ")" + games + R"(/Racer", "\u0000": 1})"},
+        {"in another entry",
+         R"({"a": {"install_path": ")" + games +
+             R"(/Legendary"}, "b": {"install_path": "/\u0000"}})",
+         R"({"DisplayName": "Racer", "InstallLocation": ")" + games +
+             R"(/Racer", "Other": [["\u0000"]]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.write(heroic, c.heroic);
+        m.write(epic, c.epic);
+        EXPECT_EQ(ids(discoverGames(m.request())), std::vector<std::string>{});
+    }
+    // The same files without the NUL are read.
+    m.write(heroic, R"({"a": {"install_path": ")" + games + R"(/Legendary"}})");
+    m.write(epic, R"({"DisplayName": "Racer", "InstallLocation": ")" + games + R"(/Racer"})");
+    EXPECT_EQ(ids(discoverGames(m.request())),
+              (std::vector<std::string>{"epic:Racer", "heroic:a"}));
+}
+
 TEST(GameDiscoveryTest, gameAppsAreFoundByTheirCategory)
 {
     Machine m;

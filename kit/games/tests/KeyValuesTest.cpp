@@ -49,7 +49,17 @@ TEST(KeyValuesTest, readsEscapesCommentsAndCharactersAsAPersonSeesThem)
         {"comment line then an entry", "// note\nk v", object({{"k", value("v")}})},
         {"braces inside quotes", R"("k" "{}//")", object({{"k", value("{}//")}})},
         {"a CR LF ends a comment", "// note\r\nk v\r\n", object({{"k", value("v")}})},
-        {"a combining accent stays on its quote", "\"k\" \"e\"\xCC\x81", std::nullopt},
+        {"a combining accent after a quote is a key alone", "\"k\" \"e\"\xCC\x81", std::nullopt},
+        {"a combining accent after a quote starts the next key", "\"k\" \"e\"\xCC\x81 v",
+         object({{"k", value("e")}, {"\xCC\x81", value("v")}})},
+        {"an escaped character beyond ASCII", "\"k\" \"\\\xC3\xA9\"",
+         object({{"k", value("\xC3\xA9")}})},
+        {"a lone carriage return does not end a comment", "// a\rk v\nx y",
+         object({{"x", value("y")}})},
+        {"ill-formed UTF-8 in a bare token", "k \xC3(", object({{"k", value("\xC3(")}})},
+        {"a NUL in a quoted value", std::string("\"k\" \"\0\"", 7), std::nullopt},
+        {"a NUL in a bare key", std::string("k\0 v", 4), std::nullopt},
+        {"a NUL in a comment", std::string("// \0\nk v", 8), std::nullopt},
         {"unicode white space", "k\xE2\x80\x83v", object({{"k", value("v")}})},
         {"empty", "", std::nullopt},
         {"only white space", " \n\t\r\n", std::nullopt},
@@ -83,6 +93,31 @@ TEST(KeyValuesTest, refusesNestingDeeperThanItReadsSafely)
     EXPECT_TRUE(parse(nested(maximumDepth)));
     EXPECT_FALSE(parse(nested(maximumDepth + 1)));
     EXPECT_FALSE(parse(nested(200'000))) << "no stack is exhausted";
+}
+
+// The reader's time grows with the text's length alone: a megabyte of
+// openings, of quotes or of entries is read (or refused) in one pass.
+TEST(KeyValuesTest, readsAMegabyteOfAnyShape)
+{
+    const std::size_t megabyte = 1'000'000;
+    EXPECT_EQ(parse(std::string(megabyte, '{')), std::nullopt);
+    EXPECT_EQ(parse("k \"" + std::string(megabyte, 'v')), std::nullopt) << "never closed";
+    EXPECT_EQ(parse("k " + std::string(megabyte, '"')), std::nullopt);
+    EXPECT_EQ(parse(std::string(megabyte, '}')), std::nullopt);
+
+    std::string entries = "\"libraryfolders\"\r\n{\r\n";
+    std::size_t written = 0;
+    while (entries.size() < megabyte) {
+        entries += "\t\"" + std::to_string(written++) + "\"\t\"caf\xC3\xA9 \\\"x\\\"\"\r\n";
+    }
+    entries += "}\r\n";
+    const auto document = parse(entries);
+    ASSERT_TRUE(document);
+    const Node* folders = document->entryForKey("libraryfolders");
+    ASSERT_TRUE(folders && folders->object());
+    ASSERT_EQ(folders->object()->size(), written);
+    EXPECT_EQ(folders->object()->back(),
+              (Entry{std::to_string(written - 1), value("caf\xC3\xA9 \"x\"")}));
 }
 
 // Random mutations of real-looking files: the reader gives a tree or none,

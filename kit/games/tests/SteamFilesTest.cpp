@@ -28,7 +28,7 @@ TEST(SteamFilesTest, readsAManifestWithItsOptionalValues)
     const std::string lower = "appstate { appid x name n installdir d sizeondisk -5 statef 1 }";
     const std::string upper = "APPSTATE { APPID x NAME n INSTALLDIR d SIZEONDISK -5 }";
     EXPECT_EQ(readManifest(lower), readManifest(upper));
-    EXPECT_EQ(readManifest(upper)->manifestBytes, -5);
+    EXPECT_EQ(readManifest(upper)->manifestBytes, std::nullopt) << "a negative size is no size";
     EXPECT_EQ(readManifest(upper)->stateFlags, 0);
 }
 
@@ -47,6 +47,9 @@ TEST(SteamFilesTest, optionalValuesThatAreNotNumbersAreLeftOut)
         {"empty", "SizeOnDisk \"\"\n", std::nullopt, 0, false},
         {"overflow", "SizeOnDisk 9223372036854775808\n", std::nullopt, 0, false},
         {"largest", "SizeOnDisk 9223372036854775807\n", INT64_MAX, 0, false},
+        {"zero", "SizeOnDisk 0\n", 0, 0, false},
+        {"negative", "SizeOnDisk -1\n", std::nullopt, 0, false},
+        {"most negative", "SizeOnDisk -9223372036854775808\n", std::nullopt, 0, false},
         {"flags 4", "StateFlags 4\n", std::nullopt, 4, false},
         {"flags junk", "StateFlags four\n", std::nullopt, 0, false},
         {"leading space date", "LastUpdated \" 1700000000\"\n", std::nullopt, 0, false},
@@ -79,6 +82,21 @@ TEST(SteamFilesTest, aManifestWithoutItsRequiredValuesIsNoManifest)
     EXPECT_EQ(readManifest("AppState { appid 1 name n installdir d } AppState { appid 2 }")->appID,
               "1");
     EXPECT_EQ(readManifest("not a manifest {"), std::nullopt);
+}
+
+// A NUL ends a name for every system call: "common/<NUL>" would name the
+// folder that holds every game, and "/<NUL>" the root folder.
+TEST(SteamFilesTest, aNameOrPathHoldingANulIsRefused)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(readManifest("\"AppState\"{\"appid\"\"0\"\"name\"\"C\"\"installdir\"\"\0\"}"s),
+              std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1", "n", "d\0x"s)), std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1\0"s, "n", "d")), std::nullopt);
+    EXPECT_EQ(readManifest(manifest("1", "n\0"s, "d")), std::nullopt);
+    EXPECT_TRUE(readLibraries("\"libraryfolders\"{\"1\"\"/\0\"}"s).empty());
+    EXPECT_TRUE(readLibraries("libraryfolders { 0 { path \"/games\0\" } }"s).empty());
+    EXPECT_TRUE(readLibraries("libraryfolders { 0 { path /g apps { \"7\0\" 1 } } }"s).empty());
 }
 
 TEST(SteamFilesTest, readsLibrariesOfBothFormsAndSkipsTheRest)

@@ -105,7 +105,12 @@ TEST(GameCatalogTest, itemJsonForm)
         EXPECT_EQ(error->kind, DecodingError::Kind::keyNotFound);
     }
     EXPECT_TRUE(errorDecoding<Item>(scantest::with(json, "kind", "Game").dump()));
-    EXPECT_TRUE(errorDecoding<Item>(scantest::with(json, "launcherBytes", -1).dump()));
+    EXPECT_TRUE(errorDecoding<Item>(scantest::with(json, "launcherBytes", 1.5).dump()));
+    // A negative launcher size, as earlier releases stored it, reads as none
+    // rather than making the item (and everything holding it) unreadable.
+    EXPECT_EQ(decodeJsonText<Item>(scantest::with(json, "launcherBytes", -1).dump()), bare);
+    EXPECT_EQ(decodeJsonText<Item>(scantest::with(json, "launcherBytes", 0).dump())->launcherBytes,
+              0);
 }
 
 TEST(GameCatalogTest, catalogJsonForm)
@@ -382,9 +387,57 @@ TEST(SystemFactsTest, jsonForm)
                                         "spotlightBytes", "startupAndUpdateBytes", "swapBytes",
                                         "trashBytes", "trashIsPartial"}));
 
-    EXPECT_TRUE(errorDecoding<SystemFacts>(R"({"swapBytes":-1})"));
-    EXPECT_TRUE(errorDecoding<SystemFacts>(R"({"trashIsPartial":1})"));
     EXPECT_TRUE(errorDecoding<SystemFacts>("[]"));
+}
+
+// One damaged field of a stored row reads as absent, with its error; every
+// other fact of the snapshot is kept.
+TEST(SystemFactsTest, aFieldThatDoesNotDecodeIsLeftOutAlone)
+{
+    const SystemFacts full{LocalSnapshotInfo{{Date{1e9}}, 1, true},
+                           12'000'000'000,
+                           8'000'000'000,
+                           2'000'000'000,
+                           900'000'000,
+                           30'000'000'000,
+                           4096,
+                           false,
+                           sampleFacts()};
+    const Json json = toJson(full);
+    struct Case {
+        const char* key;
+        Json damaged;
+        SystemFacts expected;
+    };
+    const auto without = [&]<class T>(std::optional<T> SystemFacts::*field) {
+        SystemFacts facts = full;
+        (facts.*field).reset();
+        return facts;
+    };
+    const Case cases[] = {
+        {"swapBytes", -1, without(&SystemFacts::swapBytes)},
+        {"trashBytes", "4096", without(&SystemFacts::trashBytes)},
+        {"trashIsPartial", 1, without(&SystemFacts::trashIsPartial)},
+        {"localSnapshots", Json::array(), without(&SystemFacts::localSnapshots)},
+        {"games", Json::object({{"entries", 3}}), without(&SystemFacts::games)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::vector<DecodingError> errors;
+        const Json document = scantest::with(json, c.key, c.damaged);
+        EXPECT_EQ(decodeSystemFacts(JsonDecoder(document), errors), c.expected);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].codingPath.starts_with(c.key)) << errors[0].codingPath;
+        EXPECT_EQ(decodeJsonText<SystemFacts>(document.dump()), c.expected);
+    }
+
+    // A game whose launcher size was stored negative keeps the games.
+    Json negativeGame = json;
+    negativeGame["games"]["entries"][0]["item"]["launcherBytes"] = -5;
+    const auto read = decodeJsonText<SystemFacts>(negativeGame.dump());
+    ASSERT_TRUE(read && read->games);
+    EXPECT_EQ(read->games->entries[0].item.launcherBytes, std::nullopt);
+    EXPECT_EQ(read->swapBytes, full.swapBytes);
 }
 
 TEST(SystemFactsTest, fromScan)

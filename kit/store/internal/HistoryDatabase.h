@@ -190,6 +190,13 @@ private:
         return std::move(*record);
     }
 
+    // The system facts in `json`, each field that does not decode left absent
+    // and added as an UnreadableRecord; none, after adding one, when the text
+    // is not JSON or not an object.
+    static std::optional<SystemFacts>
+    decodeSystemFactsRecord(std::string_view json, const std::string& key,
+                            std::vector<UnreadableRecord>& unreadable);
+
     SQLiteDatabase m_database;
     std::optional<std::string> m_filePath;
     std::optional<std::int64_t> m_readOnlyVersion;

@@ -84,6 +84,29 @@ std::expected<void, DatabaseError> HistoryDatabase::saveFolders(const FolderSize
     });
 }
 
+std::optional<SystemFacts>
+HistoryDatabase::decodeSystemFactsRecord(std::string_view json, const std::string& key,
+                                         std::vector<UnreadableRecord>& unreadable)
+{
+    const auto document = parseJsonText(json);
+    if (!document) {
+        unreadable.push_back(UnreadableRecord{HistoryTable::systemFacts, key, document.error()});
+        return std::nullopt;
+    }
+    std::vector<DecodingError> fieldErrors;
+    try {
+        SystemFacts facts = decodeSystemFacts(JsonDecoder(*document), fieldErrors);
+        for (DecodingError& error : fieldErrors) {
+            unreadable.push_back(
+                UnreadableRecord{HistoryTable::systemFacts, key, std::move(error)});
+        }
+        return facts;
+    } catch (const JsonDecodingException& failure) {
+        unreadable.push_back(UnreadableRecord{HistoryTable::systemFacts, key, failure.error()});
+        return std::nullopt;
+    }
+}
+
 std::expected<void, DatabaseError> HistoryDatabase::saveSystemFacts(const SystemFacts& facts,
                                                                     std::int64_t snapshotID)
 {
@@ -223,9 +246,20 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
         !folders) {
         return std::unexpected(folders.error());
     }
-    if (auto facts = readDetail("SELECT f.snapshot_id, f.json FROM system_facts f JOIN snapshots s "
+    // System facts read field by field: a damaged field is handed back as
+    // unreadable and the snapshot keeps the other facts.
+    if (auto facts = forEachRow("SELECT f.snapshot_id, f.json FROM system_facts f JOIN snapshots s "
                                 "ON s.id = f.snapshot_id WHERE s.date >= ?",
-                                HistoryTable::systemFacts, &StorageSnapshot::system);
+                                {SQLValue::real(lowerBound)},
+                                [&](const SQLiteStatement& row) {
+                                    const std::int64_t id = row.integer(0);
+                                    auto snapshot = byID.find(id);
+                                    if (snapshot == byID.end() || leftOut.contains(id)) {
+                                        return;
+                                    }
+                                    snapshot->second.system = decodeSystemFactsRecord(
+                                        row.textView(1), std::to_string(id), read.unreadable);
+                                });
         !facts) {
         return std::unexpected(facts.error());
     }

@@ -200,6 +200,47 @@ TEST(SnapshotHistoryTest, thinningThatRemovesNothingWritesNothing)
     must(history.raw.execute("ROLLBACK;"));
 }
 
+// A system-facts row with one damaged field reads with that field absent and
+// the field reported; the snapshot keeps every other fact.
+TEST(SnapshotHistoryTest, aDamagedSystemFactReadsAsAbsentAndKeepsTheOthers)
+{
+    FileHistory history;
+    auto& store = *history.store;
+    StorageSnapshot snapshot = makeSnapshot(day(100));
+    snapshot.system = SystemFacts{};
+    snapshot.system->swapBytes = 2'000;
+    snapshot.system->trashBytes = 4'096;
+    snapshot.system->spotlightBytes = 123;
+    snapshot = must(store.saveSnapshot(snapshot));
+    const StorageSnapshot unrelated = must(store.saveSnapshot(makeSnapshot(day(101))));
+    const auto key = std::to_string(snapshot.id);
+    const auto setFacts = [&](const std::string& json) {
+        must(history.raw.run("UPDATE system_facts SET json = ? WHERE snapshot_id = ?",
+                             {SQLValue::text(json), SQLValue::integer(snapshot.id)}));
+    };
+
+    // A negative swap size and Trash figures of the wrong type.
+    setFacts(R"({"swapBytes":-1,"trashBytes":4096,"trashIsPartial":"no","spotlightBytes":123})");
+    auto read = must(store.snapshots(std::nullopt));
+    StorageSnapshot expected = snapshot;
+    expected.system->swapBytes.reset();
+    EXPECT_EQ(read.value, (std::vector{expected, unrelated}));
+    ASSERT_EQ(read.unreadable.size(), 2u);
+    EXPECT_EQ(read.unreadable[0].table, HistoryTable::systemFacts);
+    EXPECT_EQ(read.unreadable[0].key, key);
+    EXPECT_EQ(read.unreadable[0].error.codingPath, "swapBytes");
+    EXPECT_EQ(read.unreadable[1].error.codingPath, "trashIsPartial");
+
+    // A row that is not an object at all is left out whole, and reported.
+    setFacts("[]");
+    read = must(store.snapshots(std::nullopt));
+    expected.system.reset();
+    EXPECT_EQ(read.value, (std::vector{expected, unrelated}));
+    ASSERT_EQ(read.unreadable.size(), 1u);
+    EXPECT_EQ(read.unreadable[0].table, HistoryTable::systemFacts);
+    EXPECT_EQ(read.unreadable[0].error.kind, DecodingError::Kind::typeMismatch);
+}
+
 TEST(SnapshotHistoryTest, unreadableRowsAreLeftOutAndReportedWithoutHidingTheRest)
 {
     FileHistory history;

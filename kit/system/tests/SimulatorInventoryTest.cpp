@@ -107,6 +107,23 @@ TEST(SimulatorInventoryTest, fieldsOfTheWrongShapeCountAsMissing)
     }
 }
 
+// "\u0000" decodes to a NUL, which would cut a path or identifier short.
+TEST(SimulatorInventoryTest, textsHoldingANulCountAsMissing)
+{
+    const auto runtimes = SimulatorInventory::runtimes(R"({
+      "a": {"identifier": "A\u0000B"},
+      "b": {"identifier": "X", "path": "/Library/Runtimes\u0000/x", "version": "1\u0000"}
+    })");
+    ASSERT_EQ(runtimes.size(), 1u);
+    EXPECT_EQ(runtimes[0].identifier, "X");
+    EXPECT_EQ(runtimes[0].path, std::nullopt);
+    EXPECT_EQ(runtimes[0].version, "");
+
+    const auto devices = SimulatorInventory::devices(
+        R"({"devices": {"r": [{"udid": "U\u0000"}, {"udid": "U2", "name": "a\u0000"}]}})");
+    EXPECT_EQ(devices, (std::vector<SimulatorDevice>{{"U2", "Simulator", "r", true}}));
+}
+
 TEST(SimulatorInventoryTest, platformNames)
 {
     struct Case {

@@ -1,0 +1,40 @@
+#pragma once
+
+// The strict reader of XML property lists.
+//
+// libplist converts scalar text leniently (an integer past 64 bits wraps,
+// "12abc" reads as 12, "<date>garbage</date>" as 1970, "!!!!" as empty data,
+// and text inside <true> is ignored), so a damaged file would read as wrong
+// values rather than fail. This reader parses the XML itself and checks the
+// text of every scalar before converting it; anything it does not accept makes
+// the whole list malformed:
+//
+//   <integer>  an optional sign, then decimal digits or "0x" and hexadecimal
+//              digits; from -2^63 to 2^64-1 (above 2^63-1 it is kept as the
+//              same 64 bits, as binary lists store it)
+//   <real>     an optional sign, digits with an optional fraction and
+//              exponent; finite (no "nan", "inf", or value past a double)
+//   <date>     "YYYY-MM-DDThh:mm:ssZ", a day that exists, 00:00:00-23:59:59
+//   <data>     base64 (white space between characters ignored, the padding
+//              "=" only at the end)
+//   <true/>, <false/>  empty
+//
+// White space around a scalar's text is ignored. Text holds the five named
+// entities and character references; a NUL, written or referenced, is refused
+// anywhere. The root is one value, bare or inside <plist>; comments,
+// processing instructions and a document type may stand around elements.
+
+#include "platform/PropertyList.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace korvane::platform::internal {
+
+// The value of the XML property list `bytes`; none when it is malformed in any
+// way above or nests arrays and dictionaries deeper than `maximumDepth`.
+std::optional<PropertyListValue> parseXmlPropertyList(std::string_view bytes,
+                                                      std::size_t maximumDepth);
+
+} // namespace korvane::platform::internal
