@@ -18,6 +18,31 @@ std::atomic<std::shared_ptr<const TextCatalogue>>& catalogueSlot()
     return slot;
 }
 
+std::atomic<std::shared_ptr<const TextCatalogue>>& wordingSlot()
+{
+    static std::atomic<std::shared_ptr<const TextCatalogue>> slot;
+    return slot;
+}
+
+// The entry for `key` and the catalogue that holds it (kept alive with it):
+// the translator catalogue first, then the wording.
+struct FoundText {
+    std::shared_ptr<const TextCatalogue> catalogue;
+    const TextCatalogue::Entry* entry = nullptr;
+};
+
+FoundText findText(std::string_view table, std::string_view key)
+{
+    for (auto* slot : {&catalogueSlot(), &wordingSlot()}) {
+        if (auto catalogue = slot->load()) {
+            if (const auto* entry = catalogue->find(table, key)) {
+                return {std::move(catalogue), entry};
+            }
+        }
+    }
+    return {};
+}
+
 std::string argumentText(const TextArgument& argument)
 {
     if (const auto* text = std::get_if<std::string>(&argument)) {
@@ -171,6 +196,25 @@ std::shared_ptr<const TextCatalogue> installedTextCatalogue()
     return catalogueSlot().load();
 }
 
+void installTextWording(std::shared_ptr<const TextCatalogue> wording)
+{
+    wordingSlot().store(std::move(wording));
+}
+
+std::shared_ptr<const TextCatalogue> installedTextWording()
+{
+    return wordingSlot().load();
+}
+
+std::optional<std::string> catalogueText(std::string_view table, std::string_view key)
+{
+    const FoundText found = findText(table, key);
+    if (!found.entry) {
+        return std::nullopt;
+    }
+    return found.entry->text;
+}
+
 std::string textLanguageCode()
 {
     const auto catalogue = installedTextCatalogue();
@@ -179,12 +223,7 @@ std::string textLanguageCode()
 
 std::string localizedInTable(std::string_view table, std::string_view text)
 {
-    if (const auto catalogue = installedTextCatalogue()) {
-        if (const auto* entry = catalogue->find(table, text)) {
-            return entry->text;
-        }
-    }
-    return std::string(text);
+    return catalogueText(table, text).value_or(std::string(text));
 }
 
 std::string localized(std::string_view text, std::string_view /*comment*/)
@@ -202,8 +241,15 @@ std::string localizedWithKey(std::string_view key, std::string_view englishPatte
                              std::string_view /*comment*/,
                              std::initializer_list<TextArgument> arguments)
 {
+    // A translator keys the text by its dotted name; the wording, being
+    // English, by the design's English pattern.
     if (const auto catalogue = installedTextCatalogue()) {
         if (const TextCatalogue::Entry* entry = catalogue->find(defaultTextTable, key)) {
+            return formatText(entry->text, arguments);
+        }
+    }
+    if (const auto wording = installedTextWording()) {
+        if (const TextCatalogue::Entry* entry = wording->find(defaultTextTable, englishPattern)) {
             return formatText(entry->text, arguments);
         }
     }
@@ -218,13 +264,11 @@ std::string localizedPlural(std::string_view one, std::string_view other, std::i
     all.insert(all.end(), arguments.begin(), arguments.end());
 
     std::string pattern;
-    const auto catalogue = installedTextCatalogue();
-    const TextCatalogue::Entry* entry =
-        catalogue ? catalogue->find(defaultTextTable, other) : nullptr;
-    if (entry) {
-        const auto category = pluralCategory(catalogue->languageCode(), count);
-        const auto form = entry->plural.find(category);
-        pattern = form != entry->plural.end() ? form->second : entry->text;
+    const FoundText found = findText(defaultTextTable, other);
+    if (found.entry) {
+        const auto category = pluralCategory(found.catalogue->languageCode(), count);
+        const auto form = found.entry->plural.find(category);
+        pattern = form != found.entry->plural.end() ? form->second : found.entry->text;
     } else {
         pattern = std::string(count == 1 ? one : other);
     }

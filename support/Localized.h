@@ -7,8 +7,12 @@
 // number, and the English text is also the default. A translator comment goes
 // with every call; it is for the strings catalogue, not shown.
 //
-// Translations come from an optional catalogue installed at start-up. Without
-// one, or when it lacks a key, the English text is used.
+// What is shown comes from up to two catalogues installed at start-up: a
+// translator's catalogue for another language, then the platform's wording
+// (English texts that name what this platform has: "Show in Files" where the
+// design says "Reveal in Finder"). A text neither has is shown as written.
+// Keys stay the design's English texts, so stored records never change with
+// the wording.
 
 #include "support/Json.h"
 
@@ -17,6 +21,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +74,17 @@ inline constexpr std::string_view defaultTextTable = "Localizable";
 // call from any thread; lookups already running finish with the old one.
 void installTextCatalogue(std::shared_ptr<const TextCatalogue> catalogue);
 std::shared_ptr<const TextCatalogue> installedTextCatalogue();
+
+// Installs the platform's wording, consulted after the translator catalogue
+// and before the design's text (none: the design's text). It is English: its
+// plural entries follow the English rules whatever catalogue is installed.
+// Safe to call from any thread.
+void installTextWording(std::shared_ptr<const TextCatalogue> wording);
+std::shared_ptr<const TextCatalogue> installedTextWording();
+
+// The shown text of `key` in `table` when a catalogue has one: the translator
+// catalogue's, else the wording's; none when neither has the key.
+std::optional<std::string> catalogueText(std::string_view table, std::string_view key);
 
 // The language of the shown texts: the installed catalogue's, else "en".
 std::string textLanguageCode();

@@ -73,7 +73,7 @@ std::string changeArrowSymbol(std::int64_t bytes)
 
 std::string changeArrowGlyph(std::int64_t bytes)
 {
-    return bytes > 0 ? "\u2191" : bytes < 0 ? "\u2193" : "\u2212";
+    return symbolGlyph(changeArrowSymbol(bytes));
 }
 
 std::string whatChangedSpokenLabel(const std::string& group, const std::string& shown)
@@ -162,12 +162,13 @@ CardStroke cardBorderStroke(bool increasedContrast)
     return increasedContrast ? CardStroke{1, 1} : CardStroke{0.5, 0.55};
 }
 
-std::string symbolGlyph(std::string_view name)
+std::span<const SymbolGlyph> symbolGlyphs()
 {
     // Only the symbols the screens name; each stands in with one character
-    // that common desktop fonts (DejaVu Sans among them) carry: no emoji,
-    // which many desktops cannot draw.
-    static const std::pair<std::string_view, std::string_view> glyphs[] = {
+    // that the font the project installs (DejaVu Sans, fonts-dejavu-core)
+    // carries in its regular and bold faces: no emoji, which many desktops
+    // cannot draw, and nothing a test of the font does not find.
+    static constexpr SymbolGlyph glyphs[] = {
         {"gearshape", "\u2699"},
         {"gearshape.2", "\u2699"},
         {"bell", "\u2691"},
@@ -181,6 +182,7 @@ std::string symbolGlyph(std::string_view name)
         {"checkmark", "\u2713"},
         {"checkmark.circle.fill", "\u2714"},
         {"arrow.down.circle", "\u21E9"},
+        {"arrow.right", "\u2192"},
         {"arrow.right.circle", "\u2192"},
         {"arrow.up", "\u2191"},
         {"arrow.down", "\u2193"},
@@ -202,6 +204,7 @@ std::string symbolGlyph(std::string_view name)
         {"icloud", "\u2601"},
         {"iphone", "\u25AF"},
         {"music.note", "\u266A"},
+        {"questionmark", "?"},
         {"questionmark.folder", "?"},
         {"house", "\u2302"},
         {"arrow.up.arrow.down", "\u21C5"},
@@ -216,13 +219,26 @@ std::string symbolGlyph(std::string_view name)
         {"checkmark.circle", "\u2713"},
         {"circle.dashed", "\u25CC"},
         {"pause.circle", "\u2016"},
+        {"exclamationmark", "!"},
         {"exclamationmark.triangle", "\u26A0"},
         {"exclamationmark.triangle.fill", "\u26A0"},
+        {"info.circle", "\u2139"},
+        {"lock.shield", "\u2298"},
+        {"smallcircle.filled.circle", "\u25C9"},
+        {"xmark", "\u2715"},
+        {"arrowtriangle.right.fill", "\u25B8"},
+        {"arrowtriangle.down.fill", "\u25BE"},
+        {"circle.fill", "\u00B7"},
     };
-    for (const auto& [symbol, glyph] : glyphs)
+    return glyphs;
+}
+
+std::string symbolGlyph(std::string_view name)
+{
+    for (const auto& [symbol, glyph] : symbolGlyphs())
         if (symbol == name)
             return std::string(glyph);
-    return "\u2022";
+    return std::string(fallbackSymbolGlyph);
 }
 
 } // namespace korvane::app

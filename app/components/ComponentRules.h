@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,8 +118,19 @@ CardStroke cardBorderStroke(bool increasedContrast);
 
 // --- symbols -----------------------------------------------------------------
 
-// The character drawn for a symbol name of the design ("folder", "bell.slash",
-// "chevron.right", ...); a bullet for a name without one.
+// One symbol name of the design and the character drawn for it.
+struct SymbolGlyph {
+    std::string_view name;  // "folder", "bell.slash", "chevron.right", ...
+    std::string_view glyph; // UTF-8, one character
+};
+
+// The one table every component takes its symbols from.
+std::span<const SymbolGlyph> symbolGlyphs();
+// Drawn for a name the table does not have.
+inline constexpr std::string_view fallbackSymbolGlyph = "\u2022";
+
+// The character drawn for a symbol name of the design; the fallback bullet for
+// a name without one.
 std::string symbolGlyph(std::string_view symbolName);
 
 } // namespace korvane::app

@@ -1,5 +1,6 @@
 #include "components/Components.h"
 
+#include "components/ComponentRules.h"
 #include "components/QtText.h"
 #include "components/RollingDigitsLabel.h"
 #include "components/SmoothDisclosure.h"
@@ -324,7 +325,7 @@ QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor&
 // --- InfoButton --------------------------------------------------------------
 
 InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidget* parent)
-    : QPushButton(QStringLiteral("\u24D8"), parent)
+    : QPushButton(QString::fromStdString(symbolGlyph("info.circle")), parent)
     , m_text(std::move(text))
     , m_title(std::move(title))
 {
@@ -367,17 +368,17 @@ std::string safetySymbol(SafetyLevel level)
 {
     switch (level) {
     case SafetyLevel::safe:
-        return "\u2713";
+        return symbolGlyph("checkmark");
     case SafetyLevel::recoverable:
-        return "\u21E9";
+        return symbolGlyph("arrow.down.circle");
     case SafetyLevel::review:
-        return "\u25C9";
+        return symbolGlyph("smallcircle.filled.circle");
     case SafetyLevel::protected_:
-        return "\u26BF";
+        return symbolGlyph("lock.shield");
     case SafetyLevel::guided:
-        return "\u2630";
+        return symbolGlyph("checklist");
     case SafetyLevel::unknown:
-        return "?";
+        return symbolGlyph("questionmark");
     }
     return "?";
 }
@@ -515,13 +516,13 @@ std::string InlineNotice::symbol(Style style)
 {
     switch (style) {
     case Style::information:
-        return "\u24D8";
+        return symbolGlyph("info.circle");
     case Style::attention:
-        return "!";
+        return symbolGlyph("exclamationmark");
     case Style::success:
-        return "\u2713";
+        return symbolGlyph("checkmark");
     case Style::failure:
-        return "\u2715";
+        return symbolGlyph("xmark");
     }
     return "";
 }
@@ -887,7 +888,7 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
             setTextColor(size, secondary);
             row->addWidget(size);
         }
-        auto* button = new QPushButton(QStringLiteral("\u2192"), body);
+        auto* button = new QPushButton(QString::fromStdString(symbolGlyph("arrow.right")), body);
         button->setFlat(true);
         const QString revealText =
             qt(localized("Reveal in Finder", "Show a place in the file manager"));

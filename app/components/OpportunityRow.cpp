@@ -64,7 +64,7 @@ OpportunityRow::OpportunityRow(const PlanItem& item, QWidget* parent)
     auto* details = new QHBoxLayout;
     details->setSpacing(6);
     details->addWidget(new SafetyLabel(item.finding.safety.level, this));
-    auto* dot = plainLabel("\u00B7", 10, std::nullopt, this);
+    auto* dot = plainLabel(symbolGlyph("circle.fill"), 10, std::nullopt, this);
     setTextColor(dot, secondary);
     details->addWidget(dot);
     auto* owner = new ElidedLabel(QString::fromStdString(item.finding.owner.name), this);

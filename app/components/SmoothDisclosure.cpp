@@ -23,7 +23,7 @@ SmoothDisclosure::SmoothDisclosure(QWidget* label, QWidget* content, QWidget* pa
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 2, 0, 2);
     lineLayout->setSpacing(6);
-    m_chevron = plainLabel("\u25B8", 10, QFont::DemiBold, line);
+    m_chevron = plainLabel(symbolGlyph("arrowtriangle.right.fill"), 10, QFont::DemiBold, line);
     m_chevron->setFixedWidth(12);
     lineLayout->addWidget(m_chevron);
     lineLayout->addWidget(label, 1);
@@ -71,7 +71,8 @@ void SmoothDisclosure::setExpanded(bool expanded)
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    m_chevron->setText(expanded ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8"));
+    m_chevron->setText(QString::fromStdString(
+        symbolGlyph(expanded ? "arrowtriangle.down.fill" : "arrowtriangle.right.fill")));
     if (m_animation)
         m_animation->stop();
     const double target = expanded ? 1 : 0;

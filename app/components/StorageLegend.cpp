@@ -1,5 +1,6 @@
 #include "components/StorageLegend.h"
 
+#include "components/ComponentRules.h"
 #include "components/StorageBar.h"
 #include "support/Localized.h"
 
@@ -83,7 +84,7 @@ public:
             QString("color: %1").arg(Palette::secondaryText(a).name(QColor::HexArgb)));
         line->addWidget(size);
         if (legend->open) {
-            m_chevron = new QLabel(QStringLiteral("\u203A"), this);
+            m_chevron = new QLabel(QString::fromStdString(symbolGlyph("chevron.right")), this);
             m_chevron->setFont(TextScale::font(10, QFont::DemiBold));
             line->addWidget(m_chevron);
         }

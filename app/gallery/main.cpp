@@ -18,6 +18,7 @@
 #include "components/StorageLegend.h"
 #include "components/StorageRing.h"
 #include "components/WindowSurface.h"
+#include "support/LinuxWording.h"
 
 #include <QApplication>
 #include <QDir>
@@ -260,6 +261,7 @@ std::vector<Entry> buildEntries(bool linkHighlights, bool picture)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    (void)installLinuxWording(); // pictures show what the program shows
     QString output;
     bool dark = false, contrast = false;
     const QStringList args = app.arguments();

@@ -18,6 +18,7 @@
 #include "helper/HelperServer.h"
 #include "platform/UniqueFd.h"
 #include "support/Log.h"
+#include "support/LinuxWording.h"
 
 #include <cerrno>
 #include <charconv>
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
 {
     const auto options = parseOptions(argc, argv);
     installProgramLogging("KorvaneHelper");
+    (void)installLinuxWording(); // its replies are texts the application shows
     if (!options) {
         Logger("helper").error("Unknown or incomplete options; see the program's source.");
         return exitUsage;

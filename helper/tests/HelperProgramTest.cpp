@@ -259,7 +259,7 @@ TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
     });
     const std::string refusal =
         "callerNotPermitted: Only administrator accounts can use Korvane's helper. Ask an "
-        "administrator to remove this app, or drag it to the Trash in Finder and enter an "
+        "administrator to remove this app, or drag it to the Trash in Files and enter an "
         "administrator's name and password.";
     EXPECT_EQ(outcome, refusal + "\n" + refusal +
                            "\nmeasureFailed: The helper couldn't measure the Spotlight index.\n" +

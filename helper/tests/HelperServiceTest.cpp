@@ -19,7 +19,7 @@ constexpr auto userApps = static_cast<std::int64_t>(ApprovedApplicationRoot::use
 
 const std::string notPermittedMessage =
     "Only administrator accounts can use Korvane's helper. Ask an administrator to remove this "
-    "app, or drag it to the Trash in Finder and enter an administrator's name and password.";
+    "app, or drag it to the Trash in Files and enter an administrator's name and password.";
 
 // A caller whose home is a fixture folder, with one bundle in its own
 // Applications folder.

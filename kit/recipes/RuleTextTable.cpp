@@ -28,10 +28,8 @@ std::string RuleTextTable::localizedRuleText(std::string_view text) const
     if (text.empty()) {
         return {};
     }
-    if (const auto catalogue = installedTextCatalogue()) {
-        if (catalogue->find(tableName, text)) {
-            return localizedInTable(tableName, text);
-        }
+    if (auto shown = catalogueText(tableName, text)) {
+        return std::move(*shown);
     }
     if (const auto it = m_entries.find(text); it != m_entries.end()) {
         return it->second;

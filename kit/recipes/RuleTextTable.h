@@ -4,8 +4,8 @@
 // their English text.
 //
 // A lookup takes, in this order, the installed catalogue's "Rules" entry (the
-// person's language), the entry of this table (the English table built into
-// the kit), and the key itself. So a text without any entry is shown as
+// person's language), the platform wording's "Rules" entry, the entry of this
+// table (the English table built into the kit), and the key itself. So a text without any entry is shown as
 // written in the recipe set.
 
 #include "support/Json.h"

@@ -4,6 +4,7 @@
 #include "paths/PathText.h"
 #include "platform/TextFile.h"
 #include "support/Graphemes.h"
+#include "support/Localized.h"
 #include "support/LosslessText.h"
 
 #include <algorithm>
@@ -273,9 +274,18 @@ std::string PrivacyRedactor::redact(std::string_view input) const
         hosts.emplace_back(graphemeCount(name), &name);
     }
     std::ranges::stable_sort(hosts, std::greater<>{}, [](const auto& host) { return host.first; });
-    for (const auto& [length, name] : hosts) {
-        replaceMatches(value, unicode(*name), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
-                       icu::UnicodeString(u"<this Mac>"));
+    if (!hosts.empty()) {
+        // A replacement reads "$" and "\\" as its own syntax; the shown text
+        // is taken literally.
+        icu::UnicodeString thisComputer = unicode(localized(
+            "<this Mac>", "Stands for the computer's name in a report that leaves out private "
+                          "details"));
+        thisComputer.findAndReplace(icu::UnicodeString(u"\\"), icu::UnicodeString(u"\\\\"))
+            .findAndReplace(icu::UnicodeString(u"$"), icu::UnicodeString(u"\\$"));
+        for (const auto& [length, name] : hosts) {
+            replaceMatches(value, unicode(*name), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
+                           thisComputer);
+        }
     }
     if (hasFullName) {
         replaceMatches(value, unicode(*fullUserName), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,

@@ -45,8 +45,9 @@ struct PrivacyRedactor {
     // where a letter, digit, ".", "-" or "_" goes on with a longer name, as
     // in a sibling folder); every UUID as "<id>"; every whole
     // word of 10 to 12 upper-case letters and digits holding both as
-    // "<serial>"; each host name, longest first and ignoring case, as
-    // "<this Mac>"; the full name (three characters or more, ignoring case)
+    // "<serial>"; each host name, longest first and ignoring case, as the
+    // shown text of "<this Mac>" ("<this computer>" on Linux), put in
+    // literally; the full name (three characters or more, ignoring case)
     // and the login name as a whole word (three characters or more, ignoring
     // case) as "<user>". Text that is not valid UTF-8 comes back repaired
     // with U+FFFD.

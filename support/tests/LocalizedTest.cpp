@@ -1,6 +1,8 @@
 #include "support/Localized.h"
 
+#include "support/LinuxWording.h"
 #include "testing/CatalogueGuard.h"
+#include "testing/WordingGuard.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,6 +11,7 @@ namespace korvane::localized_test {
 namespace {
 
 using testing::CatalogueGuard;
+using testing::WordingGuard;
 
 TEST(LocalizedTest, formatTextFillsPlaceholdersAndKeepsTheOnesItCannotFill)
 {
@@ -158,6 +161,105 @@ TEST(LocalizedTest, aPluralKeyWithoutTheNeededFormUsesOther)
     EXPECT_EQ(localizedPlural("%lld item", "%lld items", 1, "An item count"), "elementów: 1");
     EXPECT_EQ(localizedPlural("%lld folder", "%lld folders", 1, "A folder count"), "1 folder")
         << "a key the catalogue lacks falls back to English";
+}
+
+// The platform's wording rewords the design's English; a translator's
+// catalogue for another language still wins wherever it has the key, and the
+// wording fills only what it lacks.
+TEST(LocalizedTest, aTranslatorsCatalogueWinsOverTheWording)
+{
+    WordingGuard wording(R"({
+        "Localizable": {
+            "Reveal in Finder": "Show in Files",
+            "Nothing on your Mac was changed.": "Nothing on your computer was changed.",
+            "Used storage grew %@ elsewhere on your Mac": "Used storage grew %@ elsewhere on your computer",
+            "%lld Macs": {"one": "%lld computer", "other": "%lld computers"}
+        },
+        "Rules": {"Cloud storage files on this Mac": "Cloud storage files on this computer"}
+    })");
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* english; // with only the wording
+        const char* german;  // with the two-entry catalogue as well
+    };
+    const Case cases[] = {
+        {"both have it: the translation", "Reveal in Finder", "Show in Files", "Im Dateimanager zeigen"},
+        {"only the translator", "Scan", "Scan", "Scannen"},
+        {"only the wording", "Nothing on your Mac was changed.",
+         "Nothing on your computer was changed.", "Nothing on your computer was changed."},
+        {"neither", "Not reworded", "Not reworded", "Not reworded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(localized(c.text, ""), c.english);
+    }
+    EXPECT_EQ(textLanguageCode(), "en") << "the wording is no translation";
+    EXPECT_EQ(localized("Used storage grew %@ elsewhere on your Mac", "", {std::string("4 GB")}),
+              "Used storage grew 4 GB elsewhere on your computer");
+    EXPECT_EQ(localizedWithKey("timeline.grew", "Used storage grew %@ elsewhere on your Mac", "",
+                               {std::string("4 GB")}),
+              "Used storage grew 4 GB elsewhere on your computer")
+        << "the wording keys a named text by its English pattern";
+    EXPECT_EQ(localizedInTable("Rules", "Cloud storage files on this Mac"),
+              "Cloud storage files on this computer");
+    EXPECT_EQ(catalogueText("Rules", "Not there"), std::nullopt);
+
+    CatalogueGuard catalogue("de", R"({"Localizable": {
+        "Reveal in Finder": "Im Dateimanager zeigen", "Scan": "Scannen"}})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(localized(c.text, ""), c.german);
+    }
+    EXPECT_EQ(textLanguageCode(), "de");
+    EXPECT_EQ(catalogueText("Localizable", "Reveal in Finder"), "Im Dateimanager zeigen");
+}
+
+// The wording is English whatever language is installed: its plural entries
+// take the English forms, not those of the translator's language (Japanese
+// has no "one": by its rules 1 would read "1 files").
+TEST(LocalizedTest, theWordingsPluralsFollowEnglishRules)
+{
+    WordingGuard wording(R"({"Localizable": {
+        "%lld files on your Mac": {"one": "%lld file on your computer", "other": "%lld files on your computer"}}})");
+    CatalogueGuard catalogue("ja", R"({"Localizable": {"Scan": "\u30b9\u30ad\u30e3\u30f3"}})");
+    struct Case {
+        std::int64_t count;
+        const char* expected;
+    };
+    const Case cases[] = {{0, "0 files on your computer"},
+                          {1, "1 file on your computer"},
+                          {2, "2 files on your computer"},
+                          {11, "11 files on your computer"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(localizedPlural("%lld file on your Mac", "%lld files on your Mac", c.count, ""),
+                  c.expected);
+    }
+}
+
+// Without any wording the design's own texts are shown; the built-in Linux
+// wording reads, and rewords the texts the programs show.
+TEST(LocalizedTest, theBuiltInLinuxWordingRewordsTheDesignsTexts)
+{
+    const auto builtIn = readLinuxWording();
+    ASSERT_TRUE(builtIn.has_value()) << builtIn.error().description();
+    EXPECT_EQ(builtIn->languageCode(), "en");
+    EXPECT_EQ(localized("Reveal in Finder", ""), "Show in Files")
+        << "every test executable starts with the Linux wording";
+    {
+        WordingGuard none;
+        EXPECT_EQ(localized("Reveal in Finder", ""), "Reveal in Finder");
+        ASSERT_TRUE(installLinuxWording().has_value());
+        EXPECT_EQ(localized("Nothing on your Mac was changed.", ""),
+                  "Nothing on your computer was changed.");
+        EXPECT_EQ(localized("Used storage shrank %@ elsewhere on your Mac", "",
+                            {std::string("1 GB")}),
+                  "Used storage shrank 1 GB elsewhere on your computer");
+        EXPECT_EQ(localized("Choose Apple menu \u25B8 Restart. Nothing has changed.", ""),
+                  "Restart the computer. Nothing has changed.");
+    }
+    EXPECT_EQ(localized("Show in Finder", ""), "Show in Files");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cleanup/PlanItem.h"
 #include "components/CardTable.h"
+#include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/FinishCheck.h"
 #include "components/OpportunityRow.h"
@@ -17,9 +18,11 @@
 #include <QDialog>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRawFont>
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace korvane::app::widgets_test {
@@ -474,6 +477,45 @@ TEST(StorageChartAccessibilityTest, theRingIsOneChartWithItsSpokenValueAndPoints
     single.parts.resize(1);
     ring.setStorage(single);
     EXPECT_EQ(chart->childCount(), 2);
+}
+
+// Every symbol the components draw comes from the one glyph table, and the
+// font Qt picks for the labels (regular and bold, as the labels use both)
+// has each of them: a missing one draws as an empty box.
+TEST(SymbolGlyphFontTest, everySymbolIsInTheFontQtPicks)
+{
+    std::vector<std::pair<std::string, std::string>> symbols; // what, glyph
+    for (const auto& [name, glyph] : symbolGlyphs())
+        symbols.emplace_back(std::string(name), std::string(glyph));
+    symbols.emplace_back("the fallback", std::string(fallbackSymbolGlyph));
+    for (SafetyLevel level : {SafetyLevel::safe, SafetyLevel::recoverable, SafetyLevel::review,
+                              SafetyLevel::protected_, SafetyLevel::guided, SafetyLevel::unknown})
+        symbols.emplace_back("safety level " + std::string(rawValue(level)), safetySymbol(level));
+    for (auto style : {InlineNotice::Style::information, InlineNotice::Style::attention,
+                       InlineNotice::Style::success, InlineNotice::Style::failure})
+        symbols.emplace_back("notice style " + std::to_string(static_cast<int>(style)),
+                             InlineNotice::symbol(style));
+    std::set<std::string> tableGlyphs;
+    for (const auto& entry : symbolGlyphs())
+        tableGlyphs.insert(std::string(entry.glyph));
+
+    for (const QFont::Weight weight : {QFont::Normal, QFont::DemiBold, QFont::Bold}) {
+        QFont font = QApplication::font();
+        font.setWeight(weight);
+        const QRawFont raw = QRawFont::fromFont(font);
+        ASSERT_TRUE(raw.isValid()) << "no font for the labels";
+        for (const auto& [what, glyph] : symbols) {
+            SCOPED_TRACE(what);
+            const QString text = QString::fromStdString(glyph);
+            const auto codePoints = text.toUcs4();
+            ASSERT_EQ(codePoints.size(), 1) << "one character per symbol";
+            EXPECT_TRUE(raw.supportsCharacter(codePoints.front()))
+                << "U+" << std::hex << codePoints.front() << " is not in "
+                << raw.familyName().toStdString() << " " << raw.styleName().toStdString();
+            EXPECT_TRUE(tableGlyphs.contains(glyph) || glyph == fallbackSymbolGlyph)
+                << "a symbol outside the glyph table";
+        }
+    }
 }
 
 } // namespace

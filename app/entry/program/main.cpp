@@ -5,6 +5,7 @@
 #include "services/BundleInfo.h"
 #include "services/LiveDesktop.h"
 #include "services/UserDefaults.h"
+#include "support/LinuxWording.h"
 #include "support/Log.h"
 #include "system/AppLog.h"
 #include "system/ApplicationIcon.h"
@@ -78,6 +79,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    (void)installLinuxWording(); // the texts as a Linux user knows them; tested to read
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setApplicationVersion(QString::fromStdString(appVersionText()));
     QApplication::setDesktopFileName(QStringLiteral("app.korvane.Korvane"));

@@ -337,9 +337,9 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
 
     model.openSettingsLink(SystemSettingsLink::loginItems);
     EXPECT_EQ(model.toast(),
-              "Would open System Settings \u25B8 Tweaks \u25B8 Startup Applications");
+              "Would open Tweaks \u25B8 Startup Applications");
     model.revealInFinder("/Users/demo/Movies");
-    EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this Mac.");
+    EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this computer.");
     model.openTrash();
     EXPECT_EQ(model.toast(), "Demo Mode does not open your real Trash.");
     testing::wait(model.toastTask().finished());

@@ -226,7 +226,7 @@ TEST(appModelReports, liveHistoryExportHoldsNoPathOfTheHome)
     EXPECT_EQ(path["originalPath"], "~/.cache/pip/…");
     EXPECT_EQ(path["trashPath"], "~/.Trash/<item>");
     EXPECT_EQ((*json)["receipts"][0]["warnings"][0],
-              "Could not read ~/.cache/pip/wheels on <this Mac>");
+              "Could not read ~/.cache/pip/wheels on <this computer>");
     ASSERT_TRUE(drainWorkerJobs());
 }
 

@@ -17,6 +17,7 @@
 #include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
+#include "support/LinuxWording.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
@@ -219,6 +220,7 @@ int main(int argc, char* argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    (void)installLinuxWording(); // pictures show what the program shows
     QApplication::setApplicationName("Korvane");
     setAppearanceOverride(Appearance::light);
     setReduceMotionOverride(true);

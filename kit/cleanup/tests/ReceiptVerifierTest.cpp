@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using Outcome = ReceiptPath::Outcome;
 using Status = CleanupReceipt::Status;
 
-const std::string otherActivity = ". Other activity on this Mac since the cleanup also changes "
+const std::string otherActivity = ". Other activity on this computer since the cleanup also changes "
                                   "free space, and files that shared storage with copies (APFS "
                                   "clones) release less.";
 const std::string snapshotEnding = " may remain referenced by an APFS snapshot. macOS releases it "

@@ -64,7 +64,7 @@ TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
     EXPECT_TRUE(receipt.movedToTrash);
     EXPECT_TRUE(receipt.reversible);
     EXPECT_EQ(receipt.warnings,
-              std::vector<std::string>{"Demo Mode: nothing on this Mac was changed."});
+              std::vector<std::string>{"Demo Mode: nothing on this computer was changed."});
     EXPECT_TRUE(receipt.preventionCreated.empty());
     EXPECT_FALSE(receipt.snapshotNote);
     EXPECT_TRUE(receipt.isDemo);

@@ -233,7 +233,7 @@ TEST(RecoveryGuideGeneratorTest, theGuideAppliesOnlyWithModelsFromMacOS15)
 {
     const std::string tooOld = "Apple Intelligence isn't available before macOS Sequoia 15.1.";
     const std::string noModels =
-        "Korvane didn't find Apple Intelligence model folders on this Mac, so there's nothing to "
+        "Korvane didn't find Apple Intelligence model folders on this computer, so there's nothing to "
         "remove.";
     const std::vector<AIAssetGroup> siriOnly{
         group("com_apple_MobileAsset_UAF_Siri_Understanding", "Siri", 1, Family::siri),

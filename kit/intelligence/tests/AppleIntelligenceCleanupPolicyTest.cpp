@@ -147,7 +147,7 @@ TEST(AppleIntelligenceCleanupPolicyTest, blockersComeInOrder)
     EXPECT_EQ(blockers[0].id(), "unsupportedMac");
     facts.isAppleSilicon = false;
     EXPECT_EQ(AppleIntelligenceCleanupPolicy::unsupportedReason(system(26, 0), false),
-              "Apple Intelligence needs a Mac with Apple silicon.");
+              "Apple Intelligence isn't available on this computer.");
 }
 
 TEST(AppleIntelligenceCleanupPolicyTest, precheckLooksOnlyAtTheRecipeAndTheName)

@@ -69,8 +69,8 @@ TEST(AppleIntelligenceFactsTest, labelsExplanationsAndSwitchStates)
          "Reported by macOS through the Foundation Models framework.", AISwitchState::on},
         {AIAvailability::of(K::notEnabled), "Off",
          "macOS reports that Apple Intelligence is turned off.", AISwitchState::off},
-        {AIAvailability::of(K::deviceNotEligible), "Not supported on this Mac",
-         "macOS reports that this Mac isn't eligible for Apple Intelligence.",
+        {AIAvailability::of(K::deviceNotEligible), "Not supported on this computer",
+         "The system reports that this computer isn't eligible for Apple Intelligence.",
          AISwitchState::notEligible},
         {AIAvailability::of(K::modelNotReady), "On \u2014 models still downloading",
          "macOS reports that models aren't ready yet, usually because they are still "
@@ -211,9 +211,9 @@ TEST(AppleIntelligenceReportTest, supportStateIsDecidedInOrder)
         Support kind;
         std::string reason;
     };
-    const std::string silicon = "Apple Intelligence requires a Mac with Apple silicon.";
+    const std::string silicon = "Apple Intelligence isn't available on this computer.";
     const std::string eligible =
-        "macOS reports that this Mac isn't eligible for Apple Intelligence.";
+        "The system reports that this computer isn't eligible for Apple Intelligence.";
     const std::string version = "Apple Intelligence requires macOS Sequoia 15.1 or later.";
     const Case cases[] = {
         {"Intel", false, AIAvailability::of(K::available), system(26, 0), Support::unsupported,
@@ -227,8 +227,9 @@ TEST(AppleIntelligenceReportTest, supportStateIsDecidedInOrder)
         {"off", true, AIAvailability::of(K::notEnabled), system(15, 4), Support::supported, ""},
         {"cannot tell", true, AIAvailability::of(K::requiresNewerMacOS), system(15, 2, "15.2.1"),
          Support::undetermined,
-         "This Mac has Apple silicon and a supported macOS version. Eligibility also depends on "
-         "region and language settings, which macOS 15.2.1 doesn't expose to apps."},
+         "This computer has a supported processor and system version. Eligibility also "
+         "depends on region and language settings, which version 15.2.1 of the system doesn't "
+         "expose to apps."},
         {"this platform", std::nullopt, AIAvailability::unknown("No report."), system(0, 0, "12"),
          Support::unsupported, version},
     };

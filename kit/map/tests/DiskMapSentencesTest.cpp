@@ -85,13 +85,13 @@ TEST(DiskMapSentencesTest, cloudOnlyBytesAddTheWholeSize)
     MapBlock complete = folderBlock("Docs", 5 * GB, {Kind::aboutTheSame, 0});
     complete.cloudOnlyBytes = 7 * GB;
     EXPECT_EQ(diskMap.sentence(complete),
-              diskMap.changeSentence(complete) + " That's what's stored on this Mac. It's " +
+              diskMap.changeSentence(complete) + " That's what's stored on this computer. It's " +
                   size(12 * GB) + " in all, with the rest only in the cloud.");
     MapBlock incomplete = complete;
     incomplete.isComplete = false;
     EXPECT_EQ(diskMap.sentence(incomplete),
               "Docs: At least " + size(5 * GB) +
-                  ", about the same since Tuesday. That's what's stored on this Mac. "
+                  ", about the same since Tuesday. That's what's stored on this computer. "
                   "It's at least " +
                   size(12 * GB) + " in all, with the rest only in the cloud.");
     MapBlock none = complete;

@@ -13,8 +13,7 @@ namespace {
 
 using Kind = OperationFailureKind;
 
-const std::string appManagement = "Open System Settings › Privacy & Security › App Management "
-                                  "and allow Korvane, then try again.";
+const std::string appManagement = "Open Settings \u25B8 Privacy and allow Korvane, then try again.";
 
 OperationError helperError(std::int64_t code, std::optional<int> posix)
 {
@@ -55,9 +54,8 @@ TEST(OperationFailureMappingTest, helperErrorsAreSortedByTheirCode)
                   Kind::fullDiskAccessNeeded, "KorvanePrivilegedHelper", 9,
                   "macOS didn't let Korvane put the app in your Trash, because Korvane doesn't "
                   "have Full Disk Access.",
-                  "Open System Settings › Privacy & Security › Full Disk Access and turn on "
-                  "Korvane. If it's already on, remove Korvane with the minus button and add it "
-                  "again, then try again."}));
+                  "Open Settings \u25B8 Privacy and check that Korvane may read your files, then "
+                  "try again."}));
 }
 
 TEST(OperationFailureMappingTest, otherErrorsAreSortedByTheItemThenTheErrnoThenTheirOwnKind)

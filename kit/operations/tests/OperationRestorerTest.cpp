@@ -102,7 +102,7 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     EXPECT_EQ(items[1].failure,
               (OperationFailure{Kind::fileDisappeared, "app.korvane.Korvane.Operation", 20,
                                 "Korvane doesn't know where this item went in the Trash.",
-                                "Open the Trash in Finder and look for unknown.txt."}));
+                                "Open the Trash in Files and look for unknown.txt."}));
 
     EXPECT_EQ(items[2].state, State::goneFromTrash);
     EXPECT_EQ(
@@ -127,8 +127,8 @@ TEST_F(OperationRestorerTest, everyOutcomeOfPutBackOnOneRecord)
     EXPECT_EQ(items[4].failure->localizedDescription,
               "The folder it came from, " + m_home.path("Gone") + ", no longer exists.");
     EXPECT_EQ(items[4].failure->recoverySuggestion,
-              "Open the Trash in Finder and drag orphan.txt to " + m_home.path("Gone") +
-                  ". Finder asks for an administrator password when one is needed.");
+              "Open the Trash in Files and drag orphan.txt to " + m_home.path("Gone") +
+                  ". Files asks for an administrator password when one is needed.");
     EXPECT_TRUE(fs::exists(*orphan.trashPath));
 
     EXPECT_EQ(items[5].state, State::goneFromTrash);

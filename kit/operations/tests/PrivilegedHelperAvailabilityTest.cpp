@@ -18,8 +18,7 @@ TEST(PrivilegedHelperAvailabilityTest, sentencesAndEquality)
          "Korvane's administrator helper is off. Turn it on in Settings › Advanced to remove "
          "apps that need administrator access."},
         {Availability::of(Availability::Kind::requiresApproval),
-         "Korvane's administrator helper is waiting for approval in System Settings › General › "
-         "Login Items & Extensions."},
+         "Korvane's administrator helper is waiting for an administrator to approve it."},
         {Availability::unsupported("Not in this copy."), "Not in this copy."},
         {Availability::unavailable(""), ""},
     };

@@ -273,7 +273,7 @@ TEST(AppUninstallRunTest, aFailedBundleMovePutsTheSupportItemsBackLastMovedFirst
         EXPECT_EQ(transaction.record.items[0].failure->code, 30);
         EXPECT_EQ(transaction.record.items[1].failure->code, 30);
         EXPECT_EQ(transaction.record.items[0].failure->recoverySuggestion,
-                  "Open the Trash in Finder and drag com.acme.Widget back to " +
+                  "Open the Trash in Files and drag com.acme.Widget back to " +
                       f.home.path("Library/Caches") + ".");
     }
 }

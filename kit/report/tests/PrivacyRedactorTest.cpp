@@ -1,6 +1,7 @@
 #include "report/PrivacyRedactor.h"
 
 #include "paths/PathContext.h"
+#include "testing/CatalogueGuard.h"
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         RedactionCase{"serialWithoutLetter", "1234567890", "1234567890"},
         RedactionCase{"serialTooLong", "C02XK1Y2JG5HX9", "C02XK1Y2JG5HX9"},
         // Longest name first: ".local" never stays behind.
-        RedactionCase{"hostNameWithLocal", "ping alices-macbook-pro.local", "ping <this Mac>"},
-        RedactionCase{"hostName", "on ALICES-MACBOOK-PRO now", "on <this Mac> now"}),
+        RedactionCase{"hostNameWithLocal", "ping alices-macbook-pro.local", "ping <this computer>"},
+        RedactionCase{"hostName", "on ALICES-MACBOOK-PRO now", "on <this computer> now"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrivacyRedactor, homeThatIsAPrefixOfASiblingLeavesTheSiblingAlone)
@@ -75,7 +76,17 @@ TEST(PrivacyRedactor, namesThatArePrefixesOfOtherNamesAllGo)
     // "ann" is a prefix of "annex". Longer names are replaced first.
     const PrivacyRedactor redactor("/home/ann", "ann", "Ann Annabel", {"annex", "annex.local"});
     EXPECT_EQ(redactor.redact("Ann Annabel on annex.local and Ann"),
-              "<user> on <this Mac> and <user>");
+              "<user> on <this computer> and <user>");
+}
+
+// The name that stands for the computer is a shown text: a translation of it
+// is put in literally, even with what a regular expression's replacement
+// would read as a group ("$1") or an escape.
+TEST(PrivacyRedactor, theComputersStandInNameIsTakenLiterally)
+{
+    testing::CatalogueGuard catalogue("fr", R"({"Localizable": {"<this Mac>": "<cet ordinateur $1 \\ $>"}})");
+    const PrivacyRedactor redactor("/home/ann", "ann", "Ann Annabel", {"annex"});
+    EXPECT_EQ(redactor.redact("ping annex now"), "ping <cet ordinateur $1 \\ $> now");
 }
 
 TEST(PrivacyRedactor, shortNamesAndTheRootHomeDoNotReplace)
@@ -83,7 +94,7 @@ TEST(PrivacyRedactor, shortNamesAndTheRootHomeDoNotReplace)
     const PrivacyRedactor redactor("/", "jo", "Jo", {"x", "ab"});
     EXPECT_EQ(redactor.homePath, "/");
     EXPECT_EQ(redactor.hostNames, std::vector<std::string>{"ab"}) << "one-letter names are dropped";
-    EXPECT_EQ(redactor.redact("/Users/jo/x by Jo on AB"), "/Users/<user>/x by Jo on <this Mac>");
+    EXPECT_EQ(redactor.redact("/Users/jo/x by Jo on AB"), "/Users/<user>/x by Jo on <this computer>");
 }
 
 TEST(PrivacyRedactor, trailingSlashesOfTheHomeAreDropped)
@@ -160,7 +171,7 @@ TEST(PrivacyRedactor, namesThisMachinesUserAndHost)
         EXPECT_TRUE(std::ranges::count(redactor.hostNames, shortName));
         EXPECT_TRUE(std::ranges::count(redactor.hostNames, shortName + ".local"));
         EXPECT_TRUE(std::ranges::count(redactor.hostNames, name));
-        EXPECT_EQ(redactor.redact("host " + name + " here"), "host <this Mac> here");
+        EXPECT_EQ(redactor.redact("host " + name + " here"), "host <this computer> here");
     }
     EXPECT_EQ(redactor.redact(redactor.homePath + "/notes"), "~/notes");
 }

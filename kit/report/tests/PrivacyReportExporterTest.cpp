@@ -92,7 +92,7 @@ TEST(PrivacyReportExporter, historyExportIsReadableAndHoldsNoPersonalDetail)
     EXPECT_EQ(exported["id"], "<id>");
     EXPECT_EQ(exported["date"], "2025-03-01T09:31:00Z");
     EXPECT_EQ(exported["verifiedAt"], "2025-03-01T11:30:00Z");
-    EXPECT_EQ(exported["warnings"], Json::array({"<this Mac> could not reach ~/.cache/pip/http"}));
+    EXPECT_EQ(exported["warnings"], Json::array({"<this computer> could not reach ~/.cache/pip/http"}));
     EXPECT_EQ(exported["paths"][0], (Json{{"originalPath", "~/Downloads/<file>"},
                                           {"trashPath", "~/.Trash/<item>"},
                                           {"allocatedBytes", 2 * GB},
@@ -153,7 +153,7 @@ TEST(PrivacyReportExporter, namesThatLookLikeJsonCannotBreakTheDocument)
     const Json json = parsed(*text);
     EXPECT_EQ(json["receipts"][0]["isDemo"], false);
     EXPECT_EQ(json["receipts"][0]["expectedRecoveryBytes"], 3'000'000);
-    EXPECT_EQ(json["exportedAt"], "2025-03-01T09:30:<this Mac>Z")
+    EXPECT_EQ(json["exportedAt"], "2025-03-01T09:30:<this computer>Z")
         << "the date is a string and is redacted like any other";
 }
 

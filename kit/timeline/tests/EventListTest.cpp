@@ -228,9 +228,9 @@ TEST(EventListTest, aPlaceMeasuredForTheFirstTimeIsNotAlsoGrowthElsewhere)
     };
     const Case cases[] = {
         {"used space grew by the new place", 160 * GB, std::nullopt},
-        {"and by 5 GB more", 165 * GB, "Used storage grew 5 GB elsewhere on your Mac"},
+        {"and by 5 GB more", 165 * GB, "Used storage grew 5 GB elsewhere on your computer"},
         {"the place existed before", 100 * GB, std::nullopt},
-        {"and 5 GB went elsewhere", 95 * GB, "Used storage shrank 5 GB elsewhere on your Mac"},
+        {"and 5 GB went elsewhere", 95 * GB, "Used storage shrank 5 GB elsewhere on your computer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,7 +182,7 @@ TEST(UnattributedChangeTest, korvanesOwnTrashMovesAndTheEmptiedTrash)
     auto event = shrinkWith(start + day + 600, -4 * GB);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->id, "unattributed-1700086400");
-    EXPECT_EQ(event->title, "Used storage shrank 4 GB elsewhere on your Mac");
+    EXPECT_EQ(event->title, "Used storage shrank 4 GB elsewhere on your computer");
     EXPECT_EQ(event->causeLabel, "Likely cause");
     EXPECT_EQ(event->cause, "The Trash was emptied after a Korvane cleanup.");
     EXPECT_FALSE(event->detail);

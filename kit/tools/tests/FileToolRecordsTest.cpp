@@ -94,11 +94,11 @@ TEST(FileToolRecordsTest, otherDriveExplanationNamesTheStartupDisk)
     volumes.name = "Debian";
     EXPECT_EQ(explanation(DuplicateLocationRisk::otherDrive, volumes),
               "Korvane only removes duplicates on Debian for now. You can show this copy in "
-              "Finder and remove it there.");
+              "Files and remove it there.");
     volumes.name.reset();
     EXPECT_EQ(explanation(DuplicateLocationRisk::otherDrive, volumes),
               "Korvane only removes duplicates on Macintosh HD for now. You can show this copy in "
-              "Finder and remove it there.");
+              "Files and remove it there.");
     // The live volume of this machine has a name of its own.
     EXPECT_NE(explanation(DuplicateLocationRisk::otherDrive).find(" for now."), std::string::npos);
     EXPECT_EQ(title(DuplicateLocationRisk::unsupportedDrive), "Network or read-only drive");

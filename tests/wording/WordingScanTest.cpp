@@ -1,0 +1,232 @@
+// Every text the programs show, in its Linux wording, names only what a Linux
+// computer has: no "Mac" for the computer, no "Finder", "System Settings" or
+// "Apple menu". The texts are read from the sources of the kit, the
+// application and the helper (each literal passed to a text function) and from
+// the recipe set's strings table; later work cannot add a text that fails.
+
+#include "SourceTexts.h"
+
+#include "recipes/RuleResources.h"
+#include "recipes/RuleTextTable.h"
+#include "support/LinuxWording.h"
+#include "support/Localized.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace korvane::wording_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Words a Linux user does not have. "Mac" as a word (also "Mac's" and
+// "Macs"), case-sensitive, so "macOS", "machine" and "Machine" are not hits.
+const std::regex& forbiddenWords()
+{
+    static const std::regex words(R"(\bMacs?\b|\bFinder\b|System Settings|Apple menu)");
+    return words;
+}
+
+// Names of facilities that the Linux build reports as absent stay where they
+// name that facility, since the screens report on it honestly. They are taken
+// out before the check, so a text naming one is judged by its other words.
+constexpr std::string_view allowedFacilityNames[] = {
+    "Time Machine", "Spotlight", "iCloud", "Apple Intelligence", "Full Disk Access",
+};
+
+// The first forbidden word left in `text`, or empty.
+std::string forbiddenWordIn(std::string text)
+{
+    for (std::string_view name : allowedFacilityNames) {
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+            text.replace(at, name.size(), " ");
+        }
+    }
+    std::smatch match;
+    return std::regex_search(text, match, forbiddenWords()) ? match.str() : std::string();
+}
+
+struct FoundText {
+    std::string place; // file:line
+    SourceText source;
+};
+
+std::vector<FoundText> textsOfTheSources()
+{
+    const fs::path root = KORVANE_SOURCE_DIR;
+    std::vector<FoundText> found;
+    for (const char* area : {"kit", "app", "helper", "helper-core", "platform", "support"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / area)) {
+            const fs::path& path = entry.path();
+            const auto extension = path.extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) {
+                continue;
+            }
+            const auto relative = fs::relative(path, root).generic_string();
+            if (relative.find("/tests/") != std::string::npos) {
+                continue; // tests name texts to compare, not to show
+            }
+            std::ifstream file(path, std::ios::binary);
+            std::stringstream contents;
+            contents << file.rdbuf();
+            for (auto& text : sourceTexts(contents.str())) {
+                found.push_back({relative + ":" + std::to_string(text.line), std::move(text)});
+            }
+        }
+    }
+    return found;
+}
+
+// What the person reads for a design text: every form the installed wording
+// gives (each plural form), else the text itself.
+std::vector<std::string> shownForms(const std::string& text)
+{
+    const auto wording = installedTextWording();
+    const auto* entry = wording ? wording->find(defaultTextTable, text) : nullptr;
+    if (!entry) {
+        return {text};
+    }
+    std::vector<std::string> forms{entry->text};
+    for (const auto& [category, form] : entry->plural) {
+        forms.push_back(form);
+    }
+    return forms;
+}
+
+// The placeholders of a pattern in order ("%@", "%lld", "%1$@"…), which a
+// rewording must keep so that no inserted name or number goes missing.
+std::multiset<std::string> placeholders(const std::string& pattern)
+{
+    static const std::regex placeholder(R"(%(\d+\$)?(@|lld|ld|d))");
+    std::multiset<std::string> found;
+    for (auto it = std::sregex_iterator(pattern.begin(), pattern.end(), placeholder);
+         it != std::sregex_iterator(); ++it) {
+        found.insert((*it)[2].str());
+    }
+    return found;
+}
+
+TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
+{
+    struct Case {
+        const char* text;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"Nothing on your Mac was changed.", "Mac"},
+        {"You won't be able to use this Mac's apps.", "Mac"},
+        {"Two Macs", "Macs"},
+        {"Reveal in Finder", "Finder"},
+        {"Open System Settings \u25B8 Storage", "System Settings"},
+        {"Choose Apple menu \u25B8 Restart.", "Apple menu"},
+        {"Time Machine keeps snapshots on your Mac", "Mac"},
+        {"Time Machine snapshots", ""},
+        {"Apple Intelligence models that macOS downloads", ""},
+        {"A virtual machine grew", ""},
+        {"Show in Files", ""},
+        {"Open Settings \u25B8 Notifications", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(forbiddenWordIn(c.text), c.found);
+    }
+}
+
+TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
+{
+    const std::string_view source = R"cpp(
+        auto a = localized("Reveal in "
+                           // a comment between the parts
+                           "Finder", "A button");
+        auto b = internal::localizedText("Open \"%@\" \u25B8 now", "", {name});
+        auto c = localizedPlural("%lld file on your Mac", "%lld files on your Mac", n, "");
+        auto d = localizedWithKey("map.grew", "Grew on your Mac", "A sentence");
+        auto e = localized(text, "a variable is no literal");
+        auto f = localized("a" + suffix, "nor is a sum");
+        auto g = notlocalized("not a text function");
+        auto h = localized(
+            /* first */ "Scan", "comment with localized(\"inner\") inside");
+    )cpp";
+    const std::vector<SourceText> expected{
+        {"localized", "Reveal in Finder", 2},
+        {"localizedText", "Open \"%@\" \u25B8 now", 5},
+        {"localizedPlural", "%lld file on your Mac", 6},
+        {"localizedPlural", "%lld files on your Mac", 6},
+        {"localizedWithKey", "Grew on your Mac", 7},
+        {"localized", "Scan", 11},
+    };
+    EXPECT_EQ(sourceTexts(source), expected);
+}
+
+TEST(WordingScanTest, everyTextOfTheSourcesNamesOnlyWhatLinuxHas)
+{
+    const auto texts = textsOfTheSources();
+    // The scan must see the sources: a wrong folder would pass everything.
+    ASSERT_GT(texts.size(), 1000u);
+    for (const auto& found : texts) {
+        for (const auto& shown : shownForms(found.source.text)) {
+            EXPECT_EQ(forbiddenWordIn(shown), "")
+                << found.place << ": \"" << found.source.text << "\" shows as \"" << shown
+                << "\"";
+        }
+    }
+}
+
+TEST(WordingScanTest, everyRecipeTextNamesOnlyWhatLinuxHas)
+{
+    auto table = RuleTextTable::fromJsonText(RuleResources::embedded().rulesStrings);
+    ASSERT_TRUE(table.has_value()) << table.error().description();
+    ASSERT_GT(table->entries().size(), 100u);
+    for (const auto& [key, english] : table->entries()) {
+        const std::string shown = table->localizedRuleText(key);
+        EXPECT_EQ(forbiddenWordIn(shown), "") << "\"" << key << "\" shows as \"" << shown << "\"";
+    }
+}
+
+// A wording keyed by a text no source or recipe has any more would silently
+// stop applying when the design's text changes; one that drops or adds a
+// placeholder would lose an inserted name or number.
+TEST(WordingScanTest, everyWordingEntryMatchesADesignTextAndKeepsItsPlaceholders)
+{
+    std::set<std::string> designTexts;
+    for (const auto& found : textsOfTheSources()) {
+        designTexts.insert(found.source.text);
+    }
+    auto rules = RuleTextTable::fromJsonText(RuleResources::embedded().rulesStrings);
+    ASSERT_TRUE(rules.has_value());
+
+    auto json = parseJsonText(linuxWordingDocument());
+    ASSERT_TRUE(json.has_value()) << json.error().description();
+    ASSERT_EQ(json->size(), 2u) << "a Localizable and a Rules table, nothing else";
+    for (const auto& [table, entries] : json->items()) {
+        ASSERT_TRUE(table == "Localizable" || table == "Rules") << table;
+        for (const auto& [key, value] : entries.items()) {
+            SCOPED_TRACE(table + ": " + key);
+            if (table == "Rules") {
+                EXPECT_TRUE(rules->entries().contains(key)) << "no recipe has this text";
+            } else {
+                EXPECT_TRUE(designTexts.contains(key)) << "no source passes this text";
+            }
+            std::vector<std::string> forms;
+            if (value.is_string()) {
+                forms.push_back(value.get<std::string>());
+            } else {
+                for (const auto& [category, form] : value.items()) {
+                    forms.push_back(form.get<std::string>());
+                }
+            }
+            for (const auto& form : forms) {
+                EXPECT_EQ(placeholders(form), placeholders(key)) << form;
+                EXPECT_EQ(forbiddenWordIn(form), "") << form;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace korvane::wording_test
