@@ -78,8 +78,7 @@ QCoro::Task<bool> DesktopNotifications::post(NotificationRequest request)
     auto call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, "Notify");
     call << m_applicationName << replaces << QString::fromLatin1(applicationIconName)
          << text(request.title) << text(request.body) << actions
-         << QVariantMap{{"desktop-entry", QStringLiteral("app.korvane.Korvane")}}
-         << qint32(-1);
+         << QVariantMap{{"desktop-entry", QStringLiteral("app.korvane.Korvane")}} << qint32(-1);
     const QDBusPendingCall pending = m_bus.asyncCall(call, int(callTimeout.count()));
     const QDBusPendingReply<quint32> reply = co_await pending;
     if (!reply.isValid()) {

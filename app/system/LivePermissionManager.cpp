@@ -140,8 +140,8 @@ std::string LivePermissionManager::autostartEntry(const std::string& executable)
            "Type=Application\n"
            "Name=Korvane\n"
            "Exec=" +
-           execArgument(executable) +
-           " " + std::string(loginItemArguments) + "\n"
+           execArgument(executable) + " " + std::string(loginItemArguments) +
+           "\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 
@@ -195,9 +195,8 @@ std::optional<std::string> LivePermissionManager::autostartCopy(std::string_view
             }
             // D-Bus activation would start the program without the login
             // item's argument; the others would leave the login item off.
-            if (equals != std::string_view::npos &&
-                (key == "DBusActivatable" || key == "Hidden" ||
-                 key == "X-GNOME-Autostart-enabled")) {
+            if (equals != std::string_view::npos && (key == "DBusActivatable" || key == "Hidden" ||
+                                                     key == "X-GNOME-Autostart-enabled")) {
                 continue;
             }
         }
@@ -312,8 +311,7 @@ std::expected<void, OpenAtLoginError> LivePermissionManager::setOpensAtLogin(boo
     if (!file) {
         return failure(errno);
     }
-    if (!platform::writeAll(file.get(), *text) ||
-        ::fsync(file.get()) != 0) {
+    if (!platform::writeAll(file.get(), *text) || ::fsync(file.get()) != 0) {
         const int written = errno;
         ::unlink(temporary.c_str());
         return failure(written);

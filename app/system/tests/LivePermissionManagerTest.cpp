@@ -247,8 +247,9 @@ TEST_F(LivePermissionManagerTest, withoutAUsableInstalledEntryTheProgramItselfSt
     for (const std::string& installed :
          {std::string(), (home / "missing.desktop").string(), unusable.string()}) {
         ASSERT_TRUE(manager("/build/Korvane", installed).setOpensAtLogin(true)) << installed;
-        EXPECT_NE(contents(entry).find("\nExec=\"/build/Korvane\" -KorvaneLaunchedAsLoginItem YES\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            contents(entry).find("\nExec=\"/build/Korvane\" -KorvaneLaunchedAsLoginItem YES\n"),
+            std::string::npos)
             << installed;
     }
 }

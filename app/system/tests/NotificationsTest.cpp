@@ -36,8 +36,8 @@ public slots:
                    const QString& summary, const QString&, const QStringList& actions,
                    const QVariantMap& hints, qint32)
     {
-        notices.push_back({replacesID, summary, actions, appIcon,
-                           hints.value("desktop-entry").toString()});
+        notices.push_back(
+            {replacesID, summary, actions, appIcon, hints.value("desktop-entry").toString()});
         return replacesID != 0 ? replacesID : nextID++;
     }
     QStringList GetCapabilities() { return {"actions", "body"}; }

@@ -115,6 +115,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 # One installation at a time on this machine, whichever checkout runs it.
+mkdir -p /run/lock
 exec 9>/run/lock/korvane-package-test.lock
 flock 9
 status=$(dpkg-query -W -f='${db:Status-Status}' korvane 2>/dev/null || true)
