@@ -47,7 +47,9 @@ public:
     // CancellationError when `stop` is requested, also while the last bundle
     // is measured: a cancelled scan never returns a list that looks
     // complete. Everything else (unreadable roots, bundles without an
-    // identifier or that cannot be measured) is counted in the result.
+    // identifier, bundles or images that cannot be measured) is counted in
+    // the result. Images come after the bundles in the progress; a data
+    // location two images would both claim is left out of both.
     ApplicationScanResult
     scan(std::stop_token stop = {},
          const std::function<void(const StorageToolProgress&)>& progress = {}) const;

@@ -263,5 +263,56 @@ TEST(AppImageUninstallTest, aRunKilledBetweenTwoMovesIsRepairedAtTheNextStartAnd
     EXPECT_TRUE(fs::exists(f.entry) && fs::exists(f.image));
 }
 
+// A helper stand-in that would move anything and counts what it is asked.
+class CountingMover final : public PrivilegedApplicationMoving {
+public:
+    int calls = 0;
+    PrivilegedHelperAvailability availability() override
+    {
+        ++calls;
+        return PrivilegedHelperAvailability::enabled("1.0");
+    }
+    std::expected<void, OperationError> validateApplication(ApprovedApplicationRoot,
+                                                            const std::string&,
+                                                            const std::string&) override
+    {
+        ++calls;
+        return {};
+    }
+    std::expected<std::string, OperationError>
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&) override
+    {
+        ++calls;
+        return std::unexpected(OperationError::posix(EIO));
+    }
+};
+
+// The image's folder cannot be written by the user who uninstalls (a
+// read-only folder of theirs, or root's when the test runs as root): the
+// helper moves bundles only, so the image is refused without asking it.
+TEST(AppImageUninstallTest, anImageTheUserMayNotMoveIsRefusedWithoutTheHelper)
+{
+    Fixture f;
+    AppUninstallRequest request = f.request();
+    request.selectedDataItemIDs.clear();
+    fs::permissions(f.home.dir().path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ::chmod(f.home.path("Applications").c_str(), 0555);
+    const auto findings = testing::runWithoutPrivileges([&] {
+        AppUninstallRun run = f.run();
+        const auto mover = std::make_shared<CountingMover>();
+        run.privilegedMover = mover;
+        testing::SpyJournal journal;
+        const auto transaction = run.uninstall(request, journal, f.clock, {}, {});
+        return std::string(rawValue(transaction.record.status)) + " " +
+               std::to_string(transaction.record.failure ? transaction.record.failure->code : 0) +
+               " helper calls " + std::to_string(mover->calls);
+    });
+    ::chmod(f.home.path("Applications").c_str(), 0755);
+    ASSERT_TRUE(findings);
+    EXPECT_EQ(*findings, "failed 18 helper calls 0");
+    EXPECT_TRUE(fs::exists(f.image));
+}
+
 } // namespace
 } // namespace korvane::app_image_uninstall_test
