@@ -107,6 +107,22 @@ bool isPlainComponent(std::string_view name)
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+// Folders of the XDG base folders that the desktop and its services share:
+// never an application's own, whatever an image calls itself.
+bool isSharedDataFolderName(std::string_view name)
+{
+    static constexpr std::string_view shared[] = {
+        "applications", "autostart",   "backgrounds", "containers", "dconf",
+        "desktop-directories", "environment.d", "evolution", "flatpak", "fontconfig",
+        "fonts",        "gnome-shell", "gtk-2.0",     "gtk-3.0",    "gtk-4.0",
+        "gvfs-metadata", "icons",      "keyrings",    "korvane",    "menus",
+        "mime",         "nautilus",    "pulse",       "recently-used.xbel", "sounds",
+        "systemd",      "themes",      "thumbnails",  "trash",      "user-dirs.dirs",
+        "xdg-desktop-portal"};
+    const std::string lower = internal::lowercased(name);
+    return std::ranges::find(shared, std::string_view(lower)) != std::end(shared);
+}
+
 // The icon files below `folder` (four folder levels deep, links never
 // followed) named `iconName` with an image extension.
 void findIcons(const std::string& folder, std::string_view iconName, int depth,
@@ -246,10 +262,7 @@ ApplicationScanner::imageDataLocations(const InstalledApplication& image) const
             if (!isPlainComponent(name) || claimedNames.contains(internal::lowercased(name))) {
                 continue;
             }
-            // Reserved names of the base folders themselves are never an
-            // application's own.
-            if (name == "applications" || name == "icons" || name == "Trash" ||
-                name == "mime" || name == "Korvane") {
+            if (isSharedDataFolderName(name)) {
                 continue;
             }
             const std::string path = m_home + std::string(base) + name;

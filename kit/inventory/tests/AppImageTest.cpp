@@ -320,6 +320,10 @@ TEST(AppImageTest, sharedOrAmbiguousFoldersAreNeverOffered)
                              {{"a.example.TwinOne.desktop", testing::desktopEntryText("Twin")}}));
     ASSERT_TRUE(makeAppImage(apps / "Twin-2.AppImage",
                              {{"a.example.TwinTwo.desktop", testing::desktopEntryText("Twin")}}));
+    // An image that calls itself like a folder the desktop shares.
+    ASSERT_TRUE(makeAppImage(apps / "Keyrings.AppImage",
+                             {{"a.example.Keys.desktop", testing::desktopEntryText("Keyrings")}}));
+    dir.writeFile("home/.local/share/keyrings/login.keyring", "secret");
     // An image whose name another application's entry also carries.
     ASSERT_TRUE(makeAppImage(apps / "Mate.AppImage",
                              {{"a.example.Mate.desktop", testing::desktopEntryText("Mate Writer")}}));
@@ -340,6 +344,7 @@ TEST(AppImageTest, sharedOrAmbiguousFoldersAreNeverOffered)
         }
     }
     EXPECT_EQ(folders, (std::map<std::string, std::vector<std::string>>{
+                           {"a.example.Keys", {}},
                            {"a.example.Mate", {"a.example.Mate"}},
                            {"a.example.TwinOne", {"a.example.TwinOne"}},
                            {"a.example.TwinTwo", {}},
