@@ -4,10 +4,12 @@
 #include "demo/DemoStorageTools.h"
 #include "drives/DriveFinder.h"
 #include "helper-core/TrashMover.h"
+#include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "model/ApplicationControlling.h"
 #include "operations/AppUninstaller.h"
 #include "platform/ProcessToolRunner.h"
+#include "platform/RealPath.h"
 #include "platform/XdgTrash.h"
 #include "removal/AppUninstallRun.h"
 #include "removal/DuplicateRemover.h"
@@ -129,7 +131,10 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
         return scanner.scan(roots, progress, gate, std::move(stop));
     };
 
-    const auto applications = std::make_shared<const ApplicationScanner>(std::nullopt, home, sizer);
+    const auto toolRunner = std::make_shared<const platform::ProcessToolRunner>();
+    // The runner reads application images' desktop entries with unsquashfs.
+    const auto applications =
+        std::make_shared<const ApplicationScanner>(std::nullopt, home, sizer, toolRunner);
     tools.scanApplications = [applications](const Progress& progress, std::stop_token stop) {
         return applications->scan(std::move(stop), progress);
     };
@@ -147,10 +152,14 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
 
     const auto uninstaller = std::make_shared<const AppUninstaller>(
         home, std::nullopt, std::set<std::string>{std::string(UserDefaults::standardDomain)},
-        ownBundlePaths(), [liveControl](const std::string& bundleIdentifier) {
+        ownBundlePaths(),
+        [liveControl](const std::string& bundleIdentifier) {
             return liveControl->isRunning(bundleIdentifier);
+        },
+        [](const std::string& imagePath) {
+            return AppImage::runningImagePaths().contains(
+                platform::realPath(imagePath).value_or(imagePath));
         });
-    const auto toolRunner = std::make_shared<const platform::ProcessToolRunner>();
     tools.assessUninstall = [uninstaller, toolRunner](const InstalledApplication& application) {
         const ApplicationComponentInspector inspector("/Library", toolRunner.get());
         return uninstaller->assessment(application, inspector);

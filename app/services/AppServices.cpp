@@ -214,8 +214,10 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
     services.volumeInspector = environment.volumeInspector;
     services.redactor = PrivacyRedactor::current();
 
-    services.inventory = [applicationRoots]() -> std::shared_ptr<const ApplicationInventory> {
-        return std::make_shared<LaunchServicesInventory>(applicationRoots);
+    services.inventory = [applicationRoots,
+                          tools = environment.tools]() -> std::shared_ptr<const ApplicationInventory> {
+        return std::make_shared<LaunchServicesInventory>(applicationRoots, std::nullopt, "/proc",
+                                                         tools.get());
     };
     services.aiFacts = [tools = environment.tools] { return liveAIFacts(*tools); };
     services.osUpdates = [] { return InstallHistoryReader{}.records(); };

@@ -1,5 +1,6 @@
 #include "services/LaunchServicesInventory.h"
 
+#include "inventory/AppImage.h"
 #include "inventory/ApplicationBundleFinder.h"
 #include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
@@ -57,16 +58,40 @@ bool isNumber(std::string_view text)
 
 LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>& roots,
                                                  std::optional<std::set<std::string>> running,
-                                                 const std::string& proc)
+                                                 const std::string& proc,
+                                                 const platform::ToolRunning* tools)
 {
-    for (const std::string& bundle :
-         ApplicationBundleFinder{roots, 3}.applicationBundles().applications) {
+    const ApplicationBundleSearch search = ApplicationBundleFinder{roots, 3}.applicationBundles();
+    for (const std::string& image : search.images) {
+        m_appNames.insert(
+            lowercased(AppImage::fromFileName(std::filesystem::path(image).filename().string()).name));
+    }
+    for (const std::string& bundle : search.applications) {
         m_appNames.insert(lowercased(std::filesystem::path(bundle).stem().string()));
         if (auto identifier = bundleIdentifier(bundle)) {
             m_installed.insert(std::move(*identifier));
         }
     }
-    m_running = running ? std::move(*running) : runningBundleIdentifiers(proc);
+    if (running) {
+        m_running = std::move(*running);
+        return;
+    }
+    m_running = runningBundleIdentifiers(proc);
+    if (tools != nullptr) {
+        m_running.merge(runningImageIdentifiers(proc, *tools));
+    }
+}
+
+std::set<std::string> LaunchServicesInventory::runningImageIdentifiers(
+    const std::string& proc, const platform::ToolRunning& tools)
+{
+    std::set<std::string> identifiers;
+    for (const std::string& image : AppImage::runningImagePaths(proc)) {
+        if (auto identifier = AppImage::describe(image, &tools).identifier) {
+            identifiers.insert(std::move(*identifier));
+        }
+    }
+    return identifiers;
 }
 
 std::set<std::string> LaunchServicesInventory::runningBundleIdentifiers(const std::string& proc)

@@ -2,8 +2,9 @@
 
 // The live answer to the kit's questions about installed and running
 // applications: the application bundles ("*.app") under the application
-// roots with their Info.plist identifiers, and the bundles of this user's
-// running processes. On a system without such bundles every set is empty
+// roots with their Info.plist identifiers, the application images there by
+// the names their file names tell, and the bundles and images of this
+// user's running processes. On a system without either every set is empty
 // and every question is answered "no".
 //
 // The sets are filled when the inventory is made and never refreshed; the
@@ -11,6 +12,7 @@
 // Immutable afterwards; may be read from any thread.
 
 #include "inventory/ApplicationInventory.h"
+#include "platform/ToolRunning.h"
 
 #include <optional>
 #include <set>
@@ -22,16 +24,24 @@ namespace korvane::app {
 
 class LaunchServicesInventory final : public ApplicationInventory {
 public:
-    // Finds the bundles under `roots` (three folder levels deep). Without a
-    // `running` set, the running processes are looked up below `proc`.
+    // Finds the bundles and images under `roots` (three folder levels deep).
+    // Without a `running` set, the running processes are looked up below
+    // `proc`; a running image is named by its identifier only when `tools`
+    // can read it.
     explicit LaunchServicesInventory(const std::vector<std::string>& roots,
                                      std::optional<std::set<std::string>> running = std::nullopt,
-                                     const std::string& proc = "/proc");
+                                     const std::string& proc = "/proc",
+                                     const platform::ToolRunning* tools = nullptr);
 
     // The bundle identifiers of the bundles whose programs this user runs:
     // each process of the real user id whose executable (/proc/PID/exe) lies
     // inside a "*.app" bundle, named by that bundle's Info.plist.
     static std::set<std::string> runningBundleIdentifiers(const std::string& proc = "/proc");
+
+    // The identifiers of the application images this user runs (found by
+    // AppImage::runningImagePaths), read from the images with `tools`.
+    static std::set<std::string> runningImageIdentifiers(const std::string& proc,
+                                                         const platform::ToolRunning& tools);
 
     bool isInstalled(std::string_view bundleID) const override;
     bool isRunning(std::string_view bundleID) const override;

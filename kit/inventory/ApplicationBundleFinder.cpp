@@ -1,5 +1,6 @@
 #include "inventory/ApplicationBundleFinder.h"
 
+#include "inventory/AppImage.h"
 #include "inventory/internal/PathText.h"
 #include "platform/FolderEntries.h"
 #include "platform/PackageFolder.h"
@@ -27,6 +28,7 @@ struct EntryValues {
     bool isDirectory = false;
     bool isSymbolicLink = false;
     bool isPackage = false;
+    bool isRegularFile = false;
 };
 
 struct Entry {
@@ -57,7 +59,8 @@ std::optional<std::vector<Entry>> listFolder(const std::string& path)
         if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             const bool isDirectory = S_ISDIR(status.st_mode);
             item.values = EntryValues{isDirectory, S_ISLNK(status.st_mode),
-                                      isDirectory && platform::hasPackageExtension(name)};
+                                      isDirectory && platform::hasPackageExtension(name),
+                                      S_ISREG(status.st_mode)};
         }
         entries.push_back(std::move(item));
     }
@@ -92,6 +95,10 @@ public:
             result.applications.push_back(std::move(bundle.path));
         }
         std::sort(result.applications.begin(), result.applications.end());
+        for (auto& [resolved, image] : m_images) {
+            result.images.push_back(std::move(image));
+        }
+        std::sort(result.images.begin(), result.images.end());
         return result;
     }
 
@@ -115,6 +122,12 @@ private:
         for (const Entry& entry : *entries) {
             if (lowercasedAscii(pathExtension(entry.path)) == "app") {
                 record(entry, depth);
+            } else if (entry.values && entry.values->isRegularFile) {
+                if (AppImage::hasMagic(entry.path)) {
+                    // Keyed by the real path: a folder reached twice
+                    // through links lists its images once.
+                    m_images.emplace(resolvedPath(entry.path), entry.path);
+                }
             } else if (depth < m_finder.folderDepth && entry.values && entry.values->isDirectory &&
                        !entry.values->isSymbolicLink && !entry.values->isPackage) {
                 std::string resolved = resolvedPath(entry.path);
@@ -148,6 +161,7 @@ private:
     std::set<std::string> m_rootPaths;
     std::set<std::string> m_visited;
     std::map<std::string, Found> m_found;
+    std::map<std::string, std::string> m_images; // real path → path as met
 };
 
 } // namespace

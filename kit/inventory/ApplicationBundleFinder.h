@@ -1,8 +1,9 @@
 #pragma once
 
-// Lists the application bundles (folders named "*.app") in a set of root
-// folders and their subfolders down to a fixed depth: each bundle once, in
-// path order, with the roots that exist but cannot be listed counted.
+// Lists the application bundles (folders named "*.app") and the application
+// images (regular files with the image magic, see AppImage) in a set of root
+// folders and their subfolders down to a fixed depth: each once, in path
+// order, with the roots that exist but cannot be listed counted.
 //
 // A plain walk of folder listings: it never opens a bundle, never enters a
 // bundle, another package or a symbolic link to a folder, and lists each real
@@ -21,6 +22,9 @@ struct ApplicationBundleSearch {
     std::vector<std::string> applications;
     // Roots that exist but could not be listed (no permission, or not a folder).
     int unreadableRootCount = 0;
+    // Each application image's path, spelled and ordered the same way. A
+    // link to an image is not one: only the file itself is moved as a whole.
+    std::vector<std::string> images;
 
     bool operator==(const ApplicationBundleSearch&) const = default;
 };

@@ -2,14 +2,23 @@
 
 #include "helper-core/PrivilegedHelperPolicy.h"
 #include "internal/PathText.h"
+#include "inventory/AppImage.h"
 #include "inventory/ApplicationBundleFinder.h"
+#include "inventory/DesktopEntry.h"
+#include "paths/PathText.h"
+#include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
+#include "platform/RealPath.h"
+#include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 #include "support/NaturalOrder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -45,6 +54,111 @@ std::optional<std::string> firstString(const platform::PropertyListValue* info,
     return info->stringFor(second);
 }
 
+// The system's folders of desktop entries, besides the home's own.
+constexpr std::string_view systemEntryFolders[] = {
+    "/usr/share/applications", "/usr/local/share/applications",
+    "/var/lib/flatpak/exports/share/applications"};
+
+struct IndexedEntry {
+    std::string path;
+    std::string stem; // the file name without ".desktop"
+    DesktopEntry entry;
+};
+
+// The readable desktop entries directly in `folder`: regular files (never
+// through a link) named "*.desktop", in byte order.
+void readEntries(const std::string& folder, std::vector<IndexedEntry>& into)
+{
+    const auto names = platform::folderEntryNames(folder);
+    if (!names) {
+        return;
+    }
+    const platform::UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory) {
+        return;
+    }
+    for (const std::string& name : *names) {
+        if (!name.ends_with(".desktop") || name.size() <= 8 || name.starts_with('.')) {
+            continue;
+        }
+        const platform::UniqueFd file(::openat(directory.get(), name.c_str(),
+                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_size > static_cast<off_t>(DesktopEntry::maximumBytes)) {
+            continue;
+        }
+        std::string text(static_cast<std::size_t>(status.st_size), '\0');
+        const ssize_t got = ::pread(file.get(), text.data(), text.size(), 0);
+        if (got != static_cast<ssize_t>(text.size())) {
+            continue;
+        }
+        if (auto entry = DesktopEntry::parse(text)) {
+            into.push_back({folder + "/" + name, name.substr(0, name.size() - 8), std::move(*entry)});
+        }
+    }
+}
+
+// A name used as one path component of a data folder: not empty, no "/"
+// or NUL, not hidden, not "." or "..", at most 255 bytes.
+bool isPlainComponent(std::string_view name)
+{
+    return !name.empty() && name.size() <= 255 && !name.starts_with('.') &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// Folders of the XDG base folders that the desktop and its services share:
+// never an application's own, whatever an image calls itself.
+bool isSharedDataFolderName(std::string_view name)
+{
+    static constexpr std::string_view shared[] = {
+        "applications", "autostart",   "backgrounds", "containers", "dconf",
+        "desktop-directories", "environment.d", "evolution", "flatpak", "fontconfig",
+        "fonts",        "gnome-shell", "gtk-2.0",     "gtk-3.0",    "gtk-4.0",
+        "gvfs-metadata", "icons",      "keyrings",    "korvane",    "menus",
+        "mime",         "nautilus",    "pulse",       "recently-used.xbel", "sounds",
+        "systemd",      "themes",      "thumbnails",  "trash",      "user-dirs.dirs",
+        "xdg-desktop-portal"};
+    const std::string lower = internal::lowercased(name);
+    return std::ranges::find(shared, std::string_view(lower)) != std::end(shared);
+}
+
+// The icon files below `folder` (four folder levels deep, links never
+// followed) named `iconName` with an image extension.
+void findIcons(const std::string& folder, std::string_view iconName, int depth,
+               std::vector<std::string>& into)
+{
+    const auto names = platform::folderEntryNames(folder);
+    if (!names) {
+        return;
+    }
+    for (const std::string& name : *names) {
+        if (name.starts_with('.')) {
+            continue;
+        }
+        const std::string path = folder + "/" + name;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            if (depth < 4) {
+                findIcons(path, iconName, depth + 1, into);
+            }
+            continue;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            continue;
+        }
+        for (std::string_view extension : {".png", ".svg", ".svgz", ".xpm"}) {
+            if (name.size() == iconName.size() + extension.size() && name.starts_with(iconName) &&
+                name.ends_with(extension)) {
+                into.push_back(path);
+            }
+        }
+    }
+}
+
 bool precedes(const InstalledApplication& a, const InstalledApplication& b,
               const NaturalOrder& names)
 {
@@ -59,9 +173,11 @@ bool precedes(const InstalledApplication& a, const InstalledApplication& b,
 } // namespace
 
 ApplicationScanner::ApplicationScanner(std::optional<std::vector<std::string>> applicationRoots,
-                                       const std::string& homePath, DirectorySizer sizer)
+                                       const std::string& homePath, DirectorySizer sizer,
+                                       std::shared_ptr<const platform::ToolRunning> tools)
     : m_home(internal::standardisedPath(homePath))
     , m_sizer(std::move(sizer))
+    , m_tools(std::move(tools))
 {
     if (applicationRoots) {
         m_roots = std::move(*applicationRoots);
@@ -90,8 +206,111 @@ ApplicationScanner::dataLocations(const std::string& bundleIdentifier) const
 std::vector<ApplicationDataItem> ApplicationScanner::dataItems(const std::string& bundleIdentifier,
                                                                std::stop_token stop) const
 {
+    return measured(dataLocations(bundleIdentifier), std::move(stop));
+}
+
+std::vector<ApplicationDataLocation>
+ApplicationScanner::imageDataLocations(const InstalledApplication& image) const
+{
+    std::vector<ApplicationDataLocation> locations;
+    const std::string share = m_home + "/.local/share";
+    std::vector<IndexedEntry> homeEntries;
+    readEntries(share + "/applications", homeEntries);
+    std::vector<IndexedEntry> systemEntries;
+    for (std::string_view folder : systemEntryFolders) {
+        readEntries(std::string(folder), systemEntries);
+    }
+
+    const std::string imagePath = internal::standardisedPath(image.path);
+    const std::string realImage = platform::realPath(imagePath).value_or(imagePath);
+    const auto launchesImage = [&](const DesktopEntry& entry) {
+        return entry.launches(imagePath) || entry.launches(realImage);
+    };
+    std::set<std::string> ownIcons;
+    std::set<std::string> sharedIcons;
+    std::set<std::string> claimedNames; // lower-cased names other entries carry
+    for (const auto* entries : {&homeEntries, &systemEntries}) {
+        for (const IndexedEntry& indexed : *entries) {
+            const auto icon = indexed.entry.value("Icon");
+            if (entries == &homeEntries && launchesImage(indexed.entry)) {
+                locations.push_back({ApplicationDataKind::desktopIntegration, indexed.path});
+                if (icon) {
+                    ownIcons.insert(*icon);
+                }
+                continue;
+            }
+            if (icon) {
+                sharedIcons.insert(*icon);
+            }
+            claimedNames.insert(internal::lowercased(indexed.stem));
+            if (const auto name = indexed.entry.value("Name")) {
+                claimedNames.insert(internal::lowercased(*name));
+            }
+        }
+    }
+
+    std::vector<std::string> names{image.name};
+    if (!image.bundleIdentifier.empty() && image.bundleIdentifier != image.name) {
+        names.push_back(image.bundleIdentifier);
+    }
+    constexpr std::pair<ApplicationDataKind, std::string_view> folders[] = {
+        {ApplicationDataKind::preferences, "/.config/"},
+        {ApplicationDataKind::applicationSupport, "/.local/share/"},
+        {ApplicationDataKind::cache, "/.cache/"}};
+    for (const auto& [kind, base] : folders) {
+        for (const std::string& name : names) {
+            if (!isPlainComponent(name) || claimedNames.contains(internal::lowercased(name))) {
+                continue;
+            }
+            if (isSharedDataFolderName(name)) {
+                continue;
+            }
+            const std::string path = m_home + std::string(base) + name;
+            struct stat status {};
+            if (::lstat(path.c_str(), &status) == 0 && !S_ISLNK(status.st_mode)) {
+                locations.push_back({kind, path});
+            }
+        }
+    }
+
+    const std::string icons = share + "/icons";
+    for (const std::string& icon : ownIcons) {
+        if (sharedIcons.contains(icon)) {
+            continue;
+        }
+        std::vector<std::string> found;
+        if (icon.starts_with('/')) {
+            const std::string path = internal::standardisedPath(icon);
+            struct stat status {};
+            if (path.starts_with(icons + "/") && ::lstat(path.c_str(), &status) == 0 &&
+                S_ISREG(status.st_mode)) {
+                found.push_back(path);
+            }
+        } else if (isPlainComponent(icon)) {
+            findIcons(icons, icon, 0, found);
+        }
+        for (std::string& path : found) {
+            locations.push_back({ApplicationDataKind::desktopIntegration, std::move(path)});
+        }
+    }
+    std::ranges::sort(locations, {}, &ApplicationDataLocation::path);
+    const auto repeated = std::ranges::unique(locations, {}, &ApplicationDataLocation::path);
+    locations.erase(repeated.begin(), repeated.end());
+    return locations;
+}
+
+std::vector<ApplicationDataItem>
+ApplicationScanner::imageDataItems(const InstalledApplication& image, std::stop_token stop) const
+{
+    return measured(imageDataLocations(image), std::move(stop));
+}
+
+std::vector<ApplicationDataItem>
+ApplicationScanner::measured(const std::vector<ApplicationDataLocation>& locations,
+                             std::stop_token stop) const
+{
     std::vector<ApplicationDataItem> items;
-    for (const ApplicationDataLocation& location : dataLocations(bundleIdentifier)) {
+    for (const ApplicationDataLocation& location : locations) {
         struct stat status {};
         if (::lstat(location.path.c_str(), &status) != 0) {
             continue;
@@ -105,6 +324,19 @@ std::vector<ApplicationDataItem> ApplicationScanner::dataItems(const std::string
                                             measured->unreadableCount > 0});
     }
     return items;
+}
+
+InstalledApplication ApplicationScanner::imageApplication(const std::string& image,
+                                                          std::stop_token stop) const
+{
+    const AppImage described = AppImage::describe(image, m_tools.get(), stop);
+    InstalledApplication application;
+    application.name = described.name;
+    application.bundleIdentifier = described.identifier.value_or(std::string());
+    application.version = described.version;
+    application.path = image;
+    application.isAppImage = true;
+    return application;
 }
 
 bool ApplicationScanner::applicationPrecedes(const InstalledApplication& a,
@@ -163,15 +395,53 @@ ApplicationScanner::scan(std::stop_token stop,
         application.isSystemApplication = bundle.starts_with(systemApplicationsPrefix);
         result.applications.push_back(std::move(application));
     }
-    // A cancellation noticed while measuring the last bundle's data ends the
-    // scan too.
+    std::map<std::string, int> imageLocationUses;
+    const std::size_t firstImage = result.applications.size();
+    for (const std::string& image : search.images) {
+        throwIfCancelled(stop);
+        if (progress) {
+            progress(StorageToolProgress{std::string(lastPathComponent(image)), position, 0});
+        }
+        ++position;
+        InstalledApplication application = imageApplication(image, stop);
+        const auto measured = m_sizer.measure(image, stop);
+        if (!measured) {
+            ++result.unreadableCount;
+            continue;
+        }
+        application.applicationBytes = measured->allocatedBytes;
+        application.dataItems = imageDataItems(application, stop);
+        for (const ApplicationDataItem& item : application.dataItems) {
+            ++imageLocationUses[item.path];
+        }
+        struct stat status {};
+        if (::lstat(image.c_str(), &status) == 0) {
+            application.lastUsed = Date::fromTimespec(status.st_atim);
+        }
+        result.applications.push_back(std::move(application));
+    }
+    // A folder two images would both claim (same name, or one's name is the
+    // other's identifier) belongs to neither for certain: it is offered for
+    // neither.
+    for (std::size_t index = firstImage; index < result.applications.size(); ++index) {
+        std::erase_if(result.applications[index].dataItems, [&](const ApplicationDataItem& item) {
+            return imageLocationUses[item.path] > 1;
+        });
+    }
+    // A cancellation noticed while measuring the last application's data
+    // ends the scan too.
     throwIfCancelled(stop);
 
     std::map<std::string, std::vector<std::string>> copies;
     for (const InstalledApplication& application : result.applications) {
-        copies[application.bundleIdentifier].push_back(application.path);
+        if (!application.bundleIdentifier.empty()) {
+            copies[application.bundleIdentifier].push_back(application.path);
+        }
     }
     for (InstalledApplication& application : result.applications) {
+        if (application.bundleIdentifier.empty()) {
+            continue;
+        }
         for (const std::string& path : copies[application.bundleIdentifier]) {
             if (path != application.path) {
                 application.otherCopies.push_back(path);

@@ -1,17 +1,20 @@
 #pragma once
 
 // The inventory of installed applications that the storage tools show and
-// uninstall: every bundle in the application folders with its name,
-// identifier and version, the space it takes, the data it keeps in the
-// user's Library, when it was last used, and the other copies that share
-// its identifier.
+// uninstall: every bundle and application image (see AppImage) in the
+// application folders with its name, identifier and version, the space it
+// takes, the data it keeps in the user's Library (a bundle) or XDG folders
+// (an image), when it was last used, and the other copies that share its
+// identifier.
 
 #include "records/ApplicationDataKind.h"
 #include "records/InstalledApplication.h"
 #include "records/StorageToolProgress.h"
+#include "platform/ToolRunning.h"
 #include "sizing/DirectorySizer.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -30,9 +33,11 @@ class ApplicationScanner {
 public:
     // Without roots: /Applications, /Applications/Utilities,
     // /System/Applications, /System/Applications/Utilities and the home
-    // folder's Applications. Given roots are kept as they are.
+    // folder's Applications. Given roots are kept as they are. Without
+    // `tools` an application image is named by its file name.
     ApplicationScanner(std::optional<std::vector<std::string>> applicationRoots,
-                       const std::string& homePath, DirectorySizer sizer = {});
+                       const std::string& homePath, DirectorySizer sizer = {},
+                       std::shared_ptr<const platform::ToolRunning> tools = nullptr);
 
     const std::vector<std::string>& applicationRoots() const { return m_roots; }
     const std::string& homePath() const { return m_home; }
@@ -42,7 +47,9 @@ public:
     // CancellationError when `stop` is requested, also while the last bundle
     // is measured: a cancelled scan never returns a list that looks
     // complete. Everything else (unreadable roots, bundles without an
-    // identifier or that cannot be measured) is counted in the result.
+    // identifier, bundles or images that cannot be measured) is counted in
+    // the result. Images come after the bundles in the progress; a data
+    // location two images would both claim is left out of both.
     ApplicationScanResult
     scan(std::stop_token stop = {},
          const std::function<void(const StorageToolProgress&)>& progress = {}) const;
@@ -57,13 +64,33 @@ public:
     std::vector<ApplicationDataItem> dataItems(const std::string& bundleIdentifier,
                                                std::stop_token stop = {}) const;
 
+    // Where an application image's data lies, read from disk: the folders
+    // named exactly like its name or identifier in the home's .config,
+    // .local/share and .cache; the desktop entries in .local/share/applications
+    // that launch the image (by its path or real path); the icons those
+    // entries name, under .local/share/icons. Left out as shared: a folder
+    // whose name another desktop entry (in the home's or the system's
+    // applications folders) carries as its name or file name, and an icon
+    // another entry names. A name that is not one plain path component is
+    // never used.
+    std::vector<ApplicationDataLocation> imageDataLocations(const InstalledApplication& image) const;
+
+    // The measured items of imageDataLocations().
+    std::vector<ApplicationDataItem> imageDataItems(const InstalledApplication& image,
+                                                    std::stop_token stop = {}) const;
+
     // Larger total first; equal totals by name in the natural order.
     static bool applicationPrecedes(const InstalledApplication& a, const InstalledApplication& b);
 
 private:
+    std::vector<ApplicationDataItem> measured(const std::vector<ApplicationDataLocation>& locations,
+                                              std::stop_token stop) const;
+    InstalledApplication imageApplication(const std::string& image, std::stop_token stop) const;
+
     std::vector<std::string> m_roots;
     std::string m_home;
     DirectorySizer m_sizer;
+    std::shared_ptr<const platform::ToolRunning> m_tools;
 };
 
 } // namespace korvane

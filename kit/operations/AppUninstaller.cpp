@@ -1,5 +1,6 @@
 #include "operations/AppUninstaller.h"
 
+#include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/OperationError.h"
 #include "paths/PathText.h"
@@ -8,6 +9,7 @@
 #include "tools/ApplicationComponentInspector.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -40,17 +42,19 @@ std::string resolved(const std::string& path)
     return error ? standardised(path) : standardised(real.string());
 }
 
+// A bundle ("*.app") or an application image (a regular file, not a link,
+// with the image marker).
 bool isApplicationPath(const std::string& standardisedPath)
 {
     const std::string name = std::string(lastPathComponent(standardisedPath));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) {
-        return false;
+        return AppImage::hasMagic(standardisedPath);
     }
     std::string extension = name.substr(dot + 1);
     std::ranges::transform(extension, extension.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == "app";
+    return extension == "app" || AppImage::hasMagic(standardisedPath);
 }
 
 // A folder shown as one item: a bundle with a known package extension.
@@ -75,13 +79,23 @@ AppUninstaller::AppUninstaller(
     const std::string& homePath,
     std::optional<std::map<ApprovedApplicationRoot, std::string>> approvedRoots,
     std::set<std::string> protectedBundleIdentifiers, std::vector<std::string> protectedBundlePaths,
-    std::function<bool(const std::string&)> isApplicationRunning)
+    std::function<bool(const std::string&)> isApplicationRunning,
+    std::function<bool(const std::string&)> isImageRunning)
     : m_home(standardised(homePath))
     , m_roots(approvedRoots ? std::move(*approvedRoots) : folderPaths(standardised(homePath)))
     , m_protectedIdentifiers(std::move(protectedBundleIdentifiers))
     , m_protectedPaths(std::move(protectedBundlePaths))
     , m_isRunning(std::move(isApplicationRunning))
+    , m_isImageRunning(std::move(isImageRunning))
 {
+}
+
+bool AppUninstaller::isApplicationRunning(const InstalledApplication& application) const
+{
+    if (application.isAppImage) {
+        return m_isImageRunning && m_isImageRunning(standardised(application.path));
+    }
+    return isApplicationRunning(application.bundleIdentifier);
 }
 
 std::vector<std::string> AppUninstaller::approvedRootPaths() const
@@ -178,6 +192,19 @@ AppUninstaller::checkApplication(const InstalledApplication& application) const
             OperationFailureKind::fileDisappeared, std::string(OperationError::posixDomain), error,
             localized("%@ is no longer at %@.", "", {application.name, path}), std::nullopt};
     }
+    if (application.isAppImage) {
+        // The scan read the image's identity from inside it; here it must
+        // still be an image, a file of its own and not a link (the move
+        // itself then holds on to the file checked).
+        if (!S_ISREG(status.st_mode) || !AppImage::hasMagic(path)) {
+            return OperationFailure::own(
+                11, OperationFailureKind::validationFailed,
+                localized("%@ is a symbolic link or not an application bundle, so "
+                          "Korvane left it in place.",
+                          "", {std::string(lastPathComponent(path))}));
+        }
+        return std::nullopt;
+    }
     if (!S_ISDIR(status.st_mode)) {
         return OperationFailure::own(
             11, OperationFailureKind::validationFailed,
@@ -202,6 +229,20 @@ AppUninstaller::expectedSupportItems(const std::string& bundleIdentifier) const
     std::map<std::string, ApplicationDataKind> expected;
     for (const ApplicationDataLocation& location :
          ApplicationScanner(std::nullopt, m_home).dataLocations(bundleIdentifier)) {
+        expected.emplace(standardised(location.path), location.kind);
+    }
+    return expected;
+}
+
+std::map<std::string, ApplicationDataKind>
+AppUninstaller::expectedSupportItems(const InstalledApplication& application) const
+{
+    if (!application.isAppImage) {
+        return expectedSupportItems(application.bundleIdentifier);
+    }
+    std::map<std::string, ApplicationDataKind> expected;
+    for (const ApplicationDataLocation& location :
+         ApplicationScanner(std::nullopt, m_home).imageDataLocations(application)) {
         expected.emplace(standardised(location.path), location.kind);
     }
     return expected;
@@ -234,7 +275,9 @@ AppUninstaller::rejection(const AppUninstallRequest& request) const
     if (application.isSystemApplication || standardised(application.path).starts_with("/System/")) {
         return AppUninstallRejection{Reason::systemApplication, {}};
     }
-    if (request.runningBundleIdentifiers.contains(application.bundleIdentifier)) {
+    if ((!application.bundleIdentifier.empty() &&
+         request.runningBundleIdentifiers.contains(application.bundleIdentifier)) ||
+        (application.isAppImage && isApplicationRunning(application))) {
         return AppUninstallRejection{Reason::currentlyRunning, {}};
     }
     if (checkApplication(application)) {
@@ -243,7 +286,7 @@ AppUninstaller::rejection(const AppUninstallRequest& request) const
     if (isAdministratorNeededInFolder(application.path)) {
         return AppUninstallRejection{Reason::administratorNeededInFolder, {}};
     }
-    const auto expected = expectedSupportItems(application.bundleIdentifier);
+    const auto expected = expectedSupportItems(application);
     for (const ApplicationDataItem& item : selectedDataItems(request)) {
         const auto found = expected.find(standardised(item.path));
         if (found == expected.end() || found->second != item.kind) {
@@ -273,8 +316,13 @@ std::optional<OperationFailure> AppUninstaller::checkSupportItem(const std::stri
                       "it.",
                       ""));
     }
-    const std::string library = resolved(m_home + "/Library") + "/";
-    if (!resolved(path).starts_with(library) || ::lstat(path.c_str(), &status) != 0 ||
+    const std::string real = resolved(path);
+    const bool inDataFolder =
+        std::ranges::any_of(std::array{"/Library", "/.config", "/.local/share", "/.cache"},
+                            [&](const char* folder) {
+                                return real.starts_with(resolved(m_home + folder) + "/");
+                            });
+    if (!inDataFolder || ::lstat(path.c_str(), &status) != 0 ||
         S_ISLNK(status.st_mode) || status.st_uid != ::getuid()) {
         return OperationFailure::own(
             14, OperationFailureKind::validationFailed,

@@ -2,9 +2,9 @@
 
 // The checks of an application uninstall: where the application lies,
 // whether the user alone may move it, whether it may be uninstalled at all,
-// whether the bundle on disk is still the one scanned, and which support
-// items may go with it. All synchronous; they read the file system and
-// never change it.
+// whether the bundle (or application image, see AppImage) on disk is still
+// the one scanned, and which support items may go with it. All synchronous;
+// they read the file system and never change it.
 
 #include "helper-core/ApprovedApplicationRoot.h"
 #include "records/AppUninstallAssessment.h"
@@ -30,11 +30,14 @@ public:
     static constexpr std::string_view errorDomain = AppUninstallRejection::domain;
 
     // Without roots: the three approved folders of the (standardised) home.
+    // `isImageRunning` answers for an application image by its path; without
+    // it no image counts as running.
     AppUninstaller(const std::string& homePath,
                    std::optional<std::map<ApprovedApplicationRoot, std::string>> approvedRoots,
                    std::set<std::string> protectedBundleIdentifiers,
                    std::vector<std::string> protectedBundlePaths,
-                   std::function<bool(const std::string& bundleIdentifier)> isApplicationRunning);
+                   std::function<bool(const std::string& bundleIdentifier)> isApplicationRunning,
+                   std::function<bool(const std::string& imagePath)> isImageRunning = {});
 
     const std::string& homePath() const { return m_home; }
     // The roots present, in the order of allApprovedApplicationRoots.
@@ -59,17 +62,26 @@ public:
     {
         return m_isRunning && m_isRunning(bundleIdentifier);
     }
+    // Whether the application runs now: a bundle by its identifier, an
+    // application image by its path.
+    bool isApplicationRunning(const InstalledApplication& application) const;
     // Codes 10 to 12 of the operation domain, or the errno of a bundle gone.
     std::optional<OperationFailure> checkApplication(const InstalledApplication& application) const;
     // The scanner's data locations of the identifier, by standardised path.
     std::map<std::string, ApplicationDataKind>
     expectedSupportItems(const std::string& bundleIdentifier) const;
+    // The same for the application: for an image, the scanner's image data
+    // locations found on disk now.
+    std::map<std::string, ApplicationDataKind>
+    expectedSupportItems(const InstalledApplication& application) const;
     // The application's data items the request selected, by path.
     static std::vector<ApplicationDataItem> selectedDataItems(const AppUninstallRequest& request);
     // The first reason, in a fixed order, why the request may not run.
     std::optional<AppUninstallRejection> rejection(const AppUninstallRequest& request) const;
     // Right before a support item moves: still there, its folder writable,
-    // and still a real item of the user's own below the home's Library.
+    // and still a real item of the user's own below the home's Library or
+    // one of the XDG folders an image's data lies in (.config, .local/share,
+    // .cache).
     std::optional<OperationFailure> checkSupportItem(const std::string& path) const;
 
     // What the uninstall sheet shows before the user confirms: the
@@ -85,6 +97,7 @@ private:
     std::set<std::string> m_protectedIdentifiers;
     std::vector<std::string> m_protectedPaths;
     std::function<bool(const std::string&)> m_isRunning;
+    std::function<bool(const std::string&)> m_isImageRunning;
 };
 
 } // namespace korvane

@@ -17,6 +17,8 @@ std::string title(ApplicationDataKind kind)
         return localized("Preferences", "Kind of app data: the app's settings files");
     case ApplicationDataKind::savedState:
         return localized("Saved State", "Kind of app data: saved window state");
+    case ApplicationDataKind::desktopIntegration:
+        return localized("Menu Entry", "Kind of app data: a menu entry or icon the app added");
     case ApplicationDataKind::webData:
         break;
     }

@@ -17,16 +17,18 @@ enum class ApplicationDataKind {
     container,
     preferences,
     savedState,
-    webData
+    webData,
+    desktopIntegration // a menu entry or icon an application image installed
 };
 
 template <> struct EnumRawValues<ApplicationDataKind> {
-    static constexpr std::array<std::string_view, 6> values{
-        "applicationSupport", "cache", "container", "preferences", "savedState", "webData"};
+    static constexpr std::array<std::string_view, 7> values{
+        "applicationSupport", "cache",   "container",         "preferences",
+        "savedState",         "webData", "desktopIntegration"};
 };
 
 // "Application Support", "Cache", "App Container", "Preferences",
-// "Saved State", "Web Data".
+// "Saved State", "Web Data", "Menu Entry".
 std::string title(ApplicationDataKind kind);
 
 // True for the kinds that may hold the user's own data (application support,

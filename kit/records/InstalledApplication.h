@@ -28,14 +28,19 @@ struct ApplicationDataItem {
 
 struct InstalledApplication {
     std::string name;
-    std::string bundleIdentifier; // never empty
+    // Never empty for a bundle; empty for an application image whose
+    // identifier could not be read.
+    std::string bundleIdentifier;
     std::optional<std::string> version;
-    std::string path;                  // the bundle, as the bundle finder spelled it
-    std::int64_t applicationBytes = 0; // allocated bytes of the bundle
+    std::string path;                  // the bundle or image, as the bundle finder spelled it
+    std::int64_t applicationBytes = 0; // allocated bytes of the bundle or image
     std::vector<ApplicationDataItem> dataItems;
     std::optional<Date> lastUsed;
     bool isSystemApplication = false;     // never uninstalled
     std::vector<std::string> otherCopies; // other bundles with the same identifier
+    // A self-contained application image (one regular file), not a bundle:
+    // its data lies in the home's XDG folders and it runs under its path.
+    bool isAppImage = false;
 
     const std::string& id() const { return path; }
 

@@ -162,6 +162,17 @@ private:
                                     std::string(AppUninstallRejection::domain), 108,
                                     m_rejection->message(), std::nullopt};
         }
+        if (m_application.isAppImage) {
+            // The helper moves bundles only; an image it cannot check.
+            return OperationFailure::own(
+                18, Kind::helperRequired,
+                localized("Moving %@ needs administrator access, and Korvane's administrator "
+                          "helper moves only application bundles.",
+                          "", {name}),
+                localized("Drag %@ to the Trash in Finder, which asks for an "
+                          "administrator password.",
+                          "", {name}));
+        }
         if (!m_owner.privilegedMover) {
             return OperationFailure::own(
                 2, Kind::helperRequired,
@@ -231,7 +242,7 @@ private:
         if (auto checked = m_owner.uninstaller.checkApplication(m_application)) {
             failure = checked;
         }
-        if (!failure && m_owner.uninstaller.isApplicationRunning(m_application.bundleIdentifier)) {
+        if (!failure && m_owner.uninstaller.isApplicationRunning(m_application)) {
             failure = OperationFailure::own(
                 7, Kind::applicationRunning,
                 localized("%@ was opened during the uninstall, so Korvane left "
@@ -257,7 +268,8 @@ private:
                 const OperationFailure& refusal = std::get<OperationFailure>(trashed.error());
                 const bool helperMayMove = (refusal.kind == Kind::permissionDenied ||
                                             refusal.kind == Kind::parentNotWritable) &&
-                                           m_direct && m_owner.privilegedMover &&
+                                           m_direct && !m_application.isAppImage &&
+                                           m_owner.privilegedMover &&
                                            m_owner.privilegedMover->availability().isEnabled();
                 moved = helperMayMove ? moveThroughHelper() : std::unexpected(refusal);
             }

@@ -2,7 +2,8 @@
 
 // One application uninstall, under a journal: the record is written before
 // anything moves; the request and the application are checked again; the
-// privileged helper is asked when the user alone may not move the bundle;
+// privileged helper is asked when the user alone may not move the bundle
+// (an application image, which the helper does not move, is refused then);
 // then the chosen support items move to the Trash one by one and the bundle
 // last. Any failure after the first move puts every moved item back, so an
 // uninstall either removes the application with its chosen items or leaves

@@ -246,6 +246,11 @@ std::vector<ApplicationExternalComponent>
 ApplicationComponentInspector::externalComponents(const InstalledApplication& application) const
 {
     std::vector<ApplicationExternalComponent> found;
+    if (application.isAppImage) {
+        // An image is one file that installs nothing of this kind: its data
+        // and menu entries are the scanner's data items.
+        return found;
+    }
     const std::string contentsFolder = standardised(application.path) + "/Contents";
     const std::optional<std::string> prefix = vendorPrefix(application.bundleIdentifier);
 

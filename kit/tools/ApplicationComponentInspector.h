@@ -30,7 +30,7 @@ public:
     // In a fixed order: system, network and bundled kernel extensions, the
     // vendor's kernel extensions, helper tools, launch daemons then agents,
     // package identifiers, the vendor uninstaller. Blocks for the pkgutil run
-    // (at most 10 seconds).
+    // (at most 10 seconds). None for an application image.
     std::vector<ApplicationExternalComponent>
     externalComponents(const InstalledApplication& application) const;
 

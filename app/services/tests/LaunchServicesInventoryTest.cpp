@@ -1,5 +1,7 @@
 #include "services/LaunchServicesInventory.h"
 
+#include "platform/ProcessToolRunner.h"
+#include "testing/AppImageFixture.h"
 #include "testing/TempDir.h"
 
 #include <filesystem>
@@ -79,6 +81,35 @@ TEST_F(LaunchServicesInventoryTest, answersFromTheBundlesAndProcessesFound)
     EXPECT_TRUE(inventory.isInstalledNamed("safari"));
     EXPECT_TRUE(inventory.isInstalledNamed("NAMELESS"));
     EXPECT_FALSE(inventory.isInstalledNamed("Safari.app"));
+}
+
+// An application image in a root and another outside, both running (their
+// processes carry APPIMAGE), and a process that names a file that is no
+// image.
+TEST_F(LaunchServicesInventoryTest, runningImagesAreNamedByTheIdentifierInside)
+{
+    const fs::path image = m_dir / "Applications/Quokka-3.1-x86_64.AppImage";
+    ASSERT_TRUE(korvane::testing::makeAppImage(
+        image, {{"org.example.Quokka.desktop", korvane::testing::desktopEntryText("Quokka")}}));
+    const fs::path outside = m_dir / "Downloads/Wombat.AppImage";
+    fs::create_directories(outside.parent_path());
+    ASSERT_TRUE(korvane::testing::makeAppImage(
+        outside, {{"org.example.Wombat.desktop", korvane::testing::desktopEntryText("Wombat")}}));
+    const char nul = '\0';
+    m_dir.writeFile("proc/43/environ",
+                    std::string("HOME=/x") + nul + "APPIMAGE=" + image.string() + nul + "PATH=/bin");
+    m_dir.writeFile("proc/44/environ", "APPIMAGE=" + outside.string() + nul);
+    m_dir.writeFile("proc/45/environ", "APPIMAGE=" + (m_dir / "Applications/Safari.app").string());
+
+    const platform::ProcessToolRunner tools;
+    const LaunchServicesInventory inventory(roots(), std::nullopt, proc(), &tools);
+    EXPECT_EQ(inventory.running(), (std::set<std::string>{"com.example.editor", "org.example.Quokka",
+                                                          "org.example.Wombat"}));
+    EXPECT_TRUE(inventory.isInstalledNamed("quokka"));
+    EXPECT_FALSE(inventory.isInstalledNamed("wombat"));
+    // Without a runner the images cannot be read: only bundles are named.
+    EXPECT_EQ(LaunchServicesInventory(roots(), std::nullopt, proc()).running(),
+              std::set<std::string>{"com.example.editor"});
 }
 
 TEST_F(LaunchServicesInventoryTest, aGivenRunningSetIsTakenAsItIs)

@@ -1,5 +1,6 @@
 #include "inventory/ApplicationBundleFinder.h"
 
+#include "testing/AppImageFixture.h"
 #include "testing/ChildProcess.h"
 #include "testing/FolderReadFault.h"
 #include "testing/TempDir.h"
@@ -15,6 +16,10 @@ void PrintTo(const ApplicationBundleSearch& search, std::ostream* out)
 {
     *out << "{unreadable " << search.unreadableRootCount << ":";
     for (const std::string& path : search.applications) {
+        *out << " " << path;
+    }
+    *out << " images:";
+    for (const std::string& path : search.images) {
         *out << " " << path;
     }
     *out << "}";
@@ -169,6 +174,41 @@ TEST(ApplicationBundleFinderTest, aListingCutShortIsNotTakenAsComplete)
                                            0}));
     }
     EXPECT_EQ(finder.applicationBundles().applications.size(), 5u) << "read as usual again";
+}
+
+// Application images are regular files with the marker, whatever their
+// name, found like bundles (never inside a bundle or a package, at most
+// three levels down, once even when a folder is reached twice):
+//   Applications/Tool.AppImage            found
+//   Applications/tool-without-extension   found
+//   Applications/Sub/x/y/Deep.AppImage    found
+//   Applications/Sub/x/y/z/Far.AppImage   too deep
+//   Applications/Editor.app/Run.AppImage  inside a bundle
+//   Applications/Link.AppImage            a link to Tool.AppImage
+//   Applications/elf                      an ELF program without the marker
+//   Applications/Marker.fifo              a pipe: never opened
+//   Applications/Again -> Sub             a folder reached a second way
+TEST(ApplicationBundleFinderTest, findsApplicationImagesByTheirMarker)
+{
+    testing::TempDir dir;
+    const std::string image = testing::appImageElfPart() + "rest";
+    for (const char* path : {"Applications/Tool.AppImage", "Applications/tool-without-extension",
+                             "Applications/Sub/x/y/Deep.AppImage",
+                             "Applications/Sub/x/y/z/Far.AppImage",
+                             "Applications/Editor.app/Run.AppImage"}) {
+        dir.writeFile(path, image);
+    }
+    dir.writeFile("Applications/elf", testing::appImageElfPart(false));
+    fs::create_symlink(dir / "Applications/Tool.AppImage", dir / "Applications/Link.AppImage");
+    ASSERT_EQ(::mkfifo((dir / "Applications/Marker.fifo").c_str(), 0600), 0);
+    fs::create_directory_symlink(dir / "Applications/Sub", dir / "Applications/Again");
+
+    const ApplicationBundleSearch search =
+        ApplicationBundleFinder{under(dir, {"Applications"}), 3}.applicationBundles();
+    EXPECT_EQ(search.applications, under(dir, {"Applications/Editor.app"}));
+    EXPECT_EQ(search.images, under(dir, {"Applications/Sub/x/y/Deep.AppImage",
+                                         "Applications/Tool.AppImage",
+                                         "Applications/tool-without-extension"}));
 }
 
 } // namespace

@@ -116,9 +116,9 @@ TEST(OperationRecordTest, storageToolKinds)
     EXPECT_TRUE(isPermanent(RemovalMethod::permanent));
 
     const auto kinds = allCases<ApplicationDataKind>();
-    ASSERT_EQ(kinds.size(), 6u);
+    ASSERT_EQ(kinds.size(), 7u);
     EXPECT_EQ(kinds.front(), ApplicationDataKind::applicationSupport);
-    EXPECT_EQ(kinds.back(), ApplicationDataKind::webData);
+    EXPECT_EQ(kinds.back(), ApplicationDataKind::desktopIntegration);
     std::set<ApplicationDataKind> userData;
     std::set<std::string> titles;
     for (ApplicationDataKind kind : kinds) {

@@ -182,6 +182,14 @@ TEST(ApplicationComponentInspectorTest, findsComponentsInOrder)
     EXPECT_EQ(inspector.vendorUninstaller(app), contents + "/Resources/Remove Tool Uninstall.app");
     const auto selfNamed = application((dir / "Apps/Uninstall Other.app").string(), "a.b.c");
     EXPECT_EQ(inspector.vendorUninstaller(selfNamed), std::nullopt);
+
+    // An application image in the same place, with the same identifier,
+    // installs none of these: nothing is reported and pkgutil is not run.
+    auto image = application((dir / "Apps/Acme-1.0-x86_64.AppImage").string(), "com.acme.Widget");
+    image.isAppImage = true;
+    const auto callsBefore = runner.calls().size();
+    EXPECT_TRUE(inspector.externalComponents(image).empty());
+    EXPECT_EQ(runner.calls().size(), callsBefore);
 }
 
 } // namespace

@@ -1,0 +1,318 @@
+// Uninstalling an application image: the image and its chosen data move to
+// the Trash under the journal like a bundle, are put back as they were, and
+// a run killed part-way is repaired at the next start.
+
+#include "removal/AppUninstallRun.h"
+
+#include "RemovalTesting.h"
+#include "inventory/ApplicationScanner.h"
+#include "operations/LaunchRepair.h"
+#include "operations/OperationRestorer.h"
+#include "platform/ProcessToolRunner.h"
+#include "store/LocalStore.h"
+#include "testing/AppImageFixture.h"
+#include "testing/ChildProcess.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace korvane::app_image_uninstall_test {
+namespace {
+
+namespace fs = std::filesystem;
+using State = OperationItem::State;
+using Status = OperationRecord::Status;
+using Reason = AppUninstallRejection::Reason;
+using testing::contentsOf;
+
+// home/Applications/Quokka-3.1-x86_64.AppImage   (Name "Quokka Paint")
+// home/.config/Quokka Paint/settings.ini          its settings: offered
+// home/.local/share/applications/quokka.desktop   launches the image: offered
+// home/.config/Quokka Paint Extra/, .config/Quokka/  similar names: never touched
+struct Fixture {
+    testing::TrashHome home;
+    std::shared_ptr<testing::ScriptedTrash> trash =
+        std::make_shared<testing::ScriptedTrash>(home.trash());
+    std::string image = home.path("Applications/Quokka-3.1-x86_64.AppImage");
+    std::string settings = home.path(".config/Quokka Paint");
+    std::string entry = home.path(".local/share/applications/quokka.desktop");
+    std::set<std::string> runningImages;
+    testing::FakeClock clock;
+    std::function<void(const AppUninstallProgress&)> onProgress;
+
+    Fixture()
+    {
+        fs::create_directories(fs::path(image).parent_path());
+        EXPECT_TRUE(testing::makeAppImage(
+            image, {{"org.example.Quokka.desktop",
+                     testing::desktopEntryText("Quokka Paint", "X-AppImage-Version=3.1\n")}}));
+        home.write(".config/Quokka Paint/settings.ini", "brush=7\n");
+        home.write(".local/share/applications/quokka.desktop",
+                   "[Desktop Entry]\nName=Quokka Paint\nExec=" + image + " %U\n");
+        home.write(".config/Quokka Paint Extra/keep", "keep");
+        home.write(".config/Quokka/keep", "keep");
+    }
+
+    InstalledApplication scanned() const
+    {
+        const ApplicationScanner scanner(std::vector<std::string>{home.path("Applications")},
+                                         home.home(), {},
+                                         std::make_shared<const platform::ProcessToolRunner>());
+        const auto result = scanner.scan();
+        EXPECT_EQ(result.applications.size(), 1U);
+        return result.applications.empty() ? InstalledApplication{} : result.applications[0];
+    }
+
+    AppUninstallRequest request() const
+    {
+        AppUninstallRequest request;
+        request.application = scanned();
+        for (const ApplicationDataItem& item : request.application.dataItems) {
+            request.selectedDataItemIDs.insert(item.path);
+        }
+        request.reviewedPaths = true;
+        return request;
+    }
+
+    AppUninstallRun run() const
+    {
+        AppUninstaller uninstaller(
+            home.home(),
+            std::map<ApprovedApplicationRoot, std::string>{
+                {ApprovedApplicationRoot::userApplications, home.path("Applications")}},
+            {}, {}, [](const std::string&) { return false; },
+            [this](const std::string& path) { return runningImages.contains(path); });
+        return AppUninstallRun{std::move(uninstaller), trash, nullptr,
+                               home.home() + "/.local/share/Trash/files"};
+    }
+
+    AppUninstallTransaction uninstall(const AppUninstallRequest& request,
+                                      OperationJournal& journal) const
+    {
+        return run().uninstall(request, journal, clock, {}, [this](const AppUninstallProgress& p) {
+            if (onProgress) {
+                onProgress(p);
+            }
+        });
+    }
+};
+
+std::vector<std::string> originalPaths(const OperationRecord& record)
+{
+    std::vector<std::string> paths;
+    for (const OperationItem& item : record.items) {
+        paths.push_back(item.originalPath);
+    }
+    return paths;
+}
+
+TEST(AppImageUninstallTest, movesTheImageAndItsDataToTheTrashAndPutsThemBackUnchanged)
+{
+    Fixture f;
+    const std::string imageBytes = contentsOf(f.image);
+    const AppUninstallRequest request = f.request();
+    ASSERT_TRUE(request.application.isAppImage);
+    EXPECT_EQ(request.application.bundleIdentifier, "org.example.Quokka");
+
+    testing::SpyJournal journal;
+    const auto transaction = f.uninstall(request, journal);
+    const OperationRecord& record = transaction.record;
+    ASSERT_EQ(record.status, Status::succeeded) << record.failure->localizedDescription;
+    EXPECT_EQ(originalPaths(record), (std::vector{f.settings, f.entry, f.image}));
+    EXPECT_EQ(record.items.back().role, OperationItem::Role::applicationBundle);
+    EXPECT_EQ(testing::itemStates(record), std::vector<State>(3, State::movedToTrash));
+    EXPECT_EQ(record.bundleIdentifier, "org.example.Quokka");
+    testing::expectNothingLost(record);
+    for (const std::string& path : {f.image, f.settings, f.entry}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+    }
+    EXPECT_EQ(contentsOf(f.home.path(".config/Quokka Paint Extra/keep")), "keep");
+    EXPECT_EQ(contentsOf(f.home.path(".config/Quokka/keep")), "keep");
+    EXPECT_EQ(contentsOf(*record.items.back().trashPath), imageBytes);
+
+    const OperationRecord restored = OperationRestorer{f.home.trash()}.restore(record, f.clock.now());
+    EXPECT_EQ(restored.status, Status::restored);
+    EXPECT_EQ(contentsOf(f.image), imageBytes);
+    EXPECT_EQ(fs::status(f.image).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
+    EXPECT_EQ(contentsOf(f.entry),
+              "[Desktop Entry]\nName=Quokka Paint\nExec=" + f.image + " %U\n");
+}
+
+TEST(AppImageUninstallTest, refusalsMoveNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&, AppUninstallRequest&)> change;
+        Reason reason;
+    };
+    const Case cases[] = {
+        {"the image is running",
+         [](Fixture& f, AppUninstallRequest&) { f.runningImages.insert(f.image); },
+         Reason::currentlyRunning},
+        {"a similar folder slipped into the selection",
+         [](Fixture& f, AppUninstallRequest& request) {
+             const std::string similar = f.home.path(".config/Quokka");
+             request.application.dataItems.push_back(
+                 {ApplicationDataKind::preferences, similar, 4, 4096, 1, false});
+             request.selectedDataItemIDs.insert(similar);
+         },
+         Reason::invalidSupportPath},
+        {"a folder listed under another kind",
+         [](Fixture& f, AppUninstallRequest& request) {
+             for (ApplicationDataItem& item : request.application.dataItems) {
+                 if (item.path == f.settings) {
+                     item.kind = ApplicationDataKind::cache;
+                 }
+             }
+         },
+         Reason::invalidSupportPath},
+        {"the image replaced by a plain file",
+         [](Fixture& f, AppUninstallRequest&) {
+             fs::remove(f.image);
+             f.home.write("Applications/Quokka-3.1-x86_64.AppImage", "#!/bin/sh\n");
+         },
+         Reason::invalidApplication},
+        {"the image replaced by a link to an image",
+         [](Fixture& f, AppUninstallRequest&) {
+             const std::string elsewhere = f.home.path("elsewhere.AppImage");
+             fs::rename(f.image, elsewhere);
+             fs::create_symlink(elsewhere, f.image);
+         },
+         Reason::invalidApplication},
+        {"the image's menu entry stopped launching it",
+         [](Fixture& f, AppUninstallRequest&) {
+             f.home.write(".local/share/applications/quokka.desktop",
+                          "[Desktop Entry]\nName=Quokka Paint\nExec=/usr/bin/quokka\n");
+         },
+         Reason::invalidSupportPath},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        Fixture f;
+        AppUninstallRequest request = f.request();
+        item.change(f, request);
+        testing::SpyJournal journal;
+        const auto transaction = f.uninstall(request, journal);
+        EXPECT_EQ(transaction.record.status, Status::failed);
+        ASSERT_TRUE(transaction.rejection);
+        EXPECT_EQ(transaction.rejection->reason, item.reason);
+        EXPECT_EQ(f.trash->moves, 0);
+        EXPECT_TRUE(fs::exists(f.settings) && fs::exists(f.entry));
+    }
+}
+
+TEST(AppImageUninstallTest, anImageOpenedDuringTheUninstallIsLeftInPlaceAndTheDataPutBack)
+{
+    Fixture f;
+    const AppUninstallRequest request = f.request();
+    // Opened once the first data item has moved.
+    f.onProgress = [&f](const AppUninstallProgress& progress) {
+        if (progress == AppUninstallProgress::moving(1, 3)) {
+            f.runningImages.insert(f.image);
+        }
+    };
+    testing::SpyJournal journal;
+    const auto transaction = f.uninstall(request, journal);
+    EXPECT_EQ(transaction.record.status, Status::rolledBack);
+    EXPECT_EQ(transaction.record.failure->code, 7);
+    EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
+    EXPECT_TRUE(fs::exists(f.entry) && fs::exists(f.image));
+}
+
+TEST(AppImageUninstallTest, aRunKilledBetweenTwoMovesIsRepairedAtTheNextStartAndPutBack)
+{
+    Fixture f;
+    const std::string history = f.home.path("history.sqlite");
+    const AppUninstallRequest request = f.request();
+    ASSERT_EQ(request.selectedDataItemIDs.size(), 2U);
+
+    const auto child = testing::runInChildProcess([&] {
+        auto store = LocalStore::onDisk(history);
+        if (!store) {
+            return std::string("no history");
+        }
+        // Killed as the second move begins: the first one has been written.
+        f.onProgress = [](const AppUninstallProgress& progress) {
+            if (progress == AppUninstallProgress::moving(1, 3)) {
+                ::kill(::getpid(), SIGKILL);
+            }
+        };
+        f.uninstall(request, **store);
+        return std::string("finished");
+    });
+    ASSERT_EQ(child, std::nullopt) << "the uninstall was not killed";
+    EXPECT_FALSE(fs::exists(f.settings));
+
+    auto store = LocalStore::onDisk(history);
+    ASSERT_TRUE(store.has_value());
+    const auto repair = repairInterruptedOperations(**store, f.clock.now(), TrashMover::itemExists);
+    ASSERT_TRUE(repair.has_value());
+    ASSERT_EQ(repair->repaired.size(), 1U);
+    const OperationRecord& repaired = repair->repaired[0];
+    EXPECT_EQ(repaired.status, Status::interrupted);
+    EXPECT_EQ(originalPaths(repaired), (std::vector{f.settings, f.entry, f.image}));
+    EXPECT_EQ(testing::itemStates(repaired),
+              (std::vector{State::movedToTrash, State::notAttempted, State::notAttempted}));
+    ASSERT_TRUE(repaired.canPutBack());
+
+    const OperationRecord restored = OperationRestorer{f.home.trash()}.restore(repaired, f.clock.now());
+    EXPECT_EQ(restored.status, Status::restored);
+    EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
+    EXPECT_TRUE(fs::exists(f.entry) && fs::exists(f.image));
+}
+
+// A helper stand-in that would move anything and counts what it is asked.
+class CountingMover final : public PrivilegedApplicationMoving {
+public:
+    int calls = 0;
+    PrivilegedHelperAvailability availability() override
+    {
+        ++calls;
+        return PrivilegedHelperAvailability::enabled("1.0");
+    }
+    std::expected<void, OperationError> validateApplication(ApprovedApplicationRoot,
+                                                            const std::string&,
+                                                            const std::string&) override
+    {
+        ++calls;
+        return {};
+    }
+    std::expected<std::string, OperationError>
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&) override
+    {
+        ++calls;
+        return std::unexpected(OperationError::posix(EIO));
+    }
+};
+
+// The image's folder cannot be written by the user who uninstalls (a
+// read-only folder of theirs, or root's when the test runs as root): the
+// helper moves bundles only, so the image is refused without asking it.
+TEST(AppImageUninstallTest, anImageTheUserMayNotMoveIsRefusedWithoutTheHelper)
+{
+    Fixture f;
+    AppUninstallRequest request = f.request();
+    request.selectedDataItemIDs.clear();
+    fs::permissions(f.home.dir().path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    ::chmod(f.home.path("Applications").c_str(), 0555);
+    const auto findings = testing::runWithoutPrivileges([&] {
+        AppUninstallRun run = f.run();
+        const auto mover = std::make_shared<CountingMover>();
+        run.privilegedMover = mover;
+        testing::SpyJournal journal;
+        const auto transaction = run.uninstall(request, journal, f.clock, {}, {});
+        return std::string(rawValue(transaction.record.status)) + " " +
+               std::to_string(transaction.record.failure ? transaction.record.failure->code : 0) +
+               " helper calls " + std::to_string(mover->calls);
+    });
+    ::chmod(f.home.path("Applications").c_str(), 0755);
+    ASSERT_TRUE(findings);
+    EXPECT_EQ(*findings, "failed 18 helper calls 0");
+    EXPECT_TRUE(fs::exists(f.image));
+}
+
+} // namespace
+} // namespace korvane::app_image_uninstall_test
