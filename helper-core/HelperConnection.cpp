@@ -155,10 +155,12 @@ HelperConnection::validateApplication(std::int64_t root, const std::string& bund
 
 std::expected<std::string, HelperCallError>
 HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                         const std::string& bundleIdentifier)
+                                         const std::string& bundleIdentifier,
+                                         const std::string& trashDirectory)
 {
-    auto reply =
-        call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier}, moveTimeout);
+    auto reply = call(
+        {HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier, trashDirectory},
+        moveTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }

@@ -80,10 +80,12 @@ public:
     std::expected<void, HelperCallError> validateApplication(std::int64_t root,
                                                              const std::string& bundleName,
                                                              const std::string& bundleIdentifier);
-    // The bundle's path in the user's Trash.
+    // The bundle's path in the user's Trash: `trashDirectory`, the caller's
+    // home Trash ($XDG_DATA_HOME/Trash), else ~/.local/share/Trash.
     std::expected<std::string, HelperCallError>
     moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                           const std::string& bundleIdentifier);
+                           const std::string& bundleIdentifier,
+                           const std::string& trashDirectory = {});
     std::expected<std::int64_t, HelperCallError> spotlightIndexSize();
 
     bool isOpen() const { return static_cast<bool>(m_socket); }
