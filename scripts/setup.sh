@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev
   libbenchmark-dev libfmt-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libicu-dev
   libplist-dev libssl-dev libspdlog-dev qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
-  qt6-svg-dev qcoro-qt6-dev libqrencode-dev libgl-dev xvfb xauth dbus)
+  qt6-svg-dev qcoro-qt6-dev libqrencode-dev libgl-dev xvfb xauth dbus
+  systemd util-linux)
 
 missing=()
 for p in "${packages[@]}"; do
