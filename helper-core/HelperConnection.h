@@ -91,10 +91,12 @@ public:
     bool isOpen() const { return static_cast<bool>(m_socket); }
 
 private:
-    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper);
+    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper, double connectedBy);
 
     platform::UniqueFd m_socket;
     CodeSigningRequirement m_helper;
+    double m_connectedBy = 0; // boot-clock seconds; see CodeSigningRequirement::checkPeer
+
 };
 
 } // namespace korvane
