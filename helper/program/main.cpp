@@ -7,6 +7,7 @@
 //   --socket PATH             listen on PATH instead of the socket systemd hands over
 //   --client-executable PATH  the application executable whose processes may connect
 //   --idle-timeout SECONDS    end after this long without connections (30)
+//   --frame-timeout SECONDS   close a connection that sends nothing for this long (30)
 //   --admin-group NAME        the administrators group (admin, else sudo, else wheel)
 
 #include "helper-core/CodeSigningRequirement.h"
@@ -50,6 +51,7 @@ struct Options {
     std::optional<std::string> socketPath;
     std::string clientExecutable = KORVANE_INSTALLED_APPLICATION;
     double idleTimeout = 30;
+    double frameTimeout = 30;
     std::optional<std::string> administratorsGroup;
 };
 
@@ -68,13 +70,14 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.clientExecutable = value;
         } else if (name == "--admin-group") {
             options.administratorsGroup = value;
-        } else if (name == "--idle-timeout") {
+        } else if (name == "--idle-timeout" || name == "--frame-timeout") {
             char* end = nullptr;
-            options.idleTimeout = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !std::isfinite(options.idleTimeout) ||
-                options.idleTimeout < 0) {
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+                seconds > 24 * 3600) {
                 return std::nullopt;
             }
+            (name == "--idle-timeout" ? options.idleTimeout : options.frameTimeout) = seconds;
         } else {
             return std::nullopt;
         }
@@ -183,9 +186,11 @@ int main(int argc, char** argv)
             running->stop();
         },
         std::min(5.0, std::max(0.05, timeout / 10)));
-    HelperServer server(
-        std::move(listener), identity, activity,
-        {requirement, administrators, std::string(SpotlightIndexSize::indexFolder)});
+    HelperServer::Settings settings{requirement, administrators,
+                                    std::string(SpotlightIndexSize::indexFolder)};
+    settings.frameTimeout = std::chrono::milliseconds(
+        std::max<long long>(1, std::llround(options->frameTimeout * 1000)));
+    HelperServer server(std::move(listener), identity, activity, std::move(settings));
     running = &server;
     activity.start();
     log.info("Helper {} is listening.", identity.version);

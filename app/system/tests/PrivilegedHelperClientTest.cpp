@@ -13,6 +13,7 @@
 #include "system/BackgroundTask.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/RootOwnedCopy.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 constexpr std::uint32_t nobody = korvane::testing::unprivilegedUserID;
+
+// Run as root, this program and the helper run from a root-owned copy
+// wherever the build tree lies, so that each may trust the other.
+[[maybe_unused]] const bool relaunched =
+    (korvane::testing::relaunchFromRootOwnedCopy({KORVANE_TEST_HELPER}, isTrustedExecutable),
+     true);
+const std::string helperProgram = korvane::testing::companionExecutable(KORVANE_TEST_HELPER);
 
 class FakeHelperDaemon final : public HelperDaemon {
 public:
@@ -95,7 +103,7 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
             ::_exit(120);
         }
         const std::string self = selfExecutable();
-        ::execl(KORVANE_TEST_HELPER, KORVANE_TEST_HELPER, "--socket", socket.c_str(),
+        ::execl(helperProgram.c_str(), helperProgram.c_str(), "--socket", socket.c_str(),
                 "--client-executable", self.c_str(), "--admin-group", adminGroup.c_str(), nullptr);
         ::_exit(127);
     }
@@ -135,15 +143,13 @@ protected:
         if (::geteuid() != 0) {
             GTEST_SKIP() << "the helper runs as root and serves only ordinary users: run as root";
         }
-        if (!isTrustedExecutable(KORVANE_TEST_HELPER) || !isTrustedExecutable(selfExecutable())) {
-            GTEST_SKIP() << "the build folder is not root's alone, so the client cannot trust a "
-                            "helper built there";
-        }
+        ASSERT_TRUE(isTrustedExecutable(helperProgram) && isTrustedExecutable(selfExecutable()))
+            << "the programs run from " << selfExecutable() << ", which root does not own alone";
         ::chmod(temp.path().c_str(), 0755);
     }
 
     PrivilegedHelperClient client(std::string expectedVersion = KORVANE_BUILD_VERSION,
-                                  std::string helperExecutable = KORVANE_TEST_HELPER)
+                                  std::string helperExecutable = helperProgram)
     {
         return PrivilegedHelperClient({"app.korvane.Korvane", std::move(expectedVersion), socket,
                                        std::move(helperExecutable)},
@@ -378,11 +384,13 @@ TEST(PrivilegedHelperClientStatusTest, availabilityFollowsTheServiceAndTheInstal
     EXPECT_EQ(missing.availability().kind, PrivilegedHelperAvailability::Kind::unsupported);
     EXPECT_NE(missing.availability().message, unsupported.message);
 
-    if (!isTrustedExecutable(KORVANE_TEST_HELPER)) {
-        GTEST_SKIP() << "the build folder is not root's alone";
+    if (!isTrustedExecutable(helperProgram)) {
+        // Run as root, the tests run root-owned copies, which are trusted.
+        ASSERT_NE(::geteuid(), 0u) << helperProgram;
+        GTEST_SKIP() << "the build folder is not root's alone: run as root";
     }
     PrivilegedHelperClient installed(
-        {"app.korvane.Korvane", "1", (temp / "none.socket").string(), KORVANE_TEST_HELPER}, daemon);
+        {"app.korvane.Korvane", "1", (temp / "none.socket").string(), helperProgram}, daemon);
     using Kind = PrivilegedHelperAvailability::Kind;
     const std::vector<std::pair<HelperDaemonStatus, Kind>> table{
         {HelperDaemonStatus::notRegistered, Kind::notRegistered},
