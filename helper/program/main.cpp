@@ -103,24 +103,36 @@ platform::UniqueFd activatedSocket()
 
 // Listens on `path`. Every peer is vetted on its own, so anyone may connect
 // (mode 0666). A stale socket left there is replaced; anything else is not.
+// The socket is made under a staging name and renamed into place once it
+// listens, so a client that sees `path` can connect at once.
 platform::UniqueFd listeningSocket(const std::string& path, const Logger& log)
 {
+    const std::string staging = path + ".new";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
+    if (staging.size() >= sizeof address.sun_path) {
         log.error("The socket path is too long.");
         return {};
     }
-    std::memcpy(address.sun_path, path.data(), path.size());
+    std::memcpy(address.sun_path, staging.data(), staging.size());
     struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) {
-        ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+        log.error("Something other than a socket is where the helper's socket belongs.");
+        return {};
+    }
+    if (::lstat(staging.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) {
+        ::unlink(staging.c_str());
     }
     platform::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket ||
-        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.c_str(), 0666) != 0 || ::listen(socket.get(), 16) != 0) {
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         log.error("Listening on the helper's socket failed: {}", std::strerror(errno));
+        return {};
+    }
+    if (::chmod(staging.c_str(), 0666) != 0 || ::listen(socket.get(), 16) != 0 ||
+        ::rename(staging.c_str(), path.c_str()) != 0) {
+        log.error("Listening on the helper's socket failed: {}", std::strerror(errno));
+        ::unlink(staging.c_str());
         return {};
     }
     return socket;
