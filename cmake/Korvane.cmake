@@ -23,7 +23,12 @@ endif()
 # a process of its own; otherwise the executable is one CTest test and runs its
 # cases in one process, which spares a sanitizer build's start-up per case (most
 # of the suite's time).
+#
+# Every run leaves a JUnit-style XML report per executable in
+# <build>/test-results/ (GoogleTest picks a fresh name when one exists), which
+# scripts/test-summary.sh counts.
 function(korvane_add_tests target environment)
+  list(APPEND environment "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/")
   if(KORVANE_TEST_CASES_APART)
     # Listing a sanitizer build's tests can take seconds on a busy machine.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120

@@ -3,6 +3,7 @@
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/TrashInfo.h"
 #include "platform/PropertyList.h"
+#include "platform/RealPath.h"
 #include "support/Localized.h"
 #include "support/LosslessText.h"
 
@@ -193,12 +194,29 @@ openUserFolder(int parent, const std::string& name, std::uint32_t userID, std::u
 std::expected<OpenTrash, PrivilegedHelperError>
 openTrash(const ApplicationTrashMover::Configuration& configuration)
 {
-    const std::vector<std::string> below =
-        componentsBelow(configuration.trashDirectory, configuration.home);
-    if (below.empty() || !configuration.home.starts_with('/')) {
+    if (!configuration.home.starts_with('/')) {
         return trashFailedChecks();
     }
-    UniqueFd current(::open(configuration.home.c_str(), folderFlags));
+    // The home is the account's, set by the administrator, and may be reached
+    // through a link of theirs (/home -> /usr/home, or the home itself): it
+    // is opened by its real path, and the caller, which names its Trash by
+    // its real path, may name it below either. Below the home nothing is
+    // followed.
+    const auto home = platform::realPath(configuration.home);
+    if (!home) {
+        return trashOpenFailure(errno);
+    }
+    std::vector<std::string> below =
+        componentsBelow(configuration.trashDirectory, configuration.home);
+    if (below.empty()) {
+        below = componentsBelow(configuration.trashDirectory, *home);
+    }
+    // A freedesktop home Trash is a folder named Trash ($XDG_DATA_HOME/Trash);
+    // nothing else inside the home is taken for one.
+    if (below.empty() || below.back() != "Trash") {
+        return trashFailedChecks();
+    }
+    UniqueFd current(::open(home->c_str(), folderFlags));
     if (!current) {
         return trashOpenFailure(errno);
     }

@@ -53,7 +53,9 @@ public:
         std::map<ApprovedApplicationRoot, std::string> roots;
         // The user's home folder, from which the Trash is reached.
         std::string home;
-        // The user's Trash folder (holding files/ and info/), inside `home`.
+        // The user's Trash folder (holding files/ and info/): a folder named
+        // Trash inside `home` (or inside the real path of `home`), reached
+        // from it without a link. Anything else fails the Trash checks.
         std::string trashDirectory;
         // The user who must own everything from `home` down to the Trash, and
         // who gets what the mover makes there.

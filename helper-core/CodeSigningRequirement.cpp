@@ -4,7 +4,9 @@
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -39,6 +41,50 @@ UniqueFd peerProcess(int socket, pid_t pid)
         return UniqueFd(descriptor);
     }
     return UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+// When the process of `procFolder` started, in seconds of the boot clock
+// (the kernel counts a process's start in clock ticks since boot, suspended
+// time included, as BootClock does).
+std::optional<double> startTime(const std::string& procFolder)
+{
+    const UniqueFd file(::open((procFolder + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) {
+        return std::nullopt;
+    }
+    char buffer[1024];
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer - 1);
+    if (count <= 0) {
+        return std::nullopt;
+    }
+    const std::string_view text(buffer, static_cast<std::size_t>(count));
+    // "pid (name) state ..." where the name may hold anything, ')' too: the
+    // fields start after the last ')'. The start time is the 22nd field, the
+    // 20th after the name.
+    const std::size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = text.substr(nameEnd + 1);
+    for (int field = 3; field <= 22; ++field) {
+        const std::size_t begin = rest.find_first_not_of(' ');
+        if (begin == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(begin);
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        if (field == 22) {
+            unsigned long long ticks = 0;
+            const auto [next, error] = std::from_chars(rest.data(), rest.data() + end, ticks);
+            const long perSecond = ::sysconf(_SC_CLK_TCK);
+            if (error != std::errc{} || next != rest.data() + end || perSecond <= 0) {
+                return std::nullopt;
+            }
+            return static_cast<double>(ticks) / static_cast<double>(perSecond);
+        }
+        rest.remove_prefix(end);
+    }
+    return std::nullopt;
 }
 
 // Signal 0 only asks whether the process exists; a process we may not signal
@@ -130,7 +176,8 @@ CodeSigningRequirement::make(std::string_view identifier, const std::string& exe
 }
 
 std::expected<PeerCredentials, PeerRefusal>
-CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requiredUser) const
+CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requiredUser,
+                                  std::optional<double> connectedBy) const
 {
     const auto credentials = peerCredentials(socket);
     if (!credentials) {
@@ -144,6 +191,14 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
         return std::unexpected(PeerRefusal::processGone);
     }
     const std::string procFolder = "/proc/" + std::to_string(credentials->pid);
+    // A process that started after the connection was made cannot be the one
+    // that made it: its id was the peer's, now reused.
+    if (connectedBy) {
+        const auto started = startTime(procFolder);
+        if (!started || *started > *connectedBy) {
+            return std::unexpected(PeerRefusal::processGone);
+        }
+    }
     struct stat running {};
     struct stat installed {};
     if (::stat((procFolder + "/exe").c_str(), &running) == 0) {
@@ -162,8 +217,8 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
         return std::unexpected(isAlive(process.get()) ? PeerRefusal::otherExecutable
                                                       : PeerRefusal::processGone);
     }
-    // The pid named the peer while its executable was read only if the
-    // process held by the pidfd is still alive now.
+    // The pid named the process held by the pidfd while its start time and
+    // executable were read only if that process is still alive now.
     if (!isAlive(process.get())) {
         return std::unexpected(PeerRefusal::processGone);
     }

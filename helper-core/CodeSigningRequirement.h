@@ -5,14 +5,32 @@
 // executable; the application accepts only a helper running as root from the
 // installed helper executable.
 //
-// A peer is known by its credentials (SO_PEERCRED) and by the executable its
-// process runs: the device and inode of /proc/PID/exe must be those of the
+// What is checked: the peer's account and group (SO_PEERCRED, which the
+// kernel records at connect() and the peer cannot forge), and the executable
+// its process runs: the device and inode of /proc/PID/exe must be those of the
 // installed executable. An ordinary user may not read that link of a root
 // process; the application then checks that the helper, which must run as
 // root, was started as the installed executable (its first argument), which
-// only root could have chosen. The process is held by a pidfd while its executable
-// is read, and must still be alive afterwards, so a process that exited and
-// whose pid went to another program is never mistaken for the peer.
+// only root could have chosen.
+//
+// What is not checked, and cannot be this way: what code runs inside a
+// genuine Korvane process. Code injected into it (LD_PRELOAD, a debugger
+// attached by the same user, a plug-in) is served like Korvane itself. The
+// executable check only keeps other programs from talking to the helper by
+// mistake; the real boundary is the account: the helper serves each caller
+// as that caller's account (its own home and Trash), and moves applications
+// only for members of the administrators group.
+//
+// Process ids are reused. The process is held by a pidfd while its start time
+// and executable are read, and must still be alive afterwards. On kernels
+// since 6.5 the pidfd is the one the kernel took at connect()
+// (SO_PEERPIDFD), so it is the peer for certain. On older kernels (Debian 12
+// runs 6.1) it is opened from the pid, which by then may name another
+// process if the peer exited; given the time the connection was known to
+// exist (`connectedBy`), a process that started after it is refused. What
+// remains is a process that took over the peer's id between the peer's
+// connect() and that time, which needs every process id to be used up in
+// that short window.
 //
 // The installed executable is trusted only when it and every folder above it
 // are owned by root and writable by no one else: otherwise anyone who could
@@ -41,7 +59,8 @@ enum class PeerRefusal {
     noCredentials,   // the socket has no peer credentials
     wrongUser,       // the peer runs as another user than required
     otherExecutable, // the peer runs another program than the installed one
-    processGone,     // the peer's process cannot be held or ended during the check
+    processGone,     // the peer's process cannot be held, ended during the check, or
+                     // started after the connection (its id reused)
 };
 
 // Whether `path` (absolute, no symbolic link on the way) is a regular file
@@ -62,9 +81,12 @@ public:
     // Checks the peer of the connected socket `socket`: it runs the installed
     // executable and, when `requiredUser` is given, as that user. Safe to call
     // again on every request: a peer that has since executed another program
-    // fails.
+    // fails. `connectedBy` (boot-clock seconds, BootClock::now()) is a time
+    // at which the connection already existed, read once when it was made
+    // (accepted, or connected); the peer's process must have started by then.
     std::expected<PeerCredentials, PeerRefusal>
-    checkPeer(int socket, std::optional<std::uint32_t> requiredUser = std::nullopt) const;
+    checkPeer(int socket, std::optional<std::uint32_t> requiredUser = std::nullopt,
+              std::optional<double> connectedBy = std::nullopt) const;
 
     bool operator==(const CodeSigningRequirement&) const = default;
 

@@ -2,6 +2,7 @@
 
 #include "helper-core/HelperFrame.h"
 #include "helper-core/PrivilegedHelperNaming.h"
+#include "support/BootClock.h"
 #include "support/Localized.h"
 
 #include <cerrno>
@@ -45,9 +46,11 @@ std::string HelperConnectionError::description() const
     return {};
 }
 
-HelperConnection::HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper)
+HelperConnection::HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper,
+                                   double connectedBy)
     : m_socket(std::move(socket))
     , m_helper(std::move(helper))
+    , m_connectedBy(connectedBy)
 {
 }
 
@@ -72,10 +75,13 @@ HelperConnection::connect(const std::string& socketPath, CodeSigningRequirement 
     if (connected != 0) {
         return failure(Kind::unreachable, errno);
     }
-    if (!helper.checkPeer(socket.get(), 0)) {
+    // The helper listened before this connection existed; a process that
+    // started after this moment holds a reused id.
+    const double connectedBy = BootClock::now();
+    if (!helper.checkPeer(socket.get(), 0, connectedBy)) {
         return failure(Kind::untrustedPeer);
     }
-    return HelperConnection(std::move(socket), std::move(helper));
+    return HelperConnection(std::move(socket), std::move(helper), connectedBy);
 }
 
 std::expected<HelperConnection, HelperConnectionError>
@@ -101,7 +107,7 @@ HelperConnection::call(const HelperRequest& request, std::chrono::milliseconds t
         return failure(kind, error);
     };
     // The server could have been replaced since the connection was made.
-    if (!m_helper.checkPeer(m_socket.get(), 0)) {
+    if (!m_helper.checkPeer(m_socket.get(), 0, m_connectedBy)) {
         return fail(Kind::untrustedPeer);
     }
     if (auto sent = writeFrame(m_socket.get(), request.encoded(), timeout); !sent) {
@@ -155,10 +161,12 @@ HelperConnection::validateApplication(std::int64_t root, const std::string& bund
 
 std::expected<std::string, HelperCallError>
 HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                         const std::string& bundleIdentifier)
+                                         const std::string& bundleIdentifier,
+                                         const std::string& trashDirectory)
 {
-    auto reply =
-        call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier}, moveTimeout);
+    auto reply = call(
+        {HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier, trashDirectory},
+        moveTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }

@@ -80,19 +80,23 @@ public:
     std::expected<void, HelperCallError> validateApplication(std::int64_t root,
                                                              const std::string& bundleName,
                                                              const std::string& bundleIdentifier);
-    // The bundle's path in the user's Trash.
+    // The bundle's path in the user's Trash: `trashDirectory`, the caller's
+    // home Trash ($XDG_DATA_HOME/Trash), else ~/.local/share/Trash.
     std::expected<std::string, HelperCallError>
     moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                           const std::string& bundleIdentifier);
+                           const std::string& bundleIdentifier,
+                           const std::string& trashDirectory = {});
     std::expected<std::int64_t, HelperCallError> spotlightIndexSize();
 
     bool isOpen() const { return static_cast<bool>(m_socket); }
 
 private:
-    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper);
+    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper, double connectedBy);
 
     platform::UniqueFd m_socket;
     CodeSigningRequirement m_helper;
+    double m_connectedBy = 0; // boot-clock seconds; see CodeSigningRequirement::checkPeer
+
 };
 
 } // namespace korvane

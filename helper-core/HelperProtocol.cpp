@@ -44,6 +44,9 @@ std::string HelperRequest::encoded() const
         object["bundleName"] = losslessTextFromBytes(bundleName);
         object["bundleIdentifier"] = losslessTextFromBytes(bundleIdentifier);
     }
+    if (call == HelperCall::moveApplicationToTrash && !trashDirectory.empty()) {
+        object["trashDirectory"] = losslessTextFromBytes(trashDirectory);
+    }
     return object.dump();
 }
 
@@ -58,7 +61,7 @@ std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
     if (!call) {
         return std::nullopt;
     }
-    HelperRequest request{*call, 0, {}, {}};
+    HelperRequest request{*call, 0, {}, {}, {}};
     if (*call == HelperCall::validateApplication || *call == HelperCall::moveApplicationToTrash) {
         const auto root = object->find("root");
         auto name = bytesField(*object, "bundleName");
@@ -72,6 +75,13 @@ std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
                            : root->get<std::int64_t>();
         request.bundleName = std::move(*name);
         request.bundleIdentifier = std::move(*identifier);
+    }
+    if (*call == HelperCall::moveApplicationToTrash && object->contains("trashDirectory")) {
+        auto trash = bytesField(*object, "trashDirectory");
+        if (!trash || trash->empty()) {
+            return std::nullopt;
+        }
+        request.trashDirectory = std::move(*trash);
     }
     return request;
 }

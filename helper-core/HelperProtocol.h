@@ -7,7 +7,9 @@
 //   {"call": "validateApplication", "root": 1,
 //    "bundleName": "Foo.app", "bundleIdentifier": "com.example.foo"}
 //                                                   → {} or {"error": {…}}
-//   {"call": "moveApplicationToTrash", …the same…}  → {"path": "…"} or {"error": {…}}
+//   {"call": "moveApplicationToTrash", …the same…,
+//    "trashDirectory": "/home/ann/.local/share/Trash"}
+//                                                   → {"path": "…"} or {"error": {…}}
 //   {"call": "spotlightIndexSize"}                  → {"bytes": 123} or {"error": {…}}
 //
 // Errors are PrivilegedHelperError's wire form. Bundle names and paths are
@@ -42,6 +44,10 @@ struct HelperRequest {
     std::int64_t root = 0; // an ApprovedApplicationRoot's raw value, as received
     std::string bundleName;
     std::string bundleIdentifier;
+    // Only for moveApplicationToTrash: the caller's home Trash (the folder
+    // holding files/ and info/), as the caller names it; empty when the
+    // caller named none (the helper then takes ~/.local/share/Trash).
+    std::string trashDirectory;
 
     std::string encoded() const;
     // None for text that is not a request: unknown call, missing or mistyped

@@ -5,6 +5,7 @@
 #include "helper-core/HelperUser.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
 #include "helper/HelperService.h"
+#include "support/BootClock.h"
 #include "support/Localized.h"
 
 #include <cerrno>
@@ -23,6 +24,7 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
+    , m_limits(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount)
 {
 }
 
@@ -59,22 +61,42 @@ void HelperServer::run()
         if (!connection) {
             continue;
         }
+        const double connectedBy = BootClock::now();
+        const auto credentials = peerCredentials(connection.get());
+        if (!credentials) {
+            m_log.error("Refused a connection without peer credentials.");
+            continue;
+        }
+        const std::uint32_t uid = credentials->uid;
+        switch (m_limits.admit(uid)) {
+        case ConnectionLimits::Admission::admitted:
+            break;
+        case ConnectionLimits::Admission::refusedFirst:
+            m_log.error("Closing connections over the limit of {} at once and {} per account "
+                        "(the first from uid {}); further ones are closed without a word.",
+                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+                        uid);
+            continue;
+        case ConnectionLimits::Admission::refused:
+            continue;
+        }
         std::lock_guard lock(m_threadsLock);
         // Threads of connections that ended are joined as new ones come.
         m_threads.remove_if([](const Worker& worker) { return worker.finished->load(); });
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        m_threads.push_back(
-            Worker{finished, std::jthread([this, finished, fd = connection.release()] {
-                       serve(platform::UniqueFd(fd));
-                       finished->store(true);
-                   })});
+        m_threads.push_back(Worker{
+            finished, std::jthread([this, finished, uid, connectedBy, fd = connection.release()] {
+                serve(platform::UniqueFd(fd), connectedBy);
+                m_limits.release(uid);
+                finished->store(true);
+            })});
     }
     m_listener.reset();
     std::lock_guard lock(m_threadsLock);
     m_threads.clear();
 }
 
-void HelperServer::serve(platform::UniqueFd connection)
+void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
     const std::uint32_t uid = credentials ? credentials->uid : 0;
@@ -83,9 +105,9 @@ void HelperServer::serve(platform::UniqueFd connection)
     if (!credentials ||
         !PrivilegedHelperPolicy::shouldAcceptConnection(m_settings.requirement, uid,
                                                         user.has_value()) ||
-        !m_settings.requirement->checkPeer(connection.get())) {
-        m_log.error("Refused a connection from uid {}: unverifiable build, root caller or "
-                    "unknown account.",
+        !m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
+        m_log.error("Refused a connection from uid {}: unverifiable build, root caller, "
+                    "unknown account or another program.",
                     uid);
         return;
     }
@@ -93,10 +115,13 @@ void HelperServer::serve(platform::UniqueFd connection)
     m_activity.connectionStarted();
     HelperService service(*user, m_identity, m_activity, m_settings.spotlightFolder);
     for (;;) {
-        auto frame = readFrame(connection.get());
+        auto frame = readFrame(connection.get(), m_settings.frameTimeout);
         if (!frame) {
             if (frame.error() == FrameError::tooLarge) {
                 m_log.error("Closed a connection from uid {}: a message was too large.", uid);
+            } else if (frame.error() == FrameError::timedOut) {
+                m_log.info("Closed a connection from uid {}: nothing came for {} ms.", uid,
+                           m_settings.frameTimeout.count());
             }
             break;
         }
@@ -105,7 +130,7 @@ void HelperServer::serve(platform::UniqueFd connection)
             m_log.error("Closed a connection from uid {}: a message was not a request.", uid);
             break;
         }
-        if (!m_settings.requirement->checkPeer(connection.get())) {
+        if (!m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
             m_log.error("Closed a connection from uid {}: its program changed.", uid);
             break;
         }
@@ -120,7 +145,7 @@ void HelperServer::serve(platform::UniqueFd connection)
                 localized("The helper couldn't complete the request.", "Error of the helper"),
                 std::nullopt};
         }
-        if (!writeFrame(connection.get(), reply.encoded())) {
+        if (!writeFrame(connection.get(), reply.encoded(), m_settings.frameTimeout)) {
             break;
         }
     }

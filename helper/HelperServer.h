@@ -6,18 +6,28 @@
 // A connection is accepted only when the helper has a requirement for its
 // peers (it could name and trust the installed application), the peer is
 // not root, its account exists, and its process runs the installed
-// application executable. The executable is checked again before every call,
+// application executable (CodeSigningRequirement.h says what that proves and
+// what it does not). The executable is checked again before every call,
 // and a connection whose peer fails is closed. A frame that is too large or
-// not a request closes its own connection and nothing else. Accepted
-// connections count as activity for the idle tracker while they are open.
+// not a request closes its own connection and nothing else.
+//
+// At most `maximumConnections` connections are open at once and at most
+// `maximumConnectionsPerAccount` of one account (ConnectionLimits); more are
+// closed as they come. A connection must send its next request within
+// `frameTimeout` of the last reply (of its start, for the first), else it is
+// closed, so an idle connection holds neither a thread nor the helper's idle
+// exit for longer than that. Accepted connections count as activity for the
+// idle tracker while they are open.
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
 #include "helper-core/IdleTracker.h"
+#include "helper/ConnectionLimits.h"
 #include "platform/UniqueFd.h"
 #include "support/Log.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -34,6 +44,9 @@ public:
         std::optional<CodeSigningRequirement> requirement; // none: refuse everyone
         std::optional<std::uint32_t> administrators;       // the administrators group
         std::string spotlightFolder;
+        std::chrono::milliseconds frameTimeout{30'000};
+        std::size_t maximumConnections = ConnectionLimits::defaultTotal;
+        std::size_t maximumConnectionsPerAccount = ConnectionLimits::defaultPerAccount;
     };
 
     HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
@@ -46,13 +59,14 @@ public:
     void stop();
 
 private:
-    void serve(platform::UniqueFd connection);
+    void serve(platform::UniqueFd connection, double connectedBy);
 
     platform::UniqueFd m_listener;
     platform::UniqueFd m_wake; // an eventfd that stop() signals
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
     Settings m_settings;
+    ConnectionLimits m_limits;
     Logger m_log{"connections"};
 
     struct Worker {

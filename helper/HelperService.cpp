@@ -44,13 +44,16 @@ std::mutex& HelperService::moveLock()
     return lock;
 }
 
-ApplicationTrashMover::Configuration HelperService::moverConfiguration() const
+ApplicationTrashMover::Configuration
+HelperService::moverConfiguration(const std::string& trashDirectory) const
 {
     ApplicationTrashMover::Configuration configuration;
     configuration.roots = folderPaths(m_user.home);
     configuration.home = m_user.home;
     configuration.trashDirectory =
-        (m_user.home.ends_with('/') ? m_user.home : m_user.home + "/") + ".local/share/Trash";
+        !trashDirectory.empty()
+            ? trashDirectory
+            : (m_user.home.ends_with('/') ? m_user.home : m_user.home + "/") + ".local/share/Trash";
     configuration.userID = m_user.uid;
     configuration.groupID = m_user.gid;
     configuration.trustedRootOwners = {{ApprovedApplicationRoot::applications, {0}},
@@ -92,11 +95,12 @@ HelperService::validateApplication(std::int64_t root, const std::string& bundleN
 
 std::expected<std::string, PrivilegedHelperError>
 HelperService::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                      const std::string& bundleIdentifier)
+                                      const std::string& bundleIdentifier,
+                                      const std::string& trashDirectory)
 {
     m_activity.noteActivity();
     std::lock_guard lock(moveLock());
-    auto moved = m_user.isAdministrator ? ApplicationTrashMover(moverConfiguration())
+    auto moved = m_user.isAdministrator ? ApplicationTrashMover(moverConfiguration(trashDirectory))
                                               .moveToTrash(root, bundleName, bundleIdentifier)
                                         : std::unexpected(notPermitted());
     if (moved) {
@@ -140,7 +144,7 @@ HelperReply HelperService::handle(const HelperRequest& request)
         break;
     case HelperCall::moveApplicationToTrash:
         if (auto moved = moveApplicationToTrash(request.root, request.bundleName,
-                                                request.bundleIdentifier)) {
+                                                request.bundleIdentifier, request.trashDirectory)) {
             reply.path = std::move(*moved);
         } else {
             reply.error = std::move(moved.error());

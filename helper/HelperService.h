@@ -33,9 +33,14 @@ public:
     std::expected<void, PrivilegedHelperError>
     validateApplication(std::int64_t root, const std::string& bundleName,
                         const std::string& bundleIdentifier);
+    // `trashDirectory`: the caller's home Trash as the caller names it
+    // (empty: ~/.local/share/Trash). The mover accepts it only as a folder
+    // named Trash inside the caller's home, owned by the caller and reached
+    // without links.
     std::expected<std::string, PrivilegedHelperError>
     moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                           const std::string& bundleIdentifier);
+                           const std::string& bundleIdentifier,
+                           const std::string& trashDirectory = {});
     std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
 
     // Answers one request with its one reply.
@@ -43,9 +48,11 @@ public:
 
     // The mover's configuration for this caller, built afresh for every call:
     // the approved roots of the caller's home, the caller's freedesktop
-    // Trash, root as the only owner of the fixed roots and the caller of their
-    // own, and the helper's own application protected.
-    ApplicationTrashMover::Configuration moverConfiguration() const;
+    // Trash (`trashDirectory`, else ~/.local/share/Trash), root as the only
+    // owner of the fixed roots and the caller of their own, and the helper's
+    // own application protected.
+    ApplicationTrashMover::Configuration
+    moverConfiguration(const std::string& trashDirectory = {}) const;
 
     const HelperUser& user() const { return m_user; }
 

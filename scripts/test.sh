@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs every test with AddressSanitizer and UndefinedBehaviorSanitizer,
+# then says how many test cases passed, failed and were skipped, naming each
+# skipped and each failed case.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -7,4 +9,9 @@ cd "$root"
 scripts/setup.sh
 cmake --preset test >/dev/null
 cmake --build --preset test
-ctest --preset test -j "$(nproc)"
+rm -rf build/test/test-results
+tests=0
+ctest --preset test -j "$(nproc)" || tests=$?
+summary=0
+scripts/test-summary.sh build/test/test-results || summary=$?
+[ "$tests" -eq 0 ] && [ "$summary" -eq 0 ]

@@ -225,9 +225,10 @@ PrivilegedHelperClient::validateApplication(ApprovedApplicationRoot root,
 std::expected<std::string, OperationError>
 PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
                                                const std::string& bundleName,
-                                               const std::string& bundleIdentifier)
+                                               const std::string& bundleIdentifier,
+                                               const std::string& trashDirectory)
 {
-    auto moved = moveToTrash(root, bundleName, bundleIdentifier);
+    auto moved = moveToTrash(root, bundleName, bundleIdentifier, trashDirectory);
     if (!moved) {
         return std::unexpected(moved.error().operationError());
     }
@@ -246,11 +247,12 @@ PrivilegedHelperClient::validate(ApprovedApplicationRoot root, const std::string
 
 std::expected<std::string, PrivilegedHelperClientError>
 PrivilegedHelperClient::moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                                    const std::string& bundleIdentifier)
+                                    const std::string& bundleIdentifier,
+                                    const std::string& trashDirectory)
 {
     return withConnection(m_configuration, [&](HelperConnection& connection) {
         return connection.moveApplicationToTrash(static_cast<std::int64_t>(root), bundleName,
-                                                 bundleIdentifier);
+                                                 bundleIdentifier, trashDirectory);
     });
 }
 

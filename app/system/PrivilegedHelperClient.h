@@ -59,7 +59,8 @@ public:
                         const std::string& bundleIdentifier) override;
     std::expected<std::string, OperationError>
     moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                           const std::string& bundleIdentifier) override;
+                           const std::string& bundleIdentifier,
+                           const std::string& trashDirectory) override;
 
     // The same calls with the client's own errors.
     std::expected<void, PrivilegedHelperClientError> validate(ApprovedApplicationRoot root,
@@ -67,7 +68,7 @@ public:
                                                               const std::string& bundleIdentifier);
     std::expected<std::string, PrivilegedHelperClientError>
     moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                const std::string& bundleIdentifier);
+                const std::string& bundleIdentifier, const std::string& trashDirectory);
 
     std::expected<std::string, PrivilegedHelperClientError> helperVersion();
     // The bytes of the desktop search index, as the helper measured them.

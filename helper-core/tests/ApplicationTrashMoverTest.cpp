@@ -137,6 +137,37 @@ TEST_F(ApplicationTrashMoverTest, movesTheBundleWithARecordTheUserOwnsAndTakesTh
     EXPECT_TRUE(fs::exists(trash + "/info/Foo 2.app.trashinfo"));
 }
 
+// The caller's Trash wherever its data folder is ($XDG_DATA_HOME need not be
+// ~/.local/share), and named by its real path when the home is reached
+// through a link.
+TEST_F(ApplicationTrashMoverTest, movesIntoTheTrashTheCallerNamesInsideItsHome)
+{
+    fs::create_directory_symlink(home, temp / "linked-home");
+    const std::vector<std::pair<std::string, std::string>> table{
+        // home as configured, Trash as requested
+        {home, home + "/data/Trash"},
+        {home, home + "//data/deeper/Trash/"},
+        {(temp / "linked-home").string(), home + "/data/Trash"},
+        {(temp / "linked-home").string(), (temp / "linked-home").string() + "/data/Trash"},
+    };
+    for (const auto& [configuredHome, requested] : table) {
+        SCOPED_TRACE(configuredHome + " " + requested);
+        makeBundle("Foo.app");
+        auto config = configuration();
+        config.home = configuredHome;
+        config.trashDirectory = requested;
+        const auto moved = ApplicationTrashMover(config).moveToTrash(userApps, "Foo.app",
+                                                                     "com.example.foo");
+        ASSERT_TRUE(moved) << moved.error().message;
+        const std::string folder = fs::weakly_canonical(fs::path(*moved).parent_path()).string();
+        EXPECT_EQ(folder, fs::weakly_canonical(requested + "/files").string());
+        EXPECT_TRUE(fs::is_directory(*moved));
+        EXPECT_FALSE(fs::exists(apps + "/Foo.app"));
+        EXPECT_FALSE(fs::exists(trash)); // nothing went to ~/.local/share/Trash
+        fs::remove_all(fs::path(requested).parent_path());
+    }
+}
+
 TEST(ApplicationTrashMoverNamesTest, candidatesPutTheNumberBeforeTheExtensionAsWritten)
 {
     const auto names = ApplicationTrashMover::trashCandidateNames("Foo.APP");
@@ -457,6 +488,52 @@ std::vector<FailureCase> failureCases()
          Code::trashUnavailable,
          "Your Trash folder failed Korvane's safety checks.",
          {}},
+        // The Trash a caller names is taken only as a folder named Trash
+        // inside the home, reached from it without a link.
+        {"trashOutsideTheHome",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             c.trashDirectory = (t.temp / "Trash").string();
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
+        {"trashBesideTheHomeSharingItsName",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             c.trashDirectory = t.home + "2/Trash";
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
+        {"trashClimbingOutOfTheHome",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             c.trashDirectory = t.home + "/../Trash";
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
+        {"trashNotNamedTrash",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             c.trashDirectory = t.home + "/Documents";
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
+        {"trashIsTheHome",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             c.trashDirectory = t.home;
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
+        {"linkOnTheWayToTheDataFolder",
+         [](auto& t, C& c) {
+             t.makeBundle("Foo.app");
+             fs::create_directories(t.temp / "elsewhere");
+             fs::create_directory_symlink(t.temp / "elsewhere", t.home + "/data");
+             c.trashDirectory = t.home + "/data/Trash";
+         },
+         userApps, "Foo.app", "com.example.foo", Code::trashUnavailable,
+         "Your Trash folder failed Korvane's safety checks.", {}},
         {"homeMissing",
          [](auto& t, C& c) {
              t.makeBundle("Foo.app");

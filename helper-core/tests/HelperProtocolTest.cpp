@@ -18,6 +18,8 @@ TEST(HelperProtocolTest, requestsAndRepliesRoundTripWithFileNamesAsBytes)
          {HelperRequest{HelperCall::helperVersion, 0, {}, {}},
           HelperRequest{HelperCall::validateApplication, 3, "Foo.app", "com.example.foo"},
           HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "com.example.foo"},
+          HelperRequest{HelperCall::moveApplicationToTrash, 1, "Foo.app", "com.example.foo",
+                        "/home/ann/data/" + oddName + "/Trash"},
           HelperRequest{HelperCall::spotlightIndexSize, 0, {}, {}}}) {
         EXPECT_EQ(HelperRequest::decoded(request.encoded()), request) << request.encoded();
     }
@@ -41,7 +43,11 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
           "{\"call\":\"validateApplication\",\"root\":\"1\",\"bundleName\":\"a.app\","
           "\"bundleIdentifier\":\"a.b\"}",
           "{\"call\":\"moveApplicationToTrash\",\"root\":1.5,\"bundleName\":\"a.app\","
-          "\"bundleIdentifier\":\"a.b\"}"}) {
+          "\"bundleIdentifier\":\"a.b\"}",
+          "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
+          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":7}",
+          "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
+          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":\"\"}"}) {
         EXPECT_FALSE(HelperRequest::decoded(text)) << text;
     }
     const auto notAReply = [](std::string_view text, HelperCall call) {

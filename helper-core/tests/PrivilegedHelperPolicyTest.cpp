@@ -2,11 +2,19 @@
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/PrivilegedHelperNaming.h"
+#include "support/BootClock.h"
 #include "testing/TempDir.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::privileged_helper_policy_test {
@@ -64,6 +72,60 @@ TEST(CodeSigningRequirementTest, onlyARootOwnedExecutableNoOneElseMayReplaceIsTr
     const auto file = temp.writeFile("Korvane", "#!/bin/sh\n");
     EXPECT_FALSE(isTrustedExecutable(file.string()));
     EXPECT_FALSE(CodeSigningRequirement::make("app.korvane.Korvane", file.string()));
+}
+
+// Process ids are reused: a process that started after the connection was
+// made is not its peer, whatever it runs.
+TEST(CodeSigningRequirementTest, aProcessStartedAfterTheConnectionIsNotItsPeer)
+{
+    using namespace std::chrono_literals;
+    const std::string program = fs::canonical("/usr/bin/sleep").string();
+    const auto requirement = CodeSigningRequirement::make("app.korvane.Korvane", program);
+    ASSERT_TRUE(requirement) << program;
+    testing::TempDir temp;
+    const std::string path = (temp / "peer.socket").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    const double beforePeer = BootClock::now();
+    // The kernel counts start times in ticks (10 ms): leave a few between.
+    std::this_thread::sleep_for(50ms);
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0); // kept across exec
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::_exit(1);
+        }
+        ::execl(program.c_str(), program.c_str(), "30", nullptr);
+        ::_exit(127);
+    }
+    const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+    const double accepted = BootClock::now();
+    const std::string exe = "/proc/" + std::to_string(peer) + "/exe";
+    for (int i = 0; i < 500 && fs::read_symlink(exe) != program; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+
+    EXPECT_EQ(requirement->checkPeer(connection, std::nullopt, beforePeer).error(),
+              PeerRefusal::processGone);
+    const auto served = requirement->checkPeer(connection, std::nullopt, accepted);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->pid, peer);
+    EXPECT_TRUE(requirement->checkPeer(connection));
+    EXPECT_EQ(requirement->checkPeer(connection, served->uid + 1, accepted).error(),
+              PeerRefusal::wrongUser);
+
+    ::kill(peer, SIGKILL);
+    ::waitpid(peer, nullptr, 0);
+    // The peer is gone; its id names no process, or another one.
+    EXPECT_FALSE(requirement->checkPeer(connection, std::nullopt, accepted));
+    ::close(connection);
+    ::close(listener);
 }
 
 TEST(PrivilegedHelperPolicyTest, connectionsNeedARequirementAnAccountAndNoRoot)

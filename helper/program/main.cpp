@@ -7,6 +7,7 @@
 //   --socket PATH             listen on PATH instead of the socket systemd hands over
 //   --client-executable PATH  the application executable whose processes may connect
 //   --idle-timeout SECONDS    end after this long without connections (30)
+//   --frame-timeout SECONDS   close a connection that sends nothing for this long (30)
 //   --admin-group NAME        the administrators group (admin, else sudo, else wheel)
 
 #include "helper-core/CodeSigningRequirement.h"
@@ -51,6 +52,7 @@ struct Options {
     std::optional<std::string> socketPath;
     std::string clientExecutable = KORVANE_INSTALLED_APPLICATION;
     double idleTimeout = 30;
+    double frameTimeout = 30;
     std::optional<std::string> administratorsGroup;
 };
 
@@ -69,13 +71,14 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.clientExecutable = value;
         } else if (name == "--admin-group") {
             options.administratorsGroup = value;
-        } else if (name == "--idle-timeout") {
+        } else if (name == "--idle-timeout" || name == "--frame-timeout") {
             char* end = nullptr;
-            options.idleTimeout = std::strtod(value.c_str(), &end);
-            if (end == value.c_str() || *end != '\0' || !std::isfinite(options.idleTimeout) ||
-                options.idleTimeout < 0) {
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
+                seconds > 24 * 3600) {
                 return std::nullopt;
             }
+            (name == "--idle-timeout" ? options.idleTimeout : options.frameTimeout) = seconds;
         } else {
             return std::nullopt;
         }
@@ -101,24 +104,36 @@ platform::UniqueFd activatedSocket()
 
 // Listens on `path`. Every peer is vetted on its own, so anyone may connect
 // (mode 0666). A stale socket left there is replaced; anything else is not.
+// The socket is made under a staging name and renamed into place once it
+// listens, so a client that sees `path` can connect at once.
 platform::UniqueFd listeningSocket(const std::string& path, const Logger& log)
 {
+    const std::string staging = path + ".new";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
+    if (staging.size() >= sizeof address.sun_path) {
         log.error("The socket path is too long.");
         return {};
     }
-    std::memcpy(address.sun_path, path.data(), path.size());
+    std::memcpy(address.sun_path, staging.data(), staging.size());
     struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) {
-        ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+        log.error("Something other than a socket is where the helper's socket belongs.");
+        return {};
+    }
+    if (::lstat(staging.c_str(), &existing) == 0 && S_ISSOCK(existing.st_mode)) {
+        ::unlink(staging.c_str());
     }
     platform::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!socket ||
-        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.c_str(), 0666) != 0 || ::listen(socket.get(), 16) != 0) {
+        ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         log.error("Listening on the helper's socket failed: {}", std::strerror(errno));
+        return {};
+    }
+    if (::chmod(staging.c_str(), 0666) != 0 || ::listen(socket.get(), 16) != 0 ||
+        ::rename(staging.c_str(), path.c_str()) != 0) {
+        log.error("Listening on the helper's socket failed: {}", std::strerror(errno));
+        ::unlink(staging.c_str());
         return {};
     }
     return socket;
@@ -185,9 +200,11 @@ int main(int argc, char** argv)
             running->stop();
         },
         std::min(5.0, std::max(0.05, timeout / 10)));
-    HelperServer server(
-        std::move(listener), identity, activity,
-        {requirement, administrators, std::string(SpotlightIndexSize::indexFolder)});
+    HelperServer::Settings settings{requirement, administrators,
+                                    std::string(SpotlightIndexSize::indexFolder)};
+    settings.frameTimeout = std::chrono::milliseconds(
+        std::max<long long>(1, std::llround(options->frameTimeout * 1000)));
+    HelperServer server(std::move(listener), identity, activity, std::move(settings));
     running = &server;
     activity.start();
     log.info("Helper {} is listening.", identity.version);

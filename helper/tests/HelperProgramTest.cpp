@@ -4,12 +4,16 @@
 
 #include "helper-core/HelperConnection.h"
 #include "helper-core/HelperFrame.h"
+#include "helper-core/HelperProtocol.h"
 #include "helper-core/PrivilegedHelperNaming.h"
 #include "helper-core/TrashInfo.h"
 #include "helper-core/TrashMover.h"
 #include "testing/ChildProcess.h"
+#include "testing/RootOwnedCopy.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sstream>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -33,8 +38,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string helperProgram = KORVANE_TEST_HELPER;
-const std::string unidentifiedHelperProgram = KORVANE_TEST_UNIDENTIFIED_HELPER;
+// Run as root, this program and the helpers run from a root-owned copy
+// wherever the build tree lies, so that each may trust the other.
+[[maybe_unused]] const bool relaunched =
+    (testing::relaunchFromRootOwnedCopy({KORVANE_TEST_HELPER, KORVANE_TEST_UNIDENTIFIED_HELPER},
+                                        isTrustedExecutable),
+     true);
+const std::string helperProgram = testing::companionExecutable(KORVANE_TEST_HELPER);
+const std::string unidentifiedHelperProgram =
+    testing::companionExecutable(KORVANE_TEST_UNIDENTIFIED_HELPER);
 constexpr std::uint32_t nobody = testing::unprivilegedUserID;
 
 std::string selfExecutable()
@@ -124,6 +136,31 @@ private:
     std::optional<int> m_status;
 };
 
+// The service unit's CapabilityBoundingSet as setpriv takes it:
+// "-all,+chown,+dac_override,…".
+std::string unitCapabilityBound()
+{
+    std::ifstream unit(std::string(KORVANE_TEST_UNITS) + "/" +
+                       PrivilegedHelperNaming::serviceUnitName("app.korvane.Korvane"));
+    std::string bound = "-all";
+    for (std::string line; std::getline(unit, line);) {
+        const std::string key = "CapabilityBoundingSet=";
+        if (!line.starts_with(key)) {
+            continue;
+        }
+        std::istringstream names(line.substr(key.size()));
+        for (std::string name; names >> name;) {
+            if (name.starts_with("CAP_")) {
+                name = name.substr(4);
+            }
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            bound += ",+" + name;
+        }
+    }
+    return bound;
+}
+
 std::string describe(const HelperCallError& error)
 {
     if (const auto* helper = std::get_if<PrivilegedHelperError>(&error)) {
@@ -144,6 +181,32 @@ std::string describe(const HelperCallError& error)
     return "?";
 }
 
+// A connection of this program's own that bypasses the client, to send what
+// the client never would.
+int rawConnection(const std::string& socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.data(), socket.size());
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? fd
+                                                                                            : -1;
+}
+
+// "served" when a version request on `fd` is answered, "closed" when the
+// helper closed the connection.
+std::string askVersion(int fd)
+{
+    if (!writeFrame(fd, HelperRequest{HelperCall::helperVersion, 0, {}, {}}.encoded(), 5s)) {
+        return "closed";
+    }
+    const auto reply = readFrame(fd, 10s);
+    if (reply) {
+        return "served";
+    }
+    return reply.error() == FrameError::closed ? "closed" : "stuck";
+}
+
 class HelperProgramTest : public ::testing::Test {
 protected:
     testing::TempDir temp;
@@ -156,10 +219,8 @@ protected:
             GTEST_SKIP() << "the helper's vetting is tested as root, with children as other users";
         }
         helper = CodeSigningRequirement::make("app.korvane.Korvane.helper", helperProgram);
-        if (!helper || !isTrustedExecutable(selfExecutable())) {
-            GTEST_SKIP() << "the build folder is not root's alone, so neither program can trust "
-                            "the other's executable there";
-        }
+        ASSERT_TRUE(helper && isTrustedExecutable(selfExecutable()))
+            << "the programs run from " << selfExecutable() << ", which root does not own alone";
         ::chmod(temp.path().c_str(), 0755);
     }
 
@@ -271,23 +332,14 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
     const auto process = start();
     const auto exchange = [&] {
         return testing::runAsUser(nobody, nobody, [&]() -> std::string {
+            // Four connections at once, as many as one account may hold.
             auto good = HelperConnection::connect(socket, *helper);
-            auto garbage = HelperConnection::connect(socket, *helper);
             auto oversized = HelperConnection::connect(socket, *helper);
-            if (!good || !garbage || !oversized || !good->helperVersion()) {
+            if (!good || !oversized || !good->helperVersion()) {
                 return "not connected";
             }
-            // Reach the raw sockets through fresh connections of our own.
-            const auto rawConnection = [&] {
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                std::memcpy(address.sun_path, socket.data(), socket.size());
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-                return fd;
-            };
-            const int notJson = rawConnection();
-            const int tooLarge = rawConnection();
+            const int notJson = rawConnection(socket);
+            const int tooLarge = rawConnection(socket);
             std::string result;
             writeFrame(notJson, "{\"call\":");
             result += readFrame(notJson, 5s).error() == FrameError::closed ? "closed" : "answered";
@@ -313,6 +365,65 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
     const std::size_t descriptors = process->descriptorCount();
     EXPECT_EQ(exchange(), "closed closed served served");
     EXPECT_TRUE(process->settlesAt(descriptors)) << process->descriptorCount();
+}
+
+TEST_F(HelperProgramTest, fourConnectionsOfOneAccountAreServedAndMoreAreClosedAtOnce)
+{
+    const auto process = start();
+    const auto outcome = testing::runAsUser(nobody, nobody, [&]() -> std::string {
+        std::vector<int> connections;
+        for (int i = 0; i < 40; ++i) {
+            connections.push_back(rawConnection(socket));
+        }
+        std::string result;
+        for (const int fd : connections) {
+            result += fd < 0 ? "unconnected " : askVersion(fd) + " ";
+        }
+        // Once the four are closed, the account is served again.
+        for (const int fd : connections) {
+            ::close(fd);
+        }
+        std::this_thread::sleep_for(500ms);
+        const int again = rawConnection(socket);
+        result += "| " + askVersion(again);
+        ::close(again);
+        return result;
+    });
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        expected += i < 4 ? "served " : "closed ";
+    }
+    EXPECT_EQ(outcome, expected + "| served");
+    // Nothing of the refused connections stays behind in the helper.
+    EXPECT_EQ(versionAs(nobody, nobody), "version " KORVANE_BUILD_VERSION);
+}
+
+TEST_F(HelperProgramTest, aSilentConnectionIsClosedAfterTheFrameTimeoutAndHoldsNoIdleExit)
+{
+    auto process = start({"--frame-timeout", "1", "--idle-timeout", "1"});
+    const auto outcome = testing::runAsUser(nobody, nobody, [&]() -> std::string {
+        const int silent = rawConnection(socket);
+        const int talking = rawConnection(socket);
+        std::string result;
+        // The talking one asks every half second, for well past the timeout.
+        for (int i = 0; i < 5; ++i) {
+            result += askVersion(talking) + " ";
+            std::this_thread::sleep_for(500ms);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const auto read = readFrame(silent, 20s);
+        result += !read && read.error() == FrameError::closed ? "silent closed" : "silent open";
+        result += std::chrono::steady_clock::now() - started < 5s ? " in time" : " late";
+        ::close(talking);
+        // A connection that says nothing keeps the helper no longer than the
+        // frame timeout past its idle exit.
+        const int idle = rawConnection(socket);
+        std::this_thread::sleep_for(5s);
+        ::close(idle);
+        return result;
+    });
+    EXPECT_EQ(outcome, "served served served served served silent closed in time");
+    EXPECT_EQ(process->waitForExit(0ms), 0);
 }
 
 TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunningAsRoot)
@@ -349,6 +460,10 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
     const std::uint32_t uid = account->uid;
     const std::uint32_t gid = account->gid;
     const std::string group = account->group;
+    const std::string setpriv = "/usr/bin/setpriv";
+    ASSERT_TRUE(fs::exists(setpriv)) << "util-linux's setpriv is missing";
+    const std::string bound = unitCapabilityBound();
+    ASSERT_TRUE(bound.starts_with("-all,+")) << bound;
     const auto makeBundle = [&](const std::string& name) {
         const std::string contents = home + "/Applications/" + name + "/Contents";
         fs::create_directories(contents);
@@ -378,8 +493,12 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
             return true;
         },
         [&]() -> std::string {
-            HelperProcess process(helperProgram, {"--socket", socket, "--client-executable",
-                                                  selfExecutable(), "--admin-group", group});
+            // Under the service unit's capability bound, so that a move
+            // needing a capability the unit withholds fails here.
+            HelperProcess process(setpriv, {"--bounding-set=" + bound, "--no-new-privs", "--",
+                                            helperProgram, "--socket", socket,
+                                            "--client-executable", selfExecutable(),
+                                            "--admin-group", group});
             if (!testing::waitForSocket(socket)) {
                 return "no socket";
             }

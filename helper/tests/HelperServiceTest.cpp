@@ -82,6 +82,26 @@ TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersAp
         *fileSystemIdentity(home + "/Applications/Foo.app")));
 }
 
+// The caller names its Trash ($XDG_DATA_HOME/Trash); one outside its home is
+// refused before anything moves.
+TEST_F(HelperServiceTest, movesIntoTheTrashTheCallerNamesOnlyInsideItsHome)
+{
+    HelperService service(user(true), identity, activity);
+    const auto outside = service.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo",
+                                                        (temp / "Trash").string());
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(outside.error().code, PrivilegedHelperErrorCode::trashUnavailable);
+    EXPECT_TRUE(fs::exists(home + "/Applications/Foo.app"));
+    EXPECT_FALSE(fs::exists(temp / "Trash"));
+
+    const auto moved = service.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo",
+                                                      home + "/data/Trash");
+    ASSERT_TRUE(moved) << moved.error().message;
+    EXPECT_EQ(*moved, home + "/data/Trash/files/Foo.app");
+    EXPECT_TRUE(fs::exists(home + "/data/Trash/info/Foo.app.trashinfo"));
+    EXPECT_FALSE(fs::exists(home + "/.local"));
+}
+
 TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndByIdentity)
 {
     makeBundle("Korvane.app", "app.korvane.Korvane");

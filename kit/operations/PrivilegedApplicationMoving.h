@@ -26,10 +26,12 @@ public:
     virtual std::expected<void, OperationError>
     validateApplication(ApprovedApplicationRoot root, const std::string& bundleName,
                         const std::string& bundleIdentifier) = 0;
-    // The bundle's new path in the caller's Trash.
+    // The bundle's new path in the caller's home Trash `trashDirectory` (the
+    // folder holding files/ and info/), the one the caller itself uses.
     virtual std::expected<std::string, OperationError>
     moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                           const std::string& bundleIdentifier) = 0;
+                           const std::string& bundleIdentifier,
+                           const std::string& trashDirectory) = 0;
 };
 
 } // namespace korvane

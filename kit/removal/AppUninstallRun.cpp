@@ -290,8 +290,10 @@ private:
     // user's home Trash with the identity it had when it was checked.
     std::expected<std::optional<std::string>, OperationFailure> moveThroughHelper()
     {
+        // The helper is told which Trash: the one checked below.
         auto moved = m_owner.privilegedMover->moveApplicationToTrash(
-            m_direct->first, m_direct->second, m_application.bundleIdentifier);
+            m_direct->first, m_direct->second, m_application.bundleIdentifier,
+            parentFolderOf(m_owner.homeTrashFiles));
         if (!moved) {
             return std::unexpected(operationFailure(moved.error(), m_application.path, true));
         }

@@ -36,7 +36,8 @@ public:
         return {};
     }
     std::expected<std::string, OperationError>
-    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&) override
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&,
+                           const std::string&) override
     {
         return std::unexpected(OperationError{"test", 1, "not here"});
     }

@@ -13,6 +13,7 @@
 #include "system/BackgroundTask.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/RootOwnedCopy.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 constexpr std::uint32_t nobody = korvane::testing::unprivilegedUserID;
+
+// Run as root, this program and the helper run from a root-owned copy
+// wherever the build tree lies, so that each may trust the other.
+[[maybe_unused]] const bool relaunched =
+    (korvane::testing::relaunchFromRootOwnedCopy({KORVANE_TEST_HELPER}, isTrustedExecutable),
+     true);
+const std::string helperProgram = korvane::testing::companionExecutable(KORVANE_TEST_HELPER);
 
 class FakeHelperDaemon final : public HelperDaemon {
 public:
@@ -95,7 +103,7 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
             ::_exit(120);
         }
         const std::string self = selfExecutable();
-        ::execl(KORVANE_TEST_HELPER, KORVANE_TEST_HELPER, "--socket", socket.c_str(),
+        ::execl(helperProgram.c_str(), helperProgram.c_str(), "--socket", socket.c_str(),
                 "--client-executable", self.c_str(), "--admin-group", adminGroup.c_str(), nullptr);
         ::_exit(127);
     }
@@ -135,15 +143,13 @@ protected:
         if (::geteuid() != 0) {
             GTEST_SKIP() << "the helper runs as root and serves only ordinary users: run as root";
         }
-        if (!isTrustedExecutable(KORVANE_TEST_HELPER) || !isTrustedExecutable(selfExecutable())) {
-            GTEST_SKIP() << "the build folder is not root's alone, so the client cannot trust a "
-                            "helper built there";
-        }
+        ASSERT_TRUE(isTrustedExecutable(helperProgram) && isTrustedExecutable(selfExecutable()))
+            << "the programs run from " << selfExecutable() << ", which root does not own alone";
         ::chmod(temp.path().c_str(), 0755);
     }
 
     PrivilegedHelperClient client(std::string expectedVersion = KORVANE_BUILD_VERSION,
-                                  std::string helperExecutable = KORVANE_TEST_HELPER)
+                                  std::string helperExecutable = helperProgram)
     {
         return PrivilegedHelperClient({"app.korvane.Korvane", std::move(expectedVersion), socket,
                                        std::move(helperExecutable)},
@@ -172,11 +178,11 @@ TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
                                                 "Missing.app", "com.example.missing");
         result += validated ? " validated" : " " + describe(validated.error());
         const auto moved = current.moveToTrash(ApprovedApplicationRoot::applications, "Missing.app",
-                                               "com.example.missing");
+                                               "com.example.missing", {});
         result += moved ? " moved" : " " + describe(moved.error());
         // The uninstaller sees the helper's error in the helper's domain.
         const auto forUninstall = current.moveApplicationToTrash(
-            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing");
+            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing", {});
         result += forUninstall ? " moved"
                                : " " + forUninstall.error().domain + " " +
                                      std::to_string(forUninstall.error().code);
@@ -222,7 +228,8 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
 {
     // An administrator's ~/Applications holds a bundle that belongs to root:
     // the user alone may not move it, so the uninstall asks the helper, and
-    // the bundle lands in the user's own Trash beside its support item.
+    // the bundle lands in the user's own Trash beside its support item:
+    // $XDG_DATA_HOME/Trash, wherever the data folder is.
     const auto account = korvane::testing::spareAccount();
     if (!account) {
         GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
@@ -230,68 +237,80 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
     const std::string home = account->home;
     const std::string bundle = home + "/Applications/Widget.app";
     const std::string cache = home + "/Library/Caches/com.acme.Widget";
-    const auto outcome = korvane::testing::runWithPrivateMounts(
-        [&] {
-            if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) {
-                return false;
-            }
-            fs::create_directories(bundle + "/Contents");
-            std::ofstream(bundle + "/Contents/Info.plist")
-                << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
-                   "<string>com.acme.Widget</string></dict></plist>";
-            fs::create_directories(cache);
-            std::ofstream(cache + "/blob") << "cached";
-            for (const std::string& owned : {home, home + "/Applications", home + "/Library",
-                                             home + "/Library/Caches", cache, cache + "/blob"}) {
-                if (::chown(owned.c_str(), account->uid, account->gid) != 0) {
+    for (const std::optional<std::string>& dataHome :
+         {std::optional<std::string>(), std::optional<std::string>(home + "/data")}) {
+        SCOPED_TRACE(dataHome.value_or("no XDG_DATA_HOME"));
+        fs::remove(socket); // the last round's helper's
+        const auto outcome = korvane::testing::runWithPrivateMounts(
+            [&] {
+                if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) {
                     return false;
                 }
-            }
-            return true;
-        },
-        [&]() -> std::string {
-            const auto helper = startHelper(socket, std::nullopt, account->group);
-            if (!korvane::testing::waitForSocket(socket)) {
-                return "no socket";
-            }
-            return korvane::testing::runAsUser(
-                       account->uid, account->gid,
-                       [&]() -> std::string {
-                           auto locations =
-                               std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
-                                   home, std::nullopt, account->uid, {}});
-                           auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
-                               locations, std::make_shared<korvane::testing::FakeClock>()));
-                           AppUninstallRun run{
-                               AppUninstaller(home, std::nullopt, {}, {},
-                                              [](const std::string&) { return false; }),
-                               trash, std::make_shared<PrivilegedHelperClient>(client()),
-                               locations->homeTrash().filesPath()};
-                           AppUninstallRequest request;
-                           request.application.name = "Widget";
-                           request.application.bundleIdentifier = "com.acme.Widget";
-                           request.application.path = bundle;
-                           request.application.dataItems = {
-                               {ApplicationDataKind::cache, cache, 6, 4096, 1, false}};
-                           request.selectedDataItemIDs = {cache};
-                           request.reviewedPaths = true;
-                           MemoryJournal journal;
-                           korvane::testing::FakeClock clock;
-                           const auto transaction = run.uninstall(request, journal, clock, {}, {});
-                           std::string result(rawValue(transaction.record.status));
-                           for (const OperationItem& item : transaction.record.items) {
-                               result += " " + std::string(rawValue(item.state)) + " " +
-                                         item.trashPath.value_or("?");
-                           }
-                           result += fs::exists(bundle) ? " bundle still there" : "";
-                           return result;
-                       })
-                .value_or("child failed");
-        });
-    ASSERT_TRUE(outcome) << "no private mount namespace";
-    const std::string trashed = home + "/.local/share/Trash/files/";
-    EXPECT_EQ(*outcome, "succeeded movedToTrash " + trashed + "com.acme.Widget movedToTrash " +
-                            trashed + "Widget.app");
+                fs::create_directories(bundle + "/Contents");
+                std::ofstream(bundle + "/Contents/Info.plist")
+                    << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
+                       "<string>com.acme.Widget</string></dict></plist>";
+                fs::create_directories(cache);
+                std::ofstream(cache + "/blob") << "cached";
+                fs::create_directories(home + "/data");
+                for (const std::string& owned :
+                     {home, home + "/Applications", home + "/Library", home + "/Library/Caches",
+                      cache, cache + "/blob", home + "/data"}) {
+                    if (::chown(owned.c_str(), account->uid, account->gid) != 0) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            [&]() -> std::string {
+                const auto helper = startHelper(socket, std::nullopt, account->group);
+                if (!korvane::testing::waitForSocket(socket)) {
+                    return "no socket";
+                }
+                return korvane::testing::runAsUser(
+                           account->uid, account->gid,
+                           [&]() -> std::string {
+                               auto locations = std::make_shared<platform::XdgTrash>(
+                                   platform::XdgTrash::Environment{home, dataHome, account->uid,
+                                                                   {}});
+                               auto trash =
+                                   std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
+                                       locations, std::make_shared<korvane::testing::FakeClock>()));
+                               AppUninstallRun run{
+                                   AppUninstaller(home, std::nullopt, {}, {},
+                                                  [](const std::string&) { return false; }),
+                                   trash, std::make_shared<PrivilegedHelperClient>(client()),
+                                   locations->homeTrash().filesPath()};
+                               AppUninstallRequest request;
+                               request.application.name = "Widget";
+                               request.application.bundleIdentifier = "com.acme.Widget";
+                               request.application.path = bundle;
+                               request.application.dataItems = {
+                                   {ApplicationDataKind::cache, cache, 6, 4096, 1, false}};
+                               request.selectedDataItemIDs = {cache};
+                               request.reviewedPaths = true;
+                               MemoryJournal journal;
+                               korvane::testing::FakeClock clock;
+                               const auto transaction =
+                                   run.uninstall(request, journal, clock, {}, {});
+                               std::string result(rawValue(transaction.record.status));
+                               for (const OperationItem& item : transaction.record.items) {
+                                   result += " " + std::string(rawValue(item.state)) + " " +
+                                             item.trashPath.value_or("?");
+                               }
+                               result += fs::exists(bundle) ? " bundle still there" : "";
+                               result += fs::exists(home + "/.local/share/Trash") && dataHome
+                                             ? " a second Trash"
+                                             : "";
+                               return result;
+                           })
+                    .value_or("child failed");
+            });
+        ASSERT_TRUE(outcome) << "no private mount namespace";
+        const std::string trashed = dataHome.value_or(home + "/.local/share") + "/Trash/files/";
+        EXPECT_EQ(*outcome, "succeeded movedToTrash " + trashed + "com.acme.Widget movedToTrash " +
+                                trashed + "Widget.app");
+    }
 }
 
 TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
@@ -319,7 +338,7 @@ TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
         daemon);
     auto move = [dying] {
         return dying->moveToTrash(ApprovedApplicationRoot::applications, "Foo.app",
-                                  "com.example.foo");
+                                  "com.example.foo", {});
     };
     std::atomic<int> outcomes = 0;
     auto future = runInBackground(std::move(move));
@@ -365,11 +384,13 @@ TEST(PrivilegedHelperClientStatusTest, availabilityFollowsTheServiceAndTheInstal
     EXPECT_EQ(missing.availability().kind, PrivilegedHelperAvailability::Kind::unsupported);
     EXPECT_NE(missing.availability().message, unsupported.message);
 
-    if (!isTrustedExecutable(KORVANE_TEST_HELPER)) {
-        GTEST_SKIP() << "the build folder is not root's alone";
+    if (!isTrustedExecutable(helperProgram)) {
+        // Run as root, the tests run root-owned copies, which are trusted.
+        ASSERT_NE(::geteuid(), 0u) << helperProgram;
+        GTEST_SKIP() << "the build folder is not root's alone: run as root";
     }
     PrivilegedHelperClient installed(
-        {"app.korvane.Korvane", "1", (temp / "none.socket").string(), KORVANE_TEST_HELPER}, daemon);
+        {"app.korvane.Korvane", "1", (temp / "none.socket").string(), helperProgram}, daemon);
     using Kind = PrivilegedHelperAvailability::Kind;
     const std::vector<std::pair<HelperDaemonStatus, Kind>> table{
         {HelperDaemonStatus::notRegistered, Kind::notRegistered},

@@ -39,9 +39,10 @@ public:
     }
     std::expected<std::string, OperationError> moveApplicationToTrash(ApprovedApplicationRoot,
                                                                       const std::string& bundleName,
-                                                                      const std::string&) override
+                                                                      const std::string&,
+                                                                      const std::string& trash) override
     {
-        calls.push_back("move " + bundleName);
+        calls.push_back("move " + bundleName + " into " + trash);
         return move ? move() : std::unexpected(OperationError::posix(EIO));
     }
 };
@@ -370,7 +371,11 @@ TEST(AppUninstallRunTest, aBundleTheTrashMayNotMoveGoesThroughTheHelperWhenItIsO
         const auto transaction = f.uninstall(f.request());
         EXPECT_EQ(transaction.record.status, Status::succeeded);
         EXPECT_EQ(transaction.record.items[2].trashPath, f.home.trashed("Widget.app"));
-        EXPECT_EQ(f.mover->calls, (std::vector<std::string>{"availability", "move Widget.app"}));
+        // The helper is told the Trash the run checks afterwards.
+        EXPECT_EQ(f.mover->calls,
+                  (std::vector<std::string>{"availability", "move Widget.app into " +
+                                                                f.home.home() +
+                                                                "/.local/share/Trash"}));
     }
     // A place the helper reports outside the home Trash, or another item
     // there, is not accepted: the support items go back and nothing is
@@ -456,8 +461,9 @@ TEST(AppUninstallRunTest, aBundleTheUserMayNotMoveNeedsTheHelpersConsentFirst)
     // Approval required: only the availability is asked, and code 3 stops it.
     // Enabled: the helper validates, then moves (this fake's move fails).
     EXPECT_EQ(*findings, "approval: 3, availability\n"
-                         "enabled: 5, availability, validate Widget.app, move Widget.app\n"
-                         "none: 2");
+                         "enabled: 5, availability, validate Widget.app, move Widget.app into " +
+                             f.home.home() + "/.local/share/Trash\n"
+                             "none: 2");
 }
 
 } // namespace
