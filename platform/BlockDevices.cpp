@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "support/HexDigit.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <map>
 #include <sys/stat.h>
@@ -123,6 +124,56 @@ std::string diskFolder(std::string folder)
     return folder;
 }
 
+bool digitsOnly(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a sysfs device folder name is a USB bus ("usb1") or a USB
+// device or interface on one ("1-2", "1-2.4:1.0").
+bool isUsbComponent(std::string_view name)
+{
+    if (name.starts_with("usb") && digitsOnly(name.substr(3))) {
+        return true;
+    }
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || !digitsOnly(name.substr(0, dash))) {
+        return false;
+    }
+    const std::string_view rest = name.substr(dash + 1);
+    return !rest.empty() && std::ranges::all_of(rest, [](char c) {
+        return (c >= '0' && c <= '9') || c == '.' || c == ':';
+    });
+}
+
+// Whether the disk at the sysfs device folder `disk` is attached through a
+// link that leaves the machine: a USB bus or a Thunderbolt domain in its
+// device path, or a device on the way that the kernel marks "removable" (a
+// PCI Express device behind an external-facing port: an NVMe enclosure on
+// Thunderbolt or USB4, whose own bus reads as plain NVMe).
+bool hangsOnExternalLink(const std::string& disk, const BlockDeviceRoots& roots)
+{
+    const auto devices = realPath(roots.sys + "/devices");
+    if (!devices || !disk.starts_with(*devices + "/")) {
+        return false;
+    }
+    std::string folder = disk;
+    // Bounded, because sysfs is read, not trusted.
+    for (int depth = 0; depth < 64 && folder.size() > devices->size(); ++depth) {
+        const std::string name = lastComponent(folder);
+        const bool thunderboltDomain = name.starts_with("domain") && digitsOnly(name.substr(6));
+        if (isUsbComponent(name) || name == "thunderbolt" || thunderboltDomain) {
+            return true;
+        }
+        if (const auto removable = readTextFile(folder + "/removable", 64);
+            removable && removable->starts_with("removable")) {
+            return true;
+        }
+        folder = parentFolder(folder);
+    }
+    return false;
+}
+
 } // namespace
 
 std::string decodedUdevName(std::string_view name)
@@ -154,11 +205,12 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
 
     const auto properties = udevProperties(roots, number);
     facts.uuid = nonEmpty(properties, "ID_FS_UUID");
-    facts.label = nonEmpty(properties, "ID_FS_LABEL");
-    if (!facts.label) {
-        if (const auto encoded = nonEmpty(properties, "ID_FS_LABEL_ENC")) {
-            facts.label = decodedUdevName(*encoded);
-        }
+    // ID_FS_LABEL has white space and unsafe bytes replaced by "_"; the
+    // encoded form keeps them as "\xHH", so it gives the label as written.
+    if (const auto encoded = nonEmpty(properties, "ID_FS_LABEL_ENC")) {
+        facts.label = decodedUdevName(*encoded);
+    } else {
+        facts.label = nonEmpty(properties, "ID_FS_LABEL");
     }
     if (!facts.uuid) {
         facts.uuid = linkNameFor(roots.diskLinks + "/by-uuid", device, sysName);
@@ -168,6 +220,7 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
     }
 
     const std::string disk = diskFolder(*folder);
+    facts.onExternalLink = hangsOnExternalLink(disk, roots);
     if (const auto removable = readTextFile(disk + "/removable", 64)) {
         if (removable->starts_with('1')) {
             facts.removable = true;

@@ -25,6 +25,11 @@ struct BlockDeviceFacts {
     std::optional<std::string> bus;   // udev's ID_BUS of that disk: "usb", "ata", "nvme", ...
     std::optional<std::string> model; // udev's ID_MODEL
     bool isLoop = false;              // a loop device: an image file mounted as a disk
+    // The disk is attached through a link that leaves the machine: USB,
+    // Thunderbolt, or a port the kernel marks as external (USB4 and
+    // Thunderbolt enclosures whose NVMe disk reports no removal and no USB
+    // bus), as read from its device path in sysfs.
+    bool onExternalLink = false;
 
     bool operator==(const BlockDeviceFacts&) const = default;
 };

@@ -41,6 +41,22 @@ constexpr std::int64_t entriesBeforeSharing = 256;
 constexpr std::size_t listingBufferSize = 64 * 1024;
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// Whether the open folder `fd` is the root of a mount: a file system mounted
+// there, or a folder bound there from elsewhere. A bind mount of a folder of
+// the same file system has the walk's device number, so only the kernel's
+// mount-root attribute tells it apart; walked, it would count that folder's
+// files twice (and a bind of an ancestor would loop until the identity check
+// caught it). False when the kernel does not say.
+bool isMountRoot(int fd)
+{
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) != 0) {
+        return false;
+    }
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 struct LinuxDirent64 {
     std::uint64_t inode;
     std::int64_t offset;
@@ -528,12 +544,13 @@ private:
             ++m_task.unreadable;
             return -1;
         }
-        // A file system mounted there since it was listed is not entered, and
-        // a folder already being walked (a bind mount of an ancestor) is not
-        // walked again.
+        // A mount is never entered: another file system (mounted there since
+        // it was listed) or a folder bound there, of this file system or not.
+        // A folder already being walked is not walked again either.
         identity = FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
                                   static_cast<std::uint64_t>(status.st_ino)};
-        if (status.st_dev != m_shared.rootDevice || m_onStack.contains(identity)) {
+        if (status.st_dev != m_shared.rootDevice || m_onStack.contains(identity) ||
+            isMountRoot(fd)) {
             ::close(fd);
             return -1;
         }
@@ -633,7 +650,7 @@ private:
             }
             struct stat status {};
             if (::fstat(next, &status) != 0 || status.st_dev != m_shared.rootDevice ||
-                status.st_ino != folder.inode) {
+                status.st_ino != folder.inode || isMountRoot(next)) {
                 ::close(next);
                 return -1;
             }

@@ -11,6 +11,9 @@
 // The walk stays on the starting folder's file system, as `du -x` does:
 // entries of another file system are reported (they are entries of the
 // folder) but marked, and a folder on another file system is never entered.
+// Nor is any other mount root below the starting folder: a folder of the
+// same file system bound to a second place is reported as a folder but not
+// entered, so its files are met once, in their own place.
 // A measurement of a folder is the space that folder's file system gives it;
 // the contents of a drive, a network share or a pseudo file system mounted
 // inside belong to that file system's own measurement, and would otherwise

@@ -1,6 +1,7 @@
 #include "platform/InotifyFileEvents.h"
 
 #include "platform/UniqueFd.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <array>
@@ -37,14 +38,6 @@ constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED
 // followed folder counts as changed recursively from then on. Bounds the
 // memory of a long run on a busy disk.
 constexpr std::size_t maxRememberedFolders = 500'000;
-
-bool isAtOrBelow(std::string_view path, std::string_view folder)
-{
-    if (folder == "/") {
-        return path.starts_with('/');
-    }
-    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
 
 std::string joined(const std::string& folder, std::string_view name)
 {

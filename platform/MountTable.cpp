@@ -1,9 +1,13 @@
 #include "platform/MountTable.h"
 
+#include "support/PathNesting.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/sysmacros.h>
 
@@ -11,9 +15,11 @@ namespace korvane::platform {
 
 namespace {
 
-// mountinfo writes space, tab, newline and backslash in paths as "\" and three
-// octal digits.
-std::string decodeOctalEscapes(std::string_view field)
+// The kernel writes space, tab, newline and backslash in these fields as "\"
+// and three octal digits. None when an escape names no byte (above \377) or
+// the text would hold a NUL, which no path or name can: such a line was not
+// written by the kernel.
+std::optional<std::string> decodedField(std::string_view field)
 {
     std::string decoded;
     decoded.reserve(field.size());
@@ -21,45 +27,104 @@ std::string decodeOctalEscapes(std::string_view field)
     for (std::size_t i = 0; i < field.size(); ++i) {
         if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) &&
             isOctal(field[i + 2]) && isOctal(field[i + 3])) {
-            decoded.push_back(static_cast<char>(
-                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
+            const int value =
+                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0');
+            if (value > 0377) {
+                return std::nullopt;
+            }
+            decoded.push_back(static_cast<char>(value));
             i += 3;
             continue;
         }
         decoded.push_back(field[i]);
     }
+    if (decoded.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
     return decoded;
 }
 
+// The fields of a line, split at every single space as the kernel writes
+// them: an empty source (a file system mounted from "") is an empty field
+// between two spaces, not a missing one.
 std::vector<std::string_view> splitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;
-    std::size_t position = 0;
-    while (position < line.size()) {
-        const std::size_t start = line.find_first_not_of(' ', position);
-        if (start == std::string_view::npos) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = line.find(' ', start);
+        fields.push_back(line.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
             break;
         }
-        const std::size_t end = std::min(line.find(' ', start), line.size());
-        fields.push_back(line.substr(start, end - start));
-        position = end;
+        start = end + 1;
     }
     return fields;
 }
 
-bool parseDecimal(std::string_view text, unsigned& value)
+// A decimal number of at most `bits` bits, digits only.
+std::optional<unsigned> deviceNumberPart(std::string_view text, unsigned bits)
 {
-    if (text.empty() || text.size() > 9) {
-        return false;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
+        end != text.data() + text.size() || value >= (1u << bits)) {
+        return std::nullopt;
     }
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
+    return value;
+}
+
+bool hasReadOnlyOption(std::string_view options)
+{
+    std::size_t start = 0;
+    while (start <= options.size()) {
+        const std::size_t end = std::min(options.find(',', start), options.size());
+        if (options.substr(start, end - start) == "ro") {
+            return true;
         }
-        value = value * 10 + static_cast<unsigned>(c - '0');
+        start = end + 1;
     }
-    return true;
+    return false;
+}
+
+std::optional<MountPoint> parsedLine(std::string_view line)
+{
+    const auto fields = splitFields(line);
+    // id, parent, major:minor, root, mount point, options, optional
+    // fields..., "-", type, source, super options.
+    std::size_t separator = 6;
+    while (separator < fields.size() && fields[separator] != "-") {
+        ++separator;
+    }
+    if (separator + 2 >= fields.size()) {
+        return std::nullopt; // no separator, or no type or source after it
+    }
+    const std::string_view device = fields[2];
+    const std::size_t colon = device.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // The kernel's device numbers: a 12-bit major and a 20-bit minor.
+    const auto major = deviceNumberPart(device.substr(0, colon), 12);
+    const auto minor = deviceNumberPart(device.substr(colon + 1), 20);
+    auto path = decodedField(fields[4]);
+    auto root = decodedField(fields[3]);
+    auto type = decodedField(fields[separator + 1]);
+    auto source = decodedField(fields[separator + 2]);
+    if (!major || !minor || !path || !path->starts_with('/') || !root || !type || type->empty() ||
+        !source) {
+        return std::nullopt;
+    }
+    const std::string_view superOptions =
+        separator + 3 < fields.size() ? fields[separator + 3] : std::string_view{};
+    return MountPoint{
+        .path = std::move(*path),
+        .fileSystemType = std::move(*type),
+        .device = static_cast<std::uint64_t>(makedev(*major, *minor)),
+        .source = std::move(*source),
+        .root = std::move(*root),
+        .readOnly = hasReadOnlyOption(fields[5]) || hasReadOnlyOption(superOptions),
+    };
 }
 
 } // namespace
@@ -70,58 +135,21 @@ std::vector<MountPoint> parseMountInfo(std::string_view text)
     std::size_t position = 0;
     while (position < text.size()) {
         const std::size_t end = std::min(text.find('\n', position), text.size());
-        const auto fields = splitFields(text.substr(position, end - position));
+        if (auto mount = parsedLine(text.substr(position, end - position))) {
+            mounts.push_back(std::move(*mount));
+        }
         position = end + 1;
-        // id, parent, major:minor, root, mount point, options, optional
-        // fields..., "-", type, source, super options.
-        std::size_t separator = 6;
-        while (separator < fields.size() && fields[separator] != "-") {
-            ++separator;
-        }
-        if (fields.size() < 7 || separator + 1 >= fields.size()) {
-            continue;
-        }
-        const std::string_view device = fields[2];
-        const std::size_t colon = device.find(':');
-        unsigned major = 0;
-        unsigned minor = 0;
-        if (colon == std::string_view::npos || !parseDecimal(device.substr(0, colon), major) ||
-            !parseDecimal(device.substr(colon + 1), minor)) {
-            continue;
-        }
-        const std::string path = decodeOctalEscapes(fields[4]);
-        if (!path.starts_with('/')) {
-            continue;
-        }
-        const auto hasReadOnlyOption = [](std::string_view options) {
-            std::size_t start = 0;
-            while (start <= options.size()) {
-                const std::size_t end = std::min(options.find(',', start), options.size());
-                if (options.substr(start, end - start) == "ro") {
-                    return true;
-                }
-                start = end + 1;
-            }
-            return false;
-        };
-        const std::string_view superOptions =
-            separator + 3 < fields.size() ? fields[separator + 3] : std::string_view{};
-        mounts.push_back(MountPoint{
-            .path = path,
-            .fileSystemType = std::string(fields[separator + 1]),
-            .device = static_cast<std::uint64_t>(makedev(major, minor)),
-            .source = separator + 2 < fields.size() ? decodeOctalEscapes(fields[separator + 2])
-                                                    : std::string(),
-            .root = decodeOctalEscapes(fields[3]),
-            .readOnly = hasReadOnlyOption(fields[5]) || hasReadOnlyOption(superOptions),
-        });
     }
     return mounts;
 }
 
 std::expected<std::vector<MountPoint>, int> readMountTable()
 {
-    const std::string path(mountTablePath);
+    return readMountTable(std::string(mountTablePath));
+}
+
+std::expected<std::vector<MountPoint>, int> readMountTable(const std::string& path)
+{
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -152,6 +180,38 @@ bool isVirtualFileSystem(std::string_view type)
         }
     }
     return false;
+}
+
+std::optional<std::string> otherVolumeHolding(std::string_view path,
+                                              const std::vector<MountPoint>& mounts,
+                                              std::optional<std::uint64_t> homeDevice)
+{
+    const MountPoint* holder = nullptr;
+    for (const MountPoint& mount : mounts) {
+        if (isAtOrBelow(path, mount.path) &&
+            (!holder || mount.path.size() >= holder->path.size())) {
+            holder = &mount;
+        }
+    }
+    if (!holder || holder->path == "/" || isVirtualFileSystem(holder->fileSystemType)) {
+        return std::nullopt;
+    }
+    if (isAtOrBelow(holder->path, "/media") || isAtOrBelow(holder->path, "/run/media") ||
+        isAtOrBelow(holder->path, "/mnt")) {
+        return holder->path;
+    }
+    if (isMemoryFileSystem(holder->fileSystemType) ||
+        (homeDevice && holder->device == *homeDevice)) {
+        return std::nullopt;
+    }
+    return holder->path;
+}
+
+bool isMemoryFileSystem(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 8> memoryTypes{
+        "tmpfs", "ramfs", "overlay", "squashfs", "fuse.portal", "fuse.lxcfs", "zram", "erofs"};
+    return std::ranges::find(memoryTypes, type) != memoryTypes.end();
 }
 
 bool isNetworkFileSystem(std::string_view type)

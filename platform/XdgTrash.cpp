@@ -1,6 +1,7 @@
 #include "platform/XdgTrash.h"
 
 #include "platform/RealPath.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -90,7 +91,7 @@ XdgTrash::Environment XdgTrash::liveEnvironment()
                            ? std::string(dataHome)
                            : withoutExtraSlashes(environment.home) + "/.local/share";
     environment.dataHome = realPath(data).value_or(data);
-    environment.readMounts = readMountTable;
+    environment.readMounts = [] { return readMountTable(); };
     return environment;
 }
 
@@ -146,9 +147,7 @@ const MountPoint* XdgTrash::mountHolding(const Mounts& mounts, std::string_view 
     std::size_t bestLength = 0;
     for (const MountPoint& mount : mounts.all) {
         const std::string& top = mount.path;
-        const bool holds =
-            top == "/" || path == top ||
-            (path.starts_with(top) && path.size() > top.size() && path[top.size()] == '/');
+        const bool holds = isAtOrBelow(path, top);
         // A later entry on the same path is mounted over an earlier one.
         if (holds && (!best || top.size() >= bestLength)) {
             best = &mount;
@@ -249,7 +248,7 @@ TrashPlacement XdgTrash::placement(std::string_view rawPath) const
     if (path == home || path == m_homeTrash.filesPath() || path == m_homeTrash.infoPath()) {
         return TrashPlacement::trashFolder;
     }
-    if (path.starts_with(home) && path.size() > home.size() && path[home.size()] == '/') {
+    if (isBelow(path, home)) {
         return TrashPlacement::insideTrash;
     }
     // A per-mount Trash: a component ".Trash-<uid>" or ".Trash" directly in

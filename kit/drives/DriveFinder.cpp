@@ -5,6 +5,7 @@
 #include "platform/ProcessToolRunner.h"
 #include "platform/PropertyList.h"
 #include "support/NaturalOrder.h"
+#include "support/PathNesting.h"
 #include "support/TextLocale.h"
 #include "system/ReadOnlyTool.h"
 
@@ -124,28 +125,20 @@ std::set<std::string> DriveFinder::KindCache::cachedTimeMachineMounts()
     return mounts;
 }
 
-std::optional<Drive::Kind> DriveFinder::KindCache::kind(const std::string& volumePath,
-                                                        const VolumeSystem& volumes)
+std::optional<Drive::Kind>
+DriveFinder::KindCache::kind(std::uint64_t device,
+                             const std::function<std::optional<Drive::Kind>()>& decide)
 {
-    if (volumePath == "/") {
-        return std::nullopt;
-    }
-    const auto values = volumes.values(volumePath);
-    const std::string key =
-        values && values->identifier ? volumePath + "|" + *values->identifier : volumePath;
     {
         const std::scoped_lock lock(m_lock);
-        if (const auto found = m_kinds.find(key);
+        if (const auto found = m_kinds.find(device);
             found != m_kinds.end() && isFresh(found->second.at)) {
             return found->second.kind;
         }
     }
-    std::optional<Drive::Kind> kind;
-    if (const auto facts = volumeFacts(volumePath, values, volumes)) {
-        kind = facts->kind(cachedTimeMachineMounts());
-    }
+    const std::optional<Drive::Kind> kind = decide();
     const std::scoped_lock lock(m_lock);
-    m_kinds[key] = KindEntry{kind, m_clock->now()};
+    m_kinds[device] = KindEntry{kind, m_clock->now()};
     return kind;
 }
 
@@ -219,14 +212,24 @@ std::vector<Drive> DriveFinder::drives() const
 
 std::optional<Drive::Kind> DriveFinder::kind(const std::string& path) const
 {
-    auto volume = m_volumes->volumeHolding(path);
-    if (!volume) {
-        volume = mountedVolume(path);
+    const auto device = m_volumes->deviceOf(path);
+    if (!device) {
+        return decideKind(path);
     }
-    if (!volume) {
+    return m_cache->kind(*device, [&] { return decideKind(path); });
+}
+
+std::optional<Drive::Kind> DriveFinder::decideKind(const std::string& path) const
+{
+    const auto volume = m_volumes->volumeForKind(path);
+    if (!volume || volume->path == "/") {
         return std::nullopt;
     }
-    return m_cache->kind(*volume, *m_volumes);
+    const auto facts = volumeFacts(volume->path, volume->values, *m_volumes);
+    if (!facts) {
+        return std::nullopt;
+    }
+    return facts->kind(m_cache->cachedTimeMachineMounts());
 }
 
 std::optional<std::string> DriveFinder::mountedVolume(const std::string& path) const
@@ -240,10 +243,7 @@ std::optional<std::string> DriveFinder::mountedVolume(const std::string& path) c
         if (candidate == "/") {
             continue;
         }
-        const bool holds =
-            path == candidate || (path.starts_with(candidate) && path.size() > candidate.size() &&
-                                  path[candidate.size()] == '/');
-        if (holds && (!found || candidate.size() > found->size())) {
+        if (isAtOrBelow(path, candidate) && (!found || candidate.size() > found->size())) {
             found = candidate;
         }
     }

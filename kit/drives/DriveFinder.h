@@ -6,8 +6,8 @@
 // volume's kind with VolumeFacts::kind(). Never fails: what cannot be learnt
 // makes the answer smaller or falls back to a default.
 //
-// Time Machine's destinations and each volume's kind are kept for 60 seconds
-// in a KindCache that every finder of the process shares; clearCaches()
+// Time Machine's destinations and each file system's kind are kept for 60
+// seconds in a KindCache that every finder of the process shares; clearCaches()
 // empties it when a volume is mounted, unmounted or renamed.
 
 #include "drives/VolumeFacts.h"
@@ -69,9 +69,11 @@ public:
 
         // The Time Machine destination mounts, looked up again when older than 60 s.
         std::set<std::string> cachedTimeMachineMounts();
-        // The kind of the volume mounted at `volumePath`; none for "/" (the
-        // cache is not touched then).
-        std::optional<Drive::Kind> kind(const std::string& volumePath, const VolumeSystem& volumes);
+        // The kind of the file system with device number `device`: the
+        // cached one while fresh, else what `decide` says (called without
+        // the lock held), which is kept.
+        std::optional<Drive::Kind> kind(std::uint64_t device,
+                                        const std::function<std::optional<Drive::Kind>()>& decide);
         void clear();
 
     private:
@@ -89,8 +91,8 @@ public:
         std::shared_ptr<const Clock> m_clock;
         TimeMachineMounts m_destinations;
         std::mutex m_lock;
-        std::map<std::string, KindEntry> m_kinds; // guarded by m_lock
-        std::optional<Backups> m_backups;         // guarded by m_lock
+        std::map<std::uint64_t, KindEntry> m_kinds; // by device number; guarded by m_lock
+        std::optional<Backups> m_backups;           // guarded by m_lock
     };
 
     // `timeMachineMounts` is asked once per listing of drives.
@@ -113,6 +115,11 @@ public:
     // The kind of the drive holding `path`; none on the startup disk, the
     // system's volumes or no mounted volume. Internal disks are not passed
     // over here: a second writable volume on the internal disk is external.
+    // Cached by the device of the file system holding `path`: once decided,
+    // the answer for any file of that file system costs one status read;
+    // the mount table, sysfs and udev are read once per decision, and no
+    // capacity is asked. A path whose status cannot be read is decided
+    // every time.
     std::optional<Drive::Kind> kind(const std::string& path) const;
 
     // The mount path of the mounted volume (hidden ones included, "/" never)
@@ -122,6 +129,8 @@ public:
     void clearCaches() const;
 
 private:
+    std::optional<Drive::Kind> decideKind(const std::string& path) const;
+
     std::shared_ptr<const VolumeSystem> m_volumes;
     TimeMachineMounts m_timeMachineMounts;
     std::shared_ptr<KindCache> m_cache;

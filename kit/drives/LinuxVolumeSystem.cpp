@@ -3,6 +3,7 @@
 #include "platform/FileSystemCapacity.h"
 #include "platform/MountTable.h"
 #include "platform/TextFile.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <array>
@@ -20,41 +21,23 @@ namespace {
 
 using platform::MountPoint;
 
-// File systems that live in memory or are assembled by the system: never a
-// drive the user plugged in.
-bool isMemoryFileSystem(std::string_view type)
-{
-    static constexpr std::array<std::string_view, 8> memoryTypes{
-        "tmpfs", "ramfs", "overlay", "squashfs", "fuse.portal", "fuse.lxcfs", "zram", "erofs"};
-    return std::ranges::find(memoryTypes, type) != memoryTypes.end();
-}
-
-bool isBelow(std::string_view path, std::string_view folder)
-{
-    return path == folder ||
-           (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
-}
-
 // The places where the system mounts its own file systems; desktops mount
 // drives below /media, /mnt or /run/media.
 bool isSystemPlace(std::string_view path)
 {
-    if (isBelow(path, "/run")) {
-        return !isBelow(path, "/run/media") || path == "/run/media";
+    if (isAtOrBelow(path, "/run")) {
+        return !isBelow(path, "/run/media");
     }
-    if (path.starts_with("/boot")) {
-        return true;
-    }
-    static constexpr std::array<std::string_view, 4> systemFolders{"/snap", "/proc", "/sys",
-                                                                   "/dev"};
+    static constexpr std::array<std::string_view, 5> systemFolders{"/boot", "/snap", "/proc",
+                                                                   "/sys", "/dev"};
     return std::ranges::any_of(systemFolders,
-                               [&](std::string_view folder) { return isBelow(path, folder); });
+                               [&](std::string_view folder) { return isAtOrBelow(path, folder); });
 }
 
 bool isBrowsable(const MountPoint& mount)
 {
     return !platform::isVirtualFileSystem(mount.fileSystemType) &&
-           !isMemoryFileSystem(mount.fileSystemType) && !isSystemPlace(mount.path);
+           !platform::isMemoryFileSystem(mount.fileSystemType) && !isSystemPlace(mount.path);
 }
 
 std::string protocolOfBus(const std::string& bus)
@@ -72,8 +55,7 @@ std::string protocolOfBus(const std::string& bus)
 
 std::vector<MountPoint> readMountTable(const std::string& mountInfo)
 {
-    const auto text = platform::readTextFile(mountInfo, 16 << 20);
-    return text ? platform::parseMountInfo(*text) : std::vector<MountPoint>{};
+    return platform::readMountTable(mountInfo).value_or(std::vector<MountPoint>{});
 }
 
 // Whether a later entry on the same path hides this one.
@@ -154,7 +136,8 @@ std::optional<VolumeValues> LinuxVolumeSystem::values(const std::string& volumeP
 }
 
 VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
-                                         const std::optional<std::string>& homeVolume) const
+                                         const std::optional<std::string>& homeVolume,
+                                         bool withCapacity) const
 {
     VolumeValues values;
     values.isRootFileSystem = mount.path == "/" || mount.path == homeVolume;
@@ -174,7 +157,7 @@ VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
             const bool externalBus =
                 device.bus &&
                 (*device.bus == "usb" || *device.bus == "ieee1394" || *device.bus == "thunderbolt");
-            if (device.removable == true || externalBus) {
+            if (device.removable == true || externalBus || device.onExternalLink) {
                 values.isInternal = false;
             } else if (device.removable == false) {
                 values.isInternal = true;
@@ -183,6 +166,9 @@ VolumeValues LinuxVolumeSystem::valuesOf(const MountPoint& mount,
                 values.deviceProtocol = protocolOfBus(*device.bus);
             }
         }
+    }
+    if (!withCapacity) {
+        return values;
     }
     const auto capacity = m_sources.capacity ? m_sources.capacity(mount.path)
                                              : platform::fileSystemCapacity(mount.path);
@@ -204,6 +190,40 @@ std::optional<std::string> LinuxVolumeSystem::volumeHolding(const std::string& p
     return holdingVolume(readMountTable(m_sources.mountInfo), path);
 }
 
+std::optional<std::uint64_t> LinuxVolumeSystem::deviceOf(const std::string& path) const
+{
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_dev);
+}
+
+std::optional<MountedVolume> LinuxVolumeSystem::volumeForKind(const std::string& path) const
+{
+    const auto mounts = readMountTable(m_sources.mountInfo);
+    auto holder = holdingVolume(mounts, path);
+    if (!holder) {
+        for (const MountPoint& mount : mounts) {
+            if (mount.path != "/" && isAtOrBelow(path, mount.path) &&
+                (!holder || mount.path.size() > holder->size())) {
+                holder = mount.path;
+            }
+        }
+    }
+    if (!holder) {
+        return std::nullopt;
+    }
+    if (*holder == "/") {
+        return MountedVolume{*holder, std::nullopt};
+    }
+    // A later entry on the same path is mounted over an earlier one.
+    const auto mount = std::ranges::find_if(
+        mounts.rbegin(), mounts.rend(), [&](const auto& entry) { return entry.path == *holder; });
+    return MountedVolume{
+        *holder, valuesOf(*mount, holdingVolume(mounts, homeFolder(m_sources.home)), false)};
+}
+
 std::optional<std::string> LinuxVolumeSystem::holdingVolume(const std::vector<MountPoint>& mounts,
                                                             const std::string& path) const
 {
@@ -214,8 +234,7 @@ std::optional<std::string> LinuxVolumeSystem::holdingVolume(const std::vector<Mo
     std::optional<std::string> found;
     for (const MountPoint& mount : mounts) {
         if (mount.device == static_cast<std::uint64_t>(status.st_dev) &&
-            (mount.path == "/" || isBelow(path, mount.path)) &&
-            (!found || mount.path.size() >= found->size())) {
+            isAtOrBelow(path, mount.path) && (!found || mount.path.size() >= found->size())) {
             found = mount.path;
         }
     }

@@ -12,8 +12,11 @@
 //   which plays the part of the startup disk's data volume: never a drive;
 // - local: not a network file system (NFS, SMB, SSHFS, 9p, ...);
 // - read-only: the mount options;
-// - internal: the disk is not removable and not on USB or FireWire; a loop
-//   device is never internal; absent when there is no block device;
+// - internal: the disk is not removable, its bus is not USB, FireWire or
+//   Thunderbolt, and its device path in sysfs runs through no USB bus,
+//   Thunderbolt domain or device the kernel marks removable (an NVMe
+//   enclosure on USB4); a loop device is never internal; absent when there
+//   is no block device;
 // - device protocol: "Disk Image" for a loop device, else the bus by name;
 // - name: the file system's label; UUID: the file system's UUID.
 //
@@ -49,10 +52,15 @@ public:
     std::optional<VolumeValues> values(const std::string& volumePath) const override;
     bool itemExists(const std::string& path) const override;
     std::optional<std::string> volumeHolding(const std::string& path) const override;
+    std::optional<std::uint64_t> deviceOf(const std::string& path) const override;
+    std::optional<MountedVolume> volumeForKind(const std::string& path) const override;
 
 private:
+    // With `withCapacity`, the capacities too (statvfs of the mount path,
+    // which waits on a network share that does not answer).
     VolumeValues valuesOf(const platform::MountPoint& mount,
-                          const std::optional<std::string>& homeVolume) const;
+                          const std::optional<std::string>& homeVolume,
+                          bool withCapacity = true) const;
     std::optional<std::string> holdingVolume(const std::vector<platform::MountPoint>& mounts,
                                              const std::string& path) const;
 

@@ -55,6 +55,17 @@ public:
     // The mount path of the volume that holds `path`, as the file system
     // itself says; none when it cannot say.
     virtual std::optional<std::string> volumeHolding(const std::string& path) const = 0;
+
+    // The device number of the file system that holds `path` (its status,
+    // links followed); none when the status cannot be read. Reads nothing
+    // else, so a decision cached by device is found without reading the
+    // mount table.
+    virtual std::optional<std::uint64_t> deviceOf(const std::string& path) const = 0;
+    // The volume that holds `path` (volumeHolding(), else the longest mount
+    // path other than "/" at or above it as a text) with the values its kind
+    // needs, all from one reading of the system; capacities are not read.
+    // Values are none for "/". None when no mounted volume holds the path.
+    virtual std::optional<MountedVolume> volumeForKind(const std::string& path) const = 0;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "games/GameDiscovery.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 #include "system/FolderChangeLog.h"
 
 #include <algorithm>
@@ -10,19 +11,9 @@ namespace korvane {
 
 namespace {
 
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 bool affects(const ChangedFolder& changed, const std::string& path)
 {
-    const std::string folder = withoutTrailingSlash(changed.path);
-    return folder == path || folder.starts_with(path + "/") ||
-           (changed.recursive && path.starts_with(folder + "/"));
+    return isAtOrBelow(changed.path, path) || (changed.recursive && isBelow(path, changed.path));
 }
 
 // Whether the change log proves that nothing under any of `paths` changed
@@ -33,9 +24,55 @@ bool unchangedSince(const FolderChangeLog& changeLog, const std::vector<std::str
     return std::ranges::all_of(paths, [&](const std::string& path) {
         const auto changes = changeLog.changes(path, since);
         return changes && std::ranges::none_of(*changes, [&](const ChangedFolder& changed) {
-                   return affects(changed, withoutTrailingSlash(path));
+                   return affects(changed, path);
                });
     });
+}
+
+// The change log's position for every folder measured (the launchers'
+// library and install folders), never for "/": following a folder watches
+// every folder below it, and following the whole root file system would use
+// up the user's watches and starve other programs. All positions are taken
+// before anything is measured, so the last one, the largest, lies before
+// every measurement and may stand for all of them; a folder that cannot be
+// followed gets no answer next time and is measured again. None when no
+// folder can be followed, or the positions name different journals.
+std::optional<FolderChangeLogPosition> positionOfFolders(const FolderChangeLog& changeLog,
+                                                         const GameFacts& facts,
+                                                         const std::optional<std::string>& home,
+                                                         std::stop_token stop)
+{
+    std::vector<std::string> folders;
+    for (const GameFacts::Entry& entry : facts.entries) {
+        for (std::string& path : entry.pathsToMeasure(home)) {
+            folders.push_back(std::move(path));
+        }
+    }
+    // Shortest first, so a folder inside one already followed is skipped.
+    std::ranges::sort(folders, [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::string> outermost;
+    for (const std::string& folder : folders) {
+        if (std::ranges::none_of(
+                outermost, [&](const std::string& outer) { return isAtOrBelow(folder, outer); })) {
+            outermost.push_back(folder);
+        }
+    }
+    std::optional<FolderChangeLogPosition> last;
+    for (const std::string& folder : outermost) {
+        const auto position = changeLog.position(folder, stop);
+        if (!position) {
+            continue;
+        }
+        if (last && last->journal != position->journal) {
+            return std::nullopt;
+        }
+        if (!last || position->eventID >= last->eventID) {
+            last = position;
+        }
+    }
+    return last;
 }
 
 } // namespace
@@ -50,7 +87,7 @@ GameFacts measuredGameFacts(GameFacts facts, const std::optional<std::string>& h
     if (!anyToMeasure) {
         return facts;
     }
-    const auto now = changeLog ? changeLog->position("/", stop) : std::nullopt;
+    const auto now = changeLog ? positionOfFolders(*changeLog, facts, home, stop) : std::nullopt;
     facts.changeLogEventID = now ? std::optional(now->eventID) : std::nullopt;
     facts.changeLogJournal = now ? std::optional(now->journal) : std::nullopt;
     const bool mayReuse = previous && previous->changeLogEventID && previous->changeLogJournal &&

@@ -22,11 +22,13 @@ public:
 };
 
 // `facts` with every entry that has paths to measure measured or reused.
-// Reuse needs previous facts with a change-log position of the journal the
-// change log is at now for "/", the same places, and a change log that can
-// answer for each path and reports nothing at, below or (recursively) above
-// it. A path that cannot be measured, or holds unreadable items, makes its
-// entry couldntCheck with no bytes; otherwise bytes are the allocated sums.
+// The change-log position stored is taken for the folders measured, never
+// for "/" (see positionOfFolders in the source). Reuse needs previous facts
+// with a position of the journal the change log is at now, the same places,
+// and a change log that can answer for each path and reports nothing at,
+// below or (recursively) above it. A path that cannot be measured, or holds
+// unreadable items, makes its entry couldntCheck with no bytes; otherwise
+// bytes are the allocated sums.
 GameFacts measuredGameFacts(GameFacts facts, const std::optional<std::string>& home,
                             const std::optional<GameFacts>& previous,
                             const FolderChangeLog* changeLog, const DirectorySizer& sizer,

@@ -6,6 +6,7 @@
 #include "map/MapPaths.h"
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 #include "timeline/TimelineOrder.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ std::optional<DiskMap::FolderBytes> DiskMap::topFolderSizes(const StorageSnapsho
         }
         std::int64_t net = size;
         for (const std::string& inside : unreadable) {
-            if (MapPaths::isUnder(inside, path)) {
+            if (isBelow(inside, path)) {
                 const auto measured = bytes.find(inside);
                 net = saturatingSubtract(net, measured == bytes.end() ? 0 : measured->second);
             }
@@ -129,7 +130,7 @@ DiskMap::FolderBytes DiskMap::netOfNested(const FolderBytes& sizes,
     for (const auto& [path, size] : sizes) {
         std::int64_t net = size;
         for (const std::string& nested : paths) {
-            if (MapPaths::isUnder(nested, path)) {
+            if (isBelow(nested, path)) {
                 const auto measured = folders->bytes.find(nested);
                 net = saturatingSubtract(net,
                                          measured == folders->bytes.end() ? 0 : measured->second);

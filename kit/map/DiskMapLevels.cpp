@@ -9,6 +9,7 @@
 #include "paths/PathText.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <ranges>
@@ -108,9 +109,8 @@ MapBlock DiskMap::folderBlock(const std::string& path, std::int64_t bytes,
     // Read from the lists themselves: a level asks this once per folder, and
     // a set built from them for each block would be built again and again.
     const auto readWhole = [&path](const std::vector<std::string>& uncertain) {
-        return std::ranges::none_of(uncertain, [&path](const std::string& inside) {
-            return MapPaths::isAtOrUnder(inside, path);
-        });
+        return std::ranges::none_of(
+            uncertain, [&path](const std::string& inside) { return isAtOrBelow(inside, path); });
     };
     const bool complete =
         !sizes || (readWhole(sizes->unreadable) && (!sizes->partial || readWhole(*sizes->partial)));

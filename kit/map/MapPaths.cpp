@@ -35,16 +35,6 @@ std::string normalized(std::string_view path)
     return result;
 }
 
-bool isUnder(std::string_view path, std::string_view folder)
-{
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-bool isAtOrUnder(std::string_view path, std::string_view folder)
-{
-    return path == folder || isUnder(path, folder);
-}
-
 bool isPackagePath(std::string_view path)
 {
     static constexpr std::array<std::string_view, 10> extensions{

@@ -17,12 +17,6 @@ std::vector<std::string_view> components(std::string_view path);
 // The components joined by single "/": "Movies//Edits/" gives "Movies/Edits".
 std::string normalized(std::string_view path);
 
-// Whether `path` equals `folder` or lies under it ("Movies/Edits" under
-// "Movies"; "Movie" and "MoviesOld" do not).
-bool isAtOrUnder(std::string_view path, std::string_view folder);
-// Whether `path` lies under `folder` (begins with it followed by "/").
-bool isUnder(std::string_view path, std::string_view folder);
-
 // A folder is a package when the extension of its last component, lowercased,
 // is that of an application bundle or a media library (photoslibrary,
 // musiclibrary, tvlibrary, photolibrary, fcpbundle, logicx, app,

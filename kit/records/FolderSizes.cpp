@@ -3,6 +3,7 @@
 #include "platform/RealPath.h"
 #include "records/ByteCount.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 
 #include <climits>
 #include <cstdlib>
@@ -120,8 +121,7 @@ FolderSizes FolderSizes::compacted() const
 std::optional<std::string> FolderSizes::libraryArea(std::string_view path)
 {
     for (const auto& row : appDataRoots) {
-        if (path.size() > row.root.size() && path.starts_with(row.root) &&
-            path[row.root.size()] == '/') {
+        if (isBelow(path, row.root)) {
             return std::string(row.root);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "records/ByteCount.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 
@@ -39,12 +40,6 @@ std::vector<std::string_view> libraryPlaces(const GameCatalog::Item& item)
     return paths;
 }
 
-bool liesInside(std::string_view path, std::string_view folder)
-{
-    return path == folder ||
-           (path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/');
-}
-
 } // namespace
 
 std::vector<std::string>
@@ -72,7 +67,7 @@ GameFacts GameFacts::libraryFolderShares(const FolderSizes& folders) const
         }
         const bool blocked = std::any_of(places.begin(), places.end(), [&](std::string_view place) {
             return std::any_of(unreadable.begin(), unreadable.end(),
-                               [&](std::string_view folder) { return liesInside(place, folder); });
+                               [&](std::string_view folder) { return isAtOrBelow(place, folder); });
         });
         if (blocked) {
             entry.bytes.reset();

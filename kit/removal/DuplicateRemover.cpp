@@ -39,7 +39,8 @@ std::optional<Risk> riskOfPath(const std::string& path, const std::string& resol
         return Risk::backup;
     }
     const bool inHome = StorageFileSupport::liesInside(path, home);
-    if (path.starts_with("/Volumes/") && !inHome && resolved.starts_with("/Volumes/")) {
+    if (!inHome && StorageFileSupport::otherVolumeOf(path, home) &&
+        StorageFileSupport::otherVolumeOf(resolved, home)) {
         return Risk::otherDrive;
     }
     if (path.starts_with(home + "/Library/Mobile Documents/") ||

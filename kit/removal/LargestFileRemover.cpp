@@ -32,7 +32,7 @@ bool isUnsafeText(const std::string& path, const std::string& home)
     }
     return path.starts_with("/System/") || path.starts_with("/Library/") ||
            path.starts_with("/Applications/") ||
-           StorageFileSupport::isProtectedAreaOfOtherVolume(path);
+           StorageFileSupport::isProtectedAreaOfOtherVolume(path, home);
 }
 
 bool isUnsafeDrive(std::optional<Drive::Kind> kind)

@@ -3,6 +3,7 @@
 #include "paths/PathTemplate.h"
 #include "paths/PathText.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 #include "text/Wildcard.h"
 #include "vocabulary/SafetyLevel.h"
 
@@ -70,10 +71,8 @@ bool PathValidator::isProtectedHomePath(std::string_view relative)
     if (std::ranges::find(protectedFolders, relative) != protectedFolders.end()) {
         return true;
     }
-    return std::ranges::any_of(protectedTrees, [relative](std::string_view tree) {
-        return relative == tree || (relative.size() > tree.size() && relative.starts_with(tree) &&
-                                    relative[tree.size()] == '/');
-    });
+    return std::ranges::any_of(
+        protectedTrees, [relative](std::string_view tree) { return isAtOrBelow(relative, tree); });
 }
 
 namespace {
@@ -95,8 +94,7 @@ std::optional<std::string> domainFolder(const std::optional<std::string>& folder
 
 bool isStrictlyInside(std::string_view path, const std::optional<std::string>& folder)
 {
-    return folder && path.size() > folder->size() + 1 && path.starts_with(*folder) &&
-           path[folder->size()] == '/';
+    return folder && isBelow(path, *folder);
 }
 
 // The absolute path of the first `count` components ("/" for none).
@@ -254,9 +252,8 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     if (std::ranges::find(roots, real) != roots.end()) {
         return failure(Kind::isAllowedRootItself);
     }
-    if (!std::ranges::any_of(roots, [&real](const std::string& root) {
-            return real.size() > root.size() && real.starts_with(root) && real[root.size()] == '/';
-        })) {
+    if (!std::ranges::any_of(roots,
+                             [&real](const std::string& root) { return isBelow(real, root); })) {
         return failure(Kind::outsideAllowedRoots);
     }
 

@@ -8,6 +8,7 @@
 #include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 #include "system/FolderChangeLog.h"
 
 #include <algorithm>
@@ -36,16 +37,6 @@ constexpr std::array<ProtectedFolder, 3> protectedTopFolders{{
 }};
 
 constexpr int subPartDepth = 4;
-
-bool startsWithFolder(std::string_view path, std::string_view folder)
-{
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-bool atOrInside(std::string_view path, std::string_view folder)
-{
-    return path == folder || startsWithFolder(path, folder);
-}
 
 template <class Map, class Key> auto valueIn(const Map& map, const Key& key)
 {
@@ -291,13 +282,13 @@ private:
             const std::string key(*relative);
             if (change.recursive) {
                 for (const Part& part : m_parts) {
-                    if (startsWithFolder(part.key, key)) {
+                    if (isBelow(part.key, key)) {
                         m_recursiveChanges.insert(part.key);
                     }
                 }
             }
             const bool inPart = std::ranges::any_of(
-                m_parts, [&](const Part& part) { return atOrInside(key, part.key); });
+                m_parts, [&](const Part& part) { return isAtOrBelow(key, part.key); });
             if (inPart) {
                 (change.recursive ? m_recursiveChanges : m_plainChanges).insert(key);
             }
@@ -308,12 +299,12 @@ private:
     bool untouched(const std::string& key) const
     {
         for (const std::string& change : m_recursiveChanges) {
-            if (atOrInside(key, change) || startsWithFolder(change, key)) {
+            if (isAtOrBelow(key, change) || isBelow(change, key)) {
                 return false;
             }
         }
         for (const std::string& change : m_plainChanges) {
-            if (atOrInside(change, key)) {
+            if (isAtOrBelow(change, key)) {
                 return false;
             }
         }
@@ -354,7 +345,7 @@ private:
         if (kind == Kind::libraryChild) {
             if (m_previous->parts) {
                 for (const auto& [partKey, bytes] : *m_previous->parts) {
-                    if (!startsWithFolder(partKey, key)) {
+                    if (!isBelow(partKey, key)) {
                         continue;
                     }
                     m_parts_[partKey] = bytes;
@@ -557,11 +548,9 @@ private:
             }
             if (!m_parts.empty()) {
                 const bool inPart = std::ranges::any_of(
-                    m_parts, [&](const Part& part) { return startsWithFolder(key, part.key); });
-                const bool inUnreadable =
-                    std::ranges::any_of(m_out.unreadable, [&](const std::string& bad) {
-                        return startsWithFolder(key, bad);
-                    });
+                    m_parts, [&](const Part& part) { return isBelow(key, part.key); });
+                const bool inUnreadable = std::ranges::any_of(
+                    m_out.unreadable, [&](const std::string& bad) { return isBelow(key, bad); });
                 if (!inPart || inUnreadable) {
                     continue;
                 }
@@ -570,8 +559,7 @@ private:
             // Through a symbolic link on the way, a key could name a folder
             // outside the root: only what resolves below it is measured.
             const auto resolved = platform::realPath(path);
-            if (!resolvedRoot || !resolved ||
-                !startsWithFolder(*resolved, *resolvedRoot == "/" ? "" : *resolvedRoot)) {
+            if (!resolvedRoot || !resolved || !isBelow(*resolved, *resolvedRoot)) {
                 continue;
             }
             const auto status = folderOnRootDevice(path);

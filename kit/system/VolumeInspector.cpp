@@ -2,6 +2,7 @@
 
 #include "platform/BlockDevices.h"
 #include "platform/FolderEntries.h"
+#include "platform/MountTable.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
 #include "platform/TextFile.h"
@@ -9,7 +10,6 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "system/ReadOnlyTool.h"
-#include "system/internal/MountInfo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,15 +25,14 @@ namespace {
 using platform::PropertyListValue;
 
 // The mount of the file system `device`.
-std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountInfoPath,
-                                                      dev_t device)
+std::optional<platform::MountPoint> mountOfDevice(const std::string& mountInfoPath, dev_t device)
 {
-    const auto text = platform::readTextFile(mountInfoPath, 16 << 20);
-    if (!text) {
+    auto mounts = platform::readMountTable(mountInfoPath);
+    if (!mounts) {
         return std::nullopt;
     }
-    std::optional<internal::MountInfoEntry> found;
-    for (auto& entry : internal::parseMountInfoEntries(*text)) {
+    std::optional<platform::MountPoint> found;
+    for (auto& entry : *mounts) {
         // A later entry of the same device is mounted over an earlier one.
         if (entry.device == static_cast<std::uint64_t>(device)) {
             found = std::move(entry);
@@ -45,7 +44,7 @@ std::optional<internal::MountInfoEntry> mountOfDevice(const std::string& mountIn
 // The label of the file system `device`, mounted as `mount`: the entry of
 // `labelsFolder` that is that device, or that leads to what it is mounted from.
 std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t device,
-                                         const std::optional<internal::MountInfoEntry>& mount)
+                                         const std::optional<platform::MountPoint>& mount)
 {
     const auto source =
         mount && mount->source.starts_with('/') ? platform::realPath(mount->source) : std::nullopt;
@@ -171,13 +170,13 @@ std::string VolumeInspector::startupDiskName()
 
 std::optional<std::string> VolumeInspector::startupDevice() const
 {
-    const auto text = platform::readTextFile(m_sources.mountInfo, 16 << 20);
-    if (!text) {
+    auto mounts = platform::readMountTable(m_sources.mountInfo);
+    if (!mounts) {
         return std::nullopt;
     }
     std::optional<std::string> source;
-    for (auto& entry : internal::parseMountInfoEntries(*text)) {
-        if (entry.mountPoint == "/") {
+    for (auto& entry : *mounts) {
+        if (entry.path == "/") {
             source = std::move(entry.source);
         }
     }

@@ -2,6 +2,7 @@
 // snapshots once the recipes' own changes are taken out.
 
 #include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/ByteMath.h"
 #include "timeline/internal/FolderPath.h"
@@ -227,7 +228,7 @@ private:
         std::set<std::string> outer;
         for (const std::string& path : keys) {
             const bool nested = std::ranges::any_of(
-                keys, [&](const std::string& other) { return internal::liesBelow(path, other); });
+                keys, [&](const std::string& other) { return isBelow(path, other); });
             if (!nested) {
                 outer.insert(path);
             }
@@ -242,7 +243,7 @@ private:
         for (const auto& [path, change] : m_pinnedChange) {
             std::map<std::string, std::int64_t> below;
             for (const auto& [other, otherChange] : m_pinnedChange) {
-                if (internal::liesBelow(other, path)) {
+                if (isBelow(other, path)) {
                     below[other] = otherChange;
                 }
             }
@@ -264,7 +265,7 @@ private:
     {
         std::int64_t share = 0;
         for (const std::string& pinned : m_outerPinned) {
-            if (pinned != path && !internal::liesBelow(pinned, path)) {
+            if (pinned != path && !isBelow(pinned, path)) {
                 continue;
             }
             const Components pinnedParts = internal::components(pinned);

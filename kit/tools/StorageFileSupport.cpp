@@ -1,7 +1,9 @@
 #include "tools/StorageFileSupport.h"
 
 #include "paths/PathText.h"
+#include "platform/MountTable.h"
 #include "platform/PackageFolder.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,11 +135,7 @@ const StorageFileSupport::NameSet& StorageFileSupport::otherVolumeSystemNames()
 
 bool StorageFileSupport::liesInside(std::string_view path, std::string_view folder)
 {
-    if (folder == "/") {
-        return path.size() > 1 && path.front() == '/';
-    }
-    return path.size() > folder.size() + 1 && path.starts_with(folder) &&
-           path[folder.size()] == '/';
+    return isBelow(path, folder);
 }
 
 std::vector<std::string> StorageFileSupport::normalizedRoots(const std::vector<std::string>& roots)
@@ -227,15 +225,53 @@ bool StorageFileSupport::isInsideMediaLibrary(std::string_view path)
 bool StorageFileSupport::isProtectedAreaOfOtherVolume(std::string_view path)
 {
     const std::vector<std::string> components = pathComponents(path);
-    if (components.size() < 3 || components[0] != "Volumes") {
+    if (components.size() < 2 || components[0] != "Volumes") {
         return false;
     }
-    // After "Volumes" and the volume's name.
-    const std::span<const std::string> rest(components.begin() + 2, components.end());
-    if (otherVolumeSystemNames().contains(rest[0])) {
+    return isProtectedAreaOfVolume(path, "/Volumes/" + components[1]);
+}
+
+bool StorageFileSupport::isProtectedAreaOfOtherVolume(std::string_view path, std::string_view home)
+{
+    const auto volume = otherVolumeOf(path, home);
+    return volume && isProtectedAreaOfVolume(path, *volume);
+}
+
+bool StorageFileSupport::isProtectedAreaOfVolume(std::string_view path, std::string_view volume)
+{
+    if (!isBelow(path, volume)) {
+        return false;
+    }
+    const std::vector<std::string> rest =
+        pathComponents(path.substr(trimmingTrailingSlashes(volume).size()));
+    if (rest.empty()) {
+        return false;
+    }
+    // The volume's own Trash: ".Trash/<uid>" shared, ".Trash-<uid>" per user.
+    if (otherVolumeSystemNames().contains(rest[0]) || rest[0] == ".Trash" ||
+        rest[0].starts_with(".Trash-") || rest[0] == "lost+found") {
         return true;
     }
-    return rest.size() >= 3 && rest[0] == "Users" && rest[2] == "Library";
+    const bool userLibrary = rest.size() >= 3 && rest[0] == "Users" && rest[2] == "Library";
+    const bool userTrash = rest.size() >= 5 && rest[0] == "home" && rest[2] == ".local" &&
+                           rest[3] == "share" && rest[4] == "Trash";
+    return userLibrary || userTrash;
+}
+
+std::optional<std::string> StorageFileSupport::otherVolumeOf(std::string_view path,
+                                                             std::string_view home)
+{
+    const std::vector<std::string> components = pathComponents(path);
+    if (path.starts_with('/') && components.size() >= 2 && components[0] == "Volumes") {
+        return "/Volumes/" + components[1];
+    }
+    // The home's file system is the one the home folder is on, wherever a
+    // link to it leads.
+    std::optional<std::uint64_t> homeDevice;
+    if (struct stat status{}; ::stat(std::string(home).c_str(), &status) == 0) {
+        homeDevice = static_cast<std::uint64_t>(status.st_dev);
+    }
+    return platform::otherVolumeHolding(path, platform::currentMountTable(), homeDevice);
 }
 
 bool StorageFileSupport::isLocallyAvailable(const CloudValues& values)

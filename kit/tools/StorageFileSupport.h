@@ -79,6 +79,22 @@ struct StorageFileSupport {
     // True for /Volumes/<name>/<system area>/... and for a user's Library on
     // another volume, /Volumes/<name>/Users/<user>/Library/...
     static bool isProtectedAreaOfOtherVolume(std::string_view path);
+    // The same test for the other volumes of this machine's mount table as
+    // well (otherVolumeOf()): a system area at the top of the volume
+    // (otherVolumeSystemNames(), its Trash ".Trash" or ".Trash-<uid>",
+    // "lost+found") or a user's Library or Trash there
+    // (Users/<user>/Library/..., home/<user>/.local/share/Trash/...).
+    static bool isProtectedAreaOfOtherVolume(std::string_view path, std::string_view home);
+    // The same test below `volume`, the top folder of a volume.
+    static bool isProtectedAreaOfVolume(std::string_view path, std::string_view volume);
+
+    // The top folder of the volume other than the home's file system that
+    // holds `path`: "/Volumes/<name>" for a path there; otherwise, from this
+    // process's mount table, a mount in /media, /run/media or /mnt, or any
+    // other mount but "/" and the kernel's file systems whose device is not
+    // the one `home` is on (platform/MountTable.h, otherVolumeHolding). None
+    // for a path on the home's file system or the system's.
+    static std::optional<std::string> otherVolumeOf(std::string_view path, std::string_view home);
 
     // What the file system says of a file's cloud copy. Linux file systems
     // have no cloud items: every walk gives the default, which is local.

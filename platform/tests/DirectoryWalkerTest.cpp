@@ -1,6 +1,7 @@
 #include "platform/DirectoryWalker.h"
 
 #include "support/CancellationError.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -440,6 +442,42 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
         EXPECT_EQ(threadCount(), threadsBefore);
     }
+}
+
+// A tree holding bind mounts of its own folders, made in a private mount
+// namespace so the machine's own mounts are untouched:
+//   root/
+//     a/photo
+//     b/   a bind mount of root/a: the same device, so only the mount tells
+//     c/   a bind mount of root itself
+// Each file is met once, in its own place; b and c are met as folders.
+TEST_P(DirectoryWalkerTest, aFolderBoundInsideTheTreeIsNotEntered)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "binding a folder needs root";
+    }
+    const testing::TempDir dir;
+    const std::string root = (dir / "root").string();
+    dir.writeFile("root/a/photo", "x");
+    dir.makeFolder("root/b");
+    dir.makeFolder("root/c");
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount((root + "/a").c_str(), (root + "/b").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0 &&
+                   ::mount(root.c_str(), (root + "/c").c_str(), nullptr, MS_BIND, nullptr) == 0;
+        },
+        [&] {
+            Recorder recorder;
+            const auto summary = DirectoryWalker(1, GetParam()).walk(root, recorder);
+            std::string text = summary ? "" : "walk failed;";
+            for (const auto& [path, kind] : recorder.kinds) {
+                text += path.substr(root.size()) + ";";
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "/a;/a/photo;/b;/c;");
 }
 
 } // namespace

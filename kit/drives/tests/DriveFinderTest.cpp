@@ -40,6 +40,28 @@ public:
         const auto found = holders.find(path);
         return found == holders.end() ? std::nullopt : std::optional(found->second);
     }
+    std::map<std::string, std::uint64_t> devices; // path -> its file system's device
+    std::optional<std::uint64_t> deviceOf(const std::string& path) const override
+    {
+        const auto found = devices.find(path);
+        return found == devices.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<MountedVolume> volumeForKind(const std::string& path) const override
+    {
+        auto volume = volumeHolding(path);
+        std::optional<std::string> byText;
+        for (const std::string& candidate : all) {
+            if (candidate != "/" && path.starts_with(candidate + "/") &&
+                (!byText || candidate.size() > byText->size())) {
+                byText = candidate;
+            }
+        }
+        volume = volume ? volume : byText;
+        if (!volume) {
+            return std::nullopt;
+        }
+        return MountedVolume{*volume, *volume == "/" ? std::nullopt : values(*volume)};
+    }
 };
 
 VolumeValues usbValues(std::optional<std::string> uuid, std::optional<std::string> name)

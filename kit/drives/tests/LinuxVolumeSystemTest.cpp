@@ -184,6 +184,104 @@ TEST(LinuxVolumeSystemTest, theHomesFileSystemIsTheStartupDisksDataVolume)
     EXPECT_TRUE(finder.drives().empty());
 }
 
+TEST(LinuxVolumeSystemTest, onlyTheSystemsOwnPlacesAreHiddenNotPlacesThatShareTheirNames)
+{
+    const DeviceFixture devices;
+    std::string table;
+    const char* const places[] = {"/boot",
+                                  "/boot/efi",
+                                  "/bootleg",
+                                  "/run/media",
+                                  "/run/media/ann/x",
+                                  "/runner",
+                                  "/run/user/1000/doc",
+                                  "/snapshots",
+                                  "/devices",
+                                  "/sys/x",
+                                  "/system",
+                                  "/dev/shm"};
+    int id = 40;
+    for (const char* place : places) {
+        table += fmt::format("{} 22 0:{} / {} rw - ext4 /dev/x rw\n", id, id, place);
+        ++id;
+    }
+    const fs::path mountInfo = devices.dir.writeFile("places", table);
+    const LinuxVolumeSystem volumes(
+        {.mountInfo = mountInfo.string(),
+         .home = "/home/ann",
+         .devices = devices.roots,
+         .capacity = [](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
+             return std::unexpected(EIO);
+         }});
+    const auto mounted = volumes.mountedVolumes();
+    ASSERT_TRUE(mounted);
+    std::vector<std::string> listed;
+    for (const MountedVolume& volume : *mounted) {
+        listed.push_back(volume.path);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"/bootleg", "/run/media/ann/x", "/runner",
+                                                "/snapshots", "/devices", "/system"}));
+}
+
+TEST(LinuxVolumeSystemTest, anNvmeDiskBehindAnExternalPortIsNotInternal)
+{
+    DeviceFixture devices;
+    // 259:5 nvme1n1p1, on an NVMe disk in a USB4 enclosure: the disk says it
+    // is not removable and udev names its bus NVMe; the PCI device on the way
+    // sits behind an external-facing port.
+    const std::string bridge = "devices/pci0/0000:00:07.0/0000:05:00.0";
+    devices.addDevice("259:5", bridge + "/nvme/nvme1/nvme1n1/nvme1n1p1", true, "0");
+    devices.dir.writeFile("sys/" + bridge + "/removable", "removable\n");
+    devices.dir.writeFile("udev/b259:5", "E:ID_BUS=nvme\nE:ID_FS_UUID=FAST\n");
+    const fs::path mountInfo = devices.dir.writeFile(
+        "nvme", "22 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                "40 22 259:5 / /media/ann/Fast rw - ext4 /dev/nvme1n1p1 rw\n");
+    const LinuxVolumeSystem volumes(
+        {.mountInfo = mountInfo.string(), .home = "/home/ann", .devices = devices.roots});
+    EXPECT_EQ(volumes.values("/media/ann/Fast")->isInternal, false);
+    EXPECT_EQ(volumes.values("/")->isInternal, true) << "the NVMe disk inside the machine";
+}
+
+// The kind of a drive is decided once per file system: a second file of the
+// same device is answered from the cache without reading the mount table
+// again, and no decision asks for a capacity (which waits on a network share
+// that does not answer).
+TEST(LinuxVolumeSystemTest, theKindOfADriveIsDecidedOncePerDeviceWithoutCapacities)
+{
+    const DeviceFixture devices;
+    struct stat status {};
+    ASSERT_EQ(::stat(devices.dir.path().c_str(), &status), 0);
+    const fs::path table = devices.dir.writeFile(
+        "drive-mountinfo",
+        fmt::format("22 1 0:1 / / rw - ext4 /dev/root rw\n"
+                    "40 22 {}:{} / {} rw - ext4 /dev/stick rw\n",
+                    major(status.st_dev), minor(status.st_dev), devices.dir.path().string()));
+    const std::string first = devices.dir.writeFile("photos/a.jpg", "a").string();
+    const std::string second = devices.dir.writeFile("photos/b.jpg", "b").string();
+    int capacityQuestions = 0;
+    const auto volumes = std::make_shared<LinuxVolumeSystem>(LinuxVolumeSystem::Sources{
+        .mountInfo = table.string(),
+        .home = "/nonexistent-home",
+        .devices = devices.roots,
+        .capacity = [&](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
+            ++capacityQuestions;
+            return platform::FileSystemCapacity{2'000, 500};
+        }});
+    auto cache = std::make_shared<DriveFinder::KindCache>(std::make_shared<SystemClock>(),
+                                                          [] { return std::set<std::string>{}; });
+    const DriveFinder finder(volumes, {}, cache);
+
+    EXPECT_EQ(finder.kind(first), Drive::Kind::external);
+    // Were the table read again, nothing would hold the second file.
+    devices.dir.writeFile("drive-mountinfo", "");
+    EXPECT_EQ(finder.kind(second), Drive::Kind::external);
+    EXPECT_EQ(finder.kind(first), Drive::Kind::external);
+    EXPECT_EQ(capacityQuestions, 0);
+
+    finder.clearCaches();
+    EXPECT_EQ(finder.kind(second), std::nullopt) << "decided again from the emptied table";
+}
+
 TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
 {
     const DriveFinder finder = DriveFinder::standard();

@@ -1,8 +1,11 @@
 #include "games/GameCatalogMeasurer.h"
 
 #include "scan/tests/ScanTesting.h"
+#include "system/FileEventsChangeLog.h"
 #include "timeline/SnapshotBuilder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane::game_catalog_measurer_test {
@@ -70,6 +73,63 @@ TEST(GameCatalogMeasurerTest, measuresEachGameOutsideTheLibraryAndMarksWhatItCan
                                 DirectorySizer{}),
               nothing)
         << "no position is taken when there is nothing to measure";
+}
+
+TEST(GameCatalogMeasurerTest, positionsAreTakenOfTheFoldersMeasuredNeverOfTheRoot)
+{
+    Fixture fixture;
+    fixture.changeLog->current = FolderChangeLogPosition{7, "journal"};
+    GameFacts facts = fixture.facts();
+    // A second place inside a folder already followed needs no position of its own.
+    facts.entries[1].item.places.push_back(Place::outsideHome(fixture.outside + "/data"));
+    measuredGameFacts(facts, fixture.home, std::nullopt, fixture.changeLog.get(), DirectorySizer{});
+    auto asked = fixture.changeLog->positionsAsked();
+    std::ranges::sort(asked);
+    std::vector<std::string> expected{fixture.homePath(".local/share/Steam/steamapps/common/Chess"),
+                                      fixture.outside, fixture.homePath("gone")};
+    std::ranges::sort(expected);
+    EXPECT_EQ(asked, expected);
+}
+
+// The number of inotify watches this process holds, from its descriptors'
+// fdinfo.
+std::size_t inotifyWatchCount()
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);) {
+            count += line.starts_with("inotify wd:") ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// On the live journal: a measurement follows the game folders alone (a few
+// watches, not one per folder of the machine), and the next one reuses
+// the sizes until a game's folder changes.
+TEST(GameCatalogMeasurerTest, theLiveJournalFollowsOnlyTheGamesFolders)
+{
+    Fixture fixture;
+    const auto changeLog = FileEventsChangeLog::live();
+    const std::size_t before = inotifyWatchCount();
+    const GameFacts first =
+        measuredGameFacts(fixture.facts(), fixture.home, std::nullopt, changeLog.get(), {});
+    ASSERT_TRUE(first.changeLogEventID);
+    // One watch for each game's folder (Chess and Racer hold files only).
+    EXPECT_LE(inotifyWatchCount() - before, 4u);
+
+    GameFacts previous = first;
+    previous.entries[1].bytes = 123; // reused while nothing changes
+    EXPECT_EQ(measuredGameFacts(fixture.facts(), fixture.home, previous, changeLog.get(), {})
+                  .entries[1]
+                  .bytes,
+              123);
+    fixture.dir.writeFile("elsewhere/Racer/save", std::string(50'000, 's'));
+    EXPECT_EQ(measuredGameFacts(fixture.facts(), fixture.home, previous, changeLog.get(), {})
+                  .entries[1]
+                  .bytes,
+              testing::allocatedBytes(fixture.outside));
 }
 
 TEST(GameCatalogMeasurerTest, reusesEarlierSizesOnlyWhenTheChangeLogProvesNothingChanged)

@@ -1,6 +1,7 @@
 #include "map/internal/SnapshotFolders.h"
 
 #include "map/MapPaths.h"
+#include "support/PathNesting.h"
 
 namespace korvane::internal {
 
@@ -38,7 +39,7 @@ bool anyAtOrUnder(const std::set<std::string>& paths, std::string_view folder)
         if (!it->starts_with(folder)) {
             break;
         }
-        if (MapPaths::isAtOrUnder(*it, folder)) {
+        if (isAtOrBelow(*it, folder)) {
             return true;
         }
     }

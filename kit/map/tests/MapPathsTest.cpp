@@ -1,6 +1,7 @@
 #include "map/MapPaths.h"
 
 #include "records/FolderSizes.h"
+#include "support/PathNesting.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,11 @@ TEST(MapPathsTest, titlesAndPathRelations)
               FolderSizes::displayName("Documents", std::nullopt));
     EXPECT_EQ(MapPaths::folderTitle("Documents/Taxes/2023"), "2023");
     EXPECT_EQ(MapPaths::normalized("/Movies//Edits/"), "Movies/Edits");
-    EXPECT_TRUE(MapPaths::isAtOrUnder("Movies/Edits", "Movies"));
-    EXPECT_TRUE(MapPaths::isAtOrUnder("Movies", "Movies"));
-    EXPECT_FALSE(MapPaths::isAtOrUnder("Movie", "Movies"));
-    EXPECT_FALSE(MapPaths::isUnder("MoviesOld/a", "Movies"));
-    EXPECT_FALSE(MapPaths::isUnder("Movies", "Movies"));
+    EXPECT_TRUE(isAtOrBelow("Movies/Edits", "Movies"));
+    EXPECT_TRUE(isAtOrBelow("Movies", "Movies"));
+    EXPECT_FALSE(isAtOrBelow("Movie", "Movies"));
+    EXPECT_FALSE(isBelow("MoviesOld/a", "Movies"));
+    EXPECT_FALSE(isBelow("Movies", "Movies"));
 }
 
 } // namespace

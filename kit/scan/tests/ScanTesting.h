@@ -92,11 +92,19 @@ public:
         return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_sawStop; });
     }
 
-    std::optional<FolderChangeLogPosition> position(const std::string&,
+    // The folders position() was asked for, in order.
+    std::vector<std::string> positionsAsked() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_positionsAsked;
+    }
+
+    std::optional<FolderChangeLogPosition> position(const std::string& path,
                                                     std::stop_token stop = {}) const override
     {
         std::unique_lock lock(m_mutex);
         m_asked = true;
+        m_positionsAsked.push_back(path);
         m_changed.notify_all();
         m_changed.wait(lock, stop, [&] { return !m_holding; });
         if (stop.stop_requested()) {
@@ -115,9 +123,10 @@ public:
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable_any m_changed;
-    bool m_holding = false;         // guarded by m_mutex
-    mutable bool m_asked = false;   // guarded by m_mutex
-    mutable bool m_sawStop = false; // guarded by m_mutex
+    bool m_holding = false;                            // guarded by m_mutex
+    mutable bool m_asked = false;                      // guarded by m_mutex
+    mutable bool m_sawStop = false;                    // guarded by m_mutex
+    mutable std::vector<std::string> m_positionsAsked; // guarded by m_mutex
 };
 
 class FakeGames final : public GameMeasuring {

@@ -1,5 +1,7 @@
 #include "timeline/internal/FolderPath.h"
 
+#include "support/PathNesting.h"
+
 #include <algorithm>
 #include <fnmatch.h>
 #include <iterator>
@@ -30,11 +32,6 @@ std::string joined(const Components& parts, std::size_t count)
         text += parts[i];
     }
     return text;
-}
-
-bool liesBelow(std::string_view path, std::string_view folder)
-{
-    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
 bool componentMatches(std::string_view pattern, std::string_view name)
@@ -125,7 +122,7 @@ bool isAtOrBelowAny(const std::string& path, const std::set<std::string>& folder
         return true;
     }
     for (const std::string& folder : folders) {
-        if (liesBelow(path, folder)) {
+        if (isBelow(path, folder)) {
             return true;
         }
     }

@@ -20,9 +20,6 @@ Components components(std::string_view path);
 // The first `count` components joined with "/".
 std::string joined(const Components& parts, std::size_t count);
 
-// `path` begins with `folder` followed by "/".
-bool liesBelow(std::string_view path, std::string_view folder);
-
 // One component against another: a pattern that contains "*" is matched with
 // fnmatch (no flags); any other pattern, one with only "?" included, must be
 // equal to the name.

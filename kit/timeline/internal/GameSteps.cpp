@@ -2,6 +2,7 @@
 
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "support/PathNesting.h"
 #include "text/ByteFormat.h"
 #include "timeline/FolderChangeText.h"
 #include "timeline/internal/ByteMath.h"
@@ -156,7 +157,7 @@ void subtractGameChanges(const std::vector<GameStepChange>& changes,
             }
             for (std::vector<FolderChange>* list : lists) {
                 for (FolderChange& folder : *list) {
-                    if (folder.path == place.path || liesBelow(place.path, folder.path)) {
+                    if (folder.path == place.path || isBelow(place.path, folder.path)) {
                         folder.bytes = saturatingSubtract(folder.bytes, change.bytes);
                     }
                 }

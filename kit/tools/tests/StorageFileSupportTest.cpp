@@ -78,6 +78,45 @@ TEST(StorageFileSupportTest, protectedAreasOfOtherVolumesAndMediaLibraries)
     EXPECT_FALSE(StorageFileSupport::isInsideMediaLibrary("/m/Songs/a.mp3"));
 }
 
+TEST(StorageFileSupportTest, protectedAreasOfAVolumeMountedAnywhere)
+{
+    const struct {
+        std::string path;
+        bool protectedArea;
+    } cases[] = {
+        {"/media/ann/USB/.Trash-1000/files/a", true},
+        {"/media/ann/USB/.Trash/1000/files/a", true},
+        {"/media/ann/USB/.Trash-1000", true},
+        {"/media/ann/USB/lost+found/#123", true},
+        {"/media/ann/USB/.Trashes/501/x", true},
+        {"/media/ann/USB/home/bob/.local/share/Trash/files/a", true},
+        {"/media/ann/USB/Users/bob/Library/Caches/x", true},
+        {"/media/ann/USB/home/bob/Videos/a", false},
+        {"/media/ann/USB/Movies/.Trash-1000/a", false},
+        {"/media/ann/USB/Movies/a", false},
+        {"/media/ann/USB", false},
+        {"/media/ann/USBX/.Trash-1000/a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StorageFileSupport::isProtectedAreaOfVolume(c.path, "/media/ann/USB"),
+                  c.protectedArea)
+            << c.path;
+    }
+}
+
+// This machine's own mount table: nothing on the home's file system or on
+// "/" is another volume, and /proc is the kernel's.
+TEST(StorageFileSupportTest, onThisMachineTheHomeAndTheSystemAreNoOtherVolume)
+{
+    testing::TempDir home;
+    EXPECT_EQ(StorageFileSupport::otherVolumeOf(home.path().string() + "/a", home.path().string()),
+              std::nullopt);
+    EXPECT_EQ(StorageFileSupport::otherVolumeOf("/proc/self/status", home.path().string()),
+              std::nullopt);
+    EXPECT_EQ(StorageFileSupport::otherVolumeOf("/Volumes/USB/a", home.path().string()),
+              "/Volumes/USB");
+}
+
 TEST(StorageFileSupportTest, buildOutputNeedsAProjectMarkerBesideIt)
 {
     testing::TempDir home;

@@ -1,0 +1,147 @@
+#include "platform/MountTable.h"
+
+#include "testing/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace korvane::platform::mount_table_test {
+namespace {
+
+// Lines the kernel could not have written are refused whole, and the lines
+// around them still read.
+TEST(MountTableTest, refusesLinesTheKernelCannotHaveWritten)
+{
+    const std::string good = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"major of ten digits", "30 22 4294967295:0 / /a rw - ext4 /dev/a rw"},
+        {"major past 12 bits", "30 22 4096:0 / /a rw - ext4 /dev/a rw"},
+        {"minor past 20 bits", "30 22 8:1048576 / /a rw - ext4 /dev/a rw"},
+        {"signed major", "30 22 +8:1 / /a rw - ext4 /dev/a rw"},
+        {"negative minor", "30 22 8:-1 / /a rw - ext4 /dev/a rw"},
+        {"empty major", "30 22 :1 / /a rw - ext4 /dev/a rw"},
+        {"no colon", "30 22 81 / /a rw - ext4 /dev/a rw"},
+        {"escape above \\377 in the path", "30 22 8:2 / /a\\400b rw - ext4 /dev/a rw"},
+        {"escape above \\377 in the source", "30 22 8:2 / /a rw - ext4 /dev/\\777 rw"},
+        {"escape above \\377 in the root", "30 22 8:2 /\\477 /a rw - ext4 /dev/a rw"},
+        {"escaped NUL in the path", "30 22 8:2 / /a\\000b rw - ext4 /dev/a rw"},
+        {"no source field", "30 22 8:2 / /a rw - ext4"},
+        {"nothing after the separator", "30 22 8:2 / /a rw -"},
+        {"empty type", "30 22 8:2 / /a rw -  /dev/a rw"},
+        {"no separator", "30 22 8:2 / /a rw ext4 /dev/a rw"},
+        {"relative mount point", "30 22 8:2 / a rw - ext4 /dev/a rw"},
+        {"too few fields", "30 22 8:2 / /a - ext4 /dev/a rw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto mounts = parseMountInfo(good + c.line + "\n" + good);
+        ASSERT_EQ(mounts.size(), 2u);
+        EXPECT_EQ(mounts[0].path, "/");
+        EXPECT_EQ(mounts[1].path, "/");
+    }
+}
+
+TEST(MountTableTest, readsTheEdgesOfTheKernelsFormat)
+{
+    const std::string text =
+        // The largest device numbers the kernel gives.
+        "30 22 4095:1048575 / /largest rw - ext4 /dev/x rw\n"
+        // A file system mounted from "": the source field is empty.
+        "31 22 0:60 / /empty\\040source rw - tmpfs  rw,size=4k\n"
+        // \377 is the largest escape; a backslash without three octal digits
+        // is kept as it is.
+        "32 22 0:61 /\\134x /high\\377 ro - fuse.my\\040fs a\\b rw\n"
+        // No super options.
+        "33 22 0:62 / /bare rw - ext4 /dev/y\n";
+    const std::vector<MountPoint> expected{
+        {"/largest", "ext4", makedev(4095, 1048575), "/dev/x", "/", false},
+        {"/empty source", "tmpfs", makedev(0, 60), "", "/", false},
+        {"/high\xff", "fuse.my fs", makedev(0, 61), "a\\b", "/\\x", true},
+        {"/bare", "ext4", makedev(0, 62), "/dev/y", "/", false},
+    };
+    EXPECT_EQ(parseMountInfo(text), expected);
+}
+
+TEST(MountTableTest, anotherVolumeIsADriveFolderMountOrAnyFileSystemButTheHomes)
+{
+    // The home lies on 8:2 (/home); "/" is 8:1.
+    const std::vector<MountPoint> mounts =
+        parseMountInfo("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       "23 22 0:5 / /proc rw - proc proc rw\n"
+                       "24 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                       "25 22 8:17 / /media/ann/USB rw - vfat /dev/sdb1 rw\n"
+                       "26 22 8:33 / /run/media/ann/Disk rw - ext4 /dev/sdc1 rw\n"
+                       "27 22 8:2 /ann/share /mnt/share rw - ext4 /dev/sda2 rw\n"
+                       "28 22 8:49 / /srv/data rw - xfs /dev/sdd1 rw\n"
+                       "29 22 8:2 /ann /srv/ann rw - ext4 /dev/sda2 rw\n"
+                       "30 22 8:17 / /media/ann/USB/inner rw - vfat /dev/sdb1 rw\n"
+                       "31 22 0:40 / /media/ann/USB rw - exfat /dev/sde1 rw\n"
+                       "32 22 0:41 / /tmp rw - tmpfs tmpfs rw\n"
+                       "33 22 0:42 / /mnt/ram rw - tmpfs tmpfs rw\n");
+    struct Case {
+        const char* path;
+        std::optional<std::string> volume;
+    };
+    const Case cases[] = {
+        {"/media/ann/USB/.Trash-1000/files/a", "/media/ann/USB"},
+        {"/media/ann/USB", "/media/ann/USB"},
+        {"/media/ann/USBX/a", std::nullopt},
+        {"/media/ann/USB/inner/a", "/media/ann/USB/inner"},
+        {"/run/media/ann/Disk/a", "/run/media/ann/Disk"},
+        {"/mnt/share/a", "/mnt/share"},
+        {"/srv/data/a", "/srv/data"},
+        {"/srv/ann/a", std::nullopt},
+        {"/home/ann/a", std::nullopt},
+        {"/usr/bin/ls", std::nullopt},
+        {"/proc/self/status", std::nullopt},
+        {"/tmp/a", std::nullopt},
+        {"/mnt/ram/a", "/mnt/ram"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(otherVolumeHolding(c.path, mounts, makedev(8, 2)), c.volume);
+    }
+    EXPECT_EQ(otherVolumeHolding("/home/ann/a", mounts, std::nullopt), "/home")
+        << "without the home's device every mount but / is another volume";
+}
+
+TEST(MountTableTest, aFileThatCannotBeReadGivesItsError)
+{
+    testing::TempDir dir;
+    EXPECT_EQ(readMountTable((dir / "missing").string()).error(), ENOENT);
+    const auto copy = dir.writeFile("mountinfo", "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    const auto mounts = readMountTable(copy.string());
+    ASSERT_TRUE(mounts);
+    ASSERT_EQ(mounts->size(), 1u);
+    EXPECT_EQ(mounts->front().device, makedev(8, 1));
+}
+
+// This machine's own table: the last entry on "/" is the file system "/" is,
+// and /proc is the kernel's.
+TEST(MountTableTest, thisMachinesTableNamesTheDevicesOfItsMounts)
+{
+    const auto mounts = readMountTable();
+    ASSERT_TRUE(mounts) << "errno " << mounts.error();
+    const MountPoint* root = nullptr;
+    const MountPoint* proc = nullptr;
+    for (const MountPoint& mount : *mounts) {
+        root = mount.path == "/" ? &mount : root;
+        proc = mount.path == "/proc" ? &mount : proc;
+    }
+    ASSERT_NE(root, nullptr);
+    struct stat status {};
+    ASSERT_EQ(::stat("/", &status), 0);
+    EXPECT_EQ(root->device, static_cast<std::uint64_t>(status.st_dev));
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->fileSystemType, "proc");
+    ASSERT_EQ(::stat("/proc", &status), 0);
+    EXPECT_EQ(proc->device, static_cast<std::uint64_t>(status.st_dev));
+}
+
+} // namespace
+} // namespace korvane::platform::mount_table_test
