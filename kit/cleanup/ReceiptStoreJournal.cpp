@@ -215,6 +215,16 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
             receipt->paths[index] =
                 InterruptedCleanup::settledItem(entry.path, entry.identity, context, trash);
         }
+        // The Trash records written for the items that never moved, recorded
+        // as moving or not recorded at all yet, go: each names an item still
+        // in its place.
+        std::vector<std::string> unmoved;
+        for (const ReceiptPath& path : receipt->paths) {
+            if (path.outcome == ReceiptPath::Outcome::failed) {
+                unmoved.push_back(context.unabbreviate(path.originalPath));
+            }
+        }
+        trash.removeUnusedRecords(unmoved);
         InterruptedCleanup::settleTotals(*receipt);
         if (!m_store->saveReceipt(*receipt)) {
             continue;

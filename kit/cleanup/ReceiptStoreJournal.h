@@ -43,8 +43,9 @@ public:
     // Every log left by a clean-up that stopped: its receipt rebuilt from the
     // pending one and the items recorded after it (a line cut short by the
     // stop is ignored), every item recorded as moving settled by looking at
-    // the Trash and its former place (InterruptedCleanup), the totals
-    // recomputed; then saved in the history and its log removed. A log that
+    // the Trash and its former place (InterruptedCleanup), the Trash records
+    // written for items that never moved removed, the totals recomputed;
+    // then saved in the history and its log removed. A log that
     // cannot be read or saved stays for the next start. Returns the receipts
     // saved, in the order of their dates.
     std::vector<CleanupReceipt> recoverUnfinished(const PathContext& context,

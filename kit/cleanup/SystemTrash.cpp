@@ -165,4 +165,9 @@ bool SystemTrash::itemExists(const std::string& path) const
     return TrashMover::itemExists(path);
 }
 
+std::size_t SystemTrash::removeUnusedRecords(std::span<const std::string> originalPaths) const
+{
+    return m_mover->removeUnusedRecords(originalPaths);
+}
+
 } // namespace korvane

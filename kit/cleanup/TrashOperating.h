@@ -68,6 +68,17 @@ public:
     // Whether anything is at `path`, a symbolic link counting as itself even
     // when its target is gone.
     virtual bool itemExists(const std::string& path) const = 0;
+
+    // Removes the Trash records written for items that then never moved (a
+    // run stopped between the record and the move): for each former place
+    // that still holds its item, the records naming it with nothing under
+    // their name in the Trash. The number removed; a Trash that writes no
+    // records of its own removes none.
+    virtual std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const
+    {
+        static_cast<void>(originalPaths);
+        return 0;
+    }
 };
 
 } // namespace korvane

@@ -45,4 +45,9 @@ bool ApprovedCacheTrash::itemExists(const std::string& path) const
     return m_inner->itemExists(path);
 }
 
+std::size_t ApprovedCacheTrash::removeUnusedRecords(std::span<const std::string> originalPaths) const
+{
+    return m_inner->removeUnusedRecords(originalPaths);
+}
+
 } // namespace korvane

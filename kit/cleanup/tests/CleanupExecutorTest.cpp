@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -511,6 +512,73 @@ TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNext
     EXPECT_EQ(readFile(cache("two") + "/data"), "two");
     EXPECT_TRUE(fs::is_empty(trashFiles()));
     EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
+}
+
+// Killed after the Trash records of the second batch were written, before
+// (or right after) that batch was recorded as moving, and before any of it
+// moved: the next start settles those items as still in place and removes
+// every record written for them, so no Trash listing shows them.
+TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsForThem)
+{
+    m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
+    for (const bool afterTheWrite : {false, true}) {
+        SCOPED_TRACE(afterTheWrite ? "after the moving write" : "before the moving write");
+        const std::string database = path(afterTheWrite ? "after/history.sqlite" : "before/h.sqlite");
+        const std::string logs = path(afterTheWrite ? "after/journal" : "before/journal");
+        const auto movingSecondBatch = [](const JournalEntry& entry) {
+            return entry.path.outcome == Outcome::moving && entry.index >= 2;
+        };
+        const auto finished = testing::runInChildProcess([&] {
+            fs::create_directories(fs::path(database).parent_path());
+            auto store = LocalStore::onDisk(database);
+            if (!store) {
+                return std::string("no store");
+            }
+            auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
+            auto journal = std::make_shared<testing::StoppingJournal>(
+                live,
+                [&](const JournalEntry& entry) {
+                    if (!afterTheWrite && movingSecondBatch(entry)) {
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                },
+                [&](std::span<const JournalEntry> entries) {
+                    if (afterTheWrite && std::ranges::any_of(entries, movingSecondBatch)) {
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                });
+            run(executor(journal, nullptr, std::nullopt, 2),
+                {trashItem({"one", "two", "three", "four"})});
+            return std::string("finished");
+        });
+        ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+        const std::string info = m_home + "/.local/share/Trash/info";
+        EXPECT_TRUE(fs::exists(info + "/com.example.three.trashinfo"));
+
+        auto store = LocalStore::onDisk(database);
+        ASSERT_TRUE(store) << store.error().description();
+        ReceiptStoreJournal journal(*store, logs);
+        const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+        ASSERT_EQ(recovered.size(), 1u);
+        std::vector<Outcome> outcomes;
+        for (const ReceiptPath& path : recovered[0].paths) {
+            outcomes.push_back(path.outcome);
+        }
+        EXPECT_EQ(outcomes, (std::vector{Outcome::movedToTrash, Outcome::movedToTrash,
+                                         Outcome::failed, Outcome::failed}));
+        std::set<std::string> records;
+        for (const auto& entry : fs::directory_iterator(info)) {
+            records.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(records, (std::set<std::string>{"com.example.one.trashinfo",
+                                                  "com.example.two.trashinfo"}));
+        EXPECT_EQ(readFile(cache("three") + "/data"), "three");
+        EXPECT_EQ(readFile(cache("four") + "/data"), "four");
+
+        // Back as it was for the next case.
+        const ReceiptVerifier::PutBack back = verifier().putBack(recovered[0], validator());
+        EXPECT_TRUE(back.failures.empty());
+    }
 }
 
 TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
