@@ -581,6 +581,33 @@ TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsFor
     }
 }
 
+// The cache folder is swapped for a link to a folder outside the home after
+// its check, and a new folder takes its name right after the rename: the
+// link cannot go back. The receipt names where it is in the Trash; nothing
+// outside is touched.
+TEST_F(CleanupExecutorTest, anObjectAMoveCouldNotTakeBackIsNamedInTheReceipt)
+{
+    auto mover = std::make_shared<TrashMover>(m_locations, m_clock);
+    mover->setAfterRenameForTesting([&] { m_dir.writeFile("home/Library/Caches/com.example.one/new", "new"); });
+    auto journal = std::make_shared<testing::StoppingJournal>(m_journal, [&](const JournalEntry& entry) {
+        if (entry.path.outcome == Outcome::moving) {
+            fs::rename(cache("one"), path("aside"));
+            fs::create_directory_symlink(path("outside/com.example.two"), cache("one"));
+        }
+    });
+    const CleanupOutcome outcome =
+        run(executor(journal, std::make_shared<SystemTrash>(mover)), {trashItem({"one"})});
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.paths[0].outcome, Outcome::failed);
+    const std::string left = trashFiles() + "/com.example.one";
+    EXPECT_TRUE(fs::is_symlink(left));
+    ASSERT_EQ(receipt.warnings.size(), 1u);
+    EXPECT_NE(receipt.warnings[0].find(left), std::string::npos) << receipt.warnings[0];
+    EXPECT_EQ(readFile(path("outside/com.example.two/data")), "outside");
+    EXPECT_EQ(readFile(cache("one") + "/new"), "new");
+}
+
 TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
 {
     // Moved, still in place, moved and emptied from the Trash, and a Trash
