@@ -641,7 +641,15 @@ TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
         {"the place holds another item",
          moving("~/Library/Caches/com.example.three", "~/.local/share/Trash/files/stranger"),
          Outcome::failed},
+        // Its record is still there with nothing under its name: the move
+        // never happened, whatever took the item away since.
+        {"gone from its place, its record unused",
+         moving("~/Library/Caches/com.example.taken",
+                "~/.local/share/Trash/files/com.example.taken"),
+         Outcome::failed},
     };
+    m_dir.writeFile("home/.local/share/Trash/info/com.example.taken.trashinfo",
+                    TrashInfo::contents(cache("taken"), Date{0}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ReceiptPath settled =
