@@ -608,6 +608,35 @@ TEST_F(CleanupExecutorTest, anObjectAMoveCouldNotTakeBackIsNamedInTheReceipt)
     EXPECT_EQ(readFile(cache("one") + "/new"), "new");
 }
 
+// Another copy of the program starting while a clean-up runs settles
+// nothing of it: the running clean-up's log is locked, and only a log whose
+// process has ended is recovered.
+TEST_F(CleanupExecutorTest, theLogOfACleanupStillRunningElsewhereIsLeftAlone)
+{
+    const std::string database = path("history/history.sqlite");
+    const std::string logs = path("history/journal");
+    fs::create_directories(path("history"));
+    auto store = LocalStore::onDisk(database);
+    ASSERT_TRUE(store);
+    auto running = std::make_shared<ReceiptStoreJournal>(*store, logs);
+    std::optional<std::vector<CleanupReceipt>> recoveredMeanwhile;
+    auto journal = std::make_shared<testing::StoppingJournal>(running, [&](const JournalEntry& entry) {
+        if (entry.path.outcome == Outcome::moving && !recoveredMeanwhile) {
+            ReceiptStoreJournal other(*store, logs); // as in another process
+            recoveredMeanwhile = other.recoverUnfinished(validator().context(), *systemTrash());
+        }
+    });
+    const CleanupOutcome outcome = run(executor(journal), {trashItem({"one", "two"})});
+    ASSERT_TRUE(recoveredMeanwhile);
+    EXPECT_TRUE(recoveredMeanwhile->empty());
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    EXPECT_EQ(outcome.receipts[0].paths[0].outcome, Outcome::movedToTrash);
+    const auto stored = (*store)->receipts();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->value.size(), 1u);
+    EXPECT_EQ(stored->value[0], outcome.receipts[0]);
+}
+
 TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
 {
     // Moved, still in place, moved and emptied from the Trash, and a Trash
