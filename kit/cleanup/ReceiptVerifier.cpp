@@ -39,10 +39,7 @@ CleanupReceipt ReceiptVerifier::verify(const CleanupReceipt& stored,
         if (path.outcome != Outcome::movedToTrash || !path.trashPath) {
             return false;
         }
-        const std::string trashed = context.unabbreviate(*path.trashPath);
-        const std::size_t slash = trashed.rfind('/');
-        return slash == std::string::npos || slash == 0 ||
-               !trash->itemExists(trashed.substr(0, slash));
+        return !trash->holdsFolderOf(context.unabbreviate(*path.trashPath));
     });
     if ((receipt.status != Status::awaitingTrashEmpty &&
          receipt.status != Status::partiallyCompleted) ||
