@@ -6,10 +6,13 @@
 
 namespace korvane {
 
-std::string TrashMoveError::description() const
+namespace {
+
+std::string reasonOf(const TrashMoveError& error)
 {
+    using Kind = TrashMoveError::Kind;
     constexpr std::string_view comment = "Why an item couldn't be moved; shown after its name";
-    switch (kind) {
+    switch (error.kind) {
     case Kind::itemMissing:
         return localized("The item no longer exists.", comment);
     case Kind::itemChanged:
@@ -29,7 +32,24 @@ std::string TrashMoveError::description() const
     case Kind::systemError:
         break;
     }
-    return localized("The system refused: %@.", comment, {std::string(std::strerror(systemError))});
+    return localized("The system refused: %@.", comment,
+                     {std::string(std::strerror(error.systemError))});
+}
+
+} // namespace
+
+std::string TrashMoveError::description() const
+{
+    std::string sentence = reasonOf(*this);
+    if (leftInTrash) {
+        sentence += " " + localized("Something else that had taken its place was moved to the "
+                                    "Trash and is still there: %@. You can delete it from the "
+                                    "Trash.",
+                                    "Follows why an item couldn't be moved; the placeholder is "
+                                    "a path in the Trash",
+                                    {*leftInTrash});
+    }
+    return sentence;
 }
 
 } // namespace korvane

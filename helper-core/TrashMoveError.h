@@ -5,6 +5,7 @@
 #include "support/EnumText.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,14 @@ struct TrashMoveError {
 
     Kind kind = Kind::systemError;
     int systemError = 0;
+    // An object that the move took into the Trash in the item's stead and
+    // could not take back because the item's name was taken again meanwhile:
+    // its place in the Trash (with its record naming the item's former
+    // location). Nothing else was touched.
+    std::optional<std::string> leftInTrash;
 
-    // A localised sentence shown after the item's name.
+    // A localised sentence shown after the item's name; it names the object
+    // left in the Trash, when there is one.
     std::string description() const;
 
     bool operator==(const TrashMoveError&) const = default;

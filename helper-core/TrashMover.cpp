@@ -1,10 +1,13 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -352,7 +355,9 @@ std::expected<Claim, TrashMoveError> claimName(const OpenTrash& opened, const st
 // taken meanwhile). With `flush`, both folders are flushed after the move.
 std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& name,
                                                 ItemIdentity expected, const OpenTrash& opened,
-                                                const Claim& claim, bool flush)
+                                                const Claim& claim, const std::string& filesPath,
+                                                const std::function<void()>& afterRename,
+                                                bool flush)
 {
     auto removeRecord = [&] { ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0); };
     if (::renameat2(folder, name.c_str(), opened.files.get(), claim.candidate.c_str(),
@@ -367,18 +372,26 @@ std::expected<void, TrashMoveError> moveClaimed(int folder, const std::string& n
         }
         return failure(Kind::systemError, error);
     }
+    if (afterRename) {
+        afterRename();
+    }
     if (flush) {
         flushFolder(opened.files.get());
         flushFolder(folder);
     }
     // The name could have been given to another item between the check and
-    // the move; then that item goes back where it was.
+    // the move; then that item goes back where it was. When the name has been
+    // taken once more, it cannot: it stays in the Trash with its record, and
+    // the caller learns where, so the user can see it.
     if (identityAt(opened.files.get(), claim.candidate) != expected) {
         if (::renameat2(opened.files.get(), claim.candidate.c_str(), folder, name.c_str(),
                         RENAME_NOREPLACE) == 0) {
             removeRecord();
+            return failure(Kind::itemChanged);
         }
-        return failure(Kind::itemChanged);
+        TrashMoveError changed{Kind::itemChanged, 0};
+        changed.leftInTrash = filesPath + "/" + claim.candidate;
+        return std::unexpected(changed);
     }
     return {};
 }
@@ -424,7 +437,8 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
             ::unlinkat(opened->info.get(), claim->recordName.c_str(), 0);
             return failure(Kind::systemError, ECANCELED);
         }
-        auto moved = moveClaimed(folder, name, expected, *opened, *claim, true);
+        auto moved = moveClaimed(folder, name, expected, *opened, *claim, trash->filesPath(),
+                                 m_afterRenameForTesting, true);
         if (!moved && nameTakenMeanwhile(moved.error())) {
             from = claim->attempt + 1;
             continue;
@@ -445,6 +459,7 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
         std::size_t index;
         const OpenTrash* trash;
         Claim claim;
+        std::string filesPath;
     };
     std::map<std::string, OpenTrash> trashes; // by Trash folder
     std::vector<Claimed> claimed;
@@ -486,7 +501,7 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
         }
         destinations[i] = TrashedItem{trash->filesPath() + "/" + claim->candidate,
                                       trash->infoPath() + "/" + claim->recordName};
-        claimed.push_back(Claimed{i, &opened->second, std::move(*claim)});
+        claimed.push_back(Claimed{i, &opened->second, std::move(*claim), trash->filesPath()});
     }
     if (claimed.empty()) {
         return results;
@@ -511,8 +526,8 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
     // Then every move, flushed together.
     for (const Claimed& entry : claimed) {
         const Item& item = items[entry.index];
-        auto moved =
-            moveClaimed(item.folder, item.name, item.expected, *entry.trash, entry.claim, false);
+        auto moved = moveClaimed(item.folder, item.name, item.expected, *entry.trash, entry.claim,
+                                 entry.filesPath, m_afterRenameForTesting, false);
         if (moved) {
             results[entry.index] = *destinations[entry.index];
         } else {
@@ -570,6 +585,123 @@ TrashMover::moveItem(int trashFiles, const std::string& trashName, ItemIdentity 
     flushFolder(destinationFolder);
     flushFolder(info.get());
     return {};
+}
+
+namespace {
+
+// Opens an existing Trash folder's files/ and info/ without making anything
+// and without following a link.
+std::optional<OpenTrash> openExistingTrash(const platform::TrashFolder& trash)
+{
+    if (!trash.path.starts_with('/')) {
+        return std::nullopt;
+    }
+    UniqueFd current(::open("/", folderFlags));
+    const std::vector<std::string> components = componentsOf(trash.path);
+    for (std::size_t i = 0; current && i < components.size(); ++i) {
+        auto next = openOwnFolder(current.get(), components[i], false, i + 1 == components.size());
+        if (!next) {
+            return std::nullopt;
+        }
+        current = std::move(*next);
+    }
+    if (!current) {
+        return std::nullopt;
+    }
+    auto files = openOwnFolder(current.get(), "files", false, true);
+    auto info = openOwnFolder(current.get(), "info", false, true);
+    if (!files || !info) {
+        return std::nullopt;
+    }
+    return OpenTrash{std::move(*files), std::move(*info)};
+}
+
+std::vector<std::string> entryNames(int folder)
+{
+    std::vector<std::string> names;
+    const int listing = ::dup(folder);
+    if (listing < 0) {
+        return names;
+    }
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// `path` with the links of its folder resolved, its own name kept.
+std::string withResolvedFolder(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return path;
+    }
+    const auto folder = platform::realPath(path.substr(0, slash));
+    return folder ? (*folder == "/" ? "" : *folder) + path.substr(slash) : path;
+}
+
+} // namespace
+
+std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> originalPaths) const
+{
+    constexpr std::string_view suffix = ".trashinfo";
+    // The items still in place, by the Trash that serves them.
+    std::map<std::string, std::pair<platform::TrashFolder, std::vector<std::string>>> byTrash;
+    for (const std::string& given : originalPaths) {
+        const std::string path = withResolvedFolder(given);
+        if (!path.starts_with('/') || !itemExists(path)) {
+            continue;
+        }
+        auto trash = m_locations->trashFor(path);
+        if (!trash) {
+            continue;
+        }
+        auto& entry = byTrash[trash->path];
+        entry.first = *trash;
+        entry.second.push_back(path);
+    }
+    std::size_t removed = 0;
+    for (const auto& [key, entry] : byTrash) {
+        const auto opened = openExistingTrash(entry.first);
+        if (!opened) {
+            continue;
+        }
+        bool changed = false;
+        for (const std::string& recordName : entryNames(opened->info.get())) {
+            if (recordName.size() <= suffix.size() || !recordName.ends_with(suffix)) {
+                continue;
+            }
+            const std::string trashName = recordName.substr(0, recordName.size() - suffix.size());
+            int lookup = 0;
+            if (identityAt(opened->files.get(), trashName, &lookup) || lookup != ENOENT) {
+                continue; // an item holds the name (or it cannot be told)
+            }
+            const auto record = readRecord(opened->info.get(), recordName);
+            const auto recorded = record ? TrashInfo::pathValue(*record) : std::nullopt;
+            if (!recorded || std::ranges::none_of(entry.second, [&](const std::string& path) {
+                    return recordNames(*recorded, path);
+                })) {
+                continue;
+            }
+            // Checked once more right before: a move that took the name in
+            // the meantime keeps its record.
+            if (!identityAt(opened->files.get(), trashName) &&
+                ::unlinkat(opened->info.get(), recordName.c_str(), 0) == 0) {
+                ++removed;
+                changed = true;
+            }
+        }
+        if (changed) {
+            flushFolder(opened->info.get());
+        }
+    }
+    return removed;
 }
 
 std::optional<std::string> TrashMover::recordedOrigin(const std::string& trashPath)

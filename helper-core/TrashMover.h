@@ -68,7 +68,9 @@ public:
     // `originalPath`, the item's absolute path, which is also recorded as its
     // former location. The item must still have the identity `expected`.
     // Errors: itemMissing, itemChanged (also when something else was found at
-    // the new place after the move; that item is moved back), otherVolume,
+    // the new place after the move; that item is moved back, or, when its
+    // name was taken again meanwhile, stays in the Trash with its record and
+    // the error's leftInTrash names its place), otherVolume,
     // noTrash, trashUnusable, systemError.
     std::expected<TrashedItem, TrashMoveError> trashItem(int folder, const std::string& name,
                                                          ItemIdentity expected,
@@ -111,6 +113,15 @@ public:
                                                  const std::string& destinationName,
                                                  std::string_view originalPath) const;
 
+    // Removes the records that moves wrote for items that then never moved
+    // (the process stopped between the two): for each of `originalPaths`
+    // (absolute; the links of its folder resolved as a move resolves them)
+    // that still holds an item, every record in info/ of the Trash serving
+    // it that names it while files/ holds nothing under the record's name.
+    // Makes no folder, follows no link; other records are left alone. The
+    // number of records removed.
+    std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
+
     // The Path value of the record of the item at `trashPath`, a Trash's
     // files/<name> (absolute, or relative to the mount's top directory); none
     // without a readable record.
@@ -124,9 +135,18 @@ public:
     // named `name`.
     static std::string candidateName(std::string_view name, int attempt);
 
+    // Called right after each item's rename into the Trash, before its
+    // identity is read at the new place; tests race the move here. Set
+    // before the mover is shared.
+    void setAfterRenameForTesting(std::function<void()> hook)
+    {
+        m_afterRenameForTesting = std::move(hook);
+    }
+
 private:
     std::shared_ptr<const platform::TrashLocations> m_locations;
     std::shared_ptr<const Clock> m_clock;
+    std::function<void()> m_afterRenameForTesting;
 };
 
 } // namespace korvane

@@ -1,6 +1,8 @@
 #include "model/HistoryRepairs.h"
 
+#include "helper-core/TrashMover.h"
 #include "operations/LaunchRepair.h"
+#include "platform/XdgTrash.h"
 #include "support/Log.h"
 
 #include <algorithm>
@@ -37,17 +39,23 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
     return std::optional(std::move(reloaded->value));
 }
 
+InterruptionProbe liveProbe()
+{
+    return InterruptionProbe::live(std::make_shared<TrashMover>(
+        std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()),
+        std::make_shared<SystemClock>()));
+}
+
 std::expected<std::vector<OperationRecord>, DatabaseError>
 reconcileInterruptedOperations(OperationJournal& journal, std::vector<OperationRecord> records,
-                               const std::function<Date()>& now,
-                               const std::function<bool(const std::string&)>& locate)
+                               const std::function<Date()>& now, const InterruptionProbe& probe)
 {
     static const Logger log("app");
     for (OperationRecord& record : records) {
         if (!OperationRecord::isInProgress(record.status)) {
             continue;
         }
-        OperationRecord repaired = reconciledAfterInterruption(record, now(), locate);
+        OperationRecord repaired = repairedAfterInterruption(record, now(), probe);
         if (auto saved = journal.saveOperation(repaired); !saved) {
             return std::unexpected(saved.error());
         }

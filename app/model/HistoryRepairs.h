@@ -4,7 +4,7 @@
 // store blocks: recording what a storage-alert evaluation found, and settling
 // the operation records that a quit left in progress.
 
-#include "helper-core/TrashMover.h"
+#include "operations/LaunchRepair.h"
 #include "records/BudgetOutcome.h"
 #include "records/BudgetViolation.h"
 #include "records/OperationRecord.h"
@@ -21,6 +21,9 @@
 
 namespace korvane::app::HistoryRepairs {
 
+// The probe of the disk and the user's Trash folders as they are now.
+InterruptionProbe liveProbe();
+
 // Saves the outcome's new violations in order, then, for each resolved id in
 // order, the first violation of `violations` with that id resolved at a fresh
 // `now()` (ids without a match are skipped); then, when anything was new or
@@ -33,15 +36,16 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
                    const std::function<Date()>& now);
 
 // The records with every one still in progress settled as interrupted
-// (reconciledAfterInterruption at a fresh `now()`, located with `locate`),
+// (repairedAfterInterruption at a fresh `now()`, read through `probe`),
 // saved and logged one after another; the others unchanged, in the same
-// order. `locate` says whether anything is at a path; by default without
-// following a final symbolic link, so a dangling link counts as present. The
-// first failed save ends it with that error: later records are
-// not looked at, the ones settled before stay saved.
-std::expected<std::vector<OperationRecord>, DatabaseError> reconcileInterruptedOperations(
-    OperationJournal& journal, std::vector<OperationRecord> records,
-    const std::function<Date()>& now,
-    const std::function<bool(const std::string&)>& locate = TrashMover::itemExists);
+// order. By default the probe reads the disk without following a final
+// symbolic link (a dangling link counts as present), tells items apart by
+// device and inode, and removes the records in the user's Trash written for
+// items that never moved. The first failed save ends it with that error:
+// later records are not looked at, the ones settled before stay saved.
+std::expected<std::vector<OperationRecord>, DatabaseError>
+reconcileInterruptedOperations(OperationJournal& journal, std::vector<OperationRecord> records,
+                               const std::function<Date()>& now,
+                               const InterruptionProbe& probe = liveProbe());
 
 } // namespace korvane::app::HistoryRepairs

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -249,6 +250,92 @@ TEST_F(TrashMoverTest, anItemThatChangedAfterTheCheckIsNotMoved)
         mover().trashItem(openFolder(path("home/Caches")), "report.pdf", checked, original);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, Kind::itemMissing);
+}
+
+// The item is swapped for a link to a file outside right before the move,
+// and its name is taken again right after it: the link cannot go back. It
+// stays in the Trash with its record, and the error names its place so the
+// user can see it; the outside file and the new item are left alone.
+//   home/Caches/report.pdf -> ../outside.txt   (swapped in, moved)
+//   home/Caches/report.pdf                     (new, after the rename)
+TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
+{
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        const std::string original = path("home/Caches/report.pdf");
+        m_dir.writeFile("home/Caches/report.pdf", "pdf");
+        m_dir.writeFile("home/outside.txt", "outside");
+        const ItemIdentity checked = identity(original);
+        const auto swap = [&] {
+            // Kept aside, so the link cannot be given its inode number.
+            fs::rename(original, path(batch ? "home/aside-batch" : "home/aside"));
+            fs::create_symlink(path("home/outside.txt"), original);
+        };
+        TrashMover moving = mover();
+        moving.setAfterRenameForTesting([&] { m_dir.writeFile("home/Caches/report.pdf", "new"); });
+        const int folder = openFolder(path("home/Caches"));
+        std::expected<TrashMover::TrashedItem, TrashMoveError> moved;
+        if (batch) {
+            const TrashMover::Item item{folder, "report.pdf", checked, original};
+            moved = moving.trashItems(std::span(&item, 1), [&](auto) {
+                swap();
+                return true;
+            })[0];
+        } else {
+            moved = moving.trashItem(folder, "report.pdf", checked, original, [&](const auto&) {
+                swap();
+                return true;
+            });
+        }
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().kind, Kind::itemChanged);
+        ASSERT_TRUE(moved.error().leftInTrash);
+        const std::string left = *moved.error().leftInTrash;
+        EXPECT_TRUE(fs::is_symlink(left)) << left;
+        EXPECT_EQ(TrashMover::recordedOrigin(left), original);
+        EXPECT_NE(moved.error().description().find(left), std::string::npos);
+        EXPECT_EQ(readFile(original), "new");
+        EXPECT_EQ(readFile(path("home/outside.txt")), "outside");
+        fs::remove(left);
+        fs::remove(fs::path(left).parent_path().parent_path() / "info" /
+                   (fs::path(left).filename().string() + ".trashinfo"));
+    }
+}
+
+// A run stopped between writing an item's record and moving the item leaves
+// a record without an item. Removing unused records takes exactly those of
+// the items given that are still in place; every other record stays:
+//   info/kept.trashinfo     names home/Caches/kept, still there: removed
+//   info/kept.2.trashinfo   names it too: removed
+//   info/moved.trashinfo    names home/Caches/moved, which is in files/: stays
+//   info/other.trashinfo    names home/Caches/other, not asked about: stays
+//   info/gone.trashinfo     names home/Caches/gone, no longer there: stays
+TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
+{
+    m_dir.writeFile("home/Caches/kept", "k");
+    m_dir.writeFile("home/Caches/moved", "m");
+    m_dir.writeFile("home/Caches/other", "o");
+    ASSERT_TRUE(trash("home/Caches/moved"));
+    const std::string info = trashPath() + "/info/";
+    const auto record = [&](const std::string& name, const std::string& original) {
+        std::ofstream(info + name + ".trashinfo")
+            << TrashInfo::contents(path(original), Date::fromSecondsSince1970(0));
+    };
+    record("kept", "home/Caches/kept");
+    record("kept.2", "home/Caches/kept");
+    record("other", "home/Caches/other");
+    record("gone", "home/Caches/gone");
+
+    const std::vector<std::string> asked{path("home/Caches/kept"), path("home/Caches/moved"),
+                                         path("home/Caches/gone")};
+    EXPECT_EQ(mover().removeUnusedRecords(asked), 2u);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(info)) {
+        left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"moved.trashinfo", "other.trashinfo",
+                                           "gone.trashinfo"}));
+    EXPECT_EQ(mover().removeUnusedRecords(asked), 0u);
 }
 
 TEST_F(TrashMoverTest, aTrashFolderThatIsALinkOrAFileIsRefused)

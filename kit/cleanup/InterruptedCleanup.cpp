@@ -76,8 +76,16 @@ ReceiptPath InterruptedCleanup::settledItem(const ReceiptPath& path,
         }
     }
     if (!atOriginal && path.trashPath) {
-        settled.outcome = Outcome::movedToTrash; // moved, and gone from the Trash since
-        return settled;
+        // Moved, and gone from the Trash since: emptying takes the record
+        // too. A record still naming the item with nothing under its name
+        // was written for a move that never happened (the item left its
+        // place some other way, as by another run's move to another name).
+        const std::string trashed = context.unabbreviate(*path.trashPath);
+        const auto recorded = trash.recordedOrigin(trashed);
+        if (!recorded || !namesOrigin(*recorded, original)) {
+            settled.outcome = Outcome::movedToTrash;
+            return settled;
+        }
     }
     settled.outcome = Outcome::failed;
     settled.trashPath.reset();

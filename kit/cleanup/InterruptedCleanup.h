@@ -24,9 +24,11 @@ struct InterruptedCleanup {
     // An item recorded as moving, settled: movedToTrash when its recorded
     // place in the Trash holds an item whose Trash record names the item's
     // former location (and, when `identity` is known, that is the item), or
-    // when neither place holds it any more (it moved and the Trash was emptied
-    // since); failed, without a Trash place, when the Trash does not hold it
-    // and its former location still does. Any other path comes back as it is.
+    // when neither place holds it any more and no record under its Trash name
+    // names it (it moved and the Trash was emptied since); failed, without a
+    // Trash place, when the Trash does not hold it and its former location
+    // still does, or when an unused record shows it never moved under that
+    // name. Any other path comes back as it is.
     static ReceiptPath settledItem(const ReceiptPath& path, std::optional<ItemIdentity> identity,
                                    const PathContext& context, const TrashOperating& trash);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,14 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const Cleanu
     if (!log) {
         return failure(errno);
     }
+    // Held while the clean-up runs (and given up when its process ends, even
+    // killed), so that the recovery of another copy of the program leaves a
+    // running clean-up's log alone.
+    if (::flock(log.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        return failure(error);
+    }
     if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
         ::fdatasync(log.get()) != 0) {
         const int error = errno;
@@ -185,6 +194,12 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
 
     std::vector<CleanupReceipt> recovered;
     for (const std::string& log : logs) {
+        // A log whose lock is held belongs to a clean-up still running in
+        // another process: not settled now.
+        const platform::UniqueFd held(::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!held || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
         const auto contents = platform::readTextFile(log, maximumLogBytes);
         if (!contents) {
             continue;
@@ -215,6 +230,16 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
             receipt->paths[index] =
                 InterruptedCleanup::settledItem(entry.path, entry.identity, context, trash);
         }
+        // The Trash records written for the items that never moved, recorded
+        // as moving or not recorded at all yet, go: each names an item still
+        // in its place.
+        std::vector<std::string> unmoved;
+        for (const ReceiptPath& path : receipt->paths) {
+            if (path.outcome == ReceiptPath::Outcome::failed) {
+                unmoved.push_back(context.unabbreviate(path.originalPath));
+            }
+        }
+        trash.removeUnusedRecords(unmoved);
         InterruptedCleanup::settleTotals(*receipt);
         if (!m_store->saveReceipt(*receipt)) {
             continue;

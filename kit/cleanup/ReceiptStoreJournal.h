@@ -7,8 +7,8 @@
 // <folder>/<receipt id>.journal (mode 0600): the pending receipt on the first
 // line, then one line per item recorded, each batch appended in one write and
 // flushed to the disk, so an item costs one short line however large the
-// receipt. finish() saves the
-// finished receipt and removes the log. A log left in the folder belongs to a
+// receipt. The log is locked (flock) while its clean-up runs. finish() saves
+// the finished receipt and removes the log. A log left in the folder belongs to a
 // clean-up that stopped part way; recoverUnfinished() settles it at the next
 // start.
 //
@@ -40,13 +40,15 @@ public:
     recordItems(const Uuid& receiptID, std::span<const JournalEntry> entries) override;
     std::expected<void, CleanupJournalError> finish(const CleanupReceipt& receipt) override;
 
-    // Every log left by a clean-up that stopped: its receipt rebuilt from the
-    // pending one and the items recorded after it (a line cut short by the
-    // stop is ignored), every item recorded as moving settled by looking at
-    // the Trash and its former place (InterruptedCleanup), the totals
-    // recomputed; then saved in the history and its log removed. A log that
-    // cannot be read or saved stays for the next start. Returns the receipts
-    // saved, in the order of their dates.
+    // Every log left by a clean-up that stopped (a log still locked by the
+    // clean-up of another running process is left alone): its receipt
+    // rebuilt from the pending one and the items recorded after it (a line
+    // cut short by the stop is ignored), every item recorded as moving
+    // settled by looking at the Trash and its former place
+    // (InterruptedCleanup), the Trash records written for items that never
+    // moved removed, the totals recomputed; then saved in the history and its
+    // log removed. A log that cannot be read or saved stays for the next
+    // start. Returns the receipts saved, in the order of their dates.
     std::vector<CleanupReceipt> recoverUnfinished(const PathContext& context,
                                                   const TrashOperating& trash);
 

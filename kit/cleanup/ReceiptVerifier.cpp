@@ -5,6 +5,8 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -31,9 +33,17 @@ CleanupReceipt ReceiptVerifier::verify(const CleanupReceipt& stored,
                                        Date now) const
 {
     const CleanupReceipt receipt = InterruptedCleanup::settled(stored, context, *trash);
+    // An item whose Trash folder cannot be looked in (its drive is not
+    // mounted, or the folder is gone) may still be there: no verification.
+    const bool unseen = std::ranges::any_of(receipt.paths, [&](const ReceiptPath& path) {
+        if (path.outcome != Outcome::movedToTrash || !path.trashPath) {
+            return false;
+        }
+        return !trash->holdsFolderOf(context.unabbreviate(*path.trashPath));
+    });
     if ((receipt.status != Status::awaitingTrashEmpty &&
          receipt.status != Status::partiallyCompleted) ||
-        !pathsStillInTrash(receipt).empty() || !receipt.availableBytesBefore) {
+        unseen || !pathsStillInTrash(receipt).empty() || !receipt.availableBytesBefore) {
         return receipt;
     }
     const auto stats = volumeInspector->stats(volumeURL);

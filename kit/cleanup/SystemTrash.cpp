@@ -1,6 +1,7 @@
 #include "cleanup/SystemTrash.h"
 
 #include <map>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <tuple>
 
@@ -163,6 +164,21 @@ std::optional<std::string> SystemTrash::recordedOrigin(const std::string& trashP
 bool SystemTrash::itemExists(const std::string& path) const
 {
     return TrashMover::itemExists(path);
+}
+
+bool SystemTrash::holdsFolderOf(const std::string& trashPath) const
+{
+    const std::size_t slash = trashPath.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return false;
+    }
+    struct stat status {};
+    return ::lstat(trashPath.substr(0, slash).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::size_t SystemTrash::removeUnusedRecords(std::span<const std::string> originalPaths) const
+{
+    return m_mover->removeUnusedRecords(originalPaths);
 }
 
 } // namespace korvane

@@ -34,6 +34,8 @@ public:
     std::expected<void, TrashOperationError>
     moveItem(const ValidatedRestore& restore) const override;
     bool itemExists(const std::string& path) const override;
+    std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const override;
+    bool holdsFolderOf(const std::string& trashPath) const override;
 
 private:
     std::shared_ptr<const TrashMover> m_mover;

@@ -68,6 +68,27 @@ public:
     // Whether anything is at `path`, a symbolic link counting as itself even
     // when its target is gone.
     virtual bool itemExists(const std::string& path) const = 0;
+
+    // Whether the Trash folder that holds (or held) the item at `trashPath`
+    // is there to be looked in: false when it, or the drive holding it, is
+    // absent, so that nothing can be told of the item. A Trash with no
+    // folders of its own is always there.
+    virtual bool holdsFolderOf(const std::string& trashPath) const
+    {
+        static_cast<void>(trashPath);
+        return true;
+    }
+
+    // Removes the Trash records written for items that then never moved (a
+    // run stopped between the record and the move): for each former place
+    // that still holds its item, the records naming it with nothing under
+    // their name in the Trash. The number removed; a Trash that writes no
+    // records of its own removes none.
+    virtual std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const
+    {
+        static_cast<void>(originalPaths);
+        return 0;
+    }
 };
 
 } // namespace korvane

@@ -45,4 +45,14 @@ bool ApprovedCacheTrash::itemExists(const std::string& path) const
     return m_inner->itemExists(path);
 }
 
+bool ApprovedCacheTrash::holdsFolderOf(const std::string& trashPath) const
+{
+    return m_inner->holdsFolderOf(trashPath);
+}
+
+std::size_t ApprovedCacheTrash::removeUnusedRecords(std::span<const std::string> originalPaths) const
+{
+    return m_inner->removeUnusedRecords(originalPaths);
+}
+
 } // namespace korvane

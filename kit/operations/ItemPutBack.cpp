@@ -1,6 +1,7 @@
 #include "operations/ItemPutBack.h"
 
 #include "paths/PathText.h"
+#include "platform/RealPath.h"
 #include "safety/OpenedFolder.h"
 #include "support/Localized.h"
 
@@ -84,7 +85,13 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
     if (!original) {
         return refused(OperationError::of(original.error()));
     }
-    auto originalFolder = OpenedFolder::open(original->folder);
+    // The move resolved the links of the item's folder once (a home reached
+    // through a link) and took the item from the folder they led to; the
+    // item goes back to that same folder. The mover puts it there only when
+    // the item's Trash record names exactly that place, so a link changed
+    // since cannot send the item anywhere else.
+    const std::string folder = platform::realPath(original->folder).value_or(original->folder);
+    auto originalFolder = OpenedFolder::open(folder);
     if (!originalFolder) {
         OperationError error = OperationError::of(originalFolder.error());
         if (originalFolder.error().kind == PathValidationError::Kind::doesNotExist) {
@@ -96,7 +103,7 @@ ItemPutBack putBackItem(const TrashOperating& trash, const OperationItem& item)
     }
     const ValidatedRestore restore{
         CheckedLocation{trashed->folder, trashed->name, trashFolder->identity()}, *identity,
-        CheckedLocation{original->folder, original->name, originalFolder->identity()}};
+        CheckedLocation{folder, original->name, originalFolder->identity()}};
     if (auto moved = trash.moveItem(restore); !moved) {
         return failedMove(moved.error());
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 // Moving one item of an operation from the Trash back to where it was: the
-// step that put back and an uninstall's rollback share. Both folders are
-// walked without following links, the identity read at the Trash place is
-// the one the mover then requires (and must be the movedIdentity the record
-// kept, when it kept one), and the rename never replaces anything
-// (SystemTrash). Each caller turns the outcome into its own failure.
+// step that put back and an uninstall's rollback share. The former folder's
+// links are resolved first, as the move resolved them, and the item goes back
+// only to the place its Trash record names. Both folders are then walked
+// without following links, the identity read at the Trash place is the one
+// the mover requires (and must be the movedIdentity the record kept, when it
+// kept one), and the rename never replaces anything (SystemTrash). Each
+// caller turns the outcome into its own failure.
 
 #include "cleanup/TrashOperating.h"
 #include "operations/OperationError.h"

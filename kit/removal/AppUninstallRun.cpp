@@ -209,9 +209,14 @@ private:
             return failItem(
                 item, operationFailure(OperationError::posix(ENOENT), item.originalPath, false));
         }
-        auto moved =
-            internal::moveFileToTrash(*m_owner.trash, item.originalPath, identityOf(*checked));
+        internal::MoveWriteAhead ahead{m_run, item, ItemIdentity{checked->device, checked->inode}};
+        auto moved = internal::moveFileToTrash(*m_owner.trash, item.originalPath,
+                                               identityOf(*checked), false, ahead.announce());
         if (!moved) {
+            ahead.forget();
+            if (m_run.persistenceFailure()) {
+                return unrecordedMove();
+            }
             return failItem(item, std::holds_alternative<internal::ItemChanged>(moved.error())
                                       ? operationFailure(OperationError::posix(ENOENT),
                                                          item.originalPath, false)
@@ -220,11 +225,7 @@ private:
         stage(item, *moved, *checked);
         ++m_moved;
         if (!m_run.persist()) {
-            return OperationFailure::own(
-                5, Kind::journalUnavailable,
-                localized("Korvane couldn't update its history while moving items, "
-                          "so it put the moved items back.",
-                          ""));
+            return unrecordedMove();
         }
         return std::nullopt;
     }
@@ -258,10 +259,17 @@ private:
         if (m_needsAdministrator) {
             moved = moveThroughHelper();
         } else {
+            internal::MoveWriteAhead ahead{m_run, item,
+                                           ItemIdentity{m_bundle->device, m_bundle->inode}};
             auto trashed = internal::moveFileToTrash(*m_owner.trash, m_application.path,
-                                                     identityOf(*m_bundle), true);
+                                                     identityOf(*m_bundle), true, ahead.announce());
+            if (!trashed) {
+                ahead.forget();
+            }
             if (trashed) {
                 moved = *trashed;
+            } else if (m_run.persistenceFailure()) {
+                return unrecordedMove();
             } else if (std::holds_alternative<internal::ItemChanged>(trashed.error())) {
                 moved = std::unexpected(replaced());
             } else {
@@ -309,6 +317,16 @@ private:
                           "", {m_application.name})));
         }
         return *moved;
+    }
+
+    // The write just before a move failed, so the item stayed in place.
+    static OperationFailure unrecordedMove()
+    {
+        return OperationFailure::own(
+            5, Kind::journalUnavailable,
+            localized("Korvane couldn't update its history while moving items, "
+                      "so it put the moved items back.",
+                      ""));
     }
 
     OperationFailure replaced() const

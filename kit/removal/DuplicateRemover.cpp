@@ -69,6 +69,20 @@ OperationFailure changedSinceComparison()
                   ""));
 }
 
+OperationFailure sameFileAsKept(const std::string& path)
+{
+    return OperationFailure::own(
+        52, OperationFailureKind::contentsChanged,
+        localized("A selected file is now the same file as the copy being kept, so Korvane did "
+                  "not remove it: %@",
+                  "", {path}));
+}
+
+bool sameFile(const FileSnapshot& a, const FileSnapshot& b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
 OperationFailure stagedItemChanged()
 {
     return OperationFailure::own(
@@ -104,10 +118,14 @@ std::optional<DuplicateLocationRisk> DuplicateRemover::locationRisk(const std::s
     }
     // A copy reached through a link (a scan root that is a link into a cloud
     // folder or the Library) is judged by where it really lies too.
+    // Where it really lies is judged against where the home really lies: a
+    // home reached through a link holds what lies in the folder it leads to.
     if (resolved) {
         const std::string real = StorageFileSupport::standardizedPath(*resolved);
         if (real != path) {
-            return riskOfPath(real, real, homeURL);
+            const std::string home = StorageFileSupport::standardizedPath(
+                platform::realPath(homeURL).value_or(homeURL));
+            return riskOfPath(real, real, home);
         }
     }
     return std::nullopt;
@@ -346,6 +364,13 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
                     50, OperationFailureKind::fileDisappeared,
                     localized("A selected file is no longer available: %@", "", {error.url})));
         }
+        // A ticked copy whose path now leads to the kept file itself (its
+        // folder swapped for a link, or a hard link) reads as identical to
+        // it; removing it would remove the copy that is kept.
+        if (*compared && sameFile((*compared)->first, (*compared)->second)) {
+            return stopBeforeMoving(Rejection{Rejection::Kind::contentsChanged, copy->url},
+                                    sameFileAsKept(copy->url));
+        }
         if (!*compared || (keptSnapshot && (*compared)->second != *keptSnapshot)) {
             return stopBeforeMoving(
                 Rejection{Rejection::Kind::contentsChanged, copy->url},
@@ -376,16 +401,24 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
         const std::string& path = item.originalPath;
         beforeMoveForTesting(path);
         const auto expected = selectedSnapshots.find(path);
-        if (expected == selectedSnapshots.end() || FileSnapshot::ofPath(path) != expected->second ||
-            FileSnapshot::ofPath(kept->url) != keptSnapshot) {
+        const auto now = FileSnapshot::ofPath(path);
+        const auto keptNow = FileSnapshot::ofPath(kept->url);
+        if (expected == selectedSnapshots.end() || now != expected->second ||
+            keptNow != keptSnapshot || !keptNow || sameFile(*now, *keptNow)) {
             item.state = State::failed;
             item.failure = changedSinceComparison();
             run.persist();
             break;
         }
-        auto moved =
-            internal::moveFileToTrash(*trash, path, ItemExpectation{expected->second, true});
+        internal::MoveWriteAhead ahead{
+            run, item, ItemIdentity{expected->second.device, expected->second.inode}};
+        auto moved = internal::moveFileToTrash(
+            *trash, path, ItemExpectation{expected->second, true}, false, ahead.announce());
         if (!moved) {
+            ahead.forget();
+            if (run.persistenceFailure()) {
+                break; // the write before the move failed: it stays in place, not attempted
+            }
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())
                                ? changedSinceComparison()
@@ -421,7 +454,14 @@ DuplicateRemovalTransaction DuplicateRemover::remove(const DuplicateRemovalReque
                 localized("macOS did not report this item's exact Trash location, so Korvane "
                           "left it in the Trash instead of deleting the wrong item.",
                           "")),
-            stagedItemChanged());
+            stagedItemChanged(), [&](const FileSnapshot& stagedCopy) {
+                // The kept copy must still be there, unchanged, and another
+                // file than the one about to be deleted.
+                const auto keptNow = FileSnapshot::ofPath(kept->url);
+                return keptNow && keptNow == keptSnapshot && !sameFile(*keptNow, stagedCopy)
+                           ? std::nullopt
+                           : std::optional(changedSinceComparison());
+            });
     }
 
     const bool allDone =

@@ -16,9 +16,16 @@ namespace {
 
 using Error = std::variant<int, ItemDeletionError>;
 
-// Removes everything in the open folder `fd`, depth first.
+// Removes everything in the open folder `fd`, depth first, on its own file
+// system only: an entry on another device (a file system mounted inside)
+// is never entered nor removed, and stops the deletion with EXDEV, as
+// `rm --one-file-system` refuses to cross.
 std::expected<void, Error> emptyFolder(int fd)
 {
+    struct stat self {};
+    if (::fstat(fd, &self) != 0) {
+        return std::unexpected(Error(errno));
+    }
     const int listing = ::dup(fd);
     if (listing < 0) {
         return std::unexpected(Error(errno));
@@ -49,6 +56,9 @@ std::expected<void, Error> emptyFolder(int fd)
                 continue;
             }
             return std::unexpected(Error(errno));
+        }
+        if (status.st_dev != self.st_dev) {
+            return std::unexpected(Error(EXDEV));
         }
         if (S_ISDIR(status.st_mode)) {
             platform::UniqueFd child(

@@ -31,7 +31,9 @@ enum class ItemDeletionError {
 // Deletes `name` in the folder at `folderPath` (absolute, no link on the
 // way). Errors: the deletion's errno, or one of ItemDeletionError. A folder
 // is deleted with everything in it; an entry that cannot be deleted stops the
-// deletion with its errno, leaving the rest.
+// deletion with its errno, leaving the rest. The deletion stays on the
+// folder's own file system: a file system mounted anywhere inside it is
+// neither entered nor touched, and stops the deletion with EXDEV.
 std::expected<void, std::variant<int, ItemDeletionError>>
 deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected);
 

@@ -155,6 +155,7 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
     std::optional<LargestFileRemovalRejection> rejection;
     std::map<std::string, FileSnapshot> preMove; // by standardized path
     std::map<std::string, FileSnapshot> staged;  // by item id
+    bool unrecordedMove = false; // a write before a move failed
 
     JournalledRun::Steps steps;
     steps.unrecorded = OperationFailure::own(
@@ -186,9 +187,17 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
             item.failure = contentsChanged();
             return JournalledRun::AfterMove::stop;
         }
+        internal::MoveWriteAhead ahead{
+            run, item, ItemIdentity{expected->second.device, expected->second.inode}};
         auto moved = internal::moveFileToTrash(*trash, item.originalPath,
-                                               ItemExpectation{expected->second, true});
+                                               ItemExpectation{expected->second, true}, false,
+                                               ahead.announce());
         if (!moved) {
+            ahead.forget();
+            if (run.persistenceFailure()) {
+                unrecordedMove = true; // not moved: the write before it failed
+                return JournalledRun::AfterMove::stop;
+            }
             item.state = State::failed;
             item.failure = std::holds_alternative<ItemChanged>(moved.error())
                                ? contentsChanged()
@@ -236,7 +245,7 @@ LargestFileRemovalTransaction LargestFileRemover::remove(const LargestFileRemova
             return {Status::succeeded, std::nullopt};
         }
         const Status status = changedCount == 0 ? Status::failed : Status::partial;
-        if (current.persistenceFailure()) {
+        if (current.persistenceFailure() || unrecordedMove) {
             return {status,
                     OperationFailure::own(
                         65, OperationFailureKind::journalUnavailable,

@@ -16,7 +16,9 @@ template <> struct EnumRawValues<TrashItemPresence> {
     static constexpr std::array<std::string_view, 3> values{"present", "gone", "unknown"};
 };
 
-// lstat of `path`: present when it succeeds, gone for ENOENT, else unknown.
+// lstat of `path`: present when it succeeds; gone for ENOENT when the folder
+// holding it (the Trash's files/) is there; else unknown, as when that
+// folder or the drive holding it is absent.
 TrashItemPresence trashItemPresence(const std::string& path);
 
 } // namespace korvane

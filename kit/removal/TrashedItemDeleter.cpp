@@ -135,6 +135,12 @@ TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items) const
                                ? TrashedItemOutcome{TrashedItemOutcome::Gone{}}
                                : TrashedItemOutcome{TrashedItemOutcome::Refused{changedReason()}};
                 }
+                if (std::get<int>(deleted.error()) == EXDEV) {
+                    return {TrashedItemOutcome::Failed{
+                        localized("Another disk is mounted inside it. Korvane touched nothing on "
+                                  "that disk and left the rest of the item in the Trash.",
+                                  "")}};
+                }
                 return {TrashedItemOutcome::Failed{std::strerror(std::get<int>(deleted.error()))}};
             }
             removeTrashRecord(folderPath, name);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A clean-up journal that stands in front of another and lets a test act
-// (stop the process, say) right before each item is recorded.
+// (stop the process, say) right before each item is recorded, and, when
+// asked, right after each write of items.
 
 #include "cleanup/CleanupJournal.h"
 
@@ -13,9 +14,11 @@ namespace korvane::testing {
 class StoppingJournal final : public CleanupJournal {
 public:
     StoppingJournal(std::shared_ptr<CleanupJournal> inner,
-                    std::function<void(const JournalEntry&)> beforeItem)
+                    std::function<void(const JournalEntry&)> beforeItem,
+                    std::function<void(std::span<const JournalEntry>)> afterItems = {})
         : m_inner(std::move(inner))
         , m_beforeItem(std::move(beforeItem))
+        , m_afterItems(std::move(afterItems))
     {
     }
     std::expected<void, CleanupJournalError> begin(const CleanupReceipt& pending) override
@@ -28,7 +31,11 @@ public:
         for (const JournalEntry& entry : entries) {
             m_beforeItem(entry);
         }
-        return m_inner->recordItems(id, entries);
+        auto recorded = m_inner->recordItems(id, entries);
+        if (m_afterItems) {
+            m_afterItems(entries);
+        }
+        return recorded;
     }
     std::expected<void, CleanupJournalError> finish(const CleanupReceipt& receipt) override
     {
@@ -38,6 +45,7 @@ public:
 private:
     std::shared_ptr<CleanupJournal> m_inner;
     std::function<void(const JournalEntry&)> m_beforeItem;
+    std::function<void(std::span<const JournalEntry>)> m_afterItems;
 };
 
 } // namespace korvane::testing

@@ -154,7 +154,8 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
     FakeJournal journal;
     korvane::testing::LogCapture log;
     const auto result = HistoryRepairs::reconcileInterruptedOperations(
-        journal, {committing, finished, preparing}, [] { return at(900); });
+        journal, {committing, finished, preparing}, [] { return at(900); },
+        InterruptionProbe::live(nullptr)); // the disk, not the user's Trash
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), 3u);
     EXPECT_EQ((*result)[0].status, Status::interrupted);
@@ -188,7 +189,7 @@ TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationAfterTheEarlierOnesWere
         {record(Status::committing, {item(path, std::nullopt)}),
          record(Status::rollingBack, {item(path, std::nullopt)}),
          record(Status::preparing, {item(path, std::nullopt)})},
-        [] { return at(900); });
+        [] { return at(900); }, InterruptionProbe::live(nullptr));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "database is locked");
     EXPECT_EQ(journal.saved.size(), 1u);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -513,6 +514,129 @@ TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNext
     EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
 }
 
+// Killed after the Trash records of the second batch were written, before
+// (or right after) that batch was recorded as moving, and before any of it
+// moved: the next start settles those items as still in place and removes
+// every record written for them, so no Trash listing shows them.
+TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsForThem)
+{
+    m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
+    for (const bool afterTheWrite : {false, true}) {
+        SCOPED_TRACE(afterTheWrite ? "after the moving write" : "before the moving write");
+        const std::string database = path(afterTheWrite ? "after/history.sqlite" : "before/h.sqlite");
+        const std::string logs = path(afterTheWrite ? "after/journal" : "before/journal");
+        const auto movingSecondBatch = [](const JournalEntry& entry) {
+            return entry.path.outcome == Outcome::moving && entry.index >= 2;
+        };
+        const auto finished = testing::runInChildProcess([&] {
+            fs::create_directories(fs::path(database).parent_path());
+            auto store = LocalStore::onDisk(database);
+            if (!store) {
+                return std::string("no store");
+            }
+            auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
+            auto journal = std::make_shared<testing::StoppingJournal>(
+                live,
+                [&](const JournalEntry& entry) {
+                    if (!afterTheWrite && movingSecondBatch(entry)) {
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                },
+                [&](std::span<const JournalEntry> entries) {
+                    if (afterTheWrite && std::ranges::any_of(entries, movingSecondBatch)) {
+                        ::kill(::getpid(), SIGKILL);
+                    }
+                });
+            run(executor(journal, nullptr, std::nullopt, 2),
+                {trashItem({"one", "two", "three", "four"})});
+            return std::string("finished");
+        });
+        ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+        const std::string info = m_home + "/.local/share/Trash/info";
+        EXPECT_TRUE(fs::exists(info + "/com.example.three.trashinfo"));
+
+        auto store = LocalStore::onDisk(database);
+        ASSERT_TRUE(store) << store.error().description();
+        ReceiptStoreJournal journal(*store, logs);
+        const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+        ASSERT_EQ(recovered.size(), 1u);
+        std::vector<Outcome> outcomes;
+        for (const ReceiptPath& path : recovered[0].paths) {
+            outcomes.push_back(path.outcome);
+        }
+        EXPECT_EQ(outcomes, (std::vector{Outcome::movedToTrash, Outcome::movedToTrash,
+                                         Outcome::failed, Outcome::failed}));
+        std::set<std::string> records;
+        for (const auto& entry : fs::directory_iterator(info)) {
+            records.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(records, (std::set<std::string>{"com.example.one.trashinfo",
+                                                  "com.example.two.trashinfo"}));
+        EXPECT_EQ(readFile(cache("three") + "/data"), "three");
+        EXPECT_EQ(readFile(cache("four") + "/data"), "four");
+
+        // Back as it was for the next case.
+        const ReceiptVerifier::PutBack back = verifier().putBack(recovered[0], validator());
+        EXPECT_TRUE(back.failures.empty());
+    }
+}
+
+// The cache folder is swapped for a link to a folder outside the home after
+// its check, and a new folder takes its name right after the rename: the
+// link cannot go back. The receipt names where it is in the Trash; nothing
+// outside is touched.
+TEST_F(CleanupExecutorTest, anObjectAMoveCouldNotTakeBackIsNamedInTheReceipt)
+{
+    auto mover = std::make_shared<TrashMover>(m_locations, m_clock);
+    mover->setAfterRenameForTesting([&] { m_dir.writeFile("home/Library/Caches/com.example.one/new", "new"); });
+    auto journal = std::make_shared<testing::StoppingJournal>(m_journal, [&](const JournalEntry& entry) {
+        if (entry.path.outcome == Outcome::moving) {
+            fs::rename(cache("one"), path("aside"));
+            fs::create_directory_symlink(path("outside/com.example.two"), cache("one"));
+        }
+    });
+    const CleanupOutcome outcome =
+        run(executor(journal, std::make_shared<SystemTrash>(mover)), {trashItem({"one"})});
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.paths[0].outcome, Outcome::failed);
+    const std::string left = trashFiles() + "/com.example.one";
+    EXPECT_TRUE(fs::is_symlink(left));
+    ASSERT_EQ(receipt.warnings.size(), 1u);
+    EXPECT_NE(receipt.warnings[0].find(left), std::string::npos) << receipt.warnings[0];
+    EXPECT_EQ(readFile(path("outside/com.example.two/data")), "outside");
+    EXPECT_EQ(readFile(cache("one") + "/new"), "new");
+}
+
+// Another copy of the program starting while a clean-up runs settles
+// nothing of it: the running clean-up's log is locked, and only a log whose
+// process has ended is recovered.
+TEST_F(CleanupExecutorTest, theLogOfACleanupStillRunningElsewhereIsLeftAlone)
+{
+    const std::string database = path("history/history.sqlite");
+    const std::string logs = path("history/journal");
+    fs::create_directories(path("history"));
+    auto store = LocalStore::onDisk(database);
+    ASSERT_TRUE(store);
+    auto running = std::make_shared<ReceiptStoreJournal>(*store, logs);
+    std::optional<std::vector<CleanupReceipt>> recoveredMeanwhile;
+    auto journal = std::make_shared<testing::StoppingJournal>(running, [&](const JournalEntry& entry) {
+        if (entry.path.outcome == Outcome::moving && !recoveredMeanwhile) {
+            ReceiptStoreJournal other(*store, logs); // as in another process
+            recoveredMeanwhile = other.recoverUnfinished(validator().context(), *systemTrash());
+        }
+    });
+    const CleanupOutcome outcome = run(executor(journal), {trashItem({"one", "two"})});
+    ASSERT_TRUE(recoveredMeanwhile);
+    EXPECT_TRUE(recoveredMeanwhile->empty());
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    EXPECT_EQ(outcome.receipts[0].paths[0].outcome, Outcome::movedToTrash);
+    const auto stored = (*store)->receipts();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->value.size(), 1u);
+    EXPECT_EQ(stored->value[0], outcome.receipts[0]);
+}
+
 TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
 {
     // Moved, still in place, moved and emptied from the Trash, and a Trash
@@ -546,7 +670,15 @@ TEST_F(CleanupExecutorTest, anItemRecordedAsMovingIsSettledByWhereItIs)
         {"the place holds another item",
          moving("~/Library/Caches/com.example.three", "~/.local/share/Trash/files/stranger"),
          Outcome::failed},
+        // Its record is still there with nothing under its name: the move
+        // never happened, whatever took the item away since.
+        {"gone from its place, its record unused",
+         moving("~/Library/Caches/com.example.taken",
+                "~/.local/share/Trash/files/com.example.taken"),
+         Outcome::failed},
     };
+    m_dir.writeFile("home/.local/share/Trash/info/com.example.taken.trashinfo",
+                    TrashInfo::contents(cache("taken"), Date{0}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ReceiptPath settled =

@@ -132,6 +132,12 @@ TEST_F(ReceiptVerifierTrashTest, aReceiptIsVerifiedOnlyOnceNothingOfItIsLeftInTh
     EXPECT_EQ(verifier().verify(partial, std::nullopt, Date{5}), partial);
     fs::remove(trashed("B"));
 
+    // An item whose Trash folder is not there to look in (the drive holding
+    // it not mounted now) may still be in it: not verified.
+    CleanupReceipt onDrive = partial;
+    onDrive.paths[1].trashPath = m_dir.path().string() + "/unmounted/.Trash-1000/files/B";
+    EXPECT_EQ(verifier().verify(onDrive, std::nullopt, Date{5}), onDrive);
+
     CleanupReceipt expected = partial;
     expected.verifiedFreeSpaceChange = 3'000;
     expected.verifiedAt = Date{5};

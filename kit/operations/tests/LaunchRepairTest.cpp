@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane::launch_repair_test {
 namespace {
@@ -99,6 +100,60 @@ TEST(LaunchRepairTest, everyItemIsSettledByWhereItIsFound)
                           std::nullopt}));
     EXPECT_EQ(repaired.updatedAt, launch);
     EXPECT_EQ(repaired.completedAt, launch);
+}
+
+// With the identity the record kept, each place counts only when it holds
+// the item itself: another item that took its former place or its Trash name
+// (as a second run of the same clean-up, or the application recreating a
+// cache, may leave) decides nothing.
+TEST(LaunchRepairTest, eachItemIsDecidedFromBothPlacesByItsIdentity)
+{
+    enum class At { nothing, item, other };
+    struct Case {
+        State before;
+        At original;
+        At trash;
+        State after;
+    };
+    const Case cases[] = {
+        {State::pending, At::other, At::item, State::movedToTrash},
+        {State::pending, At::item, At::other, State::notAttempted},
+        {State::failed, At::item, At::other, State::failed},
+        {State::pending, At::other, At::other, State::locationUnknown},
+        {State::pending, At::nothing, At::other, State::locationUnknown},
+        {State::notAttempted, At::other, At::nothing, State::locationUnknown},
+        {State::pending, At::nothing, At::item, State::movedToTrash},
+        {State::movedToTrash, At::other, At::nothing, State::movedToTrash},
+        {State::movedToTrash, At::item, At::nothing, State::rolledBack},
+        {State::rollbackFailed, At::item, At::other, State::rolledBack},
+        {State::movedToTrash, At::other, At::item, State::movedToTrash},
+    };
+    testing::TempDir dir;
+    std::vector<OperationItem> items;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string n = std::to_string(i);
+        const std::string item = dir.writeFile("item" + n, "item").string();
+        struct stat status {};
+        ASSERT_EQ(::lstat(item.c_str(), &status), 0);
+        const std::string original = (dir / ("original" + n)).string();
+        const std::string trashed = (dir / ("trash" + n)).string();
+        for (const auto& [at, place] : {std::pair{c.original, original}, {c.trash, trashed}}) {
+            if (at == At::item) {
+                fs::rename(item, place);
+            } else if (at == At::other) {
+                dir.writeFile(fs::path(place).filename().string(), "other");
+            }
+        }
+        items.push_back(operationItem(original, c.before, trashed));
+        items.back().movedIdentity =
+            ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
+    }
+    const OperationRecord repaired = reconciledAfterInterruption(
+        operationRecord(Status::committing, items), launch, InterruptionProbe::live(nullptr));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(repaired.items[i].state, cases[i].after) << "case " << i;
+    }
 }
 
 TEST(LaunchRepairTest, onlyRecordsInProgressAreRepairedAndAnEarlierFailureStays)

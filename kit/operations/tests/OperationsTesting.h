@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -81,31 +82,55 @@ public:
     std::optional<OperationRecord> stored; // the last record written successfully
 };
 
-// A home folder (canonical path) whose freedesktop Trash is home/.local/share/Trash.
+// A home folder whose freedesktop Trash is home/.local/share/Trash. The home
+// is a canonical path, or, `reachedThroughLink`, a symbolic link to the real
+// folder beside it, as $HOME is for a user whose home is reached through a
+// link:
+//   home -> real-home
+//   real-home/.local/share/Trash
+// The Trash is known by its real path, as the live environment gives it.
 class TrashHome {
 public:
-    TrashHome()
+    explicit TrashHome(bool reachedThroughLink = false)
     {
-        m_dir.makeFolder("home");
-        m_home = std::filesystem::canonical(m_dir.path() / "home").string();
+        if (reachedThroughLink) {
+            m_dir.makeFolder("real-home");
+            std::filesystem::create_directory_symlink(m_dir.path() / "real-home",
+                                                      m_dir.path() / "home");
+            m_home = (std::filesystem::canonical(m_dir.path()) / "home").string();
+        } else {
+            m_dir.makeFolder("home");
+            m_home = std::filesystem::canonical(m_dir.path() / "home").string();
+        }
+        m_realHome = std::filesystem::canonical(m_home).string();
         m_locations = std::make_shared<platform::XdgTrash>(
-            platform::XdgTrash::Environment{m_home, std::nullopt, ::geteuid(), {}});
+            platform::XdgTrash::Environment{m_realHome, std::nullopt, ::geteuid(), {}});
         m_mover = std::make_shared<TrashMover>(m_locations, std::make_shared<FakeClock>());
         m_trash = std::make_shared<SystemTrash>(m_mover);
     }
 
+    // The home as the user's programs are given it (through the link, when
+    // there is one).
     const std::string& home() const { return m_home; }
+    // The home with its links resolved.
+    const std::string& realHome() const { return m_realHome; }
     std::string path(std::string_view relative) const
     {
         return m_home + "/" + std::string(relative);
     }
     std::string trashed(std::string_view name) const
     {
-        return m_home + "/.local/share/Trash/files/" + std::string(name);
+        return m_realHome + "/.local/share/Trash/files/" + std::string(name);
     }
     const TempDir& dir() const { return m_dir; }
     std::shared_ptr<SystemTrash> trash() const { return m_trash; }
     const TrashMover& mover() const { return *m_mover; }
+    std::shared_ptr<TrashMover> sharedMover() const { return m_mover; }
+    // Runs `hook` right after each rename into the Trash.
+    void afterRename(std::function<void()> hook) const
+    {
+        m_mover->setAfterRenameForTesting(std::move(hook));
+    }
 
     // Writes home/<relative> with `contents`; its path.
     std::string write(std::string_view relative, std::string_view contents) const
@@ -168,6 +193,7 @@ public:
 private:
     TempDir m_dir;
     std::string m_home;
+    std::string m_realHome;
     std::shared_ptr<platform::XdgTrash> m_locations;
     std::shared_ptr<TrashMover> m_mover;
     std::shared_ptr<SystemTrash> m_trash;

@@ -24,7 +24,8 @@ std::string parentPath(const std::string& path)
 
 std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
 moveFileToTrash(const TrashOperating& trash, const std::string& path,
-                const ItemExpectation& expected, bool isApplicationBundle)
+                const ItemExpectation& expected, bool isApplicationBundle,
+                const TrashOperating::BeforeMove& beforeMove)
 {
     const std::string name = std::string(lastPathComponent(path));
     const auto folderPath = platform::realPath(parentPath(path));
@@ -44,7 +45,7 @@ moveFileToTrash(const TrashOperating& trash, const std::string& path,
     target.location = CheckedLocation{*folderPath, name, folder->identity()};
     target.url = target.location.path();
     target.item = FileIdentity::of(status);
-    auto moved = trash.trashItem(target);
+    auto moved = trash.trashItem(target, beforeMove);
     if (!moved) {
         return std::unexpected(
             operationFailure(OperationError::of(moved.error()), path, isApplicationBundle));
@@ -74,7 +75,8 @@ deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
 }
 
 void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
-                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged)
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged,
+                       const StagedDeletionCheck& refusal)
 {
     for (OperationItem& item : run.record().items) {
         if (!item.trashPath) {
@@ -85,6 +87,12 @@ void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnaps
         if (snapshot == staged.end() || FileSnapshot::ofPath(*item.trashPath) != snapshot->second) {
             item.failure = stagedChanged;
             return;
+        }
+        if (refusal) {
+            if (auto refused = refusal(snapshot->second)) {
+                item.failure = std::move(refused);
+                return;
+            }
         }
         auto deleted = deleteStagedItem(*item.trashPath, ItemExpectation{snapshot->second, true});
         if (!deleted) {

@@ -12,6 +12,7 @@
 #include "tools/FileSnapshot.h"
 
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,10 +28,38 @@ struct ItemChanged {};
 // examined there, and the Trash service moves it only with that folder and
 // identity. Its place in the Trash, none when the Trash reported none. A
 // refusal is mapped for the item, as an application when
-// `isApplicationBundle`.
+// `isApplicationBundle`. `beforeMove` hears the place the item is about to
+// take, right before it moves; false leaves it where it is.
 std::expected<std::optional<std::string>, std::variant<ItemChanged, OperationFailure>>
 moveFileToTrash(const TrashOperating& trash, const std::string& path,
-                const ItemExpectation& expected, bool isApplicationBundle = false);
+                const ItemExpectation& expected, bool isApplicationBundle = false,
+                const TrashOperating::BeforeMove& beforeMove = {});
+
+// The write-ahead of one item's move: right before the item moves, its record
+// gets the place it is about to take in the Trash and the identity it has
+// (state still pending), and the run's record is written; the move goes ahead
+// only when that write succeeded. A run killed between the move and the next
+// write then leaves a record from which the launch repair finds the item in
+// the Trash. Use forget() when the move did not happen.
+struct MoveWriteAhead {
+    JournalledRun& run;
+    OperationItem& item;
+    ItemIdentity identity;
+
+    TrashOperating::BeforeMove announce()
+    {
+        return [this](const std::string& trashPath) {
+            item.trashPath = trashPath;
+            item.movedIdentity = identity;
+            return run.persist();
+        };
+    }
+    void forget()
+    {
+        item.trashPath.reset();
+        item.movedIdentity.reset();
+    }
+};
 
 // Deletes the staged item at `trashPath` when it still meets `staged`, with
 // its Trash record.
@@ -42,10 +71,15 @@ deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
 // reached the Trash: an item without a Trash place takes `noTrashPlace`, one
 // whose staged snapshot (by item id) is missing or no longer matches takes
 // `stagedChanged`, a deletion error its mapped failure; each of these stops
-// the deletions and leaves the item in the Trash. The record is written after
+// the deletions and leaves the item in the Trash. `refusal`, when given, is
+// asked right before each deletion with the staged item's snapshot; a failure
+// it gives stops the deletions the same way. The record is written after
 // every deletion; a failed write stops too.
+using StagedDeletionCheck =
+    std::function<std::optional<OperationFailure>(const FileSnapshot& staged)>;
 void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
-                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged);
+                       const OperationFailure& noTrashPlace, const OperationFailure& stagedChanged,
+                       const StagedDeletionCheck& refusal = {});
 
 std::string parentPath(const std::string& path);
 

@@ -51,6 +51,13 @@ public:
 // "applications" root); two support items of com.acme.Widget in the home's
 // Library.
 struct Fixture {
+    explicit Fixture(bool homeThroughLink)
+        : home(homeThroughLink)
+    {
+        populate();
+    }
+    Fixture() { populate(); }
+
     testing::TrashHome home;
     std::string applications = (home.dir().path() / "Applications").string();
     std::shared_ptr<testing::ScriptedTrash> trash =
@@ -66,7 +73,7 @@ struct Fixture {
     std::string cache = home.path("Library/Caches/com.acme.Widget");
     std::string preferences = home.path("Library/Preferences/com.acme.Widget.plist");
 
-    Fixture()
+    void populate()
     {
         home.dir().writeFile("Applications/Widget.app/Contents/Info.plist",
                              R"(<?xml version="1.0"?><plist version="1.0"><dict>)"
@@ -146,8 +153,11 @@ TEST(AppUninstallRunTest, movesTheSupportItemsThenTheBundleUnderTheJournal)
     EXPECT_EQ(f.reported, (std::vector{Progress::preparing(), Progress::authorizing(),
                                        Progress::moving(0, 3), Progress::moving(1, 3),
                                        Progress::moving(2, 3), Progress::moving(3, 3)}));
+    // Each support item: its place in the Trash before it moves, then its
+    // outcome; the bundle: its place before it moves.
     EXPECT_EQ(f.journal.events,
               (std::vector<std::string>{"write preparing", "write committing", "write committing",
+                                        "write committing", "write committing", "write committing",
                                         "write committing", "write succeeded"}));
     EXPECT_TRUE(f.mover->calls.empty()); // the user may move it alone
 }
@@ -193,9 +203,10 @@ TEST(AppUninstallRunTest, thePermanentMethodDeletesOnlyStagedItemsStillInTheTras
     // The journal refusing the write after the first deletion stops it.
     {
         Fixture f;
-        // preparing, committing, one write after each support item: the
-        // first deletion's write is the fifth.
-        f.journal.failing = {5};
+        // preparing, committing, one write before and one after each
+        // support item, one before the bundle: the first deletion's write is
+        // the eighth.
+        f.journal.failing = {8};
         const auto transaction = f.uninstall(f.request(RemovalMethod::permanent));
         EXPECT_EQ(transaction.record.status, Status::partial);
         EXPECT_EQ(transaction.record.failure->code, 16);
@@ -216,7 +227,12 @@ TEST(AppUninstallRunTest, journalFailuresStopBeforeMovingOrPutEverythingBack)
     const std::vector<Case> cases{
         {{1}, 1, Status::failed, std::vector<State>(3, State::notAttempted)},
         {{2}, 4, Status::failed, std::vector<State>(3, State::notAttempted)},
-        {{3}, 5, Status::rolledBack, {State::rolledBack, State::notAttempted, State::notAttempted}},
+        // The write right before the first move: nothing moves.
+        {{3}, 5, Status::failed, std::vector<State>(3, State::notAttempted)},
+        // The write after the first move: it goes back.
+        {{4}, 5, Status::rolledBack, {State::rolledBack, State::notAttempted, State::notAttempted}},
+        // The write right before the second move: the first goes back.
+        {{5}, 5, Status::rolledBack, {State::rolledBack, State::notAttempted, State::notAttempted}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -277,6 +293,23 @@ TEST(AppUninstallRunTest, aFailedBundleMovePutsTheSupportItemsBackLastMovedFirst
                   "Open the Trash in Files and drag com.acme.Widget back to " +
                       f.home.path("Library/Caches") + ".");
     }
+}
+
+TEST(AppUninstallRunTest, aHomeReachedThroughALinkIsPutBackOnRollback)
+{
+    // $HOME is a link to the real home: the support items are recorded by
+    // their paths through it and moved from the folders it leads to.
+    Fixture f(true);
+    ASSERT_NE(f.home.home(), f.home.realHome());
+    f.trash->refusing = {f.bundle};
+    const auto transaction = f.uninstall(f.request());
+    EXPECT_EQ(transaction.record.status, Status::rolledBack);
+    EXPECT_EQ(testing::itemStates(transaction.record),
+              (std::vector{State::rolledBack, State::rolledBack, State::failed}));
+    EXPECT_EQ(testing::contentsOf(f.cache + "/blob"), "cache");
+    EXPECT_EQ(testing::contentsOf(f.preferences), "prefs");
+    EXPECT_TRUE(fs::is_empty(f.home.realHome() + "/.local/share/Trash/files"));
+    EXPECT_TRUE(fs::is_empty(f.home.realHome() + "/.local/share/Trash/info"));
 }
 
 TEST(AppUninstallRunTest, theThirdOfFourItemsFailingPutsTheFirstTwoBackInReverse)

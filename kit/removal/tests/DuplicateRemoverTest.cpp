@@ -204,7 +204,9 @@ TEST_F(DuplicateRemoverTest, movesTheTickedCopiesAndKeepsOne)
     EXPECT_EQ(testing::itemStates(transaction.record),
               (std::vector{State::movedToTrash, State::movedToTrash}));
     EXPECT_EQ(journal.events,
-              (std::vector<std::string>{"write preparing", "write committing", "write committing",
+              (std::vector<std::string>{"write preparing", "write committing",
+                                        // Each move: its place in the Trash, then its outcome.
+                                        "write committing", "write committing", "write committing",
                                         "write committing", "write succeeded"}));
     ASSERT_EQ(transaction.outcome.results.size(), 2u);
     EXPECT_TRUE(transaction.outcome.results[0].movedToTrash);
@@ -326,7 +328,13 @@ TEST_F(DuplicateRemoverTest, failuresDuringMovesLeaveEveryCopyInPlaceOrInTheTras
          {State::movedToTrash, State::failed, State::notAttempted}},
         {"write after the first move fails",
          RemovalMethod::trash,
-         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {3}; },
+         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {4}; },
+         Status::partial,
+         45,
+         {State::movedToTrash, State::notAttempted, State::notAttempted}},
+        {"write right before the second move fails",
+         RemovalMethod::trash,
+         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {5}; },
          Status::partial,
          45,
          {State::movedToTrash, State::notAttempted, State::notAttempted}},
@@ -384,6 +392,71 @@ TEST_F(DuplicateRemoverTest, failuresDuringMovesLeaveEveryCopyInPlaceOrInTheTras
         EXPECT_EQ(spy.written.back().status, c.status);
         testing::expectNothingLost(transaction.record);
     }
+}
+
+// home/Kept/x.jpg is kept, home/Ticked/x.jpg ticked. After the scan the
+// folder Ticked is swapped for a link to Kept, so both paths lead to the one
+// kept file:
+//   home/Ticked -> home/Kept
+//   home/Kept/x.jpg
+// Nothing may be removed, whichever method and whenever the swap happens.
+TEST_F(DuplicateRemoverTest, refusesWhenTheTickedCopyHasBecomeTheKeptFile)
+{
+    struct Case {
+        std::string name;
+        RemovalMethod method;
+        bool swapBeforeMove; // else before the comparison
+        std::int64_t code;
+    };
+    const std::vector<Case> cases{
+        {"swapped before comparison, Trash", RemovalMethod::trash, false, 52},
+        {"swapped before comparison, permanent", RemovalMethod::permanent, false, 52},
+        {"swapped right before the move, permanent", RemovalMethod::permanent, true, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrashHome fresh;
+        DuplicateRemover run(fresh.home(), fresh.trash(), 4'096);
+        SpyJournal spy;
+        DuplicateRemovalRequest request;
+        request.group.files.push_back(copyAt(fresh.write("Kept/x.jpg", "same bytes")));
+        request.group.files.push_back(copyAt(fresh.write("Ticked/x.jpg", "same bytes")));
+        request.selectedFileIDs = {fresh.path("Ticked/x.jpg")};
+        request.scanRoots = {fresh.home()};
+        request.reviewedPaths = true;
+        request.method = c.method;
+        const auto swap = [&fresh] {
+            fs::rename(fresh.path("Ticked"), fresh.path("Elsewhere"));
+            fs::create_symlink(fresh.path("Kept"), fresh.path("Ticked"));
+        };
+        if (c.swapBeforeMove) {
+            run.beforeMoveForTesting = [&](const std::string&) { swap(); };
+        } else {
+            swap();
+        }
+        const auto keptBefore = FileSnapshot::ofPath(fresh.path("Kept/x.jpg"));
+
+        const auto transaction = run.remove(request, spy, clock);
+        EXPECT_EQ(transaction.record.status, Status::failed);
+        ASSERT_TRUE(transaction.record.failure);
+        EXPECT_EQ(transaction.record.failure->code, c.code);
+        EXPECT_FALSE(transaction.outcome.succeeded());
+        EXPECT_EQ(FileSnapshot::ofPath(fresh.path("Kept/x.jpg")), keptBefore);
+        EXPECT_EQ(testing::contentsOf(fresh.path("Kept/x.jpg")), "same bytes");
+        EXPECT_TRUE(!fs::exists(fresh.path(".local/share/Trash/files")) ||
+                    fs::is_empty(fresh.path(".local/share/Trash/files")));
+    }
+}
+
+TEST_F(DuplicateRemoverTest, aHardLinkOfTheKeptCopyIsNotRemovedAsADuplicate)
+{
+    const std::string kept = home.write("Photos/a.jpg", "same bytes");
+    fs::create_hard_link(kept, home.path("Photos/b.jpg"));
+    const auto request = set({"Photos/a.jpg", "Photos/b.jpg"}, {1});
+    const auto transaction = remover.remove(request, journal, clock);
+    EXPECT_EQ(transaction.record.status, Status::failed);
+    EXPECT_EQ(transaction.record.failure->code, 52);
+    EXPECT_EQ(fs::hard_link_count(kept), 2u);
 }
 
 } // namespace

@@ -203,10 +203,15 @@ TEST_F(LargestFileRemoverTest, movesEveryFileUnderTheJournal)
               (std::vector{State::movedToTrash, State::movedToTrash}));
     EXPECT_EQ(journal.events,
               (std::vector<std::string>{"write preparing", "write committing", "write committing",
-                                        "write committing", "write succeeded"}));
+                                        "write committing", "write committing", "write committing",
+                                        "write succeeded"}));
     EXPECT_EQ(journal.written[0].items[0].state, State::pending);
-    EXPECT_EQ(journal.written[2].items[0].state, State::movedToTrash);
-    EXPECT_EQ(journal.written[2].items[1].state, State::pending);
+    // Before its move the item is still pending, with the place it is taking.
+    EXPECT_EQ(journal.written[2].items[0].state, State::pending);
+    EXPECT_EQ(journal.written[2].items[0].trashPath, home.trashed("a.mov"));
+    EXPECT_TRUE(journal.written[2].items[0].movedIdentity);
+    EXPECT_EQ(journal.written[3].items[0].state, State::movedToTrash);
+    EXPECT_EQ(journal.written[3].items[1].state, State::pending);
     EXPECT_FALSE(transaction.persistenceFailure);
     testing::expectNothingLost(transaction.record);
 }
@@ -273,10 +278,16 @@ TEST_F(LargestFileRemoverTest, eachFailureCodeLeavesEveryFileInPlaceOrInTheTrash
          {State::movedToTrash, State::movedToTrash, State::movedToTrash}},
         {"write after the second move fails",
          RemovalMethod::permanent,
-         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {4}; },
+         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {6}; },
          Status::partial,
          65,
          {State::movedToTrash, State::movedToTrash, State::notAttempted}},
+        {"write right before the second move fails",
+         RemovalMethod::permanent,
+         [](auto&, auto&, SpyJournal& j, auto&) { j.failing = {5}; },
+         Status::partial,
+         65,
+         {State::movedToTrash, State::notAttempted, State::notAttempted}},
         {"staged item touched",
          RemovalMethod::permanent,
          [](TrashHome& h, auto&, auto&, ScriptedTrash& t) {

@@ -1,11 +1,14 @@
 #include "removal/TrashedItemDeleter.h"
 
+#include "removal/ItemDeletion.h"
 #include "removal/TrashItemPresence.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace korvane::trashed_item_deleter_test {
@@ -203,6 +206,60 @@ TEST_F(TrashedItemDeleterTest, presenceTellsPresentGoneAndUnknown)
     EXPECT_EQ(trashItemPresence(m_files + "/dangling"), TrashItemPresence::present);
     EXPECT_EQ(trashItemPresence(m_files + "/none"), TrashItemPresence::gone);
     EXPECT_EQ(trashItemPresence(file + "/below"), TrashItemPresence::unknown); // ENOTDIR
+    // A Trash whose files/ folder is absent, or on a drive not mounted now
+    // (its mount folder empty or gone), cannot tell that the item left.
+    m_dir.makeFolder("media/disk");
+    const std::string unmounted = fs::canonical(m_dir / "media/disk").string();
+    EXPECT_EQ(trashItemPresence(unmounted + "/.Trash-1000/files/a.txt"),
+              TrashItemPresence::unknown);
+    EXPECT_EQ(trashItemPresence(m_dir.path().string() + "/gone-drive/.Trash-1000/files/a.txt"),
+              TrashItemPresence::unknown);
+    fs::remove_all(m_files);
+    EXPECT_EQ(trashItemPresence(file), TrashItemPresence::unknown);
+}
+
+// A file system mounted inside a staged folder is never entered:
+//   files/box/mine       on the Trash's file system
+//   files/box/disk/      a tmpfs holding theirs
+// Deleting box must leave theirs alone and say it could not finish; the same
+// for the removers' deletion of a staged item.
+TEST_F(TrashedItemDeleterTest, aFileSystemMountedInsideAnItemIsNeverEntered)
+{
+    trashFile("box/mine");
+    m_dir.makeFolder("Trash/files/box/disk");
+    const std::string box = m_files + "/box";
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("korvane-test", (box + "/disk").c_str(), "tmpfs", 0, "size=1m") != 0) {
+                return false;
+            }
+            const int fd = ::open((box + "/disk/theirs").c_str(), O_CREAT | O_WRONLY, 0600);
+            const bool made = fd >= 0 && ::write(fd, "x", 1) == 1;
+            ::close(fd);
+            return made;
+        },
+        [&] {
+            const TrashedItem item = captured(box);
+            const auto outcome = deleteOne(item);
+            std::string text = fs::exists(box + "/disk/theirs") ? "theirs kept" : "theirs deleted";
+            text += std::holds_alternative<TrashedItemOutcome::Failed>(outcome.value)
+                        ? ", failed"
+                        : ", not failed";
+            struct stat status {};
+            ::lstat(box.c_str(), &status);
+            const auto staged = deleteItem(m_files, "box", ItemExpectation{FileSnapshot::of(status), true});
+            text += !staged && std::get_if<int>(&staged.error()) &&
+                            std::get<int>(staged.error()) == EXDEV
+                        ? ", EXDEV"
+                        : ", no EXDEV";
+            text += fs::exists(box + "/disk/theirs") ? ", theirs kept" : ", theirs deleted";
+            return text;
+        });
+    if (!results) {
+        ASSERT_NE(::geteuid(), 0u) << "root could not mount a tmpfs in a private mount namespace";
+        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
+    }
+    EXPECT_EQ(*results, "theirs kept, failed, EXDEV, theirs kept");
 }
 
 } // namespace
