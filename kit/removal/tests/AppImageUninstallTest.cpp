@@ -280,7 +280,8 @@ public:
         return {};
     }
     std::expected<std::string, OperationError>
-    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&) override
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&,
+                           const std::string&) override
     {
         ++calls;
         return std::unexpected(OperationError::posix(EIO));
