@@ -20,6 +20,7 @@
 #include "system/SystemInfoReader.h"
 #include "system/VolumeInspector.h"
 #include "testing/ChildProcess.h"
+#include "testing/EnvironmentOverride.h"
 #include "testing/StoppingJournal.h"
 #include "testing/TempDir.h"
 
@@ -54,40 +55,7 @@ std::string readBytes(const fs::path& path)
     return contents.str();
 }
 
-// Points HOME, the XDG folders and the runtime folder at the fixture for the
-// test's lifetime, and restores them afterwards.
-class EnvironmentOverride {
-public:
-    void set(const char* name, const std::string& value)
-    {
-        if (!m_saved.contains(name)) {
-            const char* old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    void unset(const char* name)
-    {
-        if (!m_saved.contains(name)) {
-            const char* old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::unsetenv(name);
-    }
-    ~EnvironmentOverride()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using korvane::testing::EnvironmentOverride;
 
 // The allocated bytes of the regular files at or below `path` on its file
 // system, each hard-linked file once: counted here without the kit's sizer.

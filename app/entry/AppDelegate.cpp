@@ -3,6 +3,7 @@
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "model/StorageAlerts.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "system/AppLog.h"
@@ -106,6 +107,14 @@ void AppDelegate::refreshWindowState()
     // window quits.
     QApplication::setQuitOnLastWindowClosed(shouldTerminateAfterLastWindowClosed() ||
                                             !QSystemTrayIcon::isSystemTrayAvailable());
+    // The Trash is watched closely only while a main window shows it.
+    if (AppModel* model = m_controller ? m_controller->model() : nullptr) {
+        bool shown = false;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            shown = shown || (isMainWindow(window) && window->isVisible());
+        }
+        model->updateTrashWatch(shown);
+    }
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -225,9 +234,20 @@ void AppDelegate::showActivityHistory()
 
 void AppDelegate::handleStorageAlertAction(const Uuid& budgetID, int action)
 {
-    (void)budgetID;
-    if (action == 2) {
-        openAlertSettings();
+    AppModel* model = m_controller ? m_controller->model() : nullptr;
+    if (model == nullptr || action < 0 || action > 2) {
+        return;
+    }
+    // Snooze, Turn Off and Change Limit, in the order of the alert's buttons.
+    const auto chosen = static_cast<BudgetNotificationAction>(action);
+    QPointer<AppModel> weak(model);
+    ModelTask::start([weak, budgetID, chosen](std::stop_token) -> QCoro::Task<> {
+        if (weak) {
+            co_await weak->handleStorageAlertAction(budgetID, chosen);
+        }
+    });
+    if (chosen == BudgetNotificationAction::changeLimit) {
+        showMainWindow();
     }
 }
 

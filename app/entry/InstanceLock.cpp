@@ -3,6 +3,7 @@
 #include "platform/PrivateTempFolder.h"
 
 #include <QStandardPaths>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,9 @@ std::string InstanceLock::defaultPath()
     const std::string folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation).toStdString() +
         "/Korvane";
+    // The cache folder itself may not exist yet in a new home.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), ignored);
     ::mkdir(folder.c_str(), 0700);
     return folder + "/" + fileName;
 }

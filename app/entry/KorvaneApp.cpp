@@ -2,27 +2,34 @@
 
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
+#include "entry/ApplicationMenus.h"
+#include "entry/InstanceLock.h"
+#include "entry/ProgramCompanions.h"
+#include "entry/Relaunch.h"
 #include "model/AppModel.h"
+#include "model/StorageToolsModel.h"
 #include "services/StartupError.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
+#include "support/Clock.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
+#include "system/SearchItemStore.h"
+#include "system/SearchProvider.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/RootView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <filesystem>
 
 namespace korvane::app {
 
@@ -61,26 +68,26 @@ QWidget* plainAgreementView(AppController& controller)
     return view;
 }
 
-QString documentTitle(LegalDocument document)
+} // namespace
+
+std::string legalDocumentTitle(LegalDocument document)
 {
     switch (document) {
     case LegalDocument::terms:
-        return text(localized("Terms of Use", "Legal document"));
+        return localized("Terms of Use", "Legal document");
     case LegalDocument::privacy:
-        return text(localized("Privacy Policy", "Legal document"));
+        return localized("Privacy Policy", "Legal document");
     case LegalDocument::refunds:
-        return text(localized("Refunds", "Legal document"));
+        return localized("Refunds", "Legal document");
     case LegalDocument::security:
-        return text(localized("Security", "Legal document"));
+        return localized("Security", "Legal document");
     case LegalDocument::legalNotice:
-        return text(localized("Legal Notice", "Legal document"));
+        return localized("Legal Notice", "Legal document");
     case LegalDocument::acknowledgements:
-        return text(localized("Acknowledgements", "Legal document"));
+        return localized("Acknowledgements", "Legal document");
     }
     return {};
 }
-
-} // namespace
 
 KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environment, Views views,
                        QObject* parent)
@@ -89,6 +96,19 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     , m_environment(std::move(environment))
     , m_views(std::move(views))
 {
+    const AppController::Companions& given = m_environment.companions;
+    const bool hasCompanions = given.recordInstall || given.appOpened || given.recordFirstScan ||
+                               given.noteUse || given.maybeShowReview ||
+                               given.isExistingInstall || given.setUsageCountsEnabled;
+    if (!hasCompanions && m_environment.defaults) {
+        m_companions = std::make_unique<ProgramCompanions>(m_environment.defaults);
+        m_environment.companions = m_companions->companions();
+    }
+    m_relauncher = [] { Relaunch::relaunch(InstanceLock::defaultPath()); };
+    if (!m_environment.searchItems && m_environment.defaults) {
+        m_environment.searchItems = std::make_shared<SearchItemStore>(
+            SearchItemStore::liveFile(), [] { return SystemClock().now().secondsSince1970; });
+    }
     if (!m_views.agreementView) {
         m_views.agreementView = plainAgreementView;
     }
@@ -165,21 +185,16 @@ MainWindow& KorvaneApp::showMainWindow()
 {
     AppController& controller = this->controller();
     if (!m_mainWindow) {
-        m_mainWindow = new MainWindow;
+        m_mainWindow = new MainWindow(controller, m_views.agreementView);
+        m_menus = new ApplicationMenus(controller,
+                                       {[this] { showSettings(); }, [this] { showLegal(); }},
+                                       *m_mainWindow->menuBar());
         m_mainWindow->configureRoot = [this](RootView& root) {
-            AppController& controller = this->controller();
             root.openSettings = [this] { showSettings(); };
-            root.usageNoticeDue = [&controller] {
-                return controller.shouldShowUsageCountsNotice();
-            };
-            root.permissionSetupDismissed = [&root] { root.model().finishPermissionSetup(); };
-            root.titleChanged = [this](const QString& title) {
-                if (m_mainWindow) {
-                    m_mainWindow->setWindowTitle(title);
-                }
-            };
         };
-        m_shownGeneration = -1;
+        // A root made before the hook was set gets it now.
+        if (RootView* root = m_mainWindow->root())
+            m_mainWindow->configureRoot(*root);
         refreshMainContent();
         applyTextSize();
     }
@@ -206,24 +221,34 @@ void KorvaneApp::closeMainWindows()
     }
 }
 
-StartupFailureView::Actions KorvaneApp::failureActions()
+bool KorvaneApp::registerSearchProvider(QDBusConnection bus)
 {
-    StartupFailureView::Actions actions;
-    actions.retry = [this] { controller().start(); };
-    actions.moveAside = [this]() -> std::expected<void, std::string> {
-        const auto moved = controller().recoverFromDamagedHistory();
-        if (!moved) {
-            return std::unexpected(moved.error().description());
+    AppController& controller = this->controller();
+    if (m_searchProvider || !controller.searchItems()) {
+        return m_searchProvider != nullptr;
+    }
+    SearchProvider::Actions actions;
+    actions.activate = [this](const std::string& identifier) {
+        m_delegate.continueSearchResult(identifier);
+    };
+    actions.launchSearch = [this](const std::vector<std::string>& terms) {
+        showMainWindow();
+        if (AppModel* model = this->controller().model()) {
+            std::string text;
+            for (const auto& term : terms) {
+                text += (text.empty() ? "" : " ") + term;
+            }
+            model->openExplore(StorageToolSection::applications);
+            model->storageTools().setApplicationSearch(std::move(text));
         }
-        return {};
     };
-    actions.reveal = [](const std::string& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(
-            QString::fromStdString(std::filesystem::path(path).parent_path().string())));
-    };
-    actions.openDemoMode = [this] { controller().setDemoMode(true); };
-    actions.quit = [] { QApplication::quit(); };
-    return actions;
+    auto* provider = new SearchProvider(*controller.searchItems(), std::move(actions), this);
+    if (!provider->registerOn(bus)) {
+        delete provider;
+        return false;
+    }
+    m_searchProvider = provider;
+    return true;
 }
 
 void KorvaneApp::refreshMainContent()
@@ -231,32 +256,26 @@ void KorvaneApp::refreshMainContent()
     if (m_controller && m_controller->model()) {
         // What a finished scan asks before it puts a question to the user:
         // whether Korvane is the active application and its window is shown.
-        m_controller->model()->setIsMainWindowOpen(
-            [this] { return m_mainWindow && m_mainWindow->isVisible(); });
+        // The model may finish a scan after these scenes are gone.
+        m_controller->model()->setIsMainWindowOpen([self = QPointer<KorvaneApp>(this)] {
+            return self && self->m_mainWindow && self->m_mainWindow->isVisible();
+        });
         m_controller->model()->setIsApplicationActive(
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+        AppModel* model = m_controller->model();
+        if (model != m_wiredModel) {
+            m_wiredModel = model;
+            model->setRelauncher(m_relauncher);
+            // After the privacy set-up or a new Downloads grant, the places
+            // that were out of reach are measured at once.
+            connect(model, &AppModel::fullScanRequested, model,
+                    [model] { model->startScan(ScanKind::full); });
+        }
     }
-    if (!m_mainWindow || !m_controller) {
-        return;
+    if (m_mainWindow && m_controller) {
+        m_delegate.attach(m_controller.get());
+        m_delegate.refreshWindowState();
     }
-    AppController& controller = *m_controller;
-    // 0: agreement, 1: root view, 2: failure view. A new start always makes a
-    // new root view, so none of the old one's state survives.
-    const int state = controller.needsLegalAcceptance() ? 0 : controller.model() ? 1 : 2;
-    if (state == m_shownState && (state == 0 || controller.generation() == m_shownGeneration)) {
-        return;
-    }
-    if (state == 0) {
-        m_mainWindow->setCentralWidget(m_views.agreementView(controller));
-    } else if (state == 1) {
-        m_mainWindow->showRoot(*controller.model());
-    } else {
-        m_mainWindow->showStartupFailure(controller.startupError(), failureActions(),
-                                         StartupFailureView::liveFacts());
-    }
-    m_shownState = state;
-    m_shownGeneration = controller.generation();
-    m_delegate.attach(&controller);
 }
 
 QWidget& KorvaneApp::showSettings()
@@ -322,7 +341,7 @@ QWidget& KorvaneApp::showLegal()
              {LegalDocument::terms, LegalDocument::privacy, LegalDocument::refunds,
               LegalDocument::security, LegalDocument::legalNotice,
               LegalDocument::acknowledgements}) {
-            list->addItem(documentTitle(document));
+            list->addItem(text(legalDocumentTitle(document)));
         }
         connect(list, &QListWidget::currentRowChanged, &controller, [&controller](int row) {
             if (row >= 0) {

@@ -16,20 +16,28 @@
 //
 // Main thread only.
 
+#include "entry/ApplicationMenus.h"
 #include "model/AppController.h"
 #include "window/MainWindow.h"
 
+#include <QDBusConnection>
 #include <QMainWindow>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace korvane::app {
 
 class AppDelegate;
 class AppModel;
+class ProgramCompanions;
+class SearchProvider;
+
+// The title of a legal document, as the Legal window and the Help menu show it.
+std::string legalDocumentTitle(LegalDocument document);
 class MenuBarExtra;
 
 class KorvaneApp : public QObject {
@@ -44,7 +52,9 @@ public:
         std::function<QWidget*(AppController&, AppModel*)> settingsView;
     };
 
-    // `environment` is what the controller is made with, when first needed.
+    // `environment` is what the controller is made with, when first needed;
+    // without companions of its own it gets the program's (usage counts and
+    // the review prompt).
     KorvaneApp(AppDelegate& delegate, AppController::Environment environment, Views views = {},
                QObject* parent = nullptr);
     ~KorvaneApp() override;
@@ -57,6 +67,8 @@ public:
     // Closes every main window (a login-item start from the tray).
     void closeMainWindows();
     MainWindow* mainWindow() const { return m_mainWindow; }
+    // The main window's menus; none before the window was made.
+    ApplicationMenus* menus() const { return m_menus; }
     // Opens or raises the one Settings window. Its content follows the
     // controller: a new model (a restart, Demo Mode switched) gets a new
     // Settings view, and the old one never touches the old model again.
@@ -64,12 +76,20 @@ public:
     // Opens or raises the Legal window on the controller's selection.
     QWidget& showLegal();
 
+    // Quits and starts the program again (Settings' "Quit & Reopen"); tests
+    // replace it before the first model is made.
+    void setRelauncher(std::function<void()> relauncher) { m_relauncher = std::move(relauncher); }
+
+    // Serves the desktop's search on `bus` (the session bus whose name this
+    // copy holds): results open the application on the chosen application.
+    // False when the provider could not be registered.
+    bool registerSearchProvider(QDBusConnection bus);
+
     // 13 points times `factor`, to the nearest half point (halves away from zero).
     static double scaledPointSize(double factor);
 
 private:
     void refreshMainContent();
-    StartupFailureView::Actions failureActions();
     void refreshSettingsContent();
     void refreshTrayIcon();
     void applyTextSize();
@@ -77,16 +97,19 @@ private:
     AppDelegate& m_delegate;
     AppController::Environment m_environment;
     Views m_views;
+    std::unique_ptr<ProgramCompanions> m_companions; // outlives the controller
     std::unique_ptr<AppController> m_controller;
     QPointer<MainWindow> m_mainWindow;
+    QPointer<ApplicationMenus> m_menus;
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_settingsContent;
     QPointer<AppModel> m_settingsModel; // the model the content shows
     bool m_settingsShown = false;
     QPointer<QWidget> m_legalWindow;
     QPointer<MenuBarExtra> m_menuBarExtra;
-    int m_shownGeneration = -1;
-    int m_shownState = -1;
+    QPointer<AppModel> m_wiredModel; // the model given the program's hooks
+    std::function<void()> m_relauncher;
+    QPointer<SearchProvider> m_searchProvider;
 };
 
 } // namespace korvane::app

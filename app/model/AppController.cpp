@@ -1,5 +1,7 @@
 #include "model/AppController.h"
 
+#include "system/SearchItemStore.h"
+
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/SheetEvents.h"
@@ -9,6 +11,7 @@
 #include "support/Clock.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
+#include "system/SearchItemStore.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,10 +39,14 @@ int storedTextSize(const UserDefaults& defaults)
     if (value->is_number_integer()) {
         size = value->get<std::int64_t>();
     } else if (value->is_string()) {
-        const std::string text = value->get<std::string>();
+        std::string_view text = value->get_ref<const std::string&>();
+        // "+2" is the number 2, as for any other integer preference.
+        if (text.size() > 1 && text.front() == '+' && text[1] != '-') {
+            text.remove_prefix(1);
+        }
         std::int64_t parsed = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (error == std::errc() && end == text.data() + text.size()) {
+        if (error == std::errc() && end == text.data() + text.size() && !text.empty()) {
             size = parsed;
         }
     }
@@ -82,9 +89,13 @@ AppController::AppController(Environment environment, QObject* parent)
     }
     if (!m_environment.makeModel) {
         auto defaults = m_environment.defaults;
-        m_environment.makeModel = [defaults](AppServices services) {
+        auto searchItems = m_environment.searchItems;
+        m_environment.makeModel = [defaults, searchItems](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
+            if (!services.isDemo) {
+                overrides.spotlightIndex = searchItems;
+            }
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
     }
@@ -189,7 +200,8 @@ std::string AppController::termsVersion() const
 
 bool AppController::countingAllowed(const UserDefaults& defaults)
 {
-    return defaults.storedBool(demoModeDefaultsKey) != true;
+    // Read as the launch options read it, so "-KorvaneDemoMode YES" counts.
+    return !defaults.boolValue(demoModeDefaultsKey);
 }
 
 void AppController::retireModel()

@@ -47,6 +47,7 @@ namespace korvane::app {
 
 class AppModel;
 class PermissionProviding;
+class SearchItemStore;
 class SheetEvents;
 class UserDefaults;
 
@@ -103,6 +104,9 @@ public:
         // How this copy updates; read from the application's information
         // entries (its release page) when none is given.
         std::optional<UpdateConfiguration> updates;
+        // The application-size items offered to the desktop's search, one
+        // for the whole run; the default model gives it to every live model.
+        std::shared_ptr<SearchItemStore> searchItems;
     };
 
     // Runs the creation sequence above, including the first start.
@@ -172,6 +176,12 @@ public:
     UpdateController& updates() const
     {
         return *m_updates;
+    }
+
+    // The desktop search's items; none unless the environment gave them.
+    const std::shared_ptr<SearchItemStore>& searchItems() const
+    {
+        return m_environment.searchItems;
     }
 
     // The window layer reports its sheets here; every model follows them.

@@ -177,7 +177,10 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     // Clean-up, Trash and put-back actions end with a verification scan.
     m_verificationScan = [weak]() -> QCoro::Task<> {
         if (weak) {
-            auto scan = weak->runScan(ScanKind::verification, false, false);
+            // Its own stop, which Stop Scan reaches like the scan task's.
+            weak->m_verificationStop = std::stop_source();
+            auto scan = weak->runScan(ScanKind::verification, false, false,
+                                      weak->m_verificationStop.get_token());
             co_await scan;
         }
     };

@@ -325,10 +325,12 @@ public:
     }
     // what the scan status area shows
     const ScanState& scanState() const { return m_scanState; }
+private: // set by the model's own scan operations only
     void setScanState(ScanState value)
     {
         assign(m_scanState, std::move(value), &AppModel::scanStateChanged);
     }
+public:
     // the latest finished scan of this run
     const std::optional<ScanResult>& latestScan() const { return m_latestScan; }
     void setLatestScan(std::optional<ScanResult> value)
@@ -350,10 +352,12 @@ public:
     }
     // the current or last scan's task
     const ModelTask& scanTask() const { return m_scanTask; }
+private: // set by the model's own scan operations only
     void setScanTask(ModelTask value)
     {
         assignNotifying(m_scanTask, std::move(value), &AppModel::scanTaskChanged);
     }
+public:
     // a fresh reading of the startup volume between scans
     const std::optional<VolumeReading>& volumeReading() const { return m_volumeReading; }
     void setVolumeReading(std::optional<VolumeReading> value)
@@ -362,16 +366,20 @@ public:
     }
     // the current scan was started by an automatic check
     bool isAutomaticScan() const { return m_isAutomaticScan; }
+private: // set by the model's own scan operations only
     void setIsAutomaticScan(bool value)
     {
         assign(m_isAutomaticScan, std::move(value), &AppModel::isAutomaticScanChanged);
     }
+public:
     // the current scan; updates of any other change nothing
     const std::optional<Uuid>& currentScanID() const { return m_currentScanID; }
+private: // set by the model's own scan operations only
     void setCurrentScanID(std::optional<Uuid> value)
     {
         assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged);
     }
+public:
 
     // --- History and derived data ---
     // stored snapshots, oldest first; every assignment empties systemDataCache
@@ -770,6 +778,15 @@ public:
     void openExplore(std::optional<StorageToolSection> tool);
     // Ends the first-scan goal; when `navigate`, goes where it leads.
     void finishFirstScanGoal(bool navigate);
+    // Shows the privacy and access page over Home (or over the main section
+    // shown now).
+    void openPrivacyAccess();
+    // Shows the privacy and access page, and 0.2 s later asks it to export
+    // the diagnostic report (diagnosticExportRequested), once it is on screen.
+    void requestDiagnosticExport();
+    // The kind of scan "Scan Now" starts: quick once any scan or stored
+    // snapshot exists, a baseline otherwise.
+    ScanKind scanNowKind() const;
 
     // --- Start and history load ---
     // Runs the start-up once per model; every call (also concurrent ones)
@@ -1121,6 +1138,8 @@ private:
     std::vector<OperationRecord> m_unsavedOperations;
     std::optional<Uuid> m_runningCleanupID; // the flow of the executor run in progress
     std::function<QCoro::Task<>()> m_verificationScan;
+    // Stops the running verification scan; Stop Scan requests it.
+    std::stop_source m_verificationStop;
     std::function<std::chrono::steady_clock::time_point()> m_quitWaitNow;
     std::function<QCoro::Task<>(std::chrono::milliseconds)> m_quitWaitSleep;
     std::function<void(const std::string&, bool)> m_folderOpener;
@@ -1221,6 +1240,7 @@ signals:
     void automaticCheckWaitingChanged();
     void waitingCheckKindChanged();
     void energyConditionsChanged();
+    void diagnosticExportRequested();
     // Applications check
     void measuringAppsAfterScanChanged();
     void isCheckingAppsChanged();

@@ -7,6 +7,7 @@
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
 #include "model/HistoryRepairs.h"
+#include "model/PermissionSetup.h"
 #include "model/RecoveryCompletion.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
@@ -30,24 +31,6 @@ constexpr double toastSeconds = 4;
 // How often the energy observer reads the conditions: the kernel sends no
 // notice when the power profile or the heat changes.
 constexpr auto energyPollInterval = std::chrono::seconds(30);
-
-constexpr std::string_view setupReopensKey = "KorvanePermissionSetupReopens";
-constexpr std::string_view setupAtLaunchKey = "KorvaneShowsPermissionSetupAtLaunch";
-constexpr std::string_view setupShownKey = "KorvanePermissionSetupShown";
-
-// The privacy setup is offered at launch when asked to reopen; never when the
-// user turned it off; otherwise once, while Full Disk Access is not granted.
-bool offersPermissionSetup(PermissionStatus fullDiskAccess, const UserDefaults& defaults)
-{
-    if (defaults.boolValue(setupReopensKey)) {
-        return true;
-    }
-    if (const auto atLaunch = defaults.value(setupAtLaunchKey);
-        atLaunch && atLaunch->is_boolean() && !atLaunch->get<bool>()) {
-        return false;
-    }
-    return !defaults.value(setupShownKey) && fullDiskAccess != PermissionStatus::granted;
-}
 
 } // namespace
 
@@ -130,7 +113,11 @@ QCoro::Task<> AppModel::startIfNeeded()
     if (m_services.isDemo) {
         co_return;
     }
-    if (offersPermissionSetup(m_permissions.fullDiskAccess, *m_permissionSetupDefaults)) {
+    if (PermissionSetup::shouldShowAtLaunch(
+            m_permissions.fullDiskAccess,
+            [defaults = m_permissionSetupDefaults](std::string_view key) {
+                return defaults->value(key);
+            })) {
         setPermissionSetupOfferedAtLaunch(true);
         showPermissionSetup();
     }

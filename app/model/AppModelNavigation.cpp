@@ -2,8 +2,11 @@
 // that keep the page, its tab or tool and the detail path consistent.
 
 #include "model/AppModel.h"
+
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
+
+#include <QTimer>
 
 namespace korvane::app {
 
@@ -50,6 +53,24 @@ std::string AppModel::sidebarTitle(SidebarItem item) const
         return title(m_activityTab);
     }
     return title(item);
+}
+
+void AppModel::openPrivacyAccess()
+{
+    if (!m_selection || !isMainSection(*m_selection))
+        setSelection(SidebarItem::today);
+    setPath({AppRoute::privacyAccess()});
+}
+
+void AppModel::requestDiagnosticExport()
+{
+    openPrivacyAccess();
+    QTimer::singleShot(200, this, [this] { emit diagnosticExportRequested(); });
+}
+
+ScanKind AppModel::scanNowKind() const
+{
+    return hasAnyScan() ? ScanKind::quick : ScanKind::baseline;
 }
 
 void AppModel::select(SidebarEntry entry)

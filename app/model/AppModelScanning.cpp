@@ -239,6 +239,7 @@ void AppModel::cancelScan()
     for (auto& [id, task] : m_pendingFolderTasks) {
         task.cancel();
     }
+    m_verificationStop.request_stop();
     if (m_scanState.isScanning()) {
         setScanState(ScanState::interrupted());
         setCurrentScanID(std::nullopt);

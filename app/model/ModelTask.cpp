@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -137,7 +139,18 @@ void endWorkerJob()
 
 void startOnWorkerPool(std::function<void()> job)
 {
-    QThreadPool::globalInstance()->start(std::move(job));
+    // The model's own pool, not the application's global one (a thread per
+    // processor): some jobs wait for minutes (a folder's size, a drive's
+    // walk, the helper), and they must never hold back a scan's short jobs.
+    // Idle threads end after a while. The pool is never destroyed, so that
+    // quitting never waits for a walk that is still running.
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::max(64, QThread::idealThreadCount() * 4));
+        made->setExpiryTimeout(30'000);
+        return made;
+    }();
+    pool->start(std::move(job));
 }
 
 } // namespace detail

@@ -149,7 +149,9 @@ AppServices::make(const LaunchOptions& options, std::shared_ptr<PermissionProvid
     if (!live) {
         const std::string description = live.error().description();
         persistenceLog().error("History database failed to open: {}", description);
-        return std::unexpected(StartupError::history(description, historyDatabaseLocation()));
+        return std::unexpected(StartupError::history(
+            description, historyDatabaseLocation(),
+            live.error().kind != HistoryOpenError::Kind::earlierHistoryNotMoved));
     }
     return std::move(*live);
 }

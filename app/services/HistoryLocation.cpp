@@ -101,7 +101,12 @@ moveDamagedHistoryAside(const std::string& database, std::chrono::system_clock::
     if (exists(folder.get(), aside, error)) {
         return std::unexpected(HistoryMoveError{Kind::fileExists, asidePath.string(), EEXIST});
     }
-    if (int failure = renamed(folder.get(), name, aside); failure != 0) {
+    // A database already gone may have left its -wal and -shm files behind,
+    // which keep every new history from opening: those alone move then.
+    bool databaseMoved = true;
+    if (int failure = renamed(folder.get(), name, aside); failure == ENOENT) {
+        databaseMoved = false;
+    } else if (failure != 0) {
         return std::unexpected(failure == EEXIST
                                    ? HistoryMoveError{Kind::fileExists, asidePath.string(), EEXIST}
                                    : HistoryMoveError{Kind::moveFailed, database, failure});
@@ -129,7 +134,9 @@ moveDamagedHistoryAside(const std::string& database, std::chrono::system_clock::
                 renamed(folder.get(), aside + std::string(*back), name + std::string(*back)) == 0 &&
                 undone;
         }
-        undone = renamed(folder.get(), aside, name) == 0 && undone;
+        if (databaseMoved) {
+            undone = renamed(folder.get(), aside, name) == 0 && undone;
+        }
         const std::string failed = (path.parent_path() / from).string();
         if (!undone) {
             persistenceLog().error(
@@ -139,6 +146,9 @@ moveDamagedHistoryAside(const std::string& database, std::chrono::system_clock::
         }
         return std::unexpected(
             HistoryMoveError{undone ? Kind::companionMoved : Kind::undoFailed, failed, failure});
+    }
+    if (!databaseMoved && moved.empty()) {
+        return std::unexpected(HistoryMoveError{Kind::moveFailed, database, ENOENT});
     }
     return asidePath.string();
 }

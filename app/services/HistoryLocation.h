@@ -43,8 +43,10 @@ std::string damagedHistoryName(const std::string& fileName,
 // Renames the database at `database` to its damaged name, then its "-wal" and
 // "-shm" files to the same name with their suffixes. A database apart from its
 // write-ahead log would be corrupted by the next opening, so when a companion
-// cannot follow, the moves already made are undone. Never replaces a file.
-// Returns the database's new path.
+// cannot follow, the moves already made are undone. Without the database,
+// its companions left behind move alone; with none of the three there is
+// nothing to move (moveFailed, ENOENT). Never replaces a file. Returns the
+// database's new path.
 std::expected<std::string, HistoryMoveError>
 moveDamagedHistoryAside(const std::string& database, std::chrono::system_clock::time_point when);
 

@@ -9,9 +9,10 @@ StartupError StartupError::recipes(std::string underlying)
     return {Kind::recipes, std::move(underlying), std::nullopt};
 }
 
-StartupError StartupError::history(std::string underlying, std::string location)
+StartupError StartupError::history(std::string underlying, std::string location,
+                                   bool movingAsideHelps)
 {
-    return {Kind::history, std::move(underlying), std::move(location)};
+    return {Kind::history, std::move(underlying), std::move(location), movingAsideHelps};
 }
 
 StartupError StartupError::other(std::string underlying)

@@ -20,11 +20,15 @@ struct StartupError {
     std::string underlying;
     // The history database's path (history only).
     std::optional<std::string> location;
+    // Whether moving the history aside can let the next start succeed
+    // (history only): not when an earlier version's history failed to move.
+    bool movingAsideHelps = true;
 
     bool operator==(const StartupError&) const = default;
 
     static StartupError recipes(std::string underlying);
-    static StartupError history(std::string underlying, std::string location);
+    static StartupError history(std::string underlying, std::string location,
+                                bool movingAsideHelps = true);
     static StartupError other(std::string underlying);
 
     // The text shown to the user.

@@ -29,6 +29,9 @@ std::string lowercased(std::string text)
 
 std::optional<std::int64_t> parsedInteger(std::string_view text)
 {
+    // A leading plus sign is a number like any other ("+2" is 2).
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
@@ -181,12 +184,22 @@ std::optional<std::int64_t> UserDefaults::integerValue(std::string_view key) con
     if (!stored) {
         return std::nullopt;
     }
+    if (stored->is_number_unsigned()) {
+        const auto number = stored->get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(INT64_MAX)) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    }
     if (stored->is_number_integer()) {
         return stored->get<std::int64_t>();
     }
     if (stored->is_number_float()) {
+        // Only a number the integer type holds is converted; 2^63 itself is
+        // already out of range.
         const double real = stored->get<double>();
-        if (!std::isfinite(real)) {
+        if (!std::isfinite(real) || real < -9223372036854775808.0 ||
+            real >= 9223372036854775808.0) {
             return std::nullopt;
         }
         return static_cast<std::int64_t>(real);

@@ -4,6 +4,7 @@
 // each permission row shows, when the Full Disk Access steps show and which
 // buttons the bottom bar offers.
 
+#include "model/PermissionSetup.h"
 #include "records/PermissionState.h"
 #include "support/Json.h"
 
@@ -14,17 +15,12 @@
 
 namespace korvane::app::PermissionSetupPresentation {
 
-inline constexpr std::string_view shownKey = "KorvanePermissionSetupShown";
-inline constexpr std::string_view reopensKey = "KorvanePermissionSetupReopens";
-inline constexpr std::string_view showsAtLaunchKey = "KorvaneShowsPermissionSetupAtLaunch";
-
-// Reads a stored value (the user defaults' value(), launch arguments first).
-using DefaultsReader = std::function<std::optional<nlohmann::json>(std::string_view)>;
-
-// Offer the sheet at launch: always after "Quit and Reopen"; never when
-// KorvaneShowsPermissionSetupAtLaunch is stored as false; otherwise while Full
-// Disk Access is missing and the offer was never made and closed.
-bool shouldShowAtLaunch(PermissionStatus fullDiskAccess, const DefaultsReader& defaults);
+// The launch rule and its keys are the model's.
+using PermissionSetup::DefaultsReader;
+using PermissionSetup::reopensKey;
+using PermissionSetup::shouldShowAtLaunch;
+using PermissionSetup::shownKey;
+using PermissionSetup::showsAtLaunchKey;
 
 // What stands at the end of a permission row.
 enum class Trailing {

@@ -1,6 +1,7 @@
 #include "settings/SettingsBinding.h"
 
 #include "model/AppModel.h"
+#include "model/AutomaticChecks.h"
 #include "services/UserDefaults.h"
 #include "settings/AlertsSettingsPresentation.h"
 #include "settings/FolderSettings.h"
@@ -151,9 +152,7 @@ void SettingsBinding::showGeneral()
     state.usageCountsEnabled = m_host.usageCountsEnabled ? m_host.usageCountsEnabled() : true;
     state.versionText = m_host.versionText;
     state.supportURL = m_host.supportURL;
-    state.scheduleHours =
-        defaults ? defaults->integerValue(scheduleHoursKey).value_or(defaultScheduleHours)
-                 : defaultScheduleHours;
+    state.scheduleHours = defaults ? AutomaticChecks::hours(*defaults) : defaultScheduleHours;
     m_window.pages().general->show(state);
 }
 

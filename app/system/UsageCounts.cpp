@@ -65,7 +65,10 @@ void UsageCounts::recordInstall(bool existing)
 
 bool UsageCounts::isEnabled() const
 {
-    return m_environment.preferences->boolValue(enabledKey).value_or(false);
+    // Undecided counts as on, as the Settings switch shows it: a new
+    // installation counts unless the user turns it off, and an existing one
+    // only after its one-time notice was answered (shouldCount).
+    return m_environment.preferences->boolValue(enabledKey).value_or(true);
 }
 
 void UsageCounts::setEnabled(bool on)

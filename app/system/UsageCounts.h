@@ -6,8 +6,10 @@
 // for the daily count, whether the user is a returning one); nothing of the
 // user, the machine or the files.
 //
-// Counts are sent only after the user allowed them ("KorvaneUsageCountsEnabled"
-// true); never while `allowed` is false (Demo Mode). A count not delivered
+// Counts are on unless the user turned them off ("KorvaneUsageCountsEnabled"
+// false; undecided counts as on, as the Settings switch shows); an
+// installation older than the counts sends nothing until its one-time notice
+// was answered; never while `allowed` is false (Demo Mode). A count not delivered
 // (anything but HTTP 204) is tried again at the next chance, because its
 // sent flag or day was not written. At most one request is in flight; a step
 // that finds one in flight gives up.
@@ -66,7 +68,7 @@ public:
     // Stamps how this installation started counting, once: "existing" when
     // it existed before counting began, else "new".
     void recordInstall(bool existing);
-    // The user allowed the counts.
+    // The stored choice; true while nothing (or no Boolean) is stored.
     bool isEnabled() const;
     // The answer to the one-time notice (or the Settings switch).
     void setEnabled(bool on);

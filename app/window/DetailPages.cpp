@@ -1,6 +1,7 @@
 #include "window/DetailPages.h"
 
 #include "components/Components.h"
+#include "model/AppModel.h"
 #include "support/Localized.h"
 
 #include <QProgressBar>
@@ -69,6 +70,31 @@ QWidget* makeLoadingPage()
     return page;
 }
 
+namespace {
+
+// Until Home has its own page, its placeholder offers the first scan, so that
+// a computer never measured can be measured from the window.
+void addFirstScanButton(AppModel& model, QWidget& page)
+{
+    auto* scan = new QPushButton(
+        QString::fromStdString(localized("Scan My Mac", "First run: starts the first scan")), &page);
+    scan->setObjectName("overview.scanMac");
+    scan->setDefault(true);
+    static_cast<QVBoxLayout*>(page.layout())->insertWidget(1, scan, 0, Qt::AlignLeft);
+    const auto follow = [&model, scan] {
+        scan->setVisible(!model.hasAnyScan());
+        scan->setEnabled(!model.scanState().isScanning());
+    };
+    for (auto changed :
+         {&AppModel::scanStateChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged})
+        QObject::connect(&model, changed, scan, follow);
+    QObject::connect(scan, &QPushButton::clicked, &model,
+                     [&model] { model.startScan(ScanKind::baseline); });
+    follow();
+}
+
+} // namespace
+
 QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
 {
     if (page.kind == DetailPageKind::loading)
@@ -76,7 +102,10 @@ QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
     if (const auto found = pages().find(page.kind); found != pages().end() && found->second)
         if (QWidget* built = found->second(model, page))
             return built;
-    return makePlaceholderPage(page.title.value_or(detailPageName(page.kind)));
+    QWidget* placeholder = makePlaceholderPage(page.title.value_or(detailPageName(page.kind)));
+    if (page.kind == DetailPageKind::today)
+        addFirstScanButton(model, *placeholder);
+    return placeholder;
 }
 
 std::string sheetName(SheetKind kind)

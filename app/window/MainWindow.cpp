@@ -49,60 +49,73 @@ void revealInFileManager(const std::string& path)
 
 } // namespace
 
-MainWindow::MainWindow(AppController& controller, QWidget* parent)
+MainWindow::MainWindow(AppController& controller,
+                       std::function<QWidget*(AppController&)> agreementView, QWidget* parent)
     : MainWindow(parent)
 {
     m_controller = &controller;
+    m_agreementView = std::move(agreementView);
     controller.sheetEvents().anyWindowShowsSheet = [this] { return root() && root()->sheet(); };
-    connect(&controller, &AppController::generationChanged, this, [this] { followController(); });
-    connect(&controller, &AppController::startupErrorChanged, this, [this] { followController(); });
-    connect(&controller, &AppController::usageCountsRevisionChanged, this, [this] {
-        if (RootView* view = root())
-            view->refreshSheets();
-    });
-    connect(&controller, &AppController::needsLegalAcceptanceChanged, this, [this] {
-        if (RootView* view = root())
-            view->refreshSheets();
-    });
-    configureRoot = [this](RootView& view) {
-        AppController* c = m_controller;
-        view.usageNoticeDue = [c] { return c->shouldShowUsageCountsNotice(); };
-        view.sheetEvents = &c->sheetEvents();
-        AppModel* model = &view.model();
-        view.freeSpaceShows = [model] {
-            const auto& defaults = model->permissionSetupDefaults();
-            return defaults ? defaults->stringValue(freeSpaceShowsDefaultsKey).value_or("freeNow")
-                            : std::string("freeNow");
-        };
-    };
+    for (auto changed : {&AppController::generationChanged, &AppController::startupErrorChanged,
+                         &AppController::needsLegalAcceptanceChanged})
+        connect(&controller, changed, this, [this] { followController(); });
+    for (auto changed : {&AppController::usageCountsRevisionChanged,
+                         &AppController::needsLegalAcceptanceChanged})
+        connect(&controller, changed, this, [this] {
+            if (RootView* view = root())
+                view->refreshSheets();
+        });
     followController();
+}
+
+void MainWindow::wireRoot(RootView& view)
+{
+    AppController* c = m_controller;
+    view.usageNoticeDue = [c] { return c->shouldShowUsageCountsNotice(); };
+    view.sheetEvents = &c->sheetEvents();
+    AppModel* model = &view.model();
+    view.freeSpaceShows = [model] {
+        const auto& defaults = model->permissionSetupDefaults();
+        return defaults ? defaults->stringValue(freeSpaceShowsDefaultsKey).value_or("freeNow")
+                        : std::string("freeNow");
+    };
+    view.permissionSetupDismissed = [model] { model->finishPermissionSetup(); };
 }
 
 void MainWindow::followController()
 {
     AppController& controller = *m_controller;
-    if (AppModel* model = controller.model()) {
-        if (controller.generation() != m_shownGeneration || !root()) {
-            m_shownGeneration = controller.generation();
-            showRoot(*model);
+    // A new start always makes a new root view, so none of the old one's
+    // state survives.
+    const int state = controller.needsLegalAcceptance() && m_agreementView ? 0
+                      : controller.model()                                 ? 1
+                                                                           : 2;
+    if (state == 0) {
+        if (m_shownState != 0) {
+            replaceContent(m_agreementView(controller));
+            setWindowTitle("Korvane");
         }
-        return;
+    } else if (state == 1) {
+        if (m_shownState != 1 || controller.generation() != m_shownGeneration || !root())
+            showRoot(*controller.model());
+    } else {
+        StartupFailureView::Actions actions;
+        AppController* c = &controller;
+        actions.retry = [c] { c->start(); };
+        actions.moveAside = [c]() -> std::expected<void, std::string> {
+            auto moved = c->recoverFromDamagedHistory();
+            if (!moved)
+                return std::unexpected(moved.error().description());
+            return {};
+        };
+        actions.reveal = [](const std::string& path) { revealInFileManager(path); };
+        actions.openDemoMode = [c] { c->setDemoMode(true); };
+        actions.quit = [] { QApplication::quit(); };
+        showStartupFailure(controller.startupError(), std::move(actions),
+                           StartupFailureView::liveFacts());
     }
+    m_shownState = state;
     m_shownGeneration = controller.generation();
-    StartupFailureView::Actions actions;
-    AppController* c = &controller;
-    actions.retry = [c] { c->start(); };
-    actions.moveAside = [c]() -> std::expected<void, std::string> {
-        auto moved = c->recoverFromDamagedHistory();
-        if (!moved)
-            return std::unexpected(moved.error().description());
-        return {};
-    };
-    actions.reveal = [](const std::string& path) { revealInFileManager(path); };
-    actions.openDemoMode = [c] { c->setDemoMode(true); };
-    actions.quit = [] { QApplication::quit(); };
-    showStartupFailure(controller.startupError(), std::move(actions),
-                       StartupFailureView::liveFacts());
 }
 
 void MainWindow::replaceContent(QWidget* content)
@@ -120,6 +133,8 @@ RootView& MainWindow::showRoot(AppModel& model)
 {
     auto* root = new RootView(model);
     root->titleChanged = [this](const QString& title) { setWindowTitle(title); };
+    if (m_controller)
+        wireRoot(*root);
     if (configureRoot)
         configureRoot(*root);
     replaceContent(root);

@@ -1,9 +1,10 @@
 #pragma once
 
-// The main window ("main"): the root view while the services run, the
-// start-up failure view while they could not start. Each start of the
-// services gets a new root for its new model. 1100 × 760 at first, never
-// smaller than 900 × 620.
+// The main window ("main"): the terms agreement while the terms wait for
+// acceptance, else the root view while the services run, else the start-up
+// failure view while they could not start. Each start of the services gets a
+// new root for its new model. 1100 × 760 at first, never smaller than
+// 900 × 620.
 
 #include "services/StartupError.h"
 #include "window/StartupFailureView.h"
@@ -22,10 +23,11 @@ class RootView;
 class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
-    // Follows the controller: a new root for each model it starts, the
-    // failure view while it has none, with the failure view's actions going
-    // to the controller.
-    explicit MainWindow(AppController& controller, QWidget* parent = nullptr);
+    // Follows the controller: the view `agreementView` makes while the terms
+    // wait, a new root for each model it starts, the failure view while it
+    // has none, with the failure view's actions going to the controller.
+    MainWindow(AppController& controller,
+               std::function<QWidget*(AppController&)> agreementView, QWidget* parent = nullptr);
 
     // A new root view for `model` (the previous content goes away).
     RootView& showRoot(AppModel& model);
@@ -38,8 +40,9 @@ public:
     RootView* root() const;
     StartupFailureView* startupFailure() const;
 
-    // Called for each new root, before it is shown: the program wires the
-    // Settings window, the usage notice and the stored preferences here.
+    // Called for each new root of the controller, after the window wired
+    // what the controller provides (sheets, usage notice, stored free-space
+    // style) and before it is shown: the program wires its other scenes here.
     std::function<void(RootView&)> configureRoot;
 
 protected:
@@ -48,8 +51,12 @@ protected:
 private:
     void replaceContent(QWidget* content);
     void followController();
+    void wireRoot(RootView& view);
 
     AppController* m_controller = nullptr;
+    std::function<QWidget*(AppController&)> m_agreementView;
+    // 0: agreement, 1: root view, 2: failure view.
+    int m_shownState = -1;
     int m_shownGeneration = -1;
 };
 

@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvane::app {
@@ -142,7 +143,9 @@ RootView::RootView(AppModel& model, QWidget* parent)
     };
     m_status->onPrivacyAccess = [this] { openPrivacyAccess(); };
     m_status->onTryAgain = [this] { m_model.startScan(ScanKind::quick); };
-    m_scanControl->onScan = [this](ScanKind kind) { m_model.startScan(kind); };
+    m_scanControl->onScan = [this](ScanKind kind) {
+        m_model.startScan(kind == ScanKind::quick ? m_model.scanNowKind() : kind);
+    };
     m_scanControl->onStop = [this] { m_model.cancelScan(); };
     connect(m_back, &QPushButton::clicked, this, [this] {
         auto path = m_model.path();
@@ -252,10 +255,7 @@ void RootView::showEvent(QShowEvent* event)
 
 void RootView::openPrivacyAccess()
 {
-    const auto selection = m_model.selection();
-    if (!selection || !isMainSection(*selection))
-        m_model.setSelection(SidebarItem::today);
-    m_model.setPath({AppRoute::privacyAccess()});
+    m_model.openPrivacyAccess();
 }
 
 void RootView::refreshSidebar()
@@ -425,7 +425,11 @@ void RootView::presentSheet(SheetKind kind)
         m_sheet = nullptr;
         m_sheetKind.reset();
         sheetClosed(kind);
-        refreshSheets();
+        // A sheet still wanted comes back once control returns to the loop:
+        // when the window or the application is closing (a quit closes every
+        // window, sheets first), the loop has ended by then and nothing
+        // reopens it.
+        QTimer::singleShot(0, this, [this] { refreshSheets(); });
     });
     dialog->open();
 }

@@ -78,7 +78,14 @@ StartupFailurePresentation::make(const std::optional<StartupError>& error, const
                 "change anything until that record can be written, so every action stays "
                 "accountable. Try again, or start with an empty history; the old file is kept.",
                 "Start-up failure explanation: the history database could not be opened");
-            p.offersMoveAside = true;
+            p.offersMoveAside = error->movingAsideHelps;
+            if (!error->movingAsideHelps) {
+                p.explanation = localized(
+                    "Korvane keeps a record of every scan, cleanup and uninstall. The record of "
+                    "an earlier version couldn't be moved to its new place, so Korvane won't scan "
+                    "or change anything yet. The details below say why; fix that, then try again.",
+                    "Start-up failure explanation: an earlier version's history could not move");
+            }
             break;
         case StartupError::Kind::other:
             generic();

@@ -2,6 +2,7 @@
 
 #include "components/Components.h"
 #include "components/QtText.h"
+#include "services/BundleInfo.h"
 #include "support/Localized.h"
 #include "window/StartupFailurePresentation.h"
 
@@ -217,9 +218,10 @@ StartupFailureView::Facts StartupFailureView::liveFacts()
 {
     Facts facts;
     facts.home = QDir::homePath().toStdString();
-    const QString version = QCoreApplication::applicationVersion();
-    if (!version.isEmpty())
-        facts.version = version.toStdString();
+    // The version and the build apart: the details join them as "1.4 (39)".
+    const BundleInfo& bundle = BundleInfo::main();
+    facts.version = bundle.text("CFBundleShortVersionString");
+    facts.build = bundle.text("CFBundleVersion");
     facts.systemName = QSysInfo::prettyProductName().toStdString();
     return facts;
 }

@@ -27,13 +27,31 @@ ProgressRing::ProgressRing(QWidget* parent)
 void ProgressRing::setFraction(std::optional<double> fraction)
 {
     m_fraction = fraction;
-    if (!fraction && m_timer == 0 && !reduceMotion())
+    followState();
+    update();
+}
+
+void ProgressRing::followState()
+{
+    // A scan that ends before its first progress hides the ring: its timer
+    // stops with it instead of waking the application for nothing.
+    const bool spins = !m_fraction && isVisible() && !reduceMotion();
+    if (spins && m_timer == 0)
         m_timer = startTimer(80);
-    if (fraction && m_timer != 0) {
+    if (!spins && m_timer != 0) {
         killTimer(m_timer);
         m_timer = 0;
     }
-    update();
+}
+
+void ProgressRing::showEvent(QShowEvent*)
+{
+    followState();
+}
+
+void ProgressRing::hideEvent(QHideEvent*)
+{
+    followState();
 }
 
 void ProgressRing::timerEvent(QTimerEvent*)

@@ -59,13 +59,19 @@ public:
     explicit ProgressRing(QWidget* parent = nullptr);
     void setFraction(std::optional<double> fraction);
     std::optional<double> fraction() const { return m_fraction; }
+    // Whether the indeterminate ring turns now: only while it is on screen.
+    bool isSpinning() const { return m_timer != 0; }
     QSize sizeHint() const override { return {12, 12}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void timerEvent(QTimerEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
 
 private:
+    void followState();
+
     std::optional<double> m_fraction;
     int m_spin = 0;
     int m_timer = 0;

@@ -98,15 +98,19 @@ int main(int argc, char* argv[])
     UserDefaults::setStandard(defaults);
 
     // At most one copy per session. Decided before anything else is built, so
-    // that a second copy never opens the history the first one uses.
+    // that a second copy never opens the history the first one uses. The name
+    // is claimed first: of two copies started together exactly one gets it,
+    // and the other asks that one to come forward.
     SingleInstance instance(QDBusConnection::sessionBus());
-    if (instance.otherRunningInstance()) {
-        const bool activated = instance.activateOther();
-        appLog().info("Another copy of Korvane runs; {}",
-                      activated ? "it was asked to come forward" : "it did not answer");
-        return EXIT_SUCCESS;
+    if (!instance.claim()) {
+        if (instance.otherRunningInstance()) {
+            const bool activated = instance.activateOther();
+            appLog().info("Another copy of Korvane runs; {}",
+                          activated ? "it was asked to come forward" : "it did not answer");
+            return EXIT_SUCCESS;
+        }
+        appLog().warning("Korvane runs without its session-bus name");
     }
-    instance.claim();
     // Held while this copy runs; a relaunch waits until it is released.
     const auto lock = InstanceLock::hold(InstanceLock::defaultPath());
 
@@ -120,6 +124,9 @@ int main(int argc, char* argv[])
         [&delegate](const NotificationResponse& response) {
             handleNotificationResponse(response, delegate);
         });
+    if (!scenes.registerSearchProvider(QDBusConnection::sessionBus())) {
+        appLog().info("The desktop search provider is not available in this session");
+    }
     QObject::connect(&instance, &SingleInstance::activationRequested, &scenes,
                      [&scenes] { scenes.showMainWindow(); });
     QObject::connect(&instance, &SingleInstance::settingsRequested, &scenes,

@@ -1,21 +1,28 @@
 #include "entry/KorvaneApp.h"
 
 #include "entry/AppDelegate.h"
+#include "entry/ApplicationMenus.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
+#include "testing/EnvironmentOverride.h"
 #include "testing/TempDir.h"
 #include "window/RootView.h"
 #include "window/StartupFailureView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace korvane::app::korvane_app_test {
@@ -280,6 +287,170 @@ TEST_F(KorvaneAppTest, theLegalWindowShowsTheSelection)
     auto* list = legal.findChild<QListWidget*>("legal.documents");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->currentRow(), 3);
+}
+
+TEST_F(KorvaneAppTest, theMenuBarActsOnTheModelAndTheControllerWithItsShortcuts)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    ApplicationMenus* menus = scenes.menus();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(window.menuBar()->actions().size(), 5);
+    struct Shortcut {
+        MenuCommand command;
+        const char* keys;
+    };
+    for (const Shortcut& s : {Shortcut{MenuCommand::scanNow, "Ctrl+R"},
+                              Shortcut{MenuCommand::scanEverything, "Ctrl+Shift+R"},
+                              Shortcut{MenuCommand::stopScan, "Ctrl+."},
+                              Shortcut{MenuCommand::makeTextBigger, "Ctrl++"},
+                              Shortcut{MenuCommand::actualSize, "Ctrl+0"},
+                              Shortcut{MenuCommand::exportDiagnosticReport, "Ctrl+Shift+E"}}) {
+        QAction* action = menus->action(s.command);
+        ASSERT_NE(action, nullptr) << s.keys;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(s.keys))) << s.keys;
+    }
+    EXPECT_EQ(menus->settingsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+
+    // Terms waiting: no scan, but the text size works.
+    EXPECT_FALSE(menus->action(MenuCommand::scanNow)->isEnabled());
+    EXPECT_FALSE(menus->run(MenuCommand::scanNow));
+    menus->action(MenuCommand::makeTextBigger)->trigger();
+    EXPECT_EQ(scenes.controller().textSize(), 1);
+    menus->action(MenuCommand::actualSize)->trigger();
+    EXPECT_EQ(scenes.controller().textSize(), 0);
+    EXPECT_FALSE(menus->action(MenuCommand::actualSize)->isEnabled());
+
+    scenes.controller().acceptLegalTerms();
+    AppModel* model = scenes.controller().model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(menus->action(MenuCommand::scanNow)->isEnabled());
+    menus->action(MenuCommand::scanNow)->trigger();
+    EXPECT_TRUE(model->scanState().isScanning());
+    EXPECT_FALSE(menus->action(MenuCommand::scanNow)->isEnabled()) << "a user scan runs";
+    EXPECT_TRUE(menus->action(MenuCommand::stopScan)->isEnabled());
+
+    menus->action(MenuCommand::storageTrends)->trigger();
+    EXPECT_EQ(model->sidebarEntry(), SidebarEntry::trends);
+    // Over a main section the page stays; elsewhere Home comes first.
+    menus->action(MenuCommand::howKorvaneWorks)->trigger();
+    EXPECT_EQ(model->selection(), SidebarItem::timeline);
+    EXPECT_EQ(model->path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+    model->setSelection(SidebarItem::receipts);
+    menus->action(MenuCommand::exportDiagnosticReport)->trigger();
+    EXPECT_EQ(model->selection(), SidebarItem::today);
+    EXPECT_EQ(model->path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+    menus->action(MenuCommand::stopScan)->trigger();
+    EXPECT_FALSE(model->scanState().isScanning());
+
+    menus->action(MenuCommand::legalDocument, 3)->trigger();
+    EXPECT_EQ(scenes.controller().legalSelection(), LegalDocument::security);
+    settle();
+    bool legalShown = false;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        legalShown = legalShown || (top->objectName() == "legal" && top->isVisible());
+    EXPECT_TRUE(legalShown);
+}
+
+TEST_F(KorvaneAppTest, eachRootGetsWhatTheControllerAndTheProgramProvide)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    bool relaunched = false;
+    KorvaneApp scenes(m_delegate, environment());
+    scenes.setRelauncher([&] { relaunched = true; });
+    scenes.controller().acceptLegalTerms();
+    RootView* root = scenes.showMainWindow().root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->sheetEvents, &scenes.controller().sheetEvents());
+    ASSERT_TRUE(root->openSettings);
+    ASSERT_TRUE(root->freeSpaceShows);
+    EXPECT_EQ(root->freeSpaceShows(), "freeNow");
+    (void)root->model().permissionSetupDefaults()->set("KorvaneFreeSpaceShows", "available");
+    EXPECT_EQ(root->freeSpaceShows(), "available");
+
+    root->model().quitAndReopen();
+    EXPECT_TRUE(relaunched);
+
+    // The set-up asking for a full scan starts one.
+    emit root->model().fullScanRequested();
+    EXPECT_TRUE(root->model().scanState().isScanning());
+    EXPECT_EQ(root->model().scanState().kind, ScanKind::full);
+}
+
+// The program's own scenes over live services on a fixture home: a first
+// start offers the first scan on Home, the scan measures the home, and the
+// sidebar shows its file system's free space.
+TEST(KorvaneAppLiveTest, aFirstLiveStartScansTheHomeAndShowsItsFreeSpace)
+{
+    korvane::testing::TempDir root;
+    const std::string home = (root.path() / "home").string();
+    root.writeFile("home/.cache/pip/http-v2/a", std::string(40'000, 'p'));
+    root.writeFile("home/Documents/notes.txt", "notes");
+    korvane::testing::EnvironmentOverride environment;
+    environment.useHome(home);
+
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    {
+        KorvaneApp scenes(delegate, std::move(live));
+        scenes.setRelauncher([] {});
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        AppModel* model = scenes.controller().model();
+        ASSERT_NE(model, nullptr) << "live services start on the fixture home";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        settle();
+        EXPECT_FALSE(model->hasAnyScan());
+
+        auto* scan = window.findChild<QPushButton*>("overview.scanMac");
+        ASSERT_NE(scan, nullptr);
+        ASSERT_TRUE(scan->isVisible());
+        scan->click();
+        EXPECT_TRUE(model->scanState().isScanning());
+        EXPECT_EQ(model->scanState().kind, ScanKind::baseline);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 120'000));
+        EXPECT_EQ(model->scanState(), ScanState::idle());
+        settle();
+        EXPECT_FALSE(scan->isVisible()) << "the first scan is made";
+
+        auto* free = window.findChild<QLabel*>("sidebar.freeSpace");
+        ASSERT_NE(free, nullptr);
+        EXPECT_TRUE(free->isVisible());
+        EXPECT_FALSE(free->text().isEmpty());
+        ASSERT_TRUE(model->currentVolume());
+        EXPECT_GT(model->currentVolume()->totalBytes, 0);
+
+        // The sheets a first start offers (the privacy set-up) are answered
+        // first; then nothing is modal.
+        for (int answered = 0; answered < 3 && window.root() && window.root()->sheet();
+             ++answered) {
+            QDialog* sheet = window.root()->sheet();
+            QPushButton* close = nullptr;
+            for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
+                if (!close)
+                    close = sheet->findChild<QPushButton*>(name);
+            ASSERT_NE(close, nullptr) << sheet->findChildren<QPushButton*>().size();
+            close->click();
+            settle();
+        }
+        EXPECT_FALSE(model->isShowingModal());
+
+        // The toolbar now offers Scan Now, and the menu's Ctrl+R scans again.
+        auto* toolbarScan = window.findChild<QPushButton*>("toolbar.scan");
+        ASSERT_NE(toolbarScan, nullptr);
+        EXPECT_TRUE(toolbarScan->isVisible());
+        ASSERT_TRUE(scenes.menus()->run(MenuCommand::scanNow));
+        EXPECT_EQ(model->scanState().kind, ScanKind::quick);
+        ASSERT_TRUE(scenes.menus()->run(MenuCommand::stopScan));
+        EXPECT_FALSE(model->scanState().isScanning());
+        window.close();
+    }
+    EXPECT_TRUE(drainWorkerJobs());
 }
 
 TEST(AppDelegateTest, makeTextBiggerAliasIsControlEqualsAlone)

@@ -140,6 +140,50 @@ TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)
     }
 }
 
+// Two copies started at the same moment: exactly one stays, whichever
+// claims the session-bus name, and the other asks it forward and quits. The
+// running copy serves the desktop's search under the same name.
+TEST_F(ProgramTest, twoCopiesStartedTogetherLeaveOneRunningThatServesSearch)
+{
+    acceptTerms();
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        testing::PrivateBus bus;
+        if (!bus.isRunning()) {
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        }
+        const QStringList demo{QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")};
+        QProcess first;
+        QProcess second;
+        start(first, demo, bus.address());
+        start(second, demo, bus.address());
+        QDBusConnection watcher = bus.connect();
+        ASSERT_TRUE(waitForName(watcher, std::chrono::seconds(60)));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (first.state() == QProcess::Running && second.state() == QProcess::Running &&
+               std::chrono::steady_clock::now() < end) {
+            first.waitForFinished(100);
+            second.waitForFinished(100);
+        }
+        const bool firstRuns = first.state() == QProcess::Running;
+        const bool secondRuns = second.state() == QProcess::Running;
+        ASSERT_NE(firstRuns, secondRuns) << "exactly one copy runs";
+        QProcess& quitter = firstRuns ? second : first;
+        EXPECT_EQ(quitter.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(quitter.readAll()).contains("Another copy of Korvane runs"));
+
+        QDBusMessage search = QDBusMessage::createMethodCall(
+            QStringLiteral("app.korvane.Korvane"),
+            QStringLiteral("/app/korvane/Korvane/SearchProvider"),
+            QStringLiteral("org.gnome.Shell.SearchProvider2"),
+            QStringLiteral("GetInitialResultSet"));
+        search << QStringList{QStringLiteral("editor")};
+        const QDBusMessage reply = watcher.call(search, QDBus::Block, 30'000);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        stopped(firstRuns ? first : second);
+    }
+}
+
 TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
 {
     acceptTerms();

@@ -84,5 +84,28 @@ TEST(RelaunchTest, theLiveLockLivesInAPrivateFolder)
     EXPECT_EQ(status.st_mode & 077, 0u) << path;
 }
 
+// A new home without a cache folder and a session without a runtime folder:
+// the lock's folder is made with its parents, private to the user.
+TEST(RelaunchTest, theLockFolderIsMadeInAHomeWithoutACacheFolder)
+{
+    korvane::testing::TempDir home;
+    const fs::path cache = home.path() / "missing/.cache";
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.string()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const fs::path path = InstanceLock::defaultPath();
+    qputenv("XDG_CACHE_HOME", savedCache);
+    if (hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+
+    EXPECT_EQ(path.parent_path(), cache / "Korvane");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.parent_path().c_str(), &status), 0) << path;
+    EXPECT_EQ(status.st_mode & 077, 0u);
+    EXPECT_TRUE(InstanceLock::hold(path.string()).has_value());
+}
+
 } // namespace
 } // namespace korvane::app::relaunch_test

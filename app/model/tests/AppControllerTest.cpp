@@ -241,7 +241,8 @@ TEST_F(AppControllerTest, storedSettingsAreAppliedAtCreation)
         nlohmann::json stored;
         int expected;
     };
-    const Case cases[] = {{2, 2}, {"3", 3}, {"large", 0}, {7, 0}, {-1, 0}, {2.5, 0}, {true, 0}};
+    const Case cases[] = {{2, 2},    {"3", 3},  {"+2", 2},   {"", 0},     {"large", 0},
+                          {7, 0},    {-1, 0},   {2.5, 0},    {true, 0},   {"+-1", 0}};
     for (const Case& c : cases) {
         store("KorvaneTextSize", c.stored);
         EXPECT_EQ(make()->textSize(), c.expected) << c.stored.dump();

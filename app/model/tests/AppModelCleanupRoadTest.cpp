@@ -12,6 +12,7 @@
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "testing/EnglishTexts.h"
+#include "testing/EnvironmentOverride.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -28,29 +29,7 @@ namespace fs = std::filesystem;
 [[maybe_unused]] const auto* const englishTexts =
     ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
 
-class EnvironmentOverride {
-public:
-    void set(const char* name, const std::string& value)
-    {
-        if (!m_saved.contains(name)) {
-            const char* old = std::getenv(name);
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentOverride()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
+using korvane::testing::EnvironmentOverride;
 
 // The fixture home:
 //

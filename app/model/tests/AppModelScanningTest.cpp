@@ -219,6 +219,22 @@ TEST(appModelScanning, aCancelledRunEndsInterruptedAndItsLateResultIsStillRecord
     EXPECT_EQ(f.model->scanState(), ScanState::interrupted());
 }
 
+// The scan that verifies a clean-up, put back or Trash deletion is stopped by
+// Stop Scan like any other: its scanner is told, and the action it ends
+// goes on at once.
+TEST(appModelScanning, stopScanReachesTheVerificationScan)
+{
+    Fixture f;
+    auto verification = f.model->runVerificationScan();
+    auto run = f.waitForRun(0);
+    EXPECT_EQ(run.request.kind, ScanKind::verification);
+    ASSERT_TRUE(f.model->scanState().isScanning());
+    f.model->cancelScan();
+    EXPECT_EQ(f.model->scanState(), ScanState::interrupted());
+    EXPECT_TRUE(settle([&] { return run.sender.isCancelled(); }));
+    wait(std::move(verification));
+}
+
 TEST(appModelScanning, aFailedUserScanShowsItsErrorAndDropsTheFirstScanGoal)
 {
     Fixture f;

@@ -4,6 +4,7 @@
 #include "model/SerialRefresh.h"
 
 #include <QObject>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 #include <thread>
@@ -92,6 +93,34 @@ TEST(onWorkerThread, runsOffTheMainThreadAndResumesOnIt)
     EXPECT_EQ(testing::wait(body()), 42);
     EXPECT_NE(workerThread, mainThread);
     EXPECT_EQ(resumedOn, mainThread);
+    EXPECT_EQ(workerJobsInFlight(), 0);
+}
+
+// Waits on a worker until `release` is set. A function, not a lambda: the
+// coroutine keeps its parameters, never a closure that is gone.
+QCoro::Task<> waitOnWorker(const std::atomic<bool>* release)
+{
+    auto wait = [release] {
+        while (!*release)
+            std::this_thread::sleep_for(5ms);
+    };
+    co_await onWorkerThread(wait);
+}
+
+// Jobs that wait a long time (more of them than there are processors) never
+// hold back a short one.
+TEST(onWorkerThread, longWaitsNeverHoldBackAShortJob)
+{
+    const unsigned waiting = std::thread::hardware_concurrency() + 2;
+    std::atomic<bool> release = false;
+    std::vector<QCoro::Task<>> waits;
+    for (unsigned i = 0; i < waiting; ++i)
+        waits.push_back(waitOnWorker(&release));
+    auto shortJob = [] { return 7; };
+    EXPECT_EQ(testing::wait(onWorkerThread(shortJob)), 7);
+    release = true;
+    for (auto& task : waits)
+        testing::wait(std::move(task));
     EXPECT_EQ(workerJobsInFlight(), 0);
 }
 

@@ -161,6 +161,32 @@ TEST(HistoryLocationTest, movesTheDatabaseWithItsCompanions)
     }
 }
 
+// A history whose database is gone but whose log stayed behind never opens
+// again; moving it aside must clear the way, and with nothing there at all
+// the move says so instead of claiming success.
+TEST(HistoryLocationTest, companionsWithoutTheirDatabaseMoveAlone)
+{
+    korvane::testing::TempDir support;
+    support.writeFile("Korvane/history.sqlite-wal", "log of a lost database");
+    support.writeFile("Korvane/history.sqlite-shm", "index");
+    const std::string database = historyDatabaseLocation(support.path().string());
+    ASSERT_FALSE(openLiveHistory(support.path().string()));
+
+    const auto moved = moveDamagedHistoryAside(database, stampTime);
+    ASSERT_TRUE(moved) << moved.error().description();
+    EXPECT_EQ(namesIn(support.path() / "Korvane"),
+              (std::set<std::string>{"history (damaged 2026-12-15T041114).sqlite-wal",
+                                     "history (damaged 2026-12-15T041114).sqlite-shm"}));
+    const auto opened = openLiveHistory(support.path().string());
+    EXPECT_TRUE(opened) << opened.error().description();
+
+    korvane::testing::TempDir empty;
+    const auto nothing = moveDamagedHistoryAside((empty / "history.sqlite").string(), stampTime);
+    ASSERT_FALSE(nothing);
+    EXPECT_EQ(nothing.error().kind, HistoryMoveError::Kind::moveFailed);
+    EXPECT_EQ(nothing.error().code, ENOENT);
+}
+
 TEST(HistoryLocationTest, takenNameMovesNothing)
 {
     korvane::testing::TempDir folder;

@@ -41,15 +41,15 @@ Message daily(bool returning)
     return {Event::usedToday, returning};
 }
 
-TEST(UsageCountsTest, nothingIsSentBeforeTheUserAllowedIt)
+TEST(UsageCountsTest, anUndecidedNewInstallationCountsUntilTheUserTurnsThemOff)
 {
     Fixture f;
     f.counts.recordInstall(false);
+    EXPECT_TRUE(f.counts.isEnabled());
+    f.counts.setEnabled(false);
+    EXPECT_FALSE(f.counts.isEnabled());
     f.open();
     QCoro::waitFor(f.counts.recordFirstScan());
-    EXPECT_TRUE(f.sent.empty());
-    f.counts.setEnabled(false);
-    f.open();
     EXPECT_TRUE(f.sent.empty());
     f.counts.setEnabled(true);
     f.open();

@@ -17,6 +17,9 @@ TEST(StartupFailurePresentationTest, textsByError)
         {StartupError::recipes("bad JSON"), "Korvane's recipes are damaged", false},
         {StartupError::history("file is not a database", "/home/al/.local/share/Korvane/h.sqlite"),
          "Korvane couldn't open its history", true},
+        {StartupError::history("earlier folder 13", "/home/al/.local/share/Korvane/h.sqlite",
+                               false),
+         "Korvane couldn't open its history", false},
         {StartupError::other("no demo"), "Korvane couldn't start", false},
     };
     for (const auto& c : cases) {

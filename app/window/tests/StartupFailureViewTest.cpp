@@ -2,6 +2,7 @@
 
 #include "WindowTestEnvironment.h"
 #include "services/HistoryLocation.h"
+#include "window/StartupFailurePresentation.h"
 #include "testing/TempDir.h"
 
 #include <QLabel>
@@ -137,6 +138,18 @@ TEST(StartupFailureViewTest, failedMoveShowsTheReasonAndOtherErrorsOfferNoHistor
     view.setError(std::nullopt);
     EXPECT_EQ(text(&view, "startup.error"), "Unknown error");
     EXPECT_EQ(find<QLabel>(&view, "startup.error")->textFormat(), Qt::PlainText);
+}
+
+// What "Copy Details" sends to support names this copy's version and build.
+TEST(StartupFailureViewTest, theLiveFactsNameTheVersionAndTheBuild)
+{
+    const auto facts = StartupFailureView::liveFacts();
+    ASSERT_TRUE(facts.version);
+    ASSERT_TRUE(facts.build);
+    const std::string copied = StartupFailurePresentation::copyText(
+        StartupError::other("no demo"), facts.version, facts.build, facts.systemName, facts.home);
+    EXPECT_EQ(copied.find("(?)"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find(*facts.version + " (" + *facts.build + ")"), 8u) << copied;
 }
 
 } // namespace

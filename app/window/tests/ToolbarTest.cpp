@@ -1,4 +1,5 @@
 #include "WindowTestEnvironment.h"
+#include "components/Theme.h"
 #include "window/ScanFailurePopover.h"
 #include "window/ScanToolbarControl.h"
 #include "window/StatusCluster.h"
@@ -83,6 +84,13 @@ TEST(ToolbarTest, statusClusterIdentifiersFollowTheToneAndTheWidthNeverShrinksBe
     cluster.setStatus(ScanStatus::make(ScanState::scanning(std::nullopt, ScanKind::quick),
                                        std::nullopt, now, en));
     EXPECT_EQ(ring->fraction(), std::nullopt) << "indeterminate without progress";
+    if (!reduceMotion()) {
+        EXPECT_TRUE(ring->isSpinning());
+        // The scan ends before any progress: the ring goes, and its timer too.
+        cluster.setStatus(ScanStatus::make(ScanState::interrupted(), std::nullopt, now, en));
+        EXPECT_FALSE(ring->isVisible());
+        EXPECT_FALSE(ring->isSpinning());
+    }
 
     // The 30-second tick asks for a fresh status.
     int ticks = 0;

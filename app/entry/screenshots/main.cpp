@@ -11,6 +11,8 @@
 // on each tab.
 
 #include "components/Theme.h"
+#include "entry/AppDelegate.h"
+#include "entry/KorvaneApp.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
@@ -79,26 +81,38 @@ void save(QWidget& widget, const QString& name)
     std::printf("%s\n", qPrintable(path));
 }
 
-std::unique_ptr<AppController> demoController(const QString& defaultsFolder,
-                                              LaunchOptions::Scenario scenario)
-{
-    auto defaults = std::make_shared<UserDefaults>(defaultsFolder.toStdString(),
-                                                   std::string(UserDefaults::standardDomain));
-    (void)defaults->set(demoModeDefaultsKey, true);
-    (void)defaults->set(scenarioDefaultsKey, std::string(rawValue(scenario)));
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    auto controller = std::make_unique<AppController>(std::move(environment));
-    controller->acceptLegalTerms();
-    return controller;
-}
+// The program's scenes over Demo Mode's services, with the terms accepted.
+struct DemoScenes {
+    explicit DemoScenes(const QString& defaultsFolder, LaunchOptions::Scenario scenario)
+        : defaults(std::make_shared<UserDefaults>(defaultsFolder.toStdString(),
+                                                  std::string(UserDefaults::standardDomain)))
+        , delegate(defaults)
+        , scenes(delegate, environment(defaults, scenario))
+    {
+        scenes.controller().acceptLegalTerms();
+    }
+
+    static AppController::Environment environment(const std::shared_ptr<UserDefaults>& defaults,
+                                                  LaunchOptions::Scenario scenario)
+    {
+        (void)defaults->set(demoModeDefaultsKey, true);
+        (void)defaults->set(scenarioDefaultsKey, std::string(rawValue(scenario)));
+        AppController::Environment environment;
+        environment.defaults = defaults;
+        return environment;
+    }
+
+    std::shared_ptr<UserDefaults> defaults;
+    AppDelegate delegate;
+    KorvaneApp scenes;
+};
 
 void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool everyPage)
 {
     QTemporaryDir defaultsFolder;
-    auto controller = demoController(defaultsFolder.path(), scenario);
-    MainWindow window(*controller);
-    window.show();
+    DemoScenes demo(defaultsFolder.path(), scenario);
+    AppController* controller = &demo.scenes.controller();
+    MainWindow& window = demo.scenes.showMainWindow();
     AppModel* model = controller->model();
     if (!model) {
         std::fprintf(stderr, "korvane-screenshots: the demo services did not start\n");
@@ -163,8 +177,10 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
 
     if (everyPage) {
         // The Settings window on each of its tabs.
-        SettingsWindow* settings = makeSettingsView(*controller, model, {});
-        const auto written = writeSettingsScreenshots(*settings, g_folder.toStdString());
+        QWidget& settingsWindow = demo.scenes.showSettings();
+        auto* settings = settingsWindow.findChild<SettingsWindow*>();
+        const auto written = settings ? writeSettingsScreenshots(*settings, g_folder.toStdString())
+                                      : std::unexpected(std::string("no Settings view"));
         if (!written) {
             std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());
             ++g_failures;
@@ -172,7 +188,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
             for (const auto& path : *written)
                 std::printf("%s\n", path.c_str());
         }
-        delete settings;
+        settingsWindow.close();
     }
 
     // The menu-bar panel as the tray shows it, then with an update waiting

@@ -1,0 +1,302 @@
+#include "entry/ApplicationMenus.h"
+
+#include "components/TextScale.h"
+#include "entry/KorvaneApp.h"
+#include "model/AppController.h"
+#include "model/AppModel.h"
+#include "model/StorageToolsModel.h"
+#include "services/BundleInfo.h"
+#include "support/Localized.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+#include <array>
+
+namespace korvane::app {
+
+namespace {
+
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+constexpr std::array<LegalDocument, 6> legalDocuments{
+    LegalDocument::terms,    LegalDocument::privacy,     LegalDocument::refunds,
+    LegalDocument::security, LegalDocument::legalNotice, LegalDocument::acknowledgements};
+
+ExploreScanTool exploreTool(StorageToolSection section)
+{
+    switch (section) {
+    case StorageToolSection::largestFiles:
+        return ExploreScanTool::largestFiles;
+    case StorageToolSection::duplicates:
+        return ExploreScanTool::duplicates;
+    case StorageToolSection::applications:
+        return ExploreScanTool::applications;
+    case StorageToolSection::trash:
+        return ExploreScanTool::trash;
+    default:
+        return ExploreScanTool::other;
+    }
+}
+
+std::optional<SidebarEntry> entryOf(MenuCommand command)
+{
+    switch (command) {
+    case MenuCommand::home:
+        return SidebarEntry::today;
+    case MenuCommand::whatChanged:
+        return SidebarEntry::timeline;
+    case MenuCommand::cleanUpPage:
+        return SidebarEntry::plan;
+    case MenuCommand::exploreStorage:
+        return SidebarEntry::explore;
+    case MenuCommand::duplicates:
+        return SidebarEntry::duplicates;
+    case MenuCommand::storageTrends:
+        return SidebarEntry::trends;
+    default:
+        return std::nullopt;
+    }
+}
+
+void openLink(const std::optional<std::string>& url)
+{
+    if (url)
+        QDesktopServices::openUrl(QUrl(qt(*url)));
+}
+
+} // namespace
+
+ApplicationMenus::ApplicationMenus(AppController& controller, Scenes scenes, QMenuBar& bar)
+    : QObject(&bar)
+    , m_controller(controller)
+    , m_scenes(std::move(scenes))
+{
+    build(bar);
+    for (auto changed : {&AppController::generationChanged,
+                         &AppController::needsLegalAcceptanceChanged}) {
+        connect(&controller, changed, this, [this] {
+            followModel();
+            refresh();
+        });
+    }
+    connect(&controller, &AppController::textSizeChanged, this, [this] { refresh(); });
+    followModel();
+    refresh();
+}
+
+MenuContext ApplicationMenus::context() const
+{
+    MenuContext context;
+    AppModel* model = m_controller.model();
+    context.hasModel = model != nullptr;
+    context.needsLegalAcceptance = m_controller.needsLegalAcceptance();
+    if (model) {
+        context.isShowingModal = model->isShowingModal();
+        context.isScanning = model->scanState().isScanning();
+        context.isAutomaticScan = model->isAutomaticScan();
+        context.hasAnyScan = model->hasAnyScan();
+        if (const auto& scan = model->storageTools().activeScan()) {
+            context.exploreScanTool = exploreTool(scan->tool);
+            context.exploreScanPaused = scan->isPaused;
+            // The storage tools' scans cannot be paused from the model yet:
+            // the item stays disabled rather than do nothing.
+            context.hasActiveExploreScan = false;
+        }
+    }
+    const int size = m_controller.textSize();
+    context.canMakeTextBigger = size < AppController::largestTextSize;
+    context.canMakeTextSmaller = size > 0;
+    context.isStandardTextSize = size == 0;
+    const UpdateController& updates = m_controller.updates();
+    context.updateMode = updates.mode() == UpdateController::Mode::releasePage
+                             ? UpdateMode::releasePage
+                             : UpdateMode::unavailable;
+    context.canCheckForUpdates = updates.canCheckForUpdates();
+    for (const LegalDocument document : legalDocuments)
+        context.legalDocumentTitles.push_back(legalDocumentTitle(document));
+    const ProductLinks links = ProductLinks::read();
+    context.hasSupportLink = links.support.has_value();
+    context.hasReleaseNotesLink = links.releaseNotes.has_value();
+    return context;
+}
+
+void ApplicationMenus::build(QMenuBar& bar)
+{
+    QMenu* application = bar.addMenu(qt(localized("Korvane", "Application menu")));
+    QMenu* file = bar.addMenu(qt(localized("File", "Menu")));
+    QMenu* view = bar.addMenu(qt(localized("View", "Menu")));
+    QMenu* storage = bar.addMenu(qt(localized("Storage", "Menu")));
+    QMenu* help = bar.addMenu(qt(localized("Help", "Menu")));
+    const auto menuOf = [&](MenuName name) {
+        switch (name) {
+        case MenuName::application:
+            return application;
+        case MenuName::view:
+            return view;
+        case MenuName::storage:
+            return storage;
+        case MenuName::file:
+            return file;
+        case MenuName::help:
+            return help;
+        }
+        return help;
+    };
+    for (const MenuItem& item : menuItems(context())) {
+        QMenu* menu = menuOf(item.menu);
+        if (item.separatorBefore && !menu->isEmpty())
+            menu->addSeparator();
+        QAction* action = menu->addAction(qt(item.title));
+        if (!item.shortcut.empty())
+            action->setShortcut(QKeySequence(qt(item.shortcut)));
+        const MenuCommand command = item.command;
+        const int legalIndex = item.legalIndex;
+        connect(action, &QAction::triggered, this,
+                [this, command, legalIndex] { run(command, legalIndex); });
+        m_actions[{command, legalIndex}] = action;
+    }
+    // The desktop gives no application menu of its own: Settings and Quit
+    // stand in it, as users of other desktop applications expect.
+    if (!application->isEmpty())
+        application->addSeparator();
+    m_settings = application->addAction(qt(localized("Settings…", "Menu item")));
+    m_settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    m_settings->setMenuRole(QAction::NoRole);
+    connect(m_settings, &QAction::triggered, this, [this] {
+        if (m_scenes.showSettings)
+            m_scenes.showSettings();
+    });
+    application->addSeparator();
+    m_quit = application->addAction(qt(localized("Quit Korvane", "Menu item")));
+    m_quit->setShortcut(QKeySequence::Quit);
+    m_quit->setMenuRole(QAction::NoRole);
+    connect(m_quit, &QAction::triggered, this, [] { QApplication::quit(); });
+    for (QMenu* menu : {application, file, view, storage, help})
+        connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });
+}
+
+void ApplicationMenus::followModel()
+{
+    AppModel* model = m_controller.model();
+    if (model == m_followedModel && !m_modelConnections.empty())
+        return;
+    for (const auto& connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_followedModel = model;
+    if (!model)
+        return;
+    const auto refreshOn = [this](auto* sender, auto signal) {
+        m_modelConnections.push_back(connect(sender, signal, this, [this] { refresh(); }));
+    };
+    for (auto signal :
+         {&AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged,
+          &AppModel::latestScanChanged, &AppModel::snapshotsChanged, &AppModel::cleanupFlowChanged,
+          &AppModel::aiCleanupChanged, &AppModel::budgetDraftChanged,
+          &AppModel::showingPermissionSetupChanged, &AppModel::errorMessageChanged,
+          &AppModel::showsRecoveryGuideChanged})
+        refreshOn(model, signal);
+    StorageToolsModel* tools = &model->storageTools();
+    for (auto signal : {&StorageToolsModel::activeScanChanged,
+                        &StorageToolsModel::uninstallFlowChanged,
+                        &StorageToolsModel::largestFileRemovalFlowChanged,
+                        &StorageToolsModel::duplicateRemovalFlowChanged,
+                        &StorageToolsModel::errorMessageChanged})
+        refreshOn(tools, signal);
+}
+
+void ApplicationMenus::refresh()
+{
+    for (const MenuItem& item : menuItems(context())) {
+        const auto found = m_actions.find({item.command, item.legalIndex});
+        if (found == m_actions.end() || !found->second)
+            continue;
+        found->second->setEnabled(item.enabled);
+        found->second->setText(qt(item.title));
+    }
+}
+
+QAction* ApplicationMenus::action(MenuCommand command, int legalIndex) const
+{
+    const auto found = m_actions.find({command, legalIndex});
+    return found == m_actions.end() ? nullptr : found->second.data();
+}
+
+bool ApplicationMenus::run(MenuCommand command, int legalIndex)
+{
+    const std::vector<MenuItem> items = menuItems(context());
+    const MenuItem* item = nullptr;
+    for (const MenuItem& candidate : items)
+        if (candidate.command == command && candidate.legalIndex == legalIndex)
+            item = &candidate;
+    if (item == nullptr || !item->enabled)
+        return false;
+
+    AppModel* model = m_controller.model();
+    if (const auto entry = entryOf(command)) {
+        model->select(*entry);
+        return true;
+    }
+    switch (command) {
+    case MenuCommand::checkForUpdates:
+        m_controller.updates().checkForUpdates();
+        break;
+    case MenuCommand::makeTextBigger:
+        m_controller.increaseTextSize();
+        break;
+    case MenuCommand::makeTextSmaller:
+        m_controller.setTextSize(m_controller.textSize() - 1);
+        break;
+    case MenuCommand::actualSize:
+        m_controller.setTextSize(0);
+        break;
+    case MenuCommand::scanNow:
+        model->startScan(model->scanNowKind());
+        break;
+    case MenuCommand::scanEverything:
+        model->startScan(ScanKind::full);
+        break;
+    case MenuCommand::stopScan:
+        model->cancelScan();
+        break;
+    case MenuCommand::pauseOrResumeScan:
+        return false;
+    case MenuCommand::cleanUp:
+        model->cleanUpCommand();
+        break;
+    case MenuCommand::openTrash:
+        model->openTrash();
+        break;
+    case MenuCommand::exportDiagnosticReport:
+        model->requestDiagnosticExport();
+        break;
+    case MenuCommand::howKorvaneWorks:
+        model->openPrivacyAccess();
+        break;
+    case MenuCommand::legalDocument:
+        if (legalIndex < 0 || legalIndex >= static_cast<int>(legalDocuments.size()))
+            return false;
+        m_controller.setLegalSelection(legalDocuments[static_cast<std::size_t>(legalIndex)]);
+        if (m_scenes.showLegal)
+            m_scenes.showLegal();
+        break;
+    case MenuCommand::support:
+        openLink(ProductLinks::read().support);
+        break;
+    case MenuCommand::releaseNotes:
+        openLink(ProductLinks::read().releaseNotes);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvane::app
