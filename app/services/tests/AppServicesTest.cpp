@@ -10,6 +10,7 @@
 #include "scan/FileSystemScanner.h"
 #include "system/PermissionProviding.h"
 #include "system/StaticPermissions.h"
+#include "testing/ChildProcess.h"
 #include "testing/LogCapture.h"
 
 #include <QCoro/QCoroTask>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace korvane::app::app_services_test {
@@ -333,18 +335,26 @@ TEST(AppServicesTest, anEarlierHistoryThatCannotMoveStopsTheStart)
     const std::string data = home.dataHome();
     fs::create_directories(data + "/Pellune");
     std::ofstream(data + "/Pellune/history.sqlite") << "earlier";
-    // The data folder cannot be written: the move fails (as root too).
-    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(data.c_str(), W_OK) == 0) {
-        fs::permissions(data, fs::perms::owner_all);
-        GTEST_SKIP() << "this account (root) writes read-only folders, so the move cannot be "
-                        "made to fail here; HistoryLocationTest fails it through the "
-                        "rename hook";
-    }
-    const auto services = AppServices::make(LaunchOptions{}, nullptr);
-    fs::permissions(data, fs::perms::owner_all);
-    ASSERT_FALSE(services);
-    EXPECT_EQ(services.error().kind, StartupError::Kind::history);
+    // The data folder is a read-only mount, in a child's private mount
+    // namespace: the move fails for every account, root too.
+    const auto outcome = korvane::testing::runWithPrivateMounts(
+        [&] {
+            return ::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount(nullptr, data.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                           nullptr) == 0;
+        },
+        [] {
+            const auto services = AppServices::make(LaunchOptions{}, nullptr);
+            if (services)
+                return std::string("started");
+            return std::string(services.error().kind == StartupError::Kind::history
+                                   ? "history"
+                                   : "other") +
+                   (services.error().movingAsideHelps ? " movable" : " not movable");
+        });
+    ASSERT_TRUE(outcome) << "the child could not mount";
+    // Moving the new history aside cannot help, so it is not offered.
+    EXPECT_EQ(*outcome, "history not movable");
     EXPECT_FALSE(fs::exists(data + "/Korvane"));
     EXPECT_TRUE(fs::exists(data + "/Pellune/history.sqlite"));
 }
