@@ -1,11 +1,13 @@
 #include "removal/DuplicateRemover.h"
 
 #include "removal/tests/RemovalTesting.h"
+#include "testing/ChildProcess.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::duplicate_remover_test {
 namespace {
@@ -280,20 +282,39 @@ TEST_F(DuplicateRemoverTest, stopsBeforeMovingWithTheRightRejectionAndCode)
 
 TEST_F(DuplicateRemoverTest, unreadableCopiesNameWhichOneCouldNotBeRead)
 {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     auto request = set({"a", "b"}, {1});
-    ::chmod(home.path("a").c_str(), 0);
-    auto transaction = remover.remove(request, journal, clock);
-    EXPECT_EQ(transaction.record.failure->code, 49);
-    EXPECT_TRUE(transaction.outcome.rejection->isKept);
-    ::chmod(home.path("a").c_str(), 0600);
-    ::chmod(home.path("b").c_str(), 0);
-    transaction = remover.remove(request, journal, clock);
-    EXPECT_EQ(transaction.outcome.rejection->kind, Kind::couldNotReadAgain);
-    EXPECT_FALSE(transaction.outcome.rejection->isKept);
-    ::chmod(home.path("b").c_str(), 0600);
+    // File modes bind only an account that is not root: as root, the fixture
+    // goes to the unprivileged account, which runs the removals.
+    if (::geteuid() == 0) {
+        const fs::path top = home.dir().path();
+        ASSERT_EQ(::chown(top.c_str(), korvane::testing::unprivilegedUserID,
+                          korvane::testing::unprivilegedUserID),
+                  0);
+        for (const auto& entry : fs::recursive_directory_iterator(top))
+            ASSERT_EQ(::lchown(entry.path().c_str(), korvane::testing::unprivilegedUserID,
+                               korvane::testing::unprivilegedUserID),
+                      0);
+    }
+    const auto found = korvane::testing::runWithoutPrivileges([&] {
+        std::string seen;
+        ::chmod(home.path("a").c_str(), 0);
+        auto transaction = remover.remove(request, journal, clock);
+        seen += transaction.record.failure ? std::to_string(transaction.record.failure->code)
+                                           : std::string("no failure");
+        seen += transaction.outcome.rejection && transaction.outcome.rejection->isKept
+                    ? " kept"
+                    : " not kept";
+        ::chmod(home.path("a").c_str(), 0600);
+        ::chmod(home.path("b").c_str(), 0);
+        transaction = remover.remove(request, journal, clock);
+        const auto& rejection = transaction.outcome.rejection;
+        seen += rejection && rejection->kind == Kind::couldNotReadAgain ? ", b again" : ", ?";
+        seen += rejection && !rejection->isKept ? " ticked" : " kept";
+        ::chmod(home.path("b").c_str(), 0600);
+        return seen;
+    });
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, "49 kept, b again ticked");
 }
 
 TEST_F(DuplicateRemoverTest, failuresDuringMovesLeaveEveryCopyInPlaceOrInTheTrash)
