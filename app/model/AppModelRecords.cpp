@@ -2,6 +2,8 @@
 
 #include "cleanup/SystemTrash.h"
 #include "model/AppModel.h"
+
+#include "model/DrivesModel.h"
 #include "model/TrashedItemAccess.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
@@ -311,6 +313,8 @@ QCoro::Task<> AppModel::eraseLocalHistory()
     setBudgets({});
     setViolations({});
     setWatches({});
+    // The drives' events would otherwise be merged back by the rebuild.
+    m_drives->forgetMeasurements();
     setEvents({});
     setHero(HeroSummary::empty());
     setOwnerGrowth({});

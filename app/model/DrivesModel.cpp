@@ -71,6 +71,19 @@ void DrivesModel::setIncludedDriveEvents(std::vector<StorageEvent> events)
     }
 }
 
+void DrivesModel::forgetMeasurements()
+{
+    m_scans.clear();
+    m_applications.clear();
+    m_changedSinceScan.clear();
+    if (!m_problems.empty()) {
+        m_problems.clear();
+        emit problemsChanged();
+    }
+    emit scansChanged();
+    setIncludedDriveEvents({});
+}
+
 std::string DrivesModel::driveName(const std::string& driveID) const
 {
     const auto connected = std::ranges::find(m_connected, driveID, &Drive::id);

@@ -95,6 +95,9 @@ public:
     QCoro::Task<> runMeasurement(Drive drive);
     // Something changed on the drive since it was last measured.
     void markChanged(const std::string& driveID);
+    // The history was erased: every measurement, its events, applications and
+    // problems are forgotten (the included drives and the connected list stay).
+    void forgetMeasurements();
 
     // Hooks set by the application model.
     std::function<bool()> hasFullDiskAccess;

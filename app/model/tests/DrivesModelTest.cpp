@@ -232,6 +232,25 @@ TEST(drivesModel, aFolderThatChangedByTheThresholdBecomesAnEvent)
     EXPECT_NE(events[0].id.find("Footage"), std::string::npos);
 }
 
+// Erasing the history forgets the drives' measurements and their events, so
+// the next rebuild brings none of them back.
+TEST(drivesModel, forgettingTheMeasurementsLeavesNoDriveEvents)
+{
+    Fixture f({"a"}, {drive("a")});
+    wait(f.model->start());
+    f.fake.footage = 1'000'000'000;
+    wait(f.model->runMeasurement(drive("a")));
+    f.fake.footage += DrivesModel::eventThreshold;
+    wait(f.model->runMeasurement(drive("a")));
+    ASSERT_EQ(f.model->includedDriveEvents().size(), 1u);
+    const int before = f.scansChanged;
+    f.model->forgetMeasurements();
+    EXPECT_TRUE(f.model->includedDriveEvents().empty());
+    EXPECT_TRUE(f.model->scans().empty());
+    EXPECT_GT(f.scansChanged, before);
+    EXPECT_EQ(f.model->includedDriveIDs(), std::set<std::string>{"a"});
+}
+
 TEST(drivesModel, demoModeIncludesTheDemoDrivesAndMeasuresThemBesideAScan)
 {
     TestDefaults defaults;
