@@ -19,19 +19,6 @@ using Kind = LargestFileRemovalRejection::Kind;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
 
-LargestFileItem itemFor(const std::string& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    LargestFileItem item;
-    item.url = path;
-    item.logicalBytes = status.st_size;
-    item.allocatedBytes = status.st_blocks * 512;
-    item.modified =
-        Date::fromSecondsSince1970(status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
-    return item;
-}
-
 void setModified(const std::string& path, std::int64_t seconds, long nanoseconds)
 {
     struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
@@ -61,7 +48,7 @@ protected:
     {
         LargestFileRemovalRequest result;
         for (const std::string& path : paths) {
-            result.files.push_back(itemFor(path));
+            result.files.push_back(testing::largestFileItemAt(path));
         }
         result.scanRoots = {home.home()};
         result.reviewedPaths = true;
@@ -309,7 +296,7 @@ TEST_F(LargestFileRemoverTest, eachFailureCodeLeavesEveryFileInPlaceOrInTheTrash
         SpyJournal spy;
         LargestFileRemovalRequest r;
         for (const char* name : {"a.mov", "b.mov", "c.mov"}) {
-            r.files.push_back(itemFor(fresh.write(name, std::string(4, name[0]))));
+            r.files.push_back(testing::largestFileItemAt(fresh.write(name, std::string(4, name[0]))));
         }
         r.scanRoots = {fresh.home()};
         r.reviewedPaths = true;

@@ -18,14 +18,8 @@ using Kind = LargestFileRemovalRejection::Kind;
 
 LargestFileRemovalRequest requestFor(const std::string& path, const std::string& root)
 {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    LargestFileItem item;
-    item.url = path;
-    item.logicalBytes = status.st_size;
-    item.allocatedBytes = status.st_blocks * 512;
     LargestFileRemovalRequest request;
-    request.files = {item};
+    request.files = {testing::largestFileItemAt(path)};
     request.scanRoots = {root};
     request.reviewedPaths = true;
     return request;

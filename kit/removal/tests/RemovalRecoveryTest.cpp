@@ -37,19 +37,6 @@ DuplicateFileItem copyAt(const std::string& path)
     return item;
 }
 
-LargestFileItem largeFileAt(const std::string& path)
-{
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    LargestFileItem item;
-    item.url = path;
-    item.logicalBytes = status.st_size;
-    item.allocatedBytes = status.st_blocks * 512;
-    item.modified =
-        Date::fromSecondsSince1970(status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
-    return item;
-}
-
 // One remover run on `home` that removes one item, through `trash`.
 using Removal = std::function<OperationRecord(const TrashHome& home,
                                               std::shared_ptr<const TrashOperating> trash,
@@ -83,7 +70,7 @@ std::vector<Remover> removers()
          [](const TrashHome& home, std::shared_ptr<const TrashOperating> trash,
             OperationJournal& journal) {
              LargestFileRemovalRequest request;
-             request.files = {largeFileAt(home.write("Photos/b.jpg", "same bytes"))};
+             request.files = {testing::largestFileItemAt(home.write("Photos/b.jpg", "same bytes"))};
              request.scanRoots = {home.home()};
              request.reviewedPaths = true;
              const FakeClock clock;

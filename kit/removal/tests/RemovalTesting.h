@@ -4,13 +4,31 @@
 // with refusals and hooks, and the check that a run lost nothing.
 
 #include "operations/tests/OperationsTesting.h"
+#include "tools/LargestFilesResult.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <functional>
 #include <set>
 #include <vector>
 
 namespace korvane::testing {
+
+// The file at `path` as the largest-files scan lists it: sizes and
+// modification time read from the file itself.
+inline LargestFileItem largestFileItemAt(const std::string& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    LargestFileItem item;
+    item.url = path;
+    item.logicalBytes = status.st_size;
+    item.allocatedBytes = status.st_blocks * 512;
+    item.modified =
+        Date::fromSecondsSince1970(status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
+    return item;
+}
 
 // A Trash service that refuses chosen paths or reports no place, around the real one.
 class ScriptedTrash final : public TrashOperating {
