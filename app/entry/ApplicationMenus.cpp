@@ -78,6 +78,11 @@ ApplicationMenus::ApplicationMenus(AppController& controller, Scenes scenes, QMe
     , m_controller(controller)
     , m_scenes(std::move(scenes))
 {
+    const ProductLinks links = ProductLinks::read();
+    m_supportLink = links.support;
+    m_releaseNotesLink = links.releaseNotes;
+    for (const LegalDocument document : legalDocuments)
+        m_legalTitles.push_back(legalDocumentTitle(document));
     build(bar);
     for (auto changed : {&AppController::generationChanged,
                          &AppController::needsLegalAcceptanceChanged}) {
@@ -119,11 +124,11 @@ MenuContext ApplicationMenus::context() const
                              ? UpdateMode::releasePage
                              : UpdateMode::unavailable;
     context.canCheckForUpdates = updates.canCheckForUpdates();
-    for (const LegalDocument document : legalDocuments)
-        context.legalDocumentTitles.push_back(legalDocumentTitle(document));
-    const ProductLinks links = ProductLinks::read();
-    context.hasSupportLink = links.support.has_value();
-    context.hasReleaseNotesLink = links.releaseNotes.has_value();
+    // Read once, when the menus were built: the menus' items stay the same
+    // for the whole run, and a refresh follows every scan progress.
+    context.legalDocumentTitles = m_legalTitles;
+    context.hasSupportLink = m_supportLink.has_value();
+    context.hasReleaseNotesLink = m_releaseNotesLink.has_value();
     return context;
 }
 
@@ -288,10 +293,10 @@ bool ApplicationMenus::run(MenuCommand command, int legalIndex)
             m_scenes.showLegal();
         break;
     case MenuCommand::support:
-        openLink(ProductLinks::read().support);
+        openLink(m_supportLink);
         break;
     case MenuCommand::releaseNotes:
-        openLink(ProductLinks::read().releaseNotes);
+        openLink(m_releaseNotesLink);
         break;
     default:
         return false;

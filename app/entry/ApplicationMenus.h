@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,10 @@ private:
 
     AppController& m_controller;
     Scenes m_scenes;
+    // The Help menu's product links, read when the menus are built.
+    std::optional<std::string> m_supportLink;
+    std::optional<std::string> m_releaseNotesLink;
+    std::vector<std::string> m_legalTitles;
     std::map<std::pair<MenuCommand, int>, QPointer<QAction>> m_actions;
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;

@@ -31,12 +31,6 @@ void setUpNotifications(const SettingsHost& host, PermissionStatus status)
         call(host.openSystemSettings, std::string(notificationSettingsAddress),
              notificationSettingsPaneName());
 }
-
-bool isMainSection(const std::optional<SidebarItem>& item)
-{
-    return item && (*item == SidebarItem::today || *item == SidebarItem::explore ||
-                    *item == SidebarItem::timeline || *item == SidebarItem::plan);
-}
 } // namespace
 
 AppModel* runningModel(const QPointer<AppModel>& model)
@@ -294,9 +288,7 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
         AppModel* live = runningModel(modelPointer);
         if (!live)
             return;
-        if (!isMainSection(live->selection()))
-            live->setSelection(SidebarItem::today);
-        live->setPath({AppRoute::privacyAccess()});
+        live->openPrivacyAccess();
         call(shared->openMainWindow);
     };
     advanced.setShowsRecoveryGuide = [modelPointer](bool on) {
