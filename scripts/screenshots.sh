@@ -17,7 +17,7 @@ mkdir -p "$out"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache"
-QT_QPA_PLATFORM=offscreen build/release/app/window/korvane-screenshots "$out"
+QT_QPA_PLATFORM=offscreen build/release/app/entry/korvane-screenshots "$out"
 # The shared components, one picture each.
 QT_QPA_PLATFORM=offscreen build/release/app/korvane-gallery "$out/gallery" >/dev/null
 echo "Pictures are in $out"
