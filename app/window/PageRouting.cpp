@@ -101,6 +101,8 @@ std::string detailPageName(DetailPageKind kind)
         return localized("Game", "Placeholder page name");
     case DetailPageKind::games:
         return localized("Games", "Placeholder page name");
+    case DetailPageKind::trends:
+        return localized("Storage Trends", "Placeholder page name");
     }
     return {};
 }

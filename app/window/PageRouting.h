@@ -32,6 +32,7 @@ enum class DetailPageKind {
     systemDataPart,
     game,
     games,
+    trends, // the trends tab of the Activity page
 };
 
 struct DetailPage {
