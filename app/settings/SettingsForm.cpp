@@ -23,10 +23,13 @@ void SettingsForm::rebuildNow(std::function<void(QVBoxLayout*)> build)
     m_pending = nullptr;
     // A control keeps the keyboard focus and the column its scroll position
     // across a rebuild: the control with the same identifier takes it back.
+    // Rows repeat identifiers (one switch per drive): the n-th of its name.
     QWidget* focused = QApplication::focusWidget();
     const QString focusedName = focused && m_content && m_content->isAncestorOf(focused)
                                     ? focused->objectName()
                                     : QString();
+    const qsizetype focusedIndex =
+        focusedName.isEmpty() ? -1 : m_content->findChildren<QWidget*>(focusedName).indexOf(focused);
     const int scrolled = verticalScrollBar()->value();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -39,9 +42,10 @@ void SettingsForm::rebuildNow(std::function<void(QVBoxLayout*)> build)
         old->deleteLater();
     setWidget(content);
     m_content = content;
-    if (!focusedName.isEmpty())
-        if (auto* again = content->findChild<QWidget*>(focusedName))
-            again->setFocus(Qt::OtherFocusReason);
+    if (focusedIndex >= 0)
+        if (const auto again = content->findChildren<QWidget*>(focusedName);
+            focusedIndex < again.size())
+            again[focusedIndex]->setFocus(Qt::OtherFocusReason);
     if (scrolled > 0) {
         content->adjustSize();
         verticalScrollBar()->setValue(scrolled);
