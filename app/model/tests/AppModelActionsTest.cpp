@@ -322,6 +322,37 @@ TEST(appModelIntelligence, stagesAndCancellation)
     testing::wait(model.toastTask().finished());
 }
 
+// The page's refresh measures the storage, and every measurement, the
+// refresh's or a clean-up's, rebuilds the report the page shows.
+TEST(appModelIntelligence, everyMeasurementRebuildsTheReport)
+{
+    testing::TestDefaults defaults;
+    AppModel model(testing::demoServices(), defaults.overrides());
+    testing::wait(model.start());
+    ASSERT_TRUE(model.isLoaded());
+    ASSERT_TRUE(processUntil([&] { return !model.scanState().isScanning(); }));
+    model.setAiStorageScan(std::nullopt);
+    model.setAiReport(std::nullopt);
+
+    testing::wait(model.refreshAIStorage());
+    ASSERT_TRUE(model.aiStorageScan());
+    EXPECT_FALSE(model.aiStorageScan()->ruleResults.empty());
+    EXPECT_TRUE(model.aiReport());
+    EXPECT_FALSE(model.aiRefreshTask().isValid());
+
+    model.setAiReport(std::nullopt);
+    model.beginAICleanup();
+    ASSERT_TRUE(processUntil([&] {
+        return model.aiCleanup() &&
+               model.aiCleanup()->stage.phase != AICleanupFlow::Stage::Phase::preparing;
+    }));
+    EXPECT_TRUE(model.aiReport());
+    model.cancelAICleanup();
+    model.shutDown();
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
 TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
 {
     testing::TestDefaults defaults;
