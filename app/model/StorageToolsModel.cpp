@@ -138,4 +138,29 @@ void StorageToolsModel::stopScan()
     setActiveScan(std::nullopt);
 }
 
+void StorageToolsModel::noteTrashedItemsDeleted(const TrashDeletionState& state,
+                                                const std::set<Uuid>& operationIDs)
+{
+    bool changed = false;
+    for (const Uuid& id : operationIDs) {
+        auto [entry, added] = m_trashDeletions.try_emplace(id, state);
+        if (added || entry->second != state) {
+            entry->second = state;
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit trashDeletionsChanged();
+    }
+}
+
+std::optional<TrashDeletionState> StorageToolsModel::trashDeletionOf(const Uuid& operationID) const
+{
+    const auto found = m_trashDeletions.find(operationID);
+    if (found == m_trashDeletions.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 } // namespace korvane::app

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "model/CleanupFlow.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsServices.h"
 #include "records/OperationFailure.h"
@@ -21,7 +22,9 @@
 #endif
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace korvane::app {
@@ -94,6 +97,14 @@ public:
     // Cancels the active scan and clears it.
     void stopScan();
 
+    // The deletion from the Trash of items that removals moved there: the
+    // state of the offer for each removal's operation record (by its id),
+    // which the removal's Trash footer shows. Set by the application model,
+    // which deletes the items.
+    void noteTrashedItemsDeleted(const TrashDeletionState& state,
+                                 const std::set<Uuid>& operationIDs);
+    std::optional<TrashDeletionState> trashDeletionOf(const Uuid& operationID) const;
+
     // Hooks set by the application model.
     OperationFinished onOperationFinished;
     ApplicationsMeasured onApplicationsMeasured;
@@ -109,6 +120,7 @@ signals:
     void activeScanChanged();
     void applicationsChanged();
     void trashReportChanged();
+    void trashDeletionsChanged();
 
 private:
     // Runs `scan` off the main thread as the active scan of `tool`; `apply`
@@ -129,6 +141,7 @@ private:
     std::optional<StorageToolScanOperation> m_activeScan;
     std::optional<ApplicationScanResult> m_applications;
     std::optional<TrashScanReport> m_trashReport;
+    std::map<Uuid, TrashDeletionState> m_trashDeletions; // by operation record id
     ModelTask m_scanTask;
 };
 
