@@ -233,6 +233,8 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
                         stored.error().description());
     }
     rebuildEvents();
+    // What came back left the Trash: the Trash page measures it again.
+    m_storageTools->refreshTrash();
     if (restored.status == OperationRecord::Status::restored) {
         showToast(internal::localizedText("%@ was put back where it came from.",
                                           "Toast after a removal was put back; its subject",
