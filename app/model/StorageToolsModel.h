@@ -40,6 +40,16 @@ struct StorageToolScanOperation {
     bool operator==(const StorageToolScanOperation&) const = default;
 };
 
+// What an open uninstall may use, as last asked: the administrator helper
+// and Full Disk Access, for the flow they were asked for.
+struct UninstallAccess {
+    Uuid flowID;
+    PrivilegedHelperAvailability helperAvailability;
+    PermissionStatus fullDiskAccess = PermissionStatus::unknown;
+
+    bool operator==(const UninstallAccess&) const = default;
+};
+
 class StorageToolsModel : public QObject {
     Q_OBJECT
 
@@ -72,6 +82,11 @@ public:
     // The removal flows on screen, by flow identifier.
     const std::optional<Uuid>& uninstallFlow() const { return m_uninstallFlow; }
     void setUninstallFlow(std::optional<Uuid> flow);
+    // Asks the helper's availability and Full Disk Access again for the open
+    // uninstall flow, and keeps the answers while that flow is still open.
+    // Nothing without an open flow.
+    void recheckUninstallAccess();
+    const std::optional<UninstallAccess>& uninstallAccess() const { return m_uninstallAccess; }
     const std::optional<Uuid>& largestFileRemovalFlow() const { return m_largestFileRemovalFlow; }
     void setLargestFileRemovalFlow(std::optional<Uuid> flow);
     const std::optional<Uuid>& duplicateRemovalFlow() const { return m_duplicateRemovalFlow; }
@@ -121,6 +136,7 @@ signals:
     void applicationsChanged();
     void trashReportChanged();
     void trashDeletionsChanged();
+    void uninstallAccessChanged();
 
 private:
     // Runs `scan` off the main thread as the active scan of `tool`; `apply`
@@ -142,6 +158,7 @@ private:
     std::optional<ApplicationScanResult> m_applications;
     std::optional<TrashScanReport> m_trashReport;
     std::map<Uuid, TrashDeletionState> m_trashDeletions; // by operation record id
+    std::optional<UninstallAccess> m_uninstallAccess;
     ModelTask m_scanTask;
 };
 
