@@ -1,84 +1,305 @@
 #include "model/StorageToolsModel.h"
 
+#include "model/LargestFileRisk.h"
 #include "support/CancellationError.h"
+#include "support/Localized.h"
+#include "system/AppLog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <variant>
 
 namespace korvane::app {
 
-namespace {
-template <class T, class Signal>
-void assignField(StorageToolsModel* model, T& field, T value, Signal changed)
+std::string storageToolTitle(StorageToolSection section)
 {
-    if (field == value) {
-        return;
+    switch (section) {
+    case StorageToolSection::map:
+        return localized("Map", "Explore tab: the storage map");
+    case StorageToolSection::largestFiles:
+        return localized("Largest Files", "Explore tab");
+    case StorageToolSection::applications:
+        return localized("Applications", "Explore tab");
+    case StorageToolSection::duplicates:
+        return localized("Duplicates", "Explore tab");
+    case StorageToolSection::trash:
+        return localized("Trash", "Explore tab");
     }
-    field = std::move(value);
-    emit(model->*changed)();
+    return {};
 }
+
+bool StorageToolScanOperation::canPause() const
+{
+    return tool == StorageToolSection::largestFiles || tool == StorageToolSection::duplicates;
+}
+
+std::string StorageToolScanOperation::pausedAnnouncement() const
+{
+    switch (tool) {
+    case StorageToolSection::largestFiles:
+        return localized("Largest files scan paused", "Spoken after pausing a scan");
+    case StorageToolSection::duplicates:
+        return localized("Duplicate scan paused", "Spoken after pausing a scan");
+    default:
+        return localized("%@ scan paused", "Spoken after pausing a scan",
+                         {storageToolTitle(tool)});
+    }
+}
+
+std::string TrashPageState::name() const
+{
+    switch (kind) {
+    case Kind::notScanned:
+        return "notScanned";
+    case Kind::loading:
+        return "loading";
+    case Kind::available:
+        return "available";
+    case Kind::partiallyAvailable:
+        return "partiallyAvailable";
+    case Kind::accessDenied:
+        return "accessDenied";
+    case Kind::confirmedEmpty:
+        return "confirmedEmpty";
+    case Kind::failed:
+        return "failed";
+    }
+    return {};
+}
+
+TrashPageState trashPageStateOf(const std::optional<TrashScanReport>& report,
+                                const std::optional<std::string>& error, bool trashScanRuns)
+{
+    using Kind = TrashPageState::Kind;
+    if (!report) {
+        if (error) {
+            return {Kind::failed, *error};
+        }
+        return {trashScanRuns ? Kind::loading : Kind::notScanned, {}};
+    }
+    switch (report->visibility()) {
+    case TrashScanReport::Visibility::available:
+        return {Kind::available, {}};
+    case TrashScanReport::Visibility::partiallyAvailable:
+        return {Kind::partiallyAvailable, {}};
+    case TrashScanReport::Visibility::accessDenied:
+        return {Kind::accessDenied, {}};
+    case TrashScanReport::Visibility::confirmedEmpty:
+        return {Kind::confirmedEmpty, {}};
+    case TrashScanReport::Visibility::failed:
+        break;
+    }
+    const auto unreadable = report->unreadableLocations();
+    if (unreadable.empty()) {
+        return {Kind::failed, localized("Korvane couldn't read the Trash.", "Trash page")};
+    }
+    const OperationFailure& failure = std::visit(
+        [](const auto& state) -> const OperationFailure& {
+            if constexpr (std::is_same_v<std::decay_t<decltype(state)>,
+                                         TrashLocationReport::Readable>) {
+                static const OperationFailure none;
+                return none;
+            } else {
+                return state.failure;
+            }
+        },
+        unreadable.front().state);
+    return {Kind::failed, failure.localizedDescription + " (" + failure.technicalDetail() + ")"};
+}
+
+std::string scanBusyMessage(StorageToolSection tool)
+{
+    return localized("%@ is scanning. Stop that scan before starting another.",
+                     "Why a scan cannot start now", {storageToolTitle(tool)});
+}
+
+namespace {
+
+// The one message of every failed largest-files or duplicates scan, made once.
+const std::string& scanFailureMessage()
+{
+    static const std::string message =
+        localized("Korvane couldn't finish this scan. Some files in this folder may be protected "
+                  "by macOS. Try a smaller folder, or check Privacy & Access.",
+                  "Explore scan failure");
+    return message;
+}
+
+// What a scan's closure ended with, on its worker.
+struct ScanError {
+    std::string description; // for the person
+    std::string domain;
+    std::int64_t code = 0;
+};
+template <class Result> using ScanOutcome = std::variant<Result, CancellationError, ScanError>;
+
+ScanError scanErrorOf(const std::exception& error)
+{
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        return {system->code().message(), system->code().category().name(),
+                system->code().value()};
+    }
+    return {error.what(), "korvane", 0};
+}
+
+// The label a scan shows until its first report.
+std::string progressLabel(StorageToolSection tool)
+{
+    switch (tool) {
+    case StorageToolSection::applications:
+        return localized("Measuring applications", "Explore scan progress");
+    case StorageToolSection::largestFiles:
+        return localized("Finding large files", "Explore scan progress");
+    case StorageToolSection::duplicates:
+        return localized("Finding duplicate candidates", "Explore scan progress");
+    default:
+        return localized("Measuring Trash", "Explore scan progress");
+    }
+}
+
+// At most one progress update per frame reaches the model.
+constexpr auto progressFrame = std::chrono::milliseconds(16);
+
 } // namespace
+
+// Progress of one run, handed from its worker to the main thread: the worker
+// keeps only the newest report; one delivery at a time is queued.
+struct StorageToolsModel::ProgressMailbox {
+    Uuid operation;
+    std::mutex mutex;
+    std::optional<StorageToolProgress> latest; // guarded by mutex
+    bool queued = false;                       // guarded by mutex
+    std::chrono::steady_clock::time_point lastDelivered; // main thread only
+};
 
 StorageToolsModel::StorageToolsModel(bool isDemo, StorageToolsServices services, QObject* parent)
     : QObject(parent)
     , m_isDemo(isDemo)
     , m_services(std::move(services))
 {
+    for (auto signal : {&StorageToolsModel::selectionChanged,
+                        &StorageToolsModel::applicationSearchChanged,
+                        &StorageToolsModel::focusedApplicationIDChanged,
+                        &StorageToolsModel::errorMessageChanged, &StorageToolsModel::noticeChanged,
+                        &StorageToolsModel::scanFailureChanged,
+                        &StorageToolsModel::uninstallFlowChanged,
+                        &StorageToolsModel::largestFileRemovalFlowChanged,
+                        &StorageToolsModel::duplicateRemovalFlowChanged,
+                        &StorageToolsModel::activeScanChanged,
+                        &StorageToolsModel::applicationsChanged,
+                        &StorageToolsModel::largestFilesChanged,
+                        &StorageToolsModel::duplicatesChanged,
+                        &StorageToolsModel::trashReportChanged, &StorageToolsModel::ticksChanged,
+                        &StorageToolsModel::focusChanged, &StorageToolsModel::sortOrderChanged}) {
+        connect(this, signal, this, &StorageToolsModel::touch);
+    }
 }
+
+StorageToolsModel::~StorageToolsModel()
+{
+    // A scanner waiting in a pause wakes and ends; its outcome finds no model.
+    if (m_scanPauseGate) {
+        m_scanPauseGate->cancel();
+    }
+    m_scanTask.cancel();
+}
+
+void StorageToolsModel::touch()
+{
+    ++m_revision;
+    emit changed();
+}
+
+std::string StorageToolsModel::homeFolder() const
+{
+    return m_services.homeURL;
+}
+
+// Selection and automatic loading ------------------------------------------
 
 void StorageToolsModel::setSelection(StorageToolSection section)
 {
-    assignField(this, m_selection, section, &StorageToolsModel::selectionChanged);
+    assignField(m_selection, section, &StorageToolsModel::selectionChanged);
 }
 
-void StorageToolsModel::setApplicationSearch(std::string text)
+void StorageToolsModel::selectTool(StorageToolSection section)
 {
-    assignField(this, m_applicationSearch, std::move(text),
-                &StorageToolsModel::applicationSearchChanged);
+    setSelection(section);
+    if (!needsAutomaticLoad(section)) {
+        m_deferredAutomaticLoad.reset();
+        return;
+    }
+    if (m_activeScan) {
+        m_deferredAutomaticLoad = section;
+        return;
+    }
+    m_deferredAutomaticLoad.reset();
+    startAutomaticLoad(section);
 }
 
-void StorageToolsModel::setFocusedApplicationID(std::optional<std::string> id)
+bool StorageToolsModel::needsAutomaticLoad(StorageToolSection section) const
 {
-    assignField(this, m_focusedApplicationID, std::move(id),
-                &StorageToolsModel::focusedApplicationIDChanged);
+    switch (section) {
+    case StorageToolSection::applications:
+        return !m_applications;
+    case StorageToolSection::trash:
+        return !m_trashReport || m_pendingTrashRefresh;
+    default:
+        return false;
+    }
 }
 
-void StorageToolsModel::setErrorMessage(std::optional<std::string> message)
+void StorageToolsModel::startAutomaticLoad(StorageToolSection section)
 {
-    assignField(this, m_errorMessage, std::move(message), &StorageToolsModel::errorMessageChanged);
+    if (section == StorageToolSection::applications) {
+        measureApplications(false);
+    } else if (section == StorageToolSection::trash) {
+        measureTrash();
+    }
 }
 
-void StorageToolsModel::setUninstallFlow(std::optional<Uuid> flow)
+void StorageToolsModel::runDeferredAutomaticLoad()
 {
-    assignField(this, m_uninstallFlow, std::move(flow), &StorageToolsModel::uninstallFlowChanged);
+    if (const auto deferred = m_deferredAutomaticLoad) {
+        m_deferredAutomaticLoad.reset();
+        if (*deferred == m_selection && needsAutomaticLoad(*deferred) && !m_activeScan) {
+            startAutomaticLoad(*deferred);
+            return;
+        }
+    }
+    if (m_pendingTrashRefresh && !m_activeScan) {
+        measureTrash();
+    }
 }
 
-void StorageToolsModel::setLargestFileRemovalFlow(std::optional<Uuid> flow)
-{
-    assignField(this, m_largestFileRemovalFlow, std::move(flow),
-                &StorageToolsModel::largestFileRemovalFlowChanged);
-}
-
-void StorageToolsModel::setDuplicateRemovalFlow(std::optional<Uuid> flow)
-{
-    assignField(this, m_duplicateRemovalFlow, std::move(flow),
-                &StorageToolsModel::duplicateRemovalFlowChanged);
-}
+// Scans ----------------------------------------------------------------------
 
 void StorageToolsModel::setActiveScan(std::optional<StorageToolScanOperation> scan)
 {
-    assignField(this, m_activeScan, std::move(scan), &StorageToolsModel::activeScanChanged);
+    assignField(m_activeScan, std::move(scan), &StorageToolsModel::activeScanChanged);
 }
 
-void StorageToolsModel::measureApplications(bool /*quiet*/)
+void StorageToolsModel::setScanFailure(std::optional<StorageToolScanFailure> failure)
+{
+    assignField(m_scanFailure, std::move(failure), &StorageToolsModel::scanFailureChanged);
+}
+
+void StorageToolsModel::measureApplications(bool quiet)
 {
     if (!m_services.scanApplications) {
         return;
     }
-    runScan<ApplicationScanResult>(
-        StorageToolSection::applications,
-        [scan = m_services.scanApplications](std::stop_token stop) {
-            return scan(StorageToolsServices::Progress{}, std::move(stop));
+    startScan<ApplicationScanResult>(
+        StorageToolSection::applications, quiet, nullptr,
+        [scan = m_services.scanApplications](const StorageToolsServices::Progress& progress,
+                                             std::stop_token stop) {
+            return scan(progress, std::move(stop));
         },
         [this](ApplicationScanResult result) {
-            assignField(this, m_applications, std::optional<ApplicationScanResult>(result),
+            assignField(m_applications, std::optional<ApplicationScanResult>(result),
                         &StorageToolsModel::applicationsChanged);
             if (onApplicationsMeasured) {
                 onApplicationsMeasured(result);
@@ -86,56 +307,448 @@ void StorageToolsModel::measureApplications(bool /*quiet*/)
         });
 }
 
-void StorageToolsModel::refreshTrash()
+void StorageToolsModel::findLargestFiles(const std::vector<std::string>& roots)
+{
+    if (roots.empty() || !m_services.scanLargestFiles) {
+        return;
+    }
+    auto gate = std::make_shared<ScanPauseGate>();
+    startScan<LargestFilesResult>(
+        StorageToolSection::largestFiles, false, gate,
+        [scan = m_services.scanLargestFiles, roots,
+         gate](const StorageToolsServices::Progress& progress, std::stop_token stop) {
+            return scan(roots, gate.get(), progress, std::move(stop));
+        },
+        [this](LargestFilesResult result) {
+            assignField(m_largestFiles, std::optional<LargestFilesResult>(std::move(result)),
+                        &StorageToolsModel::largestFilesChanged);
+            m_selectedLargestFileIDs.clear();
+            emit ticksChanged();
+        });
+}
+
+void StorageToolsModel::findDuplicates(const std::vector<std::string>& roots)
+{
+    if (roots.empty() || !m_services.scanDuplicates) {
+        return;
+    }
+    auto gate = std::make_shared<ScanPauseGate>();
+    startScan<DuplicateScanResult>(
+        StorageToolSection::duplicates, false, gate,
+        [scan = m_services.scanDuplicates, roots,
+         gate](const StorageToolsServices::Progress& progress, std::stop_token stop) {
+            return scan(roots, gate.get(), progress, std::move(stop));
+        },
+        [this](DuplicateScanResult result) {
+            assignField(m_duplicates, std::optional<DuplicateScanResult>(std::move(result)),
+                        &StorageToolsModel::duplicatesChanged);
+            m_duplicateSelection.clear();
+            emit ticksChanged();
+        });
+}
+
+void StorageToolsModel::measureTrash()
 {
     if (!m_services.scanTrash) {
         return;
     }
-    runScan<TrashScanReport>(
-        StorageToolSection::trash, m_services.scanTrash, [this](TrashScanReport report) {
-            assignField(this, m_trashReport, std::optional<TrashScanReport>(std::move(report)),
-                        &StorageToolsModel::trashReportChanged);
+    m_pendingTrashRefresh = false;
+    if (m_trashError) {
+        m_trashError.reset();
+        emit trashReportChanged();
+    }
+    startScan<TrashScanReport>(
+        StorageToolSection::trash, false, nullptr,
+        [scan = m_services.scanTrash](const StorageToolsServices::Progress&,
+                                      std::stop_token stop) { return scan(std::move(stop)); },
+        [this](TrashScanReport report) {
+            m_trashReport = std::move(report);
+            m_trashError.reset();
+            emit trashReportChanged();
         });
 }
 
-template <class Result>
-void StorageToolsModel::runScan(StorageToolSection tool,
-                                std::function<Result(std::stop_token)> scan,
-                                std::function<void(Result)> apply)
+void StorageToolsModel::refreshTrash()
 {
-    if (m_activeScan) {
+    if (!m_trashReport && !m_trashError && m_selection != StorageToolSection::trash) {
         return;
     }
-    const StorageToolScanOperation operation{Uuid::random(), tool, false};
+    if (!m_activeScan) {
+        measureTrash();
+    } else {
+        m_pendingTrashRefresh = true;
+    }
+}
+
+template <class Result>
+void StorageToolsModel::startScan(
+    StorageToolSection tool, bool quiet, std::shared_ptr<ScanPauseGate> gate,
+    std::function<Result(const StorageToolsServices::Progress&, std::stop_token)> scan,
+    std::function<void(Result)> apply)
+{
+    // The running scan ends: its task and its gate are cancelled (a paused
+    // scanner wakes and ends), and whatever it still delivers is dropped.
+    m_scanTask.cancel();
+    if (m_scanPauseGate) {
+        m_scanPauseGate->cancel();
+    }
+    m_scanPauseGate = gate;
+
+    const StorageToolScanOperation operation{
+        Uuid::random(), tool, StorageToolProgress{progressLabel(tool), 0, 0}, quiet, false};
+    auto mailbox = std::make_shared<ProgressMailbox>();
+    mailbox->operation = operation.id;
+    m_progress = mailbox;
     setActiveScan(operation);
+    if (!quiet) {
+        setErrorMessage(std::nullopt);
+        setNotice(std::nullopt, std::nullopt);
+    }
+    if (m_scanFailure && m_scanFailure->tool == tool) {
+        setScanFailure(std::nullopt);
+    }
+
+    // Progress crosses to the main thread as values: the worker keeps only the
+    // newest report and queues one delivery at a time, at most one a frame.
+    QPointer<StorageToolsModel> weak(this);
+    auto deliver = std::make_shared<std::function<void()>>();
+    *deliver = [weak, mailbox, deliverWeak = std::weak_ptr(deliver)]() {
+        if (!weak) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = now - mailbox->lastDelivered;
+        if (since < progressFrame) {
+            if (const auto again = deliverWeak.lock()) {
+                QTimer::singleShot(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(progressFrame - since) +
+                        std::chrono::milliseconds(1),
+                    weak.data(), [again] { (*again)(); });
+            }
+            return;
+        }
+        std::optional<StorageToolProgress> progress;
+        {
+            const std::lock_guard lock(mailbox->mutex);
+            progress = std::move(mailbox->latest);
+            mailbox->latest.reset();
+            mailbox->queued = false;
+        }
+        mailbox->lastDelivered = now;
+        if (progress) {
+            weak->applyProgress(mailbox->operation, *progress);
+        }
+    };
+    const StorageToolsServices::Progress report = [mailbox,
+                                                   deliver](const StorageToolProgress& progress) {
+        {
+            const std::lock_guard lock(mailbox->mutex);
+            mailbox->latest = progress;
+            if (mailbox->queued) {
+                return;
+            }
+            mailbox->queued = true;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [deliver] { (*deliver)(); }, Qt::QueuedConnection);
+    };
+
     TaskGuard guard(this);
-    m_scanTask =
-        ModelTask::start([this, guard, operation, scan = std::move(scan),
-                          apply = std::move(apply)](std::stop_token stop) -> QCoro::Task<> {
-            const auto work = [scan, stop]() -> std::optional<Result> {
+    m_scanTask = ModelTask::start(
+        [this, guard, operation, scan = std::move(scan), apply = std::move(apply), report,
+         deliver](std::stop_token stop) -> QCoro::Task<> {
+            const auto work = [scan, report, stop]() -> ScanOutcome<Result> {
                 try {
-                    return scan(stop);
-                } catch (const CancellationError&) {
-                    return std::nullopt;
+                    Result result = scan(report, stop);
+                    if (stop.stop_requested()) {
+                        return CancellationError();
+                    }
+                    return result;
+                } catch (const CancellationError& cancelled) {
+                    return cancelled;
+                } catch (const std::exception& error) {
+                    return scanErrorOf(error);
                 }
             };
             auto running = onWorkerThread(work);
-            std::optional<Result> result = co_await running;
-            const TaskGuard current = guard.stoppedBy(stop);
-            if (!current || !m_activeScan || m_activeScan->id != operation.id) {
+            ScanOutcome<Result> outcome = co_await running;
+            // Only the model's existence is asked: a stopped or replaced run
+            // is told apart by its operation below.
+            if (!guard.modelExists() || !m_activeScan || m_activeScan->id != operation.id) {
                 co_return;
             }
-            setActiveScan(std::nullopt);
-            if (result) {
+            const StorageToolScanOperation ended = *m_activeScan;
+            clearRunningScan();
+            if (auto* result = std::get_if<Result>(&outcome)) {
                 apply(std::move(*result));
+            } else if (auto* error = std::get_if<ScanError>(&outcome)) {
+                finishFailedScan(ended, error->description, error->domain, error->code);
             }
+            runDeferredAutomaticLoad();
         });
+}
+
+void StorageToolsModel::clearRunningScan()
+{
+    m_scanTask = {};
+    m_scanPauseGate.reset();
+    m_progress.reset();
+    setActiveScan(std::nullopt);
+}
+
+void StorageToolsModel::finishFailedScan(const StorageToolScanOperation& operation,
+                                         const std::string& description,
+                                         const std::string& domain, std::int64_t code)
+{
+    const std::string fullText = domain + " " + std::to_string(code) + ": " + description;
+    if (operation.isQuiet) {
+        appLog().error("Measuring {} after a scan failed: {}", storageToolTitle(operation.tool),
+                       fullText);
+        return;
+    }
+    switch (operation.tool) {
+    case StorageToolSection::largestFiles:
+    case StorageToolSection::duplicates:
+        setScanFailure(StorageToolScanFailure{
+            operation.tool, scanFailureMessage(),
+            description + " (" + domain + " " + std::to_string(code) + ")"});
+        appLog().error("{} scan failed: {}", storageToolTitle(operation.tool), fullText);
+        return;
+    case StorageToolSection::trash:
+        m_trashError = localized("Korvane couldn't measure the Trash: %@",
+                                 "Trash page: a measurement failed", {description});
+        emit trashReportChanged();
+        return;
+    default:
+        setErrorMessage(localized("The scan could not finish: %@ Review the selected folder and "
+                                  "Privacy & Access, then try again.",
+                                  "Alert after an Explore scan failed", {description}));
+        return;
+    }
+}
+
+void StorageToolsModel::applyProgress(const Uuid& operation, const StorageToolProgress& progress)
+{
+    if (!m_activeScan || m_activeScan->id != operation || m_activeScan->isPaused) {
+        return;
+    }
+    StorageToolScanOperation updated = *m_activeScan;
+    updated.progress = progress;
+    setActiveScan(std::move(updated));
 }
 
 void StorageToolsModel::stopScan()
 {
+    if (!m_activeScan) {
+        return;
+    }
+    const StorageToolSection tool = m_activeScan->tool;
+    if (m_scanPauseGate) {
+        m_scanPauseGate->cancel();
+    }
     m_scanTask.cancel();
-    setActiveScan(std::nullopt);
+    clearRunningScan();
+    setNotice(localized("Scan stopped. No files were changed.", "Explore notice"), tool);
+    runDeferredAutomaticLoad();
+}
+
+void StorageToolsModel::pauseScan()
+{
+    if (!m_activeScan || !m_activeScan->canPause() || m_activeScan->isPaused) {
+        return;
+    }
+    if (m_scanPauseGate) {
+        m_scanPauseGate->pause();
+    }
+    StorageToolScanOperation paused = *m_activeScan;
+    paused.isPaused = true;
+    setActiveScan(paused);
+    m_announcements.push_back(paused.pausedAnnouncement());
+}
+
+void StorageToolsModel::resumeScan()
+{
+    if (!m_activeScan || !m_activeScan->isPaused) {
+        return;
+    }
+    if (m_scanPauseGate) {
+        m_scanPauseGate->resume();
+    }
+    StorageToolScanOperation resumed = *m_activeScan;
+    resumed.isPaused = false;
+    setActiveScan(resumed);
+    m_announcements.push_back(localized("%@ scan resumed", "Spoken after resuming a scan",
+                                        {storageToolTitle(resumed.tool)}));
+}
+
+std::string StorageToolsModel::scanButtonHelp() const
+{
+    if (m_activeScan) {
+        return scanBusyMessage(m_activeScan->tool);
+    }
+    return localized("Start a storage scan.", "Help of a scan button");
+}
+
+TrashPageState StorageToolsModel::trashPageState() const
+{
+    return trashPageStateOf(m_trashReport, m_trashError,
+                            m_activeScan && m_activeScan->tool == StorageToolSection::trash);
+}
+
+bool StorageToolsModel::isRemeasuringTrash() const
+{
+    return m_trashReport && m_activeScan && m_activeScan->tool == StorageToolSection::trash;
+}
+
+// Messages ---------------------------------------------------------------------
+
+void StorageToolsModel::setErrorMessage(std::optional<std::string> message)
+{
+    assignField(m_errorMessage, std::move(message), &StorageToolsModel::errorMessageChanged);
+}
+
+void StorageToolsModel::setNotice(std::optional<std::string> text,
+                                  std::optional<StorageToolSection> tool)
+{
+    if (m_notice == text && m_noticeTool == tool) {
+        return;
+    }
+    m_notice = std::move(text);
+    m_noticeTool = tool;
+    emit noticeChanged();
+}
+
+// Applications -------------------------------------------------------------------
+
+void StorageToolsModel::setApplicationSearch(std::string text)
+{
+    assignField(m_applicationSearch, std::move(text),
+                &StorageToolsModel::applicationSearchChanged);
+}
+
+void StorageToolsModel::setFocusedApplicationID(std::optional<std::string> id)
+{
+    assignField(m_focusedApplicationID, std::move(id),
+                &StorageToolsModel::focusedApplicationIDChanged);
+}
+
+void StorageToolsModel::setApplicationSortOrder(std::vector<ApplicationComparator> order)
+{
+    assignField(m_applicationSortOrder, std::move(order),
+                &StorageToolsModel::sortOrderChanged);
+}
+
+std::vector<InstalledApplication> StorageToolsModel::visibleApplications() const
+{
+    if (!m_applications) {
+        return {};
+    }
+    const QString search = QString::fromStdString(m_applicationSearch).trimmed();
+    std::vector<InstalledApplication> shown;
+    for (const InstalledApplication& application : m_applications->applications) {
+        if (search.isEmpty() ||
+            QString::fromStdString(application.name).contains(search, Qt::CaseInsensitive) ||
+            QString::fromStdString(application.bundleIdentifier)
+                .contains(search, Qt::CaseInsensitive)) {
+            shown.push_back(application);
+        }
+    }
+    sortApplications(shown, m_applicationSortOrder);
+    return shown;
+}
+
+std::optional<InstalledApplication> StorageToolsModel::focusedApplication() const
+{
+    if (!m_focusedApplicationID) {
+        return std::nullopt;
+    }
+    for (InstalledApplication& application : visibleApplications()) {
+        if (application.path == *m_focusedApplicationID) {
+            return std::move(application);
+        }
+    }
+    return std::nullopt;
+}
+
+void StorageToolsModel::beginUninstall(const InstalledApplication& application)
+{
+    if (application.isSystemApplication || m_uninstallFlow) {
+        return;
+    }
+    m_uninstallApplication = application;
+    setUninstallFlow(Uuid::random());
+}
+
+// Finder and Trash ----------------------------------------------------------------
+
+void StorageToolsModel::revealInFinder(const std::string& path)
+{
+    if (m_isDemo) {
+        setNotice(localized("Demo Mode paths are illustrative and do not exist on this Mac.",
+                            "Explore notice in Demo Mode"),
+                  m_selection);
+        return;
+    }
+    if (reveal) {
+        reveal(path);
+    }
+}
+
+void StorageToolsModel::openTrash()
+{
+    if (m_isDemo) {
+        setNotice(localized("Demo Mode does not open your real Trash.",
+                            "Explore notice in Demo Mode"),
+                  StorageToolSection::trash);
+        return;
+    }
+    if (openFolder) {
+        openFolder(m_services.homeTrashURL);
+    }
+}
+
+TrashItemPresence StorageToolsModel::trashItemPresence(const std::string& path) const
+{
+    if (!m_isDemo && path.starts_with("/Volumes/")) {
+        std::vector<std::string> pieces;
+        for (const auto& piece : QString::fromStdString(path).split('/', Qt::SkipEmptyParts)) {
+            pieces.push_back(piece.toStdString());
+        }
+        if (pieces.size() >= 2) {
+            const std::string mountPoint = "/Volumes/" + pieces[1];
+            const std::vector<std::string> mounted =
+                mountedVolumes ? mountedVolumes() : std::vector<std::string>{};
+            if (std::find(mounted.begin(), mounted.end(), mountPoint) == mounted.end()) {
+                return TrashItemPresence::unknown;
+            }
+        }
+    }
+    if (!m_services.trashItemPresence) {
+        return TrashItemPresence::unknown;
+    }
+    return m_services.trashItemPresence(path);
+}
+
+// Removal flows ----------------------------------------------------------------------
+
+void StorageToolsModel::setUninstallFlow(std::optional<Uuid> flow)
+{
+    if (!flow) {
+        m_uninstallApplication.reset();
+    }
+    assignField(m_uninstallFlow, std::move(flow), &StorageToolsModel::uninstallFlowChanged);
+}
+
+void StorageToolsModel::setLargestFileRemovalFlow(std::optional<LargestFileRemovalFlow> flow)
+{
+    m_largestFileRemovalFlow = std::move(flow);
+    emit largestFileRemovalFlowChanged();
+}
+
+void StorageToolsModel::setDuplicateRemovalFlow(std::optional<DuplicateRemovalFlow> flow)
+{
+    m_duplicateRemovalFlow = std::move(flow);
+    emit duplicateRemovalFlowChanged();
 }
 
 void StorageToolsModel::recheckUninstallAccess()
@@ -163,7 +776,7 @@ void StorageToolsModel::recheckUninstallAccess()
         if (!weak || weak->m_uninstallFlow != flowID) {
             co_return;
         }
-        assignField(weak.data(), weak->m_uninstallAccess,
+        weak->assignField(weak->m_uninstallAccess,
                     std::optional<UninstallAccess>(UninstallAccess{flowID, helper, fullDiskAccess}),
                     &StorageToolsModel::uninstallAccessChanged);
     });

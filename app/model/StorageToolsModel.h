@@ -1,14 +1,17 @@
 #pragma once
 
 // The companion model of the Explore tools (map, largest files, applications,
-// duplicates, Trash), in the part the application model reads and drives: the
-// selected tool, the application search and focus, the tools' error alert,
-// which removal flows are on screen, the running tool scan, the Trash report,
-// and the applications measurement whose result goes back to the application
-// model.
+// duplicates, Trash): the selected tool and its automatic loading, the last
+// result of every tool, the one tool scan that may run at a time (with its
+// pause gate and progress), the ticks and focus of the result tables, the
+// notices and failures the tool pages show, which removal flows are open, and
+// the hooks through which the application model learns of finished
+// operations and measured applications.
 //
-// Main thread only. The hooks are set by the application model and hold it
-// weakly.
+// Main thread only. Scans run their service closure on a worker; whatever a
+// scan delivers after it was replaced or stopped is dropped (each run is
+// matched by its operation's identifier). The hooks are set by the
+// application model and hold it weakly.
 
 #include <QObject>
 
@@ -16,26 +19,41 @@
 #include "model/CleanupFlow.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsServices.h"
+#include "model/StorageToolsSorting.h"
+#include "support/Date.h"
 #include "records/OperationFailure.h"
 #include "records/OperationRecord.h"
 #include "records/Uuid.h"
+#include "tools/ScanPauseGate.h"
 #endif
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korvane::app {
 
 enum class StorageToolSection { map, largestFiles, applications, duplicates, trash };
 
+// The tool's title: "Map", "Largest Files", "Applications", "Duplicates", "Trash".
+std::string storageToolTitle(StorageToolSection section);
+
 // The one running Explore scan.
 struct StorageToolScanOperation {
     Uuid id;
     StorageToolSection tool = StorageToolSection::map;
+    StorageToolProgress progress;
+    bool isQuiet = false; // a background applications measurement
     bool isPaused = false;
+
+    // Only the largest-files and duplicates scans run with a pause gate.
+    bool canPause() const;
+    // "Largest files scan paused", "Duplicate scan paused", else "<Title> scan paused".
+    std::string pausedAnnouncement() const;
 
     bool operator==(const StorageToolScanOperation&) const = default;
 };
@@ -50,6 +68,74 @@ struct UninstallAccess {
     bool operator==(const UninstallAccess&) const = default;
 };
 
+// A failed largest-files or duplicates scan, as that tool's page shows it.
+struct StorageToolScanFailure {
+    StorageToolSection tool = StorageToolSection::largestFiles;
+    std::string message;
+    std::string details;
+
+    bool operator==(const StorageToolScanFailure&) const = default;
+};
+
+// What the Trash page shows.
+struct TrashPageState {
+    enum class Kind {
+        notScanned,
+        loading,
+        available,
+        partiallyAvailable,
+        accessDenied,
+        confirmedEmpty,
+        failed
+    };
+    Kind kind = Kind::notScanned;
+    std::string message; // failed only
+
+    // The case's name ("notScanned", ...).
+    std::string name() const;
+    bool operator==(const TrashPageState&) const = default;
+};
+
+// The state of the Trash page from the last report, the last error and
+// whether a Trash measurement runs.
+TrashPageState trashPageStateOf(const std::optional<TrashScanReport>& report,
+                                const std::optional<std::string>& error, bool trashScanRuns);
+
+// "<Title> is scanning. Stop that scan before starting another."
+std::string scanBusyMessage(StorageToolSection tool);
+
+// The removal reviews the pages open; the sheets that run them work on these.
+struct LargestFileRemovalFlow {
+    Uuid id;
+    std::vector<LargestFileItem> files;
+    std::vector<std::string> scanRoots;
+
+    bool operator==(const LargestFileRemovalFlow&) const = default;
+};
+
+struct DuplicateSetSelection {
+    DuplicateGroup group;                 // the whole set
+    std::vector<std::string> selectedFileIDs; // the ticked copies' paths
+
+    bool operator==(const DuplicateSetSelection&) const = default;
+};
+
+struct DuplicateRemovalFlow {
+    Uuid id;
+    std::vector<DuplicateSetSelection> sets;
+    std::vector<std::string> scanRoots;
+
+    bool operator==(const DuplicateRemovalFlow&) const = default;
+};
+
+// A focused duplicate copy with its set and the set's number in the display
+// order (from 1).
+struct FocusedDuplicate {
+    DuplicateFileItem file;
+    DuplicateGroup group;
+    int setNumber = 0;
+};
+
 class StorageToolsModel : public QObject {
     Q_OBJECT
 
@@ -57,17 +143,74 @@ public:
     using OperationFinished =
         std::function<QCoro::Task<>(OperationRecord, std::optional<OperationFailure>)>;
     using ApplicationsMeasured = std::function<void(const ApplicationScanResult&)>;
+    // Shows a path in the file manager, outside Demo Mode.
+    using Reveal = std::function<void(const std::string& path)>;
 
     StorageToolsModel(bool isDemo, StorageToolsServices services, QObject* parent = nullptr);
+    ~StorageToolsModel() override;
 
     bool isDemo() const { return m_isDemo; }
     const StorageToolsServices& services() const { return m_services; }
+    // The home folder the tools start from (the demo home in Demo Mode).
+    std::string homeFolder() const;
 
+    // Selection and automatic loading -----------------------------------
     StorageToolSection selection() const { return m_selection; }
+    // Writes the selection without loading anything.
     void setSelection(StorageToolSection section);
-    // Selects a tool (and, once the tools' pages exist, starts its automatic load).
-    void selectTool(StorageToolSection section) { setSelection(section); }
+    // Selects the tool and starts its automatic load (the applications when
+    // never measured, the Trash without a report or with a refresh pending),
+    // or defers that load while another scan runs.
+    void selectTool(StorageToolSection section);
+    bool needsAutomaticLoad(StorageToolSection section) const;
+    const std::optional<StorageToolSection>& deferredAutomaticLoad() const
+    {
+        return m_deferredAutomaticLoad;
+    }
+    bool pendingTrashRefresh() const { return m_pendingTrashRefresh; }
 
+    // Results -----------------------------------------------------------
+    const std::optional<LargestFilesResult>& largestFiles() const { return m_largestFiles; }
+    const std::optional<ApplicationScanResult>& applications() const { return m_applications; }
+    const std::optional<DuplicateScanResult>& duplicates() const { return m_duplicates; }
+    const std::optional<TrashScanReport>& trashReport() const { return m_trashReport; }
+    const std::optional<std::string>& trashError() const { return m_trashError; }
+
+    // Scans -------------------------------------------------------------
+    const std::optional<StorageToolScanOperation>& activeScan() const { return m_activeScan; }
+    // Measures the installed applications, replacing any running scan.
+    void measureApplications(bool quiet);
+    // The largest files, or the duplicate sets, below the roots; an empty
+    // list starts nothing. Replace any running scan.
+    void findLargestFiles(const std::vector<std::string>& roots);
+    void findDuplicates(const std::vector<std::string>& roots);
+    // Measures the Trash now, replacing any running scan.
+    void measureTrash();
+    // Measures the Trash again when it was measured or is shown: now, or
+    // when the running scan ends.
+    void refreshTrash();
+    // Stops the running scan; its tool's previous result stays.
+    void stopScan();
+    void pauseScan();
+    void resumeScan();
+    // The help of every scan button: why a scan cannot start now, or
+    // "Start a storage scan.".
+    std::string scanButtonHelp() const;
+    TrashPageState trashPageState() const;
+    // A Trash measurement runs over a report that is shown.
+    bool isRemeasuringTrash() const;
+    // The spoken texts of pausing and resuming, newest last.
+    const std::vector<std::string>& announcements() const { return m_announcements; }
+
+    // Messages ------------------------------------------------------------
+    const std::optional<StorageToolScanFailure>& scanFailure() const { return m_scanFailure; }
+    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(std::optional<std::string> message);
+    const std::optional<std::string>& notice() const { return m_notice; }
+    const std::optional<StorageToolSection>& noticeTool() const { return m_noticeTool; }
+    void setNotice(std::optional<std::string> text, std::optional<StorageToolSection> tool);
+
+    // Applications --------------------------------------------------------
     const std::string& applicationSearch() const { return m_applicationSearch; }
     void setApplicationSearch(std::string text);
     const std::optional<std::string>& focusedApplicationID() const
@@ -75,11 +218,82 @@ public:
         return m_focusedApplicationID;
     }
     void setFocusedApplicationID(std::optional<std::string> id);
+    const std::vector<ApplicationComparator>& applicationSortOrder() const
+    {
+        return m_applicationSortOrder;
+    }
+    void setApplicationSortOrder(std::vector<ApplicationComparator> order);
+    // The measured applications the search text keeps, in the sort order.
+    std::vector<InstalledApplication> visibleApplications() const;
+    std::optional<InstalledApplication> focusedApplication() const;
+    // Opens the uninstall review of an application that is not part of the
+    // system, unless one is open.
+    void beginUninstall(const InstalledApplication& application);
+    // The application of the open uninstall review.
+    const std::optional<InstalledApplication>& uninstallApplication() const
+    {
+        return m_uninstallApplication;
+    }
 
-    const std::optional<std::string>& errorMessage() const { return m_errorMessage; }
-    void setErrorMessage(std::optional<std::string> message);
+    // Largest files -------------------------------------------------------
+    const std::set<std::string>& selectedLargestFileIDs() const { return m_selectedLargestFileIDs; }
+    const std::vector<LargestFileComparator>& largestFileSortOrder() const
+    {
+        return m_largestFileSortOrder;
+    }
+    void setLargestFileSortOrder(std::vector<LargestFileComparator> order);
+    const std::optional<std::string>& focusedLargestFileID() const
+    {
+        return m_focusedLargestFileID;
+    }
+    void setFocusedLargestFileID(std::optional<std::string> id);
+    std::optional<LargestFileItem> largestFile(const std::string& id) const;
+    std::vector<LargestFileItem> sortedLargestFiles() const;
+    std::optional<DuplicateLocationRisk> largestFileRisk(const LargestFileItem& item) const;
+    void setLargestFileSelected(const LargestFileItem& item, bool ticked);
+    std::vector<LargestFileItem> selectedLargestFiles() const;
+    std::int64_t selectedLargestFileBytes() const;
+    void beginLargestFileRemoval();
+    void rescanLargestFiles();
 
-    // The removal flows on screen, by flow identifier.
+    // Duplicates ----------------------------------------------------------
+    const std::set<std::string>& duplicateSelection() const { return m_duplicateSelection; }
+    const std::optional<std::string>& focusedDuplicateFileID() const
+    {
+        return m_focusedDuplicateFileID;
+    }
+    void setFocusedDuplicateFileID(std::optional<std::string> id);
+    const std::set<std::string>& expandedDuplicateSets() const { return m_expandedDuplicateSets; }
+    void setDuplicateSetExpanded(const std::string& groupID, bool expanded);
+    // Asked once per path for the model's life.
+    std::optional<DuplicateLocationRisk> duplicateRisk(const std::string& path) const;
+    // Sets with a choice left (two or more ordinary copies) first, then by
+    // repeated bytes, larger first; ties keep the scan's order.
+    std::vector<DuplicateGroup> orderedDuplicateGroups() const;
+    void setDuplicateSelected(const DuplicateFileItem& file, bool ticked);
+    bool isKeptDuplicateCopy(const DuplicateFileItem& file) const;
+    void keepNewestSelectRest(const DuplicateGroup& group);
+    std::optional<FocusedDuplicate> focusedDuplicateFile() const;
+    std::vector<DuplicateFileItem> selectedDuplicateFiles() const;
+    std::int64_t selectedDuplicateBytes() const;
+    void beginDuplicateRemoval();
+    void rescanDuplicates();
+
+    // Finder and Trash ----------------------------------------------------
+    // Outside Demo Mode shows the path through `reveal`; in Demo Mode says
+    // why nothing opens.
+    void revealInFinder(const std::string& path);
+    void openTrash();
+    TrashItemPresence trashItemPresence(const std::string& path) const;
+    // How paths are shown and the Trash opened: set by the window layer (the
+    // file manager); nothing opens while unset.
+    Reveal reveal;
+    Reveal openFolder;
+    // The mount points of the mounted volumes (for the presence of items
+    // under /Volumes); the mount table by default.
+    std::function<std::vector<std::string>()> mountedVolumes;
+
+    // Removal flows -------------------------------------------------------
     const std::optional<Uuid>& uninstallFlow() const { return m_uninstallFlow; }
     void setUninstallFlow(std::optional<Uuid> flow);
     // Asks the helper's availability and Full Disk Access again for the open
@@ -87,30 +301,16 @@ public:
     // Nothing without an open flow.
     void recheckUninstallAccess();
     const std::optional<UninstallAccess>& uninstallAccess() const { return m_uninstallAccess; }
-    const std::optional<Uuid>& largestFileRemovalFlow() const { return m_largestFileRemovalFlow; }
-    void setLargestFileRemovalFlow(std::optional<Uuid> flow);
-    const std::optional<Uuid>& duplicateRemovalFlow() const { return m_duplicateRemovalFlow; }
-    void setDuplicateRemovalFlow(std::optional<Uuid> flow);
-
-    const std::optional<StorageToolScanOperation>& activeScan() const { return m_activeScan; }
-    void setActiveScan(std::optional<StorageToolScanOperation> scan);
-
-    // The last applications measurement; none until one finished.
-    const std::optional<ApplicationScanResult>& applications() const { return m_applications; }
-
-    // Measures the installed applications off the main thread as the active
-    // scan; when it ends (not cancelled, not replaced) the result is kept in
-    // `applications` and goes to onApplicationsMeasured. Does nothing while
-    // another tool scan runs.
-    void measureApplications(bool quiet);
-    // Scans the user's Trash folders off the main thread as the active scan
-    // and keeps the report (trashReport) when it ends, not cancelled and not
-    // replaced. Does nothing while another tool scan runs.
-    void refreshTrash();
-    // The last Trash report; none before the first Trash scan ended.
-    const std::optional<TrashScanReport>& trashReport() const { return m_trashReport; }
-    // Cancels the active scan and clears it.
-    void stopScan();
+    const std::optional<LargestFileRemovalFlow>& largestFileRemovalFlow() const
+    {
+        return m_largestFileRemovalFlow;
+    }
+    void setLargestFileRemovalFlow(std::optional<LargestFileRemovalFlow> flow);
+    const std::optional<DuplicateRemovalFlow>& duplicateRemovalFlow() const
+    {
+        return m_duplicateRemovalFlow;
+    }
+    void setDuplicateRemovalFlow(std::optional<DuplicateRemovalFlow> flow);
 
     // The deletion from the Trash of items that removals moved there: the
     // state of the offer for each removal's operation record (by its id),
@@ -124,42 +324,99 @@ public:
     OperationFinished onOperationFinished;
     ApplicationsMeasured onApplicationsMeasured;
 
+    // Changes by the model's own revision: one number that grows with every
+    // change a page may draw, for memoised reads.
+    std::uint64_t revision() const { return m_revision; }
+
 signals:
     void selectionChanged();
     void applicationSearchChanged();
     void focusedApplicationIDChanged();
     void errorMessageChanged();
+    void noticeChanged();
+    void scanFailureChanged();
     void uninstallFlowChanged();
     void largestFileRemovalFlowChanged();
     void duplicateRemovalFlowChanged();
     void activeScanChanged();
     void applicationsChanged();
+    void largestFilesChanged();
+    void duplicatesChanged();
     void trashReportChanged();
     void trashDeletionsChanged();
     void uninstallAccessChanged();
+    void ticksChanged();
+    void focusChanged();
+    void sortOrderChanged();
+    // Any of the above.
+    void changed();
 
 private:
-    // Runs `scan` off the main thread as the active scan of `tool`; `apply`
-    // gets its result on the main thread unless it was stopped or replaced.
+    struct ProgressMailbox;
+    // Writes the field and emits `changed` when the value differs.
+    template <class T, class Signal> bool assignField(T& field, T value, Signal changed)
+    {
+        if (field == value) {
+            return false;
+        }
+        field = std::move(value);
+        emit(this->*changed)();
+        return true;
+    }
     template <class Result>
-    void runScan(StorageToolSection tool, std::function<Result(std::stop_token)> scan,
-                 std::function<void(Result)> apply);
+    void startScan(StorageToolSection tool, bool quiet, std::shared_ptr<ScanPauseGate> gate,
+                   std::function<Result(const StorageToolsServices::Progress&, std::stop_token)> scan,
+                   std::function<void(Result)> apply);
+    void clearRunningScan();
+    void finishFailedScan(const StorageToolScanOperation& operation, const std::string& description,
+                          const std::string& domain, std::int64_t code);
+    void runDeferredAutomaticLoad();
+    void startAutomaticLoad(StorageToolSection section);
+    void applyProgress(const Uuid& operation, const StorageToolProgress& progress);
+    void setActiveScan(std::optional<StorageToolScanOperation> scan);
+    void setScanFailure(std::optional<StorageToolScanFailure> failure);
+    void touch();
+    std::vector<std::string> rescanRoots(const std::vector<std::string>& roots) const;
+    const DuplicateGroup* groupHolding(const std::string& path) const;
 
     const bool m_isDemo;
     const StorageToolsServices m_services;
     StorageToolSection m_selection = StorageToolSection::map;
-    std::string m_applicationSearch;
-    std::optional<std::string> m_focusedApplicationID;
-    std::optional<std::string> m_errorMessage;
-    std::optional<Uuid> m_uninstallFlow;
-    std::optional<Uuid> m_largestFileRemovalFlow;
-    std::optional<Uuid> m_duplicateRemovalFlow;
-    std::optional<StorageToolScanOperation> m_activeScan;
+    std::optional<LargestFilesResult> m_largestFiles;
+    std::set<std::string> m_selectedLargestFileIDs;
     std::optional<ApplicationScanResult> m_applications;
+    std::optional<DuplicateScanResult> m_duplicates;
     std::optional<TrashScanReport> m_trashReport;
     std::map<Uuid, TrashDeletionState> m_trashDeletions; // by operation record id
     std::optional<UninstallAccess> m_uninstallAccess;
+    std::optional<std::string> m_trashError;
+    std::optional<StorageToolScanOperation> m_activeScan;
+    std::shared_ptr<ScanPauseGate> m_scanPauseGate;
+    std::optional<StorageToolScanFailure> m_scanFailure;
+    std::optional<std::string> m_errorMessage;
+    std::optional<std::string> m_notice;
+    std::optional<StorageToolSection> m_noticeTool;
+    std::optional<Uuid> m_uninstallFlow;
+    std::optional<InstalledApplication> m_uninstallApplication;
+    std::optional<LargestFileRemovalFlow> m_largestFileRemovalFlow;
+    std::optional<DuplicateRemovalFlow> m_duplicateRemovalFlow;
+    std::set<std::string> m_duplicateSelection;
+    std::vector<LargestFileComparator> m_largestFileSortOrder{
+        {LargestFileComparator::Field::size, SortOrder::reverse}};
+    std::vector<ApplicationComparator> m_applicationSortOrder{
+        {ApplicationComparator::Field::size, SortOrder::reverse}};
+    std::string m_applicationSearch;
+    std::optional<std::string> m_focusedLargestFileID;
+    std::optional<std::string> m_focusedApplicationID;
+    std::optional<std::string> m_focusedDuplicateFileID;
+    std::set<std::string> m_expandedDuplicateSets;
+    std::optional<StorageToolSection> m_deferredAutomaticLoad;
+    bool m_pendingTrashRefresh = false;
+    mutable std::map<std::string, std::optional<DuplicateLocationRisk>> m_duplicateRiskCache;
+    std::vector<std::string> m_announcements;
     ModelTask m_scanTask;
+    std::shared_ptr<ProgressMailbox> m_progress;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace korvane::app

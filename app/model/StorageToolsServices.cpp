@@ -217,6 +217,9 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     // scan covers other disks' Trash folders too.
     tools.homeTrashURL = locations->homeTrash().path;
     tools.applicationControl = liveControl;
+    tools.homeURL = home;
+    const auto drives = std::make_shared<const DriveFinder>(DriveFinder::standard());
+    tools.driveKind = [drives](const std::string& path) { return drives->kind(path); };
     return tools;
 }
 
@@ -346,6 +349,9 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
         return results;
     };
     tools.homeTrashURL = DemoStorageTools::trashURL();
+    tools.homeURL = std::string(DemoStorageTools::home);
+    // Every demo file lies on the startup disk.
+    tools.driveKind = [](const std::string&) { return std::optional<Drive::Kind>(); };
     tools.applicationControl = std::make_shared<DemoApplicationControl>(
         std::set<std::string>{DemoApplicationControl::demoBrowserBundleID}, std::set<std::string>{},
         DemoApplicationControl::demoApplicationNames());

@@ -14,6 +14,7 @@
 // their transaction, with the journal's own failure in persistenceFailure.
 
 #include "operations/PrivilegedHelperAvailability.h"
+#include "records/Drive.h"
 #include "records/AppUninstallAssessment.h"
 #include "records/AppUninstallProgress.h"
 #include "records/AppUninstallRequest.h"
@@ -101,6 +102,12 @@ struct StorageToolsServices {
     std::string homeTrashURL;
     // 17. Its own control of the running applications.
     std::shared_ptr<ApplicationControlling> applicationControl;
+    // 18. The home folder the tools start from and judge places by (the demo
+    // home in Demo Mode).
+    std::string homeURL;
+    // 19. The kind of the drive that holds a path; none for the startup disk
+    // and for what it cannot place. Cheap: the main thread may call it.
+    std::function<std::optional<Drive::Kind>(const std::string& path)> driveKind;
 
     // The live or demo record for `services`. The removals record in
     // `journal`, the bundle's history store when none is given; without

@@ -119,6 +119,12 @@ std::string sheetName(SheetKind kind)
         return localized("Privacy Setup", "Placeholder sheet name");
     case SheetKind::usageCountsNotice:
         return localized("Anonymous Usage Counts", "Placeholder sheet name");
+    case SheetKind::appUninstall:
+        return localized("Uninstall", "Placeholder sheet name");
+    case SheetKind::largestFileRemoval:
+        return localized("Review Large Files", "Placeholder sheet name");
+    case SheetKind::duplicateRemoval:
+        return localized("Review Duplicates", "Placeholder sheet name");
     }
     return {};
 }

@@ -21,7 +21,15 @@ void registerDetailPage(DetailPageKind kind, DetailPageFactory factory);
 // the loading placeholder ("detail.loading") for `loading`.
 QWidget* makeDetailPage(AppModel& model, const DetailPage& page);
 
-enum class SheetKind { cleanup, aiCleanup, permissionSetup, usageCountsNotice };
+enum class SheetKind {
+    cleanup,
+    aiCleanup,
+    permissionSetup,
+    usageCountsNotice,
+    appUninstall,
+    largestFileRemoval,
+    duplicateRemoval
+};
 // Makes the sheet's content; `dismiss` closes it as the sheet's own buttons do.
 using SheetFactory = std::function<QWidget*(AppModel& model, std::function<void()> dismiss)>;
 void registerSheet(SheetKind kind, SheetFactory factory);

@@ -449,6 +449,10 @@ void RootView::sheetClosed(SheetKind kind)
             permissionSetupDismissed();
         break;
     case SheetKind::usageCountsNotice:
+    // The Explore page presents the removal sheets itself.
+    case SheetKind::appUninstall:
+    case SheetKind::largestFileRemoval:
+    case SheetKind::duplicateRemoval:
         break;
     }
 }

@@ -22,6 +22,7 @@
 #include "support/LinuxWording.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsScreenshots.h"
+#include "tools/ToolsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
 #include "window/MainWindow.h"
@@ -176,6 +177,18 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     model->setToast(std::nullopt);
 
     if (everyPage) {
+        // The Explore tools, each in its states.
+        const auto tools = writeToolsScreenshots(window, *model, g_folder.toStdString());
+        if (!tools) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", tools.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *tools)
+                std::printf("%s\n", path.c_str());
+        }
+        model->select(SidebarEntry::today);
+        settle();
+
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();

@@ -238,7 +238,7 @@ TEST(appModelModal, anyFlowSheetOrAlertIsModal)
     model.storageTools().setErrorMessage("tools failed");
     EXPECT_TRUE(model.isShowingModal());
     model.storageTools().setErrorMessage(std::nullopt);
-    model.storageTools().setDuplicateRemovalFlow(Uuid::random());
+    model.storageTools().setDuplicateRemovalFlow(DuplicateRemovalFlow{Uuid::random(), {}, {}});
     EXPECT_TRUE(model.isShowingModal());
     model.storageTools().setDuplicateRemovalFlow(std::nullopt);
     model.setShowingAIDetails(true);

@@ -17,6 +17,7 @@
 #include "system/StaticPermissions.h"
 #include "testing/ChildProcess.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
@@ -210,11 +211,16 @@ TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTh
         EXPECT_EQ(std::ranges::find(stored->value, id, &OperationRecord::id)->status,
                   OperationRecord::Status::interrupted);
 
+        // The Trash as the Trash page measured it.
+        model.storageTools().measureTrash();
+        ASSERT_TRUE(settle([&] { return model.storageTools().trashReport().has_value(); }));
+        QSignalSpy remeasured(&model.storageTools(), &StorageToolsModel::trashReportChanged);
+
         // Put back through the model: the moved item returns.
         wait(model.putBackOperation(*found));
         EXPECT_TRUE(fs::exists(first));
         // The Trash page measures the Trash again.
-        EXPECT_TRUE(settle([&] { return model.storageTools().trashReport().has_value(); }));
+        EXPECT_TRUE(settle([&] { return remeasured.count() > 0; }));
         settle([] { return workerJobsInFlight() == 0; });
     }
     drainWorkerJobs();

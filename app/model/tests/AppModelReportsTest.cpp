@@ -71,7 +71,7 @@ TEST(appModelReports, reportInputTakesTheModelsStateAsItIsNow)
 
     // Once the Trash tool holds a report, its line follows the helper's.
     QSignalSpy reports(&model.storageTools(), &StorageToolsModel::trashReportChanged);
-    model.storageTools().refreshTrash();
+    model.storageTools().measureTrash();
     ASSERT_TRUE(reports.wait(10000));
     const ReportInput withTrash = model.diagnosticReportInput(bundle(nlohmann::json::object()));
     ASSERT_GE(withTrash.appState.size(), 3u);

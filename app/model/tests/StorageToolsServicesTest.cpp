@@ -91,7 +91,7 @@ TEST(storageToolsServices, eachScenarioFlagReachesOnlyItsServices)
         const TrashScanReport report = tools.scanTrash({});
         EXPECT_EQ(report.visibility() == TrashScanReport::Visibility::accessDenied, c.trashRefused);
         EXPECT_EQ(tools.trashItemPresence("/Users/demo/.Trash/x"),
-                  c.trashRefused ? TrashItemPresence::unknown : TrashItemPresence::present);
+                  c.trashRefused ? TrashItemPresence::unknown : TrashItemPresence::gone);
         const AppUninstallTransaction done =
             tools.uninstall(vpnUninstall(tools, true), [] { return false; }, {});
         EXPECT_EQ(done.record.status, c.uninstallEnds);
@@ -218,13 +218,12 @@ TEST(storageToolsModel, refreshTrashKeepsTheReportOfItsOwnScan)
     AppModel model(testing::demoServices(Scenario::permissionLimited), defaults.overrides());
     StorageToolsModel& tools = model.storageTools();
     QSignalSpy reports(&tools, &StorageToolsModel::trashReportChanged);
+    // Never measured and not shown: a refresh has nothing to refresh.
     tools.refreshTrash();
+    EXPECT_FALSE(tools.activeScan());
+    tools.measureTrash();
     ASSERT_TRUE(tools.activeScan());
     EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::trash);
-    // A second refresh while the scan runs starts nothing.
-    const Uuid running = tools.activeScan()->id;
-    tools.refreshTrash();
-    EXPECT_EQ(tools.activeScan()->id, running);
     ASSERT_TRUE(reports.wait(5000));
     EXPECT_FALSE(tools.activeScan());
     ASSERT_TRUE(tools.trashReport());
@@ -232,7 +231,7 @@ TEST(storageToolsModel, refreshTrashKeepsTheReportOfItsOwnScan)
 
     // A stopped scan keeps nothing.
     AppModel other(testing::demoServices(), defaults.overrides());
-    other.storageTools().refreshTrash();
+    other.storageTools().measureTrash();
     other.storageTools().stopScan();
     EXPECT_TRUE(drainWorkerJobs());
     QCoreApplication::processEvents();

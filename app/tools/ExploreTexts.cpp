@@ -1,0 +1,385 @@
+#include "tools/ExploreTexts.h"
+
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+#include "tools/StorageFileSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+namespace korvane::app {
+
+namespace {
+
+constexpr std::string_view separator = " \u203A ";
+
+std::vector<std::string> piecesOf(const std::string& path)
+{
+    std::vector<std::string> pieces;
+    for (const QString& piece : QString::fromStdString(path).split('/', Qt::SkipEmptyParts)) {
+        pieces.push_back(piece.toStdString());
+    }
+    return pieces;
+}
+
+std::string joined(std::vector<std::string>::const_iterator begin,
+                   std::vector<std::string>::const_iterator end, std::string_view between)
+{
+    std::string text;
+    for (auto piece = begin; piece != end; ++piece) {
+        if (!text.empty()) {
+            text += between;
+        }
+        text += *piece;
+    }
+    return text;
+}
+
+QDate dayOf(Date date, const QTimeZone& zone)
+{
+    return QDateTime::fromMSecsSinceEpoch(
+               static_cast<qint64>(std::llround(date.secondsSince1970 * 1000.0)), zone)
+        .date();
+}
+
+} // namespace
+
+std::string pathName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentFolder(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string showInFinderTitle()
+{
+    return localized("Show in Finder", "Reveals a file in the file manager");
+}
+
+std::string exploreLocationName(const std::string& location, const std::string& home)
+{
+    const std::string path = StorageFileSupport::standardizedPath(location);
+    const std::string homePath = StorageFileSupport::standardizedPath(home);
+    if (path == homePath) {
+        return localized("Home folder", "The person's home folder, as a location");
+    }
+    if (path.starts_with(homePath + "/")) {
+        std::vector<std::string> pieces = piecesOf(path.substr(homePath.size() + 1));
+        pieces.insert(pieces.begin(),
+                      localizedWithKey("location.homeFolder", "Home",
+                                       "The person's home folder, first part of a location such "
+                                       "as Home › Movies (Finder's name for the home folder)"));
+        return joined(pieces.begin(), pieces.end(), separator);
+    }
+    const std::vector<std::string> pieces = piecesOf(path);
+    if (pieces.empty()) {
+        return localized("Startup disk", "The top of the startup disk, as a location");
+    }
+    if (pieces.front() == "Volumes" && pieces.size() > 1) {
+        return joined(pieces.begin() + 1, pieces.end(), separator);
+    }
+    return joined(pieces.begin(), pieces.end(), separator);
+}
+
+std::string applicationCountText(std::int64_t shown, std::int64_t total)
+{
+    if (shown == total) {
+        return localizedPlural("%lld application", "%lld applications", total,
+                               "Applications page: how many are listed");
+    }
+    return localized("%lld of %lld applications", "While a search leaves some applications out",
+                     {shown, total});
+}
+
+std::optional<std::string> unmeasuredApplicationsText(std::int64_t count)
+{
+    if (count < 1) {
+        return std::nullopt;
+    }
+    return localizedPlural("%lld app couldn't be measured", "%lld apps couldn't be measured",
+                           count, "Applications page note");
+}
+
+std::string applicationSelectionText(const std::optional<InstalledApplication>& application)
+{
+    if (!application) {
+        return localized("Nothing selected", "Applications page: no application chosen");
+    }
+    if (application->isSystemApplication) {
+        return localized("%@ is part of macOS and can't be uninstalled",
+                         "Applications page: a system application", {application->name});
+    }
+    return application->name + " · " + ByteFormat::string(application->totalBytes());
+}
+
+std::string applicationSizeBreakdownText(const InstalledApplication& application)
+{
+    bool hasCaches = false;
+    bool hasData = false;
+    for (const ApplicationDataItem& item : application.dataItems) {
+        (item.kind == ApplicationDataKind::cache ? hasCaches : hasData) = true;
+    }
+    std::vector<std::string> parts{localized("App %@", "Size of the app itself",
+                                             {ByteFormat::string(application.applicationBytes)})};
+    const std::string caches = localized("Caches %@", "Size of the app's caches",
+                                         {ByteFormat::string(application.cacheBytes())});
+    if (hasData) {
+        parts.push_back(localized("Data %@", "Size of the app's data",
+                                  {ByteFormat::string(application.nonCacheDataBytes())}));
+        parts.push_back(hasCaches ? caches
+                                  : localized("No caches found in folders named after %@",
+                                              "Applications page details", {application.name}));
+    } else if (hasCaches) {
+        parts.push_back(caches);
+        parts.push_back(localized("No data found in folders named after %@",
+                                  "Applications page details", {application.name}));
+    } else {
+        parts.push_back(localized("No data or caches found in folders named after %@",
+                                  "Applications page details", {application.name}));
+    }
+    return joined(parts.begin(), parts.end(), " · ");
+}
+
+std::string relativeDayText(const std::optional<Date>& date, Date now, const QTimeZone& zone)
+{
+    constexpr std::string_view comment = "Modified or Last used column";
+    if (!date) {
+        return localized("Unknown", "Modified or Last used column: no date known");
+    }
+    const QDate day = dayOf(*date, zone);
+    const QDate today = dayOf(now, zone);
+    const qint64 days = day.daysTo(today);
+    if (days < 1) {
+        return localized("Today", comment);
+    }
+    if (days == 1) {
+        return localized("Yesterday", comment);
+    }
+    if (days < 7) {
+        return localizedPlural("%lld day ago", "%lld days ago", days, comment);
+    }
+    if (days < 30) {
+        return localizedPlural("%lld week ago", "%lld weeks ago", days / 7, comment);
+    }
+    int months = (today.year() - day.year()) * 12 + (today.month() - day.month());
+    if (today.day() < day.day()) {
+        --months;
+    }
+    if (months < 12) {
+        return localizedPlural("%lld month ago", "%lld months ago", std::max(months, 1), comment);
+    }
+    return localizedPlural("%lld year ago", "%lld years ago", std::max(months / 12, 1), comment);
+}
+
+std::string longDateText(Date date, const QTimeZone& zone)
+{
+    return QLocale().toString(dayOf(date, zone), QLocale::LongFormat).toStdString();
+}
+
+std::string lastUsedText(const std::optional<Date>& date, const QTimeZone& zone)
+{
+    if (!date) {
+        return localized("Last used date unknown", "Applications page details");
+    }
+    return localized("Last used %@", "Applications page details", {longDateText(*date, zone)});
+}
+
+std::string modifiedText(const std::optional<Date>& date, const QTimeZone& zone)
+{
+    if (!date) {
+        return localized("Modified date unknown", "Explore details");
+    }
+    return localized("Modified %@", "Explore details", {longDateText(*date, zone)});
+}
+
+std::string duplicateSetCountText(std::int64_t sets)
+{
+    if (sets == 0) {
+        return localized("No duplicates found", "Duplicates page title");
+    }
+    return localizedPlural("%lld set of duplicates", "%lld sets of duplicates", sets,
+                           "Duplicates page title");
+}
+
+std::string largestFileCountText(std::int64_t files)
+{
+    if (files == 0) {
+        return localized("No large files found", "Largest Files page title");
+    }
+    return localizedPlural("%lld largest file", "%lld largest files", files,
+                           "Largest Files page title");
+}
+
+std::optional<std::string> unreadableFilesText(std::int64_t count)
+{
+    if (count < 1) {
+        return std::nullopt;
+    }
+    return localizedPlural("%lld file couldn't be read", "%lld files couldn't be read", count,
+                           "Explore header note");
+}
+
+std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_t cloudOnly)
+{
+    std::vector<std::string> parts;
+    if (unreadable > 0) {
+        parts.push_back(localized(
+            "%lld files couldn't be read and were skipped (some are protected by macOS)",
+            "Duplicates header note", {unreadable}));
+    }
+    if (cloudOnly > 0) {
+        parts.push_back(
+            localized("%lld cloud-only files skipped", "Duplicates header note", {cloudOnly}));
+    }
+    if (parts.empty()) {
+        return std::nullopt;
+    }
+    return joined(parts.begin(), parts.end(), " · ");
+}
+
+std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home)
+{
+    if (folders.size() == 1) {
+        return exploreLocationName(folders.front(), home);
+    }
+    if (folders.empty()) {
+        return localized("No folders", "Where an Explore scan looked");
+    }
+    return localizedPlural("%lld folder", "%lld folders", static_cast<std::int64_t>(folders.size()),
+                           "Where an Explore scan looked");
+}
+
+std::string placesAndFilesCheckedText(const std::string& places, std::int64_t filesChecked)
+{
+    return localized("%@ · %lld files checked",
+                     "After a scan: where it looked, then how many files it checked",
+                     {places, filesChecked});
+}
+
+std::string selectionSummaryText(std::int64_t count, std::int64_t bytes)
+{
+    if (count == 0) {
+        return localized("Nothing selected", "Selection bar: nothing ticked");
+    }
+    return localized("%lld selected · %@",
+                     "Selection bar: how many items are ticked, then their total size",
+                     {count, ByteFormat::string(bytes)});
+}
+
+std::string onDiskSizeText(std::int64_t allocatedBytes, std::int64_t logicalBytes)
+{
+    const std::string allocated = ByteFormat::string(allocatedBytes);
+    const std::string logical = ByteFormat::string(logicalBytes);
+    if (allocated == logical) {
+        return localized("%@ on disk", "Explore details: size", {allocated});
+    }
+    return localized("%@ on disk · Finder lists it as %@", "Explore details: size",
+                     {allocated, logical});
+}
+
+std::string identicalCopiesText(std::int64_t otherCopies, std::int64_t setNumber)
+{
+    return localized("Identical to the %lld other copies in set %lld", "Duplicates details",
+                     {otherCopies, setNumber});
+}
+
+std::string largestFileRiskText(DuplicateLocationRisk risk)
+{
+    switch (risk) {
+    case DuplicateLocationRisk::protected_:
+    case DuplicateLocationRisk::otherDrive:
+    case DuplicateLocationRisk::unsupportedDrive:
+        return explanation(risk);
+    default:
+        return localized("Korvane doesn't remove files from here.", "Largest Files details") +
+               " " + explanation(risk);
+    }
+}
+
+std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete)
+{
+    if (!someUnreadable) {
+        return sizesComplete ? localized("%lld items in the Trash", "Trash page", {count})
+                             : localized("%lld items in the Trash · some sizes couldn't be read",
+                                         "Trash page", {count});
+    }
+    if (count == 0) {
+        return localized("Some Trash folders couldn't be read", "Trash page");
+    }
+    return sizesComplete
+               ? localized("At least %lld items in the Trash", "Trash page", {count})
+               : localized("At least %lld items in the Trash · some sizes couldn't be read",
+                           "Trash page", {count});
+}
+
+TrashAccessNote trashPartialAccessNote(bool fullDiskAccessGranted)
+{
+    if (fullDiskAccessGranted) {
+        return {localized("Open the Trash in Finder to see what's in them.", "Trash page"), false};
+    }
+    return {localized("Give Korvane Full Disk Access to measure your whole Trash, then refresh.",
+                      "Trash page"),
+            true};
+}
+
+std::string trashItemPresenceText(TrashItemPresence presence, bool accessDenied)
+{
+    switch (presence) {
+    case TrashItemPresence::present:
+        return localized("In the Trash", "Where an item Korvane moved is now");
+    case TrashItemPresence::gone:
+        return localized("No longer in the Trash", "Where an item Korvane moved is now");
+    case TrashItemPresence::unknown:
+        break;
+    }
+    return accessDenied ? localized("Can't check without Full Disk Access",
+                                    "Whether an item Korvane moved is still in the Trash")
+                        : localized("Can't check whether it's still there",
+                                    "Whether an item Korvane moved is still in the Trash");
+}
+
+std::string exploreScopeNote()
+{
+    static const std::string text =
+        localized("Explore looks through every file in the folders you choose. Scan Now checks "
+                  "known places like caches and developer files.",
+                  "Explore start page");
+    return text;
+}
+
+std::string largestFilesReviewNote()
+{
+    return localized("Nothing changes until you tick files and review them.", "Explore start page");
+}
+
+std::string duplicatesReviewNote()
+{
+    return localized("Nothing changes until you tick copies and review them.",
+                     "Explore start page");
+}
+
+std::string applicationsReviewNote()
+{
+    return localized("Nothing changes until you choose an app and review its uninstall.",
+                     "Explore start page");
+}
+
+std::string cloneSpaceNote()
+{
+    return localized("May free less space: this file may share its space on disk with a copy of "
+                     "it (an APFS clone), so removing it can free less than its size.",
+                     "Explore details");
+}
+
+} // namespace korvane::app

@@ -1,0 +1,73 @@
+#pragma once
+
+// The words of the Explore pages: location names, counts, dates, sizes,
+// selection summaries and the Trash wording. Pure functions of their
+// arguments (and the shown language); QtCore only.
+
+#include "records/InstalledApplication.h"
+#include "removal/TrashItemPresence.h"
+#include "support/Date.h"
+#include "tools/DuplicateLocationRisk.h"
+
+#include <QTimeZone>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::app {
+
+// The last component of a path, and the folder that holds it ("/" for a
+// file at the top).
+std::string pathName(const std::string& path);
+std::string parentFolder(const std::string& path);
+// "Show in Finder": the title of every reveal action.
+std::string showInFinderTitle();
+
+// "Home folder", "Home › Movies › Clips", "Startup disk", "Backup › Photos",
+// "Library › Caches": a place named against the home folder.
+std::string exploreLocationName(const std::string& location, const std::string& home);
+
+std::string applicationCountText(std::int64_t shown, std::int64_t total);
+std::optional<std::string> unmeasuredApplicationsText(std::int64_t count);
+std::string applicationSelectionText(const std::optional<InstalledApplication>& application);
+std::string applicationSizeBreakdownText(const InstalledApplication& application);
+
+// "Today", "Yesterday", "3 days ago", "2 weeks ago", "5 months ago", "1 years ago";
+// "Unknown" without a date. Days are counted between the days' starts in `zone`.
+std::string relativeDayText(const std::optional<Date>& date, Date now,
+                            const QTimeZone& zone = QTimeZone::systemTimeZone());
+// The date in the long style without a time.
+std::string longDateText(Date date, const QTimeZone& zone = QTimeZone::systemTimeZone());
+std::string lastUsedText(const std::optional<Date>& date,
+                         const QTimeZone& zone = QTimeZone::systemTimeZone());
+std::string modifiedText(const std::optional<Date>& date,
+                         const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+std::string duplicateSetCountText(std::int64_t sets);
+std::string largestFileCountText(std::int64_t files);
+std::optional<std::string> unreadableFilesText(std::int64_t count);
+std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_t cloudOnly);
+std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home);
+std::string placesAndFilesCheckedText(const std::string& places, std::int64_t filesChecked);
+std::string selectionSummaryText(std::int64_t count, std::int64_t bytes);
+std::string onDiskSizeText(std::int64_t allocatedBytes, std::int64_t logicalBytes);
+std::string identicalCopiesText(std::int64_t otherCopies, std::int64_t setNumber);
+std::string largestFileRiskText(DuplicateLocationRisk risk);
+
+std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete);
+struct TrashAccessNote {
+    std::string text;
+    bool offersFullDiskAccess = false;
+};
+TrashAccessNote trashPartialAccessNote(bool fullDiskAccessGranted);
+std::string trashItemPresenceText(TrashItemPresence presence, bool accessDenied);
+
+// The fixed notes of the start pages and details panes.
+std::string exploreScopeNote();
+std::string largestFilesReviewNote();
+std::string duplicatesReviewNote();
+std::string applicationsReviewNote();
+std::string cloneSpaceNote();
+
+} // namespace korvane::app

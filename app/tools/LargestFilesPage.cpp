@@ -1,0 +1,495 @@
+#include "tools/LargestFilesPage.h"
+
+#include "components/Components.h"
+#include "components/PinnedBar.h"
+#include "components/CardTable.h"
+#include "components/QtText.h"
+#include "components/TextScale.h"
+#include "components/Theme.h"
+#include "support/Clock.h"
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+#include "tools/ExploreTexts.h"
+#include "tools/ExploreWidgets.h"
+#include "tools/ToolIcons.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+// --- Table model -------------------------------------------------------------------
+
+LargestFilesTableModel::LargestFilesTableModel(StorageToolsModel& tools, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_tools(tools)
+{
+    reload();
+    connect(&tools, &StorageToolsModel::largestFilesChanged, this, [this] { reload(); });
+    connect(&tools, &StorageToolsModel::sortOrderChanged, this, [this] { reload(); });
+    for (auto signal :
+         {&StorageToolsModel::ticksChanged, &StorageToolsModel::largestFileRemovalFlowChanged}) {
+        connect(&tools, signal, this, [this] {
+            if (!m_files.empty()) {
+                emit dataChanged(index(0, tick), index(rowCount() - 1, tick));
+            }
+        });
+    }
+}
+
+void LargestFilesTableModel::reload()
+{
+    beginResetModel();
+    m_files = m_tools.sortedLargestFiles();
+    m_risks.clear();
+    for (const LargestFileItem& file : m_files) {
+        m_risks.push_back(m_tools.largestFileRisk(file));
+    }
+    m_now = SystemClock().now();
+    endResetModel();
+}
+
+int LargestFilesTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_files.size());
+}
+
+int LargestFilesTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+int LargestFilesTableModel::rowOf(const std::string& path) const
+{
+    for (std::size_t row = 0; row < m_files.size(); ++row) {
+        if (m_files[row].url == path) {
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
+QVariant LargestFilesTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const LargestFileItem& item = file(index.row());
+    const auto& itemRisk = risk(index.row());
+    switch (index.column()) {
+    case tick:
+        if (role == Qt::CheckStateRole) {
+            return m_tools.selectedLargestFileIDs().contains(item.url) ? Qt::Checked
+                                                                       : Qt::Unchecked;
+        }
+        if (role == Qt::ToolTipRole) {
+            return qt(itemRisk ? explanation(*itemRisk) : std::string());
+        }
+        if (role == Qt::AccessibleTextRole) {
+            return qt(localized("Select %@ for removal", "Removal tick", {pathName(item.url)}));
+        }
+        break;
+    case name:
+        if (role == Qt::DisplayRole) {
+            std::string text = pathName(item.url);
+            if (itemRisk) {
+                text += "   \u26A0 " + title(*itemRisk);
+            }
+            return qt(text);
+        }
+        if (role == Qt::ToolTipRole) {
+            return qt(item.url);
+        }
+        if (role == Qt::DecorationRole) {
+            return fileTypeIcon(item.url);
+        }
+        if (role == Qt::ForegroundRole && itemRisk) {
+            return Palette::amberText(currentAppearance());
+        }
+        break;
+    case location:
+        if (role == Qt::DisplayRole) {
+            return qt(exploreLocationName(parentFolder(item.url), m_tools.homeFolder()));
+        }
+        if (role == Qt::ToolTipRole) {
+            return qt(parentFolder(item.url));
+        }
+        break;
+    case size:
+        if (role == Qt::DisplayRole) {
+            return qt(ByteFormat::string(item.allocatedBytes));
+        }
+        if (role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        break;
+    case modified:
+        if (role == Qt::DisplayRole) {
+            return qt(relativeDayText(item.modified, m_now));
+        }
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+QVariant LargestFilesTableModel::headerData(int section, Qt::Orientation orientation,
+                                            int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (section) {
+    case name:
+        return qt(localized("Name", "Largest Files column"));
+    case location:
+        return qt(localized("Location", "Largest Files column"));
+    case size:
+        return qt(localized("Size", "Largest Files column"));
+    case modified:
+        return qt(localized("Modified", "Largest Files column"));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags LargestFilesTableModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == tick) {
+        flags |= Qt::ItemIsUserCheckable;
+        if (risk(index.row()) || m_tools.largestFileRemovalFlow()) {
+            flags &= ~Qt::ItemIsEnabled;
+        }
+    }
+    return flags;
+}
+
+bool LargestFilesTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.column() != tick || role != Qt::CheckStateRole) {
+        return false;
+    }
+    m_tools.setLargestFileSelected(file(index.row()),
+                                   value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+std::optional<LargestFileComparator> LargestFilesTableModel::comparatorOf(int column)
+{
+    using Field = LargestFileComparator::Field;
+    switch (column) {
+    case name:
+        return LargestFileComparator{Field::name, SortOrder::forward};
+    case location:
+        return LargestFileComparator{Field::location, SortOrder::forward};
+    case size:
+        return LargestFileComparator{Field::size, SortOrder::reverse};
+    case modified:
+        return LargestFileComparator{Field::modified, SortOrder::reverse};
+    default:
+        return std::nullopt;
+    }
+}
+
+// --- Page --------------------------------------------------------------------------
+
+LargestFilesPage::LargestFilesPage(StorageToolsModel& tools, std::function<void()> chooseFolder,
+                                   QWidget* parent)
+    : QWidget(parent)
+    , m_tools(tools)
+    , m_chooseFolder(std::move(chooseFolder))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName("largest.page");
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    connect(&tools, &StorageToolsModel::largestFilesChanged, this, [this] {
+        m_mode = Mode::none;
+        refresh();
+    });
+    connect(&tools, &StorageToolsModel::focusChanged, this, [this] { refreshDetails(); });
+    for (auto signal :
+         {&StorageToolsModel::ticksChanged, &StorageToolsModel::largestFileRemovalFlowChanged}) {
+        connect(&tools, signal, this, [this] {
+            refreshSelectionBar();
+            refreshDetails();
+        });
+    }
+    refresh();
+}
+
+void LargestFilesPage::refresh()
+{
+    const Mode wanted = m_tools.largestFiles() ? Mode::results : Mode::start;
+    if (wanted == m_mode) {
+        return;
+    }
+    m_mode = wanted;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+        m_content = nullptr;
+        m_table = nullptr;
+        m_rows = nullptr;
+        m_bar = nullptr;
+        m_detailsSlot = nullptr;
+    }
+    if (wanted == Mode::start) {
+        buildStart();
+    } else {
+        buildResults();
+    }
+}
+
+void LargestFilesPage::buildStart()
+{
+    const std::string home = m_tools.homeFolder();
+    QPushButton* scan =
+        makeScanButton(m_tools, localized("Scan Home Folder", "Largest Files start button"),
+                       "largest.scanHome", [this, home] { m_tools.findLargestFiles({home}); },
+                       true);
+    QPushButton* choose =
+        makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
+                       "largest.chooseFolder", [this] {
+                           if (m_chooseFolder) {
+                               m_chooseFolder();
+                           }
+                       });
+    m_content = makeExploreStartPage(
+        m_tools, StorageToolSection::largestFiles,
+        localized("Find your largest files", "Largest Files start page title"),
+        {exploreScopeNote()},
+        ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
+                           std::nullopt},
+        largestFilesReviewNote(), {scan, choose});
+    m_content->setParent(this);
+    m_layout->addWidget(m_content);
+}
+
+void LargestFilesPage::buildResults()
+{
+    const LargestFilesResult& result = *m_tools.largestFiles();
+    const std::string home = m_tools.homeFolder();
+
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 12, 24, 16);
+    layout->setSpacing(12);
+    layout->addWidget(new ExploreNotice(m_tools, StorageToolSection::largestFiles, column));
+
+    std::vector<ExploreHeaderNote> notes;
+    if (const auto unreadable = unreadableFilesText(result.unreadableCount)) {
+        notes.push_back({*unreadable,
+                         localized("These files or folders couldn't be read.", "Explore note"),
+                         std::nullopt});
+    }
+    std::string rootsHelp;
+    for (const std::string& root : result.roots) {
+        rootsHelp += (rootsHelp.empty() ? "" : "\n") + root;
+    }
+    QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
+                                         "largest.rescan", [this] { m_tools.rescanLargestFiles(); });
+    QPushButton* choose = makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
+                                         "largest.chooseFolder", [this] {
+                                             if (m_chooseFolder) {
+                                                 m_chooseFolder();
+                                             }
+                                         });
+    layout->addWidget(makeExploreResultsHeader(
+        largestFileCountText(static_cast<std::int64_t>(result.files.size())),
+        placesAndFilesCheckedText(searchedPlacesText(result.roots, home), result.filesScanned),
+        rootsHelp, notes, {rescan, choose}));
+
+    if (result.files.empty()) {
+        layout->addWidget(makeExploreEmptyTable(
+            result.unreadableCount > 0
+                ? localized("No large files were found in the folders Korvane could read. Choose "
+                            "another folder, or give Korvane access in Privacy & Access.",
+                            "Largest Files empty table")
+                : localized("No large files were found in the folders you chose.",
+                            "Largest Files empty table")));
+    } else {
+        m_rows = new LargestFilesTableModel(m_tools, column);
+        m_table = new QTableView;
+        m_table->setObjectName("largest.table");
+        m_table->setAccessibleName(qt(localized("Largest files", "Table label")));
+        m_table->setModel(m_rows);
+        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_table->verticalHeader()->hide();
+        m_table->verticalHeader()->setDefaultSectionSize(
+            static_cast<int>(roundHalfAway(24 * TextScale::shared().factor())));
+        m_table->setFont(TextScale::font(13));
+        m_table->setShowGrid(false);
+        m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+        QHeaderView* header = m_table->horizontalHeader();
+        header->setSectionResizeMode(LargestFilesTableModel::tick, QHeaderView::Fixed);
+        header->resizeSection(LargestFilesTableModel::tick, 30);
+        header->setSectionResizeMode(LargestFilesTableModel::name, QHeaderView::Stretch);
+        header->resizeSection(LargestFilesTableModel::location, 220);
+        header->resizeSection(LargestFilesTableModel::size, 80);
+        header->resizeSection(LargestFilesTableModel::modified, 104);
+        header->setSortIndicatorShown(true);
+        header->setSectionsClickable(true);
+        const auto showIndicator = [this] {
+            const auto& order = m_tools.largestFileSortOrder();
+            if (order.empty() || !m_table) {
+                return;
+            }
+            for (int section = 0; section < LargestFilesTableModel::columnCount_; ++section) {
+                const auto comparator = LargestFilesTableModel::comparatorOf(section);
+                if (comparator && comparator->field == order.front().field) {
+                    m_table->horizontalHeader()->setSortIndicator(
+                        section, order.front().order == SortOrder::forward ? Qt::AscendingOrder
+                                                                           : Qt::DescendingOrder);
+                }
+            }
+        };
+        showIndicator();
+        connect(header, &QHeaderView::sectionClicked, this, [this, showIndicator](int section) {
+            auto comparator = LargestFilesTableModel::comparatorOf(section);
+            if (!comparator) {
+                return;
+            }
+            std::vector<LargestFileComparator> order = m_tools.largestFileSortOrder();
+            if (!order.empty() && order.front().field == comparator->field) {
+                order.front().order = order.front().order == SortOrder::forward
+                                          ? SortOrder::reverse
+                                          : SortOrder::forward;
+            } else {
+                std::erase_if(order, [&](const LargestFileComparator& existing) {
+                    return existing.field == comparator->field;
+                });
+                order.insert(order.begin(), *comparator);
+            }
+            m_tools.setLargestFileSortOrder(std::move(order));
+            showIndicator();
+        });
+        connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
+            // The focused file stays focused after a new order.
+            if (const auto& focused = m_tools.focusedLargestFileID(); focused && m_table) {
+                const int row = m_rows->rowOf(*focused);
+                if (row >= 0) {
+                    m_table->selectRow(row);
+                }
+            }
+        });
+        connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) {
+                    if (current.isValid()) {
+                        m_tools.setFocusedLargestFileID(m_rows->file(current.row()).url);
+                    }
+                });
+        connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (index.isValid() && index.column() != LargestFilesTableModel::tick) {
+                m_tools.revealInFinder(m_rows->file(index.row()).url);
+            }
+        });
+        connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+            const QModelIndex index = m_table->indexAt(point);
+            if (!index.isValid()) {
+                return;
+            }
+            const LargestFileItem item = m_rows->file(index.row());
+            const bool ticked = m_tools.selectedLargestFileIDs().contains(item.url);
+            QMenu menu(m_table);
+            QAction* tickAction = menu.addAction(
+                qt(ticked ? localized("Deselect", "Context menu: untick")
+                          : localized("Select for Removal", "Context menu: tick")));
+            tickAction->setEnabled(!m_rows->risk(index.row()) &&
+                                   !m_tools.largestFileRemovalFlow());
+            connect(tickAction, &QAction::triggered, this,
+                    [this, item, ticked] { m_tools.setLargestFileSelected(item, !ticked); });
+            menu.addSeparator();
+            connect(menu.addAction(qt(showInFinderTitle())), &QAction::triggered, this,
+                    [this, item] { m_tools.revealInFinder(item.url); });
+            menu.exec(m_table->viewport()->mapToGlobal(point));
+        });
+        m_table->installEventFilter(this);
+        auto* card = new CardTable(m_table, true, column);
+        const int natural = naturalTableHeight(static_cast<int>(result.files.size()));
+        card->setMinimumHeight(std::min(natural, naturalTableHeight(0) + 130));
+        card->setMaximumHeight(natural);
+        layout->addWidget(card, 1);
+        m_detailsSlot = new QVBoxLayout;
+        layout->addLayout(m_detailsSlot);
+    }
+    layout->addStretch(0);
+
+    m_bar = new SelectionBar(localized("Review…", "Button that opens a review of the ticked items "
+                                                  "before anything is removed"),
+                             "largest.reviewSelected", [this] { m_tools.beginLargestFileRemoval(); });
+    m_content = PinnedBar::selectionBar(column, m_bar, this);
+    m_layout->addWidget(m_content);
+    refreshSelectionBar();
+    refreshDetails();
+}
+
+bool LargestFilesPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const auto& focused = m_tools.focusedLargestFileID();
+        const auto item = focused ? m_tools.largestFile(*focused) : std::nullopt;
+        if (!item) {
+            return false;
+        }
+        m_tools.setLargestFileSelected(*item, !m_tools.selectedLargestFileIDs().contains(item->url));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LargestFilesPage::refreshSelectionBar()
+{
+    if (!m_bar) {
+        return;
+    }
+    const auto ticked = m_tools.selectedLargestFiles();
+    m_bar->setSummary(selectionSummaryText(static_cast<std::int64_t>(ticked.size()),
+                                           m_tools.selectedLargestFileBytes()));
+    m_bar->setActionEnabled(!ticked.empty() && !m_tools.largestFileRemovalFlow());
+}
+
+void LargestFilesPage::refreshDetails()
+{
+    if (!m_detailsSlot) {
+        return;
+    }
+    while (QLayoutItem* item = m_detailsSlot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const std::optional<LargestFileItem> item =
+        m_tools.focusedLargestFileID() ? m_tools.largestFile(*m_tools.focusedLargestFileID())
+                                       : std::nullopt;
+    if (!item) {
+        m_detailsSlot->addWidget(makeExploreDetailsHint(
+            localized("Click a file to see where it is and when it last changed. Check what a "
+                      "file is before you remove it.",
+                      "Largest Files details hint")));
+        return;
+    }
+    const auto itemRisk = m_tools.largestFileRisk(*item);
+    std::vector<std::string> notes;
+    if (itemRisk) {
+        notes.push_back(largestFileRiskText(*itemRisk));
+    }
+    if (item->mayShareFileContent) {
+        notes.push_back(cloneSpaceNote());
+    }
+    const std::string path = item->url;
+    m_detailsSlot->addWidget(makeExploreDetails(
+        pathName(path), std::nullopt, path,
+        {modifiedText(item->modified) + " · " +
+         onDiskSizeText(item->allocatedBytes, item->logicalBytes)},
+        notes, itemRisk ? std::optional<std::string>(title(*itemRisk)) : std::nullopt,
+        showInFinderTitle(), [this, path] { m_tools.revealInFinder(path); }));
+}
+
+} // namespace korvane::app

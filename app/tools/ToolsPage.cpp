@@ -1,0 +1,381 @@
+#include "tools/ToolsPage.h"
+
+#include "components/Components.h"
+#include "components/PinnedBar.h"
+#include "components/QtText.h"
+#include "components/Theme.h"
+#include "model/AppModel.h"
+#include "support/Localized.h"
+#include "tools/ApplicationsPage.h"
+#include "tools/DuplicatesPage.h"
+#include "tools/LargestFilesPage.h"
+#include "tools/TrashPage.h"
+#include "window/DetailPages.h"
+
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QUrl>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+namespace {
+
+MapViewFactory& mapViewFactory()
+{
+    static MapViewFactory factory;
+    return factory;
+}
+
+FolderChooser& folderChooser()
+{
+    static FolderChooser chooser = [](QWidget* parent,
+                                      std::function<void(std::vector<std::string>)> chosen) {
+        auto* dialog = new QFileDialog(parent);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                         [chosen](const QStringList& folders) {
+                             std::vector<std::string> paths;
+                             for (const QString& folder : folders) {
+                                 paths.push_back(folder.toStdString());
+                             }
+                             if (!paths.empty()) {
+                                 chosen(std::move(paths));
+                             }
+                         });
+        dialog->open();
+    };
+    return chooser;
+}
+
+// The tools of the picker; Duplicates opens only from a drive's page.
+constexpr StorageToolSection pickerTools[] = {StorageToolSection::map,
+                                              StorageToolSection::largestFiles,
+                                              StorageToolSection::applications,
+                                              StorageToolSection::trash};
+
+std::string toolKey(StorageToolSection tool)
+{
+    switch (tool) {
+    case StorageToolSection::map:
+        return "map";
+    case StorageToolSection::largestFiles:
+        return "largestFiles";
+    case StorageToolSection::applications:
+        return "applications";
+    case StorageToolSection::duplicates:
+        return "duplicates";
+    case StorageToolSection::trash:
+        return "trash";
+    }
+    return {};
+}
+
+} // namespace
+
+void setMapViewFactory(MapViewFactory factory)
+{
+    mapViewFactory() = std::move(factory);
+}
+
+void setFolderChooser(FolderChooser chooser)
+{
+    folderChooser() = std::move(chooser);
+}
+
+void registerToolsPages()
+{
+    registerDetailPage(DetailPageKind::storageTools,
+                       [](AppModel& model, const DetailPage&) -> QWidget* {
+                           return new ToolsPage(model);
+                       });
+}
+
+ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_tools(model.storageTools())
+{
+    setObjectName("storageTools.page");
+    if (!m_tools.reveal) {
+        // The file manager opens the folder that holds the item.
+        m_tools.reveal = [](const std::string& path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
+        };
+    }
+    if (!m_tools.openFolder) {
+        m_tools.openFolder = [](const std::string& path) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(qt(path)));
+        };
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The tool picker, centred in its bar.
+    m_picker = new QWidget(this);
+    m_picker->setObjectName("storageTools.picker");
+    m_picker->setAccessibleName(qt(localized("Storage tool", "Explore tool picker")));
+    auto* pickerRow = new QHBoxLayout(m_picker);
+    pickerRow->setContentsMargins(24, 12, 24, 12);
+    pickerRow->setSpacing(0);
+    pickerRow->addStretch(1);
+    auto* group = new QButtonGroup(m_picker);
+    group->setExclusive(true);
+    for (const StorageToolSection tool : pickerTools) {
+        auto* segment = new QPushButton(qt(storageToolTitle(tool)), m_picker);
+        segment->setCheckable(true);
+        segment->setObjectName(qt("storageTools.picker." + toolKey(tool)));
+        segment->setProperty("tool", static_cast<int>(tool));
+        group->addButton(segment);
+        pickerRow->addWidget(segment);
+        m_segments.push_back(segment);
+        connect(segment, &QPushButton::clicked, this, [this, tool] {
+            // The page follows the selection; the model loads the tool.
+            m_tools.selectTool(tool);
+        });
+    }
+    pickerRow->addStretch(1);
+    layout->addWidget(m_picker);
+
+    // The scan status: what runs, with pause, resume and stop.
+    m_status = new QWidget(this);
+    m_status->setObjectName("storageTools.scanStatus");
+    auto* statusRow = new QHBoxLayout(m_status);
+    statusRow->setContentsMargins(24, 8, 24, 8);
+    statusRow->setSpacing(8);
+    m_statusText = plainLabel({}, 12, std::nullopt, m_status);
+    m_statusText->setObjectName("storageTools.scanStatus.text");
+    statusRow->addWidget(m_statusText, 1);
+    m_pause = new QPushButton(m_status);
+    m_pause->setObjectName("storageTools.pause");
+    connect(m_pause, &QPushButton::clicked, this, [this] {
+        if (m_tools.activeScan() && m_tools.activeScan()->isPaused) {
+            m_tools.resumeScan();
+        } else {
+            m_tools.pauseScan();
+        }
+    });
+    statusRow->addWidget(m_pause);
+    m_stop = new QPushButton(qt(localized("Stop", "Stops the Explore scan")), m_status);
+    m_stop->setObjectName("storageTools.stop");
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_tools.stopScan(); });
+    statusRow->addWidget(m_stop);
+    layout->addWidget(m_status);
+
+    m_toolSlot = new QVBoxLayout;
+    m_toolSlot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_toolSlot, 1);
+
+    connect(&m_tools, &StorageToolsModel::selectionChanged, this, [this] {
+        showTool();
+        refreshPicker();
+    });
+    connect(&m_tools, &StorageToolsModel::activeScanChanged, this, [this] { refreshStatus(); });
+    connect(&m_tools, &StorageToolsModel::errorMessageChanged, this, [this] { refreshAlert(); });
+    connect(&m_tools, &StorageToolsModel::uninstallFlowChanged, this,
+            [this] { followFlow(SheetKind::appUninstall, m_tools.uninstallFlow().has_value()); });
+    connect(&m_tools, &StorageToolsModel::largestFileRemovalFlowChanged, this, [this] {
+        followFlow(SheetKind::largestFileRemoval, m_tools.largestFileRemovalFlow().has_value());
+    });
+    connect(&m_tools, &StorageToolsModel::duplicateRemovalFlowChanged, this, [this] {
+        followFlow(SheetKind::duplicateRemoval, m_tools.duplicateRemovalFlow().has_value());
+    });
+
+    showTool();
+    refreshPicker();
+    refreshStatus();
+    // Coming on screen loads the selected tool when it needs it. A flow that
+    // is already open shows its sheet: the pages keep their ticks disabled
+    // while a flow is open, so a flow without its sheet could never close.
+    QPointer<ToolsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) {
+            return;
+        }
+        self->m_tools.selectTool(self->m_tools.selection());
+        self->followFlow(SheetKind::appUninstall, self->m_tools.uninstallFlow().has_value());
+        self->followFlow(SheetKind::largestFileRemoval,
+                         self->m_tools.largestFileRemovalFlow().has_value());
+        self->followFlow(SheetKind::duplicateRemoval,
+                         self->m_tools.duplicateRemovalFlow().has_value());
+        self->refreshAlert();
+    });
+}
+
+ToolsPage::~ToolsPage()
+{
+    for (auto& [kind, sheet] : m_sheets) {
+        if (sheet) {
+            sheet->disconnect(this);
+            delete sheet;
+        }
+    }
+}
+
+void ToolsPage::showTool()
+{
+    const StorageToolSection tool = m_tools.selection();
+    if (m_shownTool == tool) {
+        return;
+    }
+    m_shownTool = tool;
+    if (m_toolPage) {
+        m_toolSlot->removeWidget(m_toolPage);
+        m_toolPage->hide();
+        m_toolPage->deleteLater();
+    }
+    switch (tool) {
+    case StorageToolSection::map:
+        if (mapViewFactory()) {
+            m_toolPage = mapViewFactory()(m_model, this);
+        } else {
+            m_toolPage = makePlaceholderPage(storageToolTitle(tool));
+        }
+        break;
+    case StorageToolSection::largestFiles:
+        m_toolPage = new LargestFilesPage(m_tools, [this] { chooseFolders(false); });
+        break;
+    case StorageToolSection::applications:
+        m_toolPage = new ApplicationsPage(m_tools);
+        break;
+    case StorageToolSection::duplicates:
+        m_toolPage = new DuplicatesPage(m_tools, [this] { chooseFolders(true); });
+        break;
+    case StorageToolSection::trash:
+        m_toolPage = new TrashPage(m_model);
+        break;
+    }
+    m_toolPage->setParent(this);
+    m_toolSlot->addWidget(m_toolPage);
+}
+
+void ToolsPage::refreshPicker()
+{
+    const StorageToolSection selection = m_tools.selection();
+    m_picker->setVisible(selection != StorageToolSection::duplicates);
+    for (QPushButton* segment : m_segments) {
+        segment->setChecked(segment->property("tool").toInt() == static_cast<int>(selection));
+    }
+}
+
+void ToolsPage::refreshStatus()
+{
+    const auto& scan = m_tools.activeScan();
+    m_status->setVisible(scan.has_value());
+    if (!scan) {
+        return;
+    }
+    std::string text = scan->progress.label;
+    if (scan->progress.filesScanned > 0) {
+        text += " · " + localized("%lld files checked", "Explore scan status",
+                                  {scan->progress.filesScanned});
+    }
+    if (scan->isPaused) {
+        text += " · " + localized("Paused", "Explore scan status");
+    }
+    m_statusText->setText(qt(text));
+    m_pause->setVisible(scan->canPause());
+    m_pause->setText(qt(scan->isPaused ? localized("Resume", "Resumes the Explore scan")
+                                       : localized("Pause", "Pauses the Explore scan")));
+}
+
+void ToolsPage::refreshAlert()
+{
+    const auto& message = m_tools.errorMessage();
+    if (!message) {
+        if (m_alert) {
+            m_alert->close();
+        }
+        return;
+    }
+    if (!m_alert) {
+        m_alert = new QMessageBox(QMessageBox::Warning,
+                                  qt(localized("Storage Tools", "Explore alert title")), {},
+                                  QMessageBox::Ok, this);
+        m_alert->setObjectName("storageTools.alert");
+        connect(m_alert, &QMessageBox::finished, this,
+                [this] { m_tools.setErrorMessage(std::nullopt); });
+    }
+    m_alert->setText(qt(*message));
+    m_alert->open();
+}
+
+void ToolsPage::followFlow(SheetKind kind, bool open)
+{
+    QPointer<QDialog>& sheet = m_sheets[kind];
+    if (!open) {
+        if (sheet) {
+            sheet->close();
+        }
+        return;
+    }
+    if (sheet) {
+        return;
+    }
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(qt("storageTools.sheet"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    layout->addWidget(makeSheet(kind, m_model, [guard] {
+        if (guard) {
+            guard->close();
+        }
+    }));
+    dialog->resize(560, 420);
+    sheet = dialog;
+    // However the sheet closes, its flow ends with it.
+    connect(dialog, &QDialog::finished, this, [this, kind] {
+        switch (kind) {
+        case SheetKind::appUninstall:
+            m_tools.setUninstallFlow(std::nullopt);
+            break;
+        case SheetKind::largestFileRemoval:
+            if (m_tools.largestFileRemovalFlow()) {
+                m_tools.setLargestFileRemovalFlow(std::nullopt);
+            }
+            break;
+        case SheetKind::duplicateRemoval:
+            if (m_tools.duplicateRemovalFlow()) {
+                m_tools.setDuplicateRemovalFlow(std::nullopt);
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    dialog->open();
+}
+
+void ToolsPage::chooseFolders(bool duplicates)
+{
+    if (!folderChooser()) {
+        return;
+    }
+    QPointer<ToolsPage> self(this);
+    folderChooser()(this, [self, duplicates](std::vector<std::string> folders) {
+        if (!self) {
+            return;
+        }
+        if (duplicates) {
+            self->m_tools.findDuplicates(folders);
+        } else {
+            self->m_tools.findLargestFiles(folders);
+        }
+    });
+}
+
+} // namespace korvane::app
