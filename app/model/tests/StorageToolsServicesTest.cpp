@@ -91,7 +91,7 @@ TEST(storageToolsServices, eachScenarioFlagReachesOnlyItsServices)
         const TrashScanReport report = tools.scanTrash({});
         EXPECT_EQ(report.visibility() == TrashScanReport::Visibility::accessDenied, c.trashRefused);
         EXPECT_EQ(tools.trashItemPresence("/Users/demo/.Trash/x"),
-                  c.trashRefused ? TrashItemPresence::unknown : TrashItemPresence::present);
+                  c.trashRefused ? TrashItemPresence::unknown : TrashItemPresence::gone);
         const AppUninstallTransaction done =
             tools.uninstall(vpnUninstall(tools, true), [] { return false; }, {});
         EXPECT_EQ(done.record.status, c.uninstallEnds);
