@@ -877,7 +877,7 @@ PathDisclosure::PathDisclosure(const std::string& title, std::vector<Item> items
         auto* row = new QHBoxLayout;
         auto* path = plainLabel(abbreviatingHome(item.path, home), 10, std::nullopt, body);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(path->font().pixelSize());
+        mono.setPointSizeF(path->font().pointSizeF());
         path->setFont(mono);
         path->setTextInteractionFlags(Qt::TextSelectableByMouse);
         path->setObjectName("path");

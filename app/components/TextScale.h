@@ -31,7 +31,11 @@ public:
     static double factorOf(TextSize size);
     // The nearest half point of base × factor.
     static double pointSize(double base, double factor);
-    // The system font at the scaled size of `base`, with the weight when given.
+    // The font point size that shows `designPoints` logical pixels on the
+    // primary screen, half points included.
+    static double fontPointSize(double designPoints);
+    // The system font at the scaled size of `base` (half points kept), with
+    // the weight when given.
     static QFont font(double base, std::optional<QFont::Weight> weight = std::nullopt);
     // A whole-point size: base × factor rounded half away from zero (headline
     // numbers and the ring's centre use this instead of the half-point rule).

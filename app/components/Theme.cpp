@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <cmath>
 #include <unicode/locid.h>
@@ -68,11 +69,19 @@ int TextScale::wholePointSize(double base, double factor)
     return static_cast<int>(roundHalfAway(base * factor));
 }
 
+double TextScale::fontPointSize(double designPoints)
+{
+    // A design point is a logical pixel. A pixel size is whole, which would
+    // lose the half points; a point size is a real number.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return designPoints * 72.0 / (dpi > 0 ? dpi : 96.0);
+}
+
 QFont TextScale::font(double base, std::optional<QFont::Weight> weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    // A design point is a logical pixel.
-    font.setPixelSize(static_cast<int>(std::lround(pointSize(base, shared().factor()))));
+    font.setPointSizeF(fontPointSize(pointSize(base, shared().factor())));
     if (weight)
         font.setWeight(*weight);
     return font;

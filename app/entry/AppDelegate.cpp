@@ -7,10 +7,10 @@
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "system/AppLog.h"
+#include "window/MenuBarPolicy.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -84,7 +84,7 @@ void AppDelegate::didFinishLaunching(std::function<void()> showMainWindow,
 
     // A login-item start with the icon on runs from the tray alone (when
     // there is a tray to run from), once launching has finished.
-    if (loginItem && iconSetting && QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (loginItem && iconSetting && MenuBarPolicy::trayAvailable()) {
         QTimer::singleShot(0, this, [closeMainWindows = std::move(closeMainWindows)] {
             if (closeMainWindows) {
                 closeMainWindows();
@@ -96,17 +96,16 @@ void AppDelegate::didFinishLaunching(std::function<void()> showMainWindow,
 
 bool AppDelegate::shouldTerminateAfterLastWindowClosed() const
 {
+    // The program outlives its last window only while the tray icon is there
+    // to bring it back; without a tray there is no icon to come back through.
     const bool icon =
         m_controller ? m_controller->showsMenuBarIcon() : menuBarIconSetting(*m_defaults);
-    return !icon;
+    return !(icon && MenuBarPolicy::trayAvailable());
 }
 
 void AppDelegate::refreshWindowState()
 {
-    // Without a tray there is no icon to come back through: closing the last
-    // window quits.
-    QApplication::setQuitOnLastWindowClosed(shouldTerminateAfterLastWindowClosed() ||
-                                            !QSystemTrayIcon::isSystemTrayAvailable());
+    QApplication::setQuitOnLastWindowClosed(shouldTerminateAfterLastWindowClosed());
     // The Trash is watched closely only while a main window shows it.
     if (AppModel* model = m_controller ? m_controller->model() : nullptr) {
         bool shown = false;
@@ -226,8 +225,7 @@ void AppDelegate::turnOffFreeSpaceDropWarnings()
 void AppDelegate::showActivityHistory()
 {
     if (AppModel* model = m_controller ? m_controller->model() : nullptr) {
-        model->setSelection(SidebarItem::timeline);
-        model->setActivityTab(ActivityTab::history);
+        model->showActivity(ActivityTab::history);
     }
     showMainWindow();
 }

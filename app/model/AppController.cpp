@@ -1,7 +1,5 @@
 #include "model/AppController.h"
 
-#include "system/SearchItemStore.h"
-
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/SheetEvents.h"
@@ -13,6 +11,7 @@
 #include "system/AppLog.h"
 #include "system/SearchItemStore.h"
 
+#include <QSignalBlocker>
 #include <algorithm>
 #include <charconv>
 
@@ -270,6 +269,13 @@ void AppController::setDemoMode(bool enabled)
     const bool current = m_model ? m_model->services().isDemo : m_options.demoMode;
     if (enabled == current && m_model) {
         return;
+    }
+    // The model's sheets go with it. A privacy set-up it offered at launch
+    // ends as if closed, or the offer would come back at every launch; the
+    // model going away starts no scan for it (its signals are held).
+    if (m_model && m_model->showingPermissionSetup()) {
+        const QSignalBlocker quiet(m_model.get());
+        m_model->finishPermissionSetup();
     }
     store(*m_environment.defaults, demoModeDefaultsKey, enabled);
     setOptions(LaunchOptions::read(*m_environment.defaults, enabled));

@@ -1,20 +1,13 @@
-// The history writes and reloads the clean-up and record actions share, the
-// toast, and the verification scan they end with.
+// The history writes and reloads the clean-up and record actions share, and
+// the verification scan they end with.
 
 #include "model/AppModel.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 
-#include <QCoro/QCoroTimer>
 #include <algorithm>
 
 namespace korvane::app {
-
-namespace {
-
-constexpr auto toastDuration = std::chrono::seconds(4);
-
-} // namespace
 
 QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message,
                                         HistoryWrite write)

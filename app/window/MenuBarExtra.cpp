@@ -91,7 +91,6 @@ void MenuBarExtra::followController()
     m_tray->setVisible(shown);
     if (!shown)
         m_panel->close();
-    MenuBarPolicy::applyActivationPolicy(m_controller.showsMenuBarIcon());
 }
 
 void MenuBarExtra::followModel()

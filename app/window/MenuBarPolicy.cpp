@@ -38,7 +38,6 @@ ActivationPolicy wantedPolicy(bool iconShown, bool trayAvailable,
 namespace {
 
 std::optional<bool> g_trayOverride;
-ActivationPolicy g_policy = ActivationPolicy::regular;
 std::function<void()> g_reopen;
 
 } // namespace
@@ -80,23 +79,6 @@ void setTrayAvailableOverride(std::optional<bool> available)
     g_trayOverride = available;
 }
 
-ActivationPolicy currentPolicy()
-{
-    return g_policy;
-}
-
-void applyActivationPolicy(bool iconShown)
-{
-    const auto windows = currentWindows();
-    const ActivationPolicy wanted = wantedPolicy(iconShown, trayAvailable(), windows);
-    // Whether the program outlives its last window is decided before the
-    // window closes, so it follows the tray icon rather than the policy.
-    if (qApp)
-        QApplication::setQuitOnLastWindowClosed(!(iconShown && trayAvailable()));
-    if (wanted != g_policy)
-        g_policy = wanted;
-}
-
 void setReopenHandler(std::function<void()> handler)
 {
     g_reopen = std::move(handler);
@@ -104,7 +86,6 @@ void setReopenHandler(std::function<void()> handler)
 
 void showMainWindow()
 {
-    g_policy = ActivationPolicy::regular;
     if (!qApp)
         return;
     QWidget* main = nullptr;

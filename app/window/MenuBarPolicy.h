@@ -52,12 +52,7 @@ bool isMainWindowVisible();
 // Whether the desktop offers a system tray (tests may override it).
 bool trayAvailable();
 void setTrayAvailableOverride(std::optional<bool> available);
-ActivationPolicy currentPolicy();
-// Decides and sets the policy; sets nothing when it is already the wanted one.
-// Keeps the program alive after its last window closes exactly while the
-// tray icon is there to bring it back.
-void applyActivationPolicy(bool iconShown);
-// Makes the application regular and brings its main window forward: a
+// Brings the application's main window forward: a
 // minimised one is left minimised; with none, the reopen handler (set by the
 // program) makes one.
 void showMainWindow();

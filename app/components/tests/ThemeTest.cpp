@@ -1,5 +1,7 @@
 #include "components/Theme.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,29 @@ TEST(TextScaleTest, roundsBaseSizesToTheNearestHalfPoint)
             EXPECT_DOUBLE_EQ(TextScale::pointSize(bases[i], TextScale::factorOf(c.size)),
                              c.expected[i])
                 << "base " << bases[i] << " factor " << TextScale::factorOf(c.size);
+}
+
+// The font keeps the half point: base 11 at "large" shows 12.5 logical
+// pixels, not 13.
+TEST(TextScaleTest, fontsKeepTheHalfPoint)
+{
+    const double before = TextScale::shared().factor();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const double dpi = screen->logicalDotsPerInchY();
+    struct Case {
+        TextSize size;
+        double base;
+        double pixels;
+    };
+    for (const Case& c : {Case{TextSize::large, 11, 12.5}, Case{TextSize::larger, 11, 14.5},
+                          Case{TextSize::standard, 13, 13}, Case{TextSize::largest, 13, 19.5}}) {
+        TextScale::shared().apply(c.size);
+        const QFont font = TextScale::font(c.base, QFont::DemiBold);
+        EXPECT_NEAR(font.pointSizeF() * dpi / 72.0, c.pixels, 1e-6) << c.base;
+        EXPECT_EQ(font.weight(), QFont::DemiBold);
+    }
+    TextScale::shared().setFactor(before);
 }
 
 TEST(TextScaleTest, notifiesOnlyWhenTheFactorChanges)

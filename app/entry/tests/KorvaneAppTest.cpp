@@ -8,6 +8,7 @@
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
 #include "testing/TempDir.h"
+#include "window/MenuBarPolicy.h"
 #include "window/RootView.h"
 #include "window/StartupFailureView.h"
 
@@ -277,6 +278,30 @@ TEST_F(KorvaneAppTest, textIsScaledToTheNearestHalfPoint)
     EXPECT_EQ(window.font().pointSizeF(), 19.5);
 }
 
+// A click on the free-space warning, or its Show button, opens Activity's
+// history the way the model's own navigation does: no page stays pushed and
+// no search stays typed.
+TEST_F(KorvaneAppTest, theFreeSpaceWarningShowsTheActivityHistory)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    KorvaneApp scenes(m_delegate, environment());
+    scenes.showMainWindow(); // attaches the controller to the delegate
+    AppModel* model = scenes.controller().model();
+    ASSERT_NE(model, nullptr);
+    for (const std::string action : {"KORVANE_DROP_SHOW", "default"}) {
+        SCOPED_TRACE(action);
+        model->setSelection(SidebarItem::explore);
+        model->setActivityTab(ActivityTab::trends);
+        model->setPath({AppRoute::appleIntelligence()});
+        model->setSearchText("caches");
+        handleNotificationResponse({action, {{"freeSpaceDrop", "1"}}, "drop"}, m_delegate);
+        EXPECT_EQ(model->selection(), SidebarItem::timeline);
+        EXPECT_EQ(model->activityTab(), ActivityTab::history);
+        EXPECT_TRUE(model->path().empty());
+        EXPECT_EQ(model->searchText(), "");
+    }
+}
+
 TEST_F(KorvaneAppTest, theLegalWindowShowsTheSelection)
 {
     KorvaneApp scenes(m_delegate, environment());
@@ -503,8 +528,17 @@ TEST_F(KorvaneAppTest, aSearchResultWaitsForAModelAndIsShownOnce)
     EXPECT_EQ(scenes.controller().model()->storageTools().focusedApplicationID(),
               "com.example.editor");
     EXPECT_TRUE(m_delegate.shouldTerminateAfterLastWindowClosed());
+    // The icon keeps the program alive only where a tray shows it, and the
+    // application follows that one decision.
+    MenuBarPolicy::setTrayAvailableOverride(true);
     scenes.controller().setShowsMenuBarIcon(true);
     EXPECT_FALSE(m_delegate.shouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    MenuBarPolicy::setTrayAvailableOverride(false);
+    EXPECT_TRUE(m_delegate.shouldTerminateAfterLastWindowClosed());
+    m_delegate.refreshWindowState();
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
+    MenuBarPolicy::setTrayAvailableOverride(std::nullopt);
 }
 
 } // namespace

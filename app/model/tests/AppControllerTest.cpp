@@ -186,6 +186,33 @@ TEST_F(AppControllerTest, switchingDemoModeRebuildsTheBundleAndTheModel)
     EXPECT_EQ(controller->generation(), 4);
 }
 
+// Switching Demo Mode while the privacy set-up offered at launch is shown
+// closes it for good: the next launch does not offer it again. A set-up the
+// user opened (not the launch offer) leaves no mark.
+TEST_F(AppControllerTest, switchingDemoModeEndsThePrivacySetUpOfferedAtLaunch)
+{
+    store("KorvaneDemoMode", true);
+    acceptTerms();
+    auto controller = make();
+    ASSERT_NE(controller->model(), nullptr);
+    controller->model()->showPermissionSetup();
+    controller->setDemoMode(false);
+    EXPECT_FALSE(m_defaults.standard->value("KorvanePermissionSetupShown"));
+    controller->setDemoMode(true);
+
+    ASSERT_TRUE(m_defaults.standard->set("KorvanePermissionSetupReopens", true));
+    AppModel* model = controller->model();
+    ASSERT_NE(model, nullptr);
+    QSignalSpy scans(model, &AppModel::fullScanRequested);
+    model->setPermissionSetupOfferedAtLaunch(true);
+    model->showPermissionSetup();
+    controller->setDemoMode(false);
+    EXPECT_EQ(m_defaults.standard->storedBool("KorvanePermissionSetupShown"), true);
+    EXPECT_FALSE(m_defaults.standard->value("KorvanePermissionSetupReopens"));
+    EXPECT_EQ(scans.count(), 0);
+    EXPECT_TRUE(processUntil([] { return workerJobsInFlight() == 0; }));
+}
+
 TEST_F(AppControllerTest, aScenarioIsReadAgainWhenDemoModeIsSwitched)
 {
     auto controller = make();
