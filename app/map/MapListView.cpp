@@ -146,9 +146,12 @@ void MapListView::setLevel(const MapModel::Level& level)
     const std::int64_t scale = listScale(level.blocks);
     for (const MapBlock& block : level.blocks) {
         column->addWidget(new MapListRow(m_model, m_map, level, block, scale, holder));
-        auto* divider = new QFrame(holder);
-        divider->setFrameShape(QFrame::HLine);
+        auto* divider = new QWidget(holder);
         divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette palette = divider->palette();
+        palette.setColor(QPalette::Window, Palette::cardBorder(currentAppearance()));
+        divider->setPalette(palette);
         column->addWidget(divider);
     }
     column->addStretch(1);
