@@ -257,5 +257,39 @@ TEST_F(StorageMapViewTest, statesStandInForTheBlocks)
     EXPECT_EQ(find<QLabel>(view.get(), "map.breadcrumb.0")->text(), "Your computer");
 }
 
+// The colours along a row near the bottom of a block's rectangle, clear of
+// its label and its rounded corners.
+std::set<QRgb> coloursAlongTheBottom(const QImage& image, const MapRect& rect)
+{
+    std::set<QRgb> colours;
+    const int y = int(rect.maxY() - 12);
+    for (int x = int(rect.minX() + 10); x < int(rect.maxX() - 10); ++x)
+        colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+TEST_F(StorageMapViewTest, hatchingMarksBlocksWithoutHistoryAndUnmeasuredSpaceOnly)
+{
+    map().setPeriod(MapPeriod::sinceLastScan);
+    settle();
+    MapBlocksView* blocks = canvas();
+    const QImage image = blocks->grab().toImage();
+    const auto& level = blocks->level();
+    int checked = 0;
+    for (std::size_t i = 0; i < level.blocks.size(); ++i) {
+        const MapRect& rect = blocks->rects()[i];
+        if (rect.width < 40 || rect.height < 60)
+            continue;
+        const bool striped = coloursAlongTheBottom(image, rect).size() > 1;
+        EXPECT_EQ(striped, isHatched(level.blocks[i])) << level.blocks[i].id;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    const auto movies = std::ranges::find_if(
+        level.blocks, [](const MapBlock& block) { return block.id == "folder.Movies"; });
+    ASSERT_NE(movies, level.blocks.end());
+    EXPECT_FALSE(isHatched(*movies)) << "Movies has an earlier size since the last scan";
+}
+
 } // namespace
 } // namespace korvane::app::storage_map_view_test
