@@ -4,6 +4,7 @@
 #include "components/QtText.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
+#include "map/MapBlocksAccessible.h"
 #include "map/MapPalette.h"
 #include "map/MapPresentation.h"
 #include "model/AppModel.h"
@@ -42,6 +43,7 @@ MapBlocksView::MapBlocksView(AppModel& model, MapModel& map, QWidget* parent)
     , m_model(model)
     , m_map(map)
 {
+    installMapBlocksAccessibility();
     setObjectName(QStringLiteral("map.blocks"));
     setAccessibleName(qt(localized("Storage map", "Storage map: the blocks, for VoiceOver")));
     setMouseTracking(true);
@@ -81,6 +83,16 @@ void MapBlocksView::relayout()
     if (width() > 0 && height() > 0)
         m_map.setUnlabeledIDs(std::move(unlabeled));
     update();
+}
+
+void MapBlocksView::activateBlock(const MapBlock& block)
+{
+    m_map.activate(block, m_model);
+}
+
+void MapBlocksView::selectBlock(const MapBlock& block)
+{
+    m_map.setSelectedID(block.id);
 }
 
 std::optional<std::size_t> MapBlocksView::blockAt(QPointF point) const

@@ -34,6 +34,9 @@ public:
     std::optional<std::size_t> blockAt(QPointF point) const;
     // The context menu for the hovered (else selected) block; empty without one.
     QMenu* makeContextMenu(QWidget* parent);
+    // What a click on a block does (open it or select it), and selecting it.
+    void activateBlock(const MapBlock& block);
+    void selectBlock(const MapBlock& block);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -18,6 +18,7 @@
 #include "support/Localized.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -104,6 +105,9 @@ public:
         , m_map(map)
     {
         setObjectName(QStringLiteral("map.page"));
+        // The screen's own minimum, so that the header's one-row width does
+        // not become it: a narrower screen stacks the controls instead.
+        setMinimumSize(360, 320);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(12);
@@ -239,6 +243,12 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrangeHeader();
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QWidget::showEvent(event);
@@ -249,15 +259,18 @@ protected:
 private:
     QLayout* makeHeader()
     {
-        auto* header = new QHBoxLayout;
-        header->setSpacing(12);
+        auto* header = new QGridLayout;
+        m_header = header;
+        header->setHorizontalSpacing(12);
+        header->setVerticalSpacing(8);
+        header->setColumnStretch(2, 1);
         m_back = new QPushButton(
             qt(symbolGlyph("chevron.left") + " " + localized("Back", "Storage map: one level up")),
             this);
         m_back->setObjectName(QStringLiteral("map.back"));
         m_back->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
         connect(m_back, &QPushButton::clicked, this, [this] { m_map.goUp(); });
-        header->addWidget(m_back);
+        header->addWidget(m_back, 0, 0);
         m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         m_escape->setContext(Qt::WidgetWithChildrenShortcut);
         connect(m_escape, &QShortcut::activated, this, [this] { m_map.goUp(); });
@@ -269,14 +282,18 @@ private:
         auto* crumbs = new QHBoxLayout(m_breadcrumb);
         crumbs->setContentsMargins(0, 0, 0, 0);
         crumbs->setSpacing(4);
-        header->addWidget(m_breadcrumb);
-        header->addStretch(1);
+        header->addWidget(m_breadcrumb, 0, 1);
 
+        m_controls = new QWidget(this);
+        m_controls->setObjectName(QStringLiteral("map.controls"));
+        auto* controls = new QHBoxLayout(m_controls);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(12);
         auto* periodLabel =
             plainLabel(localized("Compare with", "Storage map: the period picker's label"), 13,
-                       std::nullopt, this);
-        header->addWidget(periodLabel);
-        auto* period = new Segments("map.period", this);
+                       std::nullopt, m_controls);
+        controls->addWidget(periodLabel);
+        auto* period = new Segments("map.period", m_controls);
         m_thisWeek = period->add("map.period.thisWeek",
                                  localized("This week", "Storage map period"));
         m_sinceLastScan = period->add("map.period.sinceLastScan",
@@ -285,9 +302,9 @@ private:
                 [this] { m_map.setPeriod(MapPeriod::thisWeek); });
         connect(m_sinceLastScan, &QPushButton::clicked, this,
                 [this] { m_map.setPeriod(MapPeriod::sinceLastScan); });
-        header->addWidget(period);
+        controls->addWidget(period);
 
-        auto* showAs = new Segments("map.showAs", this);
+        auto* showAs = new Segments("map.showAs", m_controls);
         showAs->setAccessibleName(qt(localized("Show as", "Storage map: map or list")));
         showAs->setToolTip(
             qt(localized("Show the same blocks as a list", "Storage map: map or list")));
@@ -298,8 +315,26 @@ private:
                                                       localized("List", "Storage map: show a list"));
         connect(m_asMap, &QPushButton::clicked, this, [this] { m_map.setShowsList(false); });
         connect(m_asList, &QPushButton::clicked, this, [this] { m_map.setShowsList(true); });
-        header->addWidget(showAs);
+        controls->addWidget(showAs);
+        header->addWidget(m_controls, 0, 3);
         return header;
+    }
+
+    // The controls stand beside the breadcrumb when both fit, else under it.
+    void arrangeHeader()
+    {
+        const int needed = (m_back->isVisible() ? m_back->sizeHint().width() + 12 : 0) +
+                           m_breadcrumb->sizeHint().width() + 12 +
+                           m_controls->sizeHint().width() + 48;
+        const bool stacked = needed > width();
+        if (stacked == m_stacked)
+            return;
+        m_stacked = stacked;
+        m_header->removeWidget(m_controls);
+        if (stacked)
+            m_header->addWidget(m_controls, 1, 1, 1, 3, Qt::AlignLeft);
+        else
+            m_header->addWidget(m_controls, 0, 3);
     }
 
     std::string rootTitle() const
@@ -357,6 +392,7 @@ private:
             crumbs->addWidget(chevron);
             addPosition(trail[i].title, i + 1, i + 1 == trail.size());
         }
+        arrangeHeader();
     }
 
     void scheduleRefresh()
@@ -375,6 +411,9 @@ private:
     QPushButton* m_back = nullptr;
     QShortcut* m_escape = nullptr;
     QWidget* m_breadcrumb = nullptr;
+    QGridLayout* m_header = nullptr;
+    QWidget* m_controls = nullptr;
+    bool m_stacked = false;
     QPushButton* m_thisWeek = nullptr;
     QPushButton* m_sinceLastScan = nullptr;
     QPushButton* m_asMap = nullptr;

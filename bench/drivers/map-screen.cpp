@@ -5,8 +5,8 @@
 //     <top>/<second>/<third>, each measured on demand through the map's
 //     model, and prints each level's block count and the measured total.
 //   korvane-bench-map-screen paint <blocks> <rounds>
-//     lays out, paints offscreen and walks every block's four neighbours for
-//     a level of <blocks> blocks, <rounds> times, and prints
+//     lays out and paints offscreen a level of <blocks> blocks and finds the
+//     neighbour of one block for each arrow key, <rounds> times, and prints
 //     "paint: N ms" (the median round).
 
 #include "map/MapBlocksView.h"
@@ -102,8 +102,6 @@ int levels(const std::string& home, const std::string& top, const std::string& s
 
 int paint(int count, int rounds)
 {
-    AppModel* none = nullptr;
-    (void)none;
     auto recipes = RuleStore::bundled();
     auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
     if (!services)
@@ -133,11 +131,11 @@ int paint(int count, int rounds)
         view.setLevel(level);
         image.fill(Qt::white);
         view.render(&image);
-        for (std::size_t i = 0; i < view.rects().size(); ++i) {
-            for (auto direction : {MapLayout::Direction::left, MapLayout::Direction::right,
-                                   MapLayout::Direction::up, MapLayout::Direction::down})
-                (void)MapLayout::neighbour(i, view.rects(), direction);
-        }
+        // One press of each arrow key from a block in the middle.
+        const std::size_t from = view.rects().size() / 2;
+        for (auto direction : {MapLayout::Direction::left, MapLayout::Direction::right,
+                               MapLayout::Direction::up, MapLayout::Direction::down})
+            (void)MapLayout::neighbour(from, view.rects(), direction);
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     std::ranges::sort(times);

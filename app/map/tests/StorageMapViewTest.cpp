@@ -11,6 +11,7 @@
 #include "map/StorageMapView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -255,6 +256,42 @@ TEST_F(StorageMapViewTest, statesStandInForTheBlocks)
     EXPECT_FALSE(shown(view.get(), "map.area"));
     EXPECT_FALSE(shown(view.get(), "map.coverage"));
     EXPECT_EQ(find<QLabel>(view.get(), "map.breadcrumb.0")->text(), "Your computer");
+}
+
+TEST_F(StorageMapViewTest, aNarrowScreenStacksTheControlsUnderTheBreadcrumb)
+{
+    QWidget* controls = find(view.get(), "map.controls");
+    QWidget* breadcrumb = find(view.get(), "map.breadcrumb");
+    ASSERT_TRUE(controls && breadcrumb);
+    EXPECT_EQ(controls->geometry().center().y(), breadcrumb->geometry().center().y());
+    view->resize(430, 700);
+    settle();
+    EXPECT_GT(controls->geometry().top(), breadcrumb->geometry().bottom()) << "under it";
+    view->resize(900, 700);
+    settle();
+    EXPECT_EQ(controls->geometry().center().y(), breadcrumb->geometry().center().y());
+}
+
+TEST_F(StorageMapViewTest, eachBlockIsAnAccessibleElementThatOpensOrSelects)
+{
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(canvas());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->text(QAccessible::Name), "Storage map");
+    const auto level = canvas()->level();
+    ASSERT_EQ(container->childCount(), int(level.blocks.size()));
+    QAccessibleInterface* first = container->child(0);
+    EXPECT_EQ(first->text(QAccessible::Name).toStdString(), level.map->sentence(level.blocks[0]));
+    EXPECT_EQ(first->role(), level.blocks[0].canOpen ? QAccessible::Button
+                                                     : QAccessible::StaticText);
+    const MapRect r = canvas()->rects()[0];
+    EXPECT_EQ(first->rect().size(), QSize(int(r.width), int(r.height)));
+    auto* actions = first->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction("Select");
+    EXPECT_EQ(map().selectedID(), level.blocks[0].id);
+    EXPECT_TRUE(map().trail().empty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(map().trail().size(), level.blocks[0].canOpen ? 1u : 0u);
 }
 
 // The colours along a row near the bottom of a block's rectangle, clear of
