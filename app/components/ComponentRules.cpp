@@ -229,6 +229,15 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"arrowtriangle.right.fill", "\u25B8"},
         {"arrowtriangle.down.fill", "\u25BE"},
         {"circle.fill", "\u00B7"},
+        {"chevron.left", "\u2039"},
+        {"list.bullet", "\u2630"},
+        {"square.dashed", "\u2B1A"},
+        {"lock", "\u2612"},
+        {"eye", "\u25CE"},
+        {"eye.slash", "\u2298"},
+        {"clock", "\u25F7"},
+        {"square.stack", "\u25F0"},
+        {"arrow.down.right.circle", "\u2198"},
     };
     return glyphs;
 }

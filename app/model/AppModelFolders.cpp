@@ -22,8 +22,7 @@ std::string FolderNotInHome::description() const
 
 void AppModel::keepAnEyeOn(const std::string& relativePath)
 {
-    if (!PinnedFolders::mayPin(relativePath) ||
-        std::ranges::find(m_pinnedFolders, relativePath) != m_pinnedFolders.end())
+    if (!PinnedFolders::mayKeepAnEyeOn(relativePath, m_pinnedFolders))
         return;
     auto pinned = m_pinnedFolders;
     pinned.push_back(relativePath);

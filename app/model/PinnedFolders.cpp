@@ -62,6 +62,11 @@ bool mayPin(std::string_view relativePath)
     return true;
 }
 
+bool mayKeepAnEyeOn(std::string_view relativePath, const std::vector<std::string>& pinned)
+{
+    return mayPin(relativePath) && std::ranges::find(pinned, relativePath) == pinned.end();
+}
+
 std::vector<std::string> validated(const std::vector<std::string>& stored)
 {
     std::vector<std::string> result;

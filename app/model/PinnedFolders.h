@@ -22,6 +22,11 @@ inline constexpr std::string_view defaultsKey = "KorvanePinnedFolders";
 // "Library/Application Support". Doubled or trailing slashes are allowed.
 bool mayPin(std::string_view relativePath);
 
+// Whether keeping an eye on `relativePath` would pin it now: it may be pinned
+// and is not among `pinned` yet. Both the offer of the action and the action
+// itself ask this, so the map never offers a folder the model then refuses.
+bool mayKeepAnEyeOn(std::string_view relativePath, const std::vector<std::string>& pinned);
+
 // The stored list as the model may use it: entries that pass mayPin, each
 // once, in stored order.
 std::vector<std::string> validated(const std::vector<std::string>& stored);

@@ -13,6 +13,7 @@
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
@@ -202,6 +203,16 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
                 std::printf("%s\n", path.c_str());
         }
         settingsWindow.close();
+
+        // The storage map: top level, a level below, the list and the detail row.
+        const auto map = writeMapScreenshots(*model, g_folder.toStdString());
+        if (!map) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", map.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *map)
+                std::printf("%s\n", path.c_str());
+        }
     }
 
     // The menu-bar panel as the tray shows it, then with an update waiting
