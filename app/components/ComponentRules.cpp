@@ -229,6 +229,9 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"arrowtriangle.right.fill", "\u25B8"},
         {"arrowtriangle.down.fill", "\u25BE"},
         {"circle.fill", "\u00B7"},
+        {"book.pages", "\u2261"},
+        {"eye", "\u2299"},
+        {"app.badge.checkmark", "\u2713"},
     };
     return glyphs;
 }
