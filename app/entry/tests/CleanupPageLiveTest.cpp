@@ -166,6 +166,31 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         EXPECT_EQ(flowIDs, (std::set<std::string>{firefox, appCaches}));
         model->setCleanupFlow(std::nullopt);
         pump();
+
+        // The finding's page: its facts, why it exists, and the dry run of
+        // the real targets in the fixture home.
+        const PlanItem planned = *model->planItem("browsers.firefox");
+        model->setPath({AppRoute::finding(planned.finding.id)});
+        pump();
+        QWidget* detail = window.findChild<QWidget*>("finding.page");
+        ASSERT_NE(detail, nullptr);
+        auto* title = detail->findChild<QLabel*>("finding.title");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text().toStdString(), planned.finding.title);
+        auto* space = detail->findChild<QLabel*>("finding.facts.space");
+        ASSERT_NE(space, nullptr);
+        EXPECT_TRUE(space->text().startsWith("About ")) << space->text().toStdString();
+        std::set<std::string> texts;
+        for (QLabel* label : detail->findChildren<QLabel*>())
+            texts.insert(label->text().toStdString());
+        EXPECT_TRUE(texts.contains(planned.finding.rule.why));
+        std::vector<std::string> dryRun;
+        for (QLabel* line : detail->findChildren<QLabel*>("finding.dryRun.line"))
+            dryRun.push_back(line->text().toStdString());
+        ASSERT_EQ(dryRun.size(), planned.action.targets.size());
+        for (const std::string& line : dryRun)
+            EXPECT_TRUE(line.starts_with("~/.cache/mozilla/firefox")) << line;
+        EXPECT_NE(detail->findChild<QPushButton*>("finding.review"), nullptr);
     }
     EXPECT_TRUE(drainWorkerJobs());
 }
