@@ -37,15 +37,6 @@ void clearLayout(QLayout* layout)
     }
 }
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet("color: rgba(128,128,128,60);");
-    return line;
-}
-
 std::string groupName(PlanPresentation::MoreOptionsGroup group)
 {
     using Group = PlanPresentation::MoreOptionsGroup;
@@ -277,7 +268,7 @@ QWidget* CleanupPlanView::makeRowCard(const std::vector<PlanPresentation::Row>& 
     for (const PlanPresentation::Row& row : rows) {
         if (!first) {
             card->content()->addSpacing(4);
-            card->content()->addWidget(divider(card));
+            card->content()->addWidget(makeDivider(Qt::Horizontal, card));
             card->content()->addSpacing(4);
         }
         first = false;

@@ -79,4 +79,18 @@ QWidget* makeSectionHeading(const std::string& title, const std::string& subtitl
     return heading;
 }
 
+QWidget* makeDivider(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Palette::cardBorder(currentAppearance()));
+    line->setPalette(palette);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
 } // namespace korvane::app

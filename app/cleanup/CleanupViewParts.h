@@ -31,4 +31,7 @@ QLabel* makeWrappingText(const std::string& text, double baseSize = 12,
 QWidget* makeSectionHeading(const std::string& title, const std::string& subtitle,
                             QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
+// A thin horizontal (or vertical) divider line in the separator colour.
+QWidget* makeDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
 } // namespace korvane::app

@@ -243,10 +243,7 @@ QWidget* FindingDetailView::makeDecisionSummary(const StorageFinding& finding, Q
     bool first = true;
     for (const FP::Answer& answer : answers) {
         if (!first) {
-            auto* line = new QFrame(card);
-            line->setFrameShape(QFrame::HLine);
-            line->setFixedHeight(1);
-            card->content()->addWidget(line);
+            card->content()->addWidget(makeDivider(Qt::Horizontal, card));
         }
         first = false;
         auto* row = new QWidget(card);
@@ -277,8 +274,7 @@ QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidge
     const QColor secondary = Palette::secondaryText(currentAppearance());
     const auto fact = [&](const std::string& label, QWidget* value, const char* id) {
         if (line->count() > 0) {
-            auto* divider = new QFrame(strip);
-            divider->setFrameShape(QFrame::VLine);
+            auto* divider = makeDivider(Qt::Vertical, strip);
             divider->setFixedHeight(40);
             line->addWidget(divider);
         }
@@ -297,9 +293,7 @@ QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidge
     };
     auto* space = new QLabel(qt(facts.spaceUsed));
     space->setTextFormat(Qt::PlainText);
-    QFont big = TextScale::font(20, QFont::DemiBold);
-    big.setPointSize(TextScale::wholePointSize(20, TextScale::shared().factor()));
-    space->setFont(big);
+    space->setFont(TextScale::font(20, QFont::DemiBold));
     if (!facts.spaceIsMeasured)
         setTextColor(space, secondary);
     fact(localized("Space used", "Finding page: fact"), space, "finding.facts.space");
@@ -371,7 +365,9 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
                                 contradicts ? Palette::amberText(currentAppearance()) : secondary,
                                 evidence),
                 0, Qt::AlignTop);
-            line->addWidget(makeWrappingText(item.text, 12, std::nullopt, evidence), 1);
+            auto* text = makeWrappingText(item.text, 12, std::nullopt, evidence);
+            text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            line->addWidget(text, 1, Qt::AlignTop);
             column->addLayout(line);
         }
         column->addSpacing(2);

@@ -162,7 +162,9 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
     titleLine->setSpacing(8);
     auto* title = makeWrappingText(action.title, 13, std::nullopt, titleArea);
     title->setObjectName("plan.title");
-    titleLine->addWidget(title, 1);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    titleLine->addWidget(title, 1, Qt::AlignTop);
     if (m_row.isNew) {
         auto* tag = new Tag(localized("New", "Clean Up: tag of a newly recommended item"),
                             Palette::accentText(appearance), titleArea);
@@ -172,6 +174,7 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
     titleLine->addSpacing(12);
     auto* bytes = new BytesText(PlanPresentation::displayBytes(m_row), true, titleArea);
     bytes->setObjectName("plan.bytes");
+    bytes->setFont(TextScale::font(13));
     titleLine->addWidget(bytes, 0, Qt::AlignTop);
     titleColumn->addLayout(titleLine);
     auto* summary = makeSecondaryText(PlanPresentation::detailText(m_row), 12, titleArea);

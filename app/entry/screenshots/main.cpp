@@ -10,6 +10,7 @@
 // the start-up failure window of a damaged history; and the Settings window
 // on each tab.
 
+#include "cleanup/CleanupScreenshots.h"
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
@@ -189,6 +190,16 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
                 std::printf("%s\n", path.c_str());
         }
         settingsWindow.close();
+
+        // The Clean Up page, its rows and finding pages (last: it adds a finding).
+        const auto cleanup = writeCleanupScreenshots(window, *model, g_folder.toStdString());
+        if (!cleanup) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", cleanup.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *cleanup)
+                std::printf("%s\n", path.c_str());
+        }
     }
 
     // The menu-bar panel as the tray shows it, then with an update waiting
