@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -253,6 +254,10 @@ void CleanupPlanView::fillList()
     // More options.
     if (!page.moreOptions.empty() || page.hasExcluded)
         content->addWidget(makeMoreOptions(column));
+
+    // The column takes the page's width up to its maximum, not only what
+    // its rows ask for.
+    content->addSpacerItem(new QSpacerItem(1040, 0, QSizePolicy::Ignored, QSizePolicy::Fixed));
 
     // The selection bar.
     m_bar->setSummary(PlanPresentation::selectionText(page.selectedCount, page.selectedBytes));

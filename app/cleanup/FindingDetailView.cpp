@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -127,6 +128,8 @@ void FindingDetailView::refresh()
     page->content()->addWidget(makeExplainSection(*finding, column));
     page->content()->addWidget(makeRemoveSection(*finding, column));
     page->content()->addWidget(makePreventSection(*finding, column));
+    page->content()->addSpacerItem(
+        new QSpacerItem(780, 0, QSizePolicy::Ignored, QSizePolicy::Fixed));
     m_body = page;
     m_root->addWidget(m_body);
 }

@@ -14,6 +14,7 @@
 #include "system/StaticPermissions.h"
 #include "window/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -140,6 +141,14 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
                 EXPECT_TRUE(shown.contains(item.action.title) ||
                             item.finding.rule.category == StorageCategory::packageCaches)
                     << item.action.title;
+        }
+        // With KORVANE_LIVE_SCREENSHOTS set to a folder, a picture of the page
+        // over this machine's scan (for reviewing the live wording).
+        if (const char* folder = std::getenv("KORVANE_LIVE_SCREENSHOTS")) {
+            if (auto* more = page->findChild<QAbstractButton*>("plan.advanced"))
+                more->click();
+            pump();
+            window.grab().save(QString::fromLocal8Bit(folder) + "/clean-up-live.png");
         }
         const std::string firefox = actionOfRule["browsers.firefox"];
         const std::string appCaches = actionOfRule["macos.app-caches"];
