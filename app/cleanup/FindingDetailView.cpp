@@ -296,7 +296,10 @@ QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidge
     };
     auto* space = new QLabel(qt(facts.spaceUsed));
     space->setTextFormat(Qt::PlainText);
-    space->setFont(TextScale::font(20, QFont::DemiBold));
+    // A whole point, not a half point, like the other headline numbers.
+    QFont big = TextScale::font(20, QFont::DemiBold);
+    big.setPixelSize(TextScale::wholePointSize(20, TextScale::shared().factor()));
+    space->setFont(big);
     if (!facts.spaceIsMeasured)
         setTextColor(space, secondary);
     fact(localized("Space used", "Finding page: fact"), space, "finding.facts.space");

@@ -9,6 +9,9 @@ namespace korvane::app::cleanup_test {
 namespace {
 
 namespace FP = FindingPresentation;
+
+// The texts are checked as this platform shows them: every test executable
+// starts with the Linux wording installed.
 using PA = FP::PrimaryActions;
 
 TEST(FindingPresentationTest, primaryActionsFollowTheFirstMatchingRule)
@@ -121,12 +124,12 @@ TEST(FindingPresentationTest, decisionSummaryAnswers)
     // The recipe's flag is consulted even when the planned action says no.
     item.finding.rule.prevention.returnsAfterUpdate = true;
     EXPECT_EQ(FP::decisionSummary(item.finding, item.action)[3].answer,
-              "Yes. An app or macOS may recreate or download it again.");
+              "Yes. An app or the system may recreate or download it again.");
     // Recovery beats guided.
     item.finding.rule.cleanup.mechanism = CleanupMechanism::guided;
     item.finding.safety.requiresRecovery = true;
     EXPECT_EQ(FP::decisionSummary(item.finding, std::nullopt)[4].answer,
-              "Use the removal guide only if you need the space; this requires macOS Recovery.");
+              "Use the removal guide only if you need the space; this requires a recovery system.");
     item.finding.safety.requiresRecovery = false;
     item.finding.safety.automaticCleanupAllowed = false;
     item.finding.rule.cleanup.mechanism = CleanupMechanism::simctlRuntimeDelete;
@@ -135,7 +138,7 @@ TEST(FindingPresentationTest, decisionSummaryAnswers)
               "Yes, using Xcode's own removal tool after explicit confirmation.");
     item.finding.safety.level = SafetyLevel::protected_;
     EXPECT_EQ(FP::decisionSummary(item.finding, std::nullopt)[4].answer,
-              "Leave it in place. macOS manages this location.");
+              "Leave it in place. The system manages this location.");
 }
 
 TEST(FindingPresentationTest, technicalFactsShowWhatIsKnown)
@@ -204,7 +207,7 @@ TEST(FindingPresentationTest, removeFooterAndRecoveryRows)
              f.rule.cleanup.mechanism = CleanupMechanism::none;
              f.safety.level = SafetyLevel::protected_;
          },
-         false, false, "macOS manages this. Korvane shows it so you know where space goes."},
+         false, false, "The system manages this. Korvane shows it so you know where space goes."},
         {"none, review",
          [](StorageFinding& f) {
              f.rule.cleanup.mechanism = CleanupMechanism::none;
@@ -228,9 +231,9 @@ TEST(FindingPresentationTest, removeFooterAndRecoveryRows)
     };
     finding.safety.requiresRecovery = true;
     finding.rule.cleanup.guide = "apple-intelligence-recovery";
-    EXPECT_EQ(valueOf(FP::removeFacts(finding, std::nullopt, false), "Needs macOS Recovery"),
+    EXPECT_EQ(valueOf(FP::removeFacts(finding, std::nullopt, false), "Needs a recovery system"),
               "Yes");
-    EXPECT_EQ(valueOf(FP::removeFacts(finding, std::nullopt, true), "Needs macOS Recovery"),
+    EXPECT_EQ(valueOf(FP::removeFacts(finding, std::nullopt, true), "Needs a recovery system"),
               "Yes \u2014 see the guide");
     // No estimate without an action, nor for an unmeasured finding.
     EXPECT_EQ(valueOf(FP::removeFacts(finding, std::nullopt, true), "Estimate"), std::nullopt);

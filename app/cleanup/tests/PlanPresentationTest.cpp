@@ -332,7 +332,7 @@ TEST(PlanPresentationTest, backupLinesAndTheNewestBackupWarning)
               "Ann's iPhone (iPhone), backed up Sep 21, 2026");
     EXPECT_EQ(PlanPresentation::backupLine(bare), "Unknown device");
     EXPECT_EQ(PlanPresentation::newestBackupWarning(identified),
-              "This is the newest backup of Ann's iPhone on this Mac.");
+              "This is the newest backup of Ann's iPhone on this computer.");
     EXPECT_EQ(PlanPresentation::newestBackupWarning(bare),
               "Korvane can't tell which device this backup is from, so it may be the only one.");
 }
@@ -343,10 +343,10 @@ TEST(PlanPresentationTest, returnLines)
     EXPECT_EQ(PlanPresentation::returnLine(item), "Not expected to return automatically");
     item.action.consequences.mayReturn = true;
     EXPECT_EQ(PlanPresentation::returnLine(item),
-              "May return because an app or macOS can rebuild it");
+              "May return because an app or the system can rebuild it");
     item.finding.rule.category = StorageCategory::deviceBackups;
     EXPECT_EQ(PlanPresentation::returnLine(item),
-              "Finder makes a new backup the next time you back up that device");
+              "A new backup is made the next time you back up that device");
 }
 
 } // namespace
