@@ -2,16 +2,25 @@
 
 #include "cleanup/PlanSort.h"
 #include "model/AppModel.h"
+#include "model/ApplicationControlling.h"
 #include "model/CleanupDecisions.h"
 
 namespace korvane::app {
 
 PlanPresentation planPresentation(const AppModel& model, const std::set<std::string>& newItemIDs)
 {
+    // The model's answer of appsToQuitBeforeCleanup for every item, with the
+    // running applications read once for the whole plan rather than once per
+    // item (each reading walks the process table).
     std::map<std::string, std::vector<std::string>> openApps;
-    for (const PlanItem& item : model.plan().items) {
-        if (auto apps = model.appsToQuitBeforeCleanup(item))
-            openApps[item.action.id] = std::move(*apps);
+    if (const auto& control = model.applicationControl()) {
+        const std::set<std::string> runningSet = control->runningBundleIdentifiers();
+        const std::vector<std::string> running(runningSet.begin(), runningSet.end());
+        const auto name = [&](const std::string& id) { return control->localizedName(id); };
+        for (const PlanItem& item : model.plan().items) {
+            if (auto apps = CleanupDecisions::appsToQuit(item, running, name))
+                openApps[item.action.id] = std::move(*apps);
+        }
     }
     const std::vector<PlanItem> shown = sorted(model.shownPlanItems(), model.planSort());
     return PlanPresentation::make(shown, model.planSelection(), openApps, newItemIDs,

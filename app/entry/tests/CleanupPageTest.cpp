@@ -45,38 +45,52 @@ void pump()
 }
 
 // The program's scenes over the demo bundle with its in-memory history,
-// started as the program starts them; defaults in a temporary folder.
-class CleanupPageTest : public ::testing::Test {
-protected:
-    CleanupPageTest()
-        : m_defaults(std::make_shared<UserDefaults>(m_folder.path().string(),
-                                                    std::string(UserDefaults::standardDomain)))
-        , m_delegate(m_defaults)
+// started as the program starts them; defaults in a temporary folder. One
+// program for the whole suite (a demo start takes seconds); each test sets
+// the selection and choices it needs.
+struct DemoProgram {
+    DemoProgram()
+        : defaults(std::make_shared<UserDefaults>(folder.path().string(),
+                                                  std::string(UserDefaults::standardDomain)))
+        , delegate(defaults)
     {
-        (void)m_defaults->set("KorvaneDemoMode", true);
+        (void)defaults->set("KorvaneDemoMode", true);
         AppController::Environment environment;
-        environment.defaults = m_defaults;
+        environment.defaults = defaults;
         environment.makeModel = [this](AppServices services) {
             AppModel::Overrides overrides;
-            overrides.standardDefaults = m_defaults;
-            overrides.demoDefaults = std::make_shared<UserDefaults>(m_folder.path().string(),
+            overrides.standardDefaults = defaults;
+            overrides.demoDefaults = std::make_shared<UserDefaults>(folder.path().string(),
                                                                     "Korvane.Demo.Preferences");
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
-        m_scenes = std::make_unique<KorvaneApp>(m_delegate, environment);
-        m_scenes->controller().acceptLegalTerms();
-        m_window = &m_scenes->showMainWindow();
+        scenes = std::make_unique<KorvaneApp>(delegate, environment);
+        scenes->controller().acceptLegalTerms();
+        window = &scenes->showMainWindow();
     }
 
-    ~CleanupPageTest() override
+    korvane::testing::TempDir folder;
+    std::shared_ptr<UserDefaults> defaults;
+    AppDelegate delegate;
+    std::unique_ptr<KorvaneApp> scenes;
+    MainWindow* window = nullptr;
+};
+
+class CleanupPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_program = new DemoProgram; }
+    static void TearDownTestSuite()
     {
-        m_scenes.reset();
+        delete s_program;
+        s_program = nullptr;
         EXPECT_TRUE(drainWorkerJobs());
     }
 
+    void SetUp() override { m_window = s_program->window; }
+
     AppModel& startedModel()
     {
-        AppModel* model = m_scenes->controller().model();
+        AppModel* model = s_program->scenes->controller().model();
         EXPECT_NE(model, nullptr);
         EXPECT_TRUE(settle([&] { return model->isLoaded() && !model->scanState().isScanning() &&
                                         !model->plan().items.empty(); }));
@@ -84,9 +98,12 @@ protected:
         return *model;
     }
 
+    // A new Clean Up page (its open rows and tags start empty).
     CleanupPlanView& openPlan(AppModel& model)
     {
         model.setPath({});
+        model.select(SidebarEntry::today);
+        pump();
         model.select(SidebarEntry::plan);
         pump();
         auto* page = m_window->findChild<CleanupPlanView*>("plan");
@@ -102,12 +119,11 @@ protected:
         return nullptr;
     }
 
-    korvane::testing::TempDir m_folder;
-    std::shared_ptr<UserDefaults> m_defaults;
-    AppDelegate m_delegate;
-    std::unique_ptr<KorvaneApp> m_scenes;
+    static DemoProgram* s_program;
     MainWindow* m_window = nullptr;
 };
+
+DemoProgram* CleanupPageTest::s_program = nullptr;
 
 TEST_F(CleanupPageTest, selectAllTicksTheReadyRowsOnly)
 {
@@ -203,6 +219,7 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     AppModel& model = startedModel();
     const auto& defaults = model.preferenceDefaults();
     const std::string key(CleanupPlanView::shownRecommendationsKey);
+    ASSERT_TRUE(defaults->remove(key));
     // First showing: nothing is new and the shown set is stored.
     CleanupPlanView& first = openPlan(model);
     EXPECT_TRUE(first.newItemIDs().empty());
@@ -216,8 +233,6 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     std::set<std::string> seen = *stored;
     seen.erase(fresh);
     ASSERT_TRUE(defaults->set(key, *PlanPresentation::encodeShown(seen)));
-    model.select(SidebarEntry::today);
-    pump();
     model.setPlanSelection({fresh});
     CleanupPlanView& second = openPlan(model);
     EXPECT_EQ(second.newItemIDs(), std::set<std::string>{fresh});
@@ -233,8 +248,6 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
 
     // A stored value that does not decode counts as nothing stored.
     ASSERT_TRUE(defaults->set(key, std::string("not json")));
-    model.select(SidebarEntry::today);
-    pump();
     EXPECT_TRUE(openPlan(model).newItemIDs().empty());
     EXPECT_TRUE(PlanPresentation::decodeShown(defaults->stringValue(key)));
 }
