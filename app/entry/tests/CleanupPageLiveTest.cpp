@@ -134,20 +134,28 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "macos.app-caches"})
             EXPECT_TRUE(actionOfRule.contains(rule)) << rule << " is not planned";
 
-        // The caches are ready; the package caches wait under More options.
-        const std::set<std::string> shown = labelTexts(*page);
-        for (const PlanItem& item : model->plan().items) {
-            if (actionOfRule.contains(item.finding.rule.id))
-                EXPECT_TRUE(shown.contains(item.action.title) ||
-                            item.finding.rule.category == StorageCategory::packageCaches)
-                    << item.action.title;
-        }
+        // The caches are ready; the package caches wait under More options,
+        // listed once it is open.
+        const auto titleOf = [&](const std::string& rule) {
+            for (const PlanItem& item : model->plan().items)
+                if (item.finding.rule.id == rule)
+                    return item.action.title;
+            return std::string();
+        };
+        std::set<std::string> shown = labelTexts(*page);
+        EXPECT_TRUE(shown.contains(titleOf("browsers.firefox")));
+        EXPECT_TRUE(shown.contains(titleOf("macos.app-caches")));
+        EXPECT_FALSE(shown.contains(titleOf("pip.cache")));
+        auto* more = page->findChild<QAbstractButton*>("plan.advanced");
+        ASSERT_NE(more, nullptr);
+        more->click();
+        pump();
+        shown = labelTexts(*page);
+        for (const char* rule : {"pip.cache", "npm.cache", "browsers.firefox", "macos.app-caches"})
+            EXPECT_TRUE(shown.contains(titleOf(rule))) << rule << " is not listed";
         // With KORVANE_LIVE_SCREENSHOTS set to a folder, a picture of the page
         // over this machine's scan (for reviewing the live wording).
         if (const char* folder = std::getenv("KORVANE_LIVE_SCREENSHOTS")) {
-            if (auto* more = page->findChild<QAbstractButton*>("plan.advanced"))
-                more->click();
-            pump();
             window.grab().save(QString::fromLocal8Bit(folder) + "/clean-up-live.png");
         }
         const std::string firefox = actionOfRule["browsers.firefox"];
