@@ -63,11 +63,10 @@ CleanupPlanView::CleanupPlanView(AppModel& model, QWidget* parent)
     setObjectName("plan");
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
-    for (auto signal :
-         {&AppModel::planChanged, &AppModel::planSelectionChanged,
-          &AppModel::planTargetChoicesChanged, &AppModel::planSortChanged,
-          &AppModel::quittingItemIDsChanged, &AppModel::latestScanChanged,
-          &AppModel::receiptsChanged, &AppModel::showsRecoveryGuideChanged})
+    for (auto signal : {&AppModel::planChanged, &AppModel::planSelectionChanged,
+                        &AppModel::planTargetChoicesChanged, &AppModel::planSortChanged,
+                        &AppModel::quittingItemIDsChanged, &AppModel::latestScanChanged,
+                        &AppModel::receiptsChanged, &AppModel::showsRecoveryGuideChanged})
         connect(&m_model, signal, this, [this] { scheduleRefresh(); });
     refresh();
 }
@@ -231,8 +230,8 @@ void CleanupPlanView::fillList()
         link->setFont(TextScale::font(12));
         selectAll = link;
     }
-    readyColumn->addWidget(makeSectionHeading(PlanPresentation::readyTitle(), page.readySubtitle(),
-                                              selectAll, ready));
+    readyColumn->addWidget(
+        makeSectionHeading(PlanPresentation::readyTitle(), page.readySubtitle(), selectAll, ready));
     if (!page.ready.empty())
         readyColumn->addWidget(makeRowCard(page.ready, ready));
     content->addWidget(ready);
@@ -314,12 +313,11 @@ QWidget* CleanupPlanView::makeMoreOptions(QWidget* parent)
         count->setObjectName("plan.advancedSelection");
         trailingRow->addWidget(count);
     }
-    trailingRow->addWidget(makeSymbolLabel(m_showMoreOptions ? "chevron.down" : "chevron.right",
-                                           12, Palette::secondaryText(currentAppearance()),
-                                           trailing));
-    QWidget* heading = makeSectionHeading(PlanPresentation::moreOptionsTitle(),
-                                          PlanPresentation::moreOptionsSubtitle(page.moreOptions),
-                                          trailing);
+    trailingRow->addWidget(makeSymbolLabel(m_showMoreOptions ? "chevron.down" : "chevron.right", 12,
+                                           Palette::secondaryText(currentAppearance()), trailing));
+    QWidget* heading =
+        makeSectionHeading(PlanPresentation::moreOptionsTitle(),
+                           PlanPresentation::moreOptionsSubtitle(page.moreOptions), trailing);
     auto* button = new RowButton(heading, section);
     button->setObjectName("plan.advanced");
     button->setAccessibleDescription(

@@ -54,9 +54,8 @@ writeCleanupScreenshots(QWidget& window, AppModel& model, const std::string& fol
     std::vector<std::string> written;
     std::string failure;
     const auto save = [&](QWidget& widget, const char* name) {
-        const std::string path = QDir(QString::fromStdString(folder))
-                                     .filePath(QString(name) + ".png")
-                                     .toStdString();
+        const std::string path =
+            QDir(QString::fromStdString(folder)).filePath(QString(name) + ".png").toStdString();
         if (widget.grab().save(QString::fromStdString(path)))
             written.push_back(path);
         else if (failure.empty())

@@ -20,8 +20,7 @@ QWidget* makeUnavailableView(const std::string& symbol, const std::string& title
 QLabel* makeSymbolLabel(std::string_view symbol, double baseSize, const QColor& tint,
                         QWidget* parent = nullptr);
 // A plain, wrapping text in the secondary colour.
-QLabel* makeSecondaryText(const std::string& text, double baseSize = 12,
-                          QWidget* parent = nullptr);
+QLabel* makeSecondaryText(const std::string& text, double baseSize = 12, QWidget* parent = nullptr);
 // A plain text that wraps onto as many lines as it needs.
 QLabel* makeWrappingText(const std::string& text, double baseSize = 12,
                          std::optional<QFont::Weight> weight = std::nullopt,

@@ -35,17 +35,15 @@ DeviceBackupChoices::DeviceBackupChoices(AppModel& model, PlanItem item, QWidget
     for (const FindingItem& backup : offered) {
         const std::string key = backup.id();
         const std::string name = PlanPresentation::backupDeviceName(backup);
-        const std::string detail =
-            PlanPresentation::backupDetailLine(backup, newest.contains(key));
+        const std::string detail = PlanPresentation::backupDetailLine(backup, newest.contains(key));
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         auto* box = new QCheckBox(this);
         box->setObjectName("plan.backup");
         box->setProperty("targetID", qt(key));
         box->setChecked(chosen.contains(key));
-        box->setAccessibleName(qt(localized("Remove the backup of %@",
-                                            "Clean Up: spoken label of a backup's tick box",
-                                            {name})));
+        box->setAccessibleName(qt(localized(
+            "Remove the backup of %@", "Clean Up: spoken label of a backup's tick box", {name})));
         box->setAccessibleDescription(qt(detail));
         connect(box, &QCheckBox::toggled, this, [weak, key, actionID](bool on) {
             if (weak)

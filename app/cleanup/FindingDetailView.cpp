@@ -1,9 +1,9 @@
 #include "cleanup/FindingDetailView.h"
 
+#include "cleanup/BudgetMonitor.h"
 #include "cleanup/CleanupViewParts.h"
 #include "cleanup/FindingPresentation.h"
 #include "cleanup/PlanSort.h"
-#include "cleanup/BudgetMonitor.h"
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/QtText.h"
@@ -209,7 +209,8 @@ QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QW
     case FP::PrimaryActions::openGuide: {
         const std::string guide = *finding.rule.cleanup.guide;
         button(localized("Review Removal Steps", "Finding page: opens the guide"),
-               "finding.openGuide", true, [model, guide] { pushRoute(*model, AppRoute::guide(guide)); });
+               "finding.openGuide", true,
+               [model, guide] { pushRoute(*model, AppRoute::guide(guide)); });
         break;
     }
     case FP::PrimaryActions::chooseBackups:
@@ -271,9 +272,8 @@ QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidge
     strip->content()->addLayout(line);
     const auto item = m_model.planItem(finding.id);
     const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    const FP::Facts facts =
-        FP::facts(finding, item ? std::optional(item->action) : std::nullopt,
-                  [now](Date date) { return relativeTimeText(date, now); });
+    const FP::Facts facts = FP::facts(finding, item ? std::optional(item->action) : std::nullopt,
+                                      [now](Date date) { return relativeTimeText(date, now); });
     const QColor secondary = Palette::secondaryText(currentAppearance());
     const auto fact = [&](const std::string& label, QWidget* value, const char* id) {
         if (line->count() > 0) {
@@ -345,8 +345,8 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
     }
     rowsColumn->addWidget(labelledRow(
         localized("Owner and attribution", "Finding page: technical detail"), owner, rows));
-    for (const FP::Fact& fact : FP::technicalFacts(
-             finding, m_model.services().ruleStore.rulesetVersion()))
+    for (const FP::Fact& fact :
+         FP::technicalFacts(finding, m_model.services().ruleStore.rulesetVersion()))
         rowsColumn->addWidget(makeFactRow(fact.label, fact.value, fact.info));
 
     const QColor secondary = Palette::secondaryText(currentAppearance());
@@ -410,8 +410,8 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
         rowsColumn->addWidget(padded(location, 10));
     }
 
-    auto* label = plainLabel(localized("Technical Details", "Finding page: disclosure"), 12,
-                             QFont::Medium);
+    auto* label =
+        plainLabel(localized("Technical Details", "Finding page: disclosure"), 12, QFont::Medium);
     auto* disclosure = new SmoothDisclosure(label, rows);
     disclosure->setObjectName("finding.technicalDetails");
     disclosure->setExpanded(m_technicalDetailsExpanded);
@@ -424,16 +424,14 @@ QWidget* FindingDetailView::makeRemoveSection(const StorageFinding& finding, QWi
 {
     const auto item = m_model.planItem(finding.id);
     const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    const auto resolved =
-        FP::resolvedAction(finding, item, m_model.services().pathContext, now);
+    const auto resolved = FP::resolvedAction(finding, item, m_model.services().pathContext, now);
     auto* section = new GroupedSection(
         localized("Remove", "Section heading about removing the item"), std::nullopt, std::nullopt,
         FP::removeFooter(finding, item.has_value(), resolved.has_value()), nullptr, parent);
     section->setObjectName("finding.remove");
     if (!finding.rule.whenRemoved.empty())
         section->addRow(padded(makeWrappingText(finding.rule.whenRemoved, 13), 12));
-    const std::string estimateLabel =
-        localized("Estimate", "The estimated size removing it frees");
+    const std::string estimateLabel = localized("Estimate", "The estimated size removing it frees");
     for (const FP::Fact& fact : FP::removeFacts(finding, resolved, m_model.showsRecoveryGuide())) {
         if (fact.label == estimateLabel && resolved) {
             auto* value = new QWidget;
@@ -499,9 +497,9 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
         if (const auto link = FP::openableSettingsLink(*prevention.macOSSetting)) {
             open = new QPushButton(qt(localized("Open Settings", "Finding page: opens a pane")));
             open->setObjectName("finding.openSettings");
-            open->setToolTip(qt(localized(
-                "Opens System Settings. Korvane can't change this setting for you.",
-                "Finding page: help of Open Settings")));
+            open->setToolTip(
+                qt(localized("Opens System Settings. Korvane can't change this setting for you.",
+                             "Finding page: help of Open Settings")));
             const SystemSettingsLink pane = *link;
             connect(open, &QPushButton::clicked, section, [model, pane] {
                 if (model)
@@ -526,9 +524,9 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
         makeFactRow(localized("Returns after macOS updates", "Finding page: prevention row"),
                     FP::returnsAfterUpdatesValue(prevention.returnsAfterUpdate)));
     if (!prevention.monitorable) {
-        section->addRow(makeFactRow(localized("Monitoring", "Finding page: prevention row"),
-                                    localized("Korvane can't monitor this",
-                                              "Finding page: the data cannot be watched")));
+        section->addRow(makeFactRow(
+            localized("Monitoring", "Finding page: prevention row"),
+            localized("Korvane can't monitor this", "Finding page: the data cannot be watched")));
         return section;
     }
 

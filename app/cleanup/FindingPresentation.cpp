@@ -16,11 +16,6 @@ bool isMeasured(MeasurementStatus status)
     return status == MeasurementStatus::measured || status == MeasurementStatus::partial;
 }
 
-bool isAutomaticMechanism(CleanupMechanism mechanism)
-{
-    return mechanism == CleanupMechanism::trash || isAppleTool(mechanism);
-}
-
 std::string featuresText(const std::vector<std::string>& features)
 {
     return ListText::conjunction(features, TextLocale::current());
@@ -162,26 +157,25 @@ std::vector<Answer> decisionSummary(const StorageFinding& finding,
                               "Finding page: answer");
         break;
     case CleanupMechanism::none:
-        canRemove = localized("No supported removal is available in Korvane.",
-                              "Finding page: answer");
+        canRemove =
+            localized("No supported removal is available in Korvane.", "Finding page: answer");
         break;
     }
     answers.push_back({localized("Can I remove it?", "Finding page: question"), canRemove});
 
     const auto& features = rule.consequences.features;
     answers.push_back({localized("What may stop working?", "Finding page: question"),
-                       features.empty()
-                           ? localized("Nothing identified.", "Finding page: answer")
-                           : featuresText(features)});
+                       features.empty() ? localized("Nothing identified.", "Finding page: answer")
+                                        : featuresText(features)});
 
     const bool mayReturn =
         (planned && planned->consequences.mayReturn) || rule.prevention.returnsAfterUpdate;
     answers.push_back(
         {localized("Could it return?", "Finding page: question"),
-         mayReturn ? localized("Yes. An app or macOS may recreate or download it again.",
-                               "Finding page: answer")
-                   : localized("It is not expected to return automatically.",
-                               "Finding page: answer")});
+         mayReturn
+             ? localized("Yes. An app or macOS may recreate or download it again.",
+                         "Finding page: answer")
+             : localized("It is not expected to return automatically.", "Finding page: answer")});
 
     std::string recommends;
     if (safety.requiresRecovery)
@@ -193,9 +187,9 @@ std::vector<Answer> decisionSummary(const StorageFinding& finding,
             "Review the steps and decide whether the affected feature is worth the space.",
             "Finding page: answer");
     else if (safety.automaticCleanupAllowed)
-        recommends = localized(
-            "Add it to Clean Up, then review every affected item before confirming.",
-            "Finding page: answer");
+        recommends =
+            localized("Add it to Clean Up, then review every affected item before confirming.",
+                      "Finding page: answer");
     else if (safety.level == SafetyLevel::protected_)
         recommends =
             localized("Leave it in place. macOS manages this location.", "Finding page: answer");
@@ -224,9 +218,8 @@ std::vector<Fact> technicalFacts(const StorageFinding& finding, const std::strin
                                                   "Finding page: no first-seen date"),
                     std::nullopt});
     rows.push_back({localized("Last grew", "Finding page: technical detail"),
-                    history.lastGrew
-                        ? dateText(*history.lastGrew)
-                        : localized("No growth recorded", "Finding page: never grew"),
+                    history.lastGrew ? dateText(*history.lastGrew)
+                                     : localized("No growth recorded", "Finding page: never grew"),
                     std::nullopt});
     if (history.growth7d)
         rows.push_back({localized("Change in 7 days", "Finding page: technical detail"),
@@ -267,8 +260,7 @@ std::optional<CleanupAction> resolvedAction(const StorageFinding& finding,
 }
 
 std::vector<Fact> removeFacts(const StorageFinding& finding,
-                              const std::optional<CleanupAction>& resolved,
-                              bool showsRecoveryGuide)
+                              const std::optional<CleanupAction>& resolved, bool showsRecoveryGuide)
 {
     const ClassificationRule& rule = finding.rule;
     const SafetyAssessment& safety = finding.safety;
@@ -285,10 +277,10 @@ std::vector<Fact> removeFacts(const StorageFinding& finding,
                          : localized("May be needed", "Finding page: a download may be needed");
     else
         redownload = localized("Not needed", "Finding page: no download needed");
-    rows.push_back({localized("Re-download", "Finding page: removal fact"), redownload,
-                    std::nullopt});
-    rows.push_back({localized("In use", "Finding page: removal fact"), safety.inUse.text(),
-                    std::nullopt});
+    rows.push_back(
+        {localized("Re-download", "Finding page: removal fact"), redownload, std::nullopt});
+    rows.push_back(
+        {localized("In use", "Finding page: removal fact"), safety.inUse.text(), std::nullopt});
     rows.push_back({localized("Risk", "Finding page: removal fact"),
                     safety.reasons.empty() ? title(safety.level) : safety.reasons.front(),
                     definition(safety.level)});

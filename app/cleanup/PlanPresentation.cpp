@@ -96,10 +96,10 @@ std::optional<Date> backupDate(const FindingItem& item)
 
 } // namespace
 
-PlanPresentation PlanPresentation::make(
-    std::span<const PlanItem> items, const std::set<std::string>& selection,
-    const std::map<std::string, std::vector<std::string>>& openApps,
-    const std::set<std::string>& newItemIDs, bool hasExcluded)
+PlanPresentation
+PlanPresentation::make(std::span<const PlanItem> items, const std::set<std::string>& selection,
+                       const std::map<std::string, std::vector<std::string>>& openApps,
+                       const std::set<std::string>& newItemIDs, bool hasExcluded)
 {
     PlanPresentation page;
     page.hasExcluded = hasExcluded;
@@ -182,9 +182,10 @@ PlanPresentation::decodeShown(const std::optional<std::string>& data)
     return ids;
 }
 
-PlanPresentation::ShownUpdate PlanPresentation::updateShown(const std::set<std::string>& current,
-                                                           const std::optional<std::string>& stored,
-                                                           std::set<std::string> newItemIDs)
+PlanPresentation::ShownUpdate
+PlanPresentation::updateShown(const std::set<std::string>& current,
+                              const std::optional<std::string>& stored,
+                              std::set<std::string> newItemIDs)
 {
     if (const auto seen = decodeShown(stored)) {
         for (const std::string& id : current) {

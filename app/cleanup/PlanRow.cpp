@@ -145,8 +145,8 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
 
     // 2. The category icon.
     const StorageCategory category = m_row.item.finding.category;
-    auto* icon = makeSymbolLabel(symbolName(category), 15, color(displayGroup(category), appearance),
-                                 this);
+    auto* icon =
+        makeSymbolLabel(symbolName(category), 15, color(displayGroup(category), appearance), this);
     icon->setFixedWidth(24);
     line->addWidget(icon, 0, Qt::AlignTop);
 
@@ -198,9 +198,9 @@ QWidget* PlanRow::makeDetails()
     column->setSpacing(8);
     const PlanItem& item = m_row.item;
     const std::string& whenRemoved = item.finding.rule.whenRemoved;
-    column->addWidget(makeWrappingText(
-        whenRemoved.empty() ? item.action.consequences.narrative : whenRemoved, 12, std::nullopt,
-        details));
+    column->addWidget(
+        makeWrappingText(whenRemoved.empty() ? item.action.consequences.narrative : whenRemoved, 12,
+                         std::nullopt, details));
     if (item.finding.orphan)
         column->addWidget(makeSecondaryText(item.finding.orphan->summary, 12, details));
     if (const auto apps = PlanPresentation::appsAffectedText(item))
@@ -213,8 +213,8 @@ QWidget* PlanRow::makeDetails()
         for (const FindingItem& target : item.action.targets) {
             const bool measured = target.status == MeasurementStatus::measured ||
                                   target.status == MeasurementStatus::partial;
-            places.push_back({target.url, measured ? std::optional(target.allocatedBytes)
-                                                   : std::nullopt});
+            places.push_back(
+                {target.url, measured ? std::optional(target.allocatedBytes) : std::nullopt});
         }
         QPointer<AppModel> model(&m_model);
         auto* places_ = new PathDisclosure(
@@ -232,8 +232,8 @@ QWidget* PlanRow::makeDetails()
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* inspect = new QPushButton(qt(localized("Details…", "Clean Up: opens an item's page")),
-                                    details);
+    auto* inspect =
+        new QPushButton(qt(localized("Details…", "Clean Up: opens an item's page")), details);
     inspect->setObjectName("plan.inspect");
     connect(inspect, &QPushButton::clicked, this, [this] { openDetails(); });
     buttons->addWidget(inspect);
@@ -266,11 +266,11 @@ QMenu* PlanRow::makeContextMenu(QWidget* parent)
         menu->addAction(qt(*quit), this, [this] { quitApps(); });
     } else if (canBeTicked(m_row.item)) {
         const bool selected = m_model.planSelection().contains(m_row.id());
-        menu->addAction(qt(selected ? localized("Remove from Cleanup",
-                                                "Clean Up: context menu; unticks the item")
-                                    : localized("Add to Cleanup",
-                                                "Clean Up: context menu; ticks the item")),
-                        this, [this] { toggle(); });
+        menu->addAction(
+            qt(selected
+                   ? localized("Remove from Cleanup", "Clean Up: context menu; unticks the item")
+                   : localized("Add to Cleanup", "Clean Up: context menu; ticks the item")),
+            this, [this] { toggle(); });
     }
     QPointer<AppModel> model(&m_model);
     const StorageFinding finding = m_row.item.finding;

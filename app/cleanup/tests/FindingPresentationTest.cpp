@@ -42,8 +42,7 @@ TEST(FindingPresentationTest, primaryActionsFollowTheFirstMatchingRule)
          [](PlanItem& i) { i.finding.rule.cleanup.mechanism = CleanupMechanism::none; }, true,
          false, PA::nothing},
         {"guided without a guide", guided(std::nullopt), false, false, PA::nothing},
-        {"recovery guide off", guided("apple-intelligence-recovery"), false, false,
-         PA::guideOff},
+        {"recovery guide off", guided("apple-intelligence-recovery"), false, false, PA::guideOff},
         {"recovery guide on", guided("apple-intelligence-recovery"), false, true, PA::openGuide},
         {"another guide", guided("xcode"), false, false, PA::openGuide},
         {"choose items, none chosen",
@@ -199,9 +198,8 @@ TEST(FindingPresentationTest, removeFooterAndRecoveryRows)
         {"not planned, nothing to build", [](StorageFinding&) {}, false, false,
          "Nothing here meets the recipe's conditions for removal right now, for example because "
          "it was used recently."},
-        {"guided",
-         [](StorageFinding& f) { f.rule.cleanup.mechanism = CleanupMechanism::guided; }, true,
-         true, "Korvane explains each step; you perform it."},
+        {"guided", [](StorageFinding& f) { f.rule.cleanup.mechanism = CleanupMechanism::guided; },
+         true, true, "Korvane explains each step; you perform it."},
         {"none, protected",
          [](StorageFinding& f) {
              f.rule.cleanup.mechanism = CleanupMechanism::none;

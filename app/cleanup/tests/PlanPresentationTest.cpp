@@ -49,8 +49,7 @@ TEST(PlanPresentationTest, eachItemLandsInItsSectionAndGroup)
              i.finding.rule.category = StorageCategory::userFiles;
          },
          false, Section::guides},
-        {"not recommended", [](PlanItem& i) { i.isRecommended = false; }, true,
-         Section::appData},
+        {"not recommended", [](PlanItem& i) { i.isRecommended = false; }, true, Section::appData},
         {"a simulator tool is permanent",
          [](PlanItem& i) {
              i.action.mechanism = CleanupMechanism::simctlRuntimeDelete;
@@ -59,8 +58,8 @@ TEST(PlanPresentationTest, eachItemLandsInItsSectionAndGroup)
          false, Section::developer},
         {"an orphan", [](PlanItem& i) { i.finding.orphan = OrphanAssessment{}; }, false,
          Section::appData},
-        {"a review level", [](PlanItem& i) { i.finding.safety.level = SafetyLevel::review; },
-         false, Section::appData},
+        {"a review level", [](PlanItem& i) { i.finding.safety.level = SafetyLevel::review; }, false,
+         Section::appData},
         {"package caches of the finding",
          [](PlanItem& i) {
              i.finding.category = StorageCategory::packageCaches;
@@ -226,7 +225,9 @@ TEST(PlanPresentationTest, consequenceLinesFollowReversibilityAndTheRecipe)
          [](PlanItem& i) { i.action.consequences.applicationsAffected = {"Firefox"}; },
          "Moves to the Trash. Firefox rebuilds it when needed."},
         {"trash, two affected apps",
-         [](PlanItem& i) { i.action.consequences.applicationsAffected = {"Firefox", "Zoom"}; },
+         [](PlanItem& i) {
+             i.action.consequences.applicationsAffected = {"Firefox", "Zoom"};
+         },
          "Moves to the Trash. Firefox and Zoom rebuild it when needed."},
         {"trash, unknown owner",
          [](PlanItem& i) { i.finding.rule.owner.kind = StorageOwner::Kind::unknown; },
@@ -237,13 +238,11 @@ TEST(PlanPresentationTest, consequenceLinesFollowReversibilityAndTheRecipe)
          "Moves to the Trash, where you can put it back."},
         {"trash, orphan", [](PlanItem& i) { i.finding.orphan = OrphanAssessment{}; },
          "Moves to the Trash, where you can put it back."},
-        {"trash, logs",
-         [](PlanItem& i) { i.finding.rule.category = StorageCategory::logs; },
+        {"trash, logs", [](PlanItem& i) { i.finding.rule.category = StorageCategory::logs; },
          "Moves to the Trash. Apps start new logs."},
         {"guided", [](PlanItem& i) { i.kind = PlanItem::Kind::guided; },
          "Follow a guide; Korvane doesn't remove it."},
-        {"manual",
-         [](PlanItem& i) { i.action.consequences.reversibility = Reversibility::manual; },
+        {"manual", [](PlanItem& i) { i.action.consequences.reversibility = Reversibility::manual; },
          "Follow a guide; Korvane doesn't remove it."},
         {"permanent",
          [](PlanItem& i) { i.action.consequences.reversibility = Reversibility::permanent; },
@@ -285,7 +284,8 @@ TEST(PlanPresentationTest, rowTextsNameTheOpenAppsTheBackupsAndTheAffectedApps)
         backupItem({backup("/b/1", "Ann", "ID1", 100), backup("/b/2", "Ann", "ID1", 200)},
                    {backup("/b/1", "Ann", "ID1", 100)});
     const PlanPresentation::Row backupRow{backups, true, std::nullopt, 1, false};
-    EXPECT_TRUE(PlanPresentation::detailText(backupRow).starts_with("1 of 2 device backups ticked. "))
+    EXPECT_TRUE(
+        PlanPresentation::detailText(backupRow).starts_with("1 of 2 device backups ticked. "))
         << PlanPresentation::detailText(backupRow);
     EXPECT_EQ(PlanPresentation::displayBytes(backupRow), 5'000'000'000);
     // Nothing ticked: the size of everything offered, and the request to tick.
@@ -309,10 +309,12 @@ TEST(PlanPresentationTest, backupsAreOrderedByDeviceThenNewestFirst)
     for (const auto& b : ordered)
         paths.push_back(b.url);
     EXPECT_EQ(paths, (std::vector<std::string>{"/b/ann-new", "/b/ann-old", "/b/ann-undated",
-                                                "/b/unknown", "/b/z-old"}));
+                                               "/b/unknown", "/b/z-old"}));
     // Equal names and dates: by id.
-    EXPECT_TRUE(PlanPresentation::backupOrder(backup("/b/1", "A", "X", 5), backup("/b/2", "A", "X", 5)));
-    EXPECT_FALSE(PlanPresentation::backupOrder(backup("/b/1", "A", "X", 5), backup("/b/1", "A", "X", 5)));
+    EXPECT_TRUE(
+        PlanPresentation::backupOrder(backup("/b/1", "A", "X", 5), backup("/b/2", "A", "X", 5)));
+    EXPECT_FALSE(
+        PlanPresentation::backupOrder(backup("/b/1", "A", "X", 5), backup("/b/1", "A", "X", 5)));
 }
 
 TEST(PlanPresentationTest, backupLinesAndTheNewestBackupWarning)

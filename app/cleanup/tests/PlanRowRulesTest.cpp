@@ -1,6 +1,5 @@
-#include "cleanup/PlanRow.h"
-
 #include "PlanFixtures.h"
+#include "cleanup/PlanRow.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,14 +15,13 @@ TEST(PlanRowRulesTest, whichRowsGetATickBox)
         bool automatic;
         bool ticks;
     };
-    for (const Case& c : {Case{"trash, automatic", CleanupMechanism::trash, true, true},
-                          Case{"trash, closer look", CleanupMechanism::trash, false, false},
-                          Case{"simulator tool, automatic",
-                               CleanupMechanism::simctlDeleteUnavailable, true, true},
-                          Case{"simulator tool, closer look",
-                               CleanupMechanism::simctlRuntimeDelete, false, false},
-                          Case{"guided", CleanupMechanism::guided, true, false},
-                          Case{"none", CleanupMechanism::none, true, false}}) {
+    for (const Case& c :
+         {Case{"trash, automatic", CleanupMechanism::trash, true, true},
+          Case{"trash, closer look", CleanupMechanism::trash, false, false},
+          Case{"simulator tool, automatic", CleanupMechanism::simctlDeleteUnavailable, true, true},
+          Case{"simulator tool, closer look", CleanupMechanism::simctlRuntimeDelete, false, false},
+          Case{"guided", CleanupMechanism::guided, true, false},
+          Case{"none", CleanupMechanism::none, true, false}}) {
         PlanItem item = readyItem("x");
         item.action.mechanism = c.mechanism;
         item.action.safety.automaticCleanupAllowed = c.automatic;

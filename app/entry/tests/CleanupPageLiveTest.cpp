@@ -92,8 +92,8 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         PermissionState granted = PermissionState::initial();
         granted.fullDiskAccess = PermissionStatus::granted;
         auto rules = RuleStore::bundled();
-        auto services = AppServices::makeLive(std::move(*rules),
-                                              std::make_shared<StaticPermissions>(granted));
+        auto services =
+            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
         if (!services)
             return std::unexpected(StartupError::history(services.error().description(), ""));
         return std::move(*services);

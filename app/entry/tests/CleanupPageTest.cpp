@@ -60,8 +60,8 @@ struct DemoProgram {
         environment.makeModel = [this](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
-            overrides.demoDefaults = std::make_shared<UserDefaults>(folder.path().string(),
-                                                                    "Korvane.Demo.Preferences");
+            overrides.demoDefaults =
+                std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
         scenes = std::make_unique<KorvaneApp>(delegate, environment);
@@ -92,8 +92,10 @@ protected:
     {
         AppModel* model = s_program->scenes->controller().model();
         EXPECT_NE(model, nullptr);
-        EXPECT_TRUE(settle([&] { return model->isLoaded() && !model->scanState().isScanning() &&
-                                        !model->plan().items.empty(); }));
+        EXPECT_TRUE(settle([&] {
+            return model->isLoaded() && !model->scanState().isScanning() &&
+                   !model->plan().items.empty();
+        }));
         model->setShowingPermissionSetup(false);
         return *model;
     }
@@ -171,9 +173,8 @@ TEST_F(CleanupPageTest, aBackupItemWithNothingChosenOpensItsChoicesInsteadOfTick
     AppModel& model = startedModel();
     openPlan(model);
     const std::vector<PlanItem> shownItems = model.shownPlanItems();
-    auto backups = std::ranges::find_if(shownItems, [](const PlanItem& item) {
-        return PlanPresentation::choosesItems(item);
-    });
+    auto backups = std::ranges::find_if(
+        shownItems, [](const PlanItem& item) { return PlanPresentation::choosesItems(item); });
     ASSERT_NE(backups, shownItems.end());
     const PlanItem item = *backups;
     const std::string id = item.action.id;
