@@ -5,6 +5,7 @@
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/QtText.h"
+#include "components/Theme.h"
 #include "model/AppModel.h"
 #include "records/DeviceBackupChoice.h"
 #include "support/Localized.h"
@@ -64,6 +65,8 @@ DeviceBackupChoices::DeviceBackupChoices(AppModel& model, PlanItem item, QWidget
             backup.status == MeasurementStatus::partial) {
             auto* size = new BytesText(backup.allocatedBytes, false, this);
             size->setObjectName("plan.backupBytes");
+            size->setFont(TextScale::font(12));
+            setTextColor(size, Palette::secondaryText(currentAppearance()));
             row->addWidget(size, 0, Qt::AlignTop);
         }
         auto* reveal = new QToolButton(this);

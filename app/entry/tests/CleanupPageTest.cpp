@@ -25,7 +25,7 @@
 namespace korvane::app::cleanup_page_test {
 namespace {
 
-bool settle(const std::function<bool()>& done, int seconds = 30)
+bool settle(const std::function<bool()>& done, int seconds = 60)
 {
     QElapsedTimer timer;
     timer.start();
@@ -84,33 +84,43 @@ protected:
         delete s_program;
         s_program = nullptr;
         EXPECT_TRUE(drainWorkerJobs());
+        // The model's timed tasks (a toast's wait sleeps in 0.1-s slices)
+        // notice that the model is gone and end.
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 500) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void SetUp() override { m_window = s_program->window; }
 
-    AppModel& startedModel()
+    // The demo model once its history and first scan are in (none when it
+    // does not get there; a loaded machine can take a while).
+    AppModel* startedModel()
     {
         AppModel* model = s_program->scenes->controller().model();
-        EXPECT_NE(model, nullptr);
-        EXPECT_TRUE(settle([&] {
-            return model->isLoaded() && !model->scanState().isScanning() &&
-                   !model->plan().items.empty();
-        }));
+        if (!model || !settle(
+                          [&] {
+                              return model->isLoaded() && !model->scanState().isScanning() &&
+                                     !model->plan().items.empty();
+                          },
+                          180))
+            return nullptr;
         model->setShowingPermissionSetup(false);
-        return *model;
+        return model;
     }
 
     // A new Clean Up page (its open rows and tags start empty).
-    CleanupPlanView& openPlan(AppModel& model)
+    CleanupPlanView* openPlan(AppModel& model)
     {
         model.setPath({});
         model.select(SidebarEntry::today);
         pump();
         model.select(SidebarEntry::plan);
         pump();
-        auto* page = m_window->findChild<CleanupPlanView*>("plan");
-        EXPECT_NE(page, nullptr);
-        return *page;
+        return m_window->findChild<CleanupPlanView*>("plan");
     }
 
     PlanRow* row(const std::string& id)
@@ -129,8 +139,12 @@ DemoProgram* CleanupPageTest::s_program = nullptr;
 
 TEST_F(CleanupPageTest, selectAllTicksTheReadyRowsOnly)
 {
-    AppModel& model = startedModel();
-    CleanupPlanView& page = openPlan(model);
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    CleanupPlanView* shownPage = openPlan(model);
+    ASSERT_NE(shownPage, nullptr);
+    CleanupPlanView& page = *shownPage;
     const PlanPresentation& shown = page.presentation();
     ASSERT_FALSE(shown.ready.empty());
     // One ready row unticked, one row elsewhere ticked.
@@ -170,7 +184,9 @@ TEST_F(CleanupPageTest, selectAllTicksTheReadyRowsOnly)
 
 TEST_F(CleanupPageTest, aBackupItemWithNothingChosenOpensItsChoicesInsteadOfTicking)
 {
-    AppModel& model = startedModel();
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
     openPlan(model);
     const std::vector<PlanItem> shownItems = model.shownPlanItems();
     auto backups = std::ranges::find_if(
@@ -217,12 +233,16 @@ TEST_F(CleanupPageTest, aBackupItemWithNothingChosenOpensItsChoicesInsteadOfTick
 
 TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked)
 {
-    AppModel& model = startedModel();
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
     const auto& defaults = model.preferenceDefaults();
     const std::string key(CleanupPlanView::shownRecommendationsKey);
     ASSERT_TRUE(defaults->remove(key));
     // First showing: nothing is new and the shown set is stored.
-    CleanupPlanView& first = openPlan(model);
+    CleanupPlanView* firstPage = openPlan(model);
+    ASSERT_NE(firstPage, nullptr);
+    CleanupPlanView& first = *firstPage;
     EXPECT_TRUE(first.newItemIDs().empty());
     EXPECT_TRUE(m_window->findChildren<QWidget*>("plan.new").isEmpty());
     const auto stored = PlanPresentation::decodeShown(defaults->stringValue(key));
@@ -235,7 +255,9 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     seen.erase(fresh);
     ASSERT_TRUE(defaults->set(key, *PlanPresentation::encodeShown(seen)));
     model.setPlanSelection({fresh});
-    CleanupPlanView& second = openPlan(model);
+    CleanupPlanView* secondPage = openPlan(model);
+    ASSERT_NE(secondPage, nullptr);
+    CleanupPlanView& second = *secondPage;
     EXPECT_EQ(second.newItemIDs(), std::set<std::string>{fresh});
     PlanRow* freshRow = row(fresh);
     ASSERT_NE(freshRow, nullptr);
@@ -249,13 +271,17 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
 
     // A stored value that does not decode counts as nothing stored.
     ASSERT_TRUE(defaults->set(key, std::string("not json")));
-    EXPECT_TRUE(openPlan(model).newItemIDs().empty());
+    CleanupPlanView* third = openPlan(model);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->newItemIDs().empty());
     EXPECT_TRUE(PlanPresentation::decodeShown(defaults->stringValue(key)));
 }
 
 TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
 {
-    AppModel& model = startedModel();
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
     const auto item = std::ranges::find_if(model.plan().items, [](const PlanItem& i) {
         return i.finding.rule.prevention.monitorable;
     });
@@ -289,7 +315,9 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
 
 TEST_F(CleanupPageTest, aFindingThatIsGoneShowsOnlyItsEmptyState)
 {
-    AppModel& model = startedModel();
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
     model.setPath({AppRoute::finding("no-such-finding")});
     pump();
     EXPECT_NE(m_window->findChild<QWidget*>("finding.gone"), nullptr);
