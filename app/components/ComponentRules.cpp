@@ -171,6 +171,9 @@ std::span<const SymbolGlyph> symbolGlyphs()
     static constexpr SymbolGlyph glyphs[] = {
         {"gearshape", "\u2699"},
         {"gearshape.2", "\u2699"},
+        {"app.badge.checkmark", "\u2713"},
+        {"book.pages", "\u2261"},
+        {"eye", "\u2299"},
         {"bell", "\u2691"},
         {"bell.slash", "\u2690"},
         {"folder", "\u25AD"},

@@ -1,11 +1,13 @@
 #include "entry/KorvaneApp.h"
 
+#include "cleanup/CleanupPages.h"
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/InstanceLock.h"
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
+#include "map/StorageMapView.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "services/StartupError.h"
@@ -120,6 +122,8 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     }
     registerSettingsSheets([this] { return m_controller.get(); });
     registerToolsPages();
+    setMapViewFactory([](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
+    registerCleanupPages();
 }
 
 KorvaneApp::~KorvaneApp()
@@ -127,6 +131,8 @@ KorvaneApp::~KorvaneApp()
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
     registerDetailPage(DetailPageKind::storageTools, {});
+    setMapViewFactory({});
+    unregisterCleanupPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

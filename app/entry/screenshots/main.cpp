@@ -10,6 +10,7 @@
 // the start-up failure window of a damaged history; and the Settings window
 // on each tab.
 
+#include "cleanup/CleanupScreenshots.h"
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
@@ -81,6 +82,18 @@ void save(QWidget& widget, const QString& name)
         return;
     }
     std::printf("%s\n", qPrintable(path));
+}
+
+// Prints the pictures a screen family wrote, or counts its failure.
+void report(const std::expected<std::vector<std::string>, std::string>& written)
+{
+    if (!written) {
+        std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());
+        ++g_failures;
+        return;
+    }
+    for (const auto& path : *written)
+        std::printf("%s\n", path.c_str());
 }
 
 // The program's scenes over Demo Mode's services, with the terms accepted.
@@ -179,40 +192,21 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
 
     if (everyPage) {
         // The Explore tools, each in its states.
-        const auto tools = writeToolsScreenshots(window, *model, g_folder.toStdString());
-        if (!tools) {
-            std::fprintf(stderr, "korvane-screenshots: %s\n", tools.error().c_str());
-            ++g_failures;
-        } else {
-            for (const auto& path : *tools)
-                std::printf("%s\n", path.c_str());
-        }
+        report(writeToolsScreenshots(window, *model, g_folder.toStdString()));
         model->select(SidebarEntry::today);
         settle();
 
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();
-        const auto written = settings ? writeSettingsScreenshots(*settings, g_folder.toStdString())
-                                      : std::unexpected(std::string("no Settings view"));
-        if (!written) {
-            std::fprintf(stderr, "korvane-screenshots: %s\n", written.error().c_str());
-            ++g_failures;
-        } else {
-            for (const auto& path : *written)
-                std::printf("%s\n", path.c_str());
-        }
+        report(settings ? writeSettingsScreenshots(*settings, g_folder.toStdString())
+                        : std::unexpected(std::string("no Settings view")));
         settingsWindow.close();
 
         // The storage map: top level, a level below, the list and the detail row.
-        const auto map = writeMapScreenshots(*model, g_folder.toStdString());
-        if (!map) {
-            std::fprintf(stderr, "korvane-screenshots: %s\n", map.error().c_str());
-            ++g_failures;
-        } else {
-            for (const auto& path : *map)
-                std::printf("%s\n", path.c_str());
-        }
+        report(writeMapScreenshots(*model, g_folder.toStdString()));
+        // The Clean Up page, its rows and finding pages (last: it adds a finding).
+        report(writeCleanupScreenshots(window, *model, g_folder.toStdString()));
     }
 
     // The menu-bar panel as the tray shows it, then with an update waiting

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small widgets the Clean Up page and the finding page share: the empty
+// state of a page, a symbol drawn as a label, secondary texts and the
+// heading of a plan section.
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <optional>
+#include <string>
+
+namespace korvane::app {
+
+// A centred symbol, a title and a description: what a page shows when it has
+// nothing to list.
+QWidget* makeUnavailableView(const std::string& symbol, const std::string& title,
+                             const std::string& description, QWidget* parent = nullptr);
+// The design's symbol as its glyph, at the scaled size, in `tint`.
+QLabel* makeSymbolLabel(std::string_view symbol, double baseSize, const QColor& tint,
+                        QWidget* parent = nullptr);
+// A plain, wrapping text in the secondary colour.
+QLabel* makeSecondaryText(const std::string& text, double baseSize = 12, QWidget* parent = nullptr);
+// A plain text that wraps onto as many lines as it needs.
+QLabel* makeWrappingText(const std::string& text, double baseSize = 12,
+                         std::optional<QFont::Weight> weight = std::nullopt,
+                         QWidget* parent = nullptr);
+// The title (15, semibold) over the subtitle (12, secondary), with an
+// optional trailing widget on the right.
+QWidget* makeSectionHeading(const std::string& title, const std::string& subtitle,
+                            QWidget* trailing = nullptr, QWidget* parent = nullptr);
+
+// A thin horizontal (or vertical) divider line in the separator colour.
+QWidget* makeDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
+} // namespace korvane::app
