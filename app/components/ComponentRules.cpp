@@ -229,6 +229,10 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"arrowtriangle.right.fill", "\u25B8"},
         {"arrowtriangle.down.fill", "\u25BE"},
         {"circle.fill", "\u00B7"},
+        {"internaldrive", "\u26C1"},
+        {"doc.on.doc", "\u2750"},
+        {"trash", "\u2327"},
+        {"list.bullet.clipboard", "\u2630"},
     };
     return glyphs;
 }

@@ -1,5 +1,6 @@
 #include "entry/KorvaneApp.h"
 
+#include "cleanup/CleanupSheet.h"
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -118,12 +119,14 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
+    registerCleanupSheet();
 }
 
 KorvaneApp::~KorvaneApp()
 {
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
+    registerSheet(SheetKind::cleanup, {});
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;
