@@ -18,6 +18,7 @@
 #include "window/SymbolTitle.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,13 +45,14 @@ QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
     return label;
 }
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: %1").arg(Palette::cardBorder(currentAppearance()).name()));
+    line->setAutoFillBackground(true);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, Palette::cardBorder(currentAppearance()));
+    line->setPalette(colours);
     return line;
 }
 
@@ -314,6 +316,10 @@ int FittingSheetBody::fit()
     const int height = std::min(fixed + heightOf(m_content), m_maxHeight);
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
+    // The scroll area measures its content again (it shows the scroll bar
+    // only for content taller than the space left).
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scroll, &request);
     if (onHeightChanged)
         onHeightChanged(height);
     return height;
@@ -461,7 +467,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
                                                 self->m_expanded.erase(id);
                                         },
                                         section);
-            row->setContentsMargins(0, 12, 0, 12);
+            row->setContentsMargins(16, 12, 16, 12);
             section->addRow(row, 16);
         }
         layout->addWidget(section);
@@ -581,7 +587,7 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
                   "Cleanup progress note"),
         12, stage);
     note->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(note, 0, Qt::AlignHCenter);
+    layout->addWidget(note);
     layout->addStretch();
     QPointer<QProgressBar> barRef(bar);
     QPointer<QLabel> titleRef(title);
@@ -779,7 +785,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             row->setObjectName(QStringLiteral("review.receipt"));
             row->setProperty("receiptID", qt(receipt.id.text()));
             auto* rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(0, 10, 0, 10);
+            rowLayout->setContentsMargins(16, 10, 16, 10);
             rowLayout->setSpacing(12);
             auto* names = new QVBoxLayout;
             names->setSpacing(2);
@@ -833,7 +839,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             if (self)
                 self->m_detailsExpanded = open;
         };
-        disclosure->setContentsMargins(0, 10, 0, 10);
+        disclosure->setContentsMargins(16, 10, 16, 10);
         section->addRow(disclosure, 16);
         receiptsLayout->addWidget(section);
     };

@@ -253,6 +253,24 @@ TEST_F(CleanupSheetTest, theDoneStagesTrashFooterFollowsTheFlowsDeletion)
     EXPECT_TRUE(deleted->text().endsWith("deleted from the Trash."));
 }
 
+TEST_F(CleanupSheetTest, aLongDoneStageScrollsItsReceiptsAboveItsButtons)
+{
+    std::vector<CleanupReceipt> receipts;
+    for (int index = 0; index < 12; ++index)
+        receipts.push_back(receipt("Clear cache " + std::to_string(index), CleanupMechanism::trash,
+                                   Status::awaitingTrashEmpty, 1'000'000));
+    auto flow = CleanupFlow::review({trashItem("pip", 1)});
+    flow.stage = CleanupFlow::Stage::done(CleanupOutcome{receipts, {}});
+    model().setCleanupFlow(flow);
+    CleanupSheet& sheet = present();
+    auto* body = dynamic_cast<FittingSheetBody*>(sheet.stageView());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(sheet.height(), 600);
+    EXPECT_TRUE(body->isScrolling());
+    EXPECT_TRUE(find(&sheet, "review.close")->isVisible());
+    EXPECT_EQ(sheet.findChildren<QWidget*>("review.receipt").size(), 12);
+}
+
 TEST_F(CleanupSheetTest, nothingMovedShowsNoTrashFooterNorWatch)
 {
     const auto failed = receipt("Clear go", CleanupMechanism::trash, Status::failed, 0);
