@@ -5,6 +5,7 @@
 #include "components/SmoothDisclosure.h"
 #include "model/AppModel.h"
 #include "window/DetailPages.h"
+#include "window/MainWindow.h"
 #include "window/RootView.h"
 #include "window/tests/DemoModel.h"
 
@@ -291,8 +292,10 @@ TEST_F(CleanupSheetTest, theWindowPresentsTheSheetForTheFlowAndClosingItEndsTheF
     registerCleanupSheet();
     model().setCleanupFlow(CleanupFlow::review({trashItem("pip", 2'000'000)}));
     {
-        RootView root(model());
-        root.show();
+        MainWindow window;
+        window.configureRoot = [](RootView& root) { root.startModel = [](AppModel&) {}; };
+        RootView& root = window.showRoot(model());
+        window.show();
         settle();
         QDialog* dialog = root.sheet();
         ASSERT_NE(dialog, nullptr) << "never a flow without a sheet";
