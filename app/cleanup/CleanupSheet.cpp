@@ -344,10 +344,9 @@ bool FittingSheetBody::eventFilter(QObject* watched, QEvent* event)
 
 // --- CleanupSheet ---------------------------------------------------------------
 
-CleanupSheet::CleanupSheet(AppModel& model, std::function<void()> dismiss, QWidget* parent)
+CleanupSheet::CleanupSheet(AppModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_dismiss(std::move(dismiss))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("review.sheet"));
@@ -817,17 +816,22 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 const auto& path = receipt.paths[index];
                 auto* line = new QHBoxLayout;
                 line->setSpacing(8);
-                line->addWidget(new MiddleElidedLabel(path.originalPath, 10, content), 1);
+                auto* place = new MiddleElidedLabel(path.originalPath, 10, content);
+                place->setObjectName(QStringLiteral("review.detailPath"));
+                line->addWidget(place, 1);
                 QLabel* status = secondaryLabel(P::pathStatus(path, receipt), 10, content);
                 status->setWordWrap(false);
                 line->addWidget(status);
                 block->addLayout(line);
             }
-            if (receipt.paths.size() > P::listedPathLimit)
-                block->addWidget(secondaryLabel(
+            if (receipt.paths.size() > P::listedPathLimit) {
+                QLabel* more = secondaryLabel(
                     P::morePathsText(static_cast<std::int64_t>(receipt.paths.size() -
                                                                P::listedPathLimit)),
-                    10, content));
+                    10, content);
+                more->setObjectName(QStringLiteral("review.morePaths"));
+                block->addWidget(more);
+            }
             blocks->addLayout(block);
         }
         auto* disclosure = new SmoothDisclosure(
@@ -849,8 +853,10 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
 
 void registerCleanupSheet()
 {
-    registerSheet(SheetKind::cleanup, [](AppModel& model, std::function<void()> dismiss) {
-        return new CleanupSheet(model, std::move(dismiss));
+    // The sheet ends by clearing the model's flow, which closes it; it needs
+    // no dismissal of its own.
+    registerSheet(SheetKind::cleanup, [](AppModel& model, std::function<void()>) {
+        return new CleanupSheet(model);
     });
 }
 

@@ -62,7 +62,7 @@ class CleanupSheet : public QWidget {
 public:
     static constexpr int sheetWidth = 760;
 
-    CleanupSheet(AppModel& model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    explicit CleanupSheet(AppModel& model, QWidget* parent = nullptr);
 
     // The stage view now shown (null while the flow is gone).
     QWidget* stageView() const { return m_stage; }
@@ -83,7 +83,6 @@ private:
     void setStageHeight(int height);
 
     AppModel& m_model;
-    std::function<void()> m_dismiss;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_stage;
     std::optional<StageKey> m_key;

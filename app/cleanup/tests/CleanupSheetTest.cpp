@@ -2,6 +2,7 @@
 
 #include "CleanupSheetTesting.h"
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "model/AppModel.h"
 #include "window/DetailPages.h"
@@ -41,7 +42,7 @@ protected:
         m_dialog = std::make_unique<QDialog>();
         auto* layout = new QVBoxLayout(m_dialog.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_sheet = new CleanupSheet(model(), [this] { ++m_dismissed; });
+        m_sheet = new CleanupSheet(model());
         layout->addWidget(m_sheet);
         m_dialog->show();
         settle();
@@ -59,7 +60,6 @@ protected:
     testing::DemoModel m_demo;
     std::unique_ptr<QDialog> m_dialog;
     CleanupSheet* m_sheet = nullptr;
-    int m_dismissed = 0;
 };
 
 TEST_F(CleanupSheetTest, confirmWaitsForThePermanentAcknowledgementAndCancelEndsTheFlow)
@@ -145,7 +145,11 @@ TEST_F(CleanupSheetTest, technicalDetailsListAtMost200TargetsAndStayOpenWhileThe
     auto* paths = find<SmoothDisclosure>(&sheet, "review.paths");
     ASSERT_NE(paths, nullptr);
     EXPECT_FALSE(paths->isExpanded());
-    paths->setExpanded(true);
+    const int closedHeight = sheet.height();
+    paths->header()->click(); // as the user opens it
+    settle();
+    EXPECT_EQ(sheet.height(), 600) << "the review grows with the open details, up to 600";
+    EXPECT_GT(sheet.height(), closedHeight);
     // A change of the flow (the acknowledgement) keeps the stage and its state.
     auto flow = *model().cleanupFlow();
     flow.acknowledgedPermanent = true;
@@ -270,6 +274,38 @@ TEST_F(CleanupSheetTest, aLongDoneStageScrollsItsReceiptsAboveItsButtons)
     EXPECT_TRUE(body->isScrolling());
     EXPECT_TRUE(find(&sheet, "review.close")->isVisible());
     EXPECT_EQ(sheet.findChildren<QWidget*>("review.receipt").size(), 12);
+}
+
+TEST_F(CleanupSheetTest, theDetailsListFiftyPathsOfAReceiptAndCountTheRest)
+{
+    std::vector<ReceiptPath> paths;
+    for (int index = 0; index < 120; ++index)
+        paths.push_back(movedPath("~/.cache/pip/" + std::to_string(index), 1'000));
+    auto flow = CleanupFlow::review({trashItem("pip", 1)});
+    flow.stage = CleanupFlow::Stage::done(CleanupOutcome{
+        {receipt("Clear pip", CleanupMechanism::trash, Status::awaitingTrashEmpty, 120'000, paths)},
+        {}});
+    model().setCleanupFlow(flow);
+    CleanupSheet& sheet = present();
+    auto* details = find<SmoothDisclosure>(&sheet, "review.details");
+    ASSERT_NE(details, nullptr);
+    EXPECT_FALSE(details->isExpanded());
+    const int closedHeight = sheet.height();
+    details->header()->click(); // as the user opens it
+    settle();
+    EXPECT_EQ(sheet.findChildren<QWidget*>("review.detailPath").size(), 50);
+    EXPECT_EQ(find<QLabel>(&sheet, "review.morePaths")->text(), "and 70 more");
+    EXPECT_GT(sheet.height(), closedHeight) << "the sheet grows with its open details";
+    EXPECT_LE(sheet.height(), 600);
+
+    // A newer copy of the receipt redraws the rows; the details stay open.
+    auto verified = flow.stage.outcome.receipts.front();
+    verified.status = Status::verified;
+    model().setReceipts({verified});
+    settle();
+    details = find<SmoothDisclosure>(&sheet, "review.details");
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isExpanded());
 }
 
 TEST_F(CleanupSheetTest, nothingMovedShowsNoTrashFooterNorWatch)
