@@ -1,4 +1,5 @@
 #include "cleanup/CleanupSheet.h"
+#include "cleanup/CleanupSheetPresentation.h"
 
 #include "CleanupSheetTesting.h"
 #include "cleanup/TrashOutcomeFooter.h"
@@ -306,6 +307,43 @@ TEST_F(CleanupSheetTest, theDetailsListFiftyPathsOfAReceiptAndCountTheRest)
     details = find<SmoothDisclosure>(&sheet, "review.details");
     ASSERT_NE(details, nullptr);
     EXPECT_TRUE(details->isExpanded());
+}
+
+// The watch offer goes offered → starting → on as the model starts the
+// watches, and names whether notifications will reach the user.
+TEST_F(CleanupSheetTest, theWatchOfferFollowsTheModelsWatchStart)
+{
+    auto pip = receipt("Remove pip cache", CleanupMechanism::trash, Status::awaitingTrashEmpty,
+                       60'000'000, {movedPath("~/.cache/pip", 60'000'000)});
+    pip.ruleID = "pip.cache"; // its data may come back
+    auto flow = CleanupFlow::review({trashItem("pip", 60'000'000)});
+    flow.stage = CleanupFlow::Stage::done(CleanupOutcome{{pip}, {}});
+    model().setCleanupFlow(flow);
+    CleanupSheet& sheet = present();
+    auto* notify = find<QPushButton>(&sheet, "review.notifyMe");
+    ASSERT_NE(notify, nullptr);
+    EXPECT_TRUE(notify->isEnabled());
+    EXPECT_EQ(notify->text(), "Notify Me If It Comes Back");
+
+    model().setIsStartingToWatch(true);
+    settle();
+    notify = find<QPushButton>(&sheet, "review.notifyMe");
+    ASSERT_NE(notify, nullptr);
+    EXPECT_FALSE(notify->isEnabled());
+    EXPECT_EQ(notify->text(), "Setting Up\u2026");
+
+    model().setWatches({RegrowthWatch{Uuid::random(), "pip.cache", "pip", 60'000'000, pip.date,
+                                      pip.id, RegrowthWatch::State::watching, pip.date}});
+    flow.watchingForReturn = true;
+    model().setCleanupFlow(flow);
+    model().setIsStartingToWatch(false);
+    settle();
+    EXPECT_EQ(find(&sheet, "review.notifyMe"), nullptr);
+    auto* on = find<QLabel>(&sheet, "review.notifyMe.on");
+    ASSERT_NE(on, nullptr);
+    const bool granted = model().permissions().notifications == PermissionStatus::granted;
+    EXPECT_TRUE(on->text().endsWith(
+        QString::fromStdString(CleanupSheetPresentation::watchingText(granted))));
 }
 
 TEST_F(CleanupSheetTest, nothingMovedShowsNoTrashFooterNorWatch)
