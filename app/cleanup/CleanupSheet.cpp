@@ -37,7 +37,7 @@ namespace P = CleanupSheetPresentation;
 
 namespace {
 
-QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
+QLabel* sheetSecondaryLabel(const std::string& text, double size, QWidget* parent)
 {
     QLabel* label = plainLabel(text, size, std::nullopt, parent);
     label->setWordWrap(true);
@@ -45,7 +45,7 @@ QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
     return label;
 }
 
-QWidget* divider(QWidget* parent)
+QWidget* sheetDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
@@ -56,7 +56,7 @@ QWidget* divider(QWidget* parent)
     return line;
 }
 
-QWidget* column(int spacing, const QMargins& margins, QWidget* parent,
+QWidget* sheetColumn(int spacing, const QMargins& margins, QWidget* parent,
                 QVBoxLayout** layoutOut = nullptr)
 {
     auto* widget = new QWidget(parent);
@@ -69,7 +69,7 @@ QWidget* column(int spacing, const QMargins& margins, QWidget* parent,
 }
 
 // Runs one of the model's asynchronous actions from a button.
-void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation)
+void runSheetAction(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation)
 {
     QPointer<AppModel> weak(&model);
     ModelTask::start(
@@ -81,9 +81,9 @@ void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operati
 
 // A path on one line, shortened in the middle when it does not fit; the whole
 // path is its tooltip.
-class MiddleElidedLabel : public QLabel {
+class SheetElidedPath : public QLabel {
 public:
-    MiddleElidedLabel(const std::string& text, double size, QWidget* parent)
+    SheetElidedPath(const std::string& text, double size, QWidget* parent)
         : QLabel(qt(text), parent)
     {
         QFont font = TextScale::font(size);
@@ -106,7 +106,7 @@ protected:
     }
 };
 
-QWidget* factRow(const std::string& label, QWidget* value, QWidget* parent)
+QWidget* sheetFactRow(const std::string& label, QWidget* value, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -119,7 +119,7 @@ QWidget* factRow(const std::string& label, QWidget* value, QWidget* parent)
 }
 
 // One summary tile: a symbol beside a heading, a value and an optional detail.
-QWidget* summaryTile(const std::string& symbol, const std::string& heading,
+QWidget* sheetSummaryTile(const std::string& symbol, const std::string& heading,
                      const std::string& value, const std::optional<std::string>& detail,
                      QWidget* parent)
 {
@@ -127,19 +127,19 @@ QWidget* summaryTile(const std::string& symbol, const std::string& heading,
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    QLabel* icon = secondaryLabel(symbolGlyph(symbol), 13, tile);
+    QLabel* icon = sheetSecondaryLabel(symbolGlyph(symbol), 13, tile);
     icon->setFixedWidth(20);
     icon->setWordWrap(false);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(secondaryLabel(heading, 12, tile));
+    texts->addWidget(sheetSecondaryLabel(heading, 12, tile));
     QLabel* valueLabel = plainLabel(value, 13, QFont::Bold, tile);
     valueLabel->setWordWrap(true);
     texts->addWidget(valueLabel);
     std::string spoken = heading + ", " + value;
     if (detail) {
-        texts->addWidget(secondaryLabel(*detail, 12, tile));
+        texts->addWidget(sheetSecondaryLabel(*detail, 12, tile));
         spoken += ", " + *detail;
     }
     row->addLayout(texts, 1);
@@ -147,7 +147,7 @@ QWidget* summaryTile(const std::string& symbol, const std::string& heading,
     return tile;
 }
 
-QWidget* cleanupSummary(const std::vector<PlanItem>& items, QWidget* parent)
+QWidget* sheetCleanupSummary(const std::vector<PlanItem>& items, QWidget* parent)
 {
     auto* card = new Card(16, parent);
     card->setObjectName(QStringLiteral("review.impact"));
@@ -156,28 +156,28 @@ QWidget* cleanupSummary(const std::vector<PlanItem>& items, QWidget* parent)
     tiles->setSpacing(24);
     const bool permanent = P::hasPermanentAction(items);
     const auto count = static_cast<std::int64_t>(items.size());
-    tiles->addWidget(summaryTile(
+    tiles->addWidget(sheetSummaryTile(
         "internaldrive", localized("Space", "Review Cleanup tile: the space the clean-up frees"),
         ByteFormat::estimate(P::recoverableBytes(items)), std::nullopt, card));
-    tiles->addWidget(summaryTile(
+    tiles->addWidget(sheetSummaryTile(
         "doc.on.doc", localized("Selected", "Review Cleanup tile: how many items are selected"),
         P::locationsText(P::targetCount(items)), P::categoriesText(count), card));
     tiles->addWidget(
-        summaryTile("trash", localized("Destination", "Review Cleanup tile: where the items go"),
+        sheetSummaryTile("trash", localized("Destination", "Review Cleanup tile: where the items go"),
                     P::destinationText(permanent), std::nullopt, card));
     card->content()->addLayout(tiles);
-    card->content()->addWidget(divider(card));
-    card->content()->addWidget(secondaryLabel(P::summaryNote(permanent), 12, card));
+    card->content()->addWidget(sheetDivider(card));
+    card->content()->addWidget(sheetSecondaryLabel(P::summaryNote(permanent), 12, card));
     return card;
 }
 
 // The review of one automatic item: what it removes, how, whether it comes
 // back, and its technical details.
-QWidget* actionReview(const PlanItem& item, bool expanded, const PathContext& paths,
+QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContext& paths,
                       std::function<void(bool)> setExpanded, QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* review = column(6, {}, parent, &layout);
+    QWidget* review = sheetColumn(6, {}, parent, &layout);
     review->setObjectName(qt("review.item." + item.id()));
 
     auto* header = new QHBoxLayout;
@@ -191,56 +191,56 @@ QWidget* actionReview(const PlanItem& item, bool expanded, const PathContext& pa
     layout->addLayout(header);
 
     if (const std::string happens = P::whatHappens(item); !happens.empty())
-        layout->addWidget(secondaryLabel(happens, 12, review));
+        layout->addWidget(sheetSecondaryLabel(happens, 12, review));
     if (item.action.isPermanent())
-        layout->addWidget(secondaryLabel(
+        layout->addWidget(sheetSecondaryLabel(
             withSymbol("exclamationmark.triangle",
                        localized("Removed permanently with Xcode's own simctl tool. Xcode can "
                                  "download these again.",
                                  "Review of a simulator removal")),
             10, review));
-    layout->addWidget(secondaryLabel(
+    layout->addWidget(sheetSecondaryLabel(
         withSymbol(item.action.consequences.mayReturn ? "arrow.clockwise" : "checkmark.circle",
                    P::returnLine(item)),
         10, review));
 
     QVBoxLayout* details = nullptr;
-    QWidget* content = column(4, {0, 4, 0, 0}, review, &details);
+    QWidget* content = sheetColumn(4, {0, 4, 0, 0}, review, &details);
     const auto& rule = item.finding.rule;
-    details->addWidget(factRow(localized("Internal recipe", "Technical detail of a review"),
+    details->addWidget(sheetFactRow(localized("Internal recipe", "Technical detail of a review"),
                                plainLabel(rule.id + " v" + std::to_string(rule.version), 12),
                                content));
-    details->addWidget(factRow(localized("Estimate confidence", "Technical detail of a review"),
+    details->addWidget(sheetFactRow(localized("Estimate confidence", "Technical detail of a review"),
                                new ConfidenceText(item.action.consequences.estimateConfidence),
                                content));
-    details->addWidget(factRow(
+    details->addWidget(sheetFactRow(
         localized("Attribution", "Technical detail of a review"),
         plainLabel(rule.attribution == AttributionKind::inferred
                        ? localized("Inferred", "Attribution of a recipe")
                        : localized("Identified", "Attribution of a recipe"),
                    12),
         content));
-    details->addWidget(factRow(localized("Personal data", "Technical detail of a review"),
+    details->addWidget(sheetFactRow(localized("Personal data", "Technical detail of a review"),
                                plainLabel(answer(item.action.consequences.personalData), 12),
                                content));
     const auto& consequences = item.action.consequences;
     if (!consequences.featuresAffected.empty())
-        details->addWidget(secondaryLabel(
+        details->addWidget(sheetSecondaryLabel(
             localized("Features affected: %@", "The placeholder is a list of features",
                       {ListText::conjunction(consequences.featuresAffected, TextLocale::current())}),
             12, content));
     if (!consequences.applicationsAffected.empty())
-        details->addWidget(secondaryLabel(
+        details->addWidget(sheetSecondaryLabel(
             localized("Applications affected: %@", "The placeholder is a list of app names",
                       {ListText::conjunction(consequences.applicationsAffected,
                                              TextLocale::current())}),
             12, content));
-    details->addWidget(secondaryLabel(
+    details->addWidget(sheetSecondaryLabel(
         consequences.redownloadRequired
             ? localized("May need to download again", "Technical detail of a review")
             : localized("No download expected", "Technical detail of a review"),
         12, content));
-    details->addWidget(secondaryLabel(
+    details->addWidget(sheetSecondaryLabel(
         consequences.rebootRequired ? localized("Restart required", "Technical detail of a review")
                                     : localized("No restart required",
                                                 "Technical detail of a review"),
@@ -252,7 +252,7 @@ QWidget* actionReview(const PlanItem& item, bool expanded, const PathContext& pa
         row->setObjectName(QStringLiteral("review.target"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new MiddleElidedLabel(P::targetPlace(item, target, paths), 10, row),
+        rowLayout->addWidget(new SheetElidedPath(P::targetPlace(item, target, paths), 10, row),
                              1);
         auto* bytes = new BytesText(target.allocatedBytes, false, row);
         bytes->setFont(TextScale::font(10));
@@ -295,7 +295,7 @@ FittingSheetBody::FittingSheetBody(QWidget* top, QWidget* content, QWidget* foot
     m_scroll->viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(sheetDivider(this));
     layout->addWidget(m_footer);
     for (QWidget* watched : {m_top, m_content, m_footer, m_scroll->viewport()})
         if (watched)
@@ -424,7 +424,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
     const bool isDemo = m_model.services().isDemo;
 
     QVBoxLayout* layout = nullptr;
-    QWidget* content = column(24, {24, 24, 24, 24}, nullptr, &layout);
+    QWidget* content = sheetColumn(24, {24, 24, 24, 24}, nullptr, &layout);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
@@ -432,13 +432,13 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
                                QFont::DemiBold, content);
     title->setObjectName(QStringLiteral("review.title"));
     header->addWidget(title);
-    QLabel* subtitle = secondaryLabel(P::reviewSubtitle(flow, isDemo), 13, content);
+    QLabel* subtitle = sheetSecondaryLabel(P::reviewSubtitle(flow, isDemo), 13, content);
     subtitle->setObjectName(QStringLiteral("review.subtitle"));
     header->addWidget(subtitle);
     layout->addLayout(header);
 
     if (!automatic.empty()) {
-        layout->addWidget(cleanupSummary(automatic, content));
+        layout->addWidget(sheetCleanupSummary(automatic, content));
         if (const auto apps = P::affectedApplications(automatic); !apps.empty()) {
             auto* notice = new InlineNotice(
                 InlineNotice::Style::attention,
@@ -455,7 +455,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
         for (const auto& item : automatic) {
             const std::string id = item.id();
             QPointer<CleanupSheet> self(this);
-            QWidget* row = actionReview(item, m_expanded.contains(id),
+            QWidget* row = sheetActionReview(item, m_expanded.contains(id),
                                         m_model.services().pathContext,
                                         [self, id](bool open) {
                                             if (!self)
@@ -503,7 +503,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
 
     // The footer: the permanent acknowledgement, Cancel and the confirmation.
     QVBoxLayout* footerLayout = nullptr;
-    QWidget* footer = column(8, {16, 16, 16, 16}, nullptr, &footerLayout);
+    QWidget* footer = sheetColumn(8, {16, 16, 16, 16}, nullptr, &footerLayout);
     QCheckBox* acknowledge = nullptr;
     if (P::asksPermanentAcknowledgement(flow)) {
         acknowledge = new QCheckBox(
@@ -535,7 +535,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
         confirm->setObjectName(QStringLiteral("review.confirm"));
         confirm->setDefault(true);
         connect(confirm, &QPushButton::clicked, this, [model = &m_model] {
-            runOnModel(*model, [](AppModel& live) { return live.runConfirmedCleanup(); });
+            runSheetAction(*model, [](AppModel& live) { return live.runConfirmedCleanup(); });
         });
         buttons->addWidget(confirm);
     }
@@ -568,7 +568,7 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
 {
     (void)flow;
     QVBoxLayout* layout = nullptr;
-    QWidget* stage = column(16, {24, 24, 24, 24}, this, &layout);
+    QWidget* stage = sheetColumn(16, {24, 24, 24, 24}, this, &layout);
     stage->setObjectName(QStringLiteral("review.running"));
     layout->addStretch();
     auto* bar = new QProgressBar(stage);
@@ -581,7 +581,7 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     title->setObjectName(QStringLiteral("review.running.title"));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel* note = secondaryLabel(
+    QLabel* note = sheetSecondaryLabel(
         localized("Each item is validated again immediately before it moves.",
                   "Cleanup progress note"),
         12, stage);
@@ -615,7 +615,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         setTextColor(check, Palette::greenText(currentAppearance()));
         topRow->addWidget(check, 0, Qt::AlignTop);
     } else {
-        topRow->addWidget(secondaryLabel(symbolGlyph("info.circle"), 17, top), 0, Qt::AlignTop);
+        topRow->addWidget(sheetSecondaryLabel(symbolGlyph("info.circle"), 17, top), 0, Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(12);
@@ -630,7 +630,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     headline->setBytes(P::headlineBytes(summary));
     lines->addWidget(headline);
     if (const auto second = P::permanentLine(summary))
-        lines->addWidget(secondaryLabel(*second, 13, top));
+        lines->addWidget(sheetSecondaryLabel(*second, 13, top));
     texts->addLayout(lines);
 
     AppModel* model = &m_model;
@@ -642,7 +642,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             if (!*footerSlot)
                 return;
             auto items = (*footerSlot)->inputs().items;
-            runOnModel(*model, [items = std::move(items)](AppModel& live) -> QCoro::Task<> {
+            runSheetAction(*model, [items = std::move(items)](AppModel& live) -> QCoro::Task<> {
                 co_await live.deleteFromTrash(items);
             });
         },
@@ -652,14 +652,14 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     trashFooter->setVisible(false);
     texts->addWidget(trashFooter);
     QVBoxLayout* watchLayout = nullptr;
-    QWidget* watch = column(4, {}, top, &watchLayout);
+    QWidget* watch = sheetColumn(4, {}, top, &watchLayout);
     watch->setObjectName(QStringLiteral("review.watch"));
     texts->addWidget(watch);
     topRow->addLayout(texts, 1);
 
     // The details: problems and the receipts saved to the history.
     QVBoxLayout* detailsLayout = nullptr;
-    QWidget* details = column(16, {24, 0, 24, 24}, nullptr, &detailsLayout);
+    QWidget* details = sheetColumn(16, {24, 0, 24, 24}, nullptr, &detailsLayout);
     if (summary.problems) {
         auto* notice = new InlineNotice(InlineNotice::Style::attention, summary.problems->title,
                                         summary.problems->message, std::nullopt, {}, details);
@@ -667,7 +667,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         detailsLayout->addWidget(notice);
     }
     QVBoxLayout* receiptsLayout = nullptr;
-    QWidget* receiptsHolder = column(0, {}, details, &receiptsLayout);
+    QWidget* receiptsHolder = sheetColumn(0, {}, details, &receiptsLayout);
     detailsLayout->addWidget(receiptsHolder);
     detailsLayout->addStretch();
 
@@ -740,11 +740,11 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 notify->setEnabled(!starting);
                 notify->setAutoDefault(false);
                 QObject::connect(notify, &QPushButton::clicked, watchRef, [model] {
-                    runOnModel(*model,
+                    runSheetAction(*model,
                                [](AppModel& live) { return live.watchCleanedItemsForReturn(); });
                 });
                 watchLayout->addWidget(notify, 0, Qt::AlignLeft);
-                watchLayout->addWidget(secondaryLabel(
+                watchLayout->addWidget(sheetSecondaryLabel(
                     localized("Korvane compares later scans with this one while it's open or in "
                               "the menu bar, and tells you only if it comes back by a meaningful "
                               "amount. The first time, macOS asks whether Korvane may send "
@@ -752,7 +752,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                               "Cleanup finished: what Notify Me If It Comes Back needs"),
                     10, watchRef));
             } else if (part == P::WatchPart::watching) {
-                QLabel* on = secondaryLabel(withSymbol("bell", P::watchingText(granted)), 13,
+                QLabel* on = sheetSecondaryLabel(withSymbol("bell", P::watchingText(granted)), 13,
                                             watchRef);
                 on->setObjectName(QStringLiteral("review.notifyMe.on"));
                 watchLayout->addWidget(on);
@@ -791,7 +791,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             QLabel* title = plainLabel(receipt.actionTitle, 13, std::nullopt, row);
             title->setWordWrap(true);
             names->addWidget(title);
-            QLabel* status = secondaryLabel(CleanupReceipt::title(receipt.status), 12, row);
+            QLabel* status = sheetSecondaryLabel(CleanupReceipt::title(receipt.status), 12, row);
             status->setObjectName(QStringLiteral("review.receipt.status"));
             names->addWidget(status);
             rowLayout->addLayout(names, 1);
@@ -806,7 +806,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             section->addRow(row, 16);
         }
         QVBoxLayout* blocks = nullptr;
-        QWidget* content = column(12, {0, 4, 0, 0}, nullptr, &blocks);
+        QWidget* content = sheetColumn(12, {0, 4, 0, 0}, nullptr, &blocks);
         for (const auto& receipt : receipts) {
             auto* block = new QVBoxLayout;
             block->setSpacing(4);
@@ -816,16 +816,16 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 const auto& path = receipt.paths[index];
                 auto* line = new QHBoxLayout;
                 line->setSpacing(8);
-                auto* place = new MiddleElidedLabel(path.originalPath, 10, content);
+                auto* place = new SheetElidedPath(path.originalPath, 10, content);
                 place->setObjectName(QStringLiteral("review.detailPath"));
                 line->addWidget(place, 1);
-                QLabel* status = secondaryLabel(P::pathStatus(path, receipt), 10, content);
+                QLabel* status = sheetSecondaryLabel(P::pathStatus(path, receipt), 10, content);
                 status->setWordWrap(false);
                 line->addWidget(status);
                 block->addLayout(line);
             }
             if (receipt.paths.size() > P::listedPathLimit) {
-                QLabel* more = secondaryLabel(
+                QLabel* more = sheetSecondaryLabel(
                     P::morePathsText(static_cast<std::int64_t>(receipt.paths.size() -
                                                                P::listedPathLimit)),
                     10, content);

@@ -14,7 +14,7 @@ namespace korvane::app {
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds)
+bool waitForSheet(const std::function<bool()>& condition, int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -25,7 +25,7 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds)
     return condition();
 }
 
-bool stageIs(const AppModel& model, CleanupFlow::Stage::Phase phase)
+bool sheetFlowIsAt(const AppModel& model, CleanupFlow::Stage::Phase phase)
 {
     return model.cleanupFlow() && model.cleanupFlow()->stage.phase == phase;
 }
@@ -52,7 +52,7 @@ writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const st
         QDialog* sheet = root.sheet();
         if (!sheet)
             return std::unexpected(std::string("no sheet at the ") + stage + " stage");
-        waitUntil([] { return false; }, 300); // layouts, the count-up
+        waitForSheet([] { return false; }, 300); // layouts, the count-up
         const std::string path =
             dir.filePath(QString::fromStdString(prefix + "-" + stage + ".png")).toStdString();
         if (!sheet->grab().save(QString::fromStdString(path)))
@@ -60,7 +60,7 @@ writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const st
         written.push_back(path);
         return {};
     };
-    if (!waitUntil([&] { return root.sheet() != nullptr; }, 5'000))
+    if (!waitForSheet([&] { return root.sheet() != nullptr; }, 5'000))
         return std::unexpected(std::string("the review did not open"));
     if (!onlyDone)
         if (auto result = save("review"); !result)
@@ -70,18 +70,18 @@ writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const st
         return std::unexpected(std::string("the review offers no confirmation"));
     confirm->click();
     if (!onlyDone &&
-        waitUntil([&] {
-            return stageIs(model, CleanupFlow::Stage::Phase::running) &&
+        waitForSheet([&] {
+            return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::running) &&
                    model.cleanupFlow()->stage.progress.has_value();
         }, 10'000))
         if (auto result = save("running"); !result)
             return std::unexpected(result.error());
-    if (!waitUntil([&] { return stageIs(model, CleanupFlow::Stage::Phase::done); }, 120'000))
+    if (!waitForSheet([&] { return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::done); }, 120'000))
         return std::unexpected(std::string("the clean-up did not finish"));
     if (auto result = save("done"); !result)
         return std::unexpected(result.error());
     model.setCleanupFlow(std::nullopt);
-    waitUntil([&] { return root.sheet() == nullptr; }, 2'000);
+    waitForSheet([&] { return root.sheet() == nullptr; }, 2'000);
     return written;
 }
 

@@ -18,13 +18,13 @@ namespace korvane::app {
 
 namespace {
 
-void clear(QLayout* layout)
+void clearFooterLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater(), widget->hide();
         else if (QLayout* inner = item->layout())
-            clear(inner);
+            clearFooterLayout(inner);
         delete item;
     }
 }
@@ -68,7 +68,7 @@ void TrashOutcomeFooter::setInputs(Inputs inputs)
 void TrashOutcomeFooter::rebuild()
 {
     m_built = true;
-    clear(m_layout);
+    clearFooterLayout(m_layout);
     using Phase = TrashDeletionState::Phase;
     const auto& state = m_inputs.state;
     setVisible(state.phase != Phase::notOffered);
