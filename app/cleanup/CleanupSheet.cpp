@@ -3,8 +3,8 @@
 #include "cleanup/CleanupSheetPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/Components.h"
-#include "components/QtText.h"
 #include "components/FinishCheck.h"
+#include "components/QtText.h"
 #include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
@@ -57,7 +57,7 @@ QWidget* sheetDivider(QWidget* parent)
 }
 
 QWidget* sheetColumn(int spacing, const QMargins& margins, QWidget* parent,
-                QVBoxLayout** layoutOut = nullptr)
+                     QVBoxLayout** layoutOut = nullptr)
 {
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
@@ -72,11 +72,10 @@ QWidget* sheetColumn(int spacing, const QMargins& margins, QWidget* parent,
 void runSheetAction(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation)
 {
     QPointer<AppModel> weak(&model);
-    ModelTask::start(
-        [weak, operation = std::move(operation)](std::stop_token) -> QCoro::Task<> {
-            if (weak)
-                co_await operation(*weak);
-        });
+    ModelTask::start([weak, operation = std::move(operation)](std::stop_token) -> QCoro::Task<> {
+        if (weak)
+            co_await operation(*weak);
+    });
 }
 
 // A path on one line, shortened in the middle when it does not fit; the whole
@@ -120,8 +119,8 @@ QWidget* sheetFactRow(const std::string& label, QWidget* value, QWidget* parent)
 
 // One summary tile: a symbol beside a heading, a value and an optional detail.
 QWidget* sheetSummaryTile(const std::string& symbol, const std::string& heading,
-                     const std::string& value, const std::optional<std::string>& detail,
-                     QWidget* parent)
+                          const std::string& value, const std::optional<std::string>& detail,
+                          QWidget* parent)
 {
     auto* tile = new QWidget(parent);
     auto* row = new QHBoxLayout(tile);
@@ -162,9 +161,9 @@ QWidget* sheetCleanupSummary(const std::vector<PlanItem>& items, QWidget* parent
     tiles->addWidget(sheetSummaryTile(
         "doc.on.doc", localized("Selected", "Review Cleanup tile: how many items are selected"),
         P::locationsText(P::targetCount(items)), P::categoriesText(count), card));
-    tiles->addWidget(
-        sheetSummaryTile("trash", localized("Destination", "Review Cleanup tile: where the items go"),
-                    P::destinationText(permanent), std::nullopt, card));
+    tiles->addWidget(sheetSummaryTile(
+        "trash", localized("Destination", "Review Cleanup tile: where the items go"),
+        P::destinationText(permanent), std::nullopt, card));
     card->content()->addLayout(tiles);
     card->content()->addWidget(sheetDivider(card));
     card->content()->addWidget(sheetSecondaryLabel(P::summaryNote(permanent), 12, card));
@@ -174,7 +173,7 @@ QWidget* sheetCleanupSummary(const std::vector<PlanItem>& items, QWidget* parent
 // The review of one automatic item: what it removes, how, whether it comes
 // back, and its technical details.
 QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContext& paths,
-                      std::function<void(bool)> setExpanded, QWidget* parent)
+                           std::function<void(bool)> setExpanded, QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* review = sheetColumn(6, {}, parent, &layout);
@@ -208,43 +207,44 @@ QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContex
     QWidget* content = sheetColumn(4, {0, 4, 0, 0}, review, &details);
     const auto& rule = item.finding.rule;
     details->addWidget(sheetFactRow(localized("Internal recipe", "Technical detail of a review"),
-                               plainLabel(rule.id + " v" + std::to_string(rule.version), 12),
-                               content));
-    details->addWidget(sheetFactRow(localized("Estimate confidence", "Technical detail of a review"),
-                               new ConfidenceText(item.action.consequences.estimateConfidence),
-                               content));
-    details->addWidget(sheetFactRow(
-        localized("Attribution", "Technical detail of a review"),
-        plainLabel(rule.attribution == AttributionKind::inferred
-                       ? localized("Inferred", "Attribution of a recipe")
-                       : localized("Identified", "Attribution of a recipe"),
-                   12),
-        content));
+                                    plainLabel(rule.id + " v" + std::to_string(rule.version), 12),
+                                    content));
+    details->addWidget(
+        sheetFactRow(localized("Estimate confidence", "Technical detail of a review"),
+                     new ConfidenceText(item.action.consequences.estimateConfidence), content));
+    details->addWidget(
+        sheetFactRow(localized("Attribution", "Technical detail of a review"),
+                     plainLabel(rule.attribution == AttributionKind::inferred
+                                    ? localized("Inferred", "Attribution of a recipe")
+                                    : localized("Identified", "Attribution of a recipe"),
+                                12),
+                     content));
     details->addWidget(sheetFactRow(localized("Personal data", "Technical detail of a review"),
-                               plainLabel(answer(item.action.consequences.personalData), 12),
-                               content));
+                                    plainLabel(answer(item.action.consequences.personalData), 12),
+                                    content));
     const auto& consequences = item.action.consequences;
     if (!consequences.featuresAffected.empty())
         details->addWidget(sheetSecondaryLabel(
-            localized("Features affected: %@", "The placeholder is a list of features",
-                      {ListText::conjunction(consequences.featuresAffected, TextLocale::current())}),
+            localized(
+                "Features affected: %@", "The placeholder is a list of features",
+                {ListText::conjunction(consequences.featuresAffected, TextLocale::current())}),
             12, content));
     if (!consequences.applicationsAffected.empty())
         details->addWidget(sheetSecondaryLabel(
-            localized("Applications affected: %@", "The placeholder is a list of app names",
-                      {ListText::conjunction(consequences.applicationsAffected,
-                                             TextLocale::current())}),
+            localized(
+                "Applications affected: %@", "The placeholder is a list of app names",
+                {ListText::conjunction(consequences.applicationsAffected, TextLocale::current())}),
             12, content));
     details->addWidget(sheetSecondaryLabel(
         consequences.redownloadRequired
             ? localized("May need to download again", "Technical detail of a review")
             : localized("No download expected", "Technical detail of a review"),
         12, content));
-    details->addWidget(sheetSecondaryLabel(
-        consequences.rebootRequired ? localized("Restart required", "Technical detail of a review")
-                                    : localized("No restart required",
-                                                "Technical detail of a review"),
-        12, content));
+    details->addWidget(
+        sheetSecondaryLabel(consequences.rebootRequired
+                                ? localized("Restart required", "Technical detail of a review")
+                                : localized("No restart required", "Technical detail of a review"),
+                            12, content));
     const std::size_t listed = std::min(item.action.targets.size(), P::listedTargetLimit);
     for (std::size_t index = 0; index < listed; ++index) {
         const auto& target = item.action.targets[index];
@@ -252,8 +252,7 @@ QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContex
         row->setObjectName(QStringLiteral("review.target"));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new SheetElidedPath(P::targetPlace(item, target, paths), 10, row),
-                             1);
+        rowLayout->addWidget(new SheetElidedPath(P::targetPlace(item, target, paths), 10, row), 1);
         auto* bytes = new BytesText(target.allocatedBytes, false, row);
         bytes->setFont(TextScale::font(10));
         setTextColor(bytes, Palette::secondaryText(currentAppearance()));
@@ -440,32 +439,32 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
     if (!automatic.empty()) {
         layout->addWidget(sheetCleanupSummary(automatic, content));
         if (const auto apps = P::affectedApplications(automatic); !apps.empty()) {
-            auto* notice = new InlineNotice(
-                InlineNotice::Style::attention,
-                localized("Close affected applications first",
-                          "Review Cleanup: notice that apps must quit"),
-                P::affectedApplicationsMessage(apps), std::nullopt, {}, content);
+            auto* notice =
+                new InlineNotice(InlineNotice::Style::attention,
+                                 localized("Close affected applications first",
+                                           "Review Cleanup: notice that apps must quit"),
+                                 P::affectedApplicationsMessage(apps), std::nullopt, {}, content);
             notice->setObjectName(QStringLiteral("review.affectedApps"));
             layout->addWidget(notice);
         }
-        auto* section = new GroupedSection(
-            localized("Selected items", "Review Cleanup section"), std::nullopt, std::nullopt,
-            std::nullopt, nullptr, content);
+        auto* section =
+            new GroupedSection(localized("Selected items", "Review Cleanup section"), std::nullopt,
+                               std::nullopt, std::nullopt, nullptr, content);
         section->setObjectName(QStringLiteral("review.selected"));
         for (const auto& item : automatic) {
             const std::string id = item.id();
             QPointer<CleanupSheet> self(this);
-            QWidget* row = sheetActionReview(item, m_expanded.contains(id),
-                                        m_model.services().pathContext,
-                                        [self, id](bool open) {
-                                            if (!self)
-                                                return;
-                                            if (open)
-                                                self->m_expanded.insert(id);
-                                            else
-                                                self->m_expanded.erase(id);
-                                        },
-                                        section);
+            QWidget* row = sheetActionReview(
+                item, m_expanded.contains(id), m_model.services().pathContext,
+                [self, id](bool open) {
+                    if (!self)
+                        return;
+                    if (open)
+                        self->m_expanded.insert(id);
+                    else
+                        self->m_expanded.erase(id);
+                },
+                section);
             row->setContentsMargins(16, 12, 16, 12);
             section->addRow(row, 16);
         }
@@ -581,10 +580,10 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     title->setObjectName(QStringLiteral("review.running.title"));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel* note = sheetSecondaryLabel(
-        localized("Each item is validated again immediately before it moves.",
-                  "Cleanup progress note"),
-        12, stage);
+    QLabel* note =
+        sheetSecondaryLabel(localized("Each item is validated again immediately before it moves.",
+                                      "Cleanup progress note"),
+                            12, stage);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
     layout->addStretch();
@@ -615,7 +614,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         setTextColor(check, Palette::greenText(currentAppearance()));
         topRow->addWidget(check, 0, Qt::AlignTop);
     } else {
-        topRow->addWidget(sheetSecondaryLabel(symbolGlyph("info.circle"), 17, top), 0, Qt::AlignTop);
+        topRow->addWidget(sheetSecondaryLabel(symbolGlyph("info.circle"), 17, top), 0,
+                          Qt::AlignTop);
     }
     auto* texts = new QVBoxLayout;
     texts->setSpacing(12);
@@ -708,8 +708,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         if (!self)
             return;
         if (footerRef) {
-            footerRef->setInputs({current.inTrashBytes, current.inTrashCount,
-                                  current.trashedItems, current.trashDeletion});
+            footerRef->setInputs({current.inTrashBytes, current.inTrashCount, current.trashedItems,
+                                  current.trashDeletion});
             footerRef->setVisible(summary.movedToTrash > 0 &&
                                   current.trashDeletion.phase !=
                                       TrashDeletionState::Phase::notOffered);
@@ -740,8 +740,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 notify->setEnabled(!starting);
                 notify->setAutoDefault(false);
                 QObject::connect(notify, &QPushButton::clicked, watchRef, [model] {
-                    runSheetAction(*model,
-                               [](AppModel& live) { return live.watchCleanedItemsForReturn(); });
+                    runSheetAction(
+                        *model, [](AppModel& live) { return live.watchCleanedItemsForReturn(); });
                 });
                 watchLayout->addWidget(notify, 0, Qt::AlignLeft);
                 watchLayout->addWidget(sheetSecondaryLabel(
@@ -752,8 +752,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                               "Cleanup finished: what Notify Me If It Comes Back needs"),
                     10, watchRef));
             } else if (part == P::WatchPart::watching) {
-                QLabel* on = sheetSecondaryLabel(withSymbol("bell", P::watchingText(granted)), 13,
-                                            watchRef);
+                QLabel* on =
+                    sheetSecondaryLabel(withSymbol("bell", P::watchingText(granted)), 13, watchRef);
                 on->setObjectName(QStringLiteral("review.notifyMe.on"));
                 watchLayout->addWidget(on);
             }
@@ -825,10 +825,9 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
                 block->addLayout(line);
             }
             if (receipt.paths.size() > P::listedPathLimit) {
-                QLabel* more = sheetSecondaryLabel(
-                    P::morePathsText(static_cast<std::int64_t>(receipt.paths.size() -
-                                                               P::listedPathLimit)),
-                    10, content);
+                QLabel* more = sheetSecondaryLabel(P::morePathsText(static_cast<std::int64_t>(
+                                                       receipt.paths.size() - P::listedPathLimit)),
+                                                   10, content);
                 more->setObjectName(QStringLiteral("review.morePaths"));
                 block->addWidget(more);
             }
@@ -855,9 +854,8 @@ void registerCleanupSheet()
 {
     // The sheet ends by clearing the model's flow, which closes it; it needs
     // no dismissal of its own.
-    registerSheet(SheetKind::cleanup, [](AppModel& model, std::function<void()>) {
-        return new CleanupSheet(model);
-    });
+    registerSheet(SheetKind::cleanup,
+                  [](AppModel& model, std::function<void()>) { return new CleanupSheet(model); });
 }
 
 } // namespace korvane::app

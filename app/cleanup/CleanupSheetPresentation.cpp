@@ -118,8 +118,7 @@ std::string whatHappens(const PlanItem& item)
 std::string returnLine(const PlanItem& item)
 {
     if (!item.action.consequences.mayReturn)
-        return localized("Not expected to return automatically",
-                         "Whether removed data comes back");
+        return localized("Not expected to return automatically", "Whether removed data comes back");
     if (item.action.rule.category == StorageCategory::deviceBackups)
         return localized("Finder makes a new backup the next time you back up that device",
                          "Whether a removed device backup comes back");

@@ -69,14 +69,16 @@ writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const st
     if (!confirm || !confirm->isEnabled())
         return std::unexpected(std::string("the review offers no confirmation"));
     confirm->click();
-    if (!onlyDone &&
-        waitForSheet([&] {
-            return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::running) &&
-                   model.cleanupFlow()->stage.progress.has_value();
-        }, 10'000))
+    if (!onlyDone && waitForSheet(
+                         [&] {
+                             return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::running) &&
+                                    model.cleanupFlow()->stage.progress.has_value();
+                         },
+                         10'000))
         if (auto result = save("running"); !result)
             return std::unexpected(result.error());
-    if (!waitForSheet([&] { return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::done); }, 120'000))
+    if (!waitForSheet([&] { return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::done); },
+                      120'000))
         return std::unexpected(std::string("the clean-up did not finish"));
     if (auto result = save("done"); !result)
         return std::unexpected(result.error());

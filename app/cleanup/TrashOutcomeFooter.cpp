@@ -2,10 +2,10 @@
 
 #include "cleanup/TrashOutcomeFooterText.h"
 #include "components/Components.h"
-#include "components/QtText.h"
 #include "components/FinishCheck.h"
-#include "components/Theme.h"
+#include "components/QtText.h"
 #include "components/TextScale.h"
+#include "components/Theme.h"
 #include "support/CheckedNumber.h"
 #include "window/SymbolTitle.h"
 
@@ -60,7 +60,8 @@ void TrashOutcomeFooter::setInputs(Inputs inputs)
     const bool phaseChanged = inputs.state.phase != m_inputs.state.phase;
     m_inputs = std::move(inputs);
     // The confirmation belongs to the offer; once the deletion runs it goes.
-    if (phaseChanged && m_confirmation && m_inputs.state.phase != TrashDeletionState::Phase::offered)
+    if (phaseChanged && m_confirmation &&
+        m_inputs.state.phase != TrashDeletionState::Phase::offered)
         m_confirmation->close();
     rebuild();
 }
@@ -99,7 +100,8 @@ void TrashOutcomeFooter::rebuild()
         buttons->setSpacing(8);
         if (m_wording == Wording::consequences)
             buttons->setContentsMargins(0, 4, 0, 0);
-        auto* open = new QPushButton(qt(buttonTitle(TrashOutcomeFooterText::openTrashTitle())), this);
+        auto* open =
+            new QPushButton(qt(buttonTitle(TrashOutcomeFooterText::openTrashTitle())), this);
         open->setObjectName(qt(m_prefix + ".openTrash"));
         connect(open, &QPushButton::clicked, this, [this] {
             if (m_openTrash)
@@ -120,8 +122,8 @@ void TrashOutcomeFooter::rebuild()
         return;
     }
     case Phase::running: {
-        QLabel* running = plainLabel(
-            withSymbol("trash", TrashOutcomeFooterText::runningText()), 13, std::nullopt, this);
+        QLabel* running = plainLabel(withSymbol("trash", TrashOutcomeFooterText::runningText()), 13,
+                                     std::nullopt, this);
         running->setObjectName(qt(m_prefix + ".deletingFromTrash"));
         m_layout->addWidget(running);
         return;
@@ -130,7 +132,8 @@ void TrashOutcomeFooter::rebuild()
         const auto problemCount = static_cast<std::int64_t>(state.problems.size());
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        const std::string symbol = TrashOutcomeFooterText::doneSymbol(state.deletedBytes, problemCount);
+        const std::string symbol =
+            TrashOutcomeFooterText::doneSymbol(state.deletedBytes, problemCount);
         if (problemCount == 0) {
             row->addWidget(new FinishCheck(symbol, 13, this), 0, Qt::AlignTop);
         } else {
@@ -173,8 +176,8 @@ void TrashOutcomeFooter::confirmDeletion()
     box->setObjectName(qt(m_prefix + ".confirmDeletion"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(qt(TrashOutcomeFooterText::confirmationMessage()));
-    QPushButton* confirm =
-        box->addButton(qt(buttonTitle(TrashOutcomeFooterText::confirmTitle())), QMessageBox::DestructiveRole);
+    QPushButton* confirm = box->addButton(qt(buttonTitle(TrashOutcomeFooterText::confirmTitle())),
+                                          QMessageBox::DestructiveRole);
     confirm->setObjectName(qt(m_prefix + ".confirmDeletion.delete"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     cancel->setObjectName(qt(m_prefix + ".confirmDeletion.cancel"));

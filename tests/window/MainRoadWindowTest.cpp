@@ -223,8 +223,10 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         ASSERT_TRUE(stored);
         std::vector<CleanupReceipt> toPutBack;
         for (const auto& id : shownIDs) {
-            const auto found = std::ranges::find_if(
-                stored->value, [&](const CleanupReceipt& receipt) { return receipt.id.text() == id; });
+            const auto found =
+                std::ranges::find_if(stored->value, [&](const CleanupReceipt& receipt) {
+                    return receipt.id.text() == id;
+                });
             ASSERT_NE(found, stored->value.end()) << id;
             EXPECT_TRUE(found->movedToTrash);
             toPutBack.push_back(*found);
@@ -232,9 +234,8 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
 
         // Put back from those receipts: every file comes back as it was.
         for (const auto& receipt : toPutBack)
-            ASSERT_TRUE(runToEnd(*model, [receipt](AppModel& live) {
-                return live.putBackReceipt(receipt);
-            }));
+            ASSERT_TRUE(runToEnd(
+                *model, [receipt](AppModel& live) { return live.putBackReceipt(receipt); }));
         settle();
         EXPECT_EQ(contentsBelow(home / ".cache/pip"), pipBefore);
         EXPECT_EQ(contentsBelow(home / ".cache/go-build"), goBefore);

@@ -129,19 +129,20 @@ TEST(CleanupSheetPresentationTest, theRunningStageShowsItsProgressAndKeepsTheRev
 
 TEST(CleanupSheetPresentationTest, theFinishedSummarySumsWhatMovedAndListsWhatDidNot)
 {
-    auto partly = receipt("Clear pip", CleanupMechanism::trash, Status::partiallyCompleted, 700,
-                          {movedPath("~/.cache/pip/a", 700),
-                           ReceiptPath{"~/.cache/pip/b", std::nullopt, 5,
-                                       ReceiptPath::Outcome::failed}});
+    auto partly =
+        receipt("Clear pip", CleanupMechanism::trash, Status::partiallyCompleted, 700,
+                {movedPath("~/.cache/pip/a", 700),
+                 ReceiptPath{"~/.cache/pip/b", std::nullopt, 5, ReceiptPath::Outcome::failed}});
     partly.warnings = {"One.", "Two.", "Three.", "Four."};
-    const auto moved = receipt("Clear go", CleanupMechanism::trash, Status::awaitingTrashEmpty, 300);
+    const auto moved =
+        receipt("Clear go", CleanupMechanism::trash, Status::awaitingTrashEmpty, 300);
     const auto negative =
         receipt("Clear npm", CleanupMechanism::trash, Status::awaitingTrashEmpty, -50);
     const auto simulators = receipt("Delete simulators", CleanupMechanism::simctlDeleteUnavailable,
                                     Status::verified, 2'000);
-    const auto failed = receipt("Clear maven", CleanupMechanism::trash, Status::failed, 900,
-                                {ReceiptPath{"~/.m2/x", std::nullopt, 900,
-                                             ReceiptPath::Outcome::failed}});
+    const auto failed =
+        receipt("Clear maven", CleanupMechanism::trash, Status::failed, 900,
+                {ReceiptPath{"~/.m2/x", std::nullopt, 900, ReceiptPath::Outcome::failed}});
     const ActionRejection refused{"action:x", "Clear X",
                                   CleanupRejection::of(CleanupRejection::Kind::noValidTargets)};
 
@@ -152,11 +153,10 @@ TEST(CleanupSheetPresentationTest, theFinishedSummarySumsWhatMovedAndListsWhatDi
     EXPECT_TRUE(summary.didSomething);
     ASSERT_TRUE(summary.problems);
     EXPECT_EQ(summary.problems->title, "Why some items weren't moved");
-    EXPECT_EQ(summary.problems->message,
-              "Clear pip: 1 items not moved. One. Two. Three.\n"
-              "Clear maven: 1 items not moved.\n"
-              "Clear X wasn't done. " +
-                  refused.reason.message());
+    EXPECT_EQ(summary.problems->message, "Clear pip: 1 items not moved. One. Two. Three.\n"
+                                         "Clear maven: 1 items not moved.\n"
+                                         "Clear X wasn't done. " +
+                                             refused.reason.message());
     EXPECT_EQ(P::headlineBytes(summary), 1'000);
     EXPECT_EQ(P::headline(summary, "1 KB"), "Moved 1 KB to the Trash");
     EXPECT_EQ(P::permanentLine(summary),
@@ -234,8 +234,8 @@ TEST(CleanupSheetPresentationTest, theWatchPartGoesFromOfferToStartingToWatching
         W expected;
     };
     const Case cases[] = {
-        {false, false, true, false, W::none},   {true, false, true, false, W::offer},
-        {true, true, true, false, W::starting}, {true, true, false, false, W::starting},
+        {false, false, true, false, W::none},    {true, false, true, false, W::offer},
+        {true, true, true, false, W::starting},  {true, true, false, false, W::starting},
         {true, false, false, true, W::watching}, {true, false, true, true, W::offer},
         {true, false, false, false, W::none},
     };

@@ -1,7 +1,7 @@
 #include "cleanup/CleanupSheet.h"
-#include "cleanup/CleanupSheetPresentation.h"
 
 #include "CleanupSheetTesting.h"
+#include "cleanup/CleanupSheetPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
@@ -12,7 +12,6 @@
 #include "window/tests/DemoModel.h"
 
 #include <QCheckBox>
-#include <QVBoxLayout>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace korvane::app::cleanup_sheet_test {
@@ -92,8 +92,7 @@ TEST_F(CleanupSheetTest, confirmWaitsForThePermanentAcknowledgementAndCancelEnds
     find<QPushButton>(&sheet, "review.cancel")->click();
     EXPECT_FALSE(model().cleanupFlow());
     settle();
-    EXPECT_FALSE(sheet.stageView() && sheet.stageView()->isVisible())
-        << "no flow, nothing shown";
+    EXPECT_FALSE(sheet.stageView() && sheet.stageView()->isVisible()) << "no flow, nothing shown";
 }
 
 TEST_F(CleanupSheetTest, aGuidedOnlyFlowOffersItsStepsAndNoConfirmation)
@@ -191,9 +190,9 @@ TEST_F(CleanupSheetTest, theDoneStageShowsTheModelsNewerReceiptAndItsRows)
 {
     const auto moved = receipt("Clear pip", CleanupMechanism::trash, Status::awaitingTrashEmpty,
                                2'000'000, {movedPath("~/.cache/pip/a", 2'000'000)});
-    const auto failed = receipt("Clear go", CleanupMechanism::trash, Status::failed, 0,
-                                {ReceiptPath{"~/.cache/go", std::nullopt, 1,
-                                             ReceiptPath::Outcome::failed}});
+    const auto failed =
+        receipt("Clear go", CleanupMechanism::trash, Status::failed, 0,
+                {ReceiptPath{"~/.cache/go", std::nullopt, 1, ReceiptPath::Outcome::failed}});
     model().setCleanupFlow(CleanupFlow::review({trashItem("pip", 2'000'000)}));
     CleanupSheet& sheet = present();
     setStage(CleanupFlow::Stage::done(CleanupOutcome{{moved, failed}, {}}));

@@ -48,9 +48,10 @@ TEST(TrashOutcomeFooterTest, theOfferNamesHowManyOfTheRunsItemsItDeletes)
     EXPECT_EQ(fixture.opened, 1);
     EXPECT_EQ(fixture.deleted, 0);
 
-    fixture.footer.setInputs(
-        {5'000, 5, {trashed("a", 1'000), trashed("b", 1'000), trashed("c", 1'000)},
-         {DeletionPhase::offered, 0, {}}});
+    fixture.footer.setInputs({5'000,
+                              5,
+                              {trashed("a", 1'000), trashed("b", 1'000), trashed("c", 1'000)},
+                              {DeletionPhase::offered, 0, {}}});
     EXPECT_EQ(fixture.find<QPushButton>(".deleteFromTrash")->text(),
               "Delete 3 of 5 Items from Trash Now\u2026");
 }
@@ -72,7 +73,8 @@ TEST(TrashOutcomeFooterTest, deletingNeedsTheConfirmationAndCancelDoesNothing)
     EXPECT_EQ(fixture.deleted, 0);
     EXPECT_EQ(fixture.opened, 0);
     EXPECT_EQ(fixture.footer.confirmation(), nullptr);
-    EXPECT_EQ(fixture.footer.inputs().state.phase, DeletionPhase::offered) << "the footer sets no state";
+    EXPECT_EQ(fixture.footer.inputs().state.phase, DeletionPhase::offered)
+        << "the footer sets no state";
 
     fixture.find<QPushButton>(".deleteFromTrash")->click();
     fixture.footer.confirmation()
@@ -93,8 +95,9 @@ TEST(TrashOutcomeFooterTest, itGoesFromOfferedToRunningToDoneWithItsProblems)
     settle();
     EXPECT_EQ(fixture.find(".openTrash"), nullptr);
     ASSERT_NE(fixture.find<QLabel>(".deletingFromTrash"), nullptr);
-    EXPECT_TRUE(fixture.find<QLabel>(".deletingFromTrash")->text().endsWith(
-        "Deleting from the Trash\u2026"));
+    EXPECT_TRUE(fixture.find<QLabel>(".deletingFromTrash")
+                    ->text()
+                    .endsWith("Deleting from the Trash\u2026"));
 
     struct Case {
         std::int64_t deleted;
@@ -104,11 +107,13 @@ TEST(TrashOutcomeFooterTest, itGoesFromOfferedToRunningToDoneWithItsProblems)
     const Case cases[] = {
         {1'000, {}, ByteFormat::string(1'000) + " deleted from the Trash."},
         {0, {"a is gone."}, "Nothing was deleted from the Trash."},
-        {1'000, {"b is gone.", "c changed."},
+        {1'000,
+         {"b is gone.", "c changed."},
          ByteFormat::string(1'000) + " deleted. 2 items are still in the Trash:"},
     };
     for (const auto& entry : cases) {
-        fixture.footer.setInputs({1'000, 1, items, {DeletionPhase::done, entry.deleted, entry.problems}});
+        fixture.footer.setInputs(
+            {1'000, 1, items, {DeletionPhase::done, entry.deleted, entry.problems}});
         settle();
         auto* done = fixture.find<QLabel>(".deletedFromTrash");
         ASSERT_NE(done, nullptr);

@@ -39,8 +39,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
@@ -231,8 +231,8 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
 
     // The clean-up sheet at each stage, last: the run changes the demo world.
     if (everyPage)
-        report(writeCleanupSheetScreenshots(*root, g_folder.toStdString(), "cleanup-" +
-                                                                              tag.toStdString()));
+        report(writeCleanupSheetScreenshots(*root, g_folder.toStdString(),
+                                            "cleanup-" + tag.toStdString()));
 }
 
 // The clean-up sheet's done stage after a live run on a fixture home: HOME
@@ -241,8 +241,9 @@ void liveCleanupPicture()
 {
     QTemporaryDir root;
     const std::string home = (root.path() + "/home").toStdString();
-    for (const auto& [file, size] : {std::pair<std::string, std::size_t>{"/.cache/pip/http-v2/a", 60'000'000},
-                                     {"/.cache/go-build/00/x-d", 55'000'000}}) {
+    for (const auto& [file, size] :
+         {std::pair<std::string, std::size_t>{"/.cache/pip/http-v2/a", 60'000'000},
+          {"/.cache/go-build/00/x-d", 55'000'000}}) {
         std::filesystem::create_directories(std::filesystem::path(home + file).parent_path());
         std::ofstream(home + file, std::ios::binary) << std::string(size, 'k');
     }
@@ -277,8 +278,8 @@ void liveCleanupPicture()
                 settle();
                 break;
             }
-    report(writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live",
-                                        true));
+    report(
+        writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live", true));
     window.close();
 }
 
