@@ -241,6 +241,10 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"clock", "\u25F7"},
         {"square.stack", "\u25F0"},
         {"arrow.down.right.circle", "\u2198"},
+        {"internaldrive", "\u26C1"},
+        {"doc.on.doc", "\u2750"},
+        {"trash", "\u2327"},
+        {"list.bullet.clipboard", "\u2630"},
     };
     return glyphs;
 }

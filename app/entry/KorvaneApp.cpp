@@ -1,6 +1,7 @@
 #include "entry/KorvaneApp.h"
 
 #include "cleanup/CleanupPages.h"
+#include "cleanup/CleanupSheet.h"
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -124,6 +125,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerToolsPages();
     setMapViewFactory([](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
     registerCleanupPages();
+    registerCleanupSheet();
 }
 
 KorvaneApp::~KorvaneApp()
@@ -133,6 +135,7 @@ KorvaneApp::~KorvaneApp()
     registerDetailPage(DetailPageKind::storageTools, {});
     setMapViewFactory({});
     unregisterCleanupPages();
+    registerSheet(SheetKind::cleanup, {});
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

@@ -7,10 +7,12 @@
 // For each scenario that changes the picture: the main window at every
 // sidebar page, the toolbar's scan menu, a toast and the menu-bar panel (also
 // with an update waiting and an application search); once
-// the start-up failure window of a damaged history; and the Settings window
-// on each tab.
+// the start-up failure window of a damaged history; the Settings window
+// on each tab; and the clean-up sheet at each stage, also after a live run on
+// a fixture home.
 
 #include "cleanup/CleanupScreenshots.h"
+#include "cleanup/CleanupSheetScreenshots.h"
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
@@ -41,9 +43,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 using namespace korvane;
@@ -229,6 +234,59 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         save(panel, QString("menubar-panel-%1-update-search").arg(tag));
     }
     panel.close();
+
+    // The clean-up sheet at each stage, last: the run changes the demo world.
+    if (everyPage)
+        report(writeCleanupSheetScreenshots(*root, g_folder.toStdString(),
+                                            "cleanup-" + tag.toStdString()));
+}
+
+// The clean-up sheet's done stage after a live run on a fixture home: HOME
+// and the XDG folders in a temporary folder holding two caches.
+void liveCleanupPicture()
+{
+    QTemporaryDir root;
+    const std::string home = (root.path() + "/home").toStdString();
+    for (const auto& [file, size] :
+         {std::pair<std::string, std::size_t>{"/.cache/pip/http-v2/a", 60'000'000},
+          {"/.cache/go-build/00/x-d", 55'000'000}}) {
+        std::filesystem::create_directories(std::filesystem::path(home + file).parent_path());
+        std::ofstream(home + file, std::ios::binary) << std::string(size, 'k');
+    }
+    for (const auto& [name, value] : {std::pair<const char*, std::string>{"HOME", home},
+                                      {"XDG_CACHE_HOME", home + "/.cache"},
+                                      {"XDG_CONFIG_HOME", home + "/.config"},
+                                      {"XDG_DATA_HOME", home + "/.local/share"},
+                                      {"XDG_STATE_HOME", home + "/.local/state"}})
+        qputenv(name, QByteArray::fromStdString(value));
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    KorvaneApp scenes(delegate, std::move(live));
+    scenes.setRelauncher([] {});
+    scenes.controller().acceptLegalTerms();
+    MainWindow& window = scenes.showMainWindow();
+    AppModel* model = scenes.controller().model();
+    if (!model || !waitFor([&] { return model->isLoaded(); }, 60'000)) {
+        std::fprintf(stderr, "korvane-screenshots: the live services did not start\n");
+        ++g_failures;
+        return;
+    }
+    model->startScan(ScanKind::baseline);
+    waitFor([&] { return !model->scanState().isScanning() && model->latestScan(); }, 240'000);
+    // The sheets of a first start (privacy set-up, usage counts) are answered.
+    for (int answered = 0; answered < 3 && window.root()->sheet(); ++answered)
+        for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
+            if (auto* button = window.root()->sheet()->findChild<QPushButton*>(name)) {
+                button->click();
+                settle();
+                break;
+            }
+    report(
+        writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live", true));
+    window.close();
 }
 
 void startupFailurePicture()
@@ -266,6 +324,7 @@ int main(int argc, char* argv[])
     scenarioPictures(LaunchOptions::Scenario::standard, "standard", true);
     scenarioPictures(LaunchOptions::Scenario::empty, "empty", false);
     startupFailurePicture();
+    liveCleanupPicture();
     drainWorkerJobs(std::chrono::seconds(10));
     return g_failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,323 @@
+#include "cleanup/CleanupSheetPresentation.h"
+
+#include "model/CleanupFlow.h"
+#include "paths/PathText.h"
+#include "support/CheckedNumber.h"
+#include "support/ListText.h"
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane::app::CleanupSheetPresentation {
+
+std::string reviewSubtitle(const CleanupFlow& flow, bool isDemo)
+{
+    std::string subtitle;
+    if (!flow.automaticItems().empty() && !flow.guidedItems().empty()) {
+        subtitle = localized("Plus about %@ you can recover yourself with a guide.",
+                             "Review Cleanup: the space of the guided items; the placeholder is "
+                             "a size",
+                             {ByteFormat::string(flow.guidedBytes())});
+        subtitle += ' ';
+    }
+    subtitle += isDemo ? localized("Demo Mode: nothing on this Mac will change.",
+                                   "Review Cleanup subtitle in Demo Mode")
+                       : localized("Check what will happen. Nothing is removed until you confirm.",
+                                   "Review Cleanup subtitle");
+    return subtitle;
+}
+
+std::vector<std::string> affectedApplications(const std::vector<PlanItem>& automaticItems)
+{
+    std::set<std::string> names;
+    for (const auto& item : automaticItems)
+        if (const auto* running = item.finding.safety.inUse.runningAppNames();
+            running && !running->empty())
+            names.insert(running->front());
+    return {names.begin(), names.end()};
+}
+
+std::string affectedApplicationsMessage(const std::vector<std::string>& names)
+{
+    return localized("Quit %@ before continuing so files are not in use.",
+                     "The placeholder is a list of app names",
+                     {ListText::conjunction(names, TextLocale::current())});
+}
+
+std::int64_t recoverableBytes(const std::vector<PlanItem>& items)
+{
+    std::int64_t total = 0;
+    for (const auto& item : items)
+        total = saturatingAdd(total, item.action.consequences.expectedRecoverableBytes);
+    return total;
+}
+
+std::int64_t targetCount(const std::vector<PlanItem>& items)
+{
+    std::int64_t count = 0;
+    for (const auto& item : items)
+        count += static_cast<std::int64_t>(item.action.targets.size());
+    return count;
+}
+
+bool hasPermanentAction(const std::vector<PlanItem>& items)
+{
+    return std::ranges::any_of(items,
+                               [](const PlanItem& item) { return item.action.isPermanent(); });
+}
+
+std::string locationsText(std::int64_t count)
+{
+    return localized("%lld locations",
+                     "Review Cleanup: how many places on disk the selected items are in", {count});
+}
+
+std::string categoriesText(std::int64_t count)
+{
+    if (count == 1)
+        return localized("1 category",
+                         "Review Cleanup: one selected item is one kind of data, which can lie "
+                         "in several locations");
+    return localized("%lld categories",
+                     "Review Cleanup: each selected item is one kind of data, which can lie in "
+                     "several locations",
+                     {count});
+}
+
+std::string destinationText(bool hasPermanentTools)
+{
+    return hasPermanentTools
+               ? localized("Trash + permanent tools",
+                           "Review Cleanup: most items go to the Trash, some are removed for good "
+                           "by a tool")
+               : localized("Trash", "Review Cleanup: where the items go");
+}
+
+std::string summaryNote(bool hasPermanentTools)
+{
+    return hasPermanentTools
+               ? localized("Most selected files will be moved to Trash. Any permanent tool action "
+                           "is labelled separately and requires another acknowledgement.",
+                           "Review Cleanup note when a permanent tool action is selected")
+               : localized("Items move to the Trash, where you can put them back. Space comes "
+                           "back when you empty the Trash.",
+                           "Review Cleanup note");
+}
+
+std::string whatHappens(const PlanItem& item)
+{
+    const auto& rule = item.action.rule;
+    if (!item.action.isPermanent() && !item.hasOrphanAssessment() && !rule.cleanup.choosesItems &&
+        !rule.whenRemoved.empty())
+        return rule.whenRemoved;
+    return item.action.consequences.narrative;
+}
+
+std::string returnLine(const PlanItem& item)
+{
+    if (!item.action.consequences.mayReturn)
+        return localized("Not expected to return automatically", "Whether removed data comes back");
+    if (item.action.rule.category == StorageCategory::deviceBackups)
+        return localized("Finder makes a new backup the next time you back up that device",
+                         "Whether a removed device backup comes back");
+    return localized("May return because an app or macOS can rebuild it",
+                     "Whether removed data comes back");
+}
+
+std::string targetPlace(const PlanItem& item, const FindingItem& target, const PathContext& paths)
+{
+    return item.action.isPermanent() ? target.label : paths.abbreviate(target.url);
+}
+
+bool asksPermanentAcknowledgement(const CleanupFlow& flow)
+{
+    return !flow.automaticItems().empty() && flow.hasPermanentItems();
+}
+
+bool confirmEnabled(const CleanupFlow& flow)
+{
+    if (flow.automaticItems().empty())
+        return false;
+    return !flow.hasPermanentItems() || flow.acknowledgedPermanent;
+}
+
+double runningFraction(const std::optional<CleanupProgress>& progress)
+{
+    if (!progress || progress->totalItems <= 0)
+        return 0;
+    return std::clamp(progress->fraction(), 0.0, 1.0);
+}
+
+std::string runningTitle(const std::optional<CleanupProgress>& progress)
+{
+    if (progress)
+        return progress->actionTitle;
+    return localized("Starting\u2026", "Cleanup progress before the first item");
+}
+
+int runningHeight(std::optional<int> reviewHeight)
+{
+    return reviewHeight ? *reviewHeight : 320;
+}
+
+FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
+                                const std::vector<ActionRejection>& rejections)
+{
+    FinishedSummary summary;
+    std::vector<std::string> lines;
+    for (const auto& receipt : receipts) {
+        const bool permanent = isAppleTool(receipt.mechanism);
+        if (receipt.status != CleanupReceipt::Status::failed) {
+            summary.didSomething = true;
+            const std::int64_t bytes = std::max<std::int64_t>(receipt.expectedRecoveryBytes, 0);
+            if (receipt.mechanism == CleanupMechanism::trash)
+                summary.movedToTrash = saturatingAdd(summary.movedToTrash, bytes);
+            else if (permanent)
+                summary.deletedPermanently = saturatingAdd(summary.deletedPermanently, bytes);
+        }
+        if (receipt.status == CleanupReceipt::Status::partiallyCompleted ||
+            receipt.status == CleanupReceipt::Status::failed) {
+            const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size());
+            std::string line =
+                permanent ? localized("%@: %lld items not removed.",
+                                      "A problem of a finished cleanup; the action and a count",
+                                      {receipt.actionTitle, failed})
+                          : localized("%@: %lld items not moved.",
+                                      "A problem of a finished cleanup; the action and a count",
+                                      {receipt.actionTitle, failed});
+            for (std::size_t index = 0; index < receipt.warnings.size() && index < 3; ++index)
+                line += ' ' + receipt.warnings[index];
+            lines.push_back(std::move(line));
+        }
+    }
+    for (const auto& rejection : rejections)
+        lines.push_back(localized("%@ wasn't done.",
+                                  "A refused action of a finished cleanup; its title",
+                                  {rejection.title}) +
+                        ' ' + rejection.reason.message());
+    if (!lines.empty()) {
+        FinishedSummary::Problems problems;
+        problems.title = summary.didSomething
+                             ? localized("Why some items weren't moved",
+                                         "Title of the problems of a finished cleanup")
+                             : localized("Why nothing was moved",
+                                         "Title of the problems of a cleanup that did nothing");
+        for (const auto& line : lines)
+            problems.message += (problems.message.empty() ? "" : "\n") + line;
+        summary.problems = std::move(problems);
+    }
+    return summary;
+}
+
+std::int64_t headlineBytes(const FinishedSummary& summary)
+{
+    if (summary.movedToTrash >= 1)
+        return summary.movedToTrash;
+    if (summary.deletedPermanently >= 1)
+        return summary.deletedPermanently;
+    return 0;
+}
+
+std::string headline(const FinishedSummary& summary, const std::string& sizeText)
+{
+    if (summary.movedToTrash >= 1)
+        return localized("Moved %@ to the Trash", "Cleanup result headline; the size counts up",
+                         {sizeText});
+    if (summary.deletedPermanently >= 1)
+        return localized("Deleted %@ permanently", "Cleanup result headline; the size counts up",
+                         {sizeText});
+    return localized("Nothing was moved", "Cleanup result headline when nothing moved");
+}
+
+std::optional<std::string> permanentLine(const FinishedSummary& summary)
+{
+    if (summary.deletedPermanently < 1)
+        return std::nullopt;
+    if (summary.movedToTrash < 1)
+        return localized("Xcode's own tool deleted these simulators. They can't be put back; "
+                         "Xcode can download them again.",
+                         "Cleanup result when only simulators were deleted");
+    return localized("Also deleted %@ of simulators permanently with Xcode's own tool. They "
+                     "can't be put back; Xcode can download them again.",
+                     "Cleanup result: the size of the simulators deleted besides the Trash",
+                     {ByteFormat::string(summary.deletedPermanently)});
+}
+
+const CleanupReceipt& shownReceipt(const CleanupReceipt& fromOutcome,
+                                   const std::vector<CleanupReceipt>& modelReceipts)
+{
+    const auto found = std::ranges::find_if(
+        modelReceipts, [&](const CleanupReceipt& entry) { return entry.id == fromOutcome.id; });
+    return found != modelReceipts.end() ? *found : fromOutcome;
+}
+
+std::int64_t receiptAmount(const CleanupReceipt& receipt)
+{
+    if (receipt.status == CleanupReceipt::Status::failed)
+        return 0;
+    return std::max<std::int64_t>(receipt.expectedRecoveryBytes, 0);
+}
+
+std::string pathStatus(const ReceiptPath& path, const CleanupReceipt& receipt)
+{
+    using Outcome = ReceiptPath::Outcome;
+    switch (path.outcome) {
+    case Outcome::removedByTool:
+        return localized("Deleted", "Status of a cleaned item");
+    case Outcome::failed:
+        return isAppleTool(receipt.mechanism) ? localized("Not removed", "Status of a cleaned item")
+                                              : localized("Not moved", "Status of a cleaned item");
+    case Outcome::restored:
+        return localized("Put back", "Status of a cleaned item");
+    case Outcome::guided:
+        return localized("Done with a guide", "Status of a cleaned item");
+    case Outcome::deletedFromTrash:
+        return localized("Deleted from the Trash", "Status of a cleaned item");
+    case Outcome::moving:
+    case Outcome::movedToTrash:
+        break;
+    }
+    if (receipt.status == CleanupReceipt::Status::verified || receipt.verifiedAt)
+        return localized("Left the Trash", "Status of a cleaned item");
+    if (path.trashPath) {
+        const std::string inTrash(lastPathComponent(*path.trashPath));
+        if (inTrash != lastPathComponent(path.originalPath))
+            return localized("In the Trash as %@",
+                             "Status of a cleaned item renamed in the Trash; its name there",
+                             {inTrash});
+    }
+    return localized("In the Trash", "Status of a cleaned item");
+}
+
+std::string morePathsText(std::int64_t count)
+{
+    return localized("and %lld more", "Cleanup details: paths not listed", {count});
+}
+
+WatchPart watchPart(bool didSomething, bool isStartingToWatch, bool hasWatchableReceipts,
+                    bool flowWatchingForReturn)
+{
+    if (!didSomething)
+        return WatchPart::none;
+    if (isStartingToWatch)
+        return WatchPart::starting;
+    if (hasWatchableReceipts)
+        return WatchPart::offer;
+    if (flowWatchingForReturn)
+        return WatchPart::watching;
+    return WatchPart::none;
+}
+
+std::string watchingText(bool notificationsGranted)
+{
+    return notificationsGranted
+               ? localized("Korvane will tell you if it comes back.",
+                           "Cleanup finished: the watch for the data's return is on")
+               : localized("Korvane is watching for it. To be told, allow notifications in "
+                           "System Settings.",
+                           "Cleanup finished: the watch is on, notifications are not allowed");
+}
+
+} // namespace korvane::app::CleanupSheetPresentation

@@ -1,0 +1,118 @@
+#pragma once
+
+// The texts and choices of the clean-up sheet's stages, computed from the
+// model's clean-up flow and records alone (no widgets), so that they are
+// tested as tables.
+
+#include "cleanup/CleanupOutcome.h"
+#include "cleanup/CleanupProgress.h"
+#include "cleanup/PlanItem.h"
+#include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane::app {
+
+struct CleanupFlow;
+
+namespace CleanupSheetPresentation {
+
+// --- Review ---------------------------------------------------------------
+
+// "Plus about 2 GB you can recover yourself with a guide." when the flow has
+// both kinds of items, then the sentence on what confirming means (another
+// one in Demo Mode).
+std::string reviewSubtitle(const CleanupFlow& flow, bool isDemo);
+
+// The first running application of each automatic item whose finding is in
+// use, each name once, in plain ascending order.
+std::vector<std::string> affectedApplications(const std::vector<PlanItem>& automaticItems);
+// "Quit Mail and Notes before continuing so files are not in use."
+std::string affectedApplicationsMessage(const std::vector<std::string>& names);
+
+// The summary card's figures.
+std::int64_t recoverableBytes(const std::vector<PlanItem>& items); // saturating
+std::int64_t targetCount(const std::vector<PlanItem>& items);
+bool hasPermanentAction(const std::vector<PlanItem>& items);
+std::string locationsText(std::int64_t count);
+std::string categoriesText(std::int64_t count);
+std::string destinationText(bool hasPermanentTools);
+std::string summaryNote(bool hasPermanentTools);
+
+// What removing one automatic item does: the recipe's own sentence when it
+// speaks for every item (not permanent, no orphan assessment, no choice of
+// items, not empty), else the consequences' narrative.
+std::string whatHappens(const PlanItem& item);
+// "No change expected" style line on whether the data comes back.
+std::string returnLine(const PlanItem& item);
+// The place of a target in Technical Details: the label for the simulator
+// tools, else the path with the home folder written as "~".
+std::string targetPlace(const PlanItem& item, const FindingItem& target, const PathContext& paths);
+// At most this many targets are listed in Technical Details.
+inline constexpr std::size_t listedTargetLimit = 200;
+
+// Whether Confirm may be pressed for the flow as drawn.
+bool confirmEnabled(const CleanupFlow& flow);
+// Whether the footer asks for the permanent acknowledgement.
+bool asksPermanentAcknowledgement(const CleanupFlow& flow);
+
+// --- Running --------------------------------------------------------------
+
+// completed / total in 0…1 (0 before the first report or without items).
+double runningFraction(const std::optional<CleanupProgress>& progress);
+std::string runningTitle(const std::optional<CleanupProgress>& progress);
+// The running stage's height: the review's last height, else 320.
+int runningHeight(std::optional<int> reviewHeight);
+
+// --- Done -----------------------------------------------------------------
+
+// What a finished clean-up did, for its headline and problems.
+struct FinishedSummary {
+    struct Problems {
+        std::string title;
+        std::string message; // one line per problem
+        bool operator==(const Problems&) const = default;
+    };
+    std::int64_t movedToTrash = 0;
+    std::int64_t deletedPermanently = 0;
+    bool didSomething = false;
+    std::optional<Problems> problems;
+
+    bool operator==(const FinishedSummary&) const = default;
+};
+FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
+                                const std::vector<ActionRejection>& rejections);
+
+// "Moved 1.2 GB to the Trash", "Deleted 3 GB permanently" or "Nothing was
+// moved"; `sizeText` is the size as currently shown (it counts up).
+std::string headline(const FinishedSummary& summary, const std::string& sizeText);
+// The bytes the headline counts to (0 when it names none).
+std::int64_t headlineBytes(const FinishedSummary& summary);
+// The line on simulators deleted permanently, when there were any.
+std::optional<std::string> permanentLine(const FinishedSummary& summary);
+
+// The receipt shown for one of the outcome's receipts: the model's newer copy
+// with the same id when it has one.
+const CleanupReceipt& shownReceipt(const CleanupReceipt& fromOutcome,
+                                   const std::vector<CleanupReceipt>& modelReceipts);
+// The amount of a receipt row: its expected recovery (negative as 0), 0 when
+// it failed.
+std::int64_t receiptAmount(const CleanupReceipt& receipt);
+// A path's status line in the receipt details.
+std::string pathStatus(const ReceiptPath& path, const CleanupReceipt& receipt);
+// The receipt details list this many paths, then "and N more".
+inline constexpr std::size_t listedPathLimit = 50;
+std::string morePathsText(std::int64_t count);
+
+// The "Notify Me If It Comes Back" part of the done stage.
+enum class WatchPart { none, offer, starting, watching };
+WatchPart watchPart(bool didSomething, bool isStartingToWatch, bool hasWatchableReceipts,
+                    bool flowWatchingForReturn);
+std::string watchingText(bool notificationsGranted);
+
+} // namespace CleanupSheetPresentation
+} // namespace korvane::app

@@ -1,0 +1,85 @@
+#include "cleanup/TrashOutcomeFooterText.h"
+
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+
+namespace korvane::app::TrashOutcomeFooterText {
+
+std::string amountMessage(const std::string& sizeText)
+{
+    return localized("%@ is in the Trash. Empty the Trash to get the space back.",
+                     "After a removal; the placeholder is a size that counts up", {sizeText});
+}
+
+std::string consequencesFirstLine()
+{
+    return localized("You can put these back from the Trash until you empty it.",
+                     "After a cleanup moved items to the Trash");
+}
+
+std::string consequencesSecondLine()
+{
+    return localized("The space stays used until the Trash is emptied.",
+                     "After a cleanup moved items to the Trash");
+}
+
+std::string openTrashTitle()
+{
+    return localized("Open Trash", "Button that opens the Trash");
+}
+
+std::string deleteButtonTitle(std::int64_t itemCount, std::int64_t inTrashCount)
+{
+    if (itemCount == inTrashCount)
+        return localized("Delete from Trash Now\u2026",
+                         "Button that deletes the items just moved from the Trash");
+    return localized("Delete %lld of %lld Items from Trash Now\u2026",
+                     "Button that deletes some of the items just moved from the Trash; the "
+                     "items it deletes and the items of the run in the Trash",
+                     {itemCount, inTrashCount});
+}
+
+std::string confirmationTitle(std::int64_t itemCount, std::int64_t bytes)
+{
+    return localized("Delete %lld items (%@) from the Trash now?",
+                     "Confirmation of a deletion from the Trash; a count and a size",
+                     {itemCount, ByteFormat::string(bytes)});
+}
+
+std::string confirmationMessage()
+{
+    return localized("Only the items Korvane just moved are deleted. They can't be put back "
+                     "afterwards. Nothing else in the Trash is touched.",
+                     "Confirmation of a deletion from the Trash");
+}
+
+std::string confirmTitle()
+{
+    return localized("Delete from Trash", "Confirms a deletion from the Trash");
+}
+
+std::string runningText()
+{
+    return localized("Deleting from the Trash\u2026", "While items are deleted from the Trash");
+}
+
+std::string doneText(const std::string& sizeText, std::int64_t deletedBytes,
+                     std::int64_t problemCount)
+{
+    if (problemCount == 0)
+        return localized("%@ deleted from the Trash.",
+                         "After a deletion from the Trash; the size counts up", {sizeText});
+    if (deletedBytes < 1)
+        return localized("Nothing was deleted from the Trash.",
+                         "After a deletion from the Trash that deleted nothing");
+    return localized("%@ deleted. %lld items are still in the Trash:",
+                     "After a deletion from the Trash with problems; a size and a count",
+                     {sizeText, problemCount});
+}
+
+std::string doneSymbol(std::int64_t deletedBytes, std::int64_t problemCount)
+{
+    return problemCount > 0 && deletedBytes < 1 ? "info.circle" : "checkmark.circle";
+}
+
+} // namespace korvane::app::TrashOutcomeFooterText
