@@ -6,6 +6,7 @@
 #include "entry/InstanceLock.h"
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
+#include "history/HistoryPages.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "services/StartupError.h"
@@ -118,12 +119,14 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
+    registerHistoryPages();
 }
 
 KorvaneApp::~KorvaneApp()
 {
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
+    unregisterHistoryPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;
