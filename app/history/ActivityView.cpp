@@ -25,6 +25,7 @@ ActivityView::ActivityView(AppModel& model, QWidget* parent)
     m_search = new QLineEdit;
     m_search->setObjectName("activity.search");
     m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(240);
     m_search->setMaximumWidth(280);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 8);

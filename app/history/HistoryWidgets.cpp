@@ -13,6 +13,8 @@
 #include "text/ByteFormat.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace korvane::app {
@@ -87,9 +89,11 @@ RecordHeader::RecordHeader(const std::string& title, const std::string& status, 
 }
 
 HistoryRowView::HistoryRowView(const HistoryRow& row, Date now, QWidget* parent)
-    : QWidget(parent)
+    : QFrame(parent)
     , m_tone(row.tone)
 {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(10);
@@ -128,8 +132,29 @@ HistoryRowView::HistoryRowView(const HistoryRow& row, Date now, QWidget* parent)
     setAccessibleName(qtText(spoken));
 }
 
+void HistoryRowView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        click();
+}
+
+void HistoryRowView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter)
+        click();
+    else
+        QFrame::keyPressEvent(event);
+}
+
 void HistoryRowView::setSelected(bool selected)
 {
+    m_selected = selected;
+    QPalette palette = this->palette();
+    QColor highlight = palette.color(QPalette::Highlight);
+    highlight.setAlphaF(0.18);
+    palette.setColor(QPalette::Window, selected ? highlight : QColor(Qt::transparent));
+    setPalette(palette);
     const QColor primary = Palette::primaryText(currentAppearance());
     for (QWidget* widget : m_secondary) {
         const bool isSymbol = widget->objectName() == "receipts.rowSymbol";

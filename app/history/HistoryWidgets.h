@@ -8,7 +8,9 @@
 #include "records/CleanupReceipt.h"
 #include "support/Date.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <functional>
 #include <QWidget>
 #include <string>
 
@@ -33,15 +35,28 @@ public:
                  const std::string& titleID, QWidget* parent = nullptr);
 };
 
-// One row of the Cleanup History list.
-class HistoryRowView : public QWidget {
+// One row of the Cleanup History list; a click (or Space, Return) runs
+// `onClick`.
+class HistoryRowView : public QFrame {
 public:
     HistoryRowView(const HistoryRow& row, Date now, QWidget* parent = nullptr);
     // A row on the selection highlight draws its secondary texts in the
     // primary colour.
     void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    std::function<void()> onClick;
+    void click()
+    {
+        if (onClick)
+            onClick();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool m_selected = false;
     std::vector<QWidget*> m_secondary;
     RecordTone m_tone;
 };

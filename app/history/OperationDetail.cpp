@@ -284,6 +284,9 @@ OperationDetail::OperationDetail(const OperationRecord& record, AppModel& model,
                 });
         dialog->open();
     });
+    // The column asks for its whole width, so that wrapped rows are measured
+    // at the width they are drawn at.
+    content->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     content->addStretch(1);
 }
 

@@ -333,6 +333,9 @@ ReceiptDetail::ReceiptDetail(const CleanupReceipt& receipt, AppModel& model,
                         startRecordTask(model,
                                         [receipt](AppModel& m) { return m.deleteRecord(receipt); });
                     });
+    // The column asks for its whole width, so that wrapped rows are measured
+    // at the width they are drawn at.
+    content->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     content->addStretch(1);
 }
 

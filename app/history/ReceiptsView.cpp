@@ -11,7 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -27,6 +27,8 @@ QString pageText(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+constexpr int listWidth = 320;
 
 // The platform's empty-content view: a large symbol, a title and a description.
 QWidget* emptyContent(const std::string& symbol, const std::string& title,
@@ -71,6 +73,7 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
         auto* bar = new QHBoxLayout;
         bar->setContentsMargins(12, 8, 12, 8);
         bar->addStretch(1);
+        m_search->setMinimumWidth(240);
         m_search->setMaximumWidth(280);
         bar->addWidget(m_search);
         outer->addLayout(bar);
@@ -95,15 +98,21 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     splitLayout->setContentsMargins(0, 0, 0, 0);
     splitLayout->setSpacing(0);
     auto* listColumn = new QWidget;
-    listColumn->setFixedWidth(320);
+    listColumn->setFixedWidth(listWidth);
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    m_list = new QListWidget;
+    m_list = new QScrollArea;
     m_list->setObjectName("receipts.list");
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rowsHolder = new QWidget;
+    m_rows = new QVBoxLayout(rowsHolder);
+    m_rows->setContentsMargins(6, 6, 6, 6);
+    m_rows->setSpacing(0);
+    m_rows->addStretch(1);
+    m_list->setWidget(rowsHolder);
     listLayout->addWidget(m_list, 1);
     m_more = new QToolButton;
     m_more->setObjectName("receipts.more");
@@ -138,11 +147,6 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     splitLayout->addWidget(detailHolder, 1);
     m_states->addWidget(split);
 
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (m_updatingList || row < 0 || row >= static_cast<int>(m_filtered.size()))
-            return;
-        m_model.setHistorySelection(m_filtered[static_cast<std::size_t>(row)].id());
-    });
     AppModel* m = &m_model;
     for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged,
                         &AppModel::searchTextChanged, &AppModel::historySelectionChanged,
@@ -170,38 +174,34 @@ void ReceiptsView::refresh()
     m_more->setEnabled(!m_model.receipts().empty());
     auto filtered = filteredEntries(all, m_model.searchText());
     const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    if (filtered != m_filtered) {
+    if (filtered != m_filtered || m_rows->count() != static_cast<int>(filtered.size()) + 1) {
         m_filtered = std::move(filtered);
-        m_updatingList = true;
-        m_list->clear();
+        while (m_rows->count() > 1) {
+            QLayoutItem* item = m_rows->takeAt(0);
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        int index = 0;
         for (const auto& entry : m_filtered) {
             const HistoryRow row =
                 entry.receipt() ? HistoryRow::of(*entry.receipt()) : HistoryRow::of(*entry.operation());
             auto* view = new HistoryRowView(row, now);
             view->setObjectName(entry.isCleanup() ? "receipts.row" : "receipts.operationRow");
-            auto* item = new QListWidgetItem(m_list);
-            item->setData(Qt::UserRole, pageText(entry.id()));
-            item->setSizeHint(view->sizeHint());
-            m_list->setItemWidget(item, view);
+            view->setProperty("entryID", pageText(entry.id()));
+            view->onClick = [this, id = entry.id()] { m_model.setHistorySelection(id); };
+            m_rows->insertWidget(index++, view);
         }
-        m_updatingList = false;
     }
     // The highlighted row is the selection's, when it is listed; none otherwise.
-    m_updatingList = true;
-    int selectedRow = -1;
     const auto& selection = m_model.historySelection();
-    for (std::size_t i = 0; selection && i < m_filtered.size(); ++i) {
-        if (m_filtered[i].id() == *selection)
-            selectedRow = static_cast<int>(i);
+    for (int i = 0; i + 1 < m_rows->count(); ++i) {
+        if (auto* view = dynamic_cast<HistoryRowView*>(m_rows->itemAt(i)->widget()))
+            view->setSelected(selection && view->property("entryID").toString().toStdString() ==
+                                               *selection);
     }
-    m_list->setCurrentRow(selectedRow);
-    if (selectedRow < 0)
-        m_list->clearSelection();
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (auto* view = dynamic_cast<HistoryRowView*>(m_list->itemWidget(m_list->item(i))))
-            view->setSelected(i == selectedRow);
-    }
-    m_updatingList = false;
     refreshDetail(false);
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 
 class QLineEdit;
-class QListWidget;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -41,14 +41,14 @@ private:
     AppModel& m_model;
     QStackedWidget* m_states;
     QLineEdit* m_search = nullptr;
-    QListWidget* m_list;
+    QScrollArea* m_list;
+    QVBoxLayout* m_rows;
     QVBoxLayout* m_detailLayout;
     QWidget* m_detail = nullptr;
     QToolButton* m_more;
     std::vector<HistoryEntry> m_filtered;
     std::optional<HistoryEntry> m_shown;
     bool m_shownBusy = false;
-    bool m_updatingList = false;
     // Whether an entry's technical details were open, kept across redraws.
     std::map<std::string, bool> m_technicalOpen;
 };

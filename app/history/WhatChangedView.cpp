@@ -1,7 +1,7 @@
 #include "history/WhatChangedView.h"
 
 #include "components/Components.h"
-#include "components/RowButton.h"
+#include "components/ComponentRules.h"
 #include "components/Theme.h"
 #include "history/EventListRules.h"
 #include "history/EventRules.h"
@@ -15,7 +15,10 @@
 #include "text/ByteFormat.h"
 #include "window/SymbolTitle.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCheckBox>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -70,6 +73,49 @@ Date modelNow(const AppModel& model)
     return model.services().now ? model.services().now() : Date{};
 }
 
+} // namespace
+
+// A whole row that acts as a button: a click, Space or Return runs `onClick`;
+// the pointer over it draws the shared hover tint. A frame rather than a
+// button, so that its height follows its content's wrapped text.
+class EventRowFrame : public QFrame {
+public:
+    std::function<void()> onClick;
+    void click()
+    {
+        if (onClick)
+            onClick();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            click();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+            event->key() == Qt::Key_Enter)
+            click();
+        else
+            QFrame::keyPressEvent(event);
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        QColor tint = Palette::primaryText(currentAppearance());
+        tint.setAlphaF(rowButtonTintOpacity(false, true));
+        painter.fillRect(rect(), tint);
+    }
+};
+
+namespace {
 } // namespace
 
 QWidget* makeActivityEventRow(const StorageEvent& event, const AppModel& model,
@@ -359,12 +405,23 @@ void EventList::refresh()
         for (const auto& event : folded.shown) {
             const bool isSelected = selected == event.id;
             const bool evidence = eventHasEvidence(event);
-            auto* holder = new QFrame;
+            auto* holder = new EventRowFrame;
+            holder->setObjectName("timeline.event");
+            holder->setProperty("eventID", changedText(event.id));
+            holder->setProperty("selected", isSelected);
+            holder->setFocusPolicy(Qt::StrongFocus);
+            holder->setAttribute(Qt::WA_Hover);
+            holder->setAccessibleDescription(
+                evidence ? changedText(localized("Shows the evidence and what you can do next.",
+                                                 "VoiceOver hint on a What Changed row"))
+                         : QString());
+            holder->onClick = [this, id = event.id, isSelected] {
+                m_select(isSelected ? std::nullopt : std::optional<std::string>(id));
+            };
             auto* holderLayout = new QVBoxLayout(holder);
             holderLayout->setContentsMargins(16, 10, 16, 10);
             holderLayout->setSpacing(0);
-            auto* content = new QWidget;
-            auto* contentLine = new QHBoxLayout(content);
+            auto* contentLine = new QHBoxLayout;
             contentLine->setContentsMargins(0, 0, 0, 0);
             contentLine->setSpacing(8);
             contentLine->addWidget(
@@ -373,19 +430,7 @@ void EventList::refresh()
                                        10, QFont::DemiBold);
             setTextColor(chevron, evidence ? historySecondaryColor() : QColor(Qt::transparent));
             contentLine->addWidget(chevron, 0, Qt::AlignTop);
-            auto* button = new RowButton(content);
-            button->setObjectName("timeline.event");
-            button->setProperty("eventID", changedText(event.id));
-            button->setCheckable(true);
-            button->setChecked(isSelected);
-            button->setAccessibleDescription(
-                evidence ? changedText(localized("Shows the evidence and what you can do next.",
-                                                 "VoiceOver hint on a What Changed row"))
-                         : QString());
-            connect(button, &RowButton::clicked, this, [this, id = event.id, isSelected] {
-                m_select(isSelected ? std::nullopt : std::optional<std::string>(id));
-            });
-            holderLayout->addWidget(button);
+            holderLayout->addLayout(contentLine);
             if (isSelected) {
                 holder->setAutoFillBackground(true);
                 QPalette palette = holder->palette();
@@ -450,6 +495,9 @@ WhatChangedView::WhatChangedView(AppModel& model, QWidget* parent)
             QMetaObject::invokeMethod(this, [this] { m_list->refresh(); }, Qt::QueuedConnection);
         });
     page->content()->addWidget(m_list);
+    // The column asks for its whole width, so that its wrapped rows are
+    // measured at the width they are drawn at.
+    page->content()->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     page->content()->addStretch(1);
     AppModel* m = &m_model;
     for (auto signal : {&AppModel::snapshotsChanged, &AppModel::heroChanged,

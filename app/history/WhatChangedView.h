@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace korvane::app {
 
 class AppModel;
+class EventRowFrame;
 
 // One event as a row: its symbol, title, time, cause, outcome and
 // contributors. `compact` limits the lines and leaves out outcome and

@@ -13,6 +13,7 @@
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/HistoryScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
@@ -174,6 +175,17 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     settle(400);
     save(window, QString("main-%1-toast").arg(tag));
     model->setToast(std::nullopt);
+
+    if (everyPage) {
+        const auto history = writeHistoryScreenshots(window, *model, g_folder.toStdString());
+        if (!history) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", history.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *history)
+                std::printf("%s\n", path.c_str());
+        }
+    }
 
     if (everyPage) {
         // The Settings window on each of its tabs.

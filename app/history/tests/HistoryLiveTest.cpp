@@ -10,6 +10,7 @@
 #include "cleanup/CleanupPlanner.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/HistoryWidgets.h"
 #include "history/ReceiptsView.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
@@ -180,11 +181,9 @@ TEST_F(HistoryLiveTest, aCleanupIsListedPutBackAndItsDeletedRecordStaysGone)
         settle();
         QWidget* history = page(*scenes);
         ASSERT_EQ(history->objectName(), "receipts.page");
-        auto* list = find<QListWidget>(history, "receipts.list");
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count(), 1);
-        auto* row = list->itemWidget(list->item(0));
-        EXPECT_EQ(row->objectName(), "receipts.row");
+        const auto rows = history->findChildren<HistoryRowView*>("receipts.row");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_FALSE(rows[0]->isSelected()) << "no row is highlighted without a selection";
         EXPECT_NE(find<QWidget>(history, "receipt.detail"), nullptr)
             << "the newest entry is shown without a selection";
         auto* state = find<QLabel>(history, "receipt.title.status");
