@@ -155,6 +155,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
 
     // Steps 11 and 12: the companions' hooks, each holding the model weakly.
     QPointer<AppModel> weak(this);
+    m_drives->now = m_services.now;
     m_drives->hasFullDiskAccess = [weak] {
         return weak && weak->permissions().fullDiskAccess == PermissionStatus::granted;
     };

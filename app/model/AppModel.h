@@ -914,6 +914,10 @@ public:
     QCoro::Task<> refreshSpotlightIndexSize();
     // Stores `bytes` as the newest snapshot's index size (nothing when equal).
     QCoro::Task<> recordSpotlightBytes(std::int64_t bytes);
+    // Stores `bytes` in one byte-count field of the newest snapshot's system
+    // facts, saved through the snapshot store (nothing when already equal).
+    QCoro::Task<> recordNewestSystemFact(std::optional<std::int64_t> SystemFacts::*field,
+                                         std::int64_t bytes);
     // Asks once, after a scan the user can see, for notification permission
     // on behalf of the free-space-drop warning.
     QCoro::Task<> askForDropNotificationsIfNeeded();
@@ -1395,6 +1399,8 @@ private:
     bool m_isStartingToWatch{false};
     // Automatic checks and energy
     bool m_automaticCheckWaiting{false};
+    // A history laid out by a newer release is only read: said once, not after every scan.
+    bool m_saidHistoryIsOnlyRead{false};
     ScanKind m_waitingCheckKind{ScanKind::scheduled};
     std::function<EnergyConditions()> m_energyConditions{};
     std::vector<QMetaObject::Connection> m_energyObservers{};

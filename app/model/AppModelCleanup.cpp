@@ -6,7 +6,7 @@
 #include "model/ApplicationControlling.h"
 #include "model/CleanupDecisions.h"
 #include "model/RecentTrashEntries.h"
-#include "model/TrashedItemAccess.h"
+#include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "support/EnumText.h"
 #include "support/ListText.h"
@@ -184,8 +184,8 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
         recorded, m_services.pathContext,
         [this](const std::optional<std::string>& trashPath, const std::string& original,
                std::int64_t bytes, const Uuid& receiptID) {
-            return TrashedItemAccess::capture(m_services, trashPath, original, bytes, receiptID,
-                                              std::nullopt);
+            return m_storageTools->services().captureTrashedItem(trashPath, original, bytes,
+                                                                 receiptID, std::nullopt);
         });
     flow.stage = CleanupFlow::Stage::done(CleanupOutcome{std::move(recorded), outcome.rejections});
     flow.inTrashBytes = tally.inTrashBytes;

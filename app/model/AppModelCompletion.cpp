@@ -96,7 +96,16 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
                 }
             }
         }
-        if (failure) {
+        if (failure && failure->kind == DatabaseError::Kind::newerSchema) {
+            // Not a fault of this scan: every scan would fail the same way.
+            if (!m_saidHistoryIsOnlyRead) {
+                m_saidHistoryIsOnlyRead = true;
+                persistenceLog().info("The history is only read: {}", failure->description());
+                showToast(localized("This history was saved by a newer version of Korvane. "
+                                    "Korvane shows it but can't add new scans to it.",
+                                    "Toast when the history belongs to a newer release"));
+            }
+        } else if (failure) {
             persistenceLog().error("Saving snapshot failed: {}", failure->description());
             recordPersistenceIssue(
                 "this scan",
@@ -226,12 +235,25 @@ QCoro::Task<> AppModel::refreshSpotlightIndexSize()
 
 QCoro::Task<> AppModel::recordSpotlightBytes(std::int64_t bytes)
 {
+    auto recording = recordNewestSystemFact(&SystemFacts::spotlightBytes, bytes);
+    co_await recording;
+}
+
+QCoro::Task<> AppModel::recordApplicationsTotal(std::int64_t bytes)
+{
+    auto recording = recordNewestSystemFact(&SystemFacts::appsBytes, bytes);
+    co_await recording;
+}
+
+QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> SystemFacts::*field,
+                                               std::int64_t bytes)
+{
     if (m_snapshots.empty()) {
         co_return;
     }
     const StorageSnapshot& newest = m_snapshots.back();
     SystemFacts facts = newest.system.value_or(SystemFacts{});
-    facts.spotlightBytes = bytes;
+    facts.*field = bytes;
     if (newest.system && facts == *newest.system) {
         co_return;
     }
@@ -247,11 +269,14 @@ QCoro::Task<> AppModel::recordSpotlightBytes(std::int64_t bytes)
         persistenceLog().error("Saving System Data facts failed: {}", saved.error().description());
         co_return;
     }
-    // The snapshot is looked up again: the list may have changed meanwhile.
+    // The snapshot is looked up again: the list may have changed meanwhile,
+    // and only the one field is written into it.
     auto snapshots = m_snapshots;
     if (auto stored = std::ranges::find(snapshots, id, &StorageSnapshot::id);
         stored != snapshots.end()) {
-        stored->system = facts;
+        SystemFacts updated = stored->system.value_or(SystemFacts{});
+        updated.*field = bytes;
+        stored->system = updated;
         setSnapshots(std::move(snapshots));
     }
     rebuildEvents();
@@ -345,6 +370,9 @@ void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
         return answer;
     };
     TaskGuard guard(this);
+    // A newer check replaces an older one still asking the journal: the older
+    // answer is stale and must not start a measurement or save its mark.
+    m_appsCheckTask.cancel();
     m_appsCheckTask =
         ModelTask::start([this, guard, decide](std::stop_token stop) -> QCoro::Task<> {
             auto deciding = onWorkerThread(decide);

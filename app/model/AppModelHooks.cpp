@@ -7,11 +7,11 @@
 #include "paths/PathContext.h"
 #include "records/OperationRecordTexts.h"
 #include "services/UserDefaultsPreferences.h"
-#include "support/CheckedNumber.h"
 #include "support/Clock.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 #include "system/SpotlightAppSizes.h"
+#include "timeline/AppsTotal.h"
 #include "timeline/EventList.h"
 
 #include <algorithm>
@@ -71,17 +71,13 @@ void AppModel::applicationsMeasured(const ApplicationScanResult& result)
     if (m_services.isDemo || !afterScan) {
         return;
     }
-    std::int64_t total = 0;
-    bool any = false;
-    for (const InstalledApplication& application : result.applications) {
-        if (!application.isSystemApplication) {
-            total = saturatingAdd(total, application.applicationBytes);
-            any = true;
-        }
-    }
+    const bool any = std::ranges::any_of(result.applications, [](const auto& application) {
+        return !application.isSystemApplication;
+    });
     if (!any) {
         return;
     }
+    const std::int64_t total = appsTotal(result.applications);
     QPointer<AppModel> weak(this);
     ModelTask::start([weak, total](std::stop_token) -> QCoro::Task<> {
         if (weak) {

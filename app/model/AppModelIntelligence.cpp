@@ -169,6 +169,7 @@ QCoro::Task<> AppModel::prepareAICleanup(Uuid flowID, TaskGuard guard)
         co_return;
     }
     setAiStorageScan(*measured);
+    refreshAIReport();
     if (!m_aiCleanup || m_aiCleanup->id != flowID)
         co_return;
     const auto groups =
@@ -283,6 +284,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         co_return;
     }
     setAiStorageScan(*before);
+    refreshAIReport();
     const auto groups =
         AppleIntelligenceInspector{m_services.ruleStore.ruleset().aiAssetGroups}.assetGroups(
             &*before);
@@ -407,6 +409,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
             setAiStorageScan(*measuredAfter);
         }
     }
+    refreshAIReport();
     const auto beforeMeasurement = AICleanupMeasurement::make(beforeBreakdown, *before);
     std::optional<AICleanupMeasurement> afterMeasurement;
     if (after) {
@@ -425,8 +428,10 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
     AICleanupFlow::Stage finished = stageOf(Phase::finished);
     finished.result = std::move(result);
     setAICleanupStage(id, std::move(finished));
+    // The verification scan is the model's own scan, which Stop Scan ends;
+    // the flow does not wait for it, so a new clean-up may start meanwhile.
     if (!receipts.empty())
-        co_await runVerificationScan();
+        startScan(ScanKind::verification);
 }
 
 } // namespace korvane::app

@@ -230,16 +230,29 @@ QCoro::Task<> AppModel::refreshAIStorage()
         co_return;
     }
     QPointer<AppModel> weak(this);
-    const ModelTask task = ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
-        if (!weak || !weak->m_services.aiFacts) {
+    const ModelTask task = ModelTask::start([weak](std::stop_token stop) -> QCoro::Task<> {
+        if (!weak) {
             co_return;
         }
-        auto work3 = onWorkerThread([read = weak->m_services.aiFacts] { return read(); });
-        auto facts = co_await work3;
-        if (weak) {
+        if (weak->m_services.aiFacts) {
+            auto work3 = onWorkerThread([read = weak->m_services.aiFacts] { return read(); });
+            auto facts = co_await work3;
+            if (!weak) {
+                co_return;
+            }
             weak->setAiFacts(std::move(facts));
-            weak->refreshAIReport();
         }
+        // A failed measurement keeps the previous one; the report is rebuilt
+        // either way, from the facts just read.
+        auto measuring = weak->measureAIStorage(stop);
+        auto measured = co_await measuring;
+        if (!weak) {
+            co_return;
+        }
+        if (measured) {
+            weak->setAiStorageScan(std::move(*measured));
+        }
+        weak->refreshAIReport();
     });
     setAiRefreshTask(task);
     TaskGuard guard(this);

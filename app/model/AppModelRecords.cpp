@@ -2,9 +2,8 @@
 
 #include "cleanup/SystemTrash.h"
 #include "model/AppModel.h"
-
 #include "model/DrivesModel.h"
-#include "model/TrashedItemAccess.h"
+#include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
 #include "operations/OperationRestorer.h"
 #include "paths/PathText.h"
@@ -93,9 +92,9 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     for (const auto& path : receipt.paths) {
         if (path.outcome != ReceiptPath::Outcome::movedToTrash)
             continue;
-        const bool checkable = path.trashPath && TrashedItemAccess::presence(
-                                                     m_services, expandedPath(*path.trashPath)) !=
-                                                     TrashItemPresence::unknown;
+        const bool checkable =
+            path.trashPath && m_storageTools->services().trashItemPresence(
+                                  expandedPath(*path.trashPath)) != TrashItemPresence::unknown;
         if (!checkable) {
             if (!quietly)
                 showToast(localized("Korvane can't check every item in the Trash. Nothing has been "
@@ -282,6 +281,8 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
                         stored.error().description());
     }
     rebuildEvents();
+    // What came back left the Trash: the Trash page measures it again.
+    m_storageTools->refreshTrash();
     if (restored.status == OperationRecord::Status::restored) {
         showToast(internal::localizedText("%@ was put back where it came from.",
                                           "Toast after a removal was put back; its subject",

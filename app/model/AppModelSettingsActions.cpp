@@ -55,6 +55,10 @@ QCoro::Task<> AppModel::enableAdministratorHelper()
         helperLog().error("Helper registration failed: {}", registered.error().description());
     }
     co_await refreshHelperAvailability();
+    if (!guard.modelExists())
+        co_return;
+    // An open uninstall may now use the helper, or no longer.
+    m_storageTools->recheckUninstallAccess();
 }
 
 QCoro::Task<> AppModel::disableAdministratorHelper()
@@ -76,6 +80,9 @@ QCoro::Task<> AppModel::disableAdministratorHelper()
                                   "error follows") +
                         unregistered.error().description());
     co_await refreshHelperAvailability();
+    if (!guard.modelExists())
+        co_return;
+    m_storageTools->recheckUninstallAccess();
 }
 
 // --- Recovery comparison ---

@@ -8,7 +8,6 @@
 #include "model/TrashDeletion.h"
 #include "model/TrashOutcomeCheck.h"
 #include "model/TrashOutcomeInputs.h"
-#include "model/TrashedItemAccess.h"
 #include "model/internal/LocalizedText.h"
 #include "records/OperationRecordTexts.h"
 #include "services/UserDefaults.h"
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace korvane::app {
@@ -61,7 +61,7 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
         m_trashMemory ? *m_trashMemory : TrashOutcomeMemory::load(*m_preferenceDefaults);
     const auto presence =
         TrashOutcomeInputs::presence(runs, m_services.pathContext, [this](const std::string& path) {
-            return TrashedItemAccess::presence(m_services, path);
+            return m_storageTools->services().trashItemPresence(path);
         });
     const bool needsFullDiskAccess = m_permissions.fullDiskAccess != PermissionStatus::granted;
     auto check =
@@ -110,12 +110,21 @@ void AppModel::openTrash()
         return;
     }
     if (m_folderOpener)
-        m_folderOpener(TrashedItemAccess::homeTrashFiles(m_services), false);
+        // The home Trash's files/ folder: what a file manager shows as the Trash.
+        m_folderOpener(m_storageTools->services().homeTrashURL + "/files", false);
 }
 
 void AppModel::setTrashDeletion(const TrashDeletionState& state,
                                 const std::vector<TrashedItem>& items)
 {
+    // The storage tools' removals whose items these are show the state too.
+    std::set<Uuid> operationIDs;
+    for (const TrashedItem& item : items)
+        if (item.operationID)
+            operationIDs.insert(*item.operationID);
+    if (!operationIDs.empty())
+        m_storageTools->noteTrashedItemsDeleted(state, operationIDs);
+
     if (!m_cleanupFlow)
         return;
     const bool holdsOne =
@@ -155,8 +164,10 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
         co_return answer;
     }
 
-    auto work3 = [services = m_services, items] {
-        return TrashedItemAccess::deleteItems(services, items);
+    // In Demo Mode the storage tools' deleter empties the demo world's
+    // simulated Trash of what it deleted.
+    auto work3 = [remove = m_storageTools->services().deleteFromTrash, items] {
+        return remove(items);
     };
     auto results = co_await onWorkerThread(std::move(work3));
     if (!guard.modelExists())

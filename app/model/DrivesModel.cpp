@@ -3,9 +3,14 @@
 #include "demo/DemoDrives.h"
 #include "drives/DriveFolderChanges.h"
 #include "services/UserDefaults.h"
+#include "support/NaturalOrder.h"
+#include "support/Clock.h"
 
+#include <QSocketNotifier>
 #include <algorithm>
+#include <fcntl.h>
 #include <iterator>
+#include <unistd.h>
 
 namespace korvane::app {
 
@@ -73,6 +78,12 @@ void DrivesModel::setIncludedDriveEvents(std::vector<StorageEvent> events)
 
 void DrivesModel::forgetMeasurements()
 {
+    // The included set stays: the person's choices outlive the history; the
+    // connected drives are remembered again at once.
+    m_known.clear();
+    m_measuredSinceMount.clear();
+    emit knownDrivesChanged();
+    refresh(false);
     m_scans.clear();
     m_applications.clear();
     m_changedSinceScan.clear();
@@ -86,8 +97,8 @@ void DrivesModel::forgetMeasurements()
 
 std::string DrivesModel::driveName(const std::string& driveID) const
 {
-    const auto connected = std::ranges::find(m_connected, driveID, &Drive::id);
-    return connected == m_connected.end() ? std::string() : connected->name;
+    const auto known = knownDrive(driveID);
+    return known ? known->drive.name : std::string();
 }
 
 void DrivesModel::refreshDriveEvents()
@@ -111,6 +122,25 @@ QCoro::Task<> DrivesModel::start()
         co_return;
     }
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    if (m_services.knownDrives) {
+        auto readKnown = onWorkerThread([services = m_services] {
+            std::vector<KnownDrive> known;
+            if (auto read = services.knownDrives()) {
+                for (KnownDrive& drive : read->value) {
+                    if (drive.drive.kind == Drive::Kind::external) {
+                        known.push_back(std::move(drive));
+                    }
+                }
+            }
+            return known;
+        });
+        auto known = co_await readKnown;
+        if (!guard) {
+            co_return;
+        }
+        m_known = std::move(known);
+        emit knownDrivesChanged();
+    }
     if (m_services.scans) {
         // The included drives' measurements, as the set stood at the start.
         const std::set<std::string> included = m_includedDriveIDs;
@@ -130,11 +160,259 @@ QCoro::Task<> DrivesModel::start()
             m_scans.try_emplace(id, std::move(list)); // a measurement meanwhile is newer
         }
     }
+    refreshDriveEvents();
+    observeMounts();
+    auto refreshing = refresh(!m_isDemo);
+    co_await refreshing;
+}
+
+QCoro::Task<> DrivesModel::refresh(bool measure)
+{
+    if (m_stop.stop_requested()) {
+        co_return;
+    }
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
     auto reading = readConnectedDrives();
     co_await reading;
     if (!guard) {
         co_return;
     }
+    std::erase_if(m_measuredSinceMount,
+                  [this](const std::string& id) { return !isConnected(id); });
+
+    // Remember every connected external drive as seen now.
+    const Date seen = currentDate();
+    std::vector<KnownDrive> seenNow;
+    for (const Drive& drive : m_connected) {
+        if (drive.kind != Drive::Kind::external) {
+            continue;
+        }
+        KnownDrive record{drive, seen};
+        const auto stored = std::ranges::find(m_known, drive.id, &KnownDrive::id);
+        if (stored == m_known.end()) {
+            m_known.push_back(record);
+        } else {
+            *stored = record;
+        }
+        seenNow.push_back(std::move(record));
+    }
+    if (!seenNow.empty()) {
+        emit knownDrivesChanged();
+        if (m_services.saveKnownDrive) {
+            // A record that cannot be saved is saved again when next seen.
+            auto saving = onWorkerThread([services = m_services, seenNow] {
+                for (const KnownDrive& record : seenNow) {
+                    (void)services.saveKnownDrive(record);
+                }
+            });
+            co_await saving;
+            if (!guard) {
+                co_return;
+            }
+        }
+    }
+    if (!measure) {
+        co_return;
+    }
+    const std::vector<Drive> drives = m_connected;
+    for (const Drive& drive : drives) {
+        if (!guard) {
+            co_return;
+        }
+        if (drive.kind != Drive::Kind::external || !m_includedDriveIDs.contains(drive.id) ||
+            m_measuredSinceMount.contains(drive.id)) {
+            continue;
+        }
+        auto measuring = runMeasurement(drive);
+        co_await measuring;
+    }
+}
+
+void DrivesModel::observeMounts()
+{
+    if (m_mountWatch || m_isDemo || m_stop.stop_requested()) {
+        return;
+    }
+    // The kernel marks the mount table changed with an exceptional condition
+    // on an open mountinfo file: no timer, and nothing when nothing happens.
+    const int descriptor = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    m_mountWatch = new QSocketNotifier(descriptor, QSocketNotifier::Exception, this);
+    connect(m_mountWatch, &QSocketNotifier::activated, this, [this, descriptor] {
+        // Reading the table to its end acknowledges the change.
+        char buffer[4096];
+        ::lseek(descriptor, 0, SEEK_SET);
+        while (::read(descriptor, buffer, sizeof buffer) > 0) {
+        }
+        if (!m_stop.stop_requested()) {
+            refresh(true);
+        }
+    });
+    connect(m_mountWatch, &QObject::destroyed, [descriptor] { ::close(descriptor); });
+}
+
+Date DrivesModel::currentDate() const
+{
+    return now ? now() : SystemClock().now();
+}
+
+std::optional<KnownDrive> DrivesModel::knownDrive(const std::string& driveID) const
+{
+    if (const auto stored = std::ranges::find(m_known, driveID, &KnownDrive::id);
+        stored != m_known.end()) {
+        return *stored;
+    }
+    if (const auto drive = std::ranges::find(m_connected, driveID, &Drive::id);
+        drive != m_connected.end()) {
+        return KnownDrive{*drive, currentDate()};
+    }
+    return std::nullopt;
+}
+
+bool DrivesModel::isConnected(const std::string& driveID) const
+{
+    return std::ranges::find(m_connected, driveID, &Drive::id) != m_connected.end();
+}
+
+DriveStatus DrivesModel::status(const std::string& driveID) const
+{
+    std::optional<Date> lastChecked;
+    if (const auto scans = m_scans.find(driveID); scans != m_scans.end() && !scans->second.empty()) {
+        lastChecked = scans->second.back().date;
+    }
+    if (!knownDrive(driveID)) {
+        return DriveStatus{DriveStatus::NotConnected{}};
+    }
+    return DriveStatus::of(driveID, m_connected, lastChecked);
+}
+
+std::vector<KnownDrive> DrivesModel::sidebarDrives() const
+{
+    std::vector<KnownDrive> drives;
+    for (const KnownDrive& known : m_known) {
+        if (m_includedDriveIDs.contains(known.id())) {
+            drives.push_back(known);
+        }
+    }
+    // An included drive connected before it was first remembered.
+    for (const Drive& drive : m_connected) {
+        if (m_includedDriveIDs.contains(drive.id) &&
+            std::ranges::find(drives, drive.id, &KnownDrive::id) == drives.end()) {
+            drives.push_back({drive, currentDate()});
+        }
+    }
+    for (const Drive& drive : m_connected) {
+        if (drive.kind == Drive::Kind::timeMachine &&
+            std::ranges::find(drives, drive.id, &KnownDrive::id) == drives.end()) {
+            drives.push_back({drive, currentDate()});
+        }
+    }
+    return drives;
+}
+
+std::vector<KnownDrive> DrivesModel::settingsDrives() const
+{
+    const Date seen = currentDate();
+    std::vector<KnownDrive> drives;
+    for (const Drive& drive : m_connected) {
+        const auto stored = std::ranges::find(m_known, drive.id, &KnownDrive::id);
+        drives.push_back(stored != m_known.end() ? *stored : KnownDrive{drive, seen});
+    }
+    std::vector<KnownDrive> unplugged;
+    for (const KnownDrive& known : m_known) {
+        if (!isConnected(known.id())) {
+            unplugged.push_back(known);
+        }
+    }
+    const NaturalOrder order(TextLocale::current());
+    std::ranges::stable_sort(unplugged, [&order](const KnownDrive& a, const KnownDrive& b) {
+        return order(a.drive.name, b.drive.name);
+    });
+    std::ranges::move(unplugged, std::back_inserter(drives));
+    return drives;
+}
+
+void DrivesModel::storeIncluded()
+{
+    if (m_isDemo || !m_preferences) {
+        return;
+    }
+    // std::set iterates in plain string order: stored sorted.
+    const std::vector<std::string> ids(m_includedDriveIDs.begin(), m_includedDriveIDs.end());
+    (void)m_preferences->set(includedDrivesKey, ids);
+}
+
+void DrivesModel::setIncluded(const Drive& drive, bool included)
+{
+    if (included && drive.kind != Drive::Kind::external) {
+        return;
+    }
+    if (included) {
+        m_includedDriveIDs.insert(drive.id);
+    } else {
+        m_includedDriveIDs.erase(drive.id);
+    }
+    storeIncluded();
+    emit includedDrivesChanged();
+    refreshDriveEvents();
+    if (included) {
+        loadAndMeasure(drive);
+    }
+}
+
+QCoro::Task<> DrivesModel::loadAndMeasure(Drive drive)
+{
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    if (!m_scans.contains(drive.id) && m_services.scans) {
+        auto readScans = onWorkerThread([services = m_services, id = drive.id] {
+            auto read = services.scans(id);
+            return read ? std::move(read->value) : std::vector<DriveScan>{};
+        });
+        auto scans = co_await readScans;
+        if (!guard) {
+            co_return;
+        }
+        m_scans.try_emplace(drive.id, std::move(scans));
+        refreshDriveEvents();
+    }
+    if (isConnected(drive.id)) {
+        auto measuring = runMeasurement(drive);
+        co_await measuring;
+    }
+}
+
+QCoro::Task<> DrivesModel::forget(std::string driveID)
+{
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    if (m_services.forgetDrive) {
+        auto forgetting = onWorkerThread(
+            [services = m_services, driveID] { return services.forgetDrive(driveID); });
+        auto forgotten = co_await forgetting;
+        if (!guard) {
+            co_return;
+        }
+        if (!forgotten) {
+            // Dropped here but kept in the history, it would return at the
+            // next start: it stays listed, with the reason.
+            m_forgetProblems[driveID] = forgotten.error().description();
+            emit knownDrivesChanged();
+            co_return;
+        }
+    }
+    m_forgetProblems.erase(driveID);
+    std::erase_if(m_known, [&driveID](const KnownDrive& known) { return known.id() == driveID; });
+    const bool wasIncluded = m_includedDriveIDs.erase(driveID) > 0;
+    m_scans.erase(driveID);
+    if (m_problems.erase(driveID) > 0) {
+        emit problemsChanged();
+    }
+    if (wasIncluded) {
+        storeIncluded();
+        emit includedDrivesChanged();
+    }
+    emit knownDrivesChanged();
     refreshDriveEvents();
 }
 
@@ -158,6 +436,8 @@ QCoro::Task<> DrivesModel::readConnectedDrives()
 void DrivesModel::shutDown()
 {
     m_stop.request_stop();
+    delete m_mountWatch;
+    m_mountWatch = nullptr;
 }
 
 QCoro::Task<> DrivesModel::measureConnected(std::function<bool(const Drive&)> wanted)
@@ -262,6 +542,7 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         co_return;
     }
     m_scans[id].push_back(std::move(*outcome));
+    m_measuredSinceMount.insert(id);
     m_changedSinceScan.erase(id);
     if (m_problems.erase(id) > 0) {
         emit problemsChanged();

@@ -21,6 +21,8 @@
 #include "model/ModelTask.h"
 #include "records/Drive.h"
 #include "records/DriveScan.h"
+#include "records/DriveStatus.h"
+#include "records/KnownDrive.h"
 #include "records/InstalledApplication.h"
 #include "records/StorageEvent.h"
 #include "services/DriveServices.h"
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -67,6 +70,32 @@ public:
     }
     // The drives marked changed since their last measurement.
     const std::set<std::string>& changedSinceScan() const { return m_changedSinceScan; }
+    // The remembered external drives, in the history's order.
+    const std::vector<KnownDrive>& knownDrives() const { return m_known; }
+    // Why forgetting a drive failed; the drive stays listed meanwhile.
+    const std::map<std::string, std::string>& forgetProblems() const { return m_forgetProblems; }
+
+    // The remembered record of a drive, else the connected drive as a record
+    // seen now; none for a drive neither remembered nor connected.
+    std::optional<KnownDrive> knownDrive(const std::string& driveID) const;
+    bool isConnected(const std::string& driveID) const;
+    // Connected with the drive as it is now, or not connected with its last
+    // measurement's date.
+    DriveStatus status(const std::string& driveID) const;
+    // The sidebar's drives: the remembered included drives (connected or
+    // not), then the connected Time Machine drives not among them.
+    std::vector<KnownDrive> sidebarDrives() const;
+    // The Drives settings' rows: every connected drive (its remembered record
+    // when there is one), then the remembered drives not connected, by name
+    // in natural order.
+    std::vector<KnownDrive> settingsDrives() const;
+    // Includes an external drive (stores the set, loads its measurements and
+    // measures it when connected) or excludes a drive of any kind.
+    void setIncluded(const Drive& drive, bool included);
+    // Deletes the drive and its measurements from the history and drops it;
+    // when the history cannot delete it, the drive stays (it would come back
+    // at the next start) and its forget problem says why.
+    QCoro::Task<> forget(std::string driveID);
 
     // The events of every included drive's measurements; empty when no drive
     // is included.
@@ -75,9 +104,13 @@ public:
     // onScansChanged (a measurement sets them from the stored scans).
     void setIncludedDriveEvents(std::vector<StorageEvent> events);
 
-    // Reads the connected drives and the stored measurements of the included
-    // ones off the main thread and sets them.
+    // Reads the remembered drives, the included ones' measurements and the
+    // connected drives off the main thread, then follows the mount table.
     QCoro::Task<> start();
+    // Reads the connected drives again, remembers the external ones and,
+    // with `measure`, measures the included ones not measured since they
+    // were mounted.
+    QCoro::Task<> refresh(bool measure);
     // Stops following drives: no measurement starts after it and a result
     // that arrives after it is dropped.
     void shutDown();
@@ -100,11 +133,14 @@ public:
     void forgetMeasurements();
 
     // Hooks set by the application model.
+    std::function<Date()> now;
     std::function<bool()> hasFullDiskAccess;
     std::function<void()> onScansChanged;
 
 signals:
     void connectedDrivesChanged();
+    void knownDrivesChanged();
+    void includedDrivesChanged();
     void scansChanged();
     void measuringChanged();
     void problemsChanged();
@@ -115,12 +151,21 @@ private:
     QCoro::Task<> measureConnected(std::function<bool(const Drive&)> wanted);
     void refreshDriveEvents();
     std::string driveName(const std::string& driveID) const;
+    void storeIncluded();
+    // Re-reads the drives when the mount table changes.
+    void observeMounts();
+    QCoro::Task<> loadAndMeasure(Drive drive);
+    Date currentDate() const;
 
     const DriveServices m_services;
     const bool m_isDemo;
     std::shared_ptr<UserDefaults> m_preferences;
     std::set<std::string> m_includedDriveIDs;
     std::vector<Drive> m_connected;
+    std::vector<KnownDrive> m_known;
+    std::set<std::string> m_measuredSinceMount;
+    std::map<std::string, std::string> m_forgetProblems;
+    class QSocketNotifier* m_mountWatch = nullptr;
     std::map<std::string, std::vector<DriveScan>> m_scans;
     std::set<std::string> m_measuring;
     std::map<std::string, std::string> m_problems;

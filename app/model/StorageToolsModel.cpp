@@ -138,4 +138,60 @@ void StorageToolsModel::stopScan()
     setActiveScan(std::nullopt);
 }
 
+void StorageToolsModel::recheckUninstallAccess()
+{
+    if (!m_uninstallFlow) {
+        return;
+    }
+    const Uuid flowID = *m_uninstallFlow;
+    QPointer<StorageToolsModel> weak(this);
+    ModelTask::start([weak, flowID](std::stop_token) -> QCoro::Task<> {
+        if (!weak) {
+            co_return;
+        }
+        const StorageToolsServices services = weak->m_services;
+        PrivilegedHelperAvailability helper = StorageToolsServices::noHelper();
+        if (services.helperAvailability) {
+            auto asking = onWorkerThread(services.helperAvailability);
+            helper = co_await asking;
+        }
+        PermissionStatus fullDiskAccess = PermissionStatus::unknown;
+        if (services.fullDiskAccess) {
+            auto reading = services.fullDiskAccess();
+            fullDiskAccess = co_await reading;
+        }
+        if (!weak || weak->m_uninstallFlow != flowID) {
+            co_return;
+        }
+        assignField(weak.data(), weak->m_uninstallAccess,
+                    std::optional<UninstallAccess>(UninstallAccess{flowID, helper, fullDiskAccess}),
+                    &StorageToolsModel::uninstallAccessChanged);
+    });
+}
+
+void StorageToolsModel::noteTrashedItemsDeleted(const TrashDeletionState& state,
+                                                const std::set<Uuid>& operationIDs)
+{
+    bool changed = false;
+    for (const Uuid& id : operationIDs) {
+        auto [entry, added] = m_trashDeletions.try_emplace(id, state);
+        if (added || entry->second != state) {
+            entry->second = state;
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit trashDeletionsChanged();
+    }
+}
+
+std::optional<TrashDeletionState> StorageToolsModel::trashDeletionOf(const Uuid& operationID) const
+{
+    const auto found = m_trashDeletions.find(operationID);
+    if (found == m_trashDeletions.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 } // namespace korvane::app

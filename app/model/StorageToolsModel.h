@@ -13,6 +13,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "model/CleanupFlow.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsServices.h"
 #include "records/OperationFailure.h"
@@ -21,7 +22,9 @@
 #endif
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace korvane::app {
@@ -35,6 +38,16 @@ struct StorageToolScanOperation {
     bool isPaused = false;
 
     bool operator==(const StorageToolScanOperation&) const = default;
+};
+
+// What an open uninstall may use, as last asked: the administrator helper
+// and Full Disk Access, for the flow they were asked for.
+struct UninstallAccess {
+    Uuid flowID;
+    PrivilegedHelperAvailability helperAvailability;
+    PermissionStatus fullDiskAccess = PermissionStatus::unknown;
+
+    bool operator==(const UninstallAccess&) const = default;
 };
 
 class StorageToolsModel : public QObject {
@@ -69,6 +82,11 @@ public:
     // The removal flows on screen, by flow identifier.
     const std::optional<Uuid>& uninstallFlow() const { return m_uninstallFlow; }
     void setUninstallFlow(std::optional<Uuid> flow);
+    // Asks the helper's availability and Full Disk Access again for the open
+    // uninstall flow, and keeps the answers while that flow is still open.
+    // Nothing without an open flow.
+    void recheckUninstallAccess();
+    const std::optional<UninstallAccess>& uninstallAccess() const { return m_uninstallAccess; }
     const std::optional<Uuid>& largestFileRemovalFlow() const { return m_largestFileRemovalFlow; }
     void setLargestFileRemovalFlow(std::optional<Uuid> flow);
     const std::optional<Uuid>& duplicateRemovalFlow() const { return m_duplicateRemovalFlow; }
@@ -94,6 +112,14 @@ public:
     // Cancels the active scan and clears it.
     void stopScan();
 
+    // The deletion from the Trash of items that removals moved there: the
+    // state of the offer for each removal's operation record (by its id),
+    // which the removal's Trash footer shows. Set by the application model,
+    // which deletes the items.
+    void noteTrashedItemsDeleted(const TrashDeletionState& state,
+                                 const std::set<Uuid>& operationIDs);
+    std::optional<TrashDeletionState> trashDeletionOf(const Uuid& operationID) const;
+
     // Hooks set by the application model.
     OperationFinished onOperationFinished;
     ApplicationsMeasured onApplicationsMeasured;
@@ -109,6 +135,8 @@ signals:
     void activeScanChanged();
     void applicationsChanged();
     void trashReportChanged();
+    void trashDeletionsChanged();
+    void uninstallAccessChanged();
 
 private:
     // Runs `scan` off the main thread as the active scan of `tool`; `apply`
@@ -129,6 +157,8 @@ private:
     std::optional<StorageToolScanOperation> m_activeScan;
     std::optional<ApplicationScanResult> m_applications;
     std::optional<TrashScanReport> m_trashReport;
+    std::map<Uuid, TrashDeletionState> m_trashDeletions; // by operation record id
+    std::optional<UninstallAccess> m_uninstallAccess;
     ModelTask m_scanTask;
 };
 

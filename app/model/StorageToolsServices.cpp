@@ -2,6 +2,7 @@
 
 #include "cleanup/SystemTrash.h"
 #include "demo/DemoStorageTools.h"
+#include "demo/DemoWorld.h"
 #include "drives/DriveFinder.h"
 #include "helper-core/TrashMover.h"
 #include "inventory/AppImage.h"
@@ -258,17 +259,43 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     };
     if (journal) {
         const auto clock = std::make_shared<const SystemClock>();
-        tools.uninstall = [demo, journal, clock](const AppUninstallRequest& request,
-                                                 const std::function<bool()>& isCancelled,
-                                                 const UninstallProgress& progress) {
-            return demo->uninstall(request, *journal, *clock, isCancelled, progress);
+        // What the demo removals move to the Trash goes into the demo world's
+        // simulated Trash, the one the clean-ups use, so that every Trash
+        // question of Demo Mode has one answer.
+        const std::shared_ptr<DemoWorld> world = services.world;
+        const auto intoTrash = [world](const OperationRecord& record) {
+            if (!world) {
+                return;
+            }
+            std::vector<std::pair<std::string, std::int64_t>> trashed;
+            for (const OperationItem& item : record.items) {
+                if (item.isInTrash() && item.trashPath) {
+                    trashed.emplace_back(*item.trashPath, item.allocatedBytes);
+                }
+            }
+            if (!trashed.empty()) {
+                world->record({}, 0, trashed);
+            }
         };
-        tools.removeLargestFiles = [demo, journal,
-                                    clock](const LargestFileRemovalRequest& request) {
-            return demo->removeLargestFiles(request, *journal, *clock);
+        tools.uninstall = [demo, journal, clock,
+                           intoTrash](const AppUninstallRequest& request,
+                                      const std::function<bool()>& isCancelled,
+                                      const UninstallProgress& progress) {
+            auto transaction = demo->uninstall(request, *journal, *clock, isCancelled, progress);
+            intoTrash(transaction.record);
+            return transaction;
         };
-        tools.removeDuplicates = [demo, journal, clock](const DuplicateRemovalRequest& request) {
-            return demo->removeDuplicates(request, *journal, *clock);
+        tools.removeLargestFiles = [demo, journal, clock,
+                                    intoTrash](const LargestFileRemovalRequest& request) {
+            auto transaction = demo->removeLargestFiles(request, *journal, *clock);
+            intoTrash(transaction.record);
+            return transaction;
+        };
+        tools.removeDuplicates = [demo, journal, clock,
+                                  intoTrash](const DuplicateRemovalRequest& request) {
+            auto transaction = demo->removeDuplicates(request, *journal, *clock);
+            intoTrash(transaction.record);
+            return transaction;
         };
     }
     // The live rule, for the demo home: the demo paths are judged like real ones.
@@ -276,18 +303,47 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
         std::string(DemoStorageTools::home), services.trash, readChunkSize);
     tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
     tools.itemExists = [](const std::string&) { return false; };
-    tools.trashItemPresence = [demo](const std::string& path) {
-        return demo->trashItemPresence(path);
+    // The demo world's simulated Trash answers for every item, whoever moved
+    // it; nothing on the disk is looked at. The permission-limited scenario
+    // cannot look into the Trash.
+    const std::shared_ptr<DemoWorld> world = services.world;
+    const bool limited = flags.limited;
+    tools.trashItemPresence = [world, limited](const std::string& path) {
+        if (limited || !world) {
+            return TrashItemPresence::unknown;
+        }
+        return world->trashHolds(path) ? TrashItemPresence::present : TrashItemPresence::gone;
     };
-    tools.captureTrashedItem =
-        [demo](const std::optional<std::string>& trashPath, const std::string& originalPath,
-               std::int64_t allocatedBytes, std::optional<Uuid> receiptID,
-               std::optional<Uuid> operationID) -> std::optional<TrashedItem> {
-        return demo->captureTrashedItem(trashPath, originalPath, allocatedBytes, receiptID,
-                                        operationID);
+    tools.captureTrashedItem = [](const std::optional<std::string>& trashPath,
+                                  const std::string& originalPath, std::int64_t allocatedBytes,
+                                  std::optional<Uuid> receiptID,
+                                  std::optional<Uuid> operationID) -> std::optional<TrashedItem> {
+        if (!trashPath) {
+            return std::nullopt;
+        }
+        TrashedItem item;
+        item.trashURL = *trashPath;
+        item.originalPath = originalPath;
+        item.allocatedBytes = allocatedBytes;
+        item.receiptID = receiptID;
+        item.operationID = operationID;
+        return item;
     };
-    tools.deleteFromTrash = [demo](const std::vector<TrashedItem>& items) {
-        return demo->deleteFromTrash(items);
+    tools.deleteFromTrash = [world](const std::vector<TrashedItem>& items) {
+        std::vector<TrashedItemResult> results;
+        std::vector<std::string> deleted;
+        for (const TrashedItem& item : items) {
+            if (world && world->trashHolds(item.trashURL)) {
+                results.push_back({item, {TrashedItemOutcome::Deleted{}}});
+                deleted.push_back(item.trashURL);
+            } else {
+                results.push_back({item, {TrashedItemOutcome::Gone{}}});
+            }
+        }
+        if (world) {
+            world->deleteFromTrash(deleted);
+        }
+        return results;
     };
     tools.homeTrashURL = DemoStorageTools::trashURL();
     tools.applicationControl = std::make_shared<DemoApplicationControl>(

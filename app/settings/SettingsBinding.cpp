@@ -2,8 +2,11 @@
 
 #include "model/AppModel.h"
 #include "model/AutomaticChecks.h"
+#include "model/DrivesModel.h"
 #include "services/UserDefaults.h"
+#include "support/Clock.h"
 #include "settings/AlertsSettingsPresentation.h"
+#include "settings/DriveSettings.h"
 #include "settings/FolderSettings.h"
 #include "settings/GeneralSettings.h"
 #include "settings/GeneralSettingsPresentation.h"
@@ -55,10 +58,21 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
         if (AppModel* live = runningModel(m_model))
             live->setSettingsTab(tab);
     };
-    connect(&model, &AppModel::settingsTabChanged, this, [this] {
+    // The Drives tab lists the drives mounted now: read again (never
+    // measured) whenever it comes into view.
+    const auto refreshDrives = [this] {
+        if (AppModel* live = runningModel(m_model); live && live->settingsTab() == SettingsTab::drives)
+            live->drives().refresh(false);
+    };
+    connect(&model, &AppModel::settingsTabChanged, this, [this, refreshDrives] {
         if (AppModel* live = runningModel(m_model))
             m_window.setTab(live->settingsTab());
+        refreshDrives();
     });
+    refreshDrives();
+    for (auto signal : {&DrivesModel::connectedDrivesChanged, &DrivesModel::knownDrivesChanged,
+                        &DrivesModel::includedDrivesChanged, &DrivesModel::scansChanged})
+        connect(&model.drives(), signal, this, &SettingsBinding::showDrives);
 
     for (auto signal : {&AppModel::permissionsChanged, &AppModel::showsAppSizesInSpotlightChanged})
         connect(&model, signal, this, &SettingsBinding::showGeneral);
@@ -81,6 +95,7 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
         showGeneral();
         showAlerts();
         showFolders();
+        showDrives();
         showAdvanced();
     });
 
@@ -92,6 +107,7 @@ SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWin
     showGeneral();
     showAlerts();
     showFolders();
+    showDrives();
     showAdvanced();
     showDraft();
 }
@@ -173,6 +189,20 @@ void SettingsBinding::showFolders()
     if (!m_model->snapshots().empty())
         state.latestFolders = m_model->snapshots().back().folders;
     m_window.pages().folders->show(state);
+}
+
+void SettingsBinding::showDrives()
+{
+    if (!runningModel(m_model))
+        return;
+    const DrivesModel& drives = m_model->drives();
+    DriveSettingsPresentation::Input input;
+    input.drives = drives.settingsDrives();
+    input.included = drives.includedDriveIDs();
+    input.status = [&drives](const std::string& id) { return drives.status(id); };
+    input.forgetProblems = drives.forgetProblems();
+    input.now = m_model->services().now ? m_model->services().now() : SystemClock().now();
+    m_window.pages().drives->show(DriveSettingsPresentation::rows(input));
 }
 
 void SettingsBinding::showAdvanced()
@@ -301,9 +331,19 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     advanced.openLoginItems = host.openLoginItems;
     advanced.setDemoMode = host.setDemoMode;
 
+    DriveSettings::Actions drives;
+    drives.setIncluded = [modelPointer](const std::string& driveID, bool included) {
+        if (AppModel* live = runningModel(modelPointer))
+            if (const auto known = live->drives().knownDrive(driveID))
+                live->drives().setIncluded(known->drive, included);
+    };
+    drives.forget = [modelPointer](const std::string& driveID) {
+        if (AppModel* live = runningModel(modelPointer))
+            live->drives().forget(driveID);
+    };
+
     SettingsWindow::Tabs tabs{new GeneralSettings(general), new StorageAlertsSettings(alerts),
-                              new FolderSettings(folders),
-                              host.makeDriveSettings ? host.makeDriveSettings() : nullptr,
+                              new FolderSettings(folders), new DriveSettings(drives),
                               new PrivacyAdvancedSettings(advanced)};
     auto* window = new SettingsWindow(tabs, parent);
     *binding = new SettingsBinding(*model, std::move(host), *window);

@@ -63,11 +63,9 @@ struct SettingsHost {
     std::function<void()> disableAdministratorHelper;
     std::function<void()> openLoginItems;
 
-    // Sections and tabs other parts of the application make; none leaves
-    // them out (the Drives tab is then empty).
+    // Sections other parts of the application make; none leaves them out.
     std::function<QWidget*()> makeUpdatesSection;
     std::function<QWidget*()> makeLegalSection;
-    std::function<QWidget*()> makeDriveSettings;
 };
 
 // The model while it runs; none once it was shut down (replaced) or destroyed.
@@ -98,6 +96,7 @@ private:
     void showAlerts();
     void showFolders();
     void showAdvanced();
+    void showDrives();
     void showDraft();
 
     QPointer<AppModel> m_model;

@@ -2,6 +2,7 @@
 
 #include "components/Components.h"
 #include "components/WindowSurface.h"
+#include "settings/DriveSettings.h"
 #include "settings/FolderSettings.h"
 #include "settings/GeneralSettings.h"
 #include "settings/PrivacyAdvancedSettings.h"
@@ -36,14 +37,9 @@ SettingsWindow::SettingsWindow(Tabs tabs, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName("settings.tabs");
     m_tabs->setFixedSize(contentWidth, contentHeight);
-    // The drives pages make the Drives tab's content; until they give one the tab is empty.
-    QWidget* drives = tabs.drives ? tabs.drives : new QWidget;
-    drives->setObjectName(drives->objectName().isEmpty() ? "settings.drivesTab"
-                                                         : drives->objectName());
-    m_pages.drives = drives;
     const std::pair<QWidget*, std::pair<const char*, const char*>> pages[] = {
         {tabs.general, {"General", "gearshape"}},     {tabs.alerts, {"Alerts", "bell"}},
-        {tabs.folders, {"Folders", "folder"}},        {drives, {"Drives", "externaldrive"}},
+        {tabs.folders, {"Folders", "folder"}},        {tabs.drives, {"Drives", "externaldrive"}},
         {tabs.advanced, {"Advanced", "hand.raised"}},
     };
     for (const auto& [page, label] : pages)

@@ -18,6 +18,7 @@ class FolderSettings;
 class GeneralSettings;
 class PrivacyAdvancedSettings;
 class StorageAlertsSettings;
+class DriveSettings;
 
 // The application's non-modal Settings window: five tabs (General, Alerts,
 // Folders, Drives, Advanced) in a fixed 560 × 520 frame with 16 px around it,
@@ -31,7 +32,7 @@ public:
         GeneralSettings* general;
         StorageAlertsSettings* alerts;
         FolderSettings* folders;
-        QWidget* drives; // made by the drives pages; an empty page when none
+        DriveSettings* drives;
         PrivacyAdvancedSettings* advanced;
     };
 

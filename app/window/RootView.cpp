@@ -46,20 +46,14 @@ std::optional<SidebarEntry> entryNamed(const std::string& raw)
     return std::nullopt;
 }
 
-// The drives the sidebar lists: every connected drive the user included, then
-// every connected Time Machine drive not yet listed.
+// The drives the sidebar lists, as the drives model orders them; an included
+// drive that is unplugged is listed as not connected.
 std::vector<SidebarView::DriveRow> sidebarDriveRows(const DrivesModel& drives)
 {
     std::vector<SidebarView::DriveRow> rows;
-    const auto add = [&](const Drive& drive) {
-        rows.push_back({drive.id, drive.name, drive.kind, true});
-    };
-    for (const Drive& drive : drives.connectedDrives())
-        if (drives.includedDriveIDs().contains(drive.id))
-            add(drive);
-    for (const Drive& drive : drives.connectedDrives())
-        if (drive.kind == Drive::Kind::timeMachine && !drives.includedDriveIDs().contains(drive.id))
-            add(drive);
+    for (const KnownDrive& known : drives.sidebarDrives())
+        rows.push_back(
+            {known.id(), known.drive.name, known.drive.kind, drives.isConnected(known.id())});
     return rows;
 }
 
@@ -197,8 +191,9 @@ RootView::RootView(AppModel& model, QWidget* parent)
         refreshSidebar();
         refreshDetail();
     });
-    connect(&m_model.drives(), &DrivesModel::connectedDrivesChanged, this,
-            [this] { refreshSidebar(); });
+    for (auto changed : {&DrivesModel::connectedDrivesChanged, &DrivesModel::knownDrivesChanged,
+                         &DrivesModel::includedDrivesChanged})
+        connect(&m_model.drives(), changed, this, [this] { refreshSidebar(); });
 
     startModel = [this](AppModel& model) {
         if (m_startTask.isValid() && !m_startTask.isFinished())

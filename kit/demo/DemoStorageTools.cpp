@@ -513,43 +513,4 @@ DemoStorageTools::removeDuplicates(const DuplicateRemovalRequest& request,
     return DuplicateRemovalTransaction{std::move(record), std::move(outcome), persistence};
 }
 
-TrashItemPresence DemoStorageTools::trashItemPresence(const std::string& /*path*/) const
-{
-    return m_flags.limited ? TrashItemPresence::unknown : TrashItemPresence::present;
-}
-
-TrashedItem DemoStorageTools::captureTrashedItem(const std::optional<std::string>& trashPath,
-                                                 const std::string& originalPath,
-                                                 std::int64_t allocatedBytes,
-                                                 std::optional<Uuid> receiptID,
-                                                 std::optional<Uuid> operationID) const
-{
-    TrashedItem item;
-    item.trashURL = inTrash(trashURL(), trashPath ? *trashPath : originalPath);
-    item.originalPath = originalPath;
-    item.allocatedBytes = allocatedBytes;
-    item.identity = ItemIdentity{0, 0};
-    item.size = allocatedBytes;
-    item.receiptID = receiptID;
-    item.operationID = operationID;
-    return item;
-}
-
-std::vector<TrashedItemResult>
-DemoStorageTools::deleteFromTrash(const std::vector<TrashedItem>& items) const
-{
-    m_wait(0.6);
-    std::vector<TrashedItemResult> results;
-    for (const TrashedItem& item : items) {
-        TrashedItemOutcome outcome;
-        if (std::string(lastPathComponent(item.trashURL)).find("missing") != std::string::npos) {
-            outcome.value = TrashedItemOutcome::Gone{};
-        } else {
-            outcome.value = TrashedItemOutcome::Deleted{};
-        }
-        results.push_back(TrashedItemResult{item, std::move(outcome)});
-    }
-    return results;
-}
-
 } // namespace korvane

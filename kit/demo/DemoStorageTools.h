@@ -3,12 +3,13 @@
 // The storage tools of Demo Mode: scans that return the fictional Mac's large
 // files, applications, duplicates and Trash after short pauses (long ones in
 // the slow scenario), an uninstall and removals that move nothing but write
-// real operation records (marked as demo) to the journal they are given, and
-// a Trash deletion that deletes nothing. Nothing here touches the disk.
+// real operation records (marked as demo) to the journal they are given.
+// Nothing here touches the disk; what the removals move to the Trash is the
+// caller's to record in the demo world's simulated Trash.
 //
 // The pauses block the calling thread: call everything off the main thread.
-// The waits of the uninstall, the assessment and the deletion cannot be
-// interrupted; the scans stop between steps when asked.
+// The waits of the uninstall and the assessment cannot be interrupted; the
+// scans stop between steps when asked.
 
 #include "demo/DemoScenario.h"
 #include "records/AppUninstallAssessment.h"
@@ -17,8 +18,6 @@
 #include "records/AppUninstallTransaction.h"
 #include "records/InstalledApplication.h"
 #include "records/StorageToolProgress.h"
-#include "removal/TrashItemPresence.h"
-#include "removal/TrashedItemDeleter.h"
 #include "store/OperationJournal.h"
 #include "support/Clock.h"
 #include "support/Date.h"
@@ -99,15 +98,6 @@ public:
     DuplicateRemovalTransaction removeDuplicates(const DuplicateRemovalRequest& request,
                                                  OperationJournal& journal,
                                                  const Clock& clock) const;
-    // Unknown when limited, else present; the path is not looked at.
-    TrashItemPresence trashItemPresence(const std::string& path) const;
-    // Always an item, in the demo Trash, without touching the disk.
-    TrashedItem captureTrashedItem(const std::optional<std::string>& trashPath,
-                                   const std::string& originalPath, std::int64_t allocatedBytes,
-                                   std::optional<Uuid> receiptID,
-                                   std::optional<Uuid> operationID) const;
-    // After 0.6 s: gone for names that contain "missing", else deleted.
-    std::vector<TrashedItemResult> deleteFromTrash(const std::vector<TrashedItem>& items) const;
 
 private:
     // The shared simulated scan.

@@ -4,6 +4,9 @@
 
 #include "ModelTestSupport.h"
 #include "model/ApplicationControlling.h"
+#include "model/StorageToolsModel.h"
+#include "system/HelperDaemon.h"
+#include "system/PrivilegedHelperClient.h"
 #include "testing/EnglishTexts.h"
 
 #include <QCoro/QCoroTimer>
@@ -318,6 +321,84 @@ TEST(appModelIntelligence, stagesAndCancellation)
     model.cancelAICleanup();
     EXPECT_FALSE(model.aiCleanup());
     EXPECT_FALSE(model.toast());
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
+// The page's refresh measures the storage, and every measurement, the
+// refresh's or a clean-up's, rebuilds the report the page shows.
+TEST(appModelIntelligence, everyMeasurementRebuildsTheReport)
+{
+    testing::TestDefaults defaults;
+    AppModel model(testing::demoServices(), defaults.overrides());
+    testing::wait(model.start());
+    ASSERT_TRUE(model.isLoaded());
+    ASSERT_TRUE(processUntil([&] { return !model.scanState().isScanning(); }));
+    model.setAiStorageScan(std::nullopt);
+    model.setAiReport(std::nullopt);
+
+    testing::wait(model.refreshAIStorage());
+    ASSERT_TRUE(model.aiStorageScan());
+    EXPECT_FALSE(model.aiStorageScan()->ruleResults.empty());
+    EXPECT_TRUE(model.aiReport());
+    EXPECT_FALSE(model.aiRefreshTask().isValid());
+
+    model.setAiReport(std::nullopt);
+    model.beginAICleanup();
+    ASSERT_TRUE(processUntil([&] {
+        return model.aiCleanup() &&
+               model.aiCleanup()->stage.phase != AICleanupFlow::Stage::Phase::preparing;
+    }));
+    EXPECT_TRUE(model.aiReport());
+    model.cancelAICleanup();
+    model.shutDown();
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
+// The system's service manager as the helper client sees it: switched as asked.
+class SwitchedDaemon final : public HelperDaemon {
+public:
+    HelperDaemonStatus status() override { return HelperDaemonStatus::notRegistered; }
+    std::expected<void, HelperDaemonError> registerDaemon() override { return {}; }
+    std::expected<void, HelperDaemonError> unregisterDaemon() override { return {}; }
+};
+
+// Switching the administrator helper on or off asks again what an open
+// uninstall may use, for that flow only.
+TEST(appModelSettings, switchingTheHelperRechecksAnOpenUninstall)
+{
+    korvane::testing::TempDir folder;
+    testing::TestDefaults defaults;
+    AppServices services = testing::liveServices(folder.path().string());
+    services.privilegedHelper = std::make_shared<PrivilegedHelperClient>(
+        PrivilegedHelperClient::Configuration{"app.korvane.Korvane", "1",
+                                              (folder.path() / "helper.socket").string(),
+                                              (folder.path() / "KorvaneHelper").string()},
+        std::make_shared<SwitchedDaemon>());
+    AppModel model(services, defaults.overrides());
+    StorageToolsModel& tools = model.storageTools();
+
+    // Without an open uninstall there is nothing to check.
+    testing::wait(model.enableAdministratorHelper());
+    ASSERT_TRUE(drainWorkerJobs());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tools.uninstallAccess());
+
+    const Uuid first = Uuid::random();
+    tools.setUninstallFlow(first);
+    model.setErrorMessage(std::nullopt);
+    testing::wait(model.enableAdministratorHelper());
+    ASSERT_TRUE(processUntil([&] { return tools.uninstallAccess().has_value(); }));
+    EXPECT_EQ(tools.uninstallAccess()->flowID, first);
+    EXPECT_EQ(tools.uninstallAccess()->helperAvailability.kind,
+              PrivilegedHelperAvailability::Kind::unsupported);
+    EXPECT_EQ(tools.uninstallAccess()->fullDiskAccess, PermissionStatus::granted);
+
+    const Uuid second = Uuid::random();
+    tools.setUninstallFlow(second);
+    testing::wait(model.disableAdministratorHelper());
+    ASSERT_TRUE(processUntil([&] { return tools.uninstallAccess()->flowID == second; }));
     ASSERT_TRUE(drainWorkerJobs());
     testing::wait(model.toastTask().finished());
 }

@@ -292,6 +292,11 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
         reaches([](Phase phase) { return phase == Phase::finished || phase == Phase::failed; }));
     const AICleanupFlow::Stage stage = model.aiCleanup()->stage;
     ASSERT_EQ(stage.phase, Phase::finished) << stage.message;
+    // The verification scan that follows is the model's scan: the flow does
+    // not wait for it, and Stop Scan ends it.
+    EXPECT_FALSE(model.aiCleanupTask());
+    ASSERT_TRUE(model.scanState().isScanning());
+    EXPECT_EQ(model.scanState().kind, ScanKind::verification);
 
     // The approved folder moved; the replacement stayed, and so did the
     // original it replaced.
@@ -317,6 +322,7 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
 
     model.cancelAICleanup();
     model.cancelScan();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 20'000));
     drainWorkerJobs();
     testing::wait(model.toastTask().finished());
 }

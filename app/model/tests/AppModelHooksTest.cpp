@@ -1,12 +1,18 @@
 #include "ModelTestSupport.h"
 #include "model/DrivesModel.h"
+#include "model/ScanCompletion.h"
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "records/OperationRecordTexts.h"
+#include "services/UserDefaultsPreferences.h"
 #include "testing/HistoryBuilders.h"
+#include "testing/TempDir.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app::app_model_hooks_test {
 namespace {
@@ -77,6 +83,135 @@ TEST(appModelHooks, anApplicationsMeasurementWithoutAScanRecordsNoTotal)
     model.setMeasuringAppsAfterScan(true);
     model.applicationsMeasured(ApplicationScanResult{});
     EXPECT_FALSE(model.measuringAppsAfterScan());
+}
+
+// Processes events until `done` holds or ten seconds have passed.
+template <class Predicate> bool eventually(Predicate done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+InstalledApplication application(std::string name, std::int64_t bytes, bool system)
+{
+    InstalledApplication value;
+    value.name = name;
+    value.bundleIdentifier = "org.example." + name;
+    value.path = "/Applications/" + name + ".app";
+    value.applicationBytes = bytes;
+    value.isSystemApplication = system;
+    return value;
+}
+
+// After a scan, the applications' total reaches the newest snapshot and the
+// history; the next scan then has no reason to measure it again.
+TEST(appModelHooks, theApplicationsTotalAfterAScanIsRecordedInTheNewestSnapshot)
+{
+    TestDefaults defaults;
+    AppServices services = testing::liveServices("/home/fixture");
+    auto older = services.store->saveSnapshot(korvane::testing::snapshot(1'789'000'000));
+    auto newest = services.store->saveSnapshot(korvane::testing::snapshot(1'789'900'000));
+    ASSERT_TRUE(older && newest);
+    AppModel model(services, defaults.overrides());
+    model.setShowsAppSizesInSpotlight(false);
+    model.setSnapshots({*older, *newest});
+
+    ApplicationScanResult result;
+    result.applications = {application("Editor", 3'000, false), application("Mail", 9'000, true),
+                           application("Viewer", 4'000, false)};
+    model.setMeasuringAppsAfterScan(true);
+    model.applicationsMeasured(result);
+    ASSERT_TRUE(eventually([&] {
+        return model.snapshots().back().system && model.snapshots().back().system->appsBytes;
+    }));
+    EXPECT_EQ(model.snapshots().back().system->appsBytes, 7'000);
+    EXPECT_FALSE(model.snapshots().front().system && model.snapshots().front().system->appsBytes);
+    const auto stored = services.store->latestSnapshot();
+    ASSERT_TRUE(stored && stored->value && stored->value->system);
+    EXPECT_EQ(stored->value->system->appsBytes, 7'000);
+
+    // The after-scan decision no longer tries to measure the total.
+    model.decideAppsCheck(false, true);
+    EXPECT_FALSE(model.preferenceDefaults()->value(ScanCompletion::lastAppsTotalTryKey));
+    EXPECT_FALSE(model.isCheckingApps());
+
+    // A failed save leaves the snapshot as it was.
+    auto failing = std::make_shared<FailingStore>(services.store, "saveSystemFacts");
+    AppModel other(services, defaults.overrides(HistoryStores::of(failing)));
+    other.setSnapshots({*newest});
+    testing::wait(other.recordApplicationsTotal(5));
+    EXPECT_EQ(failing->calls("saveSystemFacts"), 1);
+    EXPECT_FALSE(other.snapshots().back().system && other.snapshots().back().system->appsBytes);
+}
+
+// A change log whose change query waits until the test lets it answer
+// "nothing changed".
+class HeldChangeLog final : public FolderChangeLog {
+public:
+    std::optional<FolderChangeLogPosition> position(const std::string&,
+                                                    std::stop_token) const override
+    {
+        return FolderChangeLogPosition{99, "journal"};
+    }
+    std::optional<std::vector<ChangedFolder>> changes(const std::string&,
+                                                      const FolderChangeLogPosition&) const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return m_open; });
+        return std::vector<ChangedFolder>{};
+    }
+    void release()
+    {
+        std::scoped_lock lock(m_mutex);
+        m_open = true;
+        m_released.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_released;
+    bool m_open = false; // guarded by m_mutex
+};
+
+// A newer applications check replaces an older one: the older one's answer,
+// arriving last, must not overwrite the mark of the newer measurement.
+TEST(appModelHooks, aReplacedApplicationsCheckAppliesNothing)
+{
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    const Date now = Date::fromSecondsSince1970(1'790'000'000);
+    auto log = std::make_shared<HeldChangeLog>();
+    AppModel::Overrides overrides = defaults.overrides();
+    overrides.appsChangeLog = log;
+    AppModel model(testing::liveServices(home.path().string(), now), overrides);
+    model.setShowsAppSizesInSpotlight(false);
+    UserDefaultsPreferences preferences(model.preferenceDefaults());
+    AppsChangeCheck::Mark stored;
+    stored.eventID = 7;
+    stored.journal = "journal";
+    stored.osBuild = model.system().osBuild;
+    stored.measuredAt = Date::fromSecondsSince1970(now.secondsSince1970 - 1'000);
+    AppsChangeCheck::Mark::save(stored, preferences);
+
+    model.checkAppsAfterScan(false, false); // waits in the change log
+    model.checkAppsAfterScan(false, true);  // forced: measures at once
+    ASSERT_TRUE(eventually([&] { return model.measuringAppsAfterScan(); }));
+    ASSERT_TRUE(eventually([&] { return !model.measuringAppsAfterScan(); }));
+    std::optional<AppsChangeCheck::Mark> measured = AppsChangeCheck::Mark::load(preferences);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->measuredAt, now);
+
+    log->release();
+    EXPECT_TRUE(drainWorkerJobs());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(AppsChangeCheck::Mark::load(preferences), measured);
+    EXPECT_FALSE(model.isCheckingApps());
+    model.shutDown();
+    EXPECT_TRUE(drainWorkerJobs());
 }
 
 TEST(appModelHooks, driveEventsMergeNewestFirst)

@@ -213,6 +213,8 @@ TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTh
         // Put back through the model: the moved item returns.
         wait(model.putBackOperation(*found));
         EXPECT_TRUE(fs::exists(first));
+        // The Trash page measures the Trash again.
+        EXPECT_TRUE(settle([&] { return model.storageTools().trashReport().has_value(); }));
         settle([] { return workerJobsInFlight() == 0; });
     }
     drainWorkerJobs();

@@ -5,8 +5,12 @@
 #include "model/DrivesModel.h"
 
 #include "ModelTestSupport.h"
+#include "testing/TempDir.h"
 
 #include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -15,6 +19,14 @@ namespace {
 
 using testing::TestDefaults;
 using testing::wait;
+
+bool settle(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 400 && !done(); ++i) {
+        QTest::qWait(5);
+    }
+    return done();
+}
 
 Drive drive(std::string id, Drive::Kind kind = Drive::Kind::external)
 {
@@ -46,6 +58,8 @@ struct FakeDrives {
     bool savesFail = false;
     std::int64_t nextID = 100;
     std::vector<Drive> connected;
+    std::vector<KnownDrive> known; // the history's remembered drives
+    bool forgetFails = false;
 
     DriveServices services(std::vector<Drive> drives)
     {
@@ -86,6 +100,25 @@ struct FakeDrives {
             return saved;
         };
         s.applications = [](const Drive&) { return std::vector<InstalledApplication>{}; };
+        s.knownDrives = [this]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
+            std::scoped_lock lock(mutex);
+            return StoreRead<std::vector<KnownDrive>>{known, {}};
+        };
+        s.saveKnownDrive = [this](const KnownDrive& drive) -> std::expected<void, DatabaseError> {
+            std::scoped_lock lock(mutex);
+            std::erase_if(known, [&](const KnownDrive& k) { return k.id() == drive.id(); });
+            known.push_back(drive);
+            return {};
+        };
+        s.forgetDrive = [this](const std::string& id) -> std::expected<void, DatabaseError> {
+            std::scoped_lock lock(mutex);
+            if (forgetFails) {
+                return std::unexpected(DatabaseError::step("injected", 10));
+            }
+            std::erase_if(known, [&](const KnownDrive& k) { return k.id() == id; });
+            stored.erase(id);
+            return {};
+        };
         return s;
     }
     std::vector<std::string> measuredIDs()
@@ -113,13 +146,43 @@ struct Fixture {
         model.reset();
         drainWorkerJobs();
     }
+
+    // Starts with nothing plugged in, then the drives are plugged in and
+    // read without being measured, so a test decides what is measured.
+    void startThenPlugIn()
+    {
+        std::vector<Drive> drives;
+        {
+            std::scoped_lock lock(fake.mutex);
+            drives = std::exchange(fake.connected, {});
+        }
+        wait(model->start());
+        {
+            std::scoped_lock lock(fake.mutex);
+            fake.connected = std::move(drives);
+        }
+        wait(model->refresh(false));
+    }
+    void plug(std::vector<Drive> drives)
+    {
+        std::scoped_lock lock(fake.mutex);
+        fake.connected = std::move(drives);
+    }
+    std::vector<std::string> ids(const std::vector<KnownDrive>& drives) const
+    {
+        std::vector<std::string> result;
+        for (const KnownDrive& drive : drives) {
+            result.push_back(drive.id());
+        }
+        return result;
+    }
 };
 
 TEST(drivesModel, aUserScanMeasuresEveryConnectedIncludedExternalDrive)
 {
     Fixture f({"a", "b", "tm", "gone"},
               {drive("a"), drive("tm", Drive::Kind::timeMachine), drive("c"), drive("b")});
-    wait(f.model->start());
+    f.startThenPlugIn();
     wait(f.model->measureIncludedDrives());
 
     // In the order listed; not "c" (not included), "tm" (not external) or
@@ -146,7 +209,7 @@ TEST(drivesModel, anAutomaticCheckMeasuresOnlyChangedDrivesMeasuredBefore)
         earlier.driveID = "still";
         f.fake.stored["still"] = {earlier};
     }
-    wait(f.model->start());
+    f.startThenPlugIn();
     f.model->markChanged("old");
     f.model->markChanged("new"); // changed, but never measured: left alone
     wait(f.model->measureChangedDrives());
@@ -170,7 +233,7 @@ TEST(drivesModel, anAutomaticCheckMeasuresOnlyChangedDrivesMeasuredBefore)
 TEST(drivesModel, oneMeasurementPerDriveAtATimeAndFailuresKeepTheStoredScans)
 {
     Fixture f({"a", "b"}, {drive("a"), drive("b")});
-    wait(f.model->start());
+    f.startThenPlugIn();
 
     // A second request while the first runs does nothing and is not queued.
     auto first = f.model->runMeasurement(drive("a"));
@@ -205,7 +268,7 @@ TEST(drivesModel, oneMeasurementPerDriveAtATimeAndFailuresKeepTheStoredScans)
 TEST(drivesModel, aResultArrivingAfterTheShutdownIsDropped)
 {
     Fixture f({"a"}, {drive("a")});
-    wait(f.model->start());
+    f.startThenPlugIn();
     auto running = f.model->runMeasurement(drive("a"));
     f.model->shutDown();
     wait(std::move(running));
@@ -219,7 +282,7 @@ TEST(drivesModel, aResultArrivingAfterTheShutdownIsDropped)
 TEST(drivesModel, aFolderThatChangedByTheThresholdBecomesAnEvent)
 {
     Fixture f({"a"}, {drive("a")});
-    wait(f.model->start());
+    f.startThenPlugIn();
     f.fake.footage = 1'000'000'000;
     wait(f.model->runMeasurement(drive("a")));
     f.fake.footage += DrivesModel::eventThreshold - 1;
@@ -237,7 +300,7 @@ TEST(drivesModel, aFolderThatChangedByTheThresholdBecomesAnEvent)
 TEST(drivesModel, forgettingTheMeasurementsLeavesNoDriveEvents)
 {
     Fixture f({"a"}, {drive("a")});
-    wait(f.model->start());
+    f.startThenPlugIn();
     f.fake.footage = 1'000'000'000;
     wait(f.model->runMeasurement(drive("a")));
     f.fake.footage += DrivesModel::eventThreshold;
@@ -249,6 +312,111 @@ TEST(drivesModel, forgettingTheMeasurementsLeavesNoDriveEvents)
     EXPECT_TRUE(f.model->scans().empty());
     EXPECT_GT(f.scansChanged, before);
     EXPECT_EQ(f.model->includedDriveIDs(), std::set<std::string>{"a"});
+}
+
+TEST(drivesModel, aStartMeasuresTheIncludedDrivesOncePerMountAndRemembersEveryExternalOne)
+{
+    Fixture f({"a", "tm"}, {drive("a"), drive("b"), drive("tm", Drive::Kind::timeMachine)});
+    wait(f.model->start());
+    EXPECT_EQ(f.fake.measuredIDs(), std::vector<std::string>{"a"});
+    EXPECT_EQ(f.ids(f.model->knownDrives()), (std::vector<std::string>{"a", "b"}))
+        << "external drives only";
+    EXPECT_EQ(f.ids(f.fake.known), (std::vector<std::string>{"a", "b"})) << "and saved";
+
+    wait(f.model->refresh(true));
+    EXPECT_EQ(f.fake.measuredIDs().size(), 1u) << "measured since it was mounted";
+    f.plug({drive("b")});
+    wait(f.model->refresh(true));
+    f.plug({drive("a"), drive("b")});
+    wait(f.model->refresh(true));
+    EXPECT_EQ(f.fake.measuredIDs(), (std::vector<std::string>{"a", "a"})) << "plugged in again";
+}
+
+TEST(drivesModel, theSidebarAndSettingsListsAndTheirStatuses)
+{
+    Fixture f({"gone"}, {drive("c"), drive("tm", Drive::Kind::timeMachine)});
+    const Date seen = Date::fromSecondsSince1970(1'780'000'000);
+    for (const char* id : {"gone", "Drive 10", "Drive 9"}) {
+        Drive unplugged = drive("x");
+        unplugged.id = id;
+        unplugged.name = id;
+        f.fake.known.push_back({unplugged, seen});
+    }
+    f.startThenPlugIn();
+    // Connected first in the listed order, then the unplugged by name in
+    // natural order ("Drive 9" before "Drive 10").
+    EXPECT_EQ(f.ids(f.model->settingsDrives()),
+              (std::vector<std::string>{"c", "tm", "Drive 9", "Drive 10", "gone"}));
+    // The included drive while unplugged, then the Time Machine drive.
+    EXPECT_EQ(f.ids(f.model->sidebarDrives()), (std::vector<std::string>{"gone", "tm"}));
+    EXPECT_FALSE(f.model->status("gone").isConnected());
+    EXPECT_TRUE(f.model->status("c").isConnected());
+    EXPECT_EQ(f.model->status("nowhere"), DriveStatus{DriveStatus::NotConnected{}});
+}
+
+TEST(drivesModel, includingStoresTheSetSortedAndForgettingKeepsADriveTheHistoryKept)
+{
+    Fixture f({}, {drive("b"), drive("a"), drive("net", Drive::Kind::network)});
+    f.startThenPlugIn();
+    f.model->setIncluded(drive("net", Drive::Kind::network), true);
+    EXPECT_TRUE(f.model->includedDriveIDs().empty()) << "only external drives are included";
+    f.model->setIncluded(drive("b"), true);
+    f.model->setIncluded(drive("a"), true);
+    EXPECT_EQ(f.defaults.standard->value("KorvaneIncludedDrives"), nlohmann::json::array({"a", "b"}));
+    EXPECT_TRUE(settle([&] { return f.fake.measuredIDs().size() == 2; }))
+        << "an included connected drive is measured";
+
+    f.fake.forgetFails = true;
+    f.plug({drive("a")});
+    wait(f.model->refresh(false));
+    wait(f.model->forget("b"));
+    EXPECT_TRUE(f.model->knownDrive("b")) << "still in the history: still listed";
+    EXPECT_TRUE(f.model->includedDriveIDs().contains("b"));
+    EXPECT_TRUE(f.model->forgetProblems().contains("b"));
+
+    f.fake.forgetFails = false;
+    wait(f.model->forget("b"));
+    EXPECT_FALSE(f.model->knownDrive("b"));
+    EXPECT_FALSE(f.model->forgetProblems().contains("b"));
+    EXPECT_EQ(f.defaults.standard->value("KorvaneIncludedDrives"), nlohmann::json::array({"a"}));
+    EXPECT_FALSE(f.model->scans().contains("b"));
+}
+
+// The drives are read again when the mount table changes, with no timer: run
+// in a fresh copy of this test program inside a private mount namespace
+// (unshare), where it mounts a file system of its own.
+TEST(drivesModel, aChangeOfTheMountTableReadsTheDrivesAgain)
+{
+    if (!std::getenv("KORVANE_INSIDE_MOUNT_NAMESPACE")) {
+        const std::string filter =
+            "--gtest_filter=drivesModel.aChangeOfTheMountTableReadsTheDrivesAgain";
+        const std::string command =
+            std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
+            (::geteuid() == 0 ? "-m" : "-rm") + " --propagation private /proc/" +
+            std::to_string(::getpid()) + "/exe " + filter + " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return;
+    }
+    std::atomic<int> reads = 0;
+    DriveServices services;
+    services.connected = [&reads] {
+        ++reads;
+        return std::vector<Drive>{};
+    };
+    TestDefaults defaults;
+    DrivesModel model(services, false, defaults.standard);
+    wait(model.start());
+    const int afterStart = reads.load();
+    ASSERT_GE(afterStart, 1);
+    QTest::qWait(300);
+    EXPECT_EQ(reads.load(), afterStart) << "nothing reads the drives while nothing changes";
+
+    korvane::testing::TempDir folder;
+    ASSERT_EQ(std::system(("mount -t tmpfs korvane-test " + folder.path().string()).c_str()), 0);
+    EXPECT_TRUE(settle([&] { return reads.load() > afterStart; }));
+    model.shutDown();
+    drainWorkerJobs();
+    (void)std::system(("umount " + folder.path().string()).c_str());
 }
 
 TEST(drivesModel, demoModeIncludesTheDemoDrivesAndMeasuresThemBesideAScan)

@@ -1,6 +1,7 @@
 #include "settings/SettingsBinding.h"
 
 #include "model/AppModel.h"
+#include "model/DrivesModel.h"
 #include "services/UserDefaults.h"
 #include "settings/BudgetEditorSheet.h"
 #include "settings/GeneralSettings.h"
@@ -35,7 +36,7 @@ struct Fixture {
         std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
     std::unique_ptr<AppModel> model;
 
-    Fixture()
+    explicit Fixture(const std::function<void(AppServices&)>& adjust = {})
     {
         AppServices services;
         services.pathContext.home = (folder.path() / "home").string();
@@ -45,6 +46,8 @@ struct Fixture {
         services.osUpdates = [] { return std::vector<OSUpdateRecord>{}; };
         services.system = [] { return SystemInfo{}; };
         services.now = [] { return Date::fromSecondsSince1970(1'790'000'000); };
+        if (adjust)
+            adjust(services);
         AppModel::Overrides overrides;
         overrides.standardDefaults = standard;
         overrides.demoDefaults = demo;
@@ -137,6 +140,87 @@ TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
     EXPECT_EQ(f.standard->integerValue("KorvaneScheduleHours"), 0);
     settle();
     EXPECT_EQ(window->findChild<QComboBox*>("settings.schedule")->currentText(), "Off");
+}
+
+TEST(SettingsBindingTest, aControlKeepsTheFocusWhenItsChangeRebuildsTheRows)
+{
+    Fixture f;
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    auto* schedule = window->findChild<QComboBox*>("settings.schedule");
+    schedule->setFocus();
+    ASSERT_TRUE(schedule->hasFocus());
+    emit schedule->activated(0); // Off: the tab is built again
+    settle();
+    auto* rebuilt = window->findChild<QComboBox*>("settings.schedule");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->currentText(), "Off");
+    EXPECT_TRUE(rebuilt->hasFocus()) << "the new control of the same identifier has the focus";
+
+    // A change from elsewhere keeps it too.
+    PermissionState allowed = f.model->permissions();
+    allowed.notifications = PermissionStatus::granted;
+    f.model->setPermissions(allowed);
+    settle();
+    EXPECT_TRUE(window->findChild<QComboBox*>("settings.schedule")->hasFocus());
+}
+
+TEST(SettingsBindingTest, theDrivesTabIncludesAConnectedDriveAndForgetsAnUnpluggedOne)
+{
+    Drive photos;
+    photos.id = "photos";
+    photos.name = "Photos";
+    photos.mountPath = "/media/photos";
+    photos.totalBytes = 1'000'000'000'000;
+    Drive archive = photos;
+    archive.id = "archive";
+    archive.name = "Archive";
+    auto known = std::make_shared<std::vector<KnownDrive>>(
+        std::vector<KnownDrive>{{archive, Date::fromSecondsSince1970(1'780'000'000)}});
+    Fixture f([&](AppServices& services) {
+        services.drives.connected = [photos] { return std::vector<Drive>{photos}; };
+        services.drives.knownDrives =
+            [known]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
+            return StoreRead<std::vector<KnownDrive>>{*known, {}};
+        };
+        services.drives.saveKnownDrive = [](const KnownDrive&) -> std::expected<void, DatabaseError> {
+            return {};
+        };
+        services.drives.forgetDrive =
+            [known](const std::string& id) -> std::expected<void, DatabaseError> {
+            std::erase_if(*known, [&](const KnownDrive& k) { return k.id() == id; });
+            return {};
+        };
+    });
+    QCoro::waitFor(f.model->drives().start());
+    f.model->setSettingsTab(SettingsTab::drives);
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    settle();
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (QLabel* name : window->findChildren<QLabel*>("drives.name"))
+            shown.push_back(name->text().toStdString());
+        return shown;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Photos", "Archive"}));
+    ASSERT_EQ(window->findChildren<QPushButton*>("drives.forget").size(), 1)
+        << "only the unplugged drive can be forgotten";
+
+    window->findChildren<QCheckBox*>("drives.include").at(0)->click();
+    settle();
+    EXPECT_TRUE(f.model->drives().includedDriveIDs().contains("photos"));
+    EXPECT_EQ(f.standard->value("KorvaneIncludedDrives"), nlohmann::json::array({"photos"}));
+    EXPECT_TRUE(window->findChildren<QCheckBox*>("drives.include").at(0)->isChecked());
+
+    window->findChild<QPushButton*>("drives.forget")->click();
+    for (int i = 0; i < 50 && names().size() != 1; ++i) {
+        QTest::qWait(10);
+        settle();
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"Photos"});
 }
 
 TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)

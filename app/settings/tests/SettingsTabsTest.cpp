@@ -1,3 +1,4 @@
+#include "settings/DriveSettings.h"
 #include "settings/FolderSettings.h"
 #include "settings/GeneralSettings.h"
 #include "settings/PrivacyAdvancedSettings.h"
@@ -231,7 +232,7 @@ TEST(PrivacyAdvancedSettingsTest, helperButtonsFollowTheAvailabilityAndShowingRe
 
 SettingsWindow::Tabs makeTabs()
 {
-    return {new GeneralSettings({}), new StorageAlertsSettings({}), new FolderSettings({}), nullptr,
+    return {new GeneralSettings({}), new StorageAlertsSettings({}), new FolderSettings({}), new DriveSettings({}),
             new PrivacyAdvancedSettings({})};
 }
 

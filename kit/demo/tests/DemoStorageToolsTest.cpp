@@ -135,8 +135,6 @@ TEST(demoStorageTools, theTrashIsRefusedOnlyWhenLimited)
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->failure.code, 257);
     EXPECT_NE(denied->failure.localizedDescription.find("/Users/demo/.Trash/"), std::string::npos);
-    EXPECT_EQ(tools({.limited = true}).trashItemPresence("/anything"), TrashItemPresence::unknown);
-    EXPECT_EQ(tools().trashItemPresence("/anything"), TrashItemPresence::present);
 }
 
 TEST(demoStorageTools, assessmentsOfTheDemoApplications)
@@ -280,22 +278,6 @@ TEST(demoStorageTools, duplicateRemovalsAreNamedAfterTheCopyThatStays)
         return r.permanentlyDeleted && !r.movedToTrash;
     }));
     EXPECT_EQ(journal.writes.size(), 2u);
-}
-
-TEST(demoStorageTools, capturesAnyItemAndDeletesAllButMissingOnes)
-{
-    const Uuid receipt = Uuid::random();
-    const TrashedItem item =
-        tools().captureTrashedItem(std::nullopt, "/Users/demo/Downloads/old.zip", 42, receipt, {});
-    EXPECT_EQ(item.trashURL, "/Users/demo/.Trash/old.zip");
-    EXPECT_EQ(item.size, 42);
-    EXPECT_EQ(item.receiptID, receipt);
-    TrashedItem missing = item;
-    missing.trashURL = "/Users/demo/.Trash/missing-file";
-    const auto results = tools().deleteFromTrash({item, missing});
-    ASSERT_EQ(results.size(), 2u);
-    EXPECT_TRUE(std::holds_alternative<TrashedItemOutcome::Deleted>(results[0].outcome.value));
-    EXPECT_TRUE(std::holds_alternative<TrashedItemOutcome::Gone>(results[1].outcome.value));
 }
 
 } // namespace
