@@ -8,6 +8,7 @@
 #include "entry/InstanceLock.h"
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
+#include "history/HistoryPages.h"
 #include "map/StorageMapView.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -126,6 +127,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     setMapViewFactory([](AppModel& model, QWidget* parent) { return makeStorageMapView(model, parent); });
     registerCleanupPages();
     registerCleanupSheet();
+    registerHistoryPages();
 }
 
 KorvaneApp::~KorvaneApp()
@@ -136,6 +138,7 @@ KorvaneApp::~KorvaneApp()
     setMapViewFactory({});
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});
+    unregisterHistoryPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

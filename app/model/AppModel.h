@@ -1038,6 +1038,12 @@ public:
     QCoro::Task<> saveFolderSizes(std::optional<FolderSizes> sizes, std::int64_t snapshotID);
 
     // Records (AppModelRecords.cpp).
+    // The receipts and operation records (by id) whose check, put back or
+    // deletion runs now. A record takes one action at a time: an action asked
+    // for a busy record does nothing, so two runs never race on the same
+    // items, nor does the later save overwrite the earlier one's result.
+    const std::set<Uuid>& busyRecords() const { return m_busyRecords; }
+    bool isRecordBusy(const Uuid& id) const { return m_busyRecords.contains(id); }
     QCoro::Task<> verifyCleanup(CleanupReceipt receipt, bool quietly);
     QCoro::Task<> putBackReceipt(CleanupReceipt receipt);
     QCoro::Task<> deleteRecord(CleanupReceipt receipt);
@@ -1134,6 +1140,10 @@ private:
     std::optional<CleanupAction> plannedAICacheAction(const ScanResult& scan, Date now) const;
     void startPollingOrEventWatch();
     void rememberUnsavedOperation(const OperationRecord& record);
+    // Marks `id` busy; false (nothing marked) when it already is.
+    bool beginRecordAction(const Uuid& id);
+    void endRecordAction(const Uuid& id);
+    std::set<Uuid> m_busyRecords;
 
     std::optional<TrashLine> m_trashLine;
     std::vector<TrashRunOutcome> m_trashRunOutcomes;
@@ -1211,6 +1221,7 @@ signals:
     void receiptsChanged();
     void operationsChanged();
     void unsavedReceiptsChanged();
+    void busyRecordsChanged();
     // Permissions and privacy setup
     void permissionsChanged();
     void helperAvailabilityChanged();

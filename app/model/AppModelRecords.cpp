@@ -32,7 +32,43 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// Holds a record busy for the life of one action; frees it at the end,
+// when the model still exists.
+class RecordActionHold {
+public:
+    RecordActionHold(AppModel* model, Uuid id, std::function<void(const Uuid&)> end)
+        : m_model(model), m_id(id), m_end(std::move(end))
+    {
+    }
+    RecordActionHold(const RecordActionHold&) = delete;
+    RecordActionHold& operator=(const RecordActionHold&) = delete;
+    ~RecordActionHold()
+    {
+        if (m_model)
+            m_end(m_id);
+    }
+
+private:
+    QPointer<AppModel> m_model;
+    Uuid m_id;
+    std::function<void(const Uuid&)> m_end;
+};
+
 } // namespace
+
+bool AppModel::beginRecordAction(const Uuid& id)
+{
+    if (!m_busyRecords.insert(id).second)
+        return false;
+    emit busyRecordsChanged();
+    return true;
+}
+
+void AppModel::endRecordAction(const Uuid& id)
+{
+    if (m_busyRecords.erase(id) > 0)
+        emit busyRecordsChanged();
+}
 
 std::string AppModel::expandedPath(const std::string& path) const
 {
@@ -47,6 +83,9 @@ bool AppModel::pathExists(const std::string& path)
 
 QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
 {
+    if (!beginRecordAction(receipt.id))
+        co_return;
+    const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
     // Every item that went to the Trash must be checkable, or nothing is
     // marked as having left it.
@@ -110,6 +149,9 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
 
 QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
 {
+    if (!beginRecordAction(receipt.id))
+        co_return;
+    const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
     auto work3 = [verifier = m_services.verifier, validator = m_services.validator, receipt] {
         return verifier.putBack(receipt, *validator);
@@ -150,6 +192,9 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
 
 QCoro::Task<> AppModel::deleteRecord(CleanupReceipt receipt)
 {
+    if (!beginRecordAction(receipt.id))
+        co_return;
+    const RecordActionHold hold(this, receipt.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
     auto unsaved = m_unsavedReceipts;
     std::erase_if(unsaved, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
@@ -196,6 +241,9 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
 {
     if (!record.canPutBack())
         co_return;
+    if (!beginRecordAction(record.id))
+        co_return;
+    const RecordActionHold hold(this, record.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
     auto work7 = [trash = m_services.trash, record, now = m_services.now()] {
         return OperationRestorer{trash}.restore(record, now);
@@ -259,6 +307,9 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
 
 QCoro::Task<> AppModel::deleteOperationRecord(OperationRecord record)
 {
+    if (!beginRecordAction(record.id))
+        co_return;
+    const RecordActionHold hold(this, record.id, [this](const Uuid& id) { endRecordAction(id); });
     TaskGuard guard(this);
     auto work9 = [store = m_stores.operations,
                   id = record.id]() -> std::expected<std::vector<OperationRecord>, DatabaseError> {

@@ -16,6 +16,7 @@
 #include "components/Theme.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/HistoryScreenshots.h"
 #include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
@@ -201,6 +202,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         model->select(SidebarEntry::today);
         settle();
 
+        report(writeHistoryScreenshots(window, *model, g_folder.toStdString()));
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();

@@ -1,0 +1,84 @@
+#pragma once
+
+// The small views the history's pages share: the heading of a record, one
+// row of the Cleanup History list, one item of a receipt with its icon, and
+// the symbol and text helpers they are drawn with.
+
+#include "history/CleanupRecords.h"
+#include "records/CleanupReceipt.h"
+#include "support/Date.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <functional>
+#include <QWidget>
+#include <string>
+
+namespace korvane::app {
+
+class AppModel;
+
+// The theme's secondary text colour in the current appearance.
+QColor historySecondaryColor();
+// The colour of a record's status symbol.
+QColor toneColor(RecordTone tone);
+// A symbol's glyph at `size` points (scaled) in `color`, `width` points wide.
+QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size = 13,
+                    double width = 18);
+// A plain label that wraps.
+QLabel* wrappingLabel(const std::string& text, double size = 13, bool secondary = false);
+
+// The heading of a record's detail: the title, then "status · date".
+class RecordHeader : public QWidget {
+public:
+    RecordHeader(const std::string& title, const std::string& status, Date date,
+                 const std::string& titleID, QWidget* parent = nullptr);
+};
+
+// One row of the Cleanup History list; a click (or Space, Return) runs
+// `onClick`.
+class HistoryRowView : public QFrame {
+public:
+    HistoryRowView(const HistoryRow& row, Date now, QWidget* parent = nullptr);
+    // A row on the selection highlight draws its secondary texts in the
+    // primary colour.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    std::function<void()> onClick;
+    void click()
+    {
+        if (onClick)
+            onClick();
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_selected = false;
+    std::vector<QWidget*> m_secondary;
+    RecordTone m_tone;
+};
+
+// One item of a receipt: its icon (the file's where it is now, else the
+// placeholder symbol), name, size and status line, the full path as tooltip.
+class RecordItemRow : public QWidget {
+public:
+    RecordItemRow(const ReceiptPath& path, const CleanupReceipt& receipt, const AppModel& model,
+                  QWidget* parent = nullptr);
+    // Whether the file's own icon replaced the placeholder.
+    bool showsFileIcon() const { return m_hasFileIcon; }
+
+private:
+    QLabel* m_icon;
+    bool m_hasFileIcon = false;
+};
+
+// Where the item of `path` is now, for its icon: none for a demo receipt,
+// an item deleted or no longer expected in the Trash; "~" paths expanded by
+// `expand`.
+std::optional<std::string> itemIconPath(const ReceiptPath& path, const CleanupReceipt& receipt,
+                                        const std::function<std::string(const std::string&)>& expand);
+
+} // namespace korvane::app

@@ -1,0 +1,197 @@
+// The history's pages over a Demo Mode model whose records and events a test
+// sets: the list and the selection of Cleanup History, the refused second
+// action, What Changed's requested event, its selection and routine folding.
+
+#include "HistoryFixtures.h"
+
+#include "history/ActivityView.h"
+#include "history/HistoryWidgets.h"
+#include "history/ReceiptsView.h"
+#include "history/WhatChangedView.h"
+#include "model/AppModel.h"
+#include "model/ModelTask.h"
+#include "services/UserDefaults.h"
+#include "testing/TempDir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace historypagestest {
+
+using namespace historytest;
+using Kind = StorageEvent::Kind;
+
+class HistoryPagesTest : public ::testing::Test {
+protected:
+    HistoryPagesTest()
+    {
+        auto services = AppServices::makeDemo(*RuleStore::bundled(), true,
+                                              LaunchOptions::Scenario::empty);
+        EXPECT_TRUE(services.has_value());
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = std::make_shared<UserDefaults>(m_dir.path().string(), "standard");
+        overrides.demoDefaults = std::make_shared<UserDefaults>(m_dir.path().string(), "demo");
+        model = std::make_unique<AppModel>(std::move(*services), overrides);
+    }
+    ~HistoryPagesTest() override { drainWorkerJobs(); }
+
+    korvane::testing::TempDir m_dir;
+    std::unique_ptr<AppModel> model;
+};
+
+std::vector<std::string> rowIDs(QWidget& page)
+{
+    std::vector<std::string> ids;
+    for (auto* row : page.findChildren<HistoryRowView*>()) {
+        if (row->isVisible() || !row->isHidden())
+            ids.push_back(row->property("entryID").toString().toStdString());
+    }
+    return ids;
+}
+
+TEST_F(HistoryPagesTest, cleanupHistoryListsSearchesSelectsAndFallsBack)
+{
+    ReceiptsView page(*model);
+    page.resize(1000, 700);
+    page.show();
+    settle();
+    EXPECT_FALSE(find(&page, "receipts.empty")->isHidden()) << "nothing recorded yet";
+
+    // Typing a space leaves the empty state: the split page, no rows, "Select a record".
+    find<QLineEdit>(&page, "receipts.search")->setText(" ");
+    model->setSearchText(" ");
+    settle();
+    EXPECT_NE(find(&page, "receipts.noSelection"), nullptr);
+    EXPECT_FALSE(find<QToolButton>(&page, "receipts.more")->isEnabled());
+    model->setSearchText("");
+
+    const auto older = trashReceipt(1, 1'700'000'000);
+    auto newer = operationRecord(2, OperationRecord::Status::succeeded, 1'700'000'100);
+    newer.items = {operationItem(1, OperationItem::State::movedToTrash, "/home/a/report.pdf")};
+    model->setReceipts({older});
+    model->setOperations({newer});
+    settle();
+    EXPECT_EQ(page.shownEntries().size(), 2u);
+    ASSERT_TRUE(page.shownEntry());
+    EXPECT_EQ(page.shownEntry()->id(), historyEntryID(newer)) << "the newest without a selection";
+    EXPECT_NE(find(&page, "operation.detail"), nullptr);
+    EXPECT_TRUE(find<QToolButton>(&page, "receipts.more")->isEnabled());
+
+    // Choosing a row stores its id in the model.
+    for (auto* row : page.findChildren<HistoryRowView*>("receipts.row"))
+        row->click();
+    EXPECT_EQ(model->historySelection(), historyEntryID(older));
+    settle();
+    EXPECT_NE(find(&page, "receipt.detail"), nullptr);
+
+    // A search that hides the selection shows the newest listed entry.
+    model->setSearchText("REPORT");
+    settle();
+    ASSERT_EQ(page.shownEntries().size(), 1u);
+    EXPECT_EQ(page.shownEntry()->id(), historyEntryID(newer));
+    EXPECT_EQ(model->historySelection(), historyEntryID(older)) << "the selection is kept";
+
+    // Delete All keeps the operation records.
+    model->setSearchText("");
+    settle();
+    auto* more = find<QToolButton>(&page, "receipts.more");
+    more->menu()->actions().front()->trigger();
+    auto* dialog = find<QMessageBox>(&page, "receipts.confirmDeleteAll");
+    ASSERT_NE(dialog, nullptr);
+    find<QAbstractButton>(dialog, "receipts.confirmDeleteAll.delete")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->receipts().empty(); }, 10'000));
+    settle();
+    EXPECT_EQ(page.shownEntries().size(), 1u);
+    EXPECT_FALSE(find<QToolButton>(&page, "receipts.more")->isEnabled());
+}
+
+TEST_F(HistoryPagesTest, aBusyRecordsButtonsAreOffUntilItsActionEnds)
+{
+    auto receipt = trashReceipt(1);
+    receipt.isDemo = false;
+    model->setReceipts({receipt});
+    ReceiptsView page(*model);
+    page.show();
+    settle();
+    auto* check = find<QPushButton>(&page, "receipt.verify");
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(&page, "receipt.putBack")->isEnabled());
+    // A check starts: every action of the record is off while it runs.
+    check->click();
+    settle();
+    if (model->isRecordBusy(receipt.id)) {
+        EXPECT_FALSE(find<QPushButton>(&page, "receipt.putBack")->isEnabled());
+        EXPECT_FALSE(find<QPushButton>(&page, "record.delete")->isEnabled());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); }, 10'000));
+    settle();
+    EXPECT_TRUE(find<QPushButton>(&page, "record.delete")->isEnabled());
+}
+
+TEST_F(HistoryPagesTest, whatChangedSelectsARequestedEventAndFoldsRoutineChanges)
+{
+    const double day = 1'700'000'000;
+    auto growth = storageEvent("g1", Kind::growth, day + 300, 5'000'000'000);
+    growth.cause = "Xcode";
+    growth.contributors = {{"x", "Derived Data", 5'000'000'000}};
+    model->setEvents({growth, storageEvent("small-1", Kind::growth, day + 200, 10),
+                      storageEvent("small-2", Kind::decrease, day + 100, -10),
+                      storageEvent("base", Kind::baseline, day)});
+    model->setRequestedEventID("g1");
+    WhatChangedView view(*model);
+    view.resize(900, 900);
+    view.show();
+    settle();
+    EXPECT_EQ(view.selectedEventID(), "g1");
+    EXPECT_EQ(model->requestedEventID(), std::nullopt) << "a request is acted on once";
+    EXPECT_NE(find(&view, "timeline.evidence"), nullptr);
+    EXPECT_NE(find<QLabel>(&view, "timeline.certaintyLabel"), nullptr);
+
+    // Two small changes of the day are folded behind one control.
+    auto rows = view.findChildren<QWidget*>("timeline.event");
+    EXPECT_EQ(rows.size(), 1);
+    auto* reveal = find<QPushButton>(&view, "timeline.showRoutine");
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_TRUE(reveal->text().contains("Show 2 routine changes"));
+    reveal->click();
+    settle();
+    EXPECT_EQ(view.findChildren<QWidget*>("timeline.event").size(), 3);
+    EXPECT_EQ(find(&view, "timeline.showRoutine"), nullptr);
+
+    // A search that matches nothing says so, with the text as typed.
+    model->setSearchText(" zzz ");
+    settle();
+    auto* empty = find<QLabel>(&view, "timeline.empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text().toStdString(), "No events match \u201C zzz \u201D.");
+}
+
+TEST_F(HistoryPagesTest, theActivityPageFollowsTheModelsTab)
+{
+    model->setSearchText("text");
+    ActivityView page(*model);
+    page.show();
+    settle();
+    EXPECT_NE(find(&page, "activity.whatChanged"), nullptr);
+    EXPECT_EQ(model->searchText(), "text") << "showing the page keeps the search";
+    model->setActivityTab(ActivityTab::cleanups);
+    settle();
+    EXPECT_EQ(model->searchText(), "") << "a change of tab empties it";
+    EXPECT_NE(find(&page, "receipts.page"), nullptr);
+    EXPECT_TRUE(find<QLineEdit>(&page, "activity.search")->isHidden());
+    model->setActivityTab(ActivityTab::trends);
+    settle();
+    EXPECT_FALSE(find<QLineEdit>(&page, "activity.search")->isHidden());
+    EXPECT_EQ(find<QLineEdit>(&page, "activity.search")->placeholderText(), "Search events");
+}
+
+} // namespace historypagestest
+} // namespace korvane::app
