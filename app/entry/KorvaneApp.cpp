@@ -16,6 +16,7 @@
 #include "system/AppLog.h"
 #include "system/SearchItemStore.h"
 #include "system/SearchProvider.h"
+#include "trends/TrendsPages.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/RootView.h"
@@ -118,12 +119,14 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
+    registerTrendsPages();
 }
 
 KorvaneApp::~KorvaneApp()
 {
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
+    unregisterTrendsPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

@@ -119,7 +119,8 @@ TimelineChartCard::Scale TimelineChartCard::scale(const TimelineMetric& metric,
     return result;
 }
 
-std::vector<double> TimelineChartCard::axisValues(const Scale& scale)
+std::vector<double> TimelineChartCard::axisValues(const Scale& scale,
+                                                  const TimelineMetric& metric)
 {
     const double span = scale.top - scale.lower;
     if (!(span > 0) || !std::isfinite(span))
@@ -132,6 +133,8 @@ std::vector<double> TimelineChartCard::axisValues(const Scale& scale)
             step = power * factor;
             break;
         }
+    if (metric.kind != TimelineMetric::Kind::folder)
+        step = std::max(step, 1.0);
     std::vector<double> values;
     for (double v = std::ceil(scale.lower / step - 1e-9) * step; v <= scale.upper + step * 1e-9;
          v += step)

@@ -93,7 +93,8 @@ struct TimelineChartCard {
     Scale scale() const { return scale(metric, points, visibleGroups, showsSystemData); }
     // The values the vertical axis labels: steps of 1, 2 or 5 × 10^n from the
     // bottom of the domain up to `upper` (never in the band above it).
-    static std::vector<double> axisValues(const Scale& scale);
+    // Used space and categories label whole gigabytes only.
+    static std::vector<double> axisValues(const Scale& scale, const TimelineMetric& metric);
     // "12 GB" (whole gigabytes, fraction dropped) or, for a folder, the size.
     static std::string axisValueText(double gigabytes, const TimelineMetric& metric);
     // "The scale starts at ..." when lower is above 0 and the metric is not

@@ -4,12 +4,15 @@
 #include "settings/FolderSettingsPresentation.h"
 #include "support/EnumText.h"
 #include "support/Localized.h"
+#include "support/TrimmedText.h"
+#include "text/ByteFormat.h"
 #include "timeline/ChartSeries.h"
 #include "timeline/FolderEvents.h"
 #include "trends/internal/EventWording.h"
 #include "trends/internal/TrendsDates.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::app::TrendsPage {
 
@@ -168,6 +171,67 @@ Values values(const Inputs& inputs)
                                          "Storage Trends: fewer than two scans in the period");
     }
     return out;
+}
+
+std::string eventsEmptyText(const std::string& search)
+{
+    if (!trimmedWhiteSpace(search).empty())
+        return localized("No events on the chart match \u201C%@\u201D.",
+                         "Storage Trends: a search that matches no marker", {search});
+    return localized("No changes or cleanups in this period.",
+                     "Storage Trends: a period without markers");
+}
+
+double dateColumnWidth(const std::vector<TrendsMarker>& markers, Date now, double factor,
+                       const TextLocale& locale)
+{
+    const double width = std::round(50 * factor);
+    const bool otherYear = std::ranges::any_of(markers, [&](const TrendsMarker& marker) {
+        return !TrendsDates::sameYear(marker.date, now, locale);
+    });
+    return otherYear ? width * 1.8 : width;
+}
+
+std::string markerDateText(Date date, Date now, const TextLocale& locale)
+{
+    return TrendsDates::format(date, TrendsDates::sameYear(date, now, locale) ? u"dMMM" : u"dMMMy",
+                               locale);
+}
+
+CalloutLines scanCalloutLines(const SeriesPoint& point, const TimelineMetric& metric,
+                              const Labels& labels, const TextLocale& locale)
+{
+    CalloutLines lines;
+    lines.date = TrendsDates::format(point.date, u"dMMMyjm", locale);
+    if (metric.kind == TimelineMetric::Kind::folder) {
+        const auto found = point.folderBytes.find(metric.path);
+        lines.value = localized("%@ %@", "VoiceOver: a name and its size",
+                                {metricTitle(metric, labels),
+                                 ByteFormat::string(found == point.folderBytes.end() ? 0
+                                                                                     : found->second)});
+        return lines;
+    }
+    lines.value = localized("Used storage %@", "Storage Trends callout: used space at a scan",
+                            {ByteFormat::string(point.usedBytes)});
+    if (metric.kind == TimelineMetric::Kind::used)
+        lines.systemData = localized("System Data about %@",
+                                     "Storage Trends callout: System Data at a scan",
+                                     {ByteFormat::string(point.systemDataBytes)});
+    lines.note = TrendsPresentation::notCheckedNote(point);
+    return lines;
+}
+
+std::string markersCalloutDate(Date date, const TextLocale& locale)
+{
+    return TrendsDates::format(date, u"EEEEdMMMMy", locale);
+}
+
+std::optional<std::string> moreMarkersText(std::size_t count)
+{
+    if (count <= calloutMarkerLines)
+        return std::nullopt;
+    return localized("and %lld more that day", "Storage Trends callout: markers not listed",
+                     {static_cast<std::int64_t>(count - calloutMarkerLines)});
 }
 
 } // namespace korvane::app::TrendsPage

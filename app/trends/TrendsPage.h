@@ -96,4 +96,32 @@ Values values(const Inputs& inputs);
 // sentence alone without one.
 std::string dateLineSuffix(bool hasRangeText);
 
+// --- the events list ---
+// "No events on the chart match “<search as typed>”." or, with a blank
+// search, "No changes or cleanups in this period."
+std::string eventsEmptyText(const std::string& search);
+// 50 × factor rounded to a whole point; 1.8 times that when some marker lies
+// outside the year of `now`.
+double dateColumnWidth(const std::vector<TrendsMarker>& markers, Date now, double factor,
+                       const TextLocale& locale);
+// Day and abbreviated month, with the year when it is not the year of `now`.
+std::string markerDateText(Date date, Date now, const TextLocale& locale);
+
+// --- the callout ---
+struct CalloutLines {
+    std::string date;
+    std::string value;
+    std::optional<std::string> systemData;
+    std::optional<std::string> note;
+    bool operator==(const CalloutLines&) const = default;
+};
+// The lines of a scan's callout for the chart's metric.
+CalloutLines scanCalloutLines(const SeriesPoint& point, const TimelineMetric& metric,
+                              const Labels& labels, const TextLocale& locale);
+// The date line of a markers callout ("Wednesday, December 16, 2026").
+std::string markersCalloutDate(Date date, const TextLocale& locale);
+// "and 2 more that day" beyond the first four markers; none for four or fewer.
+std::optional<std::string> moreMarkersText(std::size_t count);
+inline constexpr std::size_t calloutMarkerLines = 4;
+
 } // namespace korvane::app::TrendsPage

@@ -23,6 +23,7 @@
 #include "settings/SettingsScene.h"
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
+#include "trends/TrendsScreenshots.h"
 #include "system/UpdateController.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarExtra.h"
@@ -176,6 +177,16 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     model->setToast(std::nullopt);
 
     if (everyPage) {
+        const auto trends = writeTrendsScreenshots(*model, g_folder.toStdString(),
+                                                   "main-" + tag.toStdString());
+        if (!trends) {
+            std::fprintf(stderr, "korvane-screenshots: %s\n", trends.error().c_str());
+            ++g_failures;
+        } else {
+            for (const auto& path : *trends)
+                std::printf("%s\n", path.c_str());
+        }
+
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();

@@ -115,11 +115,11 @@ TEST(TimelineChartScale, notesAScaleThatDoesNotStartAtZeroExceptForCategories)
     EXPECT_EQ(TimelineChartCard::axisValueText(12.9, TimelineMetric::used()), "12 GB");
     EXPECT_EQ(TimelineChartCard::axisValueText(1.9, TimelineMetric::folder("a")), "1.9 GB");
     // No axis value lies in the band above the data.
-    for (double v : TimelineChartCard::axisValues(scale)) {
+    for (double v : TimelineChartCard::axisValues(scale, TimelineMetric::used())) {
         EXPECT_GE(v, scale.lower);
         EXPECT_LE(v, scale.upper);
     }
-    EXPECT_FALSE(TimelineChartCard::axisValues(scale).empty());
+    EXPECT_FALSE(TimelineChartCard::axisValues(scale, TimelineMetric::used()).empty());
 }
 
 // --- stacked areas -----------------------------------------------------------
