@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-namespace korvane::app {
+namespace korvane::app::trends_rules_test {
 namespace {
 
-[[maybe_unused]] const auto* const englishTexts =
-    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
 
 constexpr std::int64_t GB = 1'000'000'000;
+[[maybe_unused]] const auto* const englishTexts =
+    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
 const TextLocale us{"en_US", "UTC"};
 // 2026-12-16 12:00:00 UTC
 constexpr double noon = 1'797'422'400;
@@ -482,4 +482,4 @@ TEST(UsageChartDescriptorText, summariesByMetric)
 }
 
 } // namespace
-} // namespace korvane::app
+} // namespace korvane::app::trends_rules_test
