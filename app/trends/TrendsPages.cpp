@@ -1,6 +1,7 @@
 #include "trends/TrendsPages.h"
 
 #include "settings/SettingsScene.h"
+#include "trends/OwnerDetailView.h"
 #include "trends/TimelineScreen.h"
 #include "window/DetailPages.h"
 
@@ -13,6 +14,10 @@ void registerTrendsPages()
             return chooseFolderToKeepAnEyeOn(live, parent);
         });
     });
+    registerDetailPage(DetailPageKind::ownerDetail,
+                       [](AppModel& model, const DetailPage& page) -> QWidget* {
+                           return new OwnerDetailView(model, page.id);
+                       });
 }
 
 void unregisterTrendsPages()

@@ -70,6 +70,24 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
     }
     model.setTrendsMetric(before);
     screen->hide();
+
+    // The owner page of the owner that grew most.
+    if (!model.ownerGrowth().empty()) {
+        const DetailPage ownerPage{DetailPageKind::ownerDetail,
+                                   model.ownerGrowth().front().ownerID};
+        std::unique_ptr<QWidget> owner(makeDetailPage(model, ownerPage));
+        owner->resize(900, 900);
+        owner->show();
+        settle();
+        const std::string path =
+            QDir(QString::fromStdString(folder))
+                .filePath(QString::fromStdString(tag + "-owner.png"))
+                .toStdString();
+        if (owner->grab().save(QString::fromStdString(path)))
+            written.push_back(path);
+        else
+            failure = "could not write " + path;
+    }
     if (!failure.empty())
         return std::unexpected(failure);
     return written;

@@ -14,7 +14,8 @@ class AppModel;
 
 // Writes "<tag>-trends-used.png", "<tag>-trends-categories.png",
 // "<tag>-trends-folder.png" (when a folder is kept an eye on) and
-// "<tag>-trends-callout.png" (a marker selected, its callout open) into
+// "<tag>-trends-callout.png" (a marker selected, its callout open) and
+// "<tag>-owner.png" (the owner page of the first owner that grew) into
 // `folder`, which must exist; then puts the model's metric back. Answers
 // the paths written, or why a picture could not be written.
 std::expected<std::vector<std::string>, std::string>
