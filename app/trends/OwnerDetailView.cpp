@@ -9,6 +9,7 @@
 #include "model/AppModel.h"
 #include "support/Localized.h"
 #include "trends/OwnerSummary.h"
+#include "trends/TrendsGlyphs.h"
 #include "trends/internal/EventWording.h"
 
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ OwnerDetailView::OwnerDetailView(AppModel& model, std::string ownerID, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new Page(780, 24);
     outer->addWidget(page);
-    auto* holder = new QWidget;
+    auto* holder = new FullWidthHolder(780);
     m_content = new QVBoxLayout(holder);
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(16);

@@ -143,7 +143,7 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
     headerLayout->addWidget(m_controls);
     page->content()->addWidget(header);
 
-    m_content = new QWidget;
+    m_content = new FullWidthHolder(1040);
     m_contentLayout = new QVBoxLayout(m_content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(24);

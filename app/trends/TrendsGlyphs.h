@@ -52,6 +52,20 @@ public:
                  QWidget* parent = nullptr);
 };
 
+// A plain holder that asks for `width` (a page's full column) while it can
+// be narrower: the page's column takes the width of what it holds.
+class FullWidthHolder : public QWidget {
+public:
+    explicit FullWidthHolder(int width, QWidget* parent = nullptr)
+        : QWidget(parent), m_width(width)
+    {
+    }
+    QSize sizeHint() const override { return {m_width, QWidget::sizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
 // The standard empty state: a large symbol, a title and a description,
 // centred in at least 300 of height.
 QWidget* makeTrendsEmptyState(const std::string& symbol, const std::string& title,
