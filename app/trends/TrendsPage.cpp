@@ -126,13 +126,13 @@ Values values(const Inputs& inputs)
         if (!inputs.hiddenGroups.contains(group))
             out.visibleGroups.push_back(group);
 
-    for (const TrendsMarker& marker : out.markers) {
-        const bool routine = std::ranges::any_of(allEvents, [&](const StorageEvent& event) {
-            return event.id == marker.id && EventWording::isRoutineSystemDataChange(event);
-        });
-        if (!routine)
+    std::set<std::string_view> routine;
+    for (const StorageEvent& event : allEvents)
+        if (EventWording::isRoutineSystemDataChange(event))
+            routine.insert(event.id);
+    for (const TrendsMarker& marker : out.markers)
+        if (!routine.contains(marker.id))
             out.chartMarkers.push_back(marker);
-    }
 
     if (snapshots.size() < 2) {
         out.content = Content::needsScans;

@@ -1,6 +1,7 @@
 #include "trends/internal/TrendsDates.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <unicode/calendar.h>
 #include <unicode/dtitvfmt.h>
@@ -37,13 +38,61 @@ icu::UnicodeString unicode(std::u16string_view text)
     return icu::UnicodeString(text.data(), static_cast<int32_t>(text.size()));
 }
 
+// Making ICU formatters and calendars costs far more than using them, and a
+// page formats thousands of dates per redraw: each thread keeps the ones it
+// made, by locale, time zone and skeleton.
+std::string cacheKey(const TextLocale& locale, std::u16string_view skeleton)
+{
+    std::string key = locale.localeIdentifier + '\x1f' + locale.timeZoneIdentifier + '\x1f';
+    for (char16_t c : skeleton)
+        key += static_cast<char>(c);
+    return key;
+}
+
+icu::SimpleDateFormat* formatter(std::u16string_view skeleton, const TextLocale& locale)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> made;
+    auto& slot = made[cacheKey(locale, skeleton)];
+    if (slot)
+        return slot.get();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale where = icuLocale(locale);
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(where, status));
+    if (U_FAILURE(status))
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+    if (U_FAILURE(status))
+        return nullptr;
+    auto format = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->adoptTimeZone(timeZone(locale));
+    slot = std::move(format);
+    return slot.get();
+}
+
+icu::Calendar* calendarOf(const TextLocale& locale)
+{
+    thread_local std::map<std::string, std::unique_ptr<icu::Calendar>> made;
+    auto& slot = made[cacheKey(locale, u"")];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Calendar> calendar(
+            icu::Calendar::createInstance(timeZone(locale), icuLocale(locale), status));
+        if (U_FAILURE(status))
+            return nullptr;
+        slot = std::move(calendar);
+    }
+    return slot.get();
+}
+
 // The calendar's value of `field` at `date`; -1 when ICU fails.
 int32_t calendarField(Date date, UCalendarDateFields field, const TextLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(
-        icu::Calendar::createInstance(timeZone(locale), icuLocale(locale), status));
-    if (U_FAILURE(status))
+    icu::Calendar* calendar = calendarOf(locale);
+    if (!calendar)
         return -1;
     calendar->setTime(date.secondsSince1970 * 1000.0, status);
     const int32_t value = calendar->get(field, status);
@@ -56,21 +105,11 @@ std::string format(Date date, std::u16string_view skeleton, const TextLocale& lo
 {
     if (!std::isfinite(date.secondsSince1970))
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat* made = formatter(skeleton, locale);
+    if (!made)
         return {};
-    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
-    if (U_FAILURE(status))
-        return {};
-    icu::SimpleDateFormat formatter(pattern, where, status);
-    if (U_FAILURE(status))
-        return {};
-    formatter.adoptTimeZone(timeZone(locale));
     icu::UnicodeString text;
-    formatter.format(date.secondsSince1970 * 1000.0, text);
+    made->format(date.secondsSince1970 * 1000.0, text);
     return utf8(text);
 }
 
