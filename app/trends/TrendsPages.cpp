@@ -2,6 +2,7 @@
 
 #include "settings/SettingsScene.h"
 #include "trends/OwnerDetailView.h"
+#include "trends/SystemDataView.h"
 #include "trends/TimelineScreen.h"
 #include "window/DetailPages.h"
 
@@ -18,12 +19,17 @@ void registerTrendsPages()
                        [](AppModel& model, const DetailPage& page) -> QWidget* {
                            return new OwnerDetailView(model, page.id);
                        });
+    registerDetailPage(DetailPageKind::systemData,
+                       [](AppModel& model, const DetailPage&) -> QWidget* {
+                           return new SystemDataView(model);
+                       });
 }
 
 void unregisterTrendsPages()
 {
     registerDetailPage(DetailPageKind::trends, {});
     registerDetailPage(DetailPageKind::ownerDetail, {});
+    registerDetailPage(DetailPageKind::systemData, {});
 }
 
 } // namespace korvane::app

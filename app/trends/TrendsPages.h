@@ -1,8 +1,8 @@
 #pragma once
 
 // The pages of this area, registered with the detail column: the Storage
-// Trends page (the trends tab of the Activity page) and the owner details
-// page. Main thread; register before the first main window is made.
+// Trends page (the trends tab of the Activity page), the owner details page
+// and the System Data page. Main thread; register before the first main window is made.
 
 namespace korvane::app {
 

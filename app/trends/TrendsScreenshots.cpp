@@ -88,6 +88,22 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
         else
             failure = "could not write " + path;
     }
+    // The System Data page.
+    {
+        std::unique_ptr<QWidget> systemData(
+            makeDetailPage(model, DetailPage{DetailPageKind::systemData}));
+        systemData->resize(900, 1500);
+        systemData->show();
+        settle();
+        const std::string path =
+            QDir(QString::fromStdString(folder))
+                .filePath(QString::fromStdString(tag + "-system-data.png"))
+                .toStdString();
+        if (systemData->grab().save(QString::fromStdString(path)))
+            written.push_back(path);
+        else
+            failure = "could not write " + path;
+    }
     if (!failure.empty())
         return std::unexpected(failure);
     return written;
