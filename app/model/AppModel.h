@@ -1383,6 +1383,8 @@ private:
     bool m_isStartingToWatch{false};
     // Automatic checks and energy
     bool m_automaticCheckWaiting{false};
+    // A history laid out by a newer release is only read: said once, not after every scan.
+    bool m_saidHistoryIsOnlyRead{false};
     ScanKind m_waitingCheckKind{ScanKind::scheduled};
     std::function<EnergyConditions()> m_energyConditions{};
     std::vector<QMetaObject::Connection> m_energyObservers{};

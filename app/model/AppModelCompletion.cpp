@@ -96,7 +96,16 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
                 }
             }
         }
-        if (failure) {
+        if (failure && failure->kind == DatabaseError::Kind::newerSchema) {
+            // Not a fault of this scan: every scan would fail the same way.
+            if (!m_saidHistoryIsOnlyRead) {
+                m_saidHistoryIsOnlyRead = true;
+                persistenceLog().info("The history is only read: {}", failure->description());
+                showToast(localized("This history was saved by a newer version of Korvane. "
+                                    "Korvane shows it but can't add new scans to it.",
+                                    "Toast when the history belongs to a newer release"));
+            }
+        } else if (failure) {
             persistenceLog().error("Saving snapshot failed: {}", failure->description());
             recordPersistenceIssue(
                 "this scan",

@@ -1,8 +1,10 @@
 #include "settings/SettingsForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -19,6 +21,13 @@ SettingsForm::SettingsForm(QWidget* parent)
 void SettingsForm::rebuildNow(std::function<void(QVBoxLayout*)> build)
 {
     m_pending = nullptr;
+    // A control keeps the keyboard focus and the column its scroll position
+    // across a rebuild: the control with the same identifier takes it back.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName = focused && m_content && m_content->isAncestorOf(focused)
+                                    ? focused->objectName()
+                                    : QString();
+    const int scrolled = verticalScrollBar()->value();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(4, 4, 4, 4);
@@ -30,6 +39,13 @@ void SettingsForm::rebuildNow(std::function<void(QVBoxLayout*)> build)
         old->deleteLater();
     setWidget(content);
     m_content = content;
+    if (!focusedName.isEmpty())
+        if (auto* again = content->findChild<QWidget*>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
+    if (scrolled > 0) {
+        content->adjustSize();
+        verticalScrollBar()->setValue(scrolled);
+    }
 }
 
 void SettingsForm::rebuild(std::function<void(QVBoxLayout*)> build)

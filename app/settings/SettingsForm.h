@@ -22,6 +22,8 @@ public:
 protected:
     // Throws the rows away and builds them again with `build`, after the
     // event that asked for it has been handled (a control may be the sender).
+    // The focused control (found again by its identifier) and the scroll
+    // position survive.
     void rebuild(std::function<void(QVBoxLayout*)> build);
     // Builds at once: for the first state and for tests.
     void rebuildNow(std::function<void(QVBoxLayout*)> build);

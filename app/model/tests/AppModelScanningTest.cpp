@@ -5,6 +5,9 @@
 #include "ModelTestSupport.h"
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
+#include "store/LocalStore.h"
+#include "store/SQLiteDatabase.h"
+#include "testing/TempDir.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -278,6 +281,30 @@ TEST(appModelScanning, aFailedSaveIsAPersistenceIssueAndTheScanIsStillShown)
     EXPECT_EQ(f.model->persistenceIssues()[0].subject, "this scan");
     EXPECT_FALSE(f.model->errorMessage());
     EXPECT_EQ(f.model->toast(), "Korvane couldn't save this scan to its history.");
+}
+
+TEST(appModelScanning, aHistoryOfANewerReleaseSaysOnceThatItIsOnlyRead)
+{
+    korvane::testing::TempDir folder;
+    const std::string path = (folder.path() / "history.sqlite").string();
+    ASSERT_TRUE(LocalStore::onDisk(path));
+    {
+        auto later = SQLiteDatabase::open(path);
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(later->execute("UPDATE meta SET value = '99';"));
+    }
+    auto store = LocalStore::onDisk(path);
+    ASSERT_TRUE(store && (*store)->isReadOnly());
+    Fixture f("none", 1, [&](AppServices& services) { services.store = *store; });
+
+    wait(f.model->completeScan(result(now)));
+    EXPECT_TRUE(f.model->latestScan()) << "the scan is still shown";
+    EXPECT_EQ(f.model->toast(), "This history was saved by a newer version of Korvane. Korvane "
+                                "shows it but can't add new scans to it.");
+    EXPECT_TRUE(f.model->persistenceIssues().empty());
+    f.model->setToast(std::nullopt);
+    wait(f.model->completeScan(result(now + 3'600)));
+    EXPECT_EQ(f.model->toast(), std::nullopt) << "said once";
 }
 
 TEST(appModelScanning, lateFolderSizesAreStoredOrGivenUpOnTheContinuousClock)

@@ -139,6 +139,32 @@ TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
     EXPECT_EQ(window->findChild<QComboBox*>("settings.schedule")->currentText(), "Off");
 }
 
+TEST(SettingsBindingTest, aControlKeepsTheFocusWhenItsChangeRebuildsTheRows)
+{
+    Fixture f;
+    std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    settle();
+    auto* schedule = window->findChild<QComboBox*>("settings.schedule");
+    schedule->setFocus();
+    ASSERT_TRUE(schedule->hasFocus());
+    emit schedule->activated(0); // Off: the tab is built again
+    settle();
+    auto* rebuilt = window->findChild<QComboBox*>("settings.schedule");
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->currentText(), "Off");
+    EXPECT_TRUE(rebuilt->hasFocus()) << "the new control of the same identifier has the focus";
+
+    // A change from elsewhere keeps it too.
+    PermissionState allowed = f.model->permissions();
+    allowed.notifications = PermissionStatus::granted;
+    f.model->setPermissions(allowed);
+    settle();
+    EXPECT_TRUE(window->findChild<QComboBox*>("settings.schedule")->hasFocus());
+}
+
 TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
 {
     Fixture f;
