@@ -298,7 +298,9 @@ TimelineChartCardView::TimelineChartCardView(TimelineChartCard card, Actions act
     auto* xAxis = new QDateTimeAxis;
     xAxis->setRange(dateTime(Date{from}), dateTime(Date{to}));
     xAxis->setTickCount(5);
-    xAxis->setFormat(TrendsDates::sameYear(Date{from}, Date{to}, TextLocale::current())
+    // Scans of one or two days apart are told apart by their time.
+    xAxis->setFormat(to - from < 2 * 86'400 ? QStringLiteral("d MMM HH:mm")
+                     : TrendsDates::sameYear(Date{from}, Date{to}, TextLocale::current())
                          ? QStringLiteral("d MMM")
                          : QStringLiteral("d MMM yyyy"));
     QFont axisFont = TextScale::font(10);

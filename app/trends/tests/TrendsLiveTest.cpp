@@ -4,6 +4,7 @@
 // scans and sums up the growth of used space as the volume measured it.
 
 #include "trends/TimelineChartCardView.h"
+#include "trends/SystemDataView.h"
 #include "trends/TimelineScreen.h"
 
 #include "../../services/tests/FixtureHome.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -101,6 +103,29 @@ TEST(TrendsLiveTest, threeStoredScansOfAFixtureHomeMakeTheChart)
         auto* takeaway = page.findChild<QLabel*>("timeline.takeaway");
         ASSERT_NE(takeaway, nullptr);
         EXPECT_FALSE(takeaway->text().isEmpty());
+
+        // The System Data page: a line for every part the kit measured on
+        // this computer, inside System Data and counted apart, in its order.
+        SystemDataView systemData(model);
+        systemData.resize(900, 1400);
+        systemData.show();
+        ASSERT_TRUE(systemData.page());
+        const SystemDataBreakdown breakdown =
+            model.systemDataBreakdown(*model.latestSnapshot());
+        ASSERT_EQ(systemData.page()->inside.size(), breakdown.inside.size());
+        for (std::size_t i = 0; i < breakdown.inside.size(); ++i) {
+            EXPECT_EQ(systemData.page()->inside[i].id, breakdown.inside[i].id);
+            EXPECT_EQ(systemData.page()->inside[i].bytes, breakdown.inside[i].bytes);
+        }
+        EXPECT_EQ(systemData.page()->separately.size(), breakdown.separately.size());
+        EXPECT_EQ(systemData.findChildren<QWidget*>("systemData.line").size(),
+                  static_cast<qsizetype>(breakdown.inside.size() + breakdown.separately.size()));
+
+        // With KORVANE_PICTURES set, the pages as this machine shows them.
+        if (const char* pictures = std::getenv("KORVANE_PICTURES")) {
+            page.grab().save(QString::fromUtf8(pictures) + "/live-trends.png");
+            systemData.grab().save(QString::fromUtf8(pictures) + "/live-system-data.png");
+        }
         settle([] { return workerJobsInFlight() == 0; });
     }
     drainWorkerJobs();
