@@ -109,6 +109,7 @@ TEST(TrendsLiveTest, threeStoredScansOfAFixtureHomeMakeTheChart)
         SystemDataView systemData(model);
         systemData.resize(900, 1400);
         systemData.show();
+        QTest::qWait(100); // laid out, for the picture below
         ASSERT_TRUE(systemData.page());
         const SystemDataBreakdown breakdown =
             model.systemDataBreakdown(*model.latestSnapshot());
