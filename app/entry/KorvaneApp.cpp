@@ -21,6 +21,7 @@
 #include "system/SearchItemStore.h"
 #include "system/SearchProvider.h"
 #include "tools/ToolsPage.h"
+#include "trends/TrendsPages.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/RootView.h"
@@ -128,6 +129,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerCleanupPages();
     registerCleanupSheet();
     registerHistoryPages();
+    registerTrendsPages();
 }
 
 KorvaneApp::~KorvaneApp()
@@ -139,6 +141,7 @@ KorvaneApp::~KorvaneApp()
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});
     unregisterHistoryPages();
+    unregisterTrendsPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

@@ -3,6 +3,7 @@
 #include "components/QtText.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "model/PinnedFolders.h"
 #include "model/ModelTask.h"
 #include "records/FolderSizes.h"
 #include "services/BundleInfo.h"
@@ -229,10 +230,10 @@ std::string folderToPin(const std::string& chosen, const std::string& realHome,
     return (std::filesystem::path(*demoHome) / *relative).string();
 }
 
-void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
+std::optional<std::string> chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
 {
     if (model.services().uiTesting)
-        return;
+        return std::nullopt;
     QPointer<AppModel> weak(&model);
     QFileDialog picker(parent);
     picker.setFileMode(QFileDialog::Directory);
@@ -244,11 +245,11 @@ void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
     picker.setLabelText(QFileDialog::Accept,
                         qt(localized("Keep an Eye on It", "Choose button in the folder picker")));
     if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
-        return;
+        return std::nullopt;
     // The picker ran its own event loop: the model may have been replaced.
     AppModel* live = runningModel(weak);
     if (!live)
-        return;
+        return std::nullopt;
     const std::string folder = folderToPin(
         picker.selectedFiles().constFirst().toStdString(), QDir::homePath().toStdString(),
         live->services().isDemo ? std::optional<std::string>(live->services().pathContext.home)
@@ -261,7 +262,9 @@ void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent)
         alert.setTextFormat(Qt::PlainText);
         alert.setInformativeText(qt(pinned.error().description()));
         alert.exec();
+        return std::nullopt;
     }
+    return PinnedFolders::pinnablePath(folder, live->services().pathContext.home);
 }
 
 } // namespace korvane::app

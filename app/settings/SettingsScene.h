@@ -42,8 +42,9 @@ void registerSettingsSheets(std::function<AppController*()> controller);
 
 // "Add Folder…": a modal folder picker starting in the home folder; the
 // chosen folder is kept an eye on, or an alert says why it cannot be.
-// Nothing under interface testing.
-void chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent);
+// Nothing under interface testing. The folder's home-relative path as the
+// pinned folders hold it; none when cancelled or refused.
+std::optional<std::string> chooseFolderToKeepAnEyeOn(AppModel& model, QWidget* parent);
 
 // The folder to pin for the one chosen: in Demo Mode (`demoHome` given) a
 // folder inside the real home moves to the same place in the demo home;

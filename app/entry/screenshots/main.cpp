@@ -27,9 +27,10 @@
 #include "support/LinuxWording.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsScreenshots.h"
-#include "tools/ToolsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
+#include "tools/ToolsScreenshots.h"
+#include "trends/TrendsScreenshots.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarExtra.h"
 #include "window/MenuBarPanel.h"
@@ -203,6 +204,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         settle();
 
         report(writeHistoryScreenshots(window, *model, g_folder.toStdString()));
+        report(writeTrendsScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();

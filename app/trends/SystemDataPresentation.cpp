@@ -1,0 +1,352 @@
+#include "trends/SystemDataPresentation.h"
+
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+
+#include <algorithm>
+
+namespace korvane::app::SystemDataPresentation {
+
+namespace {
+
+using MissingTotal = SystemDataBreakdown::MissingTotal;
+
+std::string snapshotCount(std::int64_t count)
+{
+    return localizedPlural("%lld snapshot", "%lld snapshots", count,
+                           "System Data: how many snapshots a part holds");
+}
+
+} // namespace
+
+std::string explanation(PartID id)
+{
+    constexpr std::string_view comment = "System Data: what a part is";
+    switch (id) {
+    case PartID::timeMachineSnapshots:
+        return localized("Time Machine keeps recent changes on this Mac until it can back them up. "
+                         "macOS removes them by itself when it needs the space.",
+                         comment);
+    case PartID::updateSnapshots:
+        return localized("macOS starts up from a sealed copy of itself, and makes another while "
+                         "it installs an update. macOS manages these; there's nothing to do.",
+                         comment);
+    case PartID::spotlight:
+        return localized("Lets Spotlight find things quickly. It's usually a few GB.", comment);
+    case PartID::swapAndSleep:
+        return localized("Memory macOS moves onto the disk when apps need more than your Mac "
+                         "has, and a copy of memory for sleep.",
+                         comment);
+    case PartID::startupAndUpdates:
+        return localized("What macOS needs to start up, recover and install updates. macOS "
+                         "manages it.",
+                         comment);
+    case PartID::logsCachesAndTemporary:
+        return localized("Records of what happened, and copies apps keep to work faster. Most of "
+                         "it comes back after it's removed.",
+                         comment);
+    case PartID::updateDownloads:
+        return localized("Updates and installers macOS downloaded. macOS removes them once "
+                         "they're installed.",
+                         comment);
+    case PartID::appData:
+        return localized("Settings, saved work and caches that apps keep in your Library.",
+                         comment);
+    case PartID::notExplained:
+        return localized("The rest of what macOS counts as System Data. Korvane works it out from "
+                         "what's left once everything else is measured.",
+                         comment);
+    case PartID::appleIntelligence:
+        return localized("Models and voices macOS downloads for Apple Intelligence and Siri. "
+                         "macOS counts them under macOS.",
+                         comment);
+    case PartID::deviceBackups:
+        return localized("Backups of your iPhone or iPad made on this Mac. macOS counts them "
+                         "under iOS Files.",
+                         comment);
+    case PartID::messagesAndMail:
+        return localized("Photos and files you've received in Messages and Mail. macOS counts "
+                         "them under Messages and Mail.",
+                         comment);
+    }
+    return {};
+}
+
+Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> missingTotal,
+          const Context& context)
+{
+    Line out;
+    out.id = part.id;
+    out.title = title(part.id);
+    out.bytes = part.bytes;
+    out.size = ByteFormat::total(part.bytes.value_or(0), part.bytes.has_value());
+    if (part.id == PartID::notExplained && !part.bytes && missingTotal == MissingTotal::notMeasuredYet)
+        out.size = localized("Not measured yet", "System Data: a part not measured yet");
+    out.explanation = explanation(part.id);
+    const auto findingStep = [&]() -> std::optional<NextStep> {
+        for (const std::string& rule : part.ruleIDs)
+            if (auto found = context.findingIDs.find(rule); found != context.findingIDs.end())
+                return NextStep{NextStep::Kind::route,
+                                localized("See your options", "System Data: a part's next step"),
+                                AppRoute::finding(found->second)};
+        return std::nullopt;
+    };
+    switch (part.id) {
+    case PartID::timeMachineSnapshots:
+        if (part.snapshotCount)
+            out.detail = localized("%@. macOS doesn't tell apps how big they are.",
+                                   "The placeholder is a snapshot count, such as '3 snapshots, the "
+                                   "newest from Tuesday'",
+                                   {snapshotCount(*part.snapshotCount)});
+        out.nextStep = NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
+        break;
+    case PartID::updateSnapshots: {
+        std::vector<std::string> pieces;
+        if (part.snapshotCount)
+            pieces.push_back(snapshotCount(*part.snapshotCount));
+        if (part.preparingUpdate)
+            pieces.push_back(localized("macOS is getting an update ready",
+                                       "System Data: update snapshots of an update in progress"));
+        if (!pieces.empty())
+            out.detail = pieces.size() == 1 ? pieces[0] : pieces[0] + " \u00B7 " + pieces[1];
+        break;
+    }
+    case PartID::spotlight:
+        if (!part.bytes)
+            out.detail = localized("Only an administrator can see its size. With Korvane's "
+                                   "administrator helper set up (in Explore \u203A Applications), "
+                                   "Korvane measures it once a day.",
+                                   "System Data: the search index of unknown size");
+        if (part.isLargerThanUsual) {
+            out.flag = localized("Bigger than usual", "System Data: a part's flag");
+            out.nextStep = NextStep{
+                NextStep::Kind::steps,
+                localized("To rebuild it, open System Settings \u203A Spotlight, click Search "
+                          "Privacy\u2026, add your startup disk, then remove it. Spotlight "
+                          "builds a fresh index, and searches are slower until it finishes.",
+                          "System Data: how to rebuild the search index"),
+                std::nullopt};
+        }
+        break;
+    case PartID::swapAndSleep:
+        out.nextStep = NextStep{NextStep::Kind::steps,
+                                localized("Quitting apps you aren't using gives some of it back, "
+                                          "and restarting your Mac gives back most of it.",
+                                          "System Data: what to do about swap files"),
+                                std::nullopt};
+        break;
+    case PartID::startupAndUpdates:
+        break;
+    case PartID::logsCachesAndTemporary:
+        if (std::ranges::any_of(part.ruleIDs, [&](const std::string& id) {
+                return context.cleanUpRuleIDs.contains(id);
+            }))
+            out.nextStep = NextStep{NextStep::Kind::cleanUp, {}, std::nullopt};
+        break;
+    case PartID::updateDownloads:
+        out.nextStep = NextStep{NextStep::Kind::openSoftwareUpdate,
+                                localized("Open Software Update", "System Data: a part's next step"),
+                                std::nullopt};
+        break;
+    case PartID::appData:
+        out.nextStep = NextStep{NextStep::Kind::exploreApplications, {}, std::nullopt};
+        break;
+    case PartID::notExplained:
+        if (!part.bytes) {
+            if (missingTotal == MissingTotal::needsFullDiskAccess)
+                out.detail = localized("Korvane needs Full Disk Access to measure your Desktop, "
+                                       "Documents and the Trash before it can work this out.",
+                                       "System Data: why the rest is unknown");
+            else if (missingTotal == MissingTotal::needsDownloadsAccess)
+                out.detail = localized("Korvane needs access to your Downloads folder before it "
+                                       "can work this out.",
+                                       "System Data: why the rest is unknown");
+            else
+                out.detail = localized("Korvane works this out once it has measured your apps "
+                                       "and folders.",
+                                       "System Data: why the rest is unknown");
+            if (missingTotal == MissingTotal::needsFullDiskAccess ||
+                missingTotal == MissingTotal::needsDownloadsAccess)
+                out.nextStep = NextStep{NextStep::Kind::privacyAccess, {}, std::nullopt};
+        }
+        break;
+    case PartID::appleIntelligence:
+        out.nextStep = NextStep{NextStep::Kind::route,
+                                localized("Open Apple Intelligence", "System Data: a part's next "
+                                                                     "step"),
+                                AppRoute::appleIntelligence()};
+        break;
+    case PartID::deviceBackups:
+    case PartID::messagesAndMail:
+        out.nextStep = findingStep();
+        break;
+    }
+    if (part.couldntCheck)
+        out.flag = localized("Couldn't check at the last scan", "System Data: a part's flag");
+    out.flagIsAttention = out.flag.has_value() && !part.couldntCheck;
+    return out;
+}
+
+Page page(const SystemDataBreakdown& breakdown, std::int64_t purgeableBytes,
+          const Context& context)
+{
+    Page out;
+    for (const auto& part : breakdown.inside)
+        out.inside.push_back(line(part, breakdown.missingTotal, context));
+    for (const auto& part : breakdown.separately)
+        out.separately.push_back(line(part, breakdown.missingTotal, context));
+    for (const Line& l : out.inside)
+        if (l.bytes && *l.bytes > 0)
+            out.bar.push_back({l.id, *l.bytes});
+    std::ranges::stable_sort(out.bar, std::greater<>{}, &Segment::bytes);
+    std::string pieces;
+    for (const Segment& segment : out.bar) {
+        const auto found = std::ranges::find(out.inside, segment.id, &Line::id);
+        if (!pieces.empty())
+            pieces += ", ";
+        pieces += localized("%@ %@", "VoiceOver: a name and its size",
+                            {found->title, ByteFormat::string(segment.bytes)});
+    }
+    out.barLabel = localized("System Data: %@.",
+                             "VoiceOver: System Data's parts and sizes, separated by commas",
+                             {pieces});
+    const bool trustworthy = breakdown.total.has_value() && !breakdown.partsExceedTotal;
+    if (trustworthy) {
+        out.total = ByteFormat::string(*breakdown.total);
+    } else {
+        std::int64_t known = 0;
+        for (const auto& part : breakdown.inside)
+            if (part.id != PartID::notExplained && part.bytes &&
+                __builtin_add_overflow(known, *part.bytes, &known))
+                known = INT64_MAX;
+        out.total = known < 1 ? localized("Size unknown", "A size that could not be measured")
+                              : localized("At least %@", "A size that is a lower bound",
+                                          {ByteFormat::string(known)});
+    }
+    if (breakdown.partsExceedTotal)
+        out.note = localized("These parts add up to more than Korvane's figure for System Data, "
+                             "so it can't show what's left over. macOS may count some of them "
+                             "somewhere else too.",
+                             "System Data: a warning about the figures");
+    else if (breakdown.trashIsPartial)
+        out.note = localized("Korvane couldn't read everything in the Trash. What it couldn't "
+                             "read is counted in \u201CNot explained yet\u201D until you empty "
+                             "the Trash.",
+                             "System Data: a warning about the figures");
+    if (purgeableBytes >= 1)
+        out.purgeable = localized("About %@ is purgeable: space macOS frees by itself when it "
+                                  "needs it, such as backup snapshots and some caches.",
+                                  "System Data: purgeable space",
+                                  {ByteFormat::string(purgeableBytes)});
+    return out;
+}
+
+std::vector<double> segmentWidths(const std::vector<std::int64_t>& bytes, double width)
+{
+    const std::size_t n = bytes.size();
+    if (n == 0)
+        return {};
+    const double space = std::max(0.0, width - 2.0 * static_cast<double>(n - 1));
+    double total = 0;
+    for (std::int64_t b : bytes)
+        if (b >= 1)
+            total += static_cast<double>(b);
+    std::vector<double> widths(n, 0.0);
+    if (!(space > 0) || !(total > 0))
+        return widths;
+    for (std::size_t i = 0; i < n; ++i)
+        widths[i] = bytes[i] >= 1 ? static_cast<double>(bytes[i]) * space / total : 0;
+    double deficit = 0;
+    double large = 0;
+    for (double w : widths) {
+        if (w <= 4)
+            deficit += 4 - w;
+        if (w >= 4)
+            large += w;
+    }
+    if (deficit > 0 && 2 * deficit < large)
+        for (double& w : widths)
+            w = w < 4 ? 4 : w - deficit * w / large;
+    return widths;
+}
+
+std::optional<Shade> shade(PartID id, const Page& page)
+{
+    const auto found = std::ranges::find(page.bar, id, &Segment::id);
+    if (found == page.bar.end())
+        return std::nullopt;
+    if (id == PartID::notExplained)
+        return Shade::grey;
+    return (found - page.bar.begin()) % 2 == 0 ? Shade::full : Shade::softened;
+}
+
+std::string separatelyTitle()
+{
+    static const std::string text =
+        localized("Counted separately by macOS", "System Data: heading of the parts counted apart");
+    return text;
+}
+std::string separatelyNote()
+{
+    static const std::string text =
+        localized("System Settings shows these under other names, so they aren't in System "
+                  "Data's total.",
+                  "System Data: under the parts counted apart");
+    return text;
+}
+std::string numbersDifferTitle()
+{
+    static const std::string text =
+        localized("Why do the numbers differ?", "System Data: heading of the reasons");
+    return text;
+}
+std::vector<std::string> numbersDifferReasons()
+{
+    constexpr std::string_view comment = "System Data: why the figures differ";
+    static const std::vector<std::string> texts{
+        localized("System Settings counts some things under other names: Apple Intelligence "
+                  "under macOS, and iPhone backups under iOS Files.",
+                  comment),
+        localized("Finder counts purgeable space as available, because macOS can free it by "
+                  "itself. System Settings counts it as used.",
+                  comment),
+        localized("Backup snapshots use space, but macOS doesn't say how much, so Korvane counts "
+                  "it in \u201CNot explained yet\u201D.",
+                  comment),
+        localized("System Settings takes a while to add everything up, so its figures can "
+                  "change while you look.",
+                  comment),
+        localized("The Trash isn't part of System Data. Space you move to the Trash stays used "
+                  "until you empty the Trash.",
+                  comment)};
+    return texts;
+}
+std::string thinButtonTitle()
+{
+    static const std::string text =
+        localized("Let Time Machine Thin Them\u2026", "System Data: the thinning button");
+    return text;
+}
+std::string thinConfirmTitle()
+{
+    static const std::string text = localized("Let Time Machine thin its snapshots?",
+                                              "System Data: title of the thinning confirmation");
+    return text;
+}
+std::string thinConfirmButton()
+{
+    static const std::string text = localized("Let Time Machine Thin Them",
+                                              "System Data: button of the thinning confirmation");
+    return text;
+}
+std::string thinConfirmMessage()
+{
+    static const std::string text = localized(
+        "These snapshots are a safety net: they let Time Machine bring back files you changed or "
+        "deleted recently, before they're on your backup disk. Time Machine decides which to "
+        "remove. macOS also does this by itself when it needs the space.",
+        "System Data: message of the thinning confirmation");
+    return text;
+}
+
+} // namespace korvane::app::SystemDataPresentation
