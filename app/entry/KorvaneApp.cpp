@@ -6,6 +6,7 @@
 #include "entry/InstanceLock.h"
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
+#include "home/HomePages.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "services/StartupError.h"
@@ -118,12 +119,16 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });
+    registerHomePages({[this]() -> ReviewPrompt* {
+        return m_companions ? &m_companions->reviewPrompt() : nullptr;
+    }});
 }
 
 KorvaneApp::~KorvaneApp()
 {
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
+    clearHomePages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

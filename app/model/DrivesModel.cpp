@@ -285,4 +285,16 @@ void DrivesModel::markChanged(const std::string& driveID)
     m_changedSinceScan.insert(driveID);
 }
 
+std::vector<Drive> DrivesModel::sidebarDrives() const
+{
+    std::vector<Drive> listed;
+    for (const Drive& drive : m_connected)
+        if (m_includedDriveIDs.contains(drive.id))
+            listed.push_back(drive);
+    for (const Drive& drive : m_connected)
+        if (drive.kind == Drive::Kind::timeMachine && !m_includedDriveIDs.contains(drive.id))
+            listed.push_back(drive);
+    return listed;
+}
+
 } // namespace korvane::app

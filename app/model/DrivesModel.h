@@ -53,6 +53,10 @@ public:
     bool isDemo() const { return m_isDemo; }
     const std::set<std::string>& includedDriveIDs() const { return m_includedDriveIDs; }
     const std::vector<Drive>& connectedDrives() const { return m_connected; }
+    // The drives the sidebar lists: every connected drive the user included,
+    // then every connected Time Machine drive not yet listed, each in the
+    // order connected.
+    std::vector<Drive> sidebarDrives() const;
     // The stored measurements of each drive whose measurements were read,
     // oldest first.
     const std::map<std::string, std::vector<DriveScan>>& scans() const { return m_scans; }

@@ -46,23 +46,6 @@ std::optional<SidebarEntry> entryNamed(const std::string& raw)
     return std::nullopt;
 }
 
-// The drives the sidebar lists: every connected drive the user included, then
-// every connected Time Machine drive not yet listed.
-std::vector<SidebarView::DriveRow> sidebarDriveRows(const DrivesModel& drives)
-{
-    std::vector<SidebarView::DriveRow> rows;
-    const auto add = [&](const Drive& drive) {
-        rows.push_back({drive.id, drive.name, drive.kind, true});
-    };
-    for (const Drive& drive : drives.connectedDrives())
-        if (drives.includedDriveIDs().contains(drive.id))
-            add(drive);
-    for (const Drive& drive : drives.connectedDrives())
-        if (drive.kind == Drive::Kind::timeMachine && !drives.includedDriveIDs().contains(drive.id))
-            add(drive);
-    return rows;
-}
-
 } // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent)
@@ -260,7 +243,10 @@ void RootView::openPrivacyAccess()
 
 void RootView::refreshSidebar()
 {
-    m_sidebar->setDrives(sidebarDriveRows(m_model.drives()));
+    std::vector<SidebarView::DriveRow> rows;
+    for (const Drive& drive : m_model.drives().sidebarDrives())
+        rows.push_back({drive.id, drive.name, drive.kind, true});
+    m_sidebar->setDrives(rows);
     const auto entry = m_model.sidebarEntry();
     m_sidebar->setSelectionTag(sidebarSelectionTag(
         m_model.selectedDriveID(),

@@ -133,6 +133,19 @@ TEST(drivesModel, aUserScanMeasuresEveryConnectedIncludedExternalDrive)
     EXPECT_GE(f.scansChanged, 2);
 }
 
+TEST(drivesModel, theSidebarListsIncludedDrivesThenTimeMachineDrives)
+{
+    Fixture f({"b", "gone", "a"},
+              {drive("tm", Drive::Kind::timeMachine), drive("a"), drive("c"), drive("b")});
+    wait(f.model->start());
+    std::vector<std::string> ids;
+    for (const Drive& drive : f.model->sidebarDrives())
+        ids.push_back(drive.id);
+    // Included drives in the order connected, then the Time Machine drive;
+    // neither "c" (not included) nor "gone" (not connected).
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "tm"}));
+}
+
 TEST(drivesModel, anAutomaticCheckMeasuresOnlyChangedDrivesMeasuredBefore)
 {
     Fixture f({"old", "new", "still"}, {drive("old"), drive("new"), drive("still")});
