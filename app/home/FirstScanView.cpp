@@ -27,7 +27,10 @@ QLabel* centred(QLabel* label, int maxWidth)
 {
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
-    label->setMaximumWidth(maxWidth);
+    // A wrapping label placed with an alignment takes its narrowest width:
+    // it gets the width of its column instead.
+    label->setFixedWidth(maxWidth);
+    label->setMinimumHeight(label->heightForWidth(maxWidth));
     return label;
 }
 
@@ -125,7 +128,7 @@ QWidget* FirstScanView::makeWelcome()
         {"lock.open", localized("Extra permissions are optional.", "First run: a trust statement")},
     };
     auto* trustBox = new QWidget(page);
-    trustBox->setMaximumWidth(340);
+    trustBox->setFixedWidth(340);
     trustBox->setLayout(trust);
     for (const auto& [symbol, text] : statements) {
         auto* line = new QHBoxLayout;
