@@ -4,7 +4,7 @@
 // kept apart from the widgets so that every decision is testable without a
 // screen. Lengths are logical pixels.
 
-#include "components/HomePresentation.h"
+#include "model/HomePresentation.h"
 #include "components/Theme.h"
 
 #include <QColor>

@@ -9,6 +9,7 @@
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
 #include "history/HistoryPages.h"
+#include "home/HomePages.h"
 #include "map/StorageMapView.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -130,6 +131,9 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerCleanupSheet();
     registerHistoryPages();
     registerTrendsPages();
+    registerHomePages({[this]() -> ReviewPrompt* {
+        return m_companions ? &m_companions->reviewPrompt() : nullptr;
+    }});
 }
 
 KorvaneApp::~KorvaneApp()
@@ -142,6 +146,7 @@ KorvaneApp::~KorvaneApp()
     registerSheet(SheetKind::cleanup, {});
     unregisterHistoryPages();
     unregisterTrendsPages();
+    clearHomePages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

@@ -54,12 +54,14 @@
 #include "model/CleanupFlow.h"
 #include "model/EnergyConditions.h"
 #include "model/HistoryStores.h"
+#include "model/HomePresentation.h"
 #include "model/ModelError.h"
 #include "model/ModelTask.h"
 #include "model/Navigation.h"
 #include "model/RecoveryComparison.h"
 #include "model/ScanState.h"
 #include "model/SerialRefresh.h"
+#include "model/StorageGroupPresentation.h"
 #include "model/TimelineMetric.h"
 #include "records/BudgetEvaluation.h"
 #include "records/BudgetRule.h"
@@ -1070,9 +1072,42 @@ public:
     // the services' redactor; none when it cannot be made, after logging the
     // failure and showing it in errorMessage.
     std::optional<std::string> exportHistory();
-    // The newest snapshot: built from the latest scan when that is newer than
-    // the last stored snapshot; none without either.
-    std::optional<StorageSnapshot> latestSnapshot() const;
+
+    // Home (AppModelHome.cpp): the derived values that the home page, the
+    // storage group page and the menu-bar panel read. Widgets repaint often,
+    // so each value is kept with the revision() it was made at and made
+    // again only after the model changed; a repaint of an unchanged model
+    // costs a comparison. (The storage group page's 30-day trend is cut at
+    // the clock's now when it is made, not at every read.)
+    //
+    // The newest snapshot: built from the latest scan when that finished
+    // after the last stored snapshot (when it cannot be built, for want of
+    // volume figures, the last stored one); the last stored one otherwise;
+    // none without either.
+    const std::optional<StorageSnapshot>& latestSnapshot() const;
+    // Recipes cleaned (moved to the Trash, not failed) since the latest scan
+    // of this run finished; without one, every such receipt's recipe.
+    const std::set<std::string>& cleanedSinceLastScan() const;
+    // The ticked items, else the top pick alone, else nothing.
+    const std::vector<PlanItem>& homeSelection() const;
+    // Opens the review of the ticked items, else of the top pick alone.
+    void reviewFromHome();
+    const HomePresentation::Opportunity& homeOpportunity() const;
+    // The startup disk's storage with `selection`'s shares hatched; none
+    // without volume figures.
+    const std::optional<HomePresentation::Storage>&
+    homeStorage(const std::vector<PlanItem>& selection) const;
+    // The page of storage part `partID`; none without storage or such a part.
+    std::optional<StorageGroupPresentation::Page> storageGroupPage(const std::string& partID) const;
+    // What Korvane moved to the Trash during the headline's period.
+    std::int64_t heroRemovedBytes() const;
+    // Regrowth found after the headline's period began (all without one).
+    std::vector<RegrowthFinding> homeRegrowth() const;
+    // The first alert over its limit that is not a returns-after-cleanup
+    // alert and whose recipe is still measured; none when there is none.
+    std::optional<BudgetEvaluation> exceededAlertEvaluation() const;
+    // Goes up by one at every change of an observed property.
+    std::uint64_t revision() const { return m_revision; }
     // The System Data breakdown of `snapshot`, from systemDataCache or
     // computed over the stored snapshots and kept there.
     SystemDataBreakdown systemDataBreakdown(const StorageSnapshot& snapshot);
@@ -1277,13 +1312,19 @@ private:
             return;
         }
         field = std::move(value);
+        ++m_revision;
         emit(this->*changed)();
     }
     template <class T> void assignNotifying(T& field, T value, void (AppModel::*changed)())
     {
         field = std::move(value);
+        ++m_revision;
         emit(this->*changed)();
     }
+    std::uint64_t m_revision = 0;
+    struct HomeMemo;
+    mutable std::shared_ptr<HomeMemo> m_homeMemo; // made on first use (AppModelHome.cpp)
+    HomeMemo& homeMemo() const;
     void writePreference(std::string_view key, nlohmann::json value);
     QCoro::Task<> startupRun(TaskGuard guard);
     // In Demo Mode with the demo scanner, latestScan becomes the world's scan of 40 s ago.

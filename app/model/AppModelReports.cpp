@@ -14,21 +14,6 @@
 
 namespace korvane::app {
 
-std::optional<StorageSnapshot> AppModel::latestSnapshot() const
-{
-    const StorageSnapshot* stored = m_snapshots.empty() ? nullptr : &m_snapshots.back();
-    if (m_latestScan && (!stored || m_latestScan->finishedAt > stored->date)) {
-        if (auto built =
-                SnapshotBuilder::snapshot(*m_latestScan, stored, ScanCompletion::carryForwardAge)) {
-            return built;
-        }
-    }
-    if (stored) {
-        return *stored;
-    }
-    return std::nullopt;
-}
-
 SystemDataBreakdown AppModel::systemDataBreakdown(const StorageSnapshot& snapshot)
 {
     if (const auto found = m_systemDataCache.find(snapshot.date);

@@ -70,31 +70,6 @@ QWidget* makeLoadingPage()
     return page;
 }
 
-namespace {
-
-// Until Home has its own page, its placeholder offers the first scan, so that
-// a computer never measured can be measured from the window.
-void addFirstScanButton(AppModel& model, QWidget& page)
-{
-    auto* scan = new QPushButton(
-        QString::fromStdString(localized("Scan My Mac", "First run: starts the first scan")), &page);
-    scan->setObjectName("overview.scanMac");
-    scan->setDefault(true);
-    static_cast<QVBoxLayout*>(page.layout())->insertWidget(1, scan, 0, Qt::AlignLeft);
-    const auto follow = [&model, scan] {
-        scan->setVisible(!model.hasAnyScan());
-        scan->setEnabled(!model.scanState().isScanning());
-    };
-    for (auto changed :
-         {&AppModel::scanStateChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged})
-        QObject::connect(&model, changed, scan, follow);
-    QObject::connect(scan, &QPushButton::clicked, &model,
-                     [&model] { model.startScan(ScanKind::baseline); });
-    follow();
-}
-
-} // namespace
-
 QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
 {
     if (page.kind == DetailPageKind::loading)
@@ -102,10 +77,7 @@ QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
     if (const auto found = pages().find(page.kind); found != pages().end() && found->second)
         if (QWidget* built = found->second(model, page))
             return built;
-    QWidget* placeholder = makePlaceholderPage(page.title.value_or(detailPageName(page.kind)));
-    if (page.kind == DetailPageKind::today)
-        addFirstScanButton(model, *placeholder);
-    return placeholder;
+    return makePlaceholderPage(page.title.value_or(detailPageName(page.kind)));
 }
 
 std::string sheetName(SheetKind kind)

@@ -98,34 +98,9 @@ bool MenuBarPanel::userScanRunning(const AppModel& model) const
 
 std::optional<HomePresentation::Storage> MenuBarPanel::storageOf(const AppModel& model)
 {
-    const auto volume = model.currentVolume();
-    if (!volume || volume->totalBytes < 1 || model.snapshots().empty())
-        return std::nullopt;
-    const StorageSnapshot& snapshot = model.snapshots().back();
-    HomePresentation::Storage storage;
-    const std::int64_t used = volume->usedBytes();
-    std::int64_t measured = 0;
-    for (DisplayGroup group :
-         {DisplayGroup::appleIntelligence, DisplayGroup::developer, DisplayGroup::virtualMachines,
-          DisplayGroup::systemData, DisplayGroup::personal}) {
-        const std::int64_t bytes = snapshot.bytes(group);
-        if (bytes < 1)
-            continue;
-        measured += bytes;
-        storage.parts.push_back(
-            {std::string(EnumRawValues<DisplayGroup>::values[static_cast<std::size_t>(group)]),
-             group, title(group), bytes, ByteFormat::string(bytes), 0, std::nullopt});
-    }
-    if (used > measured)
-        storage.parts.push_back({"everythingElse", DisplayGroup::unclassified,
-                                 title(DisplayGroup::unclassified), used - measured,
-                                 ByteFormat::string(used - measured), 0, std::nullopt});
-    storage.scaleBytes = std::max(volume->totalBytes, measured + volume->availableBytes);
-    storage.freeBytes = std::max<std::int64_t>(0, volume->availableBytes);
-    storage.usedShown = ByteFormat::string(used);
-    storage.totalShown = ByteFormat::string(volume->totalBytes);
-    storage.freeShown = ByteFormat::string(storage.freeBytes);
-    return storage;
+    // The home page's storage without a selection: the same parts, System
+    // Data breakdown and latest snapshot as Home shows.
+    return model.homeStorage({});
 }
 
 void MenuBarPanel::refresh()

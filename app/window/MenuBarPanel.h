@@ -7,7 +7,7 @@
 // MenuBarPresentation, rebuilt on every refresh; the panel only lays it out
 // and carries out the actions.
 
-#include "components/HomePresentation.h"
+#include "model/HomePresentation.h"
 #include "records/InstalledApplication.h"
 #include "window/MenuBarPresentation.h"
 
@@ -50,8 +50,8 @@ public:
     void openAt(const QPoint& anchor);
     QLineEdit* searchField() const { return m_search; }
 
-    // The startup disk's storage as the panel draws it: the volume and the
-    // display groups of the latest snapshot.
+    // The startup disk's storage as the panel draws it: the home page's
+    // storage without a selection.
     static std::optional<HomePresentation::Storage> storageOf(const AppModel& model);
 
 private:

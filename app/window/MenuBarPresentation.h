@@ -7,7 +7,7 @@
 // status line and the application search. Pure functions; every text is
 // localised and every size goes through ByteFormat.
 
-#include "components/HomePresentation.h"
+#include "model/HomePresentation.h"
 #include "records/InstalledApplication.h"
 #include "records/VolumeStats.h"
 #include "support/Date.h"

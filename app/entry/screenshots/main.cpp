@@ -7,9 +7,12 @@
 // For each scenario that changes the picture: the main window at every
 // sidebar page, the toolbar's scan menu, a toast and the menu-bar panel (also
 // with an update waiting and an application search); once
-// the start-up failure window of a damaged history; the Settings window
-// on each tab; and the clean-up sheet at each stage, also after a live run on
-// a fixture home.
+// the start-up failure window of a damaged history; the Settings window on
+// each tab; the Home pages (alert, scan, storage groups, first scan); the
+// clean-up sheet at each stage, also after a live run on a fixture home; and a
+// live scene: the program over live services on a small fixture home in a
+// temporary folder (HOME and the XDG folders pointed at it), after its first
+// scan, one picture per entry of `livePages`.
 
 #include "cleanup/CleanupScreenshots.h"
 #include "cleanup/CleanupSheetScreenshots.h"
@@ -17,6 +20,7 @@
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "history/HistoryScreenshots.h"
+#include "home/HomeScreenshots.h"
 #include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
@@ -39,8 +43,11 @@
 #include "window/StartupFailureView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -171,6 +178,22 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     }
     model->select(SidebarEntry::today);
     settle();
+    if (everyPage) {
+        writeHomeScreenshots(
+            *model,
+            [&](const std::string& name) {
+                save(window, QString("main-%1-%2").arg(tag, QString::fromStdString(name)));
+            },
+            [](int milliseconds) { settle(milliseconds); });
+    } else if (!model->hasAnyScan()) {
+        // A computer never scanned: the first scan's progress.
+        model->startScan(ScanKind::baseline);
+        settle(600);
+        save(window, QString("main-%1-first-scan-progress").arg(tag));
+        model->cancelScan();
+        waitFor([&] { return !model->scanState().isScanning(); }, 10'000);
+        settle();
+    }
 
     // The scan menu, open under its button, drawn over the window's picture.
     if (auto* more = window.findChild<QToolButton*>("toolbar.scanMenu");
@@ -293,6 +316,125 @@ void liveCleanupPicture()
     window.close();
 }
 
+// The pages of the live scene, each opened on the model after the first
+// scan and saved as "live-<name>". A page adds its picture with one entry.
+struct LivePage {
+    const char* name;
+    std::function<void(AppModel&)> open;
+};
+const std::vector<LivePage> livePages = {
+    {"home", [](AppModel& model) { model.select(SidebarEntry::today); }},
+};
+
+void writeFixtureFile(const QString& path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ++g_failures;
+        return;
+    }
+    const QByteArray block(64 * 1024, 'k');
+    for (qint64 written = 0; written < bytes; written += block.size())
+        file.write(block.constData(), std::min<qint64>(block.size(), bytes - written));
+}
+
+// HOME and the XDG base folders pointed at a fixture home while the scene runs.
+class FixtureHome {
+public:
+    explicit FixtureHome(const QString& home)
+    {
+        set("HOME", home);
+        set("XDG_CACHE_HOME", home + "/.cache");
+        set("XDG_CONFIG_HOME", home + "/.config");
+        set("XDG_DATA_HOME", home + "/.local/share");
+        set("XDG_STATE_HOME", home + "/.local/state");
+        m_saved.emplace_back("XDG_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    ~FixtureHome()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+
+private:
+    void set(const char* name, const QString& value)
+    {
+        m_saved.emplace_back(name, qgetenv(name));
+        qputenv(name, value.toLocal8Bit());
+    }
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+void livePictures()
+{
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    constexpr qint64 MB = 1'000'000;
+    writeFixtureFile(home + "/.cache/thumbnails/large/a.png", 3 * MB);
+    writeFixtureFile(home + "/.cache/pip/http-v2/wheel", 6 * MB);
+    writeFixtureFile(home + "/.npm/_cacache/content-v2/sha512/pkg", 4 * MB);
+    writeFixtureFile(home + "/.local/share/Trash/files/old-installer.iso", 12 * MB);
+    {
+        QDir().mkpath(home + "/.local/share/Trash/info");
+        QFile info(home + "/.local/share/Trash/info/old-installer.iso.trashinfo");
+        if (info.open(QIODevice::WriteOnly))
+            info.write("[Trash Info]\nPath=" + (home + "/Downloads/old-installer.iso").toUtf8() +
+                       "\nDeletionDate=2026-11-02T10:00:00\n");
+    }
+    writeFixtureFile(home + "/Downloads/disk-image.iso", 40 * MB);
+    writeFixtureFile(home + "/Videos/holiday.mkv", 25 * MB);
+    writeFixtureFile(home + "/Documents/notes.txt", 2'000);
+    FixtureHome fixture(home);
+
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    KorvaneApp scenes(delegate, std::move(live));
+    scenes.setRelauncher([] {});
+    scenes.controller().acceptLegalTerms();
+    MainWindow& window = scenes.showMainWindow();
+    AppModel* model = scenes.controller().model();
+    if (!model || !waitFor([&] { return model->isLoaded(); }, 60'000)) {
+        std::fprintf(stderr, "korvane-screenshots: the live services did not start\n");
+        ++g_failures;
+        return;
+    }
+    settle(400);
+    // What a first start offers (the privacy set-up) is answered first.
+    for (int answered = 0; answered < 3 && window.root() && window.root()->sheet(); ++answered) {
+        QDialog* sheet = window.root()->sheet();
+        for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
+            if (auto* close = sheet->findChild<QPushButton*>(name)) {
+                close->click();
+                break;
+            }
+        settle();
+    }
+    save(window, "live-first-scan");
+    model->startScan(ScanKind::baseline);
+    if (!waitFor([&] { return !model->scanState().isScanning() && model->latestScan(); },
+                 120'000)) {
+        std::fprintf(stderr, "korvane-screenshots: the live first scan did not finish\n");
+        ++g_failures;
+        return;
+    }
+    for (const LivePage& page : livePages) {
+        page.open(*model);
+        settle(400);
+        save(window, QString("live-%1").arg(page.name));
+    }
+    window.close();
+    settle();
+}
+
 void startupFailurePicture()
 {
     QTemporaryDir home;
@@ -329,6 +471,7 @@ int main(int argc, char* argv[])
     scenarioPictures(LaunchOptions::Scenario::empty, "empty", false);
     startupFailurePicture();
     liveCleanupPicture();
+    livePictures();
     drainWorkerJobs(std::chrono::seconds(10));
     return g_failures == 0 ? 0 : 1;
 }

@@ -103,5 +103,25 @@ TEST_F(MenuBarExtraTest, withoutAnUpdateControllerThereIsNoUpdateLine)
     EXPECT_NE(find(extra.panel(), "menuBar.open"), nullptr);
 }
 
+// The panel draws the home page's storage (no selection): a finished scan
+// counts before its snapshot is stored, and System Data is the breakdown's.
+TEST_F(MenuBarExtraTest, thePanelsStorageIsTheHomeStorage)
+{
+    AppModel* model = m_controller->model();
+    ASSERT_NE(model, nullptr);
+    EXPECT_FALSE(MenuBarPanel::storageOf(*model));
+    ScanResult scan;
+    scan.finishedAt = Date::fromSecondsSince1970(1'790'000'000);
+    VolumeStats volume;
+    volume.totalBytes = 500'000'000'000;
+    volume.availableBytes = 200'000'000'000;
+    scan.volume = volume;
+    model->setLatestScan(scan);
+    const auto storage = MenuBarPanel::storageOf(*model);
+    ASSERT_TRUE(storage) << "the scan of this run, nothing stored yet";
+    EXPECT_EQ(storage, model->homeStorage({}));
+    EXPECT_EQ(storage->usedBytes, 300'000'000'000);
+}
+
 } // namespace
 } // namespace korvane::app::menu_bar_extra_test

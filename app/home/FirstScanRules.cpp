@@ -1,0 +1,136 @@
+#include "home/FirstScanRules.h"
+
+#include "support/EnumText.h"
+#include "support/Localized.h"
+
+#include <algorithm>
+
+namespace korvane::app {
+
+std::string_view rawValue(FirstScanGoal goal)
+{
+    switch (goal) {
+    case FirstScanGoal::freeUpSpace:
+        return "freeUpSpace";
+    case FirstScanGoal::findWhatsUsingSpace:
+        return "findWhatsUsingSpace";
+    case FirstScanGoal::trackGrowth:
+        return "trackGrowth";
+    }
+    return {};
+}
+
+std::optional<FirstScanGoal> firstScanGoal(std::string_view raw)
+{
+    for (FirstScanGoal goal : allFirstScanGoals)
+        if (rawValue(goal) == raw)
+            return goal;
+    return std::nullopt;
+}
+
+std::string title(FirstScanGoal goal)
+{
+    constexpr std::string_view comment = "First run: a choice of what to do first";
+    switch (goal) {
+    case FirstScanGoal::freeUpSpace:
+        return localized("Free up space now", comment);
+    case FirstScanGoal::findWhatsUsingSpace:
+        return localized("Find what's taking up space", comment);
+    case FirstScanGoal::trackGrowth:
+        break;
+    }
+    return localized("Track unexplained growth", comment);
+}
+
+std::string explanation(FirstScanGoal goal)
+{
+    constexpr std::string_view comment = "First run: what a choice opens";
+    switch (goal) {
+    case FirstScanGoal::freeUpSpace:
+        return localized("Opens Clean Up: what's safe to remove, reviewed before anything moves.",
+                         comment);
+    case FirstScanGoal::findWhatsUsingSpace:
+        return localized("Opens the storage map, folder by folder.", comment);
+    case FirstScanGoal::trackGrowth:
+        break;
+    }
+    return localized("This scan is the starting point; later scans show what grew.", comment);
+}
+
+std::string symbolName(FirstScanGoal goal)
+{
+    switch (goal) {
+    case FirstScanGoal::freeUpSpace:
+        return "sparkles";
+    case FirstScanGoal::findWhatsUsingSpace:
+        return "square.grid.2x2";
+    case FirstScanGoal::trackGrowth:
+        break;
+    }
+    return "arrow.up.right";
+}
+
+std::string cardIdentifier(FirstScanGoal goal)
+{
+    return "overview.goal." + std::string(rawValue(goal));
+}
+
+void FirstScanSteps::update(const ScanState& state)
+{
+    if (!state.isScanning() || !state.progress) {
+        *this = {};
+        return;
+    }
+    const ScanProgress& progress = *state.progress;
+    if (progress.completedRules < completed || progress.totalRules != total) {
+        latest.reset();
+        earlier.clear();
+    }
+    completed = progress.completedRules;
+    total = progress.totalRules;
+    if (progress.completedRules <= 0)
+        return;
+    if (latest)
+        earlier.insert(earlier.begin(), *latest);
+    std::erase(earlier, progress.currentLabel);
+    if (earlier.size() > 3)
+        earlier.resize(3);
+    latest = progress.currentLabel;
+}
+
+std::string progressLine(const std::optional<ScanProgress>& progress)
+{
+    if (!progress)
+        return localized("Getting ready…", "First run: before the scan's first report");
+    return localized("Checked %lld of %lld places", "First run: the scan's progress",
+                     {static_cast<std::int64_t>(progress->completedRules),
+                      static_cast<std::int64_t>(progress->totalRules)});
+}
+
+void FirstScanPage::observe(const ScanState& state, bool hasAnyScan)
+{
+    if (hasAnyScan && !state.isScanning())
+        return;
+    steps.update(state);
+    if (state.isScanning())
+        lastShown = Scanning{state.progress};
+    else
+        lastShown.reset();
+}
+
+std::optional<FirstScanPage::Scanning> FirstScanPage::content(const ScanState& state,
+                                                             bool hasAnyScan) const
+{
+    if (state.isScanning())
+        return Scanning{state.progress};
+    if (!hasAnyScan)
+        return std::nullopt;
+    return lastShown;
+}
+
+bool showsFirstScan(bool hasStoredSnapshots, bool hasLatestScan)
+{
+    return !hasStoredSnapshots && !hasLatestScan;
+}
+
+} // namespace korvane::app

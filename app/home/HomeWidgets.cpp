@@ -1,0 +1,144 @@
+#include "home/HomeWidgets.h"
+
+#include "components/QtText.h"
+#include "components/ComponentRules.h"
+#include "components/Components.h"
+#include "components/RowButton.h"
+#include "components/Theme.h"
+#include "model/AppModel.h"
+
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, size, std::nullopt, parent);
+    label->setWordWrap(true);
+    setTextColor(label, Palette::secondaryText(currentAppearance()));
+    return label;
+}
+
+QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> weight,
+                      QWidget* parent)
+{
+    QLabel* label = plainLabel(text, size,
+                               weight ? std::optional<QFont::Weight>(static_cast<QFont::Weight>(*weight))
+                                      : std::nullopt,
+                               parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
+                     const std::optional<std::string>& detail, std::function<void()> action,
+                     const std::string& objectName, QWidget* parent)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 8, 0, 8);
+    line->setSpacing(12);
+    auto* icon = plainLabel(symbolGlyph(symbol), 15, std::nullopt, row);
+    setTextColor(icon, Palette::accentText(currentAppearance()));
+    icon->setFixedWidth(22);
+    line->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(wrappingLabel(title, 13, std::nullopt, row));
+    if (detail)
+        texts->addWidget(secondaryLabel(*detail, 12, row));
+    line->addLayout(texts, 1);
+    auto* chevron = plainLabel(symbolGlyph("chevron.right"), 10, QFont::DemiBold, row);
+    setTextColor(chevron, Palette::secondaryText(currentAppearance()));
+    line->addWidget(chevron);
+    auto* button = new RowButton(row, parent);
+    button->setObjectName(QString::fromStdString(objectName));
+    button->setAccessibleName(QString::fromStdString(detail ? title + ". " + *detail : title));
+    QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
+    return button;
+}
+
+namespace {
+
+// Redraws its widget after a burst of model changes, and only while the
+// widget is visible: a hidden page is redrawn when it is shown again.
+class HomeRedraw : public QObject {
+public:
+    HomeRedraw(QWidget& owner, std::function<void()> redraw)
+        : QObject(&owner)
+        , m_owner(owner)
+        , m_redraw(std::move(redraw))
+    {
+        m_timer.setSingleShot(true);
+        // A scan reports progress many times a second; one redraw per tenth
+        // of a second is enough for the eye.
+        m_timer.setInterval(100);
+        connect(&m_timer, &QTimer::timeout, this, [this] { run(); });
+        owner.installEventFilter(this);
+    }
+    void schedule()
+    {
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_owner && event->type() == QEvent::Show && m_dirty)
+            schedule();
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_owner.isVisible()) {
+            m_dirty = true;
+            return;
+        }
+        m_dirty = false;
+        m_redraw();
+    }
+
+    QWidget& m_owner;
+    std::function<void()> m_redraw;
+    QTimer m_timer;
+    bool m_dirty = true; // drawn first when first shown
+};
+
+} // namespace
+
+void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redraw)
+{
+    auto* follower = new HomeRedraw(owner, std::move(redraw));
+    const auto schedule = [follower] { follower->schedule(); };
+    for (auto changed :
+         {&AppModel::scanStateChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged,
+          &AppModel::planChanged, &AppModel::planSelectionChanged, &AppModel::receiptsChanged,
+          &AppModel::operationsChanged, &AppModel::budgetEvaluationsChanged,
+          &AppModel::heroChanged, &AppModel::regrowthChanged, &AppModel::aiReportChanged,
+          &AppModel::volumeReadingChanged, &AppModel::findingsChanged,
+          &AppModel::historiesChanged, &AppModel::trashLineChanged, &AppModel::isLoadedChanged})
+        QObject::connect(&model, changed, follower, schedule);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace korvane::app

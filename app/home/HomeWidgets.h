@@ -1,0 +1,35 @@
+#pragma once
+
+// Small widget helpers the home pages share: labels in the secondary text
+// colour, rows of a symbol and a title, and the coalesced redraw that follows
+// the model.
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QTimer;
+
+namespace korvane::app {
+
+class AppModel;
+
+QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent);
+QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> weight,
+                      QWidget* parent);
+// A whole-width clickable row: symbol, title, optional detail and a chevron.
+QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
+                     const std::optional<std::string>& detail, std::function<void()> action,
+                     const std::string& objectName, QWidget* parent);
+
+// Calls `redraw` once after any burst of changes of the model fields the home
+// pages read (at most ten times a second), and only while `owner` is visible;
+// changes made while it is hidden redraw it when it is shown.
+void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redraw);
+
+// The Page container of the components, emptied for a new drawing.
+void clearLayout(class QLayout* layout);
+
+} // namespace korvane::app

@@ -1,0 +1,155 @@
+#pragma once
+
+// What the home page, the storage group page and the menu-bar panel show,
+// made from kit values: the storage record of the startup disk (its space
+// split per display group plus a remainder) that the storage bar, legend and
+// ring draw, and the texts of the next clean-up opportunity, of a storage
+// alert over its limit and of the home rows. Pure functions, usable from any
+// thread; every text is localised and every size goes through ByteFormat.
+//
+// The free-space figures themselves (big number, purgeable sublines) are the
+// window's FreeSpaceText functions: the storage keeps the volume they read.
+
+#include "cleanup/PlanItem.h"
+#include "model/ScanState.h"
+#include "records/BudgetEvaluation.h"
+#include "records/CleanupReceipt.h"
+#include "records/OperationRecord.h"
+#include "records/VolumeStats.h"
+#include "support/Date.h"
+#include "timeline/SystemDataBreakdown.h"
+#include "vocabulary/DisplayGroup.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::app {
+
+struct HomePresentation {
+    struct Storage {
+        struct Part {
+            std::string id; // the display group's case name, or "everythingElse"
+            std::optional<DisplayGroup> group; // none for the remainder part
+            std::string title;
+            std::int64_t bytes = 0;
+            std::string shown;
+            std::int64_t cleanableBytes = 0; // what the selection would free here
+            std::optional<std::string> explanation; // the remainder part's only
+
+            // "About 3 GB can be cleaned up"; none when nothing can.
+            std::optional<std::string> cleanableText() const;
+            // "Developer, 12 GB" (and what can be cleaned up).
+            std::string accessibilityLabel() const;
+
+            bool operator==(const Part&) const = default;
+        };
+
+        std::vector<Part> parts; // in drawing order
+        // The byte count the full bar and the full ring stand for: the disk's
+        // size, or free space plus the parts when they overflow the used space.
+        std::int64_t scaleBytes = 0;
+        std::int64_t freeBytes = 0;
+        std::string usedShown;
+        std::string totalShown;
+        std::string freeShown;
+        VolumeStats volume;
+        std::int64_t totalBytes = 0;
+        std::int64_t usedBytes = 0;
+        // False when the measured groups add up to more than the used space.
+        bool isConsistent = true;
+        // True when a selected item's share had to be cut to its group's size.
+        bool candidateWasClamped = false;
+
+        // The parts with cleanable bytes above 0, in order.
+        std::vector<Part> cleanableParts() const;
+
+        bool operator==(const Storage&) const = default;
+    };
+
+    // The id of the remainder part.
+    static constexpr const char* everythingElseID = "everythingElse";
+
+    // The storage of `volume` (none without one, or when its size is below 1
+    // byte): `groupBytes` indexed by DisplayGroup, the selected items' shares
+    // hatched per group, System Data replaced by `breakdown`'s total when it
+    // has a trusted one. The groups, rounded to one unit, add up to the used
+    // space shown; when they overflow it there is no remainder part.
+    static std::optional<Storage> storage(const std::optional<VolumeStats>& volume,
+                                          const std::array<std::int64_t, 6>& groupBytes,
+                                          const std::vector<PlanItem>& selection,
+                                          const std::optional<SystemDataBreakdown>& breakdown);
+
+    // "Some sizes overlap or are out of date; rescan for a fresh picture."
+    static std::string inconsistencyNote();
+    // The help text of the free-space number.
+    static std::string purgeableExplanation();
+
+    // --- The next clean-up opportunity ---
+    struct Review {
+        PlanItem item;
+        std::int64_t more = 0; // other ready items waiting on Clean Up
+        bool operator==(const Review&) const = default;
+    };
+    struct WaitingForApp {
+        std::string apps;               // the running apps' names as one list text
+        std::vector<std::string> items; // the waiting findings' titles
+        bool operator==(const WaitingForApp&) const = default;
+    };
+    struct NotChecked {
+        std::optional<Date> lastChecked;
+        bool operator==(const NotChecked&) const = default;
+    };
+    struct NothingNeeded {
+        std::optional<Date> checked;
+        bool operator==(const NothingNeeded&) const = default;
+    };
+    struct Checking {
+        bool operator==(const Checking&) const = default;
+    };
+    using Opportunity = std::variant<Review, WaitingForApp, NotChecked, NothingNeeded, Checking>;
+
+    // The plan items, in plan order, the home page may offer: automatic and
+    // recommended, not permanent, no orphan verdict, safe or recoverable,
+    // outside the developer, containers and package-cache categories, and
+    // not cleaned since the numbers on screen were measured.
+    static std::vector<PlanItem> readyItems(const std::vector<PlanItem>& items,
+                                            const std::set<std::string>& cleaned);
+    // The largest ready Trash item that may run by itself and whose app is
+    // not open (ties: higher priority, then action id), with how many other
+    // ready items there are; none when no ready item qualifies.
+    static std::optional<Review> topPick(const std::vector<PlanItem>& items,
+                                         const std::set<std::string>& cleaned);
+    static Opportunity opportunity(const std::vector<PlanItem>& items,
+                                   const std::set<std::string>& cleaned, bool hasScanThisRun,
+                                   std::optional<Date> lastChecked, const ScanState& scanState);
+
+    // --- Alerts and what Korvane removed ---
+    struct AlertNotice {
+        Uuid id; // the alert's
+        std::string title;
+        std::optional<std::string> message;
+        bool operator==(const AlertNotice&) const = default;
+    };
+    // None unless the evaluation is over its limit; none for alerts that
+    // watch for data coming back.
+    static std::optional<AlertNotice> alertNotice(const BudgetEvaluation& evaluation);
+    // What the receipts and operations moved to the Trash after `start` and
+    // not after `end`; 0 unless both are given and start is before end.
+    static std::int64_t removedBytes(const std::vector<CleanupReceipt>& receipts,
+                                     const std::vector<OperationRecord>& operations,
+                                     std::optional<Date> start, std::optional<Date> end);
+
+    // --- Texts of the rows and the review button ---
+    static std::optional<std::string> consequenceLine(const PlanItem& item);
+    static std::string rebuildLine(const PlanItem& item);
+    static std::string selectionConsequenceLine(const std::vector<PlanItem>& items);
+    static std::string reviewButtonTitle(std::int64_t bytes);
+    static std::string moreOnCleanUpText(std::int64_t count);
+};
+
+} // namespace korvane::app

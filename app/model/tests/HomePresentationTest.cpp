@@ -1,0 +1,285 @@
+#include "model/HomePresentation.h"
+
+#include "testing/HistoryBuilders.h"
+#include "text/ByteFormat.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace korvane::app::home_presentation_test {
+namespace {
+
+using korvane::testing::GB;
+using korvane::testing::MB;
+
+VolumeStats volume(std::int64_t total, std::int64_t available)
+{
+    VolumeStats v;
+    v.totalBytes = total;
+    v.availableBytes = available;
+    v.importantAvailableBytes = available;
+    return v;
+}
+
+std::array<std::int64_t, 6> groups(std::int64_t ai, std::int64_t dev, std::int64_t vm,
+                                   std::int64_t system, std::int64_t personal)
+{
+    return {ai, dev, vm, system, personal, 0};
+}
+
+PlanItem item(std::string id, StorageCategory category, std::int64_t bytes)
+{
+    PlanItem value;
+    value.action.id = "action:" + id;
+    value.action.mechanism = CleanupMechanism::trash;
+    value.action.estimatedBytes = bytes;
+    value.action.safety.automaticCleanupAllowed = true;
+    value.finding.id = id;
+    value.finding.rule = korvane::testing::rule(id, category);
+    value.finding.title = "Title of " + id;
+    value.finding.category = category;
+    value.finding.safety.level = SafetyLevel::safe;
+    value.finding.safety.inUse = InUseStatus::notDetected();
+    value.kind = PlanItem::Kind::automatic;
+    value.isRecommended = true;
+    return value;
+}
+
+std::int64_t shownSum(const HomePresentation::Storage& storage)
+{
+    return std::accumulate(storage.parts.begin(), storage.parts.end(), std::int64_t{0},
+                           [](std::int64_t sum, const auto& part) { return sum + part.bytes; });
+}
+
+TEST(homeStorage, theGroupsAndTheRemainderAddUpToTheUsedSpace)
+{
+    // 1 TB disk, 600 GB used: five measured groups and what is left.
+    const auto storage = HomePresentation::storage(
+        volume(1'000 * GB, 400 * GB), groups(3 * GB, 40 * GB, 20 * GB, 90 * GB, 100 * GB), {},
+        std::nullopt);
+    ASSERT_TRUE(storage);
+    EXPECT_TRUE(storage->isConsistent);
+    EXPECT_FALSE(storage->candidateWasClamped);
+    ASSERT_EQ(storage->parts.size(), 6u);
+    EXPECT_EQ(storage->parts.back().id, "everythingElse");
+    EXPECT_EQ(storage->parts.back().bytes, 347 * GB);
+    EXPECT_EQ(storage->parts.back().title, "Everything else");
+    EXPECT_TRUE(storage->parts.back().explanation);
+    EXPECT_EQ(shownSum(*storage), storage->usedBytes);
+    EXPECT_EQ(storage->usedBytes, 600 * GB);
+    EXPECT_EQ(storage->scaleBytes, 1'000 * GB);
+    // The shown parts are rounded in one unit so that they add up to the shown total.
+    double shown = 0;
+    for (const auto& part : storage->parts)
+        shown += std::stod(part.shown);
+    EXPECT_DOUBLE_EQ(shown, std::stod(storage->usedShown));
+    EXPECT_EQ(storage->freeShown, ByteFormat::string(400 * GB));
+}
+
+TEST(homeStorage, edgeCasesOfTheVolumeAndTheGroups)
+{
+    EXPECT_FALSE(HomePresentation::storage(std::nullopt, {}, {}, std::nullopt));
+    EXPECT_FALSE(HomePresentation::storage(volume(0, 0), {}, {}, std::nullopt));
+
+    const auto onlyRemainder =
+        HomePresentation::storage(volume(100 * GB, 40 * GB), {}, {}, std::nullopt);
+    ASSERT_TRUE(onlyRemainder);
+    ASSERT_EQ(onlyRemainder->parts.size(), 1u);
+    EXPECT_EQ(onlyRemainder->parts[0].id, "everythingElse");
+    EXPECT_EQ(onlyRemainder->parts[0].bytes, 60 * GB);
+
+    // Groups that overflow the used space: no remainder, the plain used size,
+    // and a scale that fits the parts and the free space.
+    const auto over = HomePresentation::storage(volume(100 * GB, 40 * GB),
+                                                groups(0, 50 * GB, 0, 20 * GB, 0), {}, std::nullopt);
+    ASSERT_TRUE(over);
+    EXPECT_FALSE(over->isConsistent);
+    ASSERT_EQ(over->parts.size(), 2u);
+    EXPECT_EQ(over->usedShown, ByteFormat::string(60 * GB));
+    EXPECT_EQ(over->scaleBytes, 110 * GB);
+}
+
+TEST(homeStorage, theSelectionHatchesItsGroupsAndIsClampedToThem)
+{
+    const std::vector<PlanItem> selection{item("a", StorageCategory::applicationCaches, 5 * GB),
+                                          item("b", StorageCategory::browserCaches, 3 * GB)};
+    const auto storage = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 0, 0, 20 * GB, 0), selection, std::nullopt);
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->parts[0].cleanableBytes, 8 * GB);
+    EXPECT_FALSE(storage->candidateWasClamped);
+    EXPECT_EQ(storage->cleanableParts().size(), 1u);
+
+    // A selected item in a group measured at 0 bytes still sets the clamp flag.
+    const auto clamped = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 0, 0, 20 * GB, 0),
+        {item("m", StorageCategory::mediaDownloads, 1 * GB)}, std::nullopt);
+    ASSERT_TRUE(clamped);
+    EXPECT_TRUE(clamped->candidateWasClamped);
+    EXPECT_TRUE(clamped->cleanableParts().empty());
+}
+
+TEST(homeStorage, aTrustedSystemDataTotalReplacesTheMeasuredOneAndRenamesTheRemainder)
+{
+    SystemDataBreakdown breakdown;
+    breakdown.total = 30 * GB;
+    const auto trusted = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 0, 0, 5 * GB, 0), {}, breakdown);
+    ASSERT_TRUE(trusted);
+    EXPECT_EQ(trusted->parts[0].bytes, 30 * GB);
+    EXPECT_EQ(trusted->parts.back().title, "Apps, documents, photos and macOS");
+
+    breakdown.partsExceedTotal = true;
+    const auto untrusted = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 0, 0, 5 * GB, 0), {}, breakdown);
+    ASSERT_TRUE(untrusted);
+    EXPECT_EQ(untrusted->parts.back().title, "Everything else");
+}
+
+TEST(homeOpportunity, eachCaseOfTheTable)
+{
+    PlanItem open = item("open", StorageCategory::applicationCaches, 9 * GB);
+    open.finding.safety.inUse = InUseStatus::running({"Browser"});
+    const PlanItem big = item("big", StorageCategory::applicationCaches, 4 * GB);
+    const Date checked = korvane::testing::at(1'700'000'000);
+    using HP = HomePresentation;
+    const ScanState idle = ScanState::idle();
+    const ScanState scanning = ScanState::scanning(std::nullopt, ScanKind::quick);
+
+    struct Case {
+        const char* name;
+        std::vector<PlanItem> items;
+        bool scanned;
+        ScanState state;
+        HP::Opportunity expected;
+    };
+    HP::WaitingForApp waiting{"Browser", {"Title of open"}};
+    const Case cases[] = {
+        {"a top pick wins even while scanning", {open, big}, true, scanning, HP::Review{big, 1}},
+        {"only an open app's item, scanning", {open}, true, scanning, HP::Checking{}},
+        {"only an open app's item, no scan yet", {open}, false, idle, HP::NotChecked{checked}},
+        {"only an open app's item after a scan", {open}, true, idle, waiting},
+        {"nothing ready after a scan", {}, true, idle, HP::NothingNeeded{checked}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HP::opportunity(c.items, {}, c.scanned, checked, c.state), c.expected) << c.name;
+
+    // Waiting items whose running lists are empty name their owners, one per item.
+    PlanItem quiet = item("quiet", StorageCategory::logs, 1 * GB);
+    quiet.finding.safety.inUse = InUseStatus::running({});
+    quiet.finding.owner.name = "Owner";
+    const auto owners = HP::opportunity({quiet}, {}, true, std::nullopt, idle);
+    ASSERT_TRUE(std::holds_alternative<HP::WaitingForApp>(owners));
+    EXPECT_EQ(std::get<HP::WaitingForApp>(owners).apps, "Owner");
+}
+
+TEST(homeOpportunity, readyItemsAndTheTopPick)
+{
+    PlanItem developer = item("dev", StorageCategory::developer, 90 * GB);
+    PlanItem orphan = item("orphan", StorageCategory::applicationData, 80 * GB);
+    orphan.finding.orphan = OrphanAssessment{};
+    PlanItem review = item("review", StorageCategory::applicationData, 70 * GB);
+    review.finding.safety.level = SafetyLevel::review;
+    PlanItem permanent = item("sim", StorageCategory::applicationCaches, 60 * GB);
+    permanent.action.mechanism = CleanupMechanism::simctlDeleteUnavailable;
+    const PlanItem cleaned = item("cleaned", StorageCategory::applicationCaches, 50 * GB);
+    PlanItem tieLow = item("tieLow", StorageCategory::logs, 2 * GB);
+    tieLow.priority = 1;
+    PlanItem tieHigh = item("tieHigh", StorageCategory::logs, 2 * GB);
+    tieHigh.priority = 2;
+    PlanItem tieSameB = item("b", StorageCategory::logs, 1 * GB);
+    PlanItem tieSameA = item("a", StorageCategory::logs, 1 * GB);
+
+    const std::vector<PlanItem> items{developer, orphan,  review,   permanent, cleaned,
+                                      tieLow,    tieHigh, tieSameB, tieSameA};
+    const auto ready = HomePresentation::readyItems(items, {"cleaned"});
+    ASSERT_EQ(ready.size(), 4u) << "never ready: developer, orphan, review, permanent, cleaned";
+    const auto pick = HomePresentation::topPick(items, {"cleaned"});
+    ASSERT_TRUE(pick);
+    EXPECT_EQ(pick->item.id(), "action:tieHigh") << "equal bytes: the higher priority";
+    EXPECT_EQ(pick->more, 3);
+    const auto same = HomePresentation::topPick({tieSameB, tieSameA}, {});
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->item.id(), "action:a") << "equal bytes and priority: the action id";
+}
+
+TEST(homeAlertNotice, theTextsOfEachKind)
+{
+    BudgetEvaluation evaluation;
+    evaluation.status = BudgetEvaluation::Status::exceeded;
+    evaluation.budget.name = "Downloads";
+    evaluation.budget.kind = BudgetRule::Kind::sizeAbove(10 * GB);
+    auto notice = HomePresentation::alertNotice(evaluation);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title, "Downloads is over its limit");
+    EXPECT_FALSE(notice->message) << "no current size, no message";
+    evaluation.currentBytes = 12 * GB;
+    EXPECT_EQ(HomePresentation::alertNotice(evaluation)->message,
+              "It now uses " + ByteFormat::string(12 * GB) + "; the limit is " +
+                  ByteFormat::string(10 * GB) + ".");
+
+    evaluation.budget.kind = BudgetRule::Kind::untouchedFiles(90, 1 * GB);
+    evaluation.budget.name = "Old files UNTOUCHED FOR 90 DAYS";
+    EXPECT_EQ(HomePresentation::alertNotice(evaluation)->title,
+              "Old files UNTOUCHED FOR 90 DAYS: " + ByteFormat::string(12 * GB));
+    evaluation.budget.name = "Old files";
+    EXPECT_EQ(HomePresentation::alertNotice(evaluation)->title,
+              "Old files: " + ByteFormat::string(12 * GB) + " untouched for 90 days");
+
+    evaluation.budget.kind = BudgetRule::Kind::returnsAfterCleanup();
+    EXPECT_FALSE(HomePresentation::alertNotice(evaluation));
+    evaluation.budget.kind = BudgetRule::Kind::sizeAbove(1);
+    evaluation.status = BudgetEvaluation::Status::withinLimit;
+    EXPECT_FALSE(HomePresentation::alertNotice(evaluation));
+}
+
+TEST(homeRemovedBytes, countsOnlyFinishedTrashRemovalsInThePeriod)
+{
+    const Date start = korvane::testing::at(1'000);
+    const Date end = korvane::testing::at(2'000);
+    CleanupReceipt receipt;
+    receipt.date = korvane::testing::at(1'500);
+    receipt.movedToTrash = true;
+    receipt.status = CleanupReceipt::Status::verified;
+    receipt.paths = {{"~/a", std::nullopt, 5 * MB, ReceiptPath::Outcome::movedToTrash},
+                     {"~/b", std::nullopt, 7 * MB, ReceiptPath::Outcome::failed}};
+    OperationRecord done;
+    done.kind = OperationRecord::Kind::fileRemoval;
+    done.status = OperationRecord::Status::succeeded;
+    done.requestedAt = korvane::testing::at(1'200);
+    OperationItem moved;
+    moved.state = OperationItem::State::movedToTrash;
+    moved.allocatedBytes = 3 * MB;
+    done.items = {moved};
+    OperationRecord committing = done;
+    committing.status = OperationRecord::Status::committing;
+    OperationRecord permanent = done;
+    permanent.removalMethod = RemovalMethod::permanent;
+    OperationRecord deletion = done;
+    deletion.kind = OperationRecord::Kind::trashDeletion;
+
+    EXPECT_EQ(HomePresentation::removedBytes({receipt}, {done, committing, permanent, deletion},
+                                             start, end),
+              8 * MB);
+    EXPECT_EQ(HomePresentation::removedBytes({receipt}, {done}, start, start), 0);
+    EXPECT_EQ(HomePresentation::removedBytes({receipt}, {done}, std::nullopt, end), 0);
+}
+
+TEST(homeTexts, consequenceLines)
+{
+    PlanItem rebuilt = item("cache", StorageCategory::applicationCaches, 1 * GB);
+    rebuilt.finding.rule.regenerable = true;
+    rebuilt.action.consequences.applicationsAffected = {"Files"};
+    EXPECT_EQ(HomePresentation::consequenceLine(rebuilt), "Files rebuilds it when needed.");
+    rebuilt.finding.rule.redownload.required = true;
+    EXPECT_EQ(HomePresentation::consequenceLine(rebuilt), "May need downloading again.");
+    rebuilt.action.mechanism = CleanupMechanism::simctlRuntimeDelete;
+    EXPECT_EQ(HomePresentation::consequenceLine(rebuilt),
+              "Deletes permanently. It can't be put back.");
+    EXPECT_EQ(HomePresentation::selectionConsequenceLine({}),
+              "Moves to the Trash. Space comes back when you empty the Trash.");
+    EXPECT_EQ(HomePresentation::moreOnCleanUpText(2), "2 more on Clean Up");
+}
+
+} // namespace
+} // namespace korvane::app::home_presentation_test
