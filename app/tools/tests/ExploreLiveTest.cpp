@@ -181,6 +181,23 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         ASSERT_EQ(sets->topLevelItemCount(), 1);
         EXPECT_EQ(sets->topLevelItem(0)->childCount(), 2);
         EXPECT_EQ(labelText(window, "storageTools.title"), "1 set of duplicates");
+
+        // A review that is open when the page is built shows its sheet, so
+        // it can be closed (its page keeps the ticks disabled meanwhile).
+        model->select(SidebarEntry::today);
+        settle();
+        tools.setSelection(StorageToolSection::largestFiles);
+        tools.setLargestFileSelected(*tools.largestFile(home + "/Movies/big.mov"), true);
+        tools.beginLargestFileRemoval();
+        ASSERT_TRUE(tools.largestFileRemovalFlow());
+        model->select(SidebarEntry::explore);
+        settle();
+        auto* openSheet = window.findChild<QDialog*>("storageTools.sheet");
+        ASSERT_NE(openSheet, nullptr);
+        EXPECT_TRUE(openSheet->isVisible());
+        openSheet->findChild<QPushButton*>("sheet.close")->click();
+        settle();
+        EXPECT_FALSE(tools.largestFileRemovalFlow());
         window.close();
     }
     setFolderChooser({});
