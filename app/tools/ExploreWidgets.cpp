@@ -117,7 +117,8 @@ QWidget* makeExploreStartPage(StorageToolsModel& model, StorageToolSection secti
     column->setSpacing(16);
     column->addStretch(1);
     auto* centre = new QWidget(body);
-    centre->setMaximumWidth(500);
+    // A fixed width lets the wrapped paragraphs take the height they need.
+    centre->setFixedWidth(480);
     auto* rows = new QVBoxLayout(centre);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);

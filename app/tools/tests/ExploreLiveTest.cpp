@@ -146,6 +146,31 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 items in the Trash"))
             << labelText(window, "trash.count").toStdString();
 
+        // What Korvane moves to the Trash is listed with where it came from.
+        const LargestFileRemovalRequest request{
+            {*tools.largestFile(home + "/Downloads/archive.zip")}, {home}, true,
+            RemovalMethod::trash};
+        const LargestFileRemovalTransaction moved = tools.services().removeLargestFiles(request);
+        ASSERT_FALSE(moved.rejection);
+        auto saved = std::make_shared<bool>(false);
+        ModelTask saving = ModelTask::start(
+            [model, record = moved.record, failure = moved.persistenceFailure,
+             saved](std::stop_token) -> QCoro::Task<> {
+                co_await model->saveOperation(record, failure);
+                *saved = true;
+            });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, 10'000));
+        settle(200);
+        bool listed = false;
+        std::string shown;
+        for (auto* line : window.findChildren<QLabel*>("trash.recent.path")) {
+            shown += line->text().toStdString() + "|";
+            listed = listed || line->text().toStdString() ==
+                                   "Home › Downloads › archive.zip — In the Trash";
+        }
+        EXPECT_TRUE(listed) << shown << " entries: " << model->recentTrashEntries().size()
+                            << " operations: " << model->operations().size();
+
         // Applications: none in the fixture's folders; the empty state names
         // where Korvane looked.
         window.findChild<QPushButton*>("storageTools.picker.applications")->click();
