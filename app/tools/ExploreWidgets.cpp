@@ -160,6 +160,12 @@ QWidget* makeExploreStartPage(StorageToolsModel& model, StorageToolSection secti
     next->setAlignment(Qt::AlignCenter);
     rows->addSpacing(8);
     rows->addWidget(next);
+    // Wrapped lines keep the height their width needs.
+    for (QLabel* label : centre->findChildren<QLabel*>()) {
+        if (label->wordWrap()) {
+            label->setMinimumHeight(label->heightForWidth(480));
+        }
+    }
     column->addWidget(centre, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(body);
