@@ -292,6 +292,15 @@ void ApplicationsPage::refreshResults()
         return;
     }
     m_rows->reload();
+    if (const auto& order = m_tools.applicationSortOrder(); !order.empty()) {
+        for (int column = 0; column < ApplicationsTableModel::columnCount_; ++column) {
+            if (ApplicationsTableModel::comparatorOf(column).field == order.front().field) {
+                m_table->horizontalHeader()->setSortIndicator(
+                    column, order.front().order == SortOrder::forward ? Qt::AscendingOrder
+                                                                      : Qt::DescendingOrder);
+            }
+        }
+    }
     const auto& result = *m_tools.applications();
     const auto total = static_cast<std::int64_t>(result.applications.size());
     const auto shown = static_cast<std::int64_t>(m_rows->rowCount());

@@ -117,7 +117,8 @@ QWidget* makeExploreStartPage(StorageToolsModel& model, StorageToolSection secti
     column->setSpacing(16);
     column->addStretch(1);
     auto* centre = new QWidget(body);
-    centre->setMaximumWidth(500);
+    // A fixed width lets the wrapped paragraphs take the height they need.
+    centre->setFixedWidth(480);
     auto* rows = new QVBoxLayout(centre);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
@@ -159,6 +160,12 @@ QWidget* makeExploreStartPage(StorageToolsModel& model, StorageToolSection secti
     next->setAlignment(Qt::AlignCenter);
     rows->addSpacing(8);
     rows->addWidget(next);
+    // Wrapped lines keep the height their width needs.
+    for (QLabel* label : centre->findChildren<QLabel*>()) {
+        if (label->wordWrap()) {
+            label->setMinimumHeight(label->heightForWidth(480));
+        }
+    }
     column->addWidget(centre, 0, Qt::AlignHCenter);
     column->addStretch(1);
     scroll->setWidget(body);

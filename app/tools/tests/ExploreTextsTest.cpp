@@ -1,0 +1,117 @@
+// The words of the Explore pages.
+
+#include "tools/ExploreTexts.h"
+
+#include "text/ByteFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app::explore_texts_test {
+namespace {
+
+TEST(ExploreTexts, locationNames)
+{
+    const struct {
+        std::string location;
+        std::string expected;
+    } cases[] = {
+        {"/Users/ann", "Home folder"},
+        {"/Users/ann/", "Home folder"},
+        {"/Users/ann/Movies/Clips", "Home \u203A Movies \u203A Clips"},
+        {"/Users/ann/Movies/./x/..", "Home \u203A Movies"},
+        {"/Users/anna/Music", "Users \u203A anna \u203A Music"},
+        {"/", "Startup disk"},
+        {"/Volumes/Backup", "Backup"},
+        {"/Volumes/Backup/Photos", "Backup \u203A Photos"},
+        {"/Volumes", "Volumes"},
+        {"/Library/Caches", "Library \u203A Caches"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(exploreLocationName(test.location, "/Users/ann"), test.expected)
+            << test.location;
+    }
+}
+
+TEST(ExploreTexts, relativeDays)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const auto at = [](int year, int month, int dayOfMonth, int hour = 12, int minute = 0) {
+        return Date::fromSecondsSince1970(
+            static_cast<double>(QDateTime(QDate(year, month, dayOfMonth), QTime(hour, minute),
+                                          QTimeZone::utc())
+                                    .toSecsSinceEpoch()));
+    };
+    const struct {
+        std::optional<Date> date;
+        Date now;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, at(2026, 5, 1), "Unknown"},
+        {at(2026, 5, 2), at(2026, 5, 1), "Today"},
+        {at(2026, 4, 30, 23, 59), at(2026, 5, 1, 0, 1), "Yesterday"},
+        {at(2026, 4, 28), at(2026, 5, 1), "3 days ago"},
+        {at(2026, 4, 24), at(2026, 5, 1), "1 week ago"},
+        {at(2026, 4, 2), at(2026, 5, 1), "4 weeks ago"},
+        {at(2026, 1, 1), at(2026, 1, 31), "1 month ago"},
+        {at(2025, 5, 1), at(2026, 5, 1), "1 year ago"},
+        {at(2023, 5, 1), at(2026, 5, 1), "3 years ago"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(relativeDayText(test.date, test.now, utc), test.expected);
+    }
+}
+
+TEST(ExploreTexts, countsSizesAndSelections)
+{
+    EXPECT_EQ(selectionSummaryText(0, 5000), "Nothing selected");
+    EXPECT_EQ(selectionSummaryText(2, 3'000'000), "2 selected · " + ByteFormat::string(3'000'000));
+    EXPECT_EQ(onDiskSizeText(1'000'000, 1'000'001), ByteFormat::string(1'000'000) + " on disk");
+    EXPECT_EQ(onDiskSizeText(4096, 10), "4.1 KB on disk · Files lists it as 10 bytes");
+    EXPECT_EQ(largestFileCountText(0), "No large files found");
+    EXPECT_EQ(duplicateSetCountText(3), "3 sets of duplicates");
+    EXPECT_FALSE(unreadableFilesText(0));
+    EXPECT_EQ(skippedFilesText(0, 2), "2 cloud-only files skipped");
+    EXPECT_FALSE(skippedFilesText(0, 0));
+    EXPECT_EQ(searchedPlacesText({}, "/h"), "No folders");
+    EXPECT_EQ(searchedPlacesText({"/h/a", "/h/b"}, "/h"), "2 folders");
+    EXPECT_EQ(searchedPlacesText({"/h/a"}, "/h"), "Home \u203A a");
+    EXPECT_EQ(applicationCountText(3, 3), "3 applications");
+    EXPECT_EQ(applicationCountText(1, 3), "1 of 3 applications");
+
+    InstalledApplication bare;
+    bare.name = "Editor";
+    bare.applicationBytes = 2'000'000;
+    EXPECT_EQ(applicationSizeBreakdownText(bare),
+              "App 2 MB · No data or caches found in folders named after Editor");
+    bare.dataItems.push_back({ApplicationDataKind::cache, "/c", 1, 1'000'000, 1});
+    EXPECT_EQ(applicationSizeBreakdownText(bare),
+              "App 2 MB · Caches 1 MB · No data found in folders named after Editor");
+}
+
+TEST(ExploreTexts, trashWording)
+{
+    const struct {
+        std::int64_t count;
+        bool unreadable;
+        bool complete;
+        std::string expected;
+    } cases[] = {
+        {3, false, true, "3 items in the Trash"},
+        {3, false, false, "3 items in the Trash · some sizes couldn't be read"},
+        {0, true, true, "Some Trash folders couldn't be read"},
+        {4, true, true, "At least 4 items in the Trash"},
+        {4, true, false, "At least 4 items in the Trash · some sizes couldn't be read"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(trashItemCountText(test.count, test.unreadable, test.complete), test.expected);
+    }
+    EXPECT_TRUE(trashPartialAccessNote(false).offersFullDiskAccess);
+    EXPECT_FALSE(trashPartialAccessNote(true).offersFullDiskAccess);
+    EXPECT_EQ(trashItemPresenceText(TrashItemPresence::unknown, true),
+              "Can't check without Full Disk Access");
+    EXPECT_EQ(trashItemPresenceText(TrashItemPresence::unknown, false),
+              "Can't check whether it's still there");
+}
+
+} // namespace
+} // namespace korvane::app::explore_texts_test
