@@ -18,6 +18,8 @@
 #include "window/RootView.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -161,14 +163,38 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         settle();
         ASSERT_EQ(model->selection(), SidebarItem::plan);
 
-        // Two findings ticked and sent to review, as the page's Review does.
+        // Two findings ticked on the page (the caches are under More options)
+        // and sent to review with its Review button.
         std::vector<std::string> ticked;
         for (const PlanItem& item : model->shownPlanItems())
             if (item.finding.rule.id == "pip.cache" || item.finding.rule.id == "go.build-cache")
                 ticked.push_back(item.id());
         ASSERT_EQ(ticked.size(), 2u) << "both caches are in the plan";
-        model->setPlanSelection({ticked.begin(), ticked.end()});
-        model->startCleanupFlow();
+        model->setPlanSelection({});
+        settle();
+        const auto tickBox = [&](const std::string& id) -> QCheckBox* {
+            for (QCheckBox* box : window.findChildren<QCheckBox*>("plan.checkbox"))
+                if (box->isVisible() && box->property("itemID").toString().toStdString() == id)
+                    return box;
+            return nullptr;
+        };
+        if (!tickBox(ticked[0]) || !tickBox(ticked[1])) {
+            auto* more = window.findChild<QAbstractButton*>("plan.advanced");
+            ASSERT_NE(more, nullptr);
+            more->click();
+            settle();
+        }
+        for (const std::string& id : ticked) {
+            QCheckBox* box = tickBox(id);
+            ASSERT_NE(box, nullptr) << id;
+            box->click();
+            settle();
+        }
+        EXPECT_EQ(model->planSelection(), (std::set<std::string>{ticked.begin(), ticked.end()}));
+        auto* review = window.findChild<QPushButton*>("plan.review");
+        ASSERT_NE(review, nullptr);
+        ASSERT_TRUE(review->isEnabled());
+        review->click();
         settle();
 
         // The review, in the window's sheet.
