@@ -230,6 +230,22 @@ TEST_F(HistoryLiveTest, aCleanupIsListedPutBackAndItsDeletedRecordStaysGone)
     EXPECT_NE(find<QWidget>(page(*scenes), "receipts.empty"), nullptr);
 }
 
+// The Activity page shows each tab's own page: What Changed, the Storage
+// Trends page, and Cleanup History.
+TEST_F(HistoryLiveTest, theActivityTabsShowTheirPagesInTheWindow)
+{
+    auto [scenes, model] = openProgram();
+    ASSERT_TRUE(model && model->isLoaded());
+    model->setSelection(SidebarItem::timeline);
+    model->setActivityTab(ActivityTab::trends);
+    settle();
+    EXPECT_NE(find<QWidget>(page(*scenes), "timeline.page"), nullptr)
+        << "the trends tab holds the Storage Trends page";
+    model->setActivityTab(ActivityTab::history);
+    settle();
+    EXPECT_EQ(find<QWidget>(page(*scenes), "timeline.page"), nullptr);
+}
+
 TEST_F(HistoryLiveTest, aSecondPutBackOfTheSameReceiptIsRefusedWhileTheFirstRuns)
 {
     auto [scenes, model] = openProgram();
