@@ -56,8 +56,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 using namespace korvane;
@@ -268,54 +266,6 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
                                             "cleanup-" + tag.toStdString()));
 }
 
-// The clean-up sheet's done stage after a live run on a fixture home: HOME
-// and the XDG folders in a temporary folder holding two caches.
-void liveCleanupPicture()
-{
-    QTemporaryDir root;
-    const std::string home = (root.path() + "/home").toStdString();
-    for (const auto& [file, size] :
-         {std::pair<std::string, std::size_t>{"/.cache/pip/http-v2/a", 60'000'000},
-          {"/.cache/go-build/00/x-d", 55'000'000}}) {
-        std::filesystem::create_directories(std::filesystem::path(home + file).parent_path());
-        std::ofstream(home + file, std::ios::binary) << std::string(size, 'k');
-    }
-    for (const auto& [name, value] : {std::pair<const char*, std::string>{"HOME", home},
-                                      {"XDG_CACHE_HOME", home + "/.cache"},
-                                      {"XDG_CONFIG_HOME", home + "/.config"},
-                                      {"XDG_DATA_HOME", home + "/.local/share"},
-                                      {"XDG_STATE_HOME", home + "/.local/state"}})
-        qputenv(name, QByteArray::fromStdString(value));
-    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
-                                                   std::string(UserDefaults::standardDomain));
-    AppDelegate delegate(defaults);
-    AppController::Environment live;
-    live.defaults = defaults;
-    KorvaneApp scenes(delegate, std::move(live));
-    scenes.setRelauncher([] {});
-    scenes.controller().acceptLegalTerms();
-    MainWindow& window = scenes.showMainWindow();
-    AppModel* model = scenes.controller().model();
-    if (!model || !waitFor([&] { return model->isLoaded(); }, 60'000)) {
-        std::fprintf(stderr, "korvane-screenshots: the live services did not start\n");
-        ++g_failures;
-        return;
-    }
-    model->startScan(ScanKind::baseline);
-    waitFor([&] { return !model->scanState().isScanning() && model->latestScan(); }, 240'000);
-    // The sheets of a first start (privacy set-up, usage counts) are answered.
-    for (int answered = 0; answered < 3 && window.root()->sheet(); ++answered)
-        for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
-            if (auto* button = window.root()->sheet()->findChild<QPushButton*>(name)) {
-                button->click();
-                settle();
-                break;
-            }
-    report(
-        writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live", true));
-    window.close();
-}
-
 // The pages of the live scene, each opened on the model after the first
 // scan and saved as "live-<name>". A page adds its picture with one entry.
 struct LivePage {
@@ -377,7 +327,8 @@ void livePictures()
     const QString home = root.path() + "/home";
     constexpr qint64 MB = 1'000'000;
     writeFixtureFile(home + "/.cache/thumbnails/large/a.png", 3 * MB);
-    writeFixtureFile(home + "/.cache/pip/http-v2/wheel", 6 * MB);
+    writeFixtureFile(home + "/.cache/pip/http-v2/wheel", 60 * MB);
+    writeFixtureFile(home + "/.cache/go-build/00/x-d", 55 * MB);
     writeFixtureFile(home + "/.npm/_cacache/content-v2/sha512/pkg", 4 * MB);
     writeFixtureFile(home + "/.local/share/Trash/files/old-installer.iso", 12 * MB);
     {
@@ -431,6 +382,10 @@ void livePictures()
         settle(400);
         save(window, QString("live-%1").arg(page.name));
     }
+    // Last, as it changes the home: a clean-up of the recommended caches,
+    // at its done stage.
+    report(writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live",
+                                        true));
     window.close();
     settle();
 }
@@ -470,7 +425,6 @@ int main(int argc, char* argv[])
     scenarioPictures(LaunchOptions::Scenario::standard, "standard", true);
     scenarioPictures(LaunchOptions::Scenario::empty, "empty", false);
     startupFailurePicture();
-    liveCleanupPicture();
     livePictures();
     drainWorkerJobs(std::chrono::seconds(10));
     return g_failures == 0 ? 0 : 1;
