@@ -3,7 +3,6 @@
 // history's entries with the shown selection.
 
 #include "PageBuilders.h"
-
 #include "history/EventListRules.h"
 #include "history/HistoryEntry.h"
 
@@ -21,16 +20,15 @@ void foldedDays(AppModel& m, const std::string& search)
 }
 
 const bool registered = registerPageBuilders(
-    "history",
-    {
-        {"eventList", [](AppModel& m) { foldedDays(m, ""); }},
-        {"eventList(search)", [](AppModel& m) { foldedDays(m, "cache"); }},
-        {"historyEntries",
-         [](AppModel& m) {
-             const auto all = app::HistoryEntry::entries(m.receipts(), m.operations());
-             const auto shown = app::filteredEntries(all, "");
-             keep(app::selectedEntry(shown, std::nullopt));
-         }},
-    });
+    "history", {
+                   {"eventList", [](AppModel& m) { foldedDays(m, ""); }},
+                   {"eventList(search)", [](AppModel& m) { foldedDays(m, "cache"); }},
+                   {"historyEntries",
+                    [](AppModel& m) {
+                        const auto all = app::HistoryEntry::entries(m.receipts(), m.operations());
+                        const auto shown = app::filteredEntries(all, "");
+                        keep(app::selectedEntry(shown, std::nullopt));
+                    }},
+               });
 
 } // namespace korvane::bench::history_page
