@@ -127,7 +127,7 @@ TEST(homeStorage, aTrustedSystemDataTotalReplacesTheMeasuredOneAndRenamesTheRema
         volume(100 * GB, 40 * GB), groups(0, 0, 0, 5 * GB, 0), {}, breakdown);
     ASSERT_TRUE(trusted);
     EXPECT_EQ(trusted->parts[0].bytes, 30 * GB);
-    EXPECT_EQ(trusted->parts.back().title, "Apps, documents, photos and macOS");
+    EXPECT_EQ(trusted->parts.back().title, "Apps, documents, photos and the system");
 
     breakdown.partsExceedTotal = true;
     const auto untrusted = HomePresentation::storage(

@@ -11,6 +11,7 @@
 #include "testing/TempDir.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -324,6 +325,8 @@ TEST(appModelLifecycle, activationRefreshesTheTrashPageOnlyWhenItIsShown)
     StorageToolsModel& tools = model.storageTools();
     tools.selectTool(StorageToolSection::trash);
     model.setSelection(SidebarItem::today);
+    // Selecting the tool may load it by itself: that load ends first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 10'000));
     testing::wait(model.refreshPermissions());
     EXPECT_FALSE(tools.activeScan());
 
