@@ -10,7 +10,8 @@
 #include "support/Localized.h"
 #include "trends/OwnerSummary.h"
 #include "trends/TrendsGlyphs.h"
-#include "trends/internal/EventWording.h"
+#include "history/EventRules.h"
+#include "history/EventWording.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,13 +31,13 @@ QWidget* eventRow(const StorageEvent& event, const AppModel& model, Date now)
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(12);
     QLabel* glyph = plainLabel(
-        symbolGlyph(EventWording::symbolName(event, model.receipts(), model.operations())), 15);
+        symbolGlyph(eventRowSymbol(event, model.receipts(), model.operations())), 15);
     glyph->setFixedWidth(22);
     setTextColor(glyph, secondary);
     line->addWidget(glyph, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* title = plainLabel(EventWording::displayTitle(event), 13);
+    QLabel* title = plainLabel(eventDisplayTitle(event), 13);
     title->setWordWrap(true);
     texts->addWidget(title);
     QLabel* when = plainLabel(ownerEventTimestamp(event.date, now, TextLocale::current()), 11);

@@ -8,7 +8,8 @@
 #include "text/ByteFormat.h"
 #include "timeline/ChartSeries.h"
 #include "timeline/FolderEvents.h"
-#include "trends/internal/EventWording.h"
+#include "history/EventRules.h"
+#include "history/EventWording.h"
 #include "trends/internal/TrendsDates.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ Values values(const Inputs& inputs)
 
     std::set<std::string_view> routine;
     for (const StorageEvent& event : allEvents)
-        if (EventWording::isRoutineSystemDataChange(event))
+        if (isFluctuatingSystemDataEvent(event))
             routine.insert(event.id);
     for (const TrendsMarker& marker : out.markers)
         if (!routine.contains(marker.id))

@@ -4,7 +4,8 @@
 #include "support/TextCompare.h"
 #include "support/TrimmedText.h"
 #include "text/ByteFormat.h"
-#include "trends/internal/EventWording.h"
+#include "history/EventRules.h"
+#include "history/EventWording.h"
 #include "trends/internal/TrendsDates.h"
 
 #include <algorithm>
@@ -84,17 +85,17 @@ std::vector<TrendsMarker> markers(const std::vector<StorageEvent>& events,
             continue;
         std::optional<std::string> action;
         if (cleanup)
-            action = EventWording::outcomeText(event, receipts, operations);
+            action = eventRecordOutcomeText(event, receipts, operations);
         std::optional<std::string> change;
         if (hasChangeSize(event.kind) && event.deltaBytes && *event.deltaBytes != 0)
             change = ByteFormat::signed_(*event.deltaBytes);
-        std::string title = EventWording::displayTitle(event);
+        std::string title = eventDisplayTitle(event);
 
         if (!query.empty()) {
             std::vector<std::string> texts{title};
             if (event.cause)
                 texts.push_back(*event.cause);
-            if (auto detail = EventWording::detailText(event, receipts, operations))
+            if (auto detail = eventOutcomeText(event, receipts, operations))
                 texts.push_back(*detail);
             if (action)
                 texts.push_back(*action);
@@ -111,7 +112,7 @@ std::vector<TrendsMarker> markers(const std::vector<StorageEvent>& events,
         marker.kind = cleanup                                                ? TrendsMarker::Kind::cleanup
                       : (change || event.kind == Kind::regrowth) ? TrendsMarker::Kind::change
                                                                  : TrendsMarker::Kind::event;
-        marker.symbol = EventWording::symbolName(event, receipts, operations);
+        marker.symbol = eventRowSymbol(event, receipts, operations);
         marker.spoken = localized("%@: %@.", "VoiceOver: a chart marker's date and what happened",
                                   {TrendsDates::format(event.date, u"dMMMMy", locale), title});
         if (action)
@@ -122,7 +123,7 @@ std::vector<TrendsMarker> markers(const std::vector<StorageEvent>& events,
             marker.cause = label + ": " + *event.cause;
         }
         if (!cleanup)
-            marker.certainty = EventWording::certaintyLabel(event);
+            marker.certainty = eventCertaintyLabel(eventCertainty(event));
         marker.title = std::move(title);
         marker.action = std::move(action);
         marker.change = std::move(change);
