@@ -1,6 +1,7 @@
 #include "cleanup/CleanupSheet.h"
 
 #include "cleanup/CleanupSheetPresentation.h"
+#include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/Components.h"
 #include "components/FinishCheck.h"
@@ -200,7 +201,7 @@ QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContex
             10, review));
     layout->addWidget(sheetSecondaryLabel(
         withSymbol(item.action.consequences.mayReturn ? "arrow.clockwise" : "checkmark.circle",
-                   P::returnLine(item)),
+                   PlanPresentation::returnLine(item)),
         10, review));
 
     QVBoxLayout* details = nullptr;

@@ -115,17 +115,6 @@ std::string whatHappens(const PlanItem& item)
     return item.action.consequences.narrative;
 }
 
-std::string returnLine(const PlanItem& item)
-{
-    if (!item.action.consequences.mayReturn)
-        return localized("Not expected to return automatically", "Whether removed data comes back");
-    if (item.action.rule.category == StorageCategory::deviceBackups)
-        return localized("Finder makes a new backup the next time you back up that device",
-                         "Whether a removed device backup comes back");
-    return localized("May return because an app or macOS can rebuild it",
-                     "Whether removed data comes back");
-}
-
 std::string targetPlace(const PlanItem& item, const FindingItem& target, const PathContext& paths)
 {
     return item.action.isPermanent() ? target.label : paths.abbreviate(target.url);

@@ -47,8 +47,6 @@ std::string summaryNote(bool hasPermanentTools);
 // speaks for every item (not permanent, no orphan assessment, no choice of
 // items, not empty), else the consequences' narrative.
 std::string whatHappens(const PlanItem& item);
-// "No change expected" style line on whether the data comes back.
-std::string returnLine(const PlanItem& item);
 // The place of a target in Technical Details: the label for the simulator
 // tools, else the path with the home folder written as "~".
 std::string targetPlace(const PlanItem& item, const FindingItem& target, const PathContext& paths);
