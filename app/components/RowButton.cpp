@@ -19,6 +19,9 @@ RowButton::RowButton(QWidget* row, QWidget* parent)
     setAccessibleName(row->accessibleName());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A button is one line high by default; a row of wrapped text grows to
+    // the height its width needs.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 double RowButton::tintOpacity() const

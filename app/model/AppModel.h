@@ -565,6 +565,9 @@ public:
     {
         assign(m_isThinningSnapshots, std::move(value), &AppModel::isThinningSnapshotsChanged);
     }
+    // Asks for the backup snapshots to be thinned, one request at a time, and
+    // keeps what it did as snapshotThinningMessage (AppModelReports.cpp).
+    QCoro::Task<> thinSnapshots();
     const std::optional<std::string>& snapshotThinningMessage() const
     {
         return m_snapshotThinningMessage;

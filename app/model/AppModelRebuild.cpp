@@ -7,13 +7,13 @@
 #include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
 #include "model/DerivedState.h"
+#include "model/FreeSpaceDropWarning.h"
 #include "model/HistoryRepairs.h"
 #include "model/PlanSelectionState.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 #include "system/NotificationScheduling.h"
-#include "text/ByteFormat.h"
 #include "timeline/EventList.h"
 #include "timeline/HeroSummaryBuilder.h"
 #include "timeline/OwnerGrowthList.h"
@@ -21,13 +21,6 @@
 #include "timeline/RuleHistories.h"
 
 namespace korvane::app {
-
-namespace {
-
-constexpr std::string_view lastDropWarningKey = "KorvaneLastFreeSpaceDropWarning";
-constexpr double dropWarningInterval = 86'400;
-
-} // namespace
 
 QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
 {
@@ -132,30 +125,31 @@ QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
 
 QCoro::Task<> AppModel::warnAboutFreeSpaceDrop(std::optional<FreeSpaceDrop> drop)
 {
-    if (!drop || !m_warnsAboutFreeSpaceDrops || !m_services.notifications) {
+    if (!drop || !m_services.notifications) {
         co_return;
     }
     const Date now = m_services.now ? m_services.now() : Date{};
-    if (const auto last = m_preferenceDefaults->doubleValue(lastDropWarningKey);
-        last && now.secondsSince(Date::fromSecondsSince1970(*last)) < dropWarningInterval) {
+    const auto storedDate = [this](const char* key) -> std::optional<Date> {
+        const auto seconds = m_preferenceDefaults->doubleValue(key);
+        return seconds ? std::optional(Date::fromSecondsSince1970(*seconds)) : std::nullopt;
+    };
+    const auto texts = FreeSpaceDropWarning::warning(
+        drop, m_warnsAboutFreeSpaceDrops, storedDate(FreeSpaceDropWarning::lastWarningKey),
+        storedDate(FreeSpaceDropWarning::lastWarnedDropKey), now);
+    if (!texts) {
         co_return;
     }
-    const std::string title =
-        localized("Free space dropped", "Title of the notification about a fall of free space");
-    const std::string body =
-        drop->cause ? localized("%@ of free space went in the last day. Most likely cause: %@.",
-                                "Notification about a fall of free space; the size and what grew",
-                                {ByteFormat::string(drop->lostBytes), drop->cause->title})
-                    : localized("%@ of free space went in the last day.",
-                                "Notification about a fall of free space; the size",
-                                {ByteFormat::string(drop->lostBytes)});
     TaskGuard guard(this);
     const std::shared_ptr<NotificationScheduling> notifications = m_services.notifications;
-    const bool posted = co_await notifications->postFreeSpaceDrop(title, body);
+    const bool posted = co_await notifications->postFreeSpaceDrop(texts->title, texts->body);
     if (!guard.modelExists() || !posted) {
         co_return;
     }
-    (void)m_preferenceDefaults->set(lastDropWarningKey, now.secondsSince1970);
+    // Written only once the warning was handed over, so a refused one is
+    // tried again for the same fall.
+    (void)m_preferenceDefaults->set(FreeSpaceDropWarning::lastWarningKey, now.secondsSince1970);
+    (void)m_preferenceDefaults->set(FreeSpaceDropWarning::lastWarnedDropKey,
+                                    drop->at.secondsSince1970);
 }
 
 } // namespace korvane::app

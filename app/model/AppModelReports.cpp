@@ -4,6 +4,7 @@
 #include "drives/DriveFolderChanges.h"
 #include "model/AppModel.h"
 #include "model/ScanCompletion.h"
+#include "model/SystemDataWording.h"
 #include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "report/ReportDate.h"
@@ -24,6 +25,23 @@ SystemDataBreakdown AppModel::systemDataBreakdown(const StorageSnapshot& snapsho
         SystemDataBreakdown::make(snapshot, m_snapshots, makeTimelineEngine());
     m_systemDataCache.emplace(snapshot.date, made);
     return made;
+}
+
+QCoro::Task<> AppModel::thinSnapshots()
+{
+    if (m_isThinningSnapshots || !m_services.thinTimeMachineSnapshots) {
+        co_return;
+    }
+    TaskGuard guard(this);
+    setIsThinningSnapshots(true);
+    setSnapshotThinningMessage(std::nullopt);
+    auto work = onWorkerThread([thin = m_services.thinTimeMachineSnapshots] { return thin(); });
+    const TimeMachineThinning::Outcome outcome = co_await work;
+    if (!guard.modelExists()) {
+        co_return;
+    }
+    setIsThinningSnapshots(false);
+    setSnapshotThinningMessage(SystemDataPresentation::thinningOutcomeText(outcome));
 }
 
 ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)

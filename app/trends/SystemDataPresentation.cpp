@@ -1,21 +1,18 @@
 #include "trends/SystemDataPresentation.h"
 
+#include "history/HistoryDates.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "timeline/RelativePeriod.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace korvane::app::SystemDataPresentation {
 
 namespace {
 
 using MissingTotal = SystemDataBreakdown::MissingTotal;
-
-std::string snapshotCount(std::int64_t count)
-{
-    return localizedPlural("%lld snapshot", "%lld snapshots", count,
-                           "System Data: how many snapshots a part holds");
-}
 
 } // namespace
 
@@ -73,7 +70,8 @@ std::string explanation(PartID id)
 }
 
 Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> missingTotal,
-          const Context& context)
+          const SystemDataChanges::PartChange* change, const std::string& period,
+          const Context& context, Date now)
 {
     Line out;
     out.id = part.id;
@@ -93,17 +91,17 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     };
     switch (part.id) {
     case PartID::timeMachineSnapshots:
-        if (part.snapshotCount)
+        if (const auto count = snapshotCountText(part, now))
             out.detail = localized("%@. macOS doesn't tell apps how big they are.",
                                    "The placeholder is a snapshot count, such as '3 snapshots, the "
                                    "newest from Tuesday'",
-                                   {snapshotCount(*part.snapshotCount)});
+                                   {*count});
         out.nextStep = NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
         break;
     case PartID::updateSnapshots: {
         std::vector<std::string> pieces;
-        if (part.snapshotCount)
-            pieces.push_back(snapshotCount(*part.snapshotCount));
+        if (auto count = snapshotCountText(part, std::nullopt))
+            pieces.push_back(std::move(*count));
         if (part.preparingUpdate)
             pieces.push_back(localized("macOS is getting an update ready",
                                        "System Data: update snapshots of an update in progress"));
@@ -149,7 +147,13 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
                                 std::nullopt};
         break;
     case PartID::appData:
+        // A folder larger than the part that holds it would contradict the size.
+        if (context.biggestApp && part.bytes && context.biggestApp->bytes <= *part.bytes)
+            out.detail = localized("Biggest: %@, %@", "System Data: the largest app data folder",
+                                   {context.biggestApp->name,
+                                    ByteFormat::string(context.biggestApp->bytes)});
         out.nextStep = NextStep{NextStep::Kind::exploreApplications, {}, std::nullopt};
+        out.games = context.gamesLink;
         break;
     case PartID::notExplained:
         if (!part.bytes) {
@@ -184,17 +188,31 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     if (part.couldntCheck)
         out.flag = localized("Couldn't check at the last scan", "System Data: a part's flag");
     out.flagIsAttention = out.flag.has_value() && !part.couldntCheck;
+    out.change = changeSentence(change, period, now, false);
     return out;
 }
 
-Page page(const SystemDataBreakdown& breakdown, std::int64_t purgeableBytes,
-          const Context& context)
+std::string thisWeek()
+{
+    static const std::string text =
+        localized("this week", "A period inside sentences such as 'Grew 5 GB this week' or 'Up "
+                               "21 GB this week'");
+    return text;
+}
+
+Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes,
+          std::int64_t purgeableBytes, const Context& context, Date now,
+          const std::optional<std::string>& totalText, const std::optional<std::string>& headline)
 {
     Page out;
+    const std::string period =
+        changes.since ? periodTexts(*changes.since, now).first : thisWeek();
     for (const auto& part : breakdown.inside)
-        out.inside.push_back(line(part, breakdown.missingTotal, context));
+        out.inside.push_back(line(part, breakdown.missingTotal, changes.change(part.id), period,
+                                  context, now));
     for (const auto& part : breakdown.separately)
-        out.separately.push_back(line(part, breakdown.missingTotal, context));
+        out.separately.push_back(line(part, breakdown.missingTotal, changes.change(part.id),
+                                      period, context, now));
     for (const Line& l : out.inside)
         if (l.bytes && *l.bytes > 0)
             out.bar.push_back({l.id, *l.bytes});
@@ -212,16 +230,18 @@ Page page(const SystemDataBreakdown& breakdown, std::int64_t purgeableBytes,
                              {pieces});
     const bool trustworthy = breakdown.total.has_value() && !breakdown.partsExceedTotal;
     if (trustworthy) {
-        out.total = ByteFormat::string(*breakdown.total);
+        out.total = totalText.value_or(ByteFormat::string(*breakdown.total));
+        out.change = totalChangeText(changes, now, headline);
     } else {
-        std::int64_t known = 0;
-        for (const auto& part : breakdown.inside)
-            if (part.id != PartID::notExplained && part.bytes &&
-                __builtin_add_overflow(known, *part.bytes, &known))
-                known = INT64_MAX;
+        // The sum of the known parts: the home page's figure is not a lower
+        // bound of what is known here.
+        const std::int64_t known = breakdown.namedBytes();
         out.total = known < 1 ? localized("Size unknown", "A size that could not be measured")
                               : localized("At least %@", "A size that is a lower bound",
                                           {ByteFormat::string(known)});
+        SystemDataChanges visible = changes;
+        visible.totalBytes.reset();
+        out.change = totalChangeText(visible, now, std::nullopt);
     }
     if (breakdown.partsExceedTotal)
         out.note = localized("These parts add up to more than Korvane's figure for System Data, "
@@ -239,6 +259,106 @@ Page page(const SystemDataBreakdown& breakdown, std::int64_t purgeableBytes,
                                   "System Data: purgeable space",
                                   {ByteFormat::string(purgeableBytes)});
     return out;
+}
+
+std::optional<Context::App> biggestAppData(const std::optional<FolderSizes>& folders)
+{
+    if (!folders)
+        return std::nullopt;
+    const std::string* best = nullptr;
+    std::int64_t bestBytes = 0;
+    // The map is in path order, so the first of equal sizes is kept.
+    for (const auto& [path, bytes] : folders->bytes) {
+        if (bytes <= 0 || bytes <= bestBytes || FolderSizes::appFolder(path) != path ||
+            std::ranges::find(folders->unreadable, path) != folders->unreadable.end())
+            continue;
+        best = &path;
+        bestBytes = bytes;
+    }
+    if (!best)
+        return std::nullopt;
+    std::string name;
+    if (folders->labels)
+        if (const auto label = folders->labels->find(*best); label != folders->labels->end())
+            name = label->second;
+    if (name.empty()) {
+        std::string_view path = *best;
+        while (path.ends_with('/'))
+            path.remove_suffix(1);
+        name = std::string(path.substr(path.rfind('/') + 1));
+    }
+    return Context::App{std::move(name), bestBytes};
+}
+
+std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown,
+                                 const std::vector<SystemDataPoint>& series,
+                                 const SystemDataChanges::PartChange* change,
+                                 const Context& context, Date now, const TextLocale& locale)
+{
+    SystemDataBreakdown::Part bare;
+    bare.id = id;
+    const SystemDataBreakdown::Part* part = breakdown.part(id);
+    if (!part) {
+        if (series.empty())
+            return std::nullopt;
+        part = &bare;
+    }
+    PartPage out;
+    out.line = line(*part, breakdown.missingTotal, nullptr, thisWeek(), context, now);
+    if (change) {
+        std::vector<SystemDataChanges::Step> steps;
+        std::ranges::copy_if(change->steps, std::back_inserter(steps),
+                             [](const SystemDataChanges::Step& step) {
+                                 return step.bytes >= significantChangeBytes ||
+                                        step.bytes <= -significantChangeBytes;
+                             });
+        std::ranges::stable_sort(steps, std::greater<>{}, &SystemDataChanges::Step::date);
+        for (const SystemDataChanges::Step& step : steps) {
+            const std::int64_t size = step.bytes == INT64_MIN ? INT64_MAX : std::abs(step.bytes);
+            out.changes.push_back(
+                {step.date,
+                 HistoryDates::withSkeleton(step.date,
+                                            HistoryDates::sameYear(step.date, now, locale)
+                                                ? "EEEEdMMMM"
+                                                : "EEEEdMMMMy",
+                                            locale),
+                 changeRowText(changeKind(step.bytes, change->isLikely),
+                               ByteFormat::string(size, locale))});
+        }
+    }
+    if (id == PartID::timeMachineSnapshots)
+        out.note = localized("macOS doesn't tell apps how big snapshots are, so there's no chart. "
+                             "These are the changes Korvane could work out.",
+                             "System Data: the part page of backup snapshots");
+    else if (id == PartID::updateSnapshots)
+        out.note = localized("macOS doesn't tell apps how big snapshots are, so there's no chart.",
+                             "System Data: the part page of update snapshots");
+    else if (!series.empty()) {
+        if (out.changes.empty())
+            out.note = localized("No changes in the last 30 days.",
+                                 "System Data: a part page without changes");
+    } else {
+        out.note = out.line.detail ? out.line.detail
+                                   : localized("No sizes to show for the last 30 days yet.",
+                                               "System Data: a part page without sizes");
+    }
+    for (const SystemDataPoint& point : series)
+        out.points.push_back({point.date, static_cast<double>(point.bytes) / 1e9,
+                              point.couldntCheck});
+    return out;
+}
+
+std::pair<double, double> chartRange(const std::vector<PartPage::Point>& points)
+{
+    double low = 0;
+    double high = 0;
+    if (!points.empty()) {
+        const auto [min, max] = std::ranges::minmax(points, {}, &PartPage::Point::gigabytes);
+        low = min.gigabytes;
+        high = max.gigabytes;
+    }
+    const double padding = std::max(0.5, 0.15 * (high - low));
+    return {std::max(low - padding, 0.0), high + padding};
 }
 
 std::vector<double> segmentWidths(const std::vector<std::int64_t>& bytes, double width)

@@ -1,12 +1,19 @@
 #pragma once
 
 // What the System Data page shows, made from the System Data breakdown of the
-// newest snapshot: the total, the notes, one line per part with its fixed
-// explanation, detail, flag and next step, and the bar's segments with their
-// spoken label; also the bar's widths and colours. Pure; any thread.
+// newest snapshot and the changes since the comparison date: the total and
+// its change, the notes, one line per part with its fixed explanation,
+// detail, change, flag and next step, and the bar's segments with their
+// spoken label; also the bar's widths and colours, and a part's own page.
+// Pure; any thread.
 
 #include "model/AppRoute.h"
+#include "records/FolderSizes.h"
+#include "support/Date.h"
 #include "timeline/SystemDataBreakdown.h"
+#include "timeline/SystemDataChanges.h"
+#include "timeline/SystemDataPoint.h"
+#include "model/SystemDataWording.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +46,7 @@ struct Line {
     std::optional<std::string> flag;
     bool flagIsAttention = false;
     std::optional<NextStep> nextStep;
+    std::optional<std::string> games; // the games found, on the app data line only
     bool operator==(const Line&) const = default;
 };
 
@@ -50,6 +58,7 @@ struct Segment {
 
 struct Page {
     std::string total;
+    std::optional<std::string> change;
     std::optional<std::string> note;
     std::optional<std::string> purgeable;
     std::vector<Line> inside;
@@ -60,15 +69,69 @@ struct Page {
 };
 
 struct Context {
+    struct App {
+        std::string name;
+        std::int64_t bytes = 0;
+        bool operator==(const App&) const = default;
+    };
     std::set<std::string> cleanUpRuleIDs;        // recipes of the clean-up plan's items
     std::map<std::string, std::string> findingIDs; // recipe id → its finding's id
+    std::optional<App> biggestApp;               // the largest app data folder
+    std::optional<std::string> gamesLink;        // the games found, as one list
 };
 
-Page page(const SystemDataBreakdown& breakdown, std::int64_t purgeableBytes,
-          const Context& context);
+// `totalText` and `headline` are the home page's figure and signed change
+// for System Data, so that both pages say the same.
+Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes,
+          std::int64_t purgeableBytes, const Context& context, Date now,
+          const std::optional<std::string>& totalText = std::nullopt,
+          const std::optional<std::string>& headline = std::nullopt);
 Line line(const SystemDataBreakdown::Part& part,
-          std::optional<SystemDataBreakdown::MissingTotal> missingTotal, const Context& context);
+          std::optional<SystemDataBreakdown::MissingTotal> missingTotal,
+          const SystemDataChanges::PartChange* change, const std::string& period,
+          const Context& context, Date now);
 std::string explanation(PartID id);
+
+// The largest application data folder of a snapshot's folder sizes: a
+// readable folder directly in one of the application data roots, ties to the
+// path that sorts first, named by its label or its last component.
+std::optional<Context::App> biggestAppData(const std::optional<FolderSizes>& folders);
+
+// The page of one part: its line without a change, its last 30 days and the
+// significant steps of its change, newest first.
+struct PartPage {
+    struct Point {
+        Date date;
+        double gigabytes = 0;
+        bool couldntCheck = false;
+        bool operator==(const Point&) const = default;
+    };
+    struct ChangeRow {
+        Date date;
+        std::string day;
+        std::string text;
+        bool operator==(const ChangeRow&) const = default;
+    };
+    Line line;
+    std::vector<Point> points;
+    std::vector<ChangeRow> changes;
+    std::optional<std::string> note;
+    bool operator==(const PartPage&) const = default;
+};
+
+// None when the part is neither in the breakdown nor in the series.
+std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown,
+                                 const std::vector<SystemDataPoint>& series,
+                                 const SystemDataChanges::PartChange* change,
+                                 const Context& context, Date now,
+                                 const TextLocale& locale = TextLocale::current());
+
+// The part page chart's vertical range in gigabytes: the points' span padded
+// by the larger of 0.5 and 15 % of it, never below zero.
+std::pair<double, double> chartRange(const std::vector<PartPage::Point>& points);
+
+// "this week": the period of the page when the changes have no start.
+std::string thisWeek();
 
 // The bar's widths for the segments' byte counts in `width`: proportional,
 // 2 apart, and no visible segment below 4 while the large ones can pay.

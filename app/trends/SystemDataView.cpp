@@ -8,7 +8,9 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
+#include "model/ModelTask.h"
 #include "support/Localized.h"
+#include "trends/SystemDataInputs.h"
 #include "trends/TrendsGlyphs.h"
 
 #include <QHBoxLayout>
@@ -33,7 +35,10 @@ QLabel* secondaryLabel(const std::string& text, double size = 12)
     return label;
 }
 
-QWidget* lineLabel(const sd::Line& line, std::optional<QColor> swatch, bool showsSwatch)
+} // namespace
+
+QWidget* systemDataLineLabel(const sd::Line& line, std::optional<QColor> swatch, bool showsSwatch,
+                             bool opens)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -69,13 +74,13 @@ QWidget* lineLabel(const sd::Line& line, std::optional<QColor> swatch, bool show
         texts->addWidget(secondaryLabel(*line.detail));
     if (line.change)
         texts->addWidget(plainLabel(*line.change, 12, QFont::Medium));
+    if (line.games)
+        texts->addWidget(secondaryLabel(*line.games));
     layout->addLayout(texts, 1);
-    QLabel* chevron = secondaryLabel("\u203A", 10);
-    layout->addWidget(chevron, 0, Qt::AlignTop);
+    if (opens)
+        layout->addWidget(secondaryLabel("\u203A", 10), 0, Qt::AlignTop);
     return row;
 }
-
-} // namespace
 
 QColor systemDataColor(sd::Shade shade)
 {
@@ -137,18 +142,32 @@ SystemDataView::SystemDataView(AppModel& model, QWidget* parent)
     page->content()->addStretch(1);
     for (auto changed : {&AppModel::snapshotsChanged, &AppModel::latestScanChanged,
                          &AppModel::planChanged, &AppModel::findingsChanged,
+                         &AppModel::heroChanged,
                          &AppModel::isThinningSnapshotsChanged,
                          &AppModel::snapshotThinningMessageChanged})
         connect(&m_model, changed, this, [this] { refresh(); });
     refresh();
 }
 
+QMessageBox* makeThinConfirmation(QWidget* parent)
+{
+    auto* confirm = new QMessageBox(QMessageBox::Question, qt(sd::thinConfirmTitle()),
+                                    qt(sd::thinConfirmTitle()), QMessageBox::NoButton, parent);
+    confirm->setObjectName("systemData.thinConfirmation");
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setInformativeText(qt(sd::thinConfirmMessage()));
+    confirm->addButton(qt(sd::thinConfirmButton()), QMessageBox::AcceptRole);
+    confirm->addButton(QMessageBox::Cancel);
+    return confirm;
+}
+
 void SystemDataView::thinSnapshots()
 {
-    // Linux keeps no Time Machine snapshots: there is nothing to ask for.
-    m_model.setSnapshotThinningMessage(
-        localized("Time Machine isn't on this computer, so there are no local snapshots to thin.",
-                  "System Data: the outcome of thinning where Time Machine is absent"));
+    QPointer<AppModel> weak(&m_model);
+    ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
+        if (weak)
+            co_await weak->thinSnapshots();
+    });
 }
 
 void SystemDataView::refresh()
@@ -160,22 +179,14 @@ void SystemDataView::refresh()
         }
         delete item;
     }
-    const std::optional<StorageSnapshot> latest = m_model.latestSnapshot();
-    if (!latest) {
-        m_page.reset();
+    m_page = SystemDataInputs::page(m_model);
+    if (!m_page) {
         m_content->addWidget(makeTrendsEmptyState(
             "internaldrive", localized("Nothing to show yet", "System Data: before any scan"),
             localized("Scan your Mac to see what's in System Data.",
                       "System Data: before any scan")));
         return;
     }
-    sd::Context context;
-    for (const PlanItem& item : m_model.plan().items)
-        context.cleanUpRuleIDs.insert(item.finding.rule.id);
-    for (const StorageFinding& finding : m_model.findings())
-        context.findingIDs.emplace(finding.rule.id, finding.id);
-    m_page = SystemDataPresentation::page(m_model.systemDataBreakdown(*latest),
-                                          latest->volume.purgeableEstimate(), context);
     const SystemDataPresentation::Page& shown = *m_page;
 
     // Header.
@@ -199,6 +210,11 @@ void SystemDataView::refresh()
     QLabel* total = plainLabel(shown.total, 26, QFont::DemiBold);
     total->setObjectName("systemData.total");
     column->addWidget(total);
+    if (shown.change) {
+        QLabel* change = plainLabel(*shown.change, 13, QFont::Medium);
+        change->setObjectName("systemData.change");
+        column->addWidget(change);
+    }
     column->addWidget(secondaryLabel(localized(
         "What macOS doesn't put in another group. Korvane names what it can, and says what it "
         "can't.",
@@ -226,7 +242,7 @@ void SystemDataView::refresh()
             if (inside)
                 if (auto chosen = sd::shade(line.id, shown))
                     swatch = systemDataColor(*chosen);
-            auto* button = new RowButton(lineLabel(line, swatch, inside));
+            auto* button = new RowButton(systemDataLineLabel(line, swatch, inside, true));
             button->setObjectName("systemData.line");
             button->setAccessibleDescription(
                 qt(localized("Shows its last 30 days", "System Data: hint of a part's line")));
@@ -250,15 +266,9 @@ void SystemDataView::refresh()
                     thin->setObjectName("systemData.thin");
                     thin->setEnabled(!m_model.isThinningSnapshots());
                     connect(thin, &QPushButton::clicked, this, [this] {
-                        QMessageBox confirm(QMessageBox::Question, qt(sd::thinConfirmTitle()),
-                                            qt(sd::thinConfirmTitle()), QMessageBox::NoButton, this);
-                        confirm.setInformativeText(qt(sd::thinConfirmMessage()));
-                        QPushButton* go =
-                            confirm.addButton(qt(sd::thinConfirmButton()), QMessageBox::AcceptRole);
-                        confirm.addButton(QMessageBox::Cancel);
-                        confirm.exec();
-                        if (confirm.clickedButton() == go)
-                            thinSnapshots();
+                        QMessageBox* confirm = makeThinConfirmation(this);
+                        connect(confirm, &QMessageBox::accepted, this, [this] { thinSnapshots(); });
+                        confirm->open();
                     });
                     follow->addWidget(thin, 0, Qt::AlignLeft);
                     break;

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+class QMessageBox;
 class QVBoxLayout;
 
 namespace korvane::app {
@@ -33,6 +34,15 @@ private:
 
 // The colour of a shade in the current appearance.
 QColor systemDataColor(SystemDataPresentation::Shade shade);
+
+// A part's line: its swatch (when `showsSwatch`), title, flag, size,
+// explanation, detail and change, and a chevron when selecting it opens the
+// part's page.
+QWidget* systemDataLineLabel(const SystemDataPresentation::Line& line,
+                             std::optional<QColor> swatch, bool showsSwatch, bool opens);
+
+// "Let Time Machine thin its snapshots?", not yet shown; deleted on close.
+QMessageBox* makeThinConfirmation(QWidget* parent);
 
 class SystemDataView : public QWidget {
 public:

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsScene.h"
 #include "trends/OwnerDetailView.h"
+#include "trends/SystemDataPartView.h"
 #include "trends/SystemDataView.h"
 #include "trends/TimelineScreen.h"
 #include "window/DetailPages.h"
@@ -23,6 +24,10 @@ void registerTrendsPages()
                        [](AppModel& model, const DetailPage&) -> QWidget* {
                            return new SystemDataView(model);
                        });
+    registerDetailPage(DetailPageKind::systemDataPart,
+                       [](AppModel& model, const DetailPage& page) -> QWidget* {
+                           return new SystemDataPartView(model, page.id);
+                       });
 }
 
 void unregisterTrendsPages()
@@ -30,6 +35,7 @@ void unregisterTrendsPages()
     registerDetailPage(DetailPageKind::trends, {});
     registerDetailPage(DetailPageKind::ownerDetail, {});
     registerDetailPage(DetailPageKind::systemData, {});
+    registerDetailPage(DetailPageKind::systemDataPart, {});
 }
 
 } // namespace korvane::app

@@ -1,6 +1,8 @@
 #include "trends/TrendsScreenshots.h"
 
 #include "model/AppModel.h"
+#include "support/EnumText.h"
+#include "trends/SystemDataView.h"
 #include "trends/TimelineChartCardView.h"
 #include "trends/TimelineScreen.h"
 #include "trends/TrendMarkerList.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <memory>
 
 namespace korvane::app {
@@ -103,6 +106,40 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
             written.push_back(path);
         else
             failure = "could not write " + path;
+    }
+    // The page of the largest part, and the thinning confirmation.
+    {
+        std::string partID = "logsCachesAndTemporary";
+        if (const auto latest = model.latestSnapshot()) {
+            const SystemDataBreakdown breakdown = model.systemDataBreakdown(*latest);
+            std::int64_t largest = -1;
+            for (const auto& part : breakdown.inside)
+                if (part.id != SystemDataBreakdown::PartID::notExplained &&
+                    part.bytes.value_or(-1) > largest) {
+                    largest = *part.bytes;
+                    partID = std::string(rawValue(part.id));
+                }
+        }
+        std::unique_ptr<QWidget> part(
+            makeDetailPage(model, DetailPage{DetailPageKind::systemDataPart, partID}));
+        part->resize(900, 900);
+        part->show();
+        settle();
+        const auto save = [&](QWidget& widget, const std::string& name) {
+            const std::string path = QDir(QString::fromStdString(folder))
+                                         .filePath(QString::fromStdString(tag + "-" + name))
+                                         .toStdString();
+            if (widget.grab().save(QString::fromStdString(path)))
+                written.push_back(path);
+            else
+                failure = "could not write " + path;
+        };
+        save(*part, "system-data-part.png");
+        QMessageBox* confirm = makeThinConfirmation(nullptr);
+        confirm->show();
+        settle();
+        save(*confirm, "system-data-thin-confirmation.png");
+        confirm->close();
     }
     if (!failure.empty())
         return std::unexpected(failure);

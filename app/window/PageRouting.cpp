@@ -1,6 +1,8 @@
 #include "window/PageRouting.h"
 
+#include "support/EnumText.h"
 #include "support/Localized.h"
+#include "timeline/SystemDataBreakdown.h"
 
 namespace korvane::app {
 
@@ -46,7 +48,11 @@ DetailPage routeDestination(const AppRoute& route)
             return {DetailPageKind::systemData, {}, std::nullopt};
         return {DetailPageKind::storageGroup, route.id, std::nullopt};
     case K::systemDataPart:
-        return {DetailPageKind::systemDataPart, route.id, std::nullopt};
+        // The part's title; "System Data" for an id that names no part.
+        if (const auto part = enumFromRawValue<SystemDataBreakdown::PartID>(route.id))
+            return {DetailPageKind::systemDataPart, route.id, title(*part)};
+        return {DetailPageKind::systemDataPart, route.id,
+                localized("System Data", "What macOS calls System Data in its storage settings")};
     case K::game:
         return {DetailPageKind::game, route.id, std::nullopt};
     case K::storageTools:

@@ -16,7 +16,12 @@ TimeMachineThinning::TimeMachineThinning(const platform::ToolRunning& tools,
 TimeMachineThinning::Outcome TimeMachineThinning::thin() const
 {
     const LocalSnapshotInspector inspector(*m_tools, m_timeZoneIdentifier);
-    const LocalSnapshotInfo before = inspector.read();
+    const std::optional<LocalSnapshotInfo> listed = inspector.readWhereSupported();
+    if (!listed) {
+        // The system keeps no local snapshots at all (Linux): nothing to ask.
+        return Outcome::nothingToThin();
+    }
+    const LocalSnapshotInfo& before = *listed;
     if (before.readSucceeded && before.timeMachineSnapshotDates.empty()) {
         return Outcome::nothingToThin();
     }

@@ -46,7 +46,8 @@ public:
 
     // Lists, thins (120 s time-out) and lists again, one tool after the
     // other. A listing before that was read and holds no Time Machine
-    // snapshot gives nothingToThin without running the thinning; one that
+    // snapshot, or a system without the listing tool (no local snapshots at
+    // all), gives nothingToThin without running the thinning; one that
     // was not read does not stop it. Never fails; once started it runs to its
     // outcome (the tools' time-outs bound it).
     Outcome thin() const;

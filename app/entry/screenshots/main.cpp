@@ -274,6 +274,17 @@ struct LivePage {
 };
 const std::vector<LivePage> livePages = {
     {"home", [](AppModel& model) { model.select(SidebarEntry::today); }},
+    {"system-data",
+     [](AppModel& model) {
+         model.select(SidebarEntry::today);
+         model.setPath({AppRoute::storageGroup("systemData")});
+     }},
+    {"system-data-part",
+     [](AppModel& model) {
+         model.select(SidebarEntry::today);
+         model.setPath({AppRoute::storageGroup("systemData"),
+                        AppRoute::systemDataPart("logsCachesAndTemporary")});
+     }},
 };
 
 void writeFixtureFile(const QString& path, qint64 bytes)

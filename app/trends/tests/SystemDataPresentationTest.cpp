@@ -8,6 +8,19 @@ namespace {
 using namespace SystemDataPresentation;
 using Part = SystemDataBreakdown::Part;
 
+const Date testNow = Date::fromSecondsSince1970(1'790'000'000);
+
+// The page and lines without any change over the period.
+Page pageOf(const SystemDataBreakdown& breakdown, std::int64_t purgeable, const Context& context)
+{
+    return page(breakdown, {}, purgeable, context, testNow);
+}
+Line lineOf(const SystemDataBreakdown::Part& part,
+            std::optional<SystemDataBreakdown::MissingTotal> missing, const Context& context)
+{
+    return line(part, missing, nullptr, thisWeek(), context, testNow);
+}
+
 Part part(PartID id, std::optional<std::int64_t> bytes)
 {
     Part p;
@@ -25,7 +38,7 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
                         part(PartID::notExplained, 1'000'000'000)};
     breakdown.separately = {part(PartID::deviceBackups, 3'000'000'000)};
     breakdown.total = 10'000'000'000;
-    auto shown = page(breakdown, 0, {});
+    auto shown = pageOf(breakdown, 0, {});
     EXPECT_EQ(shown.total, "10 GB");
     EXPECT_EQ(shown.note, std::nullopt);
     EXPECT_EQ(shown.purgeable, std::nullopt);
@@ -50,7 +63,7 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
     // Parts above the total: a lower bound and the one note.
     breakdown.partsExceedTotal = true;
     breakdown.trashIsPartial = true;
-    shown = page(breakdown, 1, {});
+    shown = pageOf(breakdown, 1, {});
     EXPECT_EQ(shown.total, "At least 9 GB");
     ASSERT_TRUE(shown.note);
     EXPECT_TRUE(shown.note->starts_with("These parts add up to more"));
@@ -58,58 +71,58 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
     breakdown.partsExceedTotal = false;
     breakdown.total.reset();
     breakdown.inside = {part(PartID::notExplained, 5)};
-    EXPECT_EQ(page(breakdown, 0, {}).total, "Size unknown");
+    EXPECT_EQ(pageOf(breakdown, 0, {}).total, "Size unknown");
     breakdown.total = 5;
-    EXPECT_TRUE(page(breakdown, 0, {}).note->starts_with("Korvane couldn't read everything"));
+    EXPECT_TRUE(pageOf(breakdown, 0, {}).note->starts_with("Korvane couldn't read everything"));
 }
 
 TEST(SystemDataPresentationTest, linesByPart)
 {
     Part spotlight = part(PartID::spotlight, 9'000'000'000);
     spotlight.isLargerThanUsual = true;
-    Line line = SystemDataPresentation::line(spotlight, std::nullopt, {});
+    Line line = lineOf(spotlight, std::nullopt, {});
     EXPECT_EQ(line.flag, "Bigger than usual");
     EXPECT_TRUE(line.flagIsAttention);
     ASSERT_TRUE(line.nextStep);
     EXPECT_EQ(line.nextStep->kind, NextStep::Kind::steps);
     spotlight.couldntCheck = true;
-    line = SystemDataPresentation::line(spotlight, std::nullopt, {});
+    line = lineOf(spotlight, std::nullopt, {});
     EXPECT_EQ(line.flag, "Couldn't check at the last scan");
     EXPECT_FALSE(line.flagIsAttention);
     EXPECT_EQ(line.nextStep->kind, NextStep::Kind::steps);
 
     const Line snapshots =
-        SystemDataPresentation::line(part(PartID::timeMachineSnapshots, std::nullopt), {}, {});
+        lineOf(part(PartID::timeMachineSnapshots, std::nullopt), {}, {});
     EXPECT_EQ(snapshots.nextStep->kind, NextStep::Kind::thinSnapshots);
     EXPECT_EQ(snapshots.detail, std::nullopt);
 
-    const Line rest = SystemDataPresentation::line(part(PartID::notExplained, std::nullopt),
+    const Line rest = lineOf(part(PartID::notExplained, std::nullopt),
                                                    std::nullopt, {});
     EXPECT_EQ(rest.size, "Size unknown");
     EXPECT_EQ(rest.detail, "Korvane works this out once it has measured your apps and folders.");
     EXPECT_EQ(rest.nextStep, std::nullopt);
-    const Line waiting = SystemDataPresentation::line(
+    const Line waiting = lineOf(
         part(PartID::notExplained, std::nullopt), SystemDataBreakdown::MissingTotal::notMeasuredYet,
         {});
     EXPECT_EQ(waiting.size, "Not measured yet");
-    const Line access = SystemDataPresentation::line(
+    const Line access = lineOf(
         part(PartID::notExplained, std::nullopt),
         SystemDataBreakdown::MissingTotal::needsFullDiskAccess, {});
     EXPECT_EQ(access.nextStep->kind, NextStep::Kind::privacyAccess);
 
     Part logs = part(PartID::logsCachesAndTemporary, 1);
     logs.ruleIDs = {"logs.user"};
-    EXPECT_EQ(SystemDataPresentation::line(logs, std::nullopt, {}).nextStep, std::nullopt);
+    EXPECT_EQ(lineOf(logs, std::nullopt, {}).nextStep, std::nullopt);
     Context context;
     context.cleanUpRuleIDs = {"logs.user"};
-    EXPECT_EQ(SystemDataPresentation::line(logs, std::nullopt, context).nextStep->kind,
+    EXPECT_EQ(lineOf(logs, std::nullopt, context).nextStep->kind,
               NextStep::Kind::cleanUp);
 
     Part backups = part(PartID::deviceBackups, 1);
     backups.ruleIDs = {"a", "b"};
-    EXPECT_EQ(SystemDataPresentation::line(backups, std::nullopt, context).nextStep, std::nullopt);
+    EXPECT_EQ(lineOf(backups, std::nullopt, context).nextStep, std::nullopt);
     context.findingIDs = {{"b", "finding-b"}};
-    const auto step = SystemDataPresentation::line(backups, std::nullopt, context).nextStep;
+    const auto step = lineOf(backups, std::nullopt, context).nextStep;
     ASSERT_TRUE(step && step->route);
     EXPECT_EQ(*step->route, AppRoute::finding("finding-b"));
 }
@@ -136,6 +149,112 @@ TEST(SystemDataPresentationTest, barWidthsKeepSmallPartsVisibleWhenTheLargeCanPa
         for (std::size_t i = 0; i < widths.size(); ++i)
             EXPECT_NEAR(widths[i], c.expected[i], 1e-9) << c.width << " #" << i;
     }
+}
+
+} // namespace
+} // namespace korvane::app::system_data_presentation_test
+
+namespace korvane::app::system_data_presentation_test {
+namespace {
+
+using namespace SystemDataPresentation;
+constexpr std::int64_t GB = 1'000'000'000;
+
+TEST(SystemDataPresentationTest, changesOnThePageAndItsLines)
+{
+    SystemDataBreakdown breakdown;
+    breakdown.inside = {part(PartID::swapAndSleep, 6 * GB), part(PartID::notExplained, GB)};
+    breakdown.total = 7 * GB;
+    SystemDataChanges changes;
+    changes.since = testNow.addingSeconds(-3 * 86'400);
+    changes.totalBytes = 4 * GB;
+    changes.record(PartID::swapAndSleep, 4 * GB, testNow.addingSeconds(-3600), false);
+    changes.namedBytes = 4 * GB;
+
+    Page shown = page(breakdown, changes, 0, {}, testNow, "7.1 GB", "+4.1 GB");
+    EXPECT_EQ(shown.total, "7.1 GB"); // the home page's figure
+    ASSERT_TRUE(shown.change);
+    EXPECT_TRUE(shown.change->starts_with("Up 4.1 GB ")) << *shown.change;
+    EXPECT_EQ(shown.inside[0].change, "Grew 4 GB today");
+    EXPECT_EQ(shown.inside[1].change, std::nullopt);
+
+    // An untrustworthy total speaks only of what can be seen, without the
+    // home page's headline.
+    breakdown.partsExceedTotal = true;
+    shown = page(breakdown, changes, 0, {}, testNow, "7.1 GB", "+4.1 GB");
+    EXPECT_EQ(shown.total, "At least 6 GB"); // what is known, not the home page's figure
+    ASSERT_TRUE(shown.change);
+    EXPECT_TRUE(shown.change->starts_with("What Korvane can see: up 4 GB ")) << *shown.change;
+}
+
+TEST(SystemDataPresentationTest, theBiggestAppDataFolder)
+{
+    EXPECT_EQ(biggestAppData(std::nullopt), std::nullopt);
+    FolderSizes folders;
+    folders.bytes = {{".cache", 90 * GB},                      // a root, not an app's folder
+                     {".cache/pip/http", 80 * GB},             // inside an app's folder
+                     {".config/Code", 3 * GB},                 // ties with the next
+                     {".local/share/Steam", 3 * GB},
+                     {"Library/Containers/Locked", 50 * GB},   // unreadable
+                     {".local/state/empty", 0}};
+    folders.unreadable = {"Library/Containers/Locked"};
+    EXPECT_EQ(biggestAppData(folders), (Context::App{"Code", 3 * GB}));
+    folders.labels = std::map<std::string, std::string>{{".config/Code", "Visual Editor"}};
+    EXPECT_EQ(biggestAppData(folders)->name, "Visual Editor");
+
+    Context context;
+    context.biggestApp = Context::App{"Code", 3 * GB};
+    EXPECT_EQ(lineOf(part(PartID::appData, 5 * GB), std::nullopt, context).detail,
+              "Biggest: Code, 3 GB");
+    // Never a folder bigger than the part's own size.
+    EXPECT_EQ(lineOf(part(PartID::appData, 2 * GB), std::nullopt, context).detail, std::nullopt);
+}
+
+TEST(SystemDataPresentationTest, aPartsPage)
+{
+    SystemDataBreakdown breakdown;
+    breakdown.inside = {part(PartID::swapAndSleep, 6 * GB)};
+    const std::vector<SystemDataPoint> points{
+        {testNow.addingSeconds(-10 * 86'400), 2 * GB, false},
+        {testNow.addingSeconds(-86'400), 6 * GB, false}};
+    SystemDataChanges changes;
+    changes.record(PartID::swapAndSleep, 99'999'999, testNow.addingSeconds(-5 * 86'400), false);
+    changes.record(PartID::swapAndSleep, 100'000'000, testNow.addingSeconds(-9 * 86'400), false);
+    changes.record(PartID::swapAndSleep, -2 * GB, testNow.addingSeconds(-2 * 86'400), false);
+
+    // Unknown ids and parts without points or a place in the breakdown have none.
+    EXPECT_EQ(partPage(PartID::spotlight, breakdown, {}, nullptr, {}, testNow), std::nullopt);
+
+    const TextLocale london{"en_GB", "Europe/London"};
+    auto shown = partPage(PartID::swapAndSleep, breakdown, points,
+                          changes.change(PartID::swapAndSleep), {}, testNow, london);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->line.change, std::nullopt);
+    EXPECT_EQ(shown->points.size(), 2u);
+    EXPECT_DOUBLE_EQ(shown->points[1].gigabytes, 6.0);
+    // Steps of 100 MB or more, newest first.
+    ASSERT_EQ(shown->changes.size(), 2u);
+    EXPECT_EQ(shown->changes[0].text, "Shrank 2 GB");
+    EXPECT_EQ(shown->changes[1].text, "Grew 100 MB");
+    EXPECT_EQ(shown->note, std::nullopt);
+
+    // A part only the series knows: "Size unknown" and no changes.
+    shown = partPage(PartID::spotlight, breakdown, points, nullptr, {}, testNow, london);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->line.size, "Size unknown");
+    EXPECT_EQ(shown->note, "No changes in the last 30 days.");
+    // Backup snapshots always explain why there is no chart.
+    breakdown.inside.push_back(part(PartID::timeMachineSnapshots, std::nullopt));
+    shown = partPage(PartID::timeMachineSnapshots, breakdown, {}, nullptr, {}, testNow, london);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->note->starts_with("macOS doesn't tell apps how big snapshots are"));
+
+    // The chart's range: padded by at least half a gigabyte, never below 0.
+    using Point = PartPage::Point;
+    EXPECT_EQ(chartRange({Point{testNow, 0.2, false}, Point{testNow, 0.2, false}}),
+              (std::pair<double, double>{0.0, 0.7}));
+    EXPECT_EQ(chartRange({Point{testNow, 10, false}, Point{testNow, 30, false}}),
+              (std::pair<double, double>{7.0, 33.0}));
 }
 
 } // namespace

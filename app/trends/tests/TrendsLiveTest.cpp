@@ -4,6 +4,7 @@
 // scans and sums up the growth of used space as the volume measured it.
 
 #include "trends/TimelineChartCardView.h"
+#include "trends/SystemDataPartView.h"
 #include "trends/SystemDataView.h"
 #include "trends/TimelineScreen.h"
 
@@ -11,6 +12,7 @@
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "recipes/RuleStore.h"
+#include "support/EnumText.h"
 #include "services/AppServices.h"
 #include "system/StaticPermissions.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,10 +125,35 @@ TEST(TrendsLiveTest, threeStoredScansOfAFixtureHomeMakeTheChart)
         EXPECT_EQ(systemData.findChildren<QWidget*>("systemData.line").size(),
                   static_cast<qsizetype>(breakdown.inside.size() + breakdown.separately.size()));
 
+        // A part's page charts the part over the stored scans.
+        const auto series = SystemDataBreakdown::series(
+            model.snapshots(), TimeRange::month, model.services().now(), model.makeTimelineEngine());
+        const auto charted = std::ranges::find_if(
+            series, [](const auto& entry) { return entry.second.size() >= 2; });
+        ASSERT_NE(charted, series.end());
+        SystemDataPartView part(model, std::string(rawValue(charted->first)));
+        part.resize(900, 900);
+        part.show();
+        ASSERT_TRUE(part.page());
+        ASSERT_EQ(part.page()->points.size(), charted->second.size());
+        for (std::size_t i = 0; i < charted->second.size(); ++i)
+            EXPECT_DOUBLE_EQ(part.page()->points[i].gigabytes,
+                             static_cast<double>(charted->second[i].bytes) / 1e9);
+        EXPECT_NE(part.findChild<QWidget*>("systemData.part.chart"), nullptr);
+
+        // This system keeps no local backup snapshots: asking to thin them
+        // says so, and runs nothing.
+        QCoro::waitFor(model.thinSnapshots());
+        EXPECT_FALSE(model.isThinningSnapshots());
+        EXPECT_EQ(model.snapshotThinningMessage(),
+                  SystemDataPresentation::thinningOutcomeText(
+                      TimeMachineThinning::Outcome::nothingToThin()));
+
         // With KORVANE_PICTURES set, the pages as this machine shows them.
         if (const char* pictures = std::getenv("KORVANE_PICTURES")) {
             page.grab().save(QString::fromUtf8(pictures) + "/live-trends.png");
             systemData.grab().save(QString::fromUtf8(pictures) + "/live-system-data.png");
+            part.grab().save(QString::fromUtf8(pictures) + "/live-system-data-part.png");
         }
         settle([] { return workerJobsInFlight() == 0; });
     }

@@ -1,0 +1,77 @@
+#pragma once
+
+// The sentences of the System Data pages about change: how a part or the
+// whole grew or shrank, on which day, how many snapshots a part holds, and
+// what thinning the backup snapshots did. Pure; the calendar is the locale's.
+
+#include "support/Date.h"
+#include "support/TextLocale.h"
+#include "system/TimeMachineThinning.h"
+#include "timeline/SystemDataBreakdown.h"
+#include "timeline/SystemDataChanges.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane::app::SystemDataPresentation {
+
+// A change of 100,000,000 bytes or more counts; anything smaller is noise.
+inline constexpr std::int64_t significantChangeBytes = 100'000'000;
+
+enum class ChangeKind { grew, shrank, likelyGrew, likelyShrank };
+
+// grew or shrank by the sign of `bytes` (above zero grew), likely when only
+// likely.
+ChangeKind changeKind(std::int64_t bytes, bool isLikely);
+
+struct ChangeDay {
+    enum class Kind { weekday, date, today, yesterday };
+    Kind kind = Kind::today;
+    std::string name; // the weekday or the day and month; empty for today and yesterday
+    bool operator==(const ChangeDay&) const = default;
+};
+
+// today, yesterday (the calendar day before now's), the weekday when less
+// than six and a half days old, else the day and month.
+ChangeDay changeDay(Date date, Date now, const TextLocale& locale = TextLocale::current());
+
+// The three forms of a change sentence. `likelyUpdate` adds ", likely an
+// update" to the grew kind only.
+std::string sentenceOnDay(ChangeKind kind, const std::string& size, const ChangeDay& day,
+                          bool likelyUpdate);
+std::string sentenceMostlyOnDay(ChangeKind kind, const std::string& size,
+                                const std::string& period, const ChangeDay& day,
+                                bool likelyUpdate);
+std::string sentenceOverPeriod(ChangeKind kind, const std::string& size,
+                               const std::string& period, bool likelyUpdate);
+
+// How a part changed over `period` ("this week", "since Tuesday"): none for
+// no change or one below the significance threshold; on a day when one step
+// of the change's direction makes all but an insignificant rest of it,
+// mostly on that day when it makes at least half, else over the period.
+std::optional<std::string> changeSentence(const SystemDataChanges::PartChange* change,
+                                          const std::string& period, Date now,
+                                          bool likelyUpdate,
+                                          const TextLocale& locale = TextLocale::current());
+
+// "Grew 2 GB": a row of a part's list of changes.
+std::string changeRowText(ChangeKind kind, const std::string& size);
+
+// The page's change line: "Up 3 GB since Tuesday", or, without a total
+// change, what Korvane can see. `headline` is the home page's signed size
+// for System Data, used without its sign so both pages agree.
+std::optional<std::string> totalChangeText(const SystemDataChanges& changes, Date now,
+                                           const std::optional<std::string>& headline,
+                                           const TextLocale& locale = TextLocale::current());
+
+// "3 snapshots, the newest from Tuesday"; undated without `now` or a newest
+// snapshot; none for a part that counts no snapshots.
+std::optional<std::string> snapshotCountText(const SystemDataBreakdown::Part& part,
+                                             std::optional<Date> now,
+                                             const TextLocale& locale = TextLocale::current());
+
+// What asking for the backup snapshots to be thinned did.
+std::string thinningOutcomeText(const TimeMachineThinning::Outcome& outcome);
+
+} // namespace korvane::app::SystemDataPresentation

@@ -1,0 +1,152 @@
+// The change sentences of the System Data pages, on a fixed clock, locale and
+// time zone.
+
+#include "model/SystemDataWording.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app::system_data_wording_test {
+namespace {
+
+using namespace SystemDataPresentation;
+using PartID = SystemDataBreakdown::PartID;
+
+constexpr std::int64_t GB = 1'000'000'000;
+const TextLocale london{"en_GB", "Europe/London"};
+// Thursday 17 December 2026, 12:00 in London.
+const Date now = Date::fromSecondsSince1970(1'797'508'800);
+
+Date hoursAgo(double hours)
+{
+    return now.addingSeconds(-hours * 3600);
+}
+
+SystemDataChanges::PartChange change(std::int64_t net, std::optional<std::int64_t> step,
+                                     Date stepDate, bool isLikely = false)
+{
+    SystemDataChanges::PartChange out;
+    out.netBytes = net;
+    if (step)
+        out.biggestStep = SystemDataChanges::Step{*step, stepDate};
+    out.isLikely = isLikely;
+    return out;
+}
+
+TEST(SystemDataWordingTest, theDayOfAChange)
+{
+    struct Case {
+        const char* name;
+        Date date;
+        ChangeDay expected;
+    };
+    const Case cases[] = {
+        {"this morning", hoursAgo(11), {ChangeDay::Kind::today, {}}},
+        {"late last night, under a day ago", hoursAgo(13), {ChangeDay::Kind::yesterday, {}}},
+        {"three days ago", hoursAgo(72), {ChangeDay::Kind::weekday, "Monday"}},
+        {"just under six and a half days", now.addingSeconds(-561'599),
+         {ChangeDay::Kind::weekday, "Friday"}},
+        {"exactly six and a half days", now.addingSeconds(-561'600),
+         {ChangeDay::Kind::date, "11 December"}},
+        {"a week ago", hoursAgo(24 * 7), {ChangeDay::Kind::date, "10 December"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(changeDay(c.date, now, london), c.expected);
+    }
+}
+
+TEST(SystemDataWordingTest, aPartsChangeSentence)
+{
+    const Date threeDaysAgo = hoursAgo(72);
+    struct Case {
+        const char* name;
+        SystemDataChanges::PartChange change;
+        bool likelyUpdate;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"just below the threshold", change(99'999'999, 99'999'999, threeDaysAgo), false,
+         std::nullopt},
+        {"at the threshold", change(100'000'000, 100'000'000, threeDaysAgo), false,
+         "Grew 100 MB on Monday"},
+        {"all but a little on one day", change(5 * GB, 4'950'000'000, threeDaysAgo), false,
+         "Grew 5 GB on Monday"},
+        {"most on one day", change(5 * GB, 3 * GB, threeDaysAgo), false,
+         "Grew 5 GB this week, most of it on Monday"},
+        {"spread out", change(5 * GB, 2 * GB, threeDaysAgo), false, "Grew 5 GB this week"},
+        {"a step against the net change", change(5 * GB, -6 * GB, threeDaysAgo), false,
+         "Grew 5 GB this week"},
+        {"no step", change(-2 * GB, std::nullopt, threeDaysAgo), false, "Shrank 2 GB this week"},
+        {"today", change(2 * GB, 2 * GB, hoursAgo(1)), false, "Grew 2 GB today"},
+        {"mostly yesterday", change(-3 * GB, -2 * GB, hoursAgo(20)), false,
+         "Shrank 3 GB this week, most of it yesterday"},
+        {"likely", change(2 * GB, 2 * GB, threeDaysAgo, true), false,
+         "Likely grew 2 GB on Monday"},
+        {"an update that grew", change(2 * GB, 2 * GB, threeDaysAgo), true,
+         "Grew 2 GB on Monday, likely an update"},
+        {"an update over the period", change(5 * GB, 2 * GB, threeDaysAgo), true,
+         "Grew 5 GB this week, likely an update"},
+        {"a shrink is never an update", change(-2 * GB, -2 * GB, threeDaysAgo), true,
+         "Shrank 2 GB on Monday"},
+        {"a date", change(2 * GB, 2 * GB, hoursAgo(24 * 9)), false, "Grew 2 GB on 8 December"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(changeSentence(&c.change, "this week", now, c.likelyUpdate, london), c.expected);
+    }
+    EXPECT_EQ(changeSentence(nullptr, "this week", now, false, london), std::nullopt);
+    EXPECT_EQ(changeRowText(ChangeKind::likelyShrank, "1 GB"), "Likely shrank 1 GB");
+}
+
+TEST(SystemDataWordingTest, thePagesChangeLine)
+{
+    SystemDataChanges changes;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), std::nullopt);
+    changes.since = hoursAgo(72);
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), std::nullopt);
+
+    changes.namedBytes = -50'000'000;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london),
+              "What Korvane can see: about the same since Monday");
+    changes.namedBytes = 4 * GB;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london),
+              "What Korvane can see: up 4 GB since Monday");
+
+    changes.totalBytes = -3 * GB;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), "Down 3 GB since Monday");
+    // The home page's headline gives the size, without its sign and unchanged.
+    changes.totalBytes = 3 * GB;
+    EXPECT_EQ(totalChangeText(changes, now, "+3.2 GB", london), "Up 3.2 GB since Monday");
+    changes.totalBytes = -3 * GB;
+    EXPECT_EQ(totalChangeText(changes, now, "\u22123.2 GB", london), "Down 3.2 GB since Monday");
+    changes.totalBytes = 99'999'999;
+    EXPECT_EQ(totalChangeText(changes, now, std::nullopt, london), "About the same since Monday");
+}
+
+TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)
+{
+    SystemDataBreakdown::Part part;
+    part.id = PartID::timeMachineSnapshots;
+    EXPECT_EQ(snapshotCountText(part, now, london), std::nullopt);
+    part.snapshotCount = 1;
+    EXPECT_EQ(snapshotCountText(part, std::nullopt, london), "1 snapshot");
+    part.latestSnapshot = hoursAgo(20);
+    EXPECT_EQ(snapshotCountText(part, now, london), "1 snapshot, from yesterday");
+    part.snapshotCount = 3;
+    EXPECT_EQ(snapshotCountText(part, std::nullopt, london), "3 snapshots");
+    part.latestSnapshot = hoursAgo(72);
+    EXPECT_EQ(snapshotCountText(part, now, london), "3 snapshots, the newest from Monday");
+
+    using Outcome = TimeMachineThinning::Outcome;
+    EXPECT_TRUE(thinningOutcomeText(Outcome::thinned(5, 2)).starts_with(
+        "Time Machine thinned 3 of 5 snapshots."));
+    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(1)).starts_with(
+        "Time Machine kept its snapshot."));
+    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(4)).starts_with(
+        "Time Machine kept all 4 snapshots."));
+    EXPECT_EQ(thinningOutcomeText(Outcome::nothingToThin()),
+              "There are no Time Machine snapshots on this Mac now.");
+}
+
+} // namespace
+} // namespace korvane::app::system_data_wording_test

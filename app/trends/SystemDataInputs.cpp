@@ -1,0 +1,81 @@
+#include "trends/SystemDataInputs.h"
+
+#include "model/AppModel.h"
+#include "timeline/TimelineEngine.h"
+#include "vocabulary/EventGroup.h"
+
+namespace korvane::app::SystemDataInputs {
+
+namespace {
+
+constexpr double aWeek = 604'800;
+constexpr double thirtyDays = 2'592'000;
+
+Date now(const AppModel& model)
+{
+    return model.services().now ? model.services().now() : Date{};
+}
+
+} // namespace
+
+SystemDataPresentation::Context context(const AppModel& model, const StorageSnapshot& snapshot)
+{
+    SystemDataPresentation::Context out;
+    for (const PlanItem& item : model.plan().items)
+        out.cleanUpRuleIDs.insert(item.finding.rule.id);
+    for (const StorageFinding& finding : model.findings())
+        out.findingIDs.emplace(finding.rule.id, finding.id); // the first of a recipe stays
+    out.biggestApp = SystemDataPresentation::biggestAppData(snapshot.folders);
+    return out;
+}
+
+std::optional<SystemDataPresentation::Page> page(AppModel& model)
+{
+    const std::optional<StorageSnapshot> latest = model.latestSnapshot();
+    if (!latest)
+        return std::nullopt;
+    const Date at = now(model);
+    const Date since = model.hero().periodStart.value_or(at.addingSeconds(-aWeek));
+    const SystemDataBreakdown breakdown = model.systemDataBreakdown(*latest);
+    const SystemDataChanges changes =
+        SystemDataChanges::make(model.snapshots(), since, model.makeTimelineEngine());
+    const VolumeStats volume = model.currentVolume().value_or(latest->volume);
+    const std::int64_t purgeable = std::max<std::int64_t>(volume.purgeableEstimate(), 0);
+
+    std::optional<std::string> totalText;
+    if (const auto& storage = model.homeStorage({}))
+        for (const auto& part : storage->parts)
+            if (part.group == DisplayGroup::systemData) {
+                totalText = part.shown;
+                break;
+            }
+    std::optional<std::string> headline;
+    const std::string systemDataTitle = title(EventGroup::systemData);
+    for (const HeroRow& row : model.hero().rows)
+        if (row.title == systemDataTitle) {
+            headline = row.shown;
+            break;
+        }
+    return SystemDataPresentation::page(breakdown, changes, purgeable, context(model, *latest), at,
+                                        totalText, headline);
+}
+
+std::optional<SystemDataPresentation::PartPage> partPage(AppModel& model,
+                                                         SystemDataBreakdown::PartID id)
+{
+    const std::optional<StorageSnapshot> latest = model.latestSnapshot();
+    if (!latest)
+        return std::nullopt;
+    const Date at = now(model);
+    const TimelineEngine engine = model.makeTimelineEngine();
+    const SystemDataBreakdown breakdown = model.systemDataBreakdown(*latest);
+    auto series = SystemDataBreakdown::series(model.snapshots(), TimeRange::month, at, engine);
+    const auto points = series.find(id);
+    const SystemDataChanges changes =
+        SystemDataChanges::make(model.snapshots(), at.addingSeconds(-thirtyDays), engine);
+    return SystemDataPresentation::partPage(
+        id, breakdown, points == series.end() ? std::vector<SystemDataPoint>{} : points->second,
+        changes.change(id), context(model, *latest), at);
+}
+
+} // namespace korvane::app::SystemDataInputs

@@ -1,0 +1,25 @@
+#pragma once
+
+// The inputs of the System Data pages, gathered from the model: the newest
+// snapshot's breakdown (from the model's cache), the changes since the
+// headline's period began (or over 30 days for a part), the purgeable space,
+// the plan's recipes and findings, and the home page's figure and change for
+// System Data so both pages agree. None before the first scan.
+
+#include "trends/SystemDataPresentation.h"
+
+#include <optional>
+
+namespace korvane::app {
+
+class AppModel;
+
+namespace SystemDataInputs {
+
+SystemDataPresentation::Context context(const AppModel& model, const StorageSnapshot& snapshot);
+std::optional<SystemDataPresentation::Page> page(AppModel& model);
+std::optional<SystemDataPresentation::PartPage> partPage(AppModel& model,
+                                                         SystemDataBreakdown::PartID id);
+
+} // namespace SystemDataInputs
+} // namespace korvane::app
