@@ -8,6 +8,7 @@
 #include "support/Localized.h"
 #include "tools/ApplicationsPage.h"
 #include "tools/DuplicatesPage.h"
+#include "tools/LargestFileRemovalSheet.h"
 #include "tools/LargestFilesPage.h"
 #include "tools/TrashPage.h"
 #include "window/DetailPages.h"
@@ -99,6 +100,10 @@ void registerToolsPages()
                        [](AppModel& model, const DetailPage&) -> QWidget* {
                            return new ToolsPage(model);
                        });
+    registerSheet(SheetKind::largestFileRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new LargestFileRemovalSheet(model, std::move(dismiss));
+                  });
 }
 
 ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
