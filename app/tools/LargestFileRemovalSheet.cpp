@@ -56,6 +56,10 @@ void LargestFileRemovalSheet::refresh()
             m_stage->hide();
             m_stage->deleteLater();
         }
+        m_controls = nullptr;
+        m_reviewed = nullptr;
+        m_confirm = nullptr;
+        m_footer = nullptr;
         switch (flow->stage.phase) {
         case LargestFileRemovalStage::Phase::review:
             m_stage = buildReview(*flow);

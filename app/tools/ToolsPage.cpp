@@ -7,6 +7,7 @@
 #include "model/AppModel.h"
 #include "support/Localized.h"
 #include "tools/ApplicationsPage.h"
+#include "tools/DuplicateRemovalSheet.h"
 #include "tools/DuplicatesPage.h"
 #include "tools/LargestFileRemovalSheet.h"
 #include "tools/LargestFilesPage.h"
@@ -103,6 +104,10 @@ void registerToolsPages()
     registerSheet(SheetKind::largestFileRemoval,
                   [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
                       return new LargestFileRemovalSheet(model, std::move(dismiss));
+                  });
+    registerSheet(SheetKind::duplicateRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new DuplicateRemovalSheet(model, std::move(dismiss));
                   });
 }
 
