@@ -180,5 +180,137 @@ TEST_F(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
     EXPECT_TRUE(drainWorkerJobs());
 }
 
+// One copy of a set goes to the Trash through the duplicate sheet and comes
+// back whole; then a permanent deletion of a copy of the other set, gated by
+// the typed word, deletes only that copy and leaves the kept one untouched.
+TEST_F(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGood)
+{
+    const std::string photo = pattern(1'500'000, 4);
+    const std::string song = pattern(1'200'000, 5);
+    m_root.writeFile("home/Pictures/photo.jpg", photo);
+    m_root.writeFile("home/Desktop/photo copy.jpg", photo);
+    m_root.writeFile("home/Music/song.ogg", song);
+    m_root.writeFile("home/Downloads/song.ogg", song);
+    fs::create_directories(m_home + "/.local/share/Trash/files");
+    setFolderChooser([home = m_home](QWidget*, std::function<void(std::vector<std::string>)> chosen) {
+        chosen({home});
+    });
+
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    {
+        KorvaneApp scenes(delegate, std::move(live));
+        scenes.setRelauncher([] {});
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        AppModel* model = scenes.controller().model();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        StorageToolsModel& tools = model->storageTools();
+
+        model->select(SidebarEntry::duplicates);
+        settle();
+        find<QPushButton>(window, "duplicates.chooseFolder")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+        settle();
+        ASSERT_EQ(tools.duplicates()->groups.size(), 2u);
+        const auto copyAt = [&](const std::string& path) {
+            for (const auto& group : tools.duplicates()->groups) {
+                for (const auto& file : group.files) {
+                    if (file.url == path) {
+                        return file;
+                    }
+                }
+            }
+            ADD_FAILURE() << "no copy at " << path;
+            return DuplicateFileItem{};
+        };
+        const std::string desktopCopy = m_home + "/Desktop/photo copy.jpg";
+        tools.setDuplicateSelected(copyAt(desktopCopy), true);
+        settle();
+        find<QPushButton>(window, "duplicates.reviewSelected")->click();
+        settle();
+        auto* sheet = find<QDialog>(window, "storageTools.sheet");
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_NE(find(*sheet, "duplicates.removal.review"), nullptr);
+        auto* confirm = find<QPushButton>(*sheet, "duplicates.removal.confirm");
+        EXPECT_EQ(confirm->text(), "Move 1 Copies to Trash");
+        confirm->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sheet->findChild<QWidget*>("duplicates.removal.result") != nullptr; },
+            60'000));
+        settle();
+        EXPECT_EQ(find<QLabel>(*sheet, "duplicates.removal.result.title")->text(),
+                  "Copies moved to the Trash");
+        EXPECT_NE(find(*sheet, "duplicates.removal.openTrash"), nullptr);
+        EXPECT_FALSE(fs::exists(desktopCopy));
+        EXPECT_TRUE(fs::exists(m_home + "/.local/share/Trash/info/photo copy.jpg.trashinfo"));
+        EXPECT_EQ(contentsOf(m_home + "/Pictures/photo.jpg"), photo);
+        EXPECT_EQ(tools.duplicates()->groups.size(), 1u) << "the set left with one copy goes";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; }, 30'000));
+        find<QPushButton>(*sheet, "duplicates.removal.done")->click();
+        settle(300);
+        EXPECT_FALSE(tools.duplicateRemovalFlow());
+
+        // Put back from the Activity page: the copy returns whole.
+        model->showActivity(ActivityTab::cleanups);
+        QPushButton* putBack = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (putBack = find<QPushButton>(window, "operation.putBack")) != nullptr; },
+            10'000));
+        putBack->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return fs::exists(desktopCopy) && model->busyRecords().empty(); }, 60'000));
+        EXPECT_EQ(contentsOf(desktopCopy), photo);
+        QCoro::waitFor(model->toastTask().finished());
+
+        // Permanent deletion of the downloaded song: nothing before the word.
+        model->select(SidebarEntry::duplicates);
+        settle();
+        const std::string downloaded = m_home + "/Downloads/song.ogg";
+        tools.setDuplicateSelected(copyAt(downloaded), true);
+        settle();
+        find<QPushButton>(window, "duplicates.reviewSelected")->click();
+        settle();
+        sheet = find<QDialog>(window, "storageTools.sheet");
+        ASSERT_NE(sheet, nullptr);
+        find<QPushButton>(*sheet, "removal.method.permanent")->click();
+        settle();
+        confirm = find<QPushButton>(*sheet, "duplicates.removal.confirm");
+        QTest::keyClicks(find<QLineEdit>(*sheet, "removal.permanentConfirmation"), "delete");
+        find<QCheckBox>(*sheet, "duplicates.removal.reviewed")->click();
+        settle();
+        EXPECT_FALSE(confirm->isEnabled());
+        confirm->click();
+        settle(200);
+        EXPECT_TRUE(fs::exists(downloaded)) << "nothing is deleted before the exact word";
+        auto* field = find<QLineEdit>(*sheet, "removal.permanentConfirmation");
+        field->clear();
+        QTest::keyClicks(field, "DELETE");
+        settle();
+        ASSERT_TRUE(confirm->isEnabled());
+        confirm->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return sheet->findChild<QWidget*>("duplicates.removal.result") != nullptr; },
+            60'000));
+        settle();
+        EXPECT_EQ(find<QLabel>(*sheet, "duplicates.removal.result.title")->text(),
+                  "Copies permanently deleted");
+        EXPECT_EQ(find(*sheet, "duplicates.removal.openTrash"), nullptr);
+        EXPECT_FALSE(fs::exists(downloaded));
+        EXPECT_FALSE(fs::exists(m_home + "/.local/share/Trash/files/song.ogg"));
+        EXPECT_EQ(contentsOf(m_home + "/Music/song.ogg"), song) << "the kept copy is untouched";
+        find<QPushButton>(*sheet, "duplicates.removal.done")->click();
+        settle(200);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 2; }, 30'000));
+        window.close();
+    }
+    setFolderChooser({});
+    EXPECT_TRUE(drainWorkerJobs());
+}
+
 } // namespace
 } // namespace korvane::app::removal_sheet_live_test
