@@ -200,7 +200,7 @@ TEST_F(RemovalSheetsTest, theLargestFileSheetFollowsItsFlow)
     find<QPushButton>(sheet(), "removal.method.trash")->click();
     settle();
     find<QPushButton>(sheet(), "largest.removal.confirm")->click();
-    settle();
+    // The running stage shows at once, before the run can end.
     EXPECT_NE(find(sheet(), "largest.removal.running"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(sheet(), "largest.removal.result") != nullptr; },
                                 20'000));
