@@ -141,6 +141,8 @@ KorvaneApp::~KorvaneApp()
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
     registerDetailPage(DetailPageKind::storageTools, {});
+    registerSheet(SheetKind::largestFileRemoval, {});
+    registerSheet(SheetKind::duplicateRemoval, {});
     setMapViewFactory({});
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});

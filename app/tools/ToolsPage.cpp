@@ -7,8 +7,11 @@
 #include "model/AppModel.h"
 #include "support/Localized.h"
 #include "tools/ApplicationsPage.h"
+#include "tools/DuplicateRemovalSheet.h"
 #include "tools/DuplicatesPage.h"
+#include "tools/LargestFileRemovalSheet.h"
 #include "tools/LargestFilesPage.h"
+#include "tools/RemovalTexts.h"
 #include "tools/TrashPage.h"
 #include "window/DetailPages.h"
 
@@ -99,6 +102,14 @@ void registerToolsPages()
                        [](AppModel& model, const DetailPage&) -> QWidget* {
                            return new ToolsPage(model);
                        });
+    registerSheet(SheetKind::largestFileRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new LargestFileRemovalSheet(model, std::move(dismiss));
+                  });
+    registerSheet(SheetKind::duplicateRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new DuplicateRemovalSheet(model, std::move(dismiss));
+                  });
 }
 
 ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
@@ -148,15 +159,37 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     pickerRow->addStretch(1);
     layout->addWidget(m_picker);
 
-    // The scan status: what runs, with pause, resume and stop.
+    // The scan status: what runs, with view, pause, resume and stop.
     m_status = new QWidget(this);
     m_status->setObjectName("storageTools.scanStatus");
+    m_status->setMaximumWidth(1040);
     auto* statusRow = new QHBoxLayout(m_status);
-    statusRow->setContentsMargins(24, 8, 24, 8);
-    statusRow->setSpacing(8);
-    m_statusText = plainLabel({}, 12, std::nullopt, m_status);
+    statusRow->setContentsMargins(16, 8, 16, 8);
+    statusRow->setSpacing(12);
+    m_statusSymbol = plainLabel({}, 13, std::nullopt, m_status);
+    setTextColor(m_statusSymbol, Palette::secondaryText(currentAppearance()));
+    statusRow->addWidget(m_statusSymbol);
+    auto* statusTexts = new QWidget(m_status);
+    statusTexts->setObjectName("storageTools.scanState");
+    auto* statusLines = new QVBoxLayout(statusTexts);
+    statusLines->setContentsMargins(0, 0, 0, 0);
+    statusLines->setSpacing(2);
+    m_statusTitle = plainLabel({}, 12, QFont::Medium, statusTexts);
+    m_statusTitle->setObjectName("storageTools.scanStatus.title");
+    statusLines->addWidget(m_statusTitle);
+    m_statusText = plainLabel({}, 12, std::nullopt, statusTexts);
     m_statusText->setObjectName("storageTools.scanStatus.text");
-    statusRow->addWidget(m_statusText, 1);
+    setTextColor(m_statusText, Palette::secondaryText(currentAppearance()));
+    statusLines->addWidget(m_statusText);
+    statusRow->addWidget(statusTexts, 1);
+    m_view = new QPushButton(qt(localized("View", "Shows the tool whose scan runs")), m_status);
+    m_view->setObjectName("storageTools.viewActiveScan");
+    connect(m_view, &QPushButton::clicked, this, [this] {
+        if (m_tools.activeScan() && m_tools.activeScan()->tool != m_tools.selection()) {
+            m_tools.selectTool(m_tools.activeScan()->tool);
+        }
+    });
+    statusRow->addWidget(m_view);
     m_pause = new QPushButton(m_status);
     m_pause->setObjectName("storageTools.pause");
     connect(m_pause, &QPushButton::clicked, this, [this] {
@@ -171,7 +204,10 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     m_stop->setObjectName("storageTools.stop");
     connect(m_stop, &QPushButton::clicked, this, [this] { m_tools.stopScan(); });
     statusRow->addWidget(m_stop);
-    layout->addWidget(m_status);
+    auto* statusBand = new QHBoxLayout;
+    statusBand->setContentsMargins(24, 12, 24, 0);
+    statusBand->addWidget(m_status);
+    layout->addLayout(statusBand);
 
     m_toolSlot = new QVBoxLayout;
     m_toolSlot->setContentsMargins(0, 0, 0, 0);
@@ -180,6 +216,7 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     connect(&m_tools, &StorageToolsModel::selectionChanged, this, [this] {
         showTool();
         refreshPicker();
+        refreshStatus();
     });
     connect(&m_tools, &StorageToolsModel::activeScanChanged, this, [this] { refreshStatus(); });
     connect(&m_tools, &StorageToolsModel::errorMessageChanged, this, [this] { refreshAlert(); });
@@ -272,22 +309,24 @@ void ToolsPage::refreshPicker()
 void ToolsPage::refreshStatus()
 {
     const auto& scan = m_tools.activeScan();
-    m_status->setVisible(scan.has_value());
-    if (!scan) {
+    // The Trash page shows its own measuring.
+    const bool shown = scan && scan->tool != StorageToolSection::trash;
+    m_status->setVisible(shown);
+    if (!shown) {
         return;
     }
-    std::string text = scan->progress.label;
-    if (scan->progress.filesScanned > 0) {
-        text += " · " + localized("%lld files checked", "Explore scan status",
-                                  {scan->progress.filesScanned});
-    }
-    if (scan->isPaused) {
-        text += " · " + localized("Paused", "Explore scan status");
-    }
-    m_statusText->setText(qt(text));
+    m_statusSymbol->setText(qt(symbolGlyph(scan->isPaused ? "pause.circle" : "doc.text.magnifyingglass")));
+    m_statusTitle->setText(qt(scanStatusTitle(*scan)));
+    m_statusText->setText(qt(scanStatusDetail(*scan)));
+    m_view->setVisible(scan->tool != m_tools.selection());
     m_pause->setVisible(scan->canPause());
     m_pause->setText(qt(scan->isPaused ? localized("Resume", "Resumes the Explore scan")
                                        : localized("Pause", "Pauses the Explore scan")));
+    m_pause->setToolTip(qt(
+        scan->isPaused
+            ? localized("Carry on from where the scan stopped", "Help of Resume")
+            : localized("Stop reading the disk for now, and carry on later",
+                        "Help of Pause")));
 }
 
 void ToolsPage::refreshAlert()

@@ -59,7 +59,10 @@ private:
     QWidget* m_picker;
     std::vector<QPushButton*> m_segments;
     QWidget* m_status;
+    QLabel* m_statusSymbol;
+    QLabel* m_statusTitle;
     QLabel* m_statusText;
+    QPushButton* m_view;
     QPushButton* m_pause;
     QPushButton* m_stop;
     QVBoxLayout* m_toolSlot;

@@ -12,6 +12,7 @@
 #include "model/StorageToolsModel.h"
 #include "platform/XdgTrash.h"
 #include "records/OperationRecord.h"
+#include "removal/DuplicateRemover.h"
 #include "removal/LargestFileRemover.h"
 #include "store/LocalStore.h"
 #include "system/StaticPermissions.h"
@@ -123,6 +124,29 @@ TEST(AppModelMainRoadTest, scanPlanCleanUpOneItemToTheTrashAndPutItBack)
     QTest::qWait(250);
 }
 
+// A journal that kills its process once a record it saves has an item in
+// the Trash: the removal dies between two of its moves.
+class KillingJournal final : public OperationJournal {
+public:
+    explicit KillingJournal(std::shared_ptr<LocalStore> store)
+        : m_store(std::move(store))
+    {
+    }
+    std::expected<void, DatabaseError> saveOperation(const OperationRecord& record) override
+    {
+        auto saved = m_store->saveOperation(record);
+        if (std::ranges::any_of(record.items, [](const OperationItem& item) {
+                return item.state == OperationItem::State::movedToTrash;
+            })) {
+            ::kill(::getpid(), SIGKILL);
+        }
+        return saved;
+    }
+
+private:
+    std::shared_ptr<LocalStore> m_store;
+};
+
 // A removal killed between its moves: the record stays committing with one
 // item moved to the Trash and one not yet tried. A model started on the same
 // history shows it interrupted, the moved item where it is in the Trash.
@@ -145,26 +169,7 @@ TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTh
         if (!store) {
             return std::string("no history");
         }
-        class KillingJournal final : public OperationJournal {
-        public:
-            explicit KillingJournal(std::shared_ptr<LocalStore> store)
-                : m_store(std::move(store))
-            {
-            }
-            std::expected<void, DatabaseError> saveOperation(const OperationRecord& record) override
-            {
-                auto saved = m_store->saveOperation(record);
-                if (std::ranges::any_of(record.items, [](const OperationItem& item) {
-                        return item.state == OperationItem::State::movedToTrash;
-                    })) {
-                    ::kill(::getpid(), SIGKILL);
-                }
-                return saved;
-            }
-
-        private:
-            std::shared_ptr<LocalStore> m_store;
-        } journal(*store);
+        KillingJournal journal(*store);
         auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
             std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()),
             std::make_shared<SystemClock>()));
@@ -221,6 +226,89 @@ TEST(AppModelMainRoadTest, aRemovalKilledMidwayIsInterruptedWithItsMovedItemInTh
         EXPECT_TRUE(fs::exists(first));
         // The Trash page measures the Trash again.
         EXPECT_TRUE(settle([&] { return remeasured.count() > 0; }));
+        settle([] { return workerJobsInFlight() == 0; });
+    }
+    drainWorkerJobs();
+    QTest::qWait(250);
+}
+
+// The same for a duplicate removal: the child is killed after the first of
+// two ticked copies reached the Trash. The next start shows the record
+// interrupted with the moved copy in the Trash and the other not tried; Put
+// Back returns the moved copy whole, and the kept copy was never touched.
+TEST(AppModelMainRoadTest, aDuplicateRemovalKilledMidwayIsRepairedAndPutBack)
+{
+    testing::FixtureHome home;
+    const std::string kept = home.home() + "/Pictures/a.jpg";
+    const std::string first = home.home() + "/Desktop/b.jpg";
+    const std::string second = home.home() + "/Documents/c.jpg";
+    for (const std::string& path : {kept, first, second}) {
+        writeFile(path, 8192, 'p');
+    }
+    fs::create_directories(home.dataHome() + "/Trash/files");
+
+    const std::string history = home.historyPath();
+    const std::string homeFolder = home.home();
+    const auto finished = korvane::testing::runInChildProcess([&] {
+        auto store = LocalStore::onDisk(history);
+        if (!store) {
+            return std::string("no history");
+        }
+        KillingJournal journal(*store);
+        auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
+            std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()),
+            std::make_shared<SystemClock>()));
+        DuplicateRemover remover(homeFolder, trash, DuplicateRemover::minimumChunkSize);
+        DuplicateRemovalRequest request;
+        request.group.id = "set";
+        for (const std::string& path : {kept, first, second}) {
+            struct stat status {};
+            ::lstat(path.c_str(), &status);
+            DuplicateFileItem copy;
+            copy.url = path;
+            copy.logicalBytes = status.st_size;
+            copy.allocatedBytes = status.st_blocks * 512;
+            copy.modified = Date::fromTimespec(status.st_mtim);
+            request.group.files.push_back(copy);
+        }
+        request.scanRoots = {homeFolder};
+        request.selectedFileIDs = {first, second};
+        request.reviewedPaths = true;
+        const auto transaction = remover.remove(request, journal, SystemClock());
+        return "finished without being killed: " + std::string(rawValue(transaction.record.status));
+    });
+    ASSERT_FALSE(finished) << *finished;
+    ASSERT_EQ(fs::exists(first) + fs::exists(second), 1) << "one copy moved before the kill";
+    const std::string moved = fs::exists(first) ? second : first;
+
+    auto services = AppServices::makeLive(testing::bundledRecipes(), grantedPermissions());
+    ASSERT_TRUE(services) << services.error().description();
+    {
+        AppModel model(*services, overridesIn(home.home()));
+        wait(model.start());
+        model.shutDown();
+        ASSERT_EQ(model.operations().size(), 1u);
+        const OperationRecord found = model.operations().front();
+        EXPECT_EQ(found.kind, OperationRecord::Kind::duplicateRemoval);
+        EXPECT_EQ(found.status, OperationRecord::Status::interrupted);
+        ASSERT_EQ(found.items.size(), 2u);
+        int inTrash = 0;
+        for (const OperationItem& item : found.items) {
+            if (item.originalPath == moved) {
+                EXPECT_EQ(item.state, OperationItem::State::movedToTrash);
+                ++inTrash;
+            } else {
+                EXPECT_EQ(item.state, OperationItem::State::notAttempted);
+            }
+        }
+        EXPECT_EQ(inTrash, 1);
+        EXPECT_TRUE(found.canPutBack());
+
+        wait(model.putBackOperation(found));
+        EXPECT_TRUE(fs::exists(moved));
+        std::ifstream back(moved, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), std::string(8192, 'p'));
+        EXPECT_TRUE(fs::exists(kept));
         settle([] { return workerJobsInFlight() == 0; });
     }
     drainWorkerJobs();
