@@ -1,14 +1,20 @@
 #include "model/ApplicationControlling.h"
 
 #include "inventory/ApplicationInventory.h"
+#include "platform/UniqueFd.h"
+#include "services/LaunchServicesInventory.h"
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace korvane::app {
 
-LiveApplicationControl::LiveApplicationControl(InventorySource inventory)
+LiveApplicationControl::LiveApplicationControl(InventorySource inventory, std::string proc)
     : m_inventory(std::move(inventory))
+    , m_proc(std::move(proc))
 {
 }
 
@@ -20,7 +26,7 @@ bool LiveApplicationControl::isRunning(const std::string& bundleID) const
 
 std::set<std::string> LiveApplicationControl::runningBundleIdentifiers() const
 {
-    return {};
+    return LaunchServicesInventory::runningBundleIdentifiers(m_proc);
 }
 
 std::optional<std::string> LiveApplicationControl::localizedName(const std::string&) const
@@ -28,12 +34,43 @@ std::optional<std::string> LiveApplicationControl::localizedName(const std::stri
     return std::nullopt;
 }
 
-void LiveApplicationControl::terminate(const std::string&)
+int LiveApplicationControl::signalProcesses(const std::string& bundleID, int signal) const
 {
+    if (bundleID.empty()) {
+        return 0;
+    }
+    int signalled = 0;
+    for (const auto& [process, identifier] : LaunchServicesInventory::runningBundleProcesses(m_proc)) {
+        if (identifier != bundleID) {
+            continue;
+        }
+        const platform::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, process, 0)));
+        if (!handle) {
+            continue; // ended already
+        }
+        // The handle holds the process found above only if the identity read
+        // after taking it belongs to a process that is still alive.
+        const auto current =
+            LaunchServicesInventory::bundleIdentifierOfProcess(m_proc + "/" + std::to_string(process));
+        if (current != bundleID ||
+            ::syscall(SYS_pidfd_send_signal, handle.get(), 0, nullptr, 0) != 0) {
+            continue;
+        }
+        if (::syscall(SYS_pidfd_send_signal, handle.get(), signal, nullptr, 0) == 0) {
+            ++signalled;
+        }
+    }
+    return signalled;
 }
 
-void LiveApplicationControl::forceTerminate(const std::string&)
+void LiveApplicationControl::terminate(const std::string& bundleID)
 {
+    signalProcesses(bundleID, SIGTERM);
+}
+
+void LiveApplicationControl::forceTerminate(const std::string& bundleID)
+{
+    signalProcesses(bundleID, SIGKILL);
 }
 
 DemoApplicationControl::DemoApplicationControl(std::set<std::string> running,

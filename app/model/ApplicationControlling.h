@@ -34,14 +34,26 @@ public:
     virtual void forceTerminate(const std::string& bundleID) = 0;
 };
 
-// This computer's applications, as the services' inventory sees them. It
-// answers whether an application runs; it cannot list them, name them or end
-// them (terminate and forceTerminate do nothing).
+// This computer's applications, as the services' inventory sees them: it
+// answers whether an application runs, lists this user's processes that run
+// a program inside an application bundle by the bundle's identifier, and
+// ends them. It cannot name them.
+//
+// Quitting asks politely: SIGTERM to each such process of this user. Forcing
+// sends SIGKILL; the storage tools only force after the user confirmed that
+// unsaved work is lost. Each process is signalled through a pidfd taken
+// before its identity is read, and only while that process still lives, so
+// a process id reused in the meantime is never signalled.
 class LiveApplicationControl final : public ApplicationControlling {
 public:
     using InventorySource = std::function<std::shared_ptr<const ApplicationInventory>()>;
 
-    explicit LiveApplicationControl(InventorySource inventory);
+    // `proc` is where the processes are read (the real /proc by default).
+    explicit LiveApplicationControl(InventorySource inventory, std::string proc = "/proc");
+
+    // Sends `signal` to this user's processes that run the application with
+    // the identifier; how many were signalled.
+    int signalProcesses(const std::string& bundleID, int signal) const;
 
     bool isRunning(const std::string& bundleID) const override;
     std::set<std::string> runningBundleIdentifiers() const override;
@@ -51,6 +63,7 @@ public:
 
 private:
     InventorySource m_inventory;
+    std::string m_proc;
 };
 
 // The demo control: a running set that only shrinks. A polite quit takes

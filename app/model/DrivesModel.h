@@ -17,6 +17,8 @@
 
 #include <QObject>
 
+class QSocketNotifier;
+
 #ifndef Q_MOC_RUN
 #include "model/ModelTask.h"
 #include "records/Drive.h"

@@ -186,6 +186,7 @@ StorageToolsModel::StorageToolsModel(bool isDemo, StorageToolsServices services,
                         &StorageToolsModel::errorMessageChanged, &StorageToolsModel::noticeChanged,
                         &StorageToolsModel::scanFailureChanged,
                         &StorageToolsModel::uninstallFlowChanged,
+                        &StorageToolsModel::isCancellingUninstallChanged,
                         &StorageToolsModel::largestFileRemovalFlowChanged,
                         &StorageToolsModel::duplicateRemovalFlowChanged,
                         &StorageToolsModel::activeScanChanged,
@@ -205,6 +206,8 @@ StorageToolsModel::~StorageToolsModel()
         m_scanPauseGate->cancel();
     }
     m_scanTask.cancel();
+    m_uninstallAssessment.cancel();
+    m_quitWait.cancel();
 }
 
 void StorageToolsModel::touch()
@@ -670,15 +673,6 @@ std::optional<InstalledApplication> StorageToolsModel::focusedApplication() cons
     return std::nullopt;
 }
 
-void StorageToolsModel::beginUninstall(const InstalledApplication& application)
-{
-    if (application.isSystemApplication || m_uninstallFlow) {
-        return;
-    }
-    m_uninstallApplication = application;
-    setUninstallFlow(Uuid::random());
-}
-
 // Finder and Trash ----------------------------------------------------------------
 
 void StorageToolsModel::revealInFinder(const std::string& path)
@@ -731,14 +725,6 @@ TrashItemPresence StorageToolsModel::trashItemPresence(const std::string& path) 
 
 // Removal flows ----------------------------------------------------------------------
 
-void StorageToolsModel::setUninstallFlow(std::optional<Uuid> flow)
-{
-    if (!flow) {
-        m_uninstallApplication.reset();
-    }
-    assignField(m_uninstallFlow, std::move(flow), &StorageToolsModel::uninstallFlowChanged);
-}
-
 void StorageToolsModel::setLargestFileRemovalFlow(std::optional<LargestFileRemovalFlow> flow)
 {
     m_largestFileRemovalFlow = std::move(flow);
@@ -749,37 +735,6 @@ void StorageToolsModel::setDuplicateRemovalFlow(std::optional<DuplicateRemovalFl
 {
     m_duplicateRemovalFlow = std::move(flow);
     emit duplicateRemovalFlowChanged();
-}
-
-void StorageToolsModel::recheckUninstallAccess()
-{
-    if (!m_uninstallFlow) {
-        return;
-    }
-    const Uuid flowID = *m_uninstallFlow;
-    QPointer<StorageToolsModel> weak(this);
-    ModelTask::start([weak, flowID](std::stop_token) -> QCoro::Task<> {
-        if (!weak) {
-            co_return;
-        }
-        const StorageToolsServices services = weak->m_services;
-        PrivilegedHelperAvailability helper = StorageToolsServices::noHelper();
-        if (services.helperAvailability) {
-            auto asking = onWorkerThread(services.helperAvailability);
-            helper = co_await asking;
-        }
-        PermissionStatus fullDiskAccess = PermissionStatus::unknown;
-        if (services.fullDiskAccess) {
-            auto reading = services.fullDiskAccess();
-            fullDiskAccess = co_await reading;
-        }
-        if (!weak || weak->m_uninstallFlow != flowID) {
-            co_return;
-        }
-        weak->assignField(weak->m_uninstallAccess,
-                    std::optional<UninstallAccess>(UninstallAccess{flowID, helper, fullDiskAccess}),
-                    &StorageToolsModel::uninstallAccessChanged);
-    });
 }
 
 void StorageToolsModel::noteTrashedItemsDeleted(const TrashDeletionState& state,

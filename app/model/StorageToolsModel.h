@@ -16,6 +16,7 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "model/AppUninstallFlow.h"
 #include "model/CleanupFlow.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsServices.h"
@@ -27,6 +28,8 @@
 #include "tools/ScanPauseGate.h"
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,16 +59,6 @@ struct StorageToolScanOperation {
     std::string pausedAnnouncement() const;
 
     bool operator==(const StorageToolScanOperation&) const = default;
-};
-
-// What an open uninstall may use, as last asked: the administrator helper
-// and Full Disk Access, for the flow they were asked for.
-struct UninstallAccess {
-    Uuid flowID;
-    PrivilegedHelperAvailability helperAvailability;
-    PermissionStatus fullDiskAccess = PermissionStatus::unknown;
-
-    bool operator==(const UninstallAccess&) const = default;
 };
 
 // A failed largest-files or duplicates scan, as that tool's page shows it.
@@ -270,14 +263,14 @@ public:
     // The measured applications the search text keeps, in the sort order.
     std::vector<InstalledApplication> visibleApplications() const;
     std::optional<InstalledApplication> focusedApplication() const;
-    // Opens the uninstall review of an application that is not part of the
-    // system, unless one is open.
+    // Opens the uninstall of an application that is not part of the system,
+    // unless one is open: in assessing, with the Trash method and every data
+    // item ticked that holds none of the user's own data (none when other
+    // copies of the application share them), whether it runs from the
+    // application control; then assesses it, and stores the assessment, the
+    // helper's availability and Full Disk Access together, moving the same
+    // flow, still assessing, to review. (StorageToolsUninstall.cpp)
     void beginUninstall(const InstalledApplication& application);
-    // The application of the open uninstall review.
-    const std::optional<InstalledApplication>& uninstallApplication() const
-    {
-        return m_uninstallApplication;
-    }
 
     // Largest files -------------------------------------------------------
     const std::set<std::string>& selectedLargestFileIDs() const { return m_selectedLargestFileIDs; }
@@ -338,13 +331,44 @@ public:
     std::function<std::vector<std::string>()> mountedVolumes;
 
     // Removal flows -------------------------------------------------------
-    const std::optional<Uuid>& uninstallFlow() const { return m_uninstallFlow; }
-    void setUninstallFlow(std::optional<Uuid> flow);
-    // Asks the helper's availability and Full Disk Access again for the open
-    // uninstall flow, and keeps the answers while that flow is still open.
-    // Nothing without an open flow.
+    // The open uninstall (StorageToolsUninstall.cpp). Setting none closes it
+    // without cancelling a run that goes on: its result then changes nothing
+    // here, and its record still reaches the history.
+    const std::optional<AppUninstallFlow>& uninstallFlow() const { return m_uninstallFlow; }
+    void setUninstallFlow(std::optional<AppUninstallFlow> flow);
+    // Changes the open flow in place (always notifying); nothing without one.
+    void modifyUninstallFlow(const std::function<void(AppUninstallFlow&)>& change);
+    // Asks the helper's availability (with this computer's set-up facts) and
+    // Full Disk Access again, and stores them in the flow while it is still
+    // open. Nothing without an open flow.
     void recheckUninstallAccess();
-    const std::optional<UninstallAccess>& uninstallAccess() const { return m_uninstallAccess; }
+    // With a flow open: stores the method, then empties the typed
+    // confirmation, then clears the reviewed paths.
+    void setUninstallMethod(RemovalMethod method);
+    // In review with canConfirm: a running application only sets
+    // isApplicationRunning (nothing starts); otherwise the run starts.
+    void confirmUninstall();
+    // With canConfirm, from review or quitTimedOut: asks the application to
+    // quit and waits, looking every 0.25 s; the run starts once it has quit,
+    // and after 60 looks that still find it running the flow is quitTimedOut.
+    void quitAndUninstall();
+    // In quitTimedOut: ends the application without asking, then quits and
+    // uninstalls as above.
+    void forceQuitAndUninstall();
+    // Nothing once the flow cannot be cancelled. A run that has not moved
+    // anything yet is asked to stop (the flow ends in done with its result);
+    // quitting or quitTimedOut closes the flow and records a cancelled
+    // uninstall; assessing or review closes it.
+    void cancelUninstall();
+    // A cancellation of the running uninstall was asked and it has not ended.
+    bool isCancellingUninstall() const { return m_isCancellingUninstall; }
+    // The Trash deletion of the finished uninstall's items as it stands.
+    TrashDeletionState uninstallTrashDeletion() const;
+    // How the quit wait sleeps between looks; a fake in tests.
+    using QuitWaitSleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    void setQuitWaitSleep(QuitWaitSleep sleep) { m_quitWaitSleep = std::move(sleep); }
+    static constexpr std::chrono::milliseconds quitLookInterval{250};
+    static constexpr int quitLooks = 60;
     const std::optional<LargestFileRemovalFlow>& largestFileRemovalFlow() const
     {
         return m_largestFileRemovalFlow;
@@ -404,7 +428,7 @@ signals:
     void duplicatesChanged();
     void trashReportChanged();
     void trashDeletionsChanged();
-    void uninstallAccessChanged();
+    void isCancellingUninstallChanged();
     void ticksChanged();
     void focusChanged();
     void sortOrderChanged();
@@ -446,6 +470,11 @@ private:
                                  const std::optional<OperationFailure>& failure);
     void noteRemovalTrashDeletions(const TrashDeletionState& state,
                                    const std::set<Uuid>& operationIDs);
+    void assessUninstall(Uuid flowID);
+    void runUninstall();
+    void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
+    void recordCancelledUninstall(const AppUninstallFlow& flow);
+    void setCancellingUninstall(bool cancelling);
 
     const bool m_isDemo;
     const StorageToolsServices m_services;
@@ -456,7 +485,6 @@ private:
     std::optional<DuplicateScanResult> m_duplicates;
     std::optional<TrashScanReport> m_trashReport;
     std::map<Uuid, TrashDeletionState> m_trashDeletions; // by operation record id
-    std::optional<UninstallAccess> m_uninstallAccess;
     std::optional<std::string> m_trashError;
     std::optional<StorageToolScanOperation> m_activeScan;
     std::shared_ptr<ScanPauseGate> m_scanPauseGate;
@@ -464,8 +492,12 @@ private:
     std::optional<std::string> m_errorMessage;
     std::optional<std::string> m_notice;
     std::optional<StorageToolSection> m_noticeTool;
-    std::optional<Uuid> m_uninstallFlow;
-    std::optional<InstalledApplication> m_uninstallApplication;
+    std::optional<AppUninstallFlow> m_uninstallFlow;
+    bool m_isCancellingUninstall = false;
+    std::shared_ptr<std::atomic<bool>> m_uninstallCancel; // the running uninstall's flag
+    ModelTask m_uninstallAssessment;
+    ModelTask m_quitWait;
+    QuitWaitSleep m_quitWaitSleep;
     std::optional<LargestFileRemovalFlow> m_largestFileRemovalFlow;
     std::optional<DuplicateRemovalFlow> m_duplicateRemovalFlow;
     std::set<std::string> m_duplicateSelection;

@@ -7,7 +7,10 @@
 #include "helper-core/TrashMover.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
+#include "model/AppUninstallFlow.h"
 #include "model/ApplicationControlling.h"
+#include "helper-core/PrivilegedHelperNaming.h"
+#include "system/PrivilegedHelperClient.h"
 #include "operations/AppUninstaller.h"
 #include "platform/ProcessToolRunner.h"
 #include "platform/RealPath.h"
@@ -168,6 +171,10 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
 
     const std::shared_ptr<PrivilegedApplicationMoving> helper = services.privilegedHelper;
     tools.helperAvailability = [helper] { return helper ? helper->availability() : noHelper(); };
+    tools.helperSetup = []() -> std::optional<HelperSetupFacts> {
+        return HelperSetupFacts::read(PrivilegedHelperNaming::socketUnitName(
+            PrivilegedHelperClient::installed().applicationIdentifier));
+    };
     tools.fullDiskAccess = fullDiskAccessOf(services.permissions, PermissionStatus::unknown);
 
     const auto clock = std::make_shared<const SystemClock>();

@@ -13,6 +13,7 @@
 // gate); the removals and the uninstall never throw: every failure is inside
 // their transaction, with the journal's own failure in persistenceFailure.
 
+#include "model/AppUninstallFlow.h"
 #include "operations/PrivilegedHelperAvailability.h"
 #include "records/Drive.h"
 #include "records/AppUninstallAssessment.h"
@@ -72,6 +73,9 @@ struct StorageToolsServices {
     std::function<AppUninstallAssessment(const InstalledApplication&)> assessUninstall;
     // 6. Whether the privileged helper can serve an uninstall.
     std::function<PrivilegedHelperAvailability()> helperAvailability;
+    // 6a. What this computer offers for turning the helper on; none: nothing
+    // to tell (Demo Mode).
+    std::function<std::optional<HelperSetupFacts>()> helperSetup;
     // 7. The Full Disk Access status as the permission provider reads it now.
     std::function<QCoro::Task<PermissionStatus>()> fullDiskAccess;
     // 8. One uninstall; `isCancelled` is asked until the first item moves.

@@ -94,37 +94,49 @@ std::set<std::string> LaunchServicesInventory::runningImageIdentifiers(
     return identifiers;
 }
 
+std::optional<std::string>
+LaunchServicesInventory::bundleIdentifierOfProcess(const std::string& processFolder)
+{
+    struct stat status {};
+    if (::stat(processFolder.c_str(), &status) != 0 || status.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const std::filesystem::path executable =
+        std::filesystem::read_symlink(processFolder + "/exe", error);
+    if (error) {
+        return std::nullopt; // gone, or a kernel thread
+    }
+    const auto bundle = enclosingBundle(executable.string());
+    if (!bundle) {
+        return std::nullopt;
+    }
+    return bundleIdentifier(*bundle);
+}
+
+std::map<int, std::string> LaunchServicesInventory::runningBundleProcesses(const std::string& proc)
+{
+    std::map<int, std::string> processes;
+    const auto entries = platform::folderEntryNames(proc);
+    if (!entries) {
+        return processes;
+    }
+    for (const std::string& name : *entries) {
+        if (!isNumber(name) || name.size() > 9) {
+            continue;
+        }
+        if (auto identifier = bundleIdentifierOfProcess(proc + "/" + name)) {
+            processes.emplace(std::stoi(name), std::move(*identifier));
+        }
+    }
+    return processes;
+}
+
 std::set<std::string> LaunchServicesInventory::runningBundleIdentifiers(const std::string& proc)
 {
     std::set<std::string> identifiers;
-    const auto entries = platform::folderEntryNames(proc);
-    if (!entries) {
-        return identifiers;
-    }
-    const uid_t user = ::getuid();
-    std::set<std::string> bundlesSeen;
-    for (const std::string& name : *entries) {
-        if (!isNumber(name)) {
-            continue;
-        }
-        const std::string process = proc + "/" + name;
-        struct stat status {};
-        if (::stat(process.c_str(), &status) != 0 || status.st_uid != user) {
-            continue;
-        }
-        std::error_code error;
-        const std::filesystem::path executable =
-            std::filesystem::read_symlink(process + "/exe", error);
-        if (error) {
-            continue; // gone, or a kernel thread
-        }
-        const auto bundle = enclosingBundle(executable.string());
-        if (!bundle || !bundlesSeen.insert(*bundle).second) {
-            continue;
-        }
-        if (auto identifier = bundleIdentifier(*bundle)) {
-            identifiers.insert(std::move(*identifier));
-        }
+    for (auto& [process, identifier] : runningBundleProcesses(proc)) {
+        identifiers.insert(std::move(identifier));
     }
     return identifiers;
 }

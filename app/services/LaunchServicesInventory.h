@@ -14,6 +14,7 @@
 #include "inventory/ApplicationInventory.h"
 #include "platform/ToolRunning.h"
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,12 @@ public:
     // each process of the real user id whose executable (/proc/PID/exe) lies
     // inside a "*.app" bundle, named by that bundle's Info.plist.
     static std::set<std::string> runningBundleIdentifiers(const std::string& proc = "/proc");
+    // The same processes by process id, each with its bundle's identifier.
+    static std::map<int, std::string> runningBundleProcesses(const std::string& proc = "/proc");
+    // The bundle identifier of the process whose /proc folder is
+    // `processFolder`, when it is this user's and runs a program inside a
+    // "*.app" bundle; none otherwise.
+    static std::optional<std::string> bundleIdentifierOfProcess(const std::string& processFolder);
 
     // The identifiers of the application images this user runs (found by
     // AppImage::runningImagePaths), read from the images with `tools`.

@@ -383,22 +383,29 @@ TEST(appModelSettings, switchingTheHelperRechecksAnOpenUninstall)
     testing::wait(model.enableAdministratorHelper());
     ASSERT_TRUE(drainWorkerJobs());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(tools.uninstallAccess());
+    EXPECT_FALSE(tools.uninstallFlow());
 
-    const Uuid first = Uuid::random();
+    // The helper's answers land in the open flow, and only in the one they
+    // were asked for.
+    AppUninstallFlow first;
+    first.id = Uuid::random();
+    first.stage = AppUninstallStage::review();
     tools.setUninstallFlow(first);
     model.setErrorMessage(std::nullopt);
     testing::wait(model.enableAdministratorHelper());
-    ASSERT_TRUE(processUntil([&] { return tools.uninstallAccess().has_value(); }));
-    EXPECT_EQ(tools.uninstallAccess()->flowID, first);
-    EXPECT_EQ(tools.uninstallAccess()->helperAvailability.kind,
+    ASSERT_TRUE(processUntil([&] { return tools.uninstallFlow()->helperAvailability.has_value(); }));
+    EXPECT_EQ(tools.uninstallFlow()->id, first.id);
+    EXPECT_EQ(tools.uninstallFlow()->helperAvailability->kind,
               PrivilegedHelperAvailability::Kind::unsupported);
-    EXPECT_EQ(tools.uninstallAccess()->fullDiskAccess, PermissionStatus::granted);
+    EXPECT_EQ(tools.uninstallFlow()->fullDiskAccess, PermissionStatus::granted);
 
-    const Uuid second = Uuid::random();
+    AppUninstallFlow second;
+    second.id = Uuid::random();
+    second.stage = AppUninstallStage::review();
     tools.setUninstallFlow(second);
     testing::wait(model.disableAdministratorHelper());
-    ASSERT_TRUE(processUntil([&] { return tools.uninstallAccess()->flowID == second; }));
+    ASSERT_TRUE(processUntil([&] { return tools.uninstallFlow()->helperAvailability.has_value(); }));
+    EXPECT_EQ(tools.uninstallFlow()->id, second.id);
     ASSERT_TRUE(drainWorkerJobs());
     testing::wait(model.toastTask().finished());
 }

@@ -1,0 +1,427 @@
+// The storage tools model's uninstall: opening the flow, its assessment and
+// access checks, the confirmation, quitting the application, the run, its
+// cancellation and its result.
+
+#include "model/ApplicationControlling.h"
+#include "model/StorageToolsModel.h"
+#include "support/Localized.h"
+#include "system/AppLog.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+namespace korvane::app {
+
+namespace {
+
+using UninstallPhase = AppUninstallStage::Phase;
+
+struct AccessAnswers {
+    PrivilegedHelperAvailability helper;
+    std::optional<HelperSetupFacts> setup;
+};
+
+// The helper's availability and this computer's set-up facts; blocks.
+AccessAnswers askAccess(const StorageToolsServices& services)
+{
+    AccessAnswers answers{StorageToolsServices::noHelper(), std::nullopt};
+    if (services.helperAvailability) {
+        answers.helper = services.helperAvailability();
+    }
+    if (services.helperSetup) {
+        answers.setup = services.helperSetup();
+    }
+    return answers;
+}
+
+QCoro::Task<PermissionStatus> askFullDiskAccess(StorageToolsServices services)
+{
+    if (!services.fullDiskAccess) {
+        co_return PermissionStatus::unknown;
+    }
+    auto reading = services.fullDiskAccess();
+    const PermissionStatus status = co_await reading;
+    co_return status;
+}
+
+bool isRunningNow(const std::shared_ptr<ApplicationControlling>& control,
+                  const InstalledApplication& application)
+{
+    return control && !application.bundleIdentifier.empty() &&
+           control->isRunning(application.bundleIdentifier);
+}
+
+} // namespace
+
+void StorageToolsModel::setUninstallFlow(std::optional<AppUninstallFlow> flow)
+{
+    assignField(m_uninstallFlow, std::move(flow), &StorageToolsModel::uninstallFlowChanged);
+}
+
+void StorageToolsModel::modifyUninstallFlow(const std::function<void(AppUninstallFlow&)>& change)
+{
+    if (!m_uninstallFlow) {
+        return;
+    }
+    change(*m_uninstallFlow);
+    emit uninstallFlowChanged();
+}
+
+void StorageToolsModel::setCancellingUninstall(bool cancelling)
+{
+    assignField(m_isCancellingUninstall, cancelling,
+                &StorageToolsModel::isCancellingUninstallChanged);
+}
+
+void StorageToolsModel::beginUninstall(const InstalledApplication& application)
+{
+    if (application.isSystemApplication || m_uninstallFlow) {
+        return;
+    }
+    AppUninstallFlow flow;
+    flow.id = Uuid::random();
+    flow.application = application;
+    // Other copies use the same data: removing it would break them.
+    if (application.otherCopies.empty()) {
+        for (const ApplicationDataItem& item : application.dataItems) {
+            if (!containsPotentialUserData(item.kind)) {
+                flow.selectedDataItemIDs.insert(item.path);
+            }
+        }
+    }
+    flow.isApplicationRunning = isRunningNow(m_services.applicationControl, application);
+    flow.stage = AppUninstallStage::assessing();
+    const Uuid flowID = flow.id;
+    setUninstallFlow(std::move(flow));
+    assessUninstall(flowID);
+}
+
+void StorageToolsModel::assessUninstall(Uuid flowID)
+{
+    m_uninstallAssessment.cancel();
+    QPointer<StorageToolsModel> weak(this);
+    const StorageToolsServices services = m_services;
+    const InstalledApplication application = m_uninstallFlow->application;
+    m_uninstallAssessment = ModelTask::start(
+        [weak, flowID, services, application](std::stop_token stop) -> QCoro::Task<> {
+            auto assess = [services, application] {
+                return services.assessUninstall ? services.assessUninstall(application)
+                                                : AppUninstallAssessment{};
+            };
+            const AppUninstallAssessment assessment = co_await onWorkerThread(assess);
+            if (!weak || stop.stop_requested()) {
+                co_return;
+            }
+            auto ask = [services] { return askAccess(services); };
+            AccessAnswers access = co_await onWorkerThread(ask);
+            auto reading = askFullDiskAccess(services);
+            const PermissionStatus fullDiskAccess = co_await reading;
+            if (!weak || stop.stop_requested() || !weak->m_uninstallFlow ||
+                weak->m_uninstallFlow->id != flowID ||
+                weak->m_uninstallFlow->stage.phase != UninstallPhase::assessing) {
+                co_return;
+            }
+            weak->modifyUninstallFlow([&](AppUninstallFlow& flow) {
+                flow.assessment = assessment;
+                flow.helperAvailability = std::move(access.helper);
+                flow.helperSetup = std::move(access.setup);
+                flow.fullDiskAccess = fullDiskAccess;
+                flow.stage = AppUninstallStage::review();
+            });
+        });
+}
+
+void StorageToolsModel::recheckUninstallAccess()
+{
+    if (!m_uninstallFlow) {
+        return;
+    }
+    const Uuid flowID = m_uninstallFlow->id;
+    QPointer<StorageToolsModel> weak(this);
+    const StorageToolsServices services = m_services;
+    ModelTask::start([weak, flowID, services](std::stop_token) -> QCoro::Task<> {
+        auto ask = [services] { return askAccess(services); };
+        AccessAnswers access = co_await onWorkerThread(ask);
+        auto reading = askFullDiskAccess(services);
+        const PermissionStatus fullDiskAccess = co_await reading;
+        if (!weak || !weak->m_uninstallFlow || weak->m_uninstallFlow->id != flowID) {
+            co_return;
+        }
+        weak->modifyUninstallFlow([&](AppUninstallFlow& flow) {
+            flow.helperAvailability = std::move(access.helper);
+            flow.helperSetup = std::move(access.setup);
+            flow.fullDiskAccess = fullDiskAccess;
+        });
+    });
+}
+
+void StorageToolsModel::setUninstallMethod(RemovalMethod method)
+{
+    modifyUninstallFlow([method](AppUninstallFlow& flow) {
+        flow.method = method;
+        flow.permanentConfirmation.clear();
+        flow.reviewedPaths = false;
+    });
+}
+
+void StorageToolsModel::confirmUninstall()
+{
+    if (!m_uninstallFlow || m_uninstallFlow->stage.phase != UninstallPhase::review ||
+        !m_uninstallFlow->canConfirm()) {
+        return;
+    }
+    // It may have been opened since the review was: then the review only
+    // turns into its quit form and nothing moves.
+    if (isRunningNow(m_services.applicationControl, m_uninstallFlow->application)) {
+        modifyUninstallFlow([](AppUninstallFlow& flow) { flow.isApplicationRunning = true; });
+        return;
+    }
+    modifyUninstallFlow([](AppUninstallFlow& flow) {
+        if (flow.method == RemovalMethod::trash) {
+            flow.reviewedPaths = true; // the Trash method shows no checkbox to tick
+        }
+    });
+    runUninstall();
+}
+
+void StorageToolsModel::quitAndUninstall()
+{
+    if (!m_uninstallFlow || !m_uninstallFlow->canConfirm()) {
+        return;
+    }
+    const UninstallPhase phase = m_uninstallFlow->stage.phase;
+    if (phase != UninstallPhase::review && phase != UninstallPhase::quitTimedOut) {
+        return;
+    }
+    modifyUninstallFlow([](AppUninstallFlow& flow) {
+        if (flow.method == RemovalMethod::trash) {
+            flow.reviewedPaths = true;
+        }
+        flow.stage = AppUninstallStage::quitting();
+    });
+    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
+    const std::string bundleID = m_uninstallFlow->application.bundleIdentifier;
+    if (control && !bundleID.empty()) {
+        control->terminate(bundleID);
+    }
+    m_quitWait.cancel();
+    QPointer<StorageToolsModel> weak(this);
+    const Uuid flowID = m_uninstallFlow->id;
+    QuitWaitSleep sleep = m_quitWaitSleep;
+    if (!sleep) {
+        sleep = [](std::chrono::milliseconds wait) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(wait);
+        };
+    }
+    m_quitWait = ModelTask::start(
+        [weak, flowID, control, bundleID, sleep](std::stop_token stop) -> QCoro::Task<> {
+            const auto stillQuitting = [&] {
+                return weak && !stop.stop_requested() && weak->m_uninstallFlow &&
+                       weak->m_uninstallFlow->id == flowID &&
+                       weak->m_uninstallFlow->stage.phase == UninstallPhase::quitting;
+            };
+            for (int look = 0; look < quitLooks; ++look) {
+                auto waiting = sleep(quitLookInterval);
+                co_await waiting;
+                if (!stillQuitting()) {
+                    co_return;
+                }
+                auto asking = [control, bundleID] {
+                    return control && !bundleID.empty() && control->isRunning(bundleID);
+                };
+                const bool running = co_await onWorkerThread(asking);
+                if (!stillQuitting()) {
+                    co_return;
+                }
+                if (!running) {
+                    weak->runUninstall();
+                    co_return;
+                }
+            }
+            weak->modifyUninstallFlow(
+                [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitTimedOut(); });
+        });
+}
+
+void StorageToolsModel::forceQuitAndUninstall()
+{
+    if (!m_uninstallFlow || m_uninstallFlow->stage.phase != UninstallPhase::quitTimedOut) {
+        return;
+    }
+    const std::string& bundleID = m_uninstallFlow->application.bundleIdentifier;
+    if (m_services.applicationControl && !bundleID.empty()) {
+        m_services.applicationControl->forceTerminate(bundleID);
+    }
+    modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::review(); });
+    quitAndUninstall();
+}
+
+void StorageToolsModel::cancelUninstall()
+{
+    if (!m_uninstallFlow || !m_uninstallFlow->isCancellable()) {
+        return;
+    }
+    m_quitWait.cancel();
+    m_uninstallAssessment.cancel();
+    switch (m_uninstallFlow->stage.phase) {
+    case UninstallPhase::running:
+        // The run stops at its next check and ends the flow with its result.
+        setCancellingUninstall(true);
+        if (m_uninstallCancel) {
+            *m_uninstallCancel = true;
+        }
+        return;
+    case UninstallPhase::quitting:
+    case UninstallPhase::quitTimedOut: {
+        const AppUninstallFlow closed = *m_uninstallFlow;
+        setUninstallFlow(std::nullopt);
+        recordCancelledUninstall(closed);
+        return;
+    }
+    case UninstallPhase::assessing:
+    case UninstallPhase::review:
+        setUninstallFlow(std::nullopt);
+        return;
+    case UninstallPhase::done:
+        return;
+    }
+}
+
+void StorageToolsModel::runUninstall()
+{
+    if (!m_uninstallFlow) {
+        return;
+    }
+    if (!m_services.uninstall) {
+        setErrorMessage(localized("Korvane can't uninstall apps without its history, where every "
+                                  "uninstall is recorded before anything moves.",
+                                  "Explore alert when the history is unavailable"));
+        modifyUninstallFlow(
+            [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::review(); });
+        return;
+    }
+    setCancellingUninstall(false);
+    modifyUninstallFlow(
+        [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_uninstallCancel = cancel;
+    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
+    const AppUninstallRequest request = m_uninstallFlow->request(
+        control ? control->runningBundleIdentifiers() : std::set<std::string>{});
+    const Uuid flowID = m_uninstallFlow->id;
+    QPointer<StorageToolsModel> weak(this);
+    const StorageToolsServices services = m_services;
+    ModelTask::start([weak, flowID, request, cancel, services](std::stop_token) -> QCoro::Task<> {
+        // Reports reach the main thread in order, before the result does.
+        const StorageToolsServices::UninstallProgress progress =
+            [weak, flowID](const AppUninstallProgress& step) {
+                detail::postToMainThread([weak, flowID, step] {
+                    if (!weak || !weak->m_uninstallFlow || weak->m_uninstallFlow->id != flowID ||
+                        weak->m_uninstallFlow->stage.phase != UninstallPhase::running) {
+                        return;
+                    }
+                    weak->modifyUninstallFlow([step](AppUninstallFlow& flow) {
+                        flow.stage = AppUninstallStage::running(step);
+                    });
+                });
+            };
+        auto run = [services, request, cancel, progress] {
+            return services.uninstall(
+                request, [cancel] { return cancel->load(); }, progress);
+        };
+        AppUninstallTransaction transaction = co_await onWorkerThread(run);
+        if (!weak) {
+            co_return;
+        }
+        weak->finishUninstall(flowID, std::move(transaction));
+    });
+}
+
+void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction)
+{
+    const OperationRecord& record = transaction.record;
+    // The record reaches the history also when the sheet was closed.
+    if (onOperationFinished) {
+        auto finished = onOperationFinished;
+        ModelTask::start([finished, record, failure = transaction.persistenceFailure](
+                             std::stop_token) -> QCoro::Task<> {
+            auto saving = finished(record, failure);
+            co_await saving;
+        });
+    }
+    m_uninstallCancel.reset();
+    setCancellingUninstall(false);
+    const bool removed = record.primaryItemWasRemoved();
+    if (m_uninstallFlow && m_uninstallFlow->id == flowID &&
+        m_uninstallFlow->stage.phase == UninstallPhase::running) {
+        std::vector<TrashedItem> trashed;
+        const std::vector<OperationItem> inTrash = record.itemsInTrash();
+        if (m_services.captureTrashedItem) {
+            for (const OperationItem& item : inTrash) {
+                if (auto captured = m_services.captureTrashedItem(
+                        item.trashPath, item.originalPath, item.allocatedBytes, std::nullopt,
+                        record.id)) {
+                    trashed.push_back(std::move(*captured));
+                }
+            }
+        }
+        const std::int64_t bytes = record.bytesInTrash();
+        const auto count = static_cast<std::int64_t>(inTrash.size());
+        modifyUninstallFlow([&](AppUninstallFlow& flow) {
+            flow.inTrashBytes = bytes;
+            flow.inTrashCount = count;
+            flow.trashedItems = std::move(trashed);
+            flow.trashDeletion = {};
+            if (flow.method == RemovalMethod::trash && !flow.trashedItems.empty()) {
+                flow.trashDeletion.phase = TrashDeletionState::Phase::offered;
+            }
+            flow.stage = AppUninstallStage::done(std::move(transaction));
+        });
+    }
+    // The Applications page no longer lists what went.
+    if (removed && !m_activeScan) {
+        measureApplications(true);
+    }
+}
+
+void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
+{
+    if (!m_services.uninstall) {
+        return;
+    }
+    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
+    const AppUninstallRequest request =
+        flow.request(control ? control->runningBundleIdentifiers() : std::set<std::string>{});
+    const StorageToolsServices services = m_services;
+    QPointer<StorageToolsModel> weak(this);
+    // Cancelled before its first step: the uninstaller journals a cancelled
+    // uninstall and moves nothing.
+    ModelTask::start([weak, request, services](std::stop_token) -> QCoro::Task<> {
+        auto run = [services, request] {
+            return services.uninstall(request, [] { return true; }, {});
+        };
+        const AppUninstallTransaction transaction = co_await onWorkerThread(run);
+        if (weak && weak->onOperationFinished) {
+            auto saving = weak->onOperationFinished(transaction.record,
+                                                    transaction.persistenceFailure);
+            co_await saving;
+        }
+    });
+}
+
+TrashDeletionState StorageToolsModel::uninstallTrashDeletion() const
+{
+    if (!m_uninstallFlow) {
+        return {};
+    }
+    const auto& transaction = m_uninstallFlow->stage.transaction;
+    if (transaction) {
+        if (auto state = trashDeletionOf(transaction->record.id)) {
+            return *state;
+        }
+    }
+    return m_uninstallFlow->trashDeletion;
+}
+
+} // namespace korvane::app
