@@ -151,6 +151,7 @@ TEST(AIPresentationTest, theStatusTagAndTheSwitchNoticeFollowTheAvailability)
     }
 }
 
+// Texts are read in the Linux wording, as the program shows them.
 TEST(AIPresentationTest, thePageNotices)
 {
     auto report = reportWith(AIAvailability::Kind::notEnabled,
@@ -176,21 +177,22 @@ TEST(AIPresentationTest, thePageNotices)
     EXPECT_FALSE(AP::returnedModelsNotice(report, "x"));
     report.disabledButAssetsPresent = true;
     EXPECT_EQ(AP::returnedModelsNotice(report, "x")->title,
-              "Apple Intelligence is off, but its models are still on this Mac");
+              "Apple Intelligence is off, but its models are still on this computer");
     EXPECT_FALSE(AP::returnedModelsNotice(report, "x")->actionTitle);
     report.regrowth = RegrowthFinding{};
     report.regrowth->currentBytes = 4'000'000'000;
     auto notice = AP::returnedModelsNotice(report, "Models returned 3 days after cleanup");
     EXPECT_EQ(notice->title, "Models returned 3 days after cleanup");
-    EXPECT_EQ(notice->message, "4 GB is back on this Mac. Apple Intelligence is off, but macOS "
-                               "keeps the models and may download them again after an update.");
+    EXPECT_EQ(notice->message, "4 GB is back on this computer. Apple Intelligence is off, but "
+                               "macOS keeps the models and may download them again after an "
+                               "update.");
     EXPECT_EQ(notice->actionTitle, "Ignore");
     EXPECT_EQ(notice->identifier, "ai.disabledButPresent");
     report.disabledButAssetsPresent = false;
     notice = AP::returnedModelsNotice(report, "t");
     EXPECT_EQ(notice->identifier, "ai.regrowth");
-    EXPECT_EQ(notice->message, "4 GB is back on this Mac. macOS may download models again after "
-                               "an update.");
+    EXPECT_EQ(notice->message,
+              "4 GB is back on this computer. macOS may download models again after an update.");
 }
 
 TEST(AIPresentationTest, modelsSummaryAndTechnicalFacts)
