@@ -269,6 +269,15 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"questionmark.circle", "?"},
         {"xmark.app", "\u2715"},
         {"doc.badge.minus", "\u2750"},
+        {"wrench.and.screwdriver", "\u2692"},
+        {"printer", "\u25A4"},
+        {"arrow.down.doc", "\u21E3"},
+        {"qrcode", "\u25A6"},
+        {"pencil", "\u270E"},
+        {"text.bubble", "\u275D"},
+        {"slider.horizontal.3", "\u2630"},
+        {"bell.badge", "\u2691"},
+        {"person.badge.key", "\u26B7"},
     };
     return glyphs;
 }

@@ -10,6 +10,7 @@
 #include "entry/Relaunch.h"
 #include "history/HistoryPages.h"
 #include "home/HomePages.h"
+#include "intelligence/IntelligencePages.h"
 #include "map/StorageMapView.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
@@ -130,6 +131,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerCleanupPages();
     registerCleanupSheet();
     registerHistoryPages();
+    registerIntelligencePages();
     registerTrendsPages();
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
@@ -147,6 +149,7 @@ KorvaneApp::~KorvaneApp()
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});
     unregisterHistoryPages();
+    unregisterIntelligencePages();
     unregisterTrendsPages();
     clearHomePages();
     delete m_menuBarExtra; // before the controller it follows

@@ -328,9 +328,12 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         approvedFolders = std::move(restriction.approved);
         skips.insert(skips.end(), restriction.skipped.begin(), restriction.skipped.end());
     }
+    // Paths name the user's home: the log gets them through the redactor,
+    // like everything else that may leave the machine.
+    const PrivacyRedactor& redactor = m_services.redactor;
     for (const auto& skip : skips)
-        cleanupLog().info("Apple Intelligence cleanup left out {}: {}", skip.path,
-                          skip.reason.description());
+        cleanupLog().info("Apple Intelligence cleanup left out {}: {}", redactor.redact(skip.path),
+                          redactor.redact(skip.reason.description()));
 
     // On the disk the executor moves through a Trash that takes only the
     // folders approved above, each still the very folder (device, inode and
@@ -360,7 +363,7 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
     if (approved) {
         for (const auto& target : approved->targets)
             cleanupLog().info("Apple Intelligence cleanup: moving {} ({} bytes) to the Trash",
-                              target.url, target.allocatedBytes);
+                              redactor.redact(target.url), target.allocatedBytes);
         AICleanupFlow::Stage removing = stageOf(Phase::removing);
         setAICleanupStage(id, removing);
         CleanupConfirmation confirmation;

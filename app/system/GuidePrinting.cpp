@@ -17,11 +17,8 @@ namespace korvane::app::GuidePrinting {
 namespace {
 
 // Lays the text out at the device's page width and paints page after page.
-bool paintPages(const std::string& printableText, QPagedPaintDevice& device)
+bool paintPages(QTextDocument& document, QPagedPaintDevice& device)
 {
-    QTextDocument document;
-    document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    document.setPlainText(QString::fromStdString(printableText));
     QPainter painter;
     if (!painter.begin(&device)) {
         return false;
@@ -55,15 +52,35 @@ QPageSize defaultPageSize()
                : QPageSize(QPageSize::A4);
 }
 
+void setPlainGuide(QTextDocument& document, const std::string& printableText)
+{
+    document.setDefaultFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    document.setPlainText(QString::fromStdString(printableText));
+}
+
 } // namespace
 
 bool printGuide(const std::string& printableText, const std::string& jobTitle, QPrinter& printer)
 {
+    QTextDocument document;
+    setPlainGuide(document, printableText);
+    return printGuide(document, jobTitle, printer);
+}
+
+bool printGuide(QTextDocument& document, const std::string& jobTitle, QPrinter& printer)
+{
     printer.setDocName(QString::fromStdString(jobTitle));
-    return paintPages(printableText, printer);
+    return paintPages(document, printer);
 }
 
 QByteArray guidePDFData(const std::string& printableText, const std::string& title)
+{
+    QTextDocument document;
+    setPlainGuide(document, printableText);
+    return guidePDFData(document, title);
+}
+
+QByteArray guidePDFData(QTextDocument& document, const std::string& title)
 {
     QByteArray data;
     QBuffer buffer(&data);
@@ -74,7 +91,7 @@ QByteArray guidePDFData(const std::string& printableText, const std::string& tit
         writer.setCreator("Korvane");
         writer.setPageLayout(QPageLayout(defaultPageSize(), QPageLayout::Portrait,
                                          QMarginsF(18, 18, 18, 18), QPageLayout::Millimeter));
-        if (!paintPages(printableText, writer)) {
+        if (!paintPages(document, writer)) {
             return {};
         }
     }

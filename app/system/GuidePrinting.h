@@ -16,6 +16,7 @@
 
 class QPagedPaintDevice;
 class QPrinter;
+class QTextDocument;
 
 namespace korvane::app::GuidePrinting {
 
@@ -27,6 +28,11 @@ bool printGuide(const std::string& printableText, const std::string& jobTitle, Q
 // paper (Letter where the locale measures in US units, A4 elsewhere); no
 // dialog.
 QByteArray guidePDFData(const std::string& printableText, const std::string& title = {});
+
+// The same for a styled document, laid out at the page's width; its fonts
+// keep their point sizes on paper. The document's layout is changed.
+bool printGuide(QTextDocument& document, const std::string& jobTitle, QPrinter& printer);
+QByteArray guidePDFData(QTextDocument& document, const std::string& title = {});
 
 // A QR code of the text's UTF-8 bytes with error correction level M, drawn
 // `size` × `size` pixels with hard module edges (no smoothing) and a quiet

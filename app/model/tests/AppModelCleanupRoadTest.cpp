@@ -13,6 +13,7 @@
 #include "scan/ScannerEnvironment.h"
 #include "testing/EnglishTexts.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/LogCapture.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -280,6 +281,7 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
         }
         return false;
     };
+    korvane::testing::LogCapture log;
     model.beginAICleanup();
     ASSERT_TRUE(reaches([](Phase phase) { return phase != Phase::preparing; }));
     ASSERT_EQ(model.aiCleanup()->stage.phase, Phase::confirm) << model.aiCleanup()->stage.message;
@@ -319,6 +321,18 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
     EXPECT_EQ(std::ranges::count(paths, ReceiptPath::Outcome::movedToTrash, &ReceiptPath::outcome),
               1);
     EXPECT_EQ(std::ranges::count(paths, ReceiptPath::Outcome::failed, &ReceiptPath::outcome), 1);
+
+    // The log names the folders without the home's path.
+    bool loggedMove = false;
+    for (const std::string& line : log.lines()) {
+        if (line.find("Apple Intelligence cleanup") == std::string::npos)
+            continue;
+        EXPECT_EQ(line.find(m_home), std::string::npos) << line;
+        loggedMove = loggedMove ||
+                     line.find("moving ~/Library/Caches/com.apple.textunderstandingd") !=
+                         std::string::npos;
+    }
+    EXPECT_TRUE(loggedMove);
 
     model.cancelAICleanup();
     model.cancelScan();

@@ -1,0 +1,386 @@
+#include "intelligence/AppleIntelligenceView.h"
+
+#include "cleanup/CleanupViewParts.h"
+#include "components/Components.h"
+#include "components/QtText.h"
+#include "components/SmoothDisclosure.h"
+#include "components/Theme.h"
+#include "components/WindowSurface.h"
+#include "intelligence/AIDetailsSheet.h"
+#include "intelligence/AIPresentation.h"
+#include "intelligence/AIStorageCard.h"
+#include "intelligence/AITechnicalDetails.h"
+#include "intelligence/IntelligenceViewParts.h"
+#include "intelligence/AppleIntelligenceInspector.h"
+#include "model/AppModel.h"
+#include "model/ModelTask.h"
+#include "settings/AlertsSettingsPresentation.h"
+#include "settings/NotificationDeliveryNoteView.h"
+#include "support/Localized.h"
+#include "timeline/RegrowthEvent.h"
+#include "timeline/TimelineEngine.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace korvane::app {
+
+namespace AP = AIPresentation;
+
+namespace {
+
+InlineNotice::Style styleOf(AP::NoticeStyle style)
+{
+    switch (style) {
+    case AP::NoticeStyle::information:
+        return InlineNotice::Style::information;
+    case AP::NoticeStyle::attention:
+        return InlineNotice::Style::attention;
+    case AP::NoticeStyle::success:
+        return InlineNotice::Style::success;
+    case AP::NoticeStyle::failure:
+        break;
+    }
+    return InlineNotice::Style::failure;
+}
+
+QWidget* noticeView(const AP::Notice& notice, std::function<void()> action, QWidget* parent)
+{
+    auto* view = new InlineNotice(styleOf(notice.style), notice.title, notice.message,
+                                  notice.actionTitle, std::move(action), parent);
+    view->setObjectName(qt(notice.identifier));
+    return view;
+}
+
+void openAppleIntelligenceSettings(AppModel& model)
+{
+    model.openSystemSettings(appleIntelligenceSettingsAddress, appleIntelligenceSettingsName());
+}
+
+} // namespace
+
+AppleIntelligenceView::AppleIntelligenceView(AppModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName("ai");
+    requestRefresh = [model = QPointer<AppModel>(&model)] {
+        ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
+            if (model)
+                co_await model->refreshAIStorage();
+        });
+    };
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    connect(&m_model, &AppModel::aiReportChanged, this, [this] {
+        // The report's first arrival shows the content, which measures.
+        if (isVisible())
+            requestRefreshOnce();
+        scheduleRefresh();
+    });
+    for (auto signal : {&AppModel::permissionsChanged, &AppModel::latestScanChanged,
+                        &AppModel::findingsChanged, &AppModel::budgetsChanged,
+                        &AppModel::showsRecoveryGuideChanged})
+        connect(&m_model, signal, this, [this] { scheduleRefresh(); });
+    connect(&m_model, &AppModel::showingAIDetailsChanged, this, [this] { refreshDetailsSheet(); });
+    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { scheduleRefresh(); });
+    refresh();
+    refreshDetailsSheet();
+}
+
+AppleIntelligenceView::~AppleIntelligenceView()
+{
+    if (m_detailsSheet) {
+        QPointer<QDialog> sheet = m_detailsSheet;
+        m_detailsSheet = nullptr;
+        delete sheet.data();
+    }
+}
+
+void AppleIntelligenceView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    requestRefreshOnce();
+}
+
+void AppleIntelligenceView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_refreshRequested = false;
+}
+
+void AppleIntelligenceView::requestRefreshOnce()
+{
+    // Only content measures: the progress shown before the first report
+    // starts nothing.
+    if (m_refreshRequested || !m_model.aiReport())
+        return;
+    m_refreshRequested = true;
+    if (requestRefresh)
+        requestRefresh();
+}
+
+void AppleIntelligenceView::scheduleRefresh()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_pending)
+            refresh();
+    });
+}
+
+void AppleIntelligenceView::refresh()
+{
+    m_pending = false;
+    if (m_body) {
+        m_root->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+        m_body = nullptr;
+    }
+    const auto& report = m_model.aiReport();
+    if (!report) {
+        m_body = new QWidget(this);
+        m_body->setObjectName("ai.loading");
+        auto* column = new QVBoxLayout(m_body);
+        column->addStretch(1);
+        auto* spinner = new QProgressBar(m_body);
+        spinner->setRange(0, 0);
+        spinner->setMaximumWidth(200);
+        spinner->setTextVisible(false);
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        auto* label = makeSecondaryText(
+            localized("Checking Apple Intelligence status\u2026", "Apple Intelligence page: loading"),
+            13, m_body);
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        m_root->addWidget(m_body);
+        return;
+    }
+
+    auto* page = new Page(780, 24, this);
+    page->setObjectName("ai.page");
+    m_body = page;
+    QWidget* content = page->content()->parentWidget();
+    auto* column = page->content();
+    QPointer<AppModel> model(&m_model);
+
+    column->addWidget(new AIStorageCard(m_model, *report, [model] {
+        if (model)
+            model->setShowingAIDetails(true);
+    }, content));
+    if (auto notice = AP::unsupportedNotice(*report))
+        column->addWidget(noticeView(*notice, {}, content));
+    if (auto notice = AP::switchNotice(*report))
+        column->addWidget(noticeView(*notice, [model] {
+            if (model)
+                openAppleIntelligenceSettings(*model);
+        }, content));
+    if (auto notice = AP::accessNotice(
+            *report, m_model.permissions().fullDiskAccess == PermissionStatus::granted))
+        column->addWidget(noticeView(*notice, [model] {
+            if (model)
+                model->openPrivacyAccess();
+        }, content));
+    std::string eventTitle;
+    if (report->regrowth)
+        eventTitle =
+            regrowthEvent(TimelineEngine(m_model.services().ruleStore.rules()), *report->regrowth)
+                .title;
+    if (auto notice = AP::returnedModelsNotice(*report, eventTitle)) {
+        std::function<void()> ignore;
+        if (report->regrowth)
+            ignore = [model, watch = report->regrowth->watch] {
+                ModelTask::start([model, watch](std::stop_token) -> QCoro::Task<> {
+                    if (model)
+                        co_await model->setRegrowthIgnored(watch);
+                });
+            };
+        column->addWidget(noticeView(*notice, std::move(ignore), content));
+    }
+    column->addWidget(makeModelsSection(content));
+    if (QWidget* monitoring = makeMonitoringSection(content))
+        column->addWidget(monitoring);
+    column->addWidget(makeTechnicalDetails(content));
+    column->addStretch(1);
+    m_root->addWidget(m_body);
+}
+
+QWidget* AppleIntelligenceView::makeModelsSection(QWidget* parent)
+{
+    const auto& report = *m_model.aiReport();
+    auto* section = new GroupedSection(
+        localized("Downloaded models", "Apple Intelligence page: section title"), std::nullopt,
+        localized("The models are in /System/Library/AssetsV2. System Integrity Protection stops "
+                  "every app, including Korvane, from changing them while your Mac is running, and "
+                  "macOS's asset system decides when to download and remove them.",
+                  "Apple Intelligence page: downloaded models"),
+        std::nullopt, nullptr, parent);
+    section->setObjectName("ai.models");
+    section->addRow(makeSettingsRow("lock.shield", Palette::secondaryText(currentAppearance()),
+                                    localized("Managed by macOS",
+                                              "Apple Intelligence page: downloaded models"),
+                                    AP::modelsSummary(report.breakdown), std::nullopt, nullptr),
+                    50);
+    if (m_model.showsRecoveryGuide()) {
+        auto* review = new QPushButton(
+            qt(localized("Review Removal Steps", "Button that opens the recovery guide")));
+        review->setObjectName("ai.viewGuide");
+        review->setAutoDefault(false);
+        review->setEnabled(report.modelsPresent);
+        QPointer<AppModel> model(&m_model);
+        connect(review, &QPushButton::clicked, this, [model] {
+            if (!model)
+                return;
+            auto path = model->path();
+            path.push_back(AppRoute::appleIntelligenceRecoveryGuide());
+            model->setPath(std::move(path));
+        });
+        section->addRow(makeSettingsRow("list.bullet.clipboard", Palette::statusBlue(),
+                                        localized("Remove them yourself with macOS Recovery",
+                                                  "Apple Intelligence page: the manual guide"),
+                                        localized("An advanced step-by-step guide. You carry out "
+                                                  "each step; Korvane never runs them for you.",
+                                                  "Apple Intelligence page: the manual guide"),
+                                        std::nullopt, review),
+                        50);
+    }
+    return section;
+}
+
+QWidget* AppleIntelligenceView::makeMonitoringSection(QWidget* parent)
+{
+    const auto& findings = m_model.findings();
+    const auto finding = std::ranges::find_if(findings, [](const StorageFinding& f) {
+        return f.rule.id == AppleIntelligenceInspector::modelsRecipeID;
+    });
+    if (finding == findings.end())
+        return nullptr;
+    auto* section = new GroupedSection(
+        localized("Keep an eye on this storage", "Apple Intelligence page: section title"),
+        std::nullopt, std::nullopt, std::nullopt, nullptr, parent);
+    section->setObjectName("ai.monitoring");
+    const std::string title =
+        localized("Tell me if models come back", "Apple Intelligence page: the watch switch");
+    const bool watching =
+        m_model.storageAlertWatching(std::string(AppleIntelligenceInspector::modelsRecipeID));
+    auto* toggle = new QCheckBox;
+    toggle->setObjectName("ai.watch");
+    toggle->setAccessibleName(qt(title));
+    toggle->setChecked(watching);
+    QPointer<AppModel> model(&m_model);
+    connect(toggle, &QCheckBox::toggled, this, [model, found = *finding](bool on) {
+        ModelTask::start([model, found, on](std::stop_token) -> QCoro::Task<> {
+            if (model)
+                co_await model->setStorageAlertWatching(found, on);
+        });
+    });
+    section->addRow(makeSettingsRow("bell.badge", Palette::accentText(currentAppearance()), title,
+                                    localized("Korvane checks after each scan. It only alerts you; "
+                                              "it never removes models automatically.",
+                                              "Apple Intelligence page: the watch switch"),
+                                    std::nullopt, toggle),
+                    50);
+    if (watching) {
+        if (auto* note = NotificationDeliveryNoteView::make(
+                m_model.permissions().notifications, [model](PermissionStatus status) {
+                    if (!model)
+                        return;
+                    using namespace NotificationDeliveryNote;
+                    if (setUpAction(status) == SetUp::requestPermission)
+                        ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
+                            if (model)
+                                co_await model->requestNotificationPermission();
+                        });
+                    else
+                        model->openSystemSettings(notificationSettingsAddress,
+                                                  notificationSettingsPaneName());
+                }))
+            section->addRow(insetRow(note, 16, 10));
+    }
+    return section;
+}
+
+QWidget* AppleIntelligenceView::makeTechnicalDetails(QWidget* parent)
+{
+    const auto& report = *m_model.aiReport();
+    auto* group =
+        new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr, parent);
+    group->setObjectName("ai.technicalDetails");
+    auto* label = new QWidget;
+    auto* labels = new QVBoxLayout(label);
+    labels->setContentsMargins(0, 0, 0, 0);
+    labels->setSpacing(2);
+    labels->addWidget(plainLabel(localized("Technical Details", "Disclosure title"), 13,
+                                 QFont::Bold, label));
+    labels->addWidget(makeSecondaryText(
+        localized("Individual model folders, confidence levels and system information",
+                  "Apple Intelligence page: the technical details"),
+        10, label));
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->setContentsMargins(0, 16, 0, 0);
+    sections->setSpacing(24);
+    sections->addWidget(makeAIStorageSection(m_model, report, content));
+    sections->addWidget(makeAISettingsDetails(m_model, report, content));
+    sections->addWidget(makeAIDetailsSection(report, content));
+    auto* disclosure = new SmoothDisclosure(label, content);
+    disclosure->setObjectName("ai.technicalDetailsDisclosure");
+    disclosure->setExpanded(m_technicalDetailsExpanded);
+    QPointer<AppleIntelligenceView> self(this);
+    disclosure->onExpandedChanged = [self](bool open) {
+        if (self)
+            self->m_technicalDetailsExpanded = open;
+    };
+    disclosure->setContentsMargins(16, 12, 16, 12);
+    group->addRow(disclosure);
+    return group;
+}
+
+void AppleIntelligenceView::refreshDetailsSheet()
+{
+    if (!m_model.showingAIDetails()) {
+        if (m_detailsSheet) {
+            QPointer<QDialog> sheet = m_detailsSheet;
+            m_detailsSheet = nullptr;
+            sheet->close();
+        }
+        return;
+    }
+    if (m_detailsSheet)
+        return;
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName("aiDetails.dialog");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    applyWindowBackground(dialog);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    QPointer<QDialog> guard(dialog);
+    layout->addWidget(new AIDetailsSheet(m_model, [guard] {
+        if (guard)
+            guard->close();
+    }, dialog));
+    m_detailsSheet = dialog;
+    QPointer<AppModel> model(&m_model);
+    connect(dialog, &QDialog::finished, this, [this, model, dialog] {
+        if (m_detailsSheet == dialog)
+            m_detailsSheet = nullptr;
+        // Closing the sheet writes the flag back.
+        if (model && model->showingAIDetails())
+            model->setShowingAIDetails(false);
+    });
+    dialog->open();
+}
+
+} // namespace korvane::app

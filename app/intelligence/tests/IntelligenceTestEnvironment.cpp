@@ -1,0 +1,31 @@
+// One application for the whole test executable; widgets render offscreen
+// with a light appearance, without animations and in the English texts.
+
+#include "components/Theme.h"
+#include "testing/EnglishTexts.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace korvane::app::intelligence_test {
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "intelligence-tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        setAppearanceOverride(Appearance::light);
+        setReduceMotionOverride(true);
+    }
+    void TearDown() override { delete qApp; }
+};
+const auto* const texts = ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+} // namespace korvane::app::intelligence_test
