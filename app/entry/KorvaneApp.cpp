@@ -24,6 +24,7 @@
 #include "tools/ToolsPage.h"
 #include "trust/LegalIdentity.h"
 #include "trust/LegalViews.h"
+#include "trust/TrustViews.h"
 #include "trends/TrendsPages.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
@@ -98,6 +99,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerCleanupSheet();
     registerHistoryPages();
     registerTrendsPages();
+    registerTrustPages([this] { return controller().updates().networkStatement(); });
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
     }});
@@ -114,6 +116,7 @@ KorvaneApp::~KorvaneApp()
     unregisterHistoryPages();
     unregisterTrendsPages();
     clearHomePages();
+    unregisterTrustPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;

@@ -32,6 +32,8 @@ double legalTableCellWidth(std::size_t headerCells);
 // The page of one document ("legal.document.<RAW>"): its "View Online" link
 // when it has an online copy, then its blocks, at most 780 wide and centred.
 class LegalDocumentView : public QScrollArea {
+    Q_OBJECT
+
 public:
     LegalDocumentView(LegalDocument document, const LegalIdentity& identity, QWidget* parent = nullptr);
     LegalDocument document() const { return m_document; }
@@ -44,6 +46,8 @@ private:
 // ("legal.documents") bound to the controller's selection, and the selected
 // document's page (the Terms without a selection).
 class LegalCenterView : public QWidget {
+    Q_OBJECT
+
 public:
     explicit LegalCenterView(AppController& controller, QWidget* parent = nullptr);
     LegalDocumentView* page() const { return m_page; }
@@ -62,6 +66,8 @@ private:
 // `quit`); the Terms and the Privacy Policy open in a reading sheet whose
 // "Done" (also Return) closes it.
 class LegalAgreementView : public QScrollArea {
+    Q_OBJECT
+
 public:
     LegalAgreementView(AppController& controller, const LegalIdentity& identity,
                        std::function<void()> quit, QWidget* parent = nullptr);

@@ -5,9 +5,15 @@
 #include "services/UserDefaults.h"
 #include "testing/TempDir.h"
 #include "trust/LegalViews.h"
+#include "trust/TrustViews.h"
 #include "window/RootView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QTabBar>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -148,6 +154,127 @@ TEST_F(TrustAppTest, theLegalWindowShowsEachDocumentAndTheTermsWithoutSelection)
         // Only a configured https copy offers "View Online"; this build has none.
         EXPECT_EQ(find(legal, "legal.viewOnline"), nullptr);
     }
+}
+
+
+// The page as the window shows it, over Demo Mode's model.
+class TrustPageTest : public TrustAppTest {
+protected:
+    void SetUp() override
+    {
+        m_scenes = std::make_unique<KorvaneApp>(m_delegate, environment());
+        m_scenes->controller().acceptLegalTerms();
+        MainWindow& window = m_scenes->showMainWindow();
+        model().openPrivacyAccess();
+        QApplication::processEvents();
+        m_page = window.findChild<TrustPrivacyView*>();
+    }
+    void TearDown() override
+    {
+        setSaveLocationChooser({});
+        m_scenes.reset();
+        TrustAppTest::TearDown();
+    }
+    AppModel& model() { return *m_scenes->controller().model(); }
+
+    std::unique_ptr<KorvaneApp> m_scenes;
+    TrustPrivacyView* m_page = nullptr;
+    korvane::testing::TempDir m_saves;
+};
+
+TEST_F(TrustPageTest, theMenuCommandOpensTheExportSheetOnTheReportTab)
+{
+    ASSERT_NE(m_page, nullptr);
+    EXPECT_EQ(m_page->objectName(), "trust.page");
+    // The Advanced disclosure is closed; the request opens the sheet anyway.
+    emit model().diagnosticExportRequested();
+    ASSERT_NE(m_page->exportSheet(), nullptr);
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->tab(), 0);
+    const std::string& report = sheet->reportText();
+    EXPECT_TRUE(report.starts_with("# Korvane diagnostic report")) << report;
+    EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("export.reportText")->toPlainText().toStdString(), report);
+    const std::string& home = model().services().redactor.homePath;
+    EXPECT_EQ(report.find(home + "/"), std::string::npos) << report;
+
+    // Choosing the card tab and closing: the next sheet starts on the report.
+    sheet->showTab(1);
+    EXPECT_NE(sheet->findChild<ShareCardView*>(), nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_page->exportSheet(), nullptr);
+    m_page->openExport();
+    EXPECT_EQ(m_page->exportSheet()->findChild<ExportSheet*>()->tab(), 0);
+}
+
+TEST_F(TrustPageTest, savesReplaceWholeFilesAndAFailedSaveSaysSoWithoutAToast)
+{
+    ASSERT_NE(m_page, nullptr);
+    m_page->openExport();
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    const QString target = QString::fromStdString((m_saves.path() / "report.md").string());
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200'000, 'x'));
+    }
+    QString proposed;
+    setSaveLocationChooser([&](QWidget*, const QString& name, const QString&) -> std::optional<QString> {
+        proposed = name;
+        return target;
+    });
+    model().setToast(std::nullopt);
+    sheet->saveReport();
+    EXPECT_EQ(proposed, "Korvane Report.md");
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), sheet->reportText()) << "the text shown, whole, in UTF-8";
+    ASSERT_TRUE(model().toast());
+    EXPECT_EQ(*model().toast(), "Report saved.");
+
+    // A place that cannot be written: an alert (closed here), no toast.
+    model().setToast(std::nullopt);
+    setSaveLocationChooser([&](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+        return QString::fromStdString((m_saves.path() / "missing" / "card.png").string());
+    });
+    bool alerted = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* alert = QApplication::activeModalWidget()) {
+            alerted = alert->objectName() == "export.saveFailed";
+            alert->close();
+        }
+    });
+    sheet->exportPng();
+    EXPECT_TRUE(alerted);
+    EXPECT_FALSE(model().toast());
+
+    // A cancelled panel writes nothing and says nothing.
+    setSaveLocationChooser([](QWidget*, const QString&, const QString&) -> std::optional<QString> { return {}; });
+    sheet->saveJson();
+    EXPECT_FALSE(model().toast());
+}
+
+TEST(ShareCard, pngIsTheCardAtThreePixelsAPointWithSquareCorners)
+{
+    ShareCardData data;
+    data.headline = "Korvane found 80 GB of System Data";
+    data.totalBytes = 80'000'000'000;
+    data.rows = {{"macOS downloads", 30'000'000'000}};
+    data.otherBytes = 50'000'000'000;
+    const QByteArray png = shareCardPng(data);
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    const QImage image = QImage::fromData(png, "PNG");
+    EXPECT_EQ(image.size(), QSize(1320, 900));
+    // Square corners: the corner pixels are the opaque gradient, not a hole.
+    const QColor corner = image.pixelColor(0, 0);
+    EXPECT_EQ(corner.alpha(), 255);
+    EXPECT_NEAR(corner.redF(), 0.05, 0.02);
+    EXPECT_NEAR(corner.greenF(), 0.34, 0.02);
+    EXPECT_EQ(image.pixelColor(1319, 899).alpha(), 255);
+    EXPECT_EQ(ShareCardView::drawnTitle("macOS downloads"), "MacOS downloads");
+    EXPECT_EQ(ShareCardView::drawnTitle("\u00e9t\u00e9"), "\u00c9t\u00e9");
 }
 
 } // namespace
