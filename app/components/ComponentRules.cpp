@@ -278,6 +278,16 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"slider.horizontal.3", "\u2630"},
         {"bell.badge", "\u2691"},
         {"person.badge.key", "\u26B7"},
+        // The trust and privacy page, the legal pages and the agreement.
+        {"lock.laptopcomputer", "\u2612"},
+        {"checkmark.shield", "\u2713"},
+        {"externaldrive.badge.timemachine", "\u21BB"},
+        {"magnifyingglass", "\u25CE"},
+        {"exclamationmark.bubble", "!"},
+        {"person.badge.key", "\u263A"},
+        {"lock.open", "\u2610"},
+        {"building.columns", "\u2302"},
+        {"safari", "\u2295"},
     };
     return glyphs;
 }

@@ -23,6 +23,9 @@
 #include "system/SearchItemStore.h"
 #include "system/SearchProvider.h"
 #include "tools/ToolsPage.h"
+#include "trust/LegalIdentity.h"
+#include "trust/LegalViews.h"
+#include "trust/TrustViews.h"
 #include "trends/TrendsPages.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
@@ -48,53 +51,18 @@ QString text(const std::string& value)
     return QString::fromStdString(value);
 }
 
-QLabel* wrappedLabel(const QString& value, QWidget* parent)
+// The terms agreement in place of the window's content; its quit button quits
+// as the Quit menu command does.
+QWidget* agreementPage(AppController& controller)
 {
-    auto* label = new QLabel(value, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// The stand-ins the scenes show until the window layers provide their views.
-
-QWidget* plainAgreementView(AppController& controller)
-{
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("legal.agreement"));
-    auto* layout = new QVBoxLayout(view);
-    layout->addWidget(
-        wrappedLabel(text(localized("Before you start, please read and accept Korvane's terms.",
-                                    "Terms agreement")),
-                     view));
-    auto* accept = new QPushButton(text(localized("Accept", "Terms agreement: accept")), view);
-    accept->setObjectName(QStringLiteral("legal.accept"));
-    QObject::connect(accept, &QPushButton::clicked, &controller,
-                     [&controller] { controller.acceptLegalTerms(); });
-    layout->addWidget(accept, 0, Qt::AlignLeft);
-    layout->addStretch();
-    return view;
+    return new LegalAgreementView(controller, LegalIdentity::main(), [] { QApplication::quit(); });
 }
 
 } // namespace
 
 std::string legalDocumentTitle(LegalDocument document)
 {
-    switch (document) {
-    case LegalDocument::terms:
-        return localized("Terms of Use", "Legal document");
-    case LegalDocument::privacy:
-        return localized("Privacy Policy", "Legal document");
-    case LegalDocument::refunds:
-        return localized("Refunds", "Legal document");
-    case LegalDocument::security:
-        return localized("Security", "Legal document");
-    case LegalDocument::legalNotice:
-        return localized("Legal Notice", "Legal document");
-    case LegalDocument::acknowledgements:
-        return localized("Acknowledgements", "Legal document");
-    }
-    return {};
+    return legalTitle(document);
 }
 
 KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environment, Views views,
@@ -118,7 +86,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
             SearchItemStore::liveFile(), [] { return SystemClock().now().secondsSince1970; });
     }
     if (!m_views.agreementView) {
-        m_views.agreementView = plainAgreementView;
+        m_views.agreementView = agreementPage;
     }
     if (!m_views.settingsView) {
         m_views.settingsView = [this](AppController& controller, AppModel* model) -> QWidget* {
@@ -133,6 +101,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerHistoryPages();
     registerIntelligencePages();
     registerTrendsPages();
+    registerTrustPages([this] { return controller().updates().networkStatement(); });
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
     }});
@@ -152,6 +121,7 @@ KorvaneApp::~KorvaneApp()
     unregisterIntelligencePages();
     unregisterTrendsPages();
     clearHomePages();
+    unregisterTrustPages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
     delete m_legalWindow;
@@ -363,25 +333,9 @@ QWidget& KorvaneApp::showLegal()
         m_legalWindow->setWindowTitle(text(localized("Legal", "Title of the Legal window")));
         m_legalWindow->resize(900, 700);
         auto* layout = new QVBoxLayout(m_legalWindow);
-        auto* list = new QListWidget(m_legalWindow);
-        list->setObjectName(QStringLiteral("legal.documents"));
-        for (const LegalDocument document :
-             {LegalDocument::terms, LegalDocument::privacy, LegalDocument::refunds,
-              LegalDocument::security, LegalDocument::legalNotice,
-              LegalDocument::acknowledgements}) {
-            list->addItem(text(legalDocumentTitle(document)));
-        }
-        connect(list, &QListWidget::currentRowChanged, &controller, [&controller](int row) {
-            if (row >= 0) {
-                controller.setLegalSelection(static_cast<LegalDocument>(row));
-            }
-        });
-        layout->addWidget(list);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new LegalCenterView(controller, m_legalWindow));
         applyTextSize();
-    }
-    if (auto* list = m_legalWindow->findChild<QListWidget*>(QStringLiteral("legal.documents"))) {
-        const auto selection = controller.legalSelection();
-        list->setCurrentRow(selection ? static_cast<int>(*selection) : -1);
     }
     m_legalWindow->show();
     m_legalWindow->raise();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <pwd.h>
@@ -121,17 +122,37 @@ bool hasUpperCaseLetterAndDigit(std::string_view text)
            std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// `text` as a regular expression that matches it literally.
-std::string escapedPattern(std::string_view text)
+// A regular expression that matches `text` literally where it is a whole
+// word: no letter, digit or "_" right before or after it. Every ASCII
+// character other than a letter or a digit is escaped (ICU reads an escaped
+// punctuation character as itself), so a name such as "bob$" or "a.b+c" is
+// never read as a pattern, and look-arounds rather than word boundaries bound it, so a
+// name that ends in punctuation is still found.
+std::string wholeWordPattern(std::string_view text)
 {
-    std::string escaped;
+    std::string pattern = "(?<![\\p{L}\\p{N}_])";
     for (const char c : text) {
-        if (std::string_view("\\*?+[](){}^$|./").find(c) != std::string_view::npos) {
-            escaped += '\\';
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && !std::isalnum(byte)) {
+            pattern += '\\';
         }
-        escaped += c;
+        pattern += c;
     }
-    return escaped;
+    pattern += "(?![\\p{L}\\p{N}_])";
+    return pattern;
+}
+
+// False when `foldedText` (a text in folded case) cannot hold `name` in any
+// letter case: a quick test that spares the regular expression for the many
+// texts without the name. A name with characters beyond ASCII is always
+// searched, as folding may change its length.
+bool mayContain(const icu::UnicodeString& foldedText, std::string_view name)
+{
+    if (std::ranges::any_of(name, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        return true;
+    }
+    icu::UnicodeString folded = unicode(name);
+    return foldedText.indexOf(folded.foldCase()) >= 0;
 }
 
 // The value of PRETTY_HOSTNAME in /etc/machine-info, the name the user gave
@@ -269,31 +290,52 @@ std::string PrivacyRedactor::redact(std::string_view input) const
     if (mayHoldSerial && serialPattern()) {
         replaceMatches(value, *serialPattern(), icu::UnicodeString(u"<serial>"));
     }
-    std::vector<std::pair<std::size_t, const std::string*>> hosts;
+    // The names, longest first so that a name inside a longer one (the user
+    // "ann" in the host "ann-laptop", a host name in its ".local" form) never
+    // leaves the rest of the longer one behind; names of equal length keep
+    // the order hosts, full name, login name. Each is replaced ignoring case
+    // and only as a whole word: the host "mac" leaves "macOS" alone.
+    struct Name {
+        std::size_t length;
+        const std::string* text;
+        bool isHost;
+    };
+    std::vector<Name> names;
     for (const std::string& name : hostNames) {
-        hosts.emplace_back(graphemeCount(name), &name);
+        names.push_back({graphemeCount(name), &name, true});
     }
-    std::ranges::stable_sort(hosts, std::greater<>{}, [](const auto& host) { return host.first; });
-    if (!hosts.empty()) {
+    if (hasFullName) {
+        names.push_back({graphemeCount(*fullUserName), &*fullUserName, false});
+    }
+    if (hasUserWord) {
+        names.push_back({graphemeCount(userName), &userName, false});
+    }
+    std::ranges::stable_sort(names, std::greater<>{}, &Name::length);
+    icu::UnicodeString thisComputer;
+    if (!hostNames.empty()) {
         // A replacement reads "$" and "\\" as its own syntax; the shown text
         // is taken literally.
-        icu::UnicodeString thisComputer = unicode(localized(
+        thisComputer = unicode(localized(
             "<this Mac>", "Stands for the computer's name in a report that leaves out private "
                           "details"));
         thisComputer.findAndReplace(icu::UnicodeString(u"\\"), icu::UnicodeString(u"\\\\"))
             .findAndReplace(icu::UnicodeString(u"$"), icu::UnicodeString(u"\\$"));
-        for (const auto& [length, name] : hosts) {
-            replaceMatches(value, unicode(*name), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
-                           thisComputer);
+    }
+    icu::UnicodeString folded;
+    bool foldedIsCurrent = false;
+    for (const Name& name : names) {
+        if (!foldedIsCurrent) {
+            folded = value;
+            folded.foldCase();
+            foldedIsCurrent = true;
         }
-    }
-    if (hasFullName) {
-        replaceMatches(value, unicode(*fullUserName), UREGEX_LITERAL | UREGEX_CASE_INSENSITIVE,
-                       icu::UnicodeString(u"<user>"));
-    }
-    if (hasUserWord) {
-        replaceMatches(value, unicode("\\b" + escapedPattern(userName) + "\\b"),
-                       UREGEX_CASE_INSENSITIVE, icu::UnicodeString(u"<user>"));
+        if (!mayContain(folded, *name.text)) {
+            continue;
+        }
+        const icu::UnicodeString before = value;
+        replaceMatches(value, unicode(wholeWordPattern(*name.text)), UREGEX_CASE_INSENSITIVE,
+                       name.isHost ? thisComputer : icu::UnicodeString(u"<user>"));
+        foldedIsCurrent = value == before;
     }
     std::string result;
     value.toUTF8String(result);

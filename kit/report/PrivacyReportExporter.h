@@ -25,7 +25,9 @@
 
 #include <expected>
 #include <span>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -51,6 +53,32 @@ struct PrivacyReportExporter {
     std::expected<std::string, ExportError>
     historyExport(std::span<const StorageSnapshot> snapshots,
                   std::span<const CleanupReceipt> receipts, Date exportedAt) const;
+
+    // The diagnostic report of `input`: markdown lines joined by line feeds
+    // (none after the last), the whole text then redacted. Sections: title,
+    // generated line, privacy note, System, Coverage and permissions, Recent
+    // change (a hero of state change), System Data (with a breakdown),
+    // Findings (always; at most 60 rows), Apple Intelligence, Budgets,
+    // Cleanup History (30), Removal operations (30), the application's own
+    // state, Recent events (25 events without a related operation). Cells of
+    // the findings table have "|" escaped and line breaks as blanks, so a
+    // title or path can never break the table. Never fails.
+    std::string diagnosticReport(const ReportInput& input) const;
+
+    // The System Data section without the empty line after it: heading,
+    // total, one line per part inside System Data, and the parts counted
+    // separately as one list line when there are any.
+    std::vector<std::string> systemDataLines(const SystemDataBreakdown& breakdown) const;
+    // The size text of one part: its snapshot count ("3 snapshots, size
+    // unknown"), "not measured yet" (the unexplained rest of a breakdown
+    // never measured), "size unknown", the size with "(couldn't check at the
+    // last scan)", or the size.
+    std::string systemDataPartSize(const SystemDataBreakdown::Part& part,
+                                   std::optional<SystemDataBreakdown::MissingTotal> missingTotal) const;
+    // The sentence of an event in Recent events: a folder change with a size
+    // is reworded (games and bottles, app data, your folders, a folder in
+    // your home folder); every other event is its title.
+    std::string eventSentence(const StorageEvent& event) const;
 
     // The share card of `breakdown` (ShareCardData::make).
     ShareCardData shareCardData(const SystemDataBreakdown& breakdown) const

@@ -10,6 +10,7 @@
 #include "system/AppLog.h"
 #include "system/ApplicationIcon.h"
 #include "system/DesktopNotifications.h"
+#include "trust/LegalIdentity.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -119,6 +120,7 @@ int main(int argc, char* argv[])
     environment.defaults = defaults;
     environment.makePermissions = [] { return LiveDesktop::permissions(); };
     environment.appVersion = appVersionText();
+    environment.termsVersion = LegalIdentity::main().value("TERMS_VERSION");
     KorvaneApp scenes(delegate, std::move(environment));
     LiveDesktop::notifications()->setResponseHandler(
         [&delegate](const NotificationResponse& response) {

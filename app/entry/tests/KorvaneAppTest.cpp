@@ -91,7 +91,7 @@ TEST_F(KorvaneAppTest, theMainWindowFollowsTheController)
     // Terms first, although a model runs.
     EXPECT_NE(window.findChild<QWidget*>("legal.agreement"), nullptr);
     EXPECT_EQ(window.root(), nullptr);
-    window.findChild<QPushButton*>("legal.accept")->click();
+    window.findChild<QPushButton*>("legal.agree")->click();
     QPointer<RootView> first = window.root();
     ASSERT_TRUE(first);
     EXPECT_EQ(&first->model(), scenes.controller().model());
@@ -119,7 +119,7 @@ TEST_F(KorvaneAppTest, termsWaitingAndAFailedStartShowTheTermsFirst)
     MainWindow& window = scenes.showMainWindow();
     EXPECT_NE(window.findChild<QWidget*>("legal.agreement"), nullptr);
     EXPECT_EQ(window.startupFailure(), nullptr);
-    window.findChild<QPushButton*>("legal.accept")->click();
+    window.findChild<QPushButton*>("legal.agree")->click();
     EXPECT_NE(window.startupFailure(), nullptr);
 
     // Settings after a failed start hold one sentence; after a good start, settings.

@@ -109,6 +109,40 @@ TEST(PrivacyRedactor, userNameWithPatternCharactersIsLiteral)
     EXPECT_EQ(redactor.redact("by a.b+c, not axb+c"), "by <user>, not axb+c");
 }
 
+// Names are words: a host, full or login name inside a longer word stays,
+// whatever characters the name is made of, and of two names the longer goes
+// first whichever kind each is.
+TEST(PrivacyRedactor, namesAreReplacedOnlyAsWholeWordsLongestFirst)
+{
+    struct Case {
+        const char* name;
+        PrivacyRedactor redactor;
+        std::string input;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"hostInsideAWord", PrivacyRedactor("/home/x", "x", std::nullopt, {"mac"}),
+         "macOS on MAC, mac-mini", "macOS on <this computer>, <this computer>-mini"},
+        {"twoCharacterUser", PrivacyRedactor("/home/al", "al", "Al", {}),
+         "al and Al in /Users/al/x", "al and Al in /Users/<user>/x"},
+        {"userEndingInAPatternCharacter", PrivacyRedactor("/home/x", "bob$", std::nullopt, {}),
+         "by bob$ and BOB$, not bob$x", "by <user> and <user>, not bob$x"},
+        {"userWithGroupAndEscapeCharacters", PrivacyRedactor("/home/x", "a(b)\\c", std::nullopt, {}),
+         "owner a(b)\\c; ab\\c", "owner <user>; ab\\c"},
+        {"userWithAlternation", PrivacyRedactor("/home/x", "al|bo", std::nullopt, {}),
+         "al and bo and al|bo", "al and bo and <user>"},
+        // The user's name holds the host's: the longer name goes first, so
+        // no "<this computer>" is left inside what was the user's name.
+        {"userLongerThanHost", PrivacyRedactor("/home/x", "ann-pc-admin", std::nullopt, {"ann-pc"}),
+         "ann-pc-admin on ann-pc", "<user> on <this computer>"},
+        {"nonAsciiName", PrivacyRedactor("/home/x", "zoé", "Zoé Ärger", {}),
+         "ZOÉ ÄRGER and zoé, zoéx", "<user> and <user>, zoéx"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.redactor.redact(c.input), c.expected) << c.name;
+    }
+}
+
 TEST(PrivacyRedactor, placeholdersAreWordsLikeAnyOther)
 {
     // The steps run in a fixed order, so a user called "user" is also

@@ -140,20 +140,20 @@ TEST(PrivacyReportExporter, nestedValuesAreIndentedAndKeysSorted)
 
 TEST(PrivacyReportExporter, namesThatLookLikeJsonCannotBreakTheDocument)
 {
-    // A user called "false" and a machine called "00" match the words and
+    // A user called "false" and a machine called "30" match the words and
     // digits of the JSON itself; only strings are redacted.
-    const PrivacyRedactor odd("/home/false", "false", std::nullopt, {"00"});
+    const PrivacyRedactor odd("/home/false", "false", std::nullopt, {"30"});
     CleanupReceipt value = receipt();
     value.isDemo = false;
-    value.expectedRecoveryBytes = 3'000'000;
+    value.expectedRecoveryBytes = 30;
     const std::vector<CleanupReceipt> receipts{value};
     const auto text =
         PrivacyReportExporter{odd}.historyExport({}, receipts, Date::fromSecondsSince1970(march1));
     ASSERT_TRUE(text);
     const Json json = parsed(*text);
     EXPECT_EQ(json["receipts"][0]["isDemo"], false);
-    EXPECT_EQ(json["receipts"][0]["expectedRecoveryBytes"], 3'000'000);
-    EXPECT_EQ(json["exportedAt"], "2025-03-01T09:30:<this computer>Z")
+    EXPECT_EQ(json["receipts"][0]["expectedRecoveryBytes"], 30);
+    EXPECT_EQ(json["exportedAt"], "2025-03-01T09:<this computer>:00Z")
         << "the date is a string and is redacted like any other";
 }
 

@@ -1,0 +1,381 @@
+#include "trust/LegalIdentity.h"
+
+#include "services/BundleInfo.h"
+#include "services/UserDefaults.h"
+#include "support/DateText.h"
+#include "support/Json.h"
+#include "support/Localized.h"
+
+#include <array>
+#include <cmath>
+
+namespace korvane::detail {
+std::string_view embeddedLegalIdentity();
+std::string_view embeddedLegalTerms();
+std::string_view embeddedLegalPrivacy();
+std::string_view embeddedLegalRefunds();
+std::string_view embeddedLegalSecurity();
+std::string_view embeddedLegalNotice();
+std::string_view embeddedLegalAcknowledgements();
+} // namespace korvane::detail
+
+namespace korvane::app {
+
+namespace {
+
+constexpr std::string_view productName = "Korvane";
+
+std::string trimmed(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\n\r\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
+std::string_view trimmedSpacesAndTabs(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool isCompany(LegalIdentity::BusinessType type)
+{
+    return type == LegalIdentity::BusinessType::privateLimitedCompany ||
+           type == LegalIdentity::BusinessType::publicLimitedCompany ||
+           type == LegalIdentity::BusinessType::llp;
+}
+
+} // namespace
+
+std::string_view rawValue(LegalDocument document)
+{
+    switch (document) {
+    case LegalDocument::terms:
+        return "TERMS";
+    case LegalDocument::privacy:
+        return "PRIVACY";
+    case LegalDocument::refunds:
+        return "REFUNDS";
+    case LegalDocument::security:
+        return "SECURITY";
+    case LegalDocument::legalNotice:
+        return "LEGAL_NOTICE";
+    case LegalDocument::acknowledgements:
+        return "ACKNOWLEDGEMENTS";
+    }
+    return {};
+}
+
+std::string legalTitle(LegalDocument document)
+{
+    constexpr std::string_view comment = "A legal document's name";
+    switch (document) {
+    case LegalDocument::terms:
+        return localized("Terms of Use and Licence", comment);
+    case LegalDocument::privacy:
+        return localized("Privacy Policy", comment);
+    case LegalDocument::refunds:
+        return localized("Refunds and Cancellations", comment);
+    case LegalDocument::security:
+        return localized("Security and Your Data", comment);
+    case LegalDocument::legalNotice:
+        return localized("Legal Information", comment);
+    case LegalDocument::acknowledgements:
+        return localized("Acknowledgements", "A legal document's name: credits for open-source software");
+    }
+    return {};
+}
+
+std::optional<std::string> legalOnlineURL(LegalDocument document)
+{
+    switch (document) {
+    case LegalDocument::terms:
+        return ProductLinks::url("KorvaneTermsURL");
+    case LegalDocument::privacy:
+        return ProductLinks::read().privacyPolicy;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string_view> bundledLegalDocument(LegalDocument document)
+{
+    std::string_view text;
+    switch (document) {
+    case LegalDocument::terms:
+        text = detail::embeddedLegalTerms();
+        break;
+    case LegalDocument::privacy:
+        text = detail::embeddedLegalPrivacy();
+        break;
+    case LegalDocument::refunds:
+        text = detail::embeddedLegalRefunds();
+        break;
+    case LegalDocument::security:
+        text = detail::embeddedLegalSecurity();
+        break;
+    case LegalDocument::legalNotice:
+        text = detail::embeddedLegalNotice();
+        break;
+    case LegalDocument::acknowledgements:
+        text = detail::embeddedLegalAcknowledgements();
+        break;
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+const LegalIdentity& LegalIdentity::main()
+{
+    static const LegalIdentity identity = parseValues(detail::embeddedLegalIdentity());
+    return identity;
+}
+
+LegalIdentity LegalIdentity::parseValues(std::string_view json)
+{
+    LegalIdentity identity;
+    const auto parsed = parseJsonText(json);
+    if (!parsed || !parsed->is_object()) {
+        return identity;
+    }
+    for (const auto& [key, value] : parsed->items()) {
+        if (!key.starts_with('_') && value.is_string()) {
+            identity.values[key] = trimmed(value.get_ref<const std::string&>());
+        }
+    }
+    return identity;
+}
+
+std::optional<std::string> LegalIdentity::value(std::string_view key) const
+{
+    const auto found = values.find(std::string(key));
+    if (found == values.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::string LegalIdentity::tradingName() const
+{
+    return value("TRADING_NAME").value_or(std::string(productName));
+}
+
+std::string LegalIdentity::termsVersion() const
+{
+    return value("TERMS_VERSION").value_or(std::string(unversionedTerms));
+}
+
+std::optional<LegalIdentity::BusinessType> LegalIdentity::businessType() const
+{
+    static constexpr std::array<std::pair<std::string_view, BusinessType>, 5> types{{
+        {"private_limited_company", BusinessType::privateLimitedCompany},
+        {"public_limited_company", BusinessType::publicLimitedCompany},
+        {"llp", BusinessType::llp},
+        {"sole_trader", BusinessType::soleTrader},
+        {"partnership", BusinessType::partnership},
+    }};
+    const auto text = value("BUSINESS_TYPE");
+    for (const auto& [raw, type] : types) {
+        if (text == raw) {
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string LegalIdentity::label(BusinessType type)
+{
+    switch (type) {
+    case BusinessType::privateLimitedCompany:
+        return "Private limited company";
+    case BusinessType::publicLimitedCompany:
+        return "Public limited company";
+    case BusinessType::llp:
+        return "Limited liability partnership";
+    case BusinessType::soleTrader:
+        return "Sole trader";
+    case BusinessType::partnership:
+        return "Partnership";
+    }
+    return {};
+}
+
+std::string ownerInputMarker(std::string_view key)
+{
+    return "[OWNER INPUT REQUIRED: " + std::string(key) + "]";
+}
+
+std::string LegalIdentity::identitySentence() const
+{
+    const auto legalName = value("LEGAL_BUSINESS_NAME");
+    const auto type = businessType();
+    const std::string trading = tradingName();
+    if (!legalName || !type) {
+        return trading + " is operated by " + ownerInputMarker("LEGAL_BUSINESS_NAME and BUSINESS_TYPE") + ".";
+    }
+    const std::string subject =
+        trading == *legalName ? *legalName : trading + " is a trading name of " + *legalName;
+    const auto valueOrMarker = [this](std::string_view key) {
+        return value(key).value_or(ownerInputMarker(key));
+    };
+    switch (*type) {
+    case BusinessType::privateLimitedCompany:
+    case BusinessType::publicLimitedCompany:
+    case BusinessType::llp:
+        return subject + ", " + (*type == BusinessType::llp ? "a limited liability partnership" : "a company") +
+               " registered in " + valueOrMarker("COMPANY_REGISTERED_IN") + " with number " +
+               valueOrMarker("COMPANY_NUMBER") + ", whose registered office is at " +
+               valueOrMarker("REGISTERED_OFFICE") + ".";
+    case BusinessType::soleTrader:
+        return subject + ", a sole trader whose business address is " + valueOrMarker("BUSINESS_ADDRESS") + ".";
+    case BusinessType::partnership:
+        return subject + ", a partnership whose business address is " + valueOrMarker("BUSINESS_ADDRESS") + ".";
+    }
+    return {};
+}
+
+std::vector<LegalIdentity::Disclosure> LegalIdentity::disclosures() const
+{
+    const auto row = [this](std::string label, std::string key) {
+        auto found = value(key);
+        return Disclosure{std::move(label), std::move(key), std::move(found)};
+    };
+    const auto type = businessType();
+    const bool company = type && isCompany(*type);
+    std::vector<Disclosure> rows;
+    rows.push_back({"Trading name", "TRADING_NAME", tradingName()});
+    rows.push_back(row(company ? "Registered name" : "Legal name", "LEGAL_BUSINESS_NAME"));
+    rows.push_back({"Business type", "BUSINESS_TYPE",
+                    type ? std::optional<std::string>(label(*type)) : std::nullopt});
+    if (!company) {
+        rows.push_back(row("Business address", "BUSINESS_ADDRESS"));
+    } else {
+        rows.push_back(row("Registered in", "COMPANY_REGISTERED_IN"));
+        rows.push_back(row(*type == BusinessType::llp ? "LLP number" : "Company number", "COMPANY_NUMBER"));
+        rows.push_back(row("Registered office", "REGISTERED_OFFICE"));
+        const auto address = value("BUSINESS_ADDRESS");
+        if (address && value("REGISTERED_OFFICE") != address) {
+            rows.push_back(row("Business address", "BUSINESS_ADDRESS"));
+        }
+    }
+    rows.push_back(row("Country", "COUNTRY"));
+    rows.push_back(row("Support email", "SUPPORT_EMAIL"));
+    rows.push_back(row("Privacy email", "PRIVACY_EMAIL"));
+    rows.push_back(row("Legal email", "LEGAL_EMAIL"));
+    if (value("VAT_NUMBER")) {
+        rows.push_back(row("VAT number", "VAT_NUMBER"));
+    }
+    if (value("ICO_REGISTRATION_NUMBER")) {
+        rows.push_back(row("Data protection registration", "ICO_REGISTRATION_NUMBER"));
+    }
+    return rows;
+}
+
+std::string LegalIdentity::disclosuresTable() const
+{
+    std::string table = "| Detail | Value |\n|---|---|";
+    for (const Disclosure& row : disclosures()) {
+        table += "\n| " + row.label + " | " + row.value.value_or(ownerInputMarker(row.key)) + " |";
+    }
+    return table;
+}
+
+std::string LegalIdentity::placeholderValue(std::string_view key) const
+{
+    if (key == "IDENTITY_SENTENCE") {
+        return identitySentence();
+    }
+    if (key == "DISCLOSURES_TABLE") {
+        return disclosuresTable();
+    }
+    if (key == "TRADING_NAME") {
+        return tradingName();
+    }
+    if (key == "CONTACT_EMAIL") {
+        return value("LEGAL_EMAIL").value_or(value("SUPPORT_EMAIL").value_or(ownerInputMarker("LEGAL_EMAIL")));
+    }
+    if (key.starts_with('_')) {
+        // Keys beginning with "_" are comments of the identity file, never values.
+        return ownerInputMarker(key);
+    }
+    return value(key).value_or(ownerInputMarker(key));
+}
+
+std::string LegalIdentity::fill(std::string_view text) const
+{
+    std::string result;
+    result.reserve(text.size());
+    while (true) {
+        const std::size_t open = text.find("{{");
+        if (open == std::string_view::npos) {
+            result.append(text);
+            break;
+        }
+        result.append(text.substr(0, open));
+        const std::size_t close = text.find("}}", open + 2);
+        if (close == std::string_view::npos) {
+            result.append(text.substr(open));
+            break;
+        }
+        result += placeholderValue(trimmedSpacesAndTabs(text.substr(open + 2, close - open - 2)));
+        text.remove_prefix(close + 2);
+    }
+    return result;
+}
+
+std::string LegalIdentity::documentText(
+    LegalDocument document,
+    const std::function<std::optional<std::string_view>(LegalDocument)>& resource) const
+{
+    if (const auto text = resource ? resource(document) : std::nullopt) {
+        return fill(*text);
+    }
+    return "# " + legalTitle(document) + "\n\n" +
+           localized("This copy of Korvane doesn't include this document. Contact %@ for a copy.",
+                     "Shown when a legal document is missing; the placeholder is an email address",
+                     {placeholderValue("CONTACT_EMAIL")});
+}
+
+bool needsTermsAcceptance(const std::string& version, const UserDefaults& defaults)
+{
+    const auto stored = defaults.value(acceptedTermsVersionDefaultsKey);
+    return !stored || !stored->is_string() || stored->get<std::string>() != version;
+}
+
+std::optional<Date> acceptedTermsDate(const UserDefaults& defaults)
+{
+    const auto stored = defaults.value(acceptedTermsDateDefaultsKey);
+    if (!stored || !stored->is_number()) {
+        return std::nullopt;
+    }
+    const double seconds = stored->get<double>();
+    if (!std::isfinite(seconds)) {
+        return std::nullopt;
+    }
+    return Date::fromSecondsSince1970(seconds);
+}
+
+std::string acceptanceLine(const UserDefaults& defaults)
+{
+    const auto version = defaults.value(acceptedTermsVersionDefaultsKey);
+    const auto date = acceptedTermsDate(defaults);
+    if (version && version->is_string() && date) {
+        return localized("You accepted the Terms of Use (version %@) on %@. This record stays on this Mac.",
+                         "Settings, Legal: the placeholders are the Terms version and the date and time",
+                         {version->get<std::string>(),
+                          DateText::longDateShortTime(*date, TextLocale::current())});
+    }
+    return localized("The Terms of Use haven't been accepted on this Mac.", "");
+}
+
+} // namespace korvane::app

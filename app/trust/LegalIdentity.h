@@ -1,0 +1,108 @@
+#pragma once
+
+// The legal documents and the facts of the business that offers the
+// application. The six documents are markdown resources compiled into the
+// program; their "{{KEY}}" placeholders are filled from the identity, whose
+// values come from the build's settings (resources/legal/LegalIdentity.json.in).
+// A value the identity lacks shows as a visible owner-input marker,
+// "[OWNER INPUT REQUIRED: KEY]", never as an error or an empty page.
+//
+// Also here: the record of the accepted Terms of Use in the user defaults.
+// No Qt; main thread (the shared identity may be read from any thread).
+
+#include "model/AppController.h"
+#include "support/Date.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::app {
+
+class UserDefaults;
+
+inline constexpr std::string_view acceptedTermsVersionDefaultsKey = "KorvaneAcceptedTermsVersion";
+inline constexpr std::string_view acceptedTermsDateDefaultsKey = "KorvaneAcceptedTermsDate";
+inline constexpr std::string_view acceptedTermsAppVersionDefaultsKey = "KorvaneAcceptedTermsAppVersion";
+// The terms version when the identity gives none.
+inline constexpr std::string_view unversionedTerms = "unversioned";
+
+// The six documents, in the order every list shows them.
+inline constexpr LegalDocument allLegalDocuments[] = {
+    LegalDocument::terms,    LegalDocument::privacy,     LegalDocument::refunds,
+    LegalDocument::security, LegalDocument::legalNotice, LegalDocument::acknowledgements};
+
+// "TERMS", "PRIVACY", "REFUNDS", "SECURITY", "LEGAL_NOTICE", "ACKNOWLEDGEMENTS":
+// the resource's name and the end of the page's identifier.
+std::string_view rawValue(LegalDocument document);
+// "Terms of Use and Licence", "Privacy Policy", "Refunds and Cancellations",
+// "Security and Your Data", "Legal Information", "Acknowledgements".
+std::string legalTitle(LegalDocument document);
+// The https address of the document's online copy: the Terms' and the
+// Privacy Policy's when configured; none for the others.
+std::optional<std::string> legalOnlineURL(LegalDocument document);
+// The compiled-in markdown of a document; none when the build has none.
+std::optional<std::string_view> bundledLegalDocument(LegalDocument document);
+
+struct LegalIdentity {
+    enum class BusinessType { privateLimitedCompany, publicLimitedCompany, llp, soleTrader, partnership };
+
+    struct Disclosure {
+        std::string label;
+        std::string key;
+        std::optional<std::string> value;
+
+        bool operator==(const Disclosure&) const = default;
+    };
+
+    std::map<std::string, std::string> values;
+
+    bool operator==(const LegalIdentity&) const = default;
+
+    // The program's identity, read once from the compiled-in resource.
+    static const LegalIdentity& main();
+    // The string members of a JSON object, trimmed; keys beginning with "_"
+    // are comments. Anything that is not a JSON object gives no values.
+    static LegalIdentity parseValues(std::string_view json);
+
+    // The value when present and not empty.
+    std::optional<std::string> value(std::string_view key) const;
+    // TRADING_NAME, else "Korvane".
+    std::string tradingName() const;
+    // TERMS_VERSION, else "unversioned".
+    std::string termsVersion() const;
+    std::optional<BusinessType> businessType() const;
+    static std::string label(BusinessType type);
+
+    // "Korvane is a trading name of Acme Ltd, a company registered in …".
+    std::string identitySentence() const;
+    std::vector<Disclosure> disclosures() const;
+    // "| Detail | Value |", "|---|---|", one row per disclosure.
+    std::string disclosuresTable() const;
+    // Every "{{KEY}}" replaced in one pass (replacements are not read again);
+    // a "{{" without "}}" leaves the rest as it is.
+    std::string fill(std::string_view text) const;
+    std::string placeholderValue(std::string_view key) const;
+
+    // The filled text of `document`; without its resource, a level-1 heading
+    // of its title and a sentence naming the contact address.
+    std::string documentText(LegalDocument document,
+                             const std::function<std::optional<std::string_view>(LegalDocument)>&
+                                 resource = bundledLegalDocument) const;
+};
+
+std::string ownerInputMarker(std::string_view key);
+
+// Whether the stored accepted version differs from `version` (or none is stored).
+bool needsTermsAcceptance(const std::string& version, const UserDefaults& defaults);
+// The moment of the stored acceptance; none without a stored number.
+std::optional<Date> acceptedTermsDate(const UserDefaults& defaults);
+// "You accepted the Terms of Use (version 2026-01) on 3 March 2026 at 09:30.
+// This record stays on this computer.", or that they haven't been accepted
+// (which needs both a stored version and a date).
+std::string acceptanceLine(const UserDefaults& defaults);
+
+} // namespace korvane::app

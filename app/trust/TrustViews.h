@@ -1,0 +1,147 @@
+#pragma once
+
+// The trust and privacy page ("trust.page") with its Permissions, How it
+// works and Advanced sections (local data, scanned locations, diagnostics),
+// the Full Disk Access sheet, the export sheet and the share card.
+// Widgets only draw and forward to the model.
+//
+// Main thread only.
+
+#include "report/ShareCardData.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <expected>
+#include <functional>
+#include <optional>
+
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
+
+namespace korvane::app {
+
+class AppModel;
+
+// Where a save panel puts a file: given the proposed name and the file
+// filter, the chosen path, or none when cancelled. The program's panel by
+// default; tests replace it.
+using SaveLocationChooser =
+    std::function<std::optional<QString>(QWidget* parent, const QString& proposedName, const QString& filter)>;
+void setSaveLocationChooser(SaveLocationChooser chooser);
+
+// Writes `bytes` to `path` as a whole new file that replaces one of the same
+// name only once complete; the error's text when it cannot.
+std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes);
+
+// Asks where to save `bytes` (proposing `name`), writes them, then shows
+// `toast`; a failed write shows an alert with the error and no toast; a
+// cancelled panel does nothing.
+void saveWithPanel(AppModel& model, QWidget* parent, const QByteArray& bytes, const QString& name,
+                   const QString& filter, const std::string& toast);
+
+// The share card: a dark teal gradient with the name line, headline, up to
+// four rows and the rest, and the local-measurement note. Fixed font sizes;
+// its users give it 440 × 300.
+class ShareCardView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ShareCardView(ShareCardData data, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {440, 300}; }
+    // The row titles as drawn: first letter in upper case.
+    static std::string drawnTitle(const std::string& title);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    ShareCardData m_data;
+};
+
+// The card drawn at 440 × 300 points, three pixels per point, as PNG bytes
+// (1320 × 900 pixels); empty when it cannot be encoded.
+QByteArray shareCardPng(const ShareCardData& data);
+
+// The export sheet's content: the "Diagnostic Report" tab (the report text,
+// Copy, Save as JSON…, Save Report…) and the "Share Card" tab (the card, Copy
+// Text Summary, Export PNG…), the privacy note and "Done" (Escape).
+class ExportSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget* parent = nullptr);
+    void showTab(int tab);
+    int tab() const;
+    // The report as drawn last.
+    const std::string& reportText() const { return m_report; }
+
+    void copyReport();
+    void saveReport();
+    void saveJson();
+    void copySummary();
+    void exportPng();
+
+private:
+    void refresh();
+
+    AppModel& m_model;
+    std::function<void()> m_dismiss;
+    QTabBar* m_tabs;
+    QStackedWidget* m_pages;
+    QPlainTextEdit* m_reportText;
+    QWidget* m_cardHolder;
+    std::string m_report;
+    ShareCardData m_card;
+};
+
+// The Full Disk Access sheet's content: what the grant would add and, on
+// this platform, that no such grant exists and file permissions limit
+// reading instead.
+class FullDiskAccessSheet : public QWidget {
+    Q_OBJECT
+
+public:
+    FullDiskAccessSheet(AppModel& model, std::function<void()> dismiss, QWidget* parent = nullptr);
+};
+
+class TrustPrivacyView : public QWidget {
+    Q_OBJECT
+
+public:
+    // `networkStatement` says what the application sends over the network
+    // (the update service's statement).
+    TrustPrivacyView(AppModel& model, std::function<std::string()> networkStatement = {},
+                     QWidget* parent = nullptr);
+
+    QDialog* exportSheet() const { return m_exportSheet; }
+    QDialog* fullDiskAccessSheet() const { return m_fullDiskAccessSheet; }
+    void openExport();
+    void openFullDiskAccess();
+    // Asks, then erases the local history.
+    void confirmErase();
+    void exportHistory();
+    void copyLogCommand();
+
+private:
+    void rebuild();
+    QDialog* present(QWidget* content, QSize size);
+
+    AppModel& m_model;
+    std::function<std::string()> m_networkStatement;
+    QWidget* m_body = nullptr;
+    bool m_advancedExpanded = false;
+    bool m_locationsExpanded = false;
+    QPointer<QDialog> m_exportSheet;
+    QPointer<QDialog> m_fullDiskAccessSheet;
+};
+
+// Registers the trust and privacy page with the detail column; the other
+// removes it again.
+void registerTrustPages(std::function<std::string()> networkStatement);
+void unregisterTrustPages();
+
+} // namespace korvane::app

@@ -1,0 +1,281 @@
+#include "entry/AppDelegate.h"
+#include "entry/KorvaneApp.h"
+#include "model/AppModel.h"
+#include "model/ModelTask.h"
+#include "services/UserDefaults.h"
+#include "testing/TempDir.h"
+#include "trust/LegalViews.h"
+#include "trust/TrustViews.h"
+#include "window/RootView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QTabBar>
+#include <QPlainTextEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korvane::app::trust_app_test {
+namespace {
+
+// The program's scenes over Demo Mode's services and an in-memory history,
+// with user defaults in a temporary folder; the model's start is left out.
+class TrustAppTest : public ::testing::Test {
+protected:
+    TrustAppTest()
+        : m_defaults(std::make_shared<UserDefaults>(m_folder.path().string(),
+                                                    std::string(UserDefaults::standardDomain)))
+        , m_delegate(m_defaults)
+    {
+        EXPECT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    }
+
+    void TearDown() override { EXPECT_TRUE(drainWorkerJobs()); }
+
+    AppController::Environment environment(std::optional<std::string> termsVersion = std::nullopt)
+    {
+        AppController::Environment environment;
+        environment.defaults = m_defaults;
+        environment.termsVersion = std::move(termsVersion);
+        environment.appVersion = "1.4 (7)";
+        environment.makeServices =
+            [](const LaunchOptions& options,
+               std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+            auto rules = RuleStore::bundled();
+            auto services = AppServices::makeDemo(*rules, false, options.scenario);
+            return std::move(*services);
+        };
+        environment.makeModel = [this](AppServices services) {
+            AppModel::Overrides overrides;
+            overrides.standardDefaults = m_defaults;
+            overrides.demoDefaults = std::make_shared<UserDefaults>(m_folder.path().string(),
+                                                                    "Korvane.Demo.Preferences");
+            return std::make_unique<AppModel>(std::move(services), std::move(overrides));
+        };
+        environment.startModel = [](AppModel&) {};
+        return environment;
+    }
+
+    template <class T = QWidget> T* find(QWidget& in, const char* name)
+    {
+        return in.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    korvane::testing::TempDir m_folder;
+    std::shared_ptr<UserDefaults> m_defaults;
+    AppDelegate m_delegate;
+};
+
+TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
+{
+    {
+        KorvaneApp scenes(m_delegate, environment());
+        MainWindow& window = scenes.showMainWindow();
+        QWidget* agreement = find(window, "legal.agreement");
+        ASSERT_NE(agreement, nullptr);
+        EXPECT_EQ(window.root(), nullptr);
+        EXPECT_EQ(find<QLabel>(window, "legal.title")->text(), "Before you use Korvane");
+        EXPECT_EQ(find<QPushButton>(window, "legal.quit")->text(), "Quit Korvane");
+        EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")
+                        ->text()
+                        .contains("Terms of Use and Licence (version unversioned)"));
+        EXPECT_TRUE(find<QLabel>(window, "legal.identity")->text().contains("[OWNER INPUT REQUIRED"));
+
+        // Return in the reading sheet closes the sheet and agrees to nothing.
+        find<QPushButton>(window, "legal.readTerms")->click();
+        QPointer<QDialog> reading = static_cast<LegalAgreementView*>(agreement)->readingSheet();
+        ASSERT_NE(reading, nullptr);
+        EXPECT_NE(find(*reading, "legal.document.TERMS"), nullptr);
+        QTest::keyClick(reading, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!reading || !reading->isVisible());
+        EXPECT_TRUE(scenes.controller().needsLegalAcceptance());
+
+        // Return on the page agrees.
+        QTest::keyClick(agreement, Qt::Key_Return);
+        EXPECT_FALSE(scenes.controller().needsLegalAcceptance());
+        EXPECT_NE(window.root(), nullptr);
+        EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsVersion"), "unversioned");
+        EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsAppVersion"), "1.4 (7)");
+        EXPECT_TRUE(m_defaults->doubleValue("KorvaneAcceptedTermsDate"));
+    }
+    {
+        // The next start goes straight to the window.
+        KorvaneApp scenes(m_delegate, environment());
+        MainWindow& window = scenes.showMainWindow();
+        EXPECT_EQ(find(window, "legal.agreement"), nullptr);
+        EXPECT_NE(window.root(), nullptr);
+    }
+    {
+        // New terms ask again, naming their version.
+        KorvaneApp scenes(m_delegate, environment("2027-01"));
+        MainWindow& window = scenes.showMainWindow();
+        ASSERT_NE(find(window, "legal.agreement"), nullptr);
+        EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
+    }
+}
+
+TEST_F(TrustAppTest, escapeOnTheAgreementQuitsWithoutRecording)
+{
+    bool quit = false;
+    KorvaneApp scenes(m_delegate, environment());
+    LegalAgreementView view(scenes.controller(), LegalIdentity{}, [&quit] { quit = true; });
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(scenes.controller().needsLegalAcceptance());
+    EXPECT_FALSE(m_defaults->stringValue("KorvaneAcceptedTermsVersion"));
+}
+
+TEST_F(TrustAppTest, theLegalWindowShowsEachDocumentAndTheTermsWithoutSelection)
+{
+    KorvaneApp scenes(m_delegate, environment());
+    scenes.controller().setLegalSelection(std::nullopt);
+    QWidget& legal = scenes.showLegal();
+    EXPECT_NE(find(legal, "legal.document.TERMS"), nullptr);
+    auto* list = find<QListWidget>(legal, "legal.documents");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 6);
+    EXPECT_EQ(list->currentRow(), -1);
+    for (const LegalDocument document : allLegalDocuments) {
+        list->setCurrentRow(static_cast<int>(document));
+        EXPECT_EQ(scenes.controller().legalSelection(), document);
+        const QString name = QStringLiteral("legal.document.") + QString::fromLatin1(rawValue(document).data(),
+                                                                                    int(rawValue(document).size()));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_NE(legal.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        // Only a configured https copy offers "View Online"; this build has none.
+        EXPECT_EQ(find(legal, "legal.viewOnline"), nullptr);
+    }
+}
+
+
+// The page as the window shows it, over Demo Mode's model.
+class TrustPageTest : public TrustAppTest {
+protected:
+    void SetUp() override
+    {
+        m_scenes = std::make_unique<KorvaneApp>(m_delegate, environment());
+        m_scenes->controller().acceptLegalTerms();
+        MainWindow& window = m_scenes->showMainWindow();
+        model().openPrivacyAccess();
+        QApplication::processEvents();
+        m_page = window.findChild<TrustPrivacyView*>();
+    }
+    void TearDown() override
+    {
+        setSaveLocationChooser({});
+        m_scenes.reset();
+        TrustAppTest::TearDown();
+    }
+    AppModel& model() { return *m_scenes->controller().model(); }
+
+    std::unique_ptr<KorvaneApp> m_scenes;
+    TrustPrivacyView* m_page = nullptr;
+    korvane::testing::TempDir m_saves;
+};
+
+TEST_F(TrustPageTest, theMenuCommandOpensTheExportSheetOnTheReportTab)
+{
+    ASSERT_NE(m_page, nullptr);
+    EXPECT_EQ(m_page->objectName(), "trust.page");
+    // The Advanced disclosure is closed; the request opens the sheet anyway.
+    emit model().diagnosticExportRequested();
+    ASSERT_NE(m_page->exportSheet(), nullptr);
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->tab(), 0);
+    const std::string& report = sheet->reportText();
+    EXPECT_TRUE(report.starts_with("# Korvane diagnostic report")) << report;
+    EXPECT_EQ(sheet->findChild<QPlainTextEdit*>("export.reportText")->toPlainText().toStdString(), report);
+    const std::string& home = model().services().redactor.homePath;
+    EXPECT_EQ(report.find(home + "/"), std::string::npos) << report;
+
+    // Choosing the card tab and closing: the next sheet starts on the report.
+    sheet->showTab(1);
+    EXPECT_NE(sheet->findChild<ShareCardView*>(), nullptr);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(m_page->exportSheet(), nullptr);
+    m_page->openExport();
+    EXPECT_EQ(m_page->exportSheet()->findChild<ExportSheet*>()->tab(), 0);
+}
+
+TEST_F(TrustPageTest, savesReplaceWholeFilesAndAFailedSaveSaysSoWithoutAToast)
+{
+    ASSERT_NE(m_page, nullptr);
+    m_page->openExport();
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    const QString target = QString::fromStdString((m_saves.path() / "report.md").string());
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(200'000, 'x'));
+    }
+    QString proposed;
+    setSaveLocationChooser([&](QWidget*, const QString& name, const QString&) -> std::optional<QString> {
+        proposed = name;
+        return target;
+    });
+    model().setToast(std::nullopt);
+    sheet->saveReport();
+    EXPECT_EQ(proposed, "Korvane Report.md");
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), sheet->reportText()) << "the text shown, whole, in UTF-8";
+    ASSERT_TRUE(model().toast());
+    EXPECT_EQ(*model().toast(), "Report saved.");
+
+    // A place that cannot be written: an alert (closed here), no toast.
+    model().setToast(std::nullopt);
+    setSaveLocationChooser([&](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+        return QString::fromStdString((m_saves.path() / "missing" / "card.png").string());
+    });
+    bool alerted = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* alert = QApplication::activeModalWidget()) {
+            alerted = alert->objectName() == "export.saveFailed";
+            alert->close();
+        }
+    });
+    sheet->exportPng();
+    EXPECT_TRUE(alerted);
+    EXPECT_FALSE(model().toast());
+
+    // A cancelled panel writes nothing and says nothing.
+    setSaveLocationChooser([](QWidget*, const QString&, const QString&) -> std::optional<QString> { return {}; });
+    sheet->saveJson();
+    EXPECT_FALSE(model().toast());
+}
+
+TEST(ShareCard, pngIsTheCardAtThreePixelsAPointWithSquareCorners)
+{
+    ShareCardData data;
+    data.headline = "Korvane found 80 GB of System Data";
+    data.totalBytes = 80'000'000'000;
+    data.rows = {{"macOS downloads", 30'000'000'000}};
+    data.otherBytes = 50'000'000'000;
+    const QByteArray png = shareCardPng(data);
+    ASSERT_FALSE(png.isEmpty());
+    EXPECT_TRUE(png.startsWith("\x89PNG"));
+    const QImage image = QImage::fromData(png, "PNG");
+    EXPECT_EQ(image.size(), QSize(1320, 900));
+    // Square corners: the corner pixels are the opaque gradient, not a hole.
+    const QColor corner = image.pixelColor(0, 0);
+    EXPECT_EQ(corner.alpha(), 255);
+    EXPECT_NEAR(corner.redF(), 0.05, 0.02);
+    EXPECT_NEAR(corner.greenF(), 0.34, 0.02);
+    EXPECT_EQ(image.pixelColor(1319, 899).alpha(), 255);
+    EXPECT_EQ(ShareCardView::drawnTitle("macOS downloads"), "MacOS downloads");
+    EXPECT_EQ(ShareCardView::drawnTitle("\u00e9t\u00e9"), "\u00c9t\u00e9");
+}
+
+} // namespace
+} // namespace korvane::app::trust_app_test

@@ -1,0 +1,140 @@
+#include "trust/TrustRules.h"
+
+#include "testing/HistoryBuilders.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app::trust_rules_test {
+namespace {
+
+using Status = PermissionStatus;
+using Action = PermissionRowText::Action;
+
+TEST(TrustRules, fullDiskAccessStatusLine)
+{
+    struct Case {
+        Status status;
+        std::int64_t limited;
+        std::optional<std::int64_t> partial;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {Status::unknown, 4, 2, "Not known yet · Korvane will check when it next scans"},
+        {Status::denied, 0, std::nullopt, "Denied · standard access to caches, developer files and your own folders"},
+        {Status::notGranted, 3, std::nullopt, "Not allowed · 3 folders couldn't be measured"},
+        {Status::notRequested, 1, 5, "Not requested · 1 folders couldn't be measured"},
+        {Status::granted, 0, std::nullopt,
+         "Allowed · Linux has no such grant; Korvane reads what your file permissions allow"},
+        {Status::granted, 7, 0, "Allowed · Linux has no such grant; Korvane reads what your file permissions allow"},
+        {Status::granted, 0, 2, "Allowed · most folders can be measured; 2 can be read only in part"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fullDiskAccessStatusText(c.status, c.limited, c.partial), c.expected) << c.expected;
+    }
+}
+
+TEST(TrustRules, permissionRowsOfferWhatEachStatusAllows)
+{
+    struct Case {
+        PermissionState state;
+        std::vector<Action> actions;
+        std::string loginStatus;
+    };
+    PermissionState none;
+    none.fullDiskAccess = Status::unknown;
+    none.notifications = Status::notRequested;
+    PermissionState granted;
+    granted.fullDiskAccess = Status::granted;
+    granted.downloadsAccess = Status::granted;
+    granted.notifications = Status::granted;
+    granted.openAtLogin = Status::granted;
+    PermissionState refused = none;
+    refused.notifications = Status::denied;
+    refused.openAtLogin = Status::unknown;
+    const std::vector<Case> cases{
+        {none, {Action::setUpFullDiskAccess, Action::allowDownloads, Action::allowNotifications, Action::loginSwitch},
+         "Off"},
+        {granted,
+         {Action::openFullDiskAccessSettings, Action::openFilesAndFolders, Action::openNotificationSettings,
+          Action::loginSwitch},
+         "On"},
+        // Only a notification request never made may be made again.
+        {refused, {Action::setUpFullDiskAccess, Action::allowDownloads, Action::openNotificationSettings,
+                   Action::loginSwitch},
+         "Off"},
+    };
+    for (const Case& c : cases) {
+        const auto rows = permissionRows(c.state, 0, std::nullopt);
+        ASSERT_EQ(rows.size(), 4u);
+        std::vector<Action> actions;
+        for (const auto& row : rows)
+            actions.push_back(row.action);
+        EXPECT_EQ(actions, c.actions);
+        EXPECT_EQ(rows[3].status, c.loginStatus);
+        EXPECT_EQ(rows[3].granted, c.loginStatus == "On");
+        EXPECT_TRUE(rows[1].info.find("\n\nTo turn it off: ") != std::string::npos) << rows[1].info;
+    }
+}
+
+TEST(TrustRules, localDataRows)
+{
+    const PathContext context{.home = "/home/ann"};
+    EXPECT_TRUE(localDataRows(std::nullopt, context).empty());
+    LocalDataStatistics data;
+    data.snapshotCount = 12;
+    data.receiptCount = 3;
+    data.budgetCount = 2;
+    data.watchCount = 1;
+    data.location = "/home/ann/.local/share/Korvane/history.sqlite";
+    EXPECT_EQ(localDataRows(data, context),
+              (std::vector<FactText>{{"Snapshots", "12"},
+                                     {"Cleanup records", "3"},
+                                     {"Storage alerts and watches", "2 alerts · 1 watches"},
+                                     {"Database size", "\u2014"},
+                                     {"Location", "~/.local/share/Korvane/history.sqlite"}}));
+    data.oldestSnapshot = Date::fromSecondsSince1970(1'740'821'400);
+    data.databaseBytes = 4'200'000;
+    const auto rows = localDataRows(data, context);
+    EXPECT_EQ(rows[0].value, "12 since Mar 1, 2025");
+    EXPECT_EQ(rows[3].value, "4.2 MB");
+}
+
+TEST(TrustRules, locationsGroupRecipesWithPathsByTier)
+{
+    using korvane::testing::rule;
+    std::vector<ClassificationRule> rules{
+        rule("a", StorageCategory::packageCaches, {"~/.cache/pip", "{tmp}/pip"}),
+        rule("b", StorageCategory::logs, {}),
+        rule("c", StorageCategory::mailAndMessages, {"~/Library/Mail"}),
+        rule("d", StorageCategory::packageCaches, {"~/.npm"}),
+    };
+    rules[2].access = AccessTier::fullDiskAccess;
+    rules[1].access = AccessTier::downloads;
+    const auto groups = locationGroups(rules);
+    ASSERT_EQ(groups.size(), 2u) << "a tier whose recipes name no path adds nothing";
+    EXPECT_EQ(groups[0].title, "Standard locations");
+    EXPECT_EQ(groups[0].recipes,
+              (std::vector<LocationGroup::Recipe>{{"a", "Title of a", "~/.cache/pip\n{tmp}/pip"},
+                                                  {"d", "Title of d", "~/.npm"}}));
+    EXPECT_EQ(groups[1].title, "Full Disk Access");
+}
+
+TEST(TrustRules, fullDiskAccessSheetListsAtMostEightRecipes)
+{
+    using korvane::testing::rule;
+    const std::string fixed = "\u2022 Folders of other accounts and of the system, where your account may not read";
+    EXPECT_EQ(fullDiskAccessAdditions({}), std::vector<std::string>{fixed});
+    std::vector<ClassificationRule> rules;
+    for (int index = 0; index < 10; ++index) {
+        rules.push_back(rule("r" + std::to_string(index), StorageCategory::logs));
+        rules.back().access = index == 0 ? AccessTier::standard : AccessTier::fullDiskAccess;
+    }
+    const auto lines = fullDiskAccessAdditions(rules);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines.front(), "\u2022 Title of r1") << "recipes without paths count too";
+    EXPECT_EQ(lines[7], "\u2022 Title of r8");
+    EXPECT_EQ(lines.back(), fixed);
+}
+
+} // namespace
+} // namespace korvane::app::trust_rules_test

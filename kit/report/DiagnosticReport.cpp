@@ -1,0 +1,494 @@
+// The diagnostic report: a markdown text of the computer's and the
+// application's state, written from a ReportInput and redacted as a whole.
+
+#include "paths/PathContext.h"
+#include "records/FolderSizes.h"
+#include "records/OperationRecord.h"
+#include "report/PrivacyReportExporter.h"
+#include "report/ReportDate.h"
+#include "support/EnumText.h"
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+#include "text/TextLanguage.h"
+#include "timeline/FolderChangeText.h"
+#include "timeline/FolderEvents.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::size_t findingLimit = 60;
+constexpr std::size_t receiptLimit = 30;
+constexpr std::size_t operationLimit = 30;
+constexpr std::size_t eventLimit = 25;
+
+std::string dateText(Date date)
+{
+    // Only a date beyond the years 1 to 9999 has no ISO text; the report
+    // never fails, so it says so rather than dropping the line.
+    return isoDateText(date).value_or("?");
+}
+
+std::string heading(const std::string& text)
+{
+    return "## " + text;
+}
+
+std::string item(const std::string& text)
+{
+    return "- " + text;
+}
+
+// A cell of a markdown table: a "|" would start a new cell and a line break a
+// new row, so the first is escaped and the second becomes a blank.
+std::string tableCell(std::string_view text)
+{
+    std::string cell;
+    cell.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        const char c = text[index];
+        if (c == '|') {
+            cell += "\\|";
+        } else if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            cell += ' ';
+        } else if (text.substr(index).starts_with("\u2028") ||
+                   text.substr(index).starts_with("\u2029") ||
+                   text.substr(index).starts_with("\u0085")) {
+            // Line and paragraph separators, and next line.
+            cell += ' ';
+            index += text.substr(index).starts_with("\u0085") ? 1 : 2;
+        } else {
+            cell += c;
+        }
+    }
+    return cell;
+}
+
+std::string permissionLine(std::string_view pattern, PermissionStatus status)
+{
+    return item(localized(pattern, "Diagnostic report; the placeholder is a permission status, e.g. Allowed",
+                          {title(status)}));
+}
+
+std::int64_t clampedAtZero(std::int64_t value)
+{
+    return std::max<std::int64_t>(value, 0);
+}
+
+void systemSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    lines.push_back(heading(localized("System", "Heading in the diagnostic report: the Mac's system details")));
+    // The system's own name: "macOS 15.1", or the distribution's on Linux.
+    lines.push_back(item(input.system.displayVersion() + " (" + input.system.osBuild + ")"));
+    if (input.system.isAppleSilicon) {
+        lines.push_back(item(*input.system.isAppleSilicon ? localized("Processor: Apple silicon", "")
+                                                          : localized("Processor: Intel", "")));
+    }
+    if (const auto& volume = input.volume) {
+        lines.push_back(item(localized("Capacity: %@", "Diagnostic report: the disk's size",
+                                       {ByteFormat::string(volume->totalBytes)})));
+        lines.push_back(item(
+            localized("Used: %@", "Diagnostic report: space in use on the disk",
+                      {ByteFormat::string(clampedAtZero(volume->totalBytes - volume->availableBytes))})));
+        lines.push_back(item(localized("Free: %@", "Diagnostic report: disk space not in use",
+                                       {ByteFormat::string(volume->availableBytes)})));
+        lines.push_back(item(localized(
+            "Purgeable (estimate reported by macOS): %@", "",
+            {ByteFormat::string(clampedAtZero(volume->importantAvailableBytes - volume->availableBytes))})));
+    }
+    lines.emplace_back();
+}
+
+void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    lines.push_back(heading(localized("Coverage and permissions", "Heading in the diagnostic report")));
+    if (const auto& coverage = input.coverage) {
+        lines.push_back(item(localized(
+            "%@; %lld locations measured",
+            "Diagnostic report: the scan's coverage, then how many locations it measured",
+            {title(coverage->level()), coverage->measuredRuleCount})));
+        if (coverage->partialRuleCount > 0) {
+            lines.push_back(item(
+                localized("Partially measured: %lld locations", "", {coverage->partialRuleCount})));
+        }
+        if (coverage->usedBytes && *coverage->usedBytes > 0) {
+            const double fraction =
+                std::min(1.0, static_cast<double>(coverage->classifiedBytes) /
+                                  static_cast<double>(*coverage->usedBytes));
+            const auto percent = static_cast<std::int64_t>(std::round(std::max(0.0, fraction) * 100));
+            lines.push_back(item(localized("%lld% of used space attributed", "", {percent})));
+        }
+        if (!coverage->skippedForAccess.empty()) {
+            lines.push_back(item(localized("Not measured (permission): %@",
+                                           "Diagnostic report; the placeholder is a list of rule ids",
+                                           {TextLanguage::nameList(coverage->skippedForAccess)})));
+        }
+    }
+    lines.push_back(permissionLine("Full Disk Access: %@", input.permissions.fullDiskAccess));
+    lines.push_back(permissionLine("Downloads access: %@", input.permissions.downloadsAccess));
+    lines.push_back(permissionLine("Notifications: %@", input.permissions.notifications));
+    lines.emplace_back();
+}
+
+void changeSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    if (!input.hero || input.hero->state != HeroSummary::State::change) {
+        return;
+    }
+    lines.push_back(heading(localized("Recent change", "Heading in the diagnostic report")));
+    lines.push_back(item(input.hero->headline));
+    for (const HeroContributor& contributor : input.hero->contributors) {
+        lines.push_back("  - " + contributor.title + ": " + ByteFormat::signed_(contributor.bytes));
+    }
+    lines.emplace_back();
+}
+
+std::string findingLocation(const StorageFinding& finding, const PrivacyRedactor& redactor)
+{
+    if (finding.rule.paths.empty()) {
+        return "\u2014";
+    }
+    const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
+    const std::string& first = finding.rule.paths.front();
+    return redactor.displayPath(context.expand(first).value_or(first));
+}
+
+void findingsSection(const ReportInput& input, const PrivacyRedactor& redactor,
+                     std::vector<std::string>& lines)
+{
+    lines.push_back(heading(localized("Findings", "Heading in the diagnostic report: what Korvane found")));
+    const std::vector<std::string> columns{
+        localized("Location", "Diagnostic report table column"),
+        localized("Category", "Diagnostic report table column"),
+        localized("Allocated", "Diagnostic report table column: size on disk"),
+        localized("Safety", "Diagnostic report table column: safety label"),
+        localized("Rule", "Diagnostic report table column: the rule's id"),
+    };
+    std::string header = "|";
+    for (const std::string& column : columns) {
+        header += " " + tableCell(column) + " |";
+    }
+    lines.push_back(std::move(header));
+    lines.emplace_back("|---|---|---|---|---|");
+    const std::size_t count = std::min(input.findings.size(), findingLimit);
+    for (std::size_t index = 0; index < count; ++index) {
+        const StorageFinding& finding = input.findings[index];
+        lines.push_back("| " + tableCell(finding.title) + " (" +
+                        tableCell(findingLocation(finding, redactor)) + ") | " +
+                        tableCell(title(finding.category)) + " | " +
+                        ByteFormat::string(finding.allocatedBytes()) + " | " +
+                        tableCell(title(finding.safety.level)) + " | " + tableCell(finding.rule.id) +
+                        " v" + std::to_string(finding.rule.version) + " |");
+    }
+    lines.emplace_back();
+}
+
+void intelligenceSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    const auto& report = input.aiReport;
+    if (!report) {
+        return;
+    }
+    lines.emplace_back("## Apple Intelligence");
+    lines.push_back(item(localized("Status: %@", "Diagnostic report: Apple Intelligence's status",
+                                   {report->availability.statusLabel()})));
+    const std::string models =
+        report->modelBytes ? ByteFormat::string(*report->modelBytes)
+        : report->modelsPresent
+            ? localized("present (size not measurable)", "Diagnostic report: Apple Intelligence models")
+            : localized("none detected", "Diagnostic report: Apple Intelligence models");
+    lines.push_back(item(localized("Model storage: %@",
+                                   "Diagnostic report: Apple Intelligence models' size", {models})));
+    std::vector<std::string> folders;
+    for (const AIAssetGroup& group : report->assetGroups) {
+        folders.push_back(group.folderName);
+    }
+    lines.push_back(item(localized("Asset groups: %@",
+                                   "Diagnostic report; the placeholder is a list of folder names",
+                                   {TextLanguage::nameList(folders)})));
+    lines.emplace_back();
+}
+
+void budgetsSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    if (input.budgets.empty()) {
+        return;
+    }
+    lines.push_back(heading(localized("Budgets", "Heading in the diagnostic report: storage limits")));
+    for (const BudgetEvaluation& evaluation : input.budgets) {
+        lines.push_back(item(localized("%@: %@ (%@)",
+                                       "Diagnostic report: a storage limit's name, status and rule",
+                                       {evaluation.budget.name, BudgetEvaluation::title(evaluation.status),
+                                        evaluation.budget.ruleDescription()})));
+    }
+    lines.emplace_back();
+}
+
+void receiptsSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    if (input.receipts.empty()) {
+        return;
+    }
+    lines.push_back(heading(localized("Cleanup History", "Heading in the diagnostic report")));
+    const std::size_t count = std::min(input.receipts.size(), receiptLimit);
+    for (std::size_t index = 0; index < count; ++index) {
+        const CleanupReceipt& receipt = input.receipts[index];
+        const std::int64_t items = static_cast<std::int64_t>(receipt.paths.size());
+        if (const auto change = receipt.freeSpaceChange()) {
+            lines.push_back(item(localized(
+                "%@: %@ — expected %@, measured %@, %@, %lld item(s), rule %@",
+                "Diagnostic report: a cleanup's date, title, sizes, status, item count and rule id",
+                {dateText(receipt.date), receipt.actionTitle,
+                 ByteFormat::string(receipt.expectedRecoveryBytes), ByteFormat::signed_(*change),
+                 CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
+        } else {
+            lines.push_back(item(localized(
+                "%@: %@ — expected %@, %@, %lld item(s), rule %@",
+                "Diagnostic report: a cleanup's date, title, size, status, item count and rule id",
+                {dateText(receipt.date), receipt.actionTitle,
+                 ByteFormat::string(receipt.expectedRecoveryBytes),
+                 CleanupReceipt::title(receipt.status), items, receipt.ruleID})));
+        }
+    }
+    lines.emplace_back();
+}
+
+std::string failureCode(const OperationFailure& failure)
+{
+    return std::string(rawValue(failure.kind)) + " (" + failure.domain + " " +
+           std::to_string(failure.code) + ")";
+}
+
+std::string operationKind(OperationRecord::Kind kind)
+{
+    constexpr std::string_view comment = "Diagnostic report: kind of removal";
+    switch (kind) {
+    case OperationRecord::Kind::appUninstall:
+        return localized("app uninstall", comment);
+    case OperationRecord::Kind::fileRemoval:
+        return localized("selected-file removal", comment);
+    case OperationRecord::Kind::duplicateRemoval:
+        return localized("duplicate removal", comment);
+    case OperationRecord::Kind::trashDeletion:
+        return localized("deletion from the Trash", comment);
+    }
+    return {};
+}
+
+void operationsSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    if (input.operations.empty()) {
+        return;
+    }
+    lines.push_back(heading(localized("Removal operations", "Heading in the diagnostic report")));
+    const std::size_t count = std::min(input.operations.size(), operationLimit);
+    for (std::size_t index = 0; index < count; ++index) {
+        const OperationRecord& record = input.operations[index];
+        std::vector<std::string> parts{
+            operationKind(record.kind),
+            std::string(rawValue(record.status)),
+            localized("%lld item(s)", "Diagnostic report: how many items an operation had",
+                      {static_cast<std::int64_t>(record.items.size())}),
+            localized("%lld in Trash", "Diagnostic report: how many items are in the Trash",
+                      {static_cast<std::int64_t>(record.itemsInTrash().size())}),
+        };
+        if (record.failure) {
+            parts.push_back(failureCode(*record.failure));
+        }
+        const bool permanent = record.removalMethod && *record.removalMethod == RemovalMethod::permanent;
+        parts.push_back(localized("method %@", "Diagnostic report; the placeholder is a code, e.g. trash",
+                                  {std::string(permanent ? "permanent" : "trash")}));
+        parts.push_back(localized("%lld permanently deleted",
+                                  "Diagnostic report: how many items were deleted for good",
+                                  {static_cast<std::int64_t>(record.permanentlyDeletedItems().size())}));
+        std::string line = dateText(record.completedAt.value_or(record.requestedAt)) + ": ";
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            line += (part == 0 ? "" : ", ") + parts[part];
+        }
+        std::string failures;
+        for (const OperationItem& operationItem : record.items) {
+            if (operationItem.failure) {
+                failures += (failures.empty() ? "" : ", ") + failureCode(*operationItem.failure);
+            }
+        }
+        if (!failures.empty()) {
+            line += "; " + localized("items: %@",
+                                     "Diagnostic report; the placeholder is a list of failure codes",
+                                     {failures});
+        }
+        lines.push_back(item(line));
+    }
+    lines.emplace_back();
+}
+
+void appStateSection(const ReportInput& input, std::vector<std::string>& lines)
+{
+    if (input.appState.empty()) {
+        return;
+    }
+    lines.emplace_back("## Korvane");
+    for (const std::string& line : input.appState) {
+        lines.push_back(item(line));
+    }
+    lines.emplace_back();
+}
+
+} // namespace
+
+std::string PrivacyReportExporter::systemDataPartSize(
+    const SystemDataBreakdown::Part& part,
+    std::optional<SystemDataBreakdown::MissingTotal> missingTotal) const
+{
+    constexpr std::string_view comment = "Diagnostic report: a part of System Data's size";
+    if (part.snapshotCount) {
+        return localized("%lld snapshots, size unknown",
+                         "Diagnostic report: a number of backup snapshots, whose size macOS doesn't give",
+                         {*part.snapshotCount});
+    }
+    if (!part.bytes) {
+        if (part.id == SystemDataBreakdown::PartID::notExplained &&
+            missingTotal == SystemDataBreakdown::MissingTotal::notMeasuredYet) {
+            return localized("not measured yet", comment);
+        }
+        return localized("size unknown", comment);
+    }
+    if (part.couldntCheck) {
+        return localized("%@ (couldn't check at the last scan)",
+                         "Diagnostic report: the last size Korvane had", {ByteFormat::string(*part.bytes)});
+    }
+    return ByteFormat::string(*part.bytes);
+}
+
+std::vector<std::string> PrivacyReportExporter::systemDataLines(const SystemDataBreakdown& breakdown) const
+{
+    std::vector<std::string> lines;
+    lines.push_back(
+        heading(localized("System Data", "What macOS calls System Data in its storage settings")));
+    if (breakdown.total) {
+        const std::string size = ByteFormat::string(*breakdown.total);
+        lines.push_back(item(breakdown.partsExceedTotal
+                                 ? localized("Total: %@, but its parts add up to more",
+                                             "Diagnostic report: System Data's total", {size})
+                                 : localized("Total: %@", "Diagnostic report: System Data's total", {size})));
+    } else if (breakdown.missingTotal == SystemDataBreakdown::MissingTotal::needsFullDiskAccess) {
+        lines.push_back(item(localized("Total: can't be worked out (needs Full Disk Access)", "")));
+    } else if (breakdown.missingTotal == SystemDataBreakdown::MissingTotal::needsDownloadsAccess) {
+        lines.push_back(item(localized("Total: can't be worked out (needs access to Downloads)", "")));
+    } else {
+        lines.push_back(item(localized("Total: can't be worked out (not measured yet)", "")));
+    }
+    for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        lines.push_back(item(localized("%@: %@", "Diagnostic report: a part of System Data and its size",
+                                       {title(part.id), systemDataPartSize(part, breakdown.missingTotal)})));
+    }
+    if (!breakdown.separately.empty()) {
+        std::vector<std::string> parts;
+        for (const SystemDataBreakdown::Part& part : breakdown.separately) {
+            parts.push_back(localizedWithKey(
+                "report.separatePartAndSize", "%@ %@",
+                "Diagnostic report: a part counted apart from System Data and its size",
+                {title(part.id), systemDataPartSize(part, breakdown.missingTotal)}));
+        }
+        lines.push_back(
+            item(localized("Counted separately by macOS: %@", "", {TextLanguage::pairList(parts)})));
+    }
+    return lines;
+}
+
+std::string PrivacyReportExporter::eventSentence(const StorageEvent& event) const
+{
+    if (event.kind != StorageEvent::Kind::folderChange || !event.deltaBytes) {
+        return event.title;
+    }
+    const std::int64_t delta = *event.deltaBytes;
+    const std::string size = ByteFormat::sizeOfChange(delta);
+    const bool grew = delta >= 0;
+    const std::string_view id = event.id;
+    if (id.starts_with("game-")) {
+        const bool bottle = id.find("-crossover:") != std::string_view::npos ||
+                            id.find("-whisky:") != std::string_view::npos;
+        if (id.starts_with("game-installed-")) {
+            return bottle ? localized("A bottle was installed (%@)", "", {size})
+                          : localized("A game was installed (%@)", "", {size});
+        }
+        if (id.starts_with("game-removed-")) {
+            return bottle ? localized("A bottle was removed (%@)", "", {size})
+                          : localized("A game was removed (%@)", "", {size});
+        }
+        if (grew) {
+            return bottle ? localized("A bottle grew %@", "", {size}) : localized("A game grew %@", "", {size});
+        }
+        return bottle ? localized("A bottle shrank %@", "", {size})
+                      : localized("A game shrank %@", "", {size});
+    }
+    const auto path = folderPath(event);
+    if (id.starts_with("library-folders-") || (path && FolderSizes::libraryArea(*path))) {
+        return libraryChangeTitle(delta);
+    }
+    if (id.starts_with("folders-")) {
+        return foldersChangeTitle(delta);
+    }
+    return grew ? localized("A folder in your home folder grew %@", "", {size})
+                : localized("A folder in your home folder shrank %@", "", {size});
+}
+
+std::string PrivacyReportExporter::diagnosticReport(const ReportInput& input) const
+{
+    std::vector<std::string> lines;
+    lines.push_back("# " + localized("Korvane diagnostic report", "Heading in the diagnostic report"));
+    lines.emplace_back();
+    lines.push_back(localized("Generated %@ · Korvane %@ · ruleset %@",
+                              "Diagnostic report: when it was made, the app version and the rules version",
+                              {dateText(input.generatedAt), input.appVersion, input.rulesetVersion}));
+    lines.emplace_back();
+    lines.push_back(localized("This report was created on this Mac and contains no user name, host name, "
+                              "serial number or personal file names. Review it before sharing.",
+                              ""));
+    lines.emplace_back();
+    systemSection(input, lines);
+    coverageSection(input, lines);
+    changeSection(input, lines);
+    if (input.systemData) {
+        for (std::string& line : systemDataLines(*input.systemData)) {
+            lines.push_back(std::move(line));
+        }
+        lines.emplace_back();
+    }
+    findingsSection(input, redactor, lines);
+    intelligenceSection(input, lines);
+    budgetsSection(input, lines);
+    receiptsSection(input, lines);
+    operationsSection(input, lines);
+    appStateSection(input, lines);
+
+    std::vector<const StorageEvent*> events;
+    for (const StorageEvent& event : input.events) {
+        if (!event.relatedOperationID && events.size() < eventLimit) {
+            events.push_back(&event);
+        }
+    }
+    if (!events.empty()) {
+        lines.push_back(heading(localized("Recent events", "Heading in the diagnostic report")));
+        for (const StorageEvent* event : events) {
+            std::string line = dateText(event->date) + ": " + eventSentence(*event);
+            if (event->cause) {
+                const std::string label = event->causeLabel.value_or(
+                    localized("Note", "Diagnostic report: label in front of an event's explanation"));
+                line += " — " + localized("%@: %@", "Diagnostic report: a label and a sentence, e.g. Likely cause: …",
+                                          {label, *event->cause});
+            }
+            lines.push_back(item(line));
+        }
+    }
+
+    std::string text;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        text += (index == 0 ? "" : "\n") + lines[index];
+    }
+    return redactor.redact(text);
+}
+
+} // namespace korvane

@@ -1,0 +1,375 @@
+#include "report/PrivacyReportExporter.h"
+
+#include "testing/HistoryBuilders.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::diagnostic_report_test {
+namespace {
+
+using korvane::testing::GB;
+
+const PrivacyRedactor alice("/home/alice", "alice", "Alice Liddell", {"wonderland", "wonderland.local"});
+
+// 2025-03-01T09:30:00Z.
+constexpr double march1 = 1'740'821'400;
+
+ReportInput emptyInput()
+{
+    ReportInput input;
+    input.appVersion = "1.4";
+    input.rulesetVersion = "2025.03";
+    input.system.osVersion = "12";
+    input.system.osBuild = "6.1.0-18";
+    input.system.distributionName = "Debian GNU/Linux";
+    input.generatedAt = Date::fromSecondsSince1970(march1);
+    input.appState = {"Administrator helper: off"};
+    return input;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::size_t countStarting(const std::string& text, std::string_view prefix)
+{
+    std::size_t count = 0;
+    for (const std::string& line : linesOf(text)) {
+        count += line.starts_with(prefix) ? 1 : 0;
+    }
+    return count;
+}
+
+StorageFinding finding(std::string id, std::string title, std::vector<std::string> paths)
+{
+    StorageFinding value;
+    value.id = id;
+    value.rule = korvane::testing::rule(std::move(id), StorageCategory::packageCaches, std::move(paths));
+    value.rule.version = 3;
+    value.title = std::move(title);
+    value.category = StorageCategory::packageCaches;
+    value.measurement.allocatedBytes = 2 * GB;
+    value.safety.level = SafetyLevel::safe;
+    return value;
+}
+
+CleanupReceipt receipt(std::optional<std::int64_t> before, std::optional<std::int64_t> after)
+{
+    CleanupReceipt value;
+    value.actionTitle = "Move pip cache to Trash";
+    value.date = Date::fromSecondsSince1970(march1 + 60);
+    value.ruleID = "pip.cache";
+    value.paths = {{"/home/alice/.cache/pip", std::nullopt, 1 * GB, ReceiptPath::Outcome::movedToTrash}};
+    value.expectedRecoveryBytes = 1 * GB;
+    value.availableBytesBefore = before;
+    value.availableBytesAfter = after;
+    value.status = CleanupReceipt::Status::verified;
+    return value;
+}
+
+StorageEvent event(std::string id, std::string title)
+{
+    StorageEvent value;
+    value.id = std::move(id);
+    value.date = Date::fromSecondsSince1970(march1 - 3'600);
+    value.kind = StorageEvent::Kind::unattributed;
+    value.title = std::move(title);
+    return value;
+}
+
+// Before the first scan the report holds exactly these lines: the System
+// section without volume lines, the three permission lines, an empty findings
+// table and the application's own state.
+TEST(DiagnosticReport, beforeTheFirstScan)
+{
+    const std::string report = PrivacyReportExporter{alice}.diagnosticReport(emptyInput());
+    const std::vector<std::string> expected{
+        "# Korvane diagnostic report",
+        "",
+        "Generated 2025-03-01T09:30:00Z · Korvane 1.4 · ruleset 2025.03",
+        "",
+        "This report was created on this computer and contains no user name, host name, serial "
+        "number or personal file names. Review it before sharing.",
+        "",
+        "## System",
+        "- Debian GNU/Linux 12 (6.1.0-18)",
+        "",
+        "## Coverage and permissions",
+        "- Full Disk Access: Unknown",
+        "- Downloads access: Not requested",
+        "- Notifications: Not requested",
+        "",
+        "## Findings",
+        "| Location | Category | Allocated | Safety | Rule |",
+        "|---|---|---|---|---|",
+        "",
+        "## Korvane",
+        "- Administrator helper: off",
+        "",
+    };
+    EXPECT_EQ(linesOf(report), expected) << report;
+}
+
+// A full input with personal details in every place a text can come from:
+// each section is there, and none of the details is left.
+TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
+{
+    ReportInput input = emptyInput();
+    input.system.isAppleSilicon = false;
+    input.volume = VolumeStats{"Alice's disk", 1'000 * GB, 400 * GB, 450 * GB, 0, std::nullopt};
+    ScanCoverage coverage;
+    coverage.enabledTiers = {AccessTier::standard, AccessTier::downloads};
+    coverage.measuredRuleCount = 40;
+    coverage.partialRuleCount = 2;
+    coverage.classifiedBytes = 300 * GB;
+    coverage.usedBytes = 600 * GB;
+    coverage.skippedForAccess = {"mail.downloads", "messages.attachments"};
+    input.coverage = coverage;
+    HeroSummary hero;
+    hero.state = HeroSummary::State::change;
+    hero.headline = "Your disk grew 5 GB since yesterday";
+    hero.contributors = {{"pip.cache", "pip cache", 3 * GB}, {"npm.cache", "npm cache", -1 * GB}};
+    input.hero = hero;
+    SystemDataBreakdown breakdown;
+    breakdown.total = 20 * GB;
+    breakdown.inside = {{SystemDataBreakdown::PartID::spotlight, 2 * GB}};
+    input.systemData = breakdown;
+    input.findings = {finding("pip.cache", "pip cache of alice", {"~/.cache/pip"}),
+                      finding("rootless", "No paths", {})};
+    AppleIntelligenceReport ai;
+    ai.modelsPresent = true;
+    ai.assetGroups = {{"com.apple.a"}, {"com.apple.b"}};
+    input.aiReport = ai;
+    BudgetEvaluation budget;
+    budget.budget.name = "Downloads of alice";
+    budget.budget.kind = BudgetRule::Kind::sizeAbove(5 * GB);
+    budget.status = BudgetEvaluation::Status::exceeded;
+    input.budgets = {budget};
+    input.receipts = {receipt(100 * GB, 101 * GB), receipt(100 * GB, std::nullopt)};
+    OperationRecord operation;
+    operation.kind = OperationRecord::Kind::fileRemoval;
+    operation.status = OperationRecord::Status::partial;
+    operation.requestedAt = Date::fromSecondsSince1970(march1 - 60);
+    OperationItem moved;
+    moved.originalPath = "/home/alice/Documents/a";
+    moved.state = OperationItem::State::movedToTrash;
+    OperationItem failed;
+    failed.originalPath = "/home/alice/Documents/b";
+    failed.state = OperationItem::State::failed;
+    failed.failure = OperationFailure{OperationFailureKind::permissionDenied, "Posix", 13, "denied", {}};
+    operation.items = {moved, failed};
+    input.operations = {operation};
+    input.appState.push_back("Database at /home/alice/.local/share/Korvane on wonderland");
+    StorageEvent related = event("op-1", "Removed files");
+    related.relatedOperationID = *Uuid::fromText("123e4567-e89b-12d3-a456-426614174000");
+    StorageEvent explained = event("e-1", "Alice's cache grew");
+    explained.cause = "a download by alice";
+    input.events = {related, explained};
+
+    const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
+    for (const char* personal : {"/home/alice", "alice", "Alice", "wonderland", "Liddell"}) {
+        EXPECT_EQ(report.find(personal), std::string::npos) << personal << " in\n" << report;
+    }
+    for (const char* line : {
+             "- Processor: Intel",
+             "- Capacity: 1 TB",
+             "- Used: 600 GB",
+             "- Free: 400 GB",
+             "- Purgeable (estimate reported by the system): 50 GB",
+             "- Extended coverage; 40 locations measured",
+             "- Partially measured: 2 locations",
+             "- 50% of used space attributed",
+             "- Not measured (permission): mail.downloads, messages.attachments",
+             "## Recent change",
+             "  - pip cache: +3 GB",
+             "  - npm cache: \u22121 GB",
+             "## System Data",
+             "- Total: 20 GB",
+             "| pip cache of <user> (~/.cache/pip) | Package manager caches | 2 GB | Safe | pip.cache v3 |",
+             "| No paths (\u2014) | Package manager caches | 2 GB | Safe | rootless v3 |",
+             "## Apple Intelligence",
+             "- Model storage: present (size not measurable)",
+             "- Asset groups: com.apple.a, com.apple.b",
+             "## Budgets",
+             "- Downloads of <user>: Over limit (Warn above 5 GB)",
+             "## Cleanup History",
+             "- 2025-03-01T09:31:00Z: Move pip cache to Trash — expected 1 GB, measured +1 GB, "
+             "Verified, 1 item(s), rule pip.cache",
+             "- 2025-03-01T09:31:00Z: Move pip cache to Trash — expected 1 GB, Verified, 1 "
+             "item(s), rule pip.cache",
+             "## Removal operations",
+             "- 2025-03-01T09:29:00Z: selected-file removal, partial, 2 item(s), 1 in Trash, method "
+             "trash, 0 permanently deleted; items: permissionDenied (Posix 13)",
+             "- Database at ~/.local/share/Korvane on <this computer>",
+             "## Recent events",
+             "- 2025-03-01T08:30:00Z: <user>'s cache grew — Note: a download by <user>",
+         }) {
+        EXPECT_EQ(countStarting(report, line), 1u) << line << " missing in\n" << report;
+    }
+    EXPECT_EQ(report.find("Removed files"), std::string::npos) << "events of an operation stay out";
+    EXPECT_FALSE(report.ends_with("\n"));
+}
+
+TEST(DiagnosticReport, listsAreCutAtTheirLimits)
+{
+    ReportInput input = emptyInput();
+    for (int index = 0; index < 61; ++index) {
+        input.findings.push_back(finding("rule" + std::to_string(index), "T", {}));
+    }
+    for (int index = 0; index < 31; ++index) {
+        input.receipts.push_back(receipt(std::nullopt, std::nullopt));
+        OperationRecord record;
+        record.removalMethod = RemovalMethod::permanent;
+        input.operations.push_back(record);
+    }
+    for (int index = 0; index < 30; ++index) {
+        input.events.push_back(event("e" + std::to_string(index), "Event " + std::to_string(index)));
+    }
+    const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
+    EXPECT_EQ(countStarting(report, "| T ("), 60u);
+    EXPECT_EQ(countStarting(report, "- 2025-03-01T09:31:00Z: Move pip cache"), 30u);
+    EXPECT_EQ(countStarting(report, "- 1970-01-01T00:00:00Z: selected-file removal, preparing"), 30u) << report;
+    EXPECT_NE(report.find("method permanent"), std::string::npos);
+    EXPECT_EQ(countStarting(report, "- 2025-03-01T08:30:00Z: Event "), 25u);
+    EXPECT_NE(report.find("Event 24"), std::string::npos);
+    EXPECT_EQ(report.find("Event 25"), std::string::npos);
+}
+
+// A "|" or a line break in a title or a path would end the cell or the row
+// and shift every column after it.
+TEST(DiagnosticReport, tableCellsCannotBreakTheTable)
+{
+    ReportInput input = emptyInput();
+    input.findings = {finding("a|b", "Cache | of\nthe\r\nbuild\u2028tool", {"/srv/x|y\nz"})};
+    const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
+    EXPECT_EQ(countStarting(report, "| Cache \\| of the  build tool (/srv/x\\|y z) | Package manager caches | "
+                                    "2 GB | Safe | a\\|b v3 |"),
+              1u)
+        << report;
+    EXPECT_EQ(report.find("\nthe"), std::string::npos);
+}
+
+TEST(DiagnosticReport, differencesAreClampedAndTheShareIsCapped)
+{
+    struct Case {
+        VolumeStats volume;
+        std::optional<std::int64_t> used;
+        std::int64_t classified;
+        const char* usedLine;
+        const char* purgeableLine;
+        const char* share; // none: no line
+    };
+    const std::vector<Case> cases{
+        {{"d", 100, 200, 150, 0, {}}, 100, 300, "- Used: 0 KB", "- Purgeable (estimate reported by the system): 0 KB",
+         "- 100% of used space attributed"},
+        {{"d", 1000, 400, 500, 0, {}}, 0, 10, "- Used: 600 bytes",
+         "- Purgeable (estimate reported by the system): 100 bytes", nullptr},
+        {{"d", 1000, 400, 500, 0, {}}, std::nullopt, 10, "- Used: 600 bytes",
+         "- Purgeable (estimate reported by the system): 100 bytes", nullptr},
+        // Halves round away from zero.
+        {{"d", 1000, 400, 400, 0, {}}, 200, 1, "- Used: 600 bytes",
+         "- Purgeable (estimate reported by the system): 0 KB", "- 1% of used space attributed"},
+    };
+    for (const Case& c : cases) {
+        ReportInput input = emptyInput();
+        input.volume = c.volume;
+        ScanCoverage coverage;
+        coverage.usedBytes = c.used;
+        coverage.classifiedBytes = c.classified;
+        input.coverage = coverage;
+        const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
+        EXPECT_EQ(countStarting(report, c.usedLine), 1u) << report;
+        EXPECT_EQ(countStarting(report, c.purgeableLine), 1u) << report;
+        if (c.share) {
+            EXPECT_EQ(countStarting(report, c.share), 1u) << report;
+        } else {
+            EXPECT_EQ(report.find("of used space attributed"), std::string::npos) << report;
+        }
+    }
+}
+
+TEST(DiagnosticReport, systemDataLines)
+{
+    using PartID = SystemDataBreakdown::PartID;
+    using Missing = SystemDataBreakdown::MissingTotal;
+    const PrivacyReportExporter exporter{alice};
+    SystemDataBreakdown breakdown;
+    breakdown.missingTotal = Missing::needsDownloadsAccess;
+    SystemDataBreakdown::Part snapshots{PartID::timeMachineSnapshots, 5 * GB};
+    snapshots.snapshotCount = 3;
+    SystemDataBreakdown::Part stale{PartID::spotlight, 2 * GB};
+    stale.couldntCheck = true;
+    breakdown.inside = {snapshots, stale, {PartID::swapAndSleep, std::nullopt}, {PartID::notExplained, std::nullopt}};
+    EXPECT_EQ(exporter.systemDataLines(breakdown),
+              (std::vector<std::string>{
+                  "## System Data",
+                  "- Total: can't be worked out (needs access to Downloads)",
+                  "- " + title(PartID::timeMachineSnapshots) + ": 3 snapshots, size unknown",
+                  "- " + title(PartID::spotlight) + ": 2 GB (couldn't check at the last scan)",
+                  "- " + title(PartID::swapAndSleep) + ": size unknown",
+                  "- " + title(PartID::notExplained) + ": size unknown",
+              }));
+
+    // The unexplained rest reads "not measured yet" only when nothing was measured.
+    const SystemDataBreakdown::Part rest{PartID::notExplained, std::nullopt};
+    EXPECT_EQ(exporter.systemDataPartSize(rest, Missing::notMeasuredYet), "not measured yet");
+    EXPECT_EQ(exporter.systemDataPartSize(rest, std::nullopt), "size unknown");
+    EXPECT_EQ(exporter.systemDataPartSize({PartID::spotlight, std::nullopt}, Missing::notMeasuredYet),
+              "size unknown");
+
+    SystemDataBreakdown total;
+    total.total = 9 * GB;
+    total.partsExceedTotal = true;
+    EXPECT_EQ(exporter.systemDataLines(total)[1], "- Total: 9 GB, but its parts add up to more");
+    total.separately = {{PartID::deviceBackups, 1 * GB}};
+    EXPECT_EQ(exporter.systemDataLines(total).back(),
+              "- Counted separately by the system: " + title(PartID::deviceBackups) + " 1 GB");
+    total.separately.push_back({PartID::messagesAndMail, 2 * GB});
+    EXPECT_EQ(exporter.systemDataLines(total).back(),
+              "- Counted separately by the system: " + title(PartID::deviceBackups) + " 1 GB and " +
+                  title(PartID::messagesAndMail) + " 2 GB");
+    SystemDataBreakdown none;
+    EXPECT_EQ(exporter.systemDataLines(none),
+              (std::vector<std::string>{"## System Data", "- Total: can't be worked out (not measured yet)"}));
+}
+
+TEST(DiagnosticReport, eventSentences)
+{
+    struct Case {
+        std::string id;
+        StorageEvent::Kind kind;
+        std::optional<std::int64_t> delta;
+        std::string expected;
+    };
+    using Kind = StorageEvent::Kind;
+    const std::vector<Case> cases{
+        {"game-installed-steam:1", Kind::folderChange, 3 * GB, "A game was installed (3 GB)"},
+        {"game-removed-x-crossover:b", Kind::folderChange, -3 * GB, "A bottle was removed (3 GB)"},
+        {"game-grew-x-whisky:b", Kind::folderChange, 2 * GB, "A bottle grew 2 GB"},
+        {"game-grew-steam:1", Kind::folderChange, -2 * GB, "A game shrank 2 GB"},
+        {"library-folders-1", Kind::folderChange, 1 * GB, "App data in your Library grew 1 GB"},
+        {"folder-100-.cache/pip", Kind::folderChange, -1 * GB, "App data in your Library shrank 1 GB"},
+        {"folders-1", Kind::folderChange, 0, "Your folders grew 0 KB"},
+        {"folder-100-Projects/app", Kind::folderChange, -4 * GB,
+         "A folder in your home folder shrank 4 GB"},
+        {"folder-100-Projects/app", Kind::folderChange, std::nullopt, "Own title"},
+        {"game-installed-steam:1", Kind::unattributed, 3 * GB, "Own title"},
+    };
+    for (const Case& c : cases) {
+        StorageEvent value = event(c.id, "Own title");
+        value.kind = c.kind;
+        value.deltaBytes = c.delta;
+        EXPECT_EQ(PrivacyReportExporter{alice}.eventSentence(value), c.expected) << c.id;
+    }
+}
+
+} // namespace
+} // namespace korvane::diagnostic_report_test
