@@ -14,8 +14,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <system_error>
 #include <thread>
@@ -34,27 +37,62 @@ namespace {
 constexpr std::size_t maximumOpenFolders = 64;
 // More threads than this add contention in the file system, not speed.
 constexpr int maximumThreads = 8;
+// While a walk waits on the device (its listings and statuses are not in the
+// cache yet), each thread spends most of its time asleep on one read: this
+// many times the walk's threads, at most maximumReadingThreads, keep more
+// reads in flight than there are cores.
+constexpr int readingThreadsPerThread = 2;
+constexpr int maximumReadingThreads = 16;
 // A walk shares its work once it has met this many entries (or reached its
 // first checkpoint, if sooner): below that, starting a thread costs more
 // than it saves.
 constexpr std::int64_t entriesBeforeSharing = 256;
 constexpr std::size_t listingBufferSize = 64 * 1024;
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// The fields of an entry's status a walk reports, and nothing else: a file
+// system may then leave out what it would have to fetch for the rest.
+constexpr unsigned entryStatusFields = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK |
+                                       STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
 
-// Whether the open folder `fd` is the root of a mount: a file system mounted
-// there, or a folder bound there from elsewhere. A bind mount of a folder of
-// the same file system has the walk's device number, so only the kernel's
-// mount-root attribute tells it apart; walked, it would count that folder's
-// files twice (and a bind of an ancestor would loop until the identity check
-// caught it). False when the kernel does not say.
-bool isMountRoot(int fd)
+std::uint64_t deviceOf(const struct statx& status)
+{
+    return static_cast<std::uint64_t>(makedev(status.stx_dev_major, status.stx_dev_minor));
+}
+
+// What identifies an opened folder, read in one call: its device and inode,
+// and whether it is the root of a mount (a file system mounted there, or a
+// folder bound there from elsewhere). A bind mount of a folder of the same
+// file system has the walk's device number, so only the kernel's mount-root
+// attribute tells it apart; walked, it would count that folder's files twice
+// (and a bind of an ancestor would loop until the identity check caught it).
+// Not a mount root when the kernel does not say.
+struct OpenedFolder {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool isMountRoot = false;
+};
+
+std::optional<OpenedFolder> readOpenedFolder(int fd)
 {
     struct statx status {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE, &status) != 0) {
-        return false;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &status) !=
+        0) {
+        return std::nullopt;
     }
-    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return OpenedFolder{deviceOf(status), static_cast<std::uint64_t>(status.stx_ino),
+                        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                            (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0};
+}
+
+// The bytes this thread has had read from a block device so far: metadata
+// not in the cache yet is read by the thread that asks for it.
+std::int64_t deviceBytesReadByThisThread()
+{
+    struct rusage usage {};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(usage.ru_inblock);
 }
 
 struct LinuxDirent64 {
@@ -90,6 +128,27 @@ FileStatus fileStatusFrom(const struct stat& status)
         .allocatedBytes = allocatedBytesOf(status),
         .modification = Date::fromSecondsSince1970(static_cast<double>(status.st_mtim.tv_sec) +
                                                    status.st_mtim.tv_nsec / 1e9),
+    };
+}
+
+FileStatus fileStatusFrom(const struct statx& status)
+{
+    const std::int64_t blocks = static_cast<std::int64_t>(status.stx_blocks);
+    std::int64_t allocated = 0;
+    if (blocks < 0) {
+        allocated = 0;
+    } else if (__builtin_mul_overflow(blocks, std::int64_t{512}, &allocated)) {
+        allocated = std::numeric_limits<std::int64_t>::max();
+    }
+    return FileStatus{
+        .kind = kindOf(status.stx_mode),
+        .device = deviceOf(status),
+        .inode = static_cast<std::uint64_t>(status.stx_ino),
+        .linkCount = static_cast<std::uint64_t>(status.stx_nlink),
+        .logicalBytes = static_cast<std::int64_t>(status.stx_size),
+        .allocatedBytes = allocated,
+        .modification = Date::fromSecondsSince1970(static_cast<double>(status.stx_mtime.tv_sec) +
+                                                   status.stx_mtime.tv_nsec / 1e9),
     };
 }
 
@@ -169,11 +228,16 @@ struct WalkAborted {};
 // count of entries met, and how the walk ends.
 class SharedWalk {
 public:
-    SharedWalk(dev_t rootDevice, std::int64_t checkInterval, int threads, std::stop_token stop)
+    SharedWalk(std::uint64_t rootDevice, std::int64_t checkInterval, int threads,
+               std::stop_token stop)
         : rootDevice(rootDevice)
         , checkInterval(checkInterval)
         , threads(static_cast<std::size_t>(threads))
-        , folderLimit(std::max<std::size_t>(maximumOpenFolders / this->threads, 2))
+        , readingThreads(threads > 1 ? static_cast<std::size_t>(std::min(
+                                           threads * readingThreadsPerThread,
+                                           std::max(threads, maximumReadingThreads)))
+                                     : 1)
+        , folderLimit(std::max<std::size_t>(maximumOpenFolders / readingThreads, 2))
         , batch(batchFor(checkInterval))
         , sharingFrom(std::min<std::int64_t>(checkInterval, entriesBeforeSharing))
         , m_stop(std::move(stop))
@@ -215,6 +279,24 @@ public:
 
     // Whether a thread would take a subtree now.
     bool wantsWork() const { return m_wantsWork.load(std::memory_order_relaxed); }
+
+    // Whether the walk may still take on threads for reading the device.
+    bool mayAddReadingThreads() const
+    {
+        return readingThreads > threads && !m_readingDevice.load(std::memory_order_relaxed);
+    }
+
+    // A thread of the walk waited on the device: from now on the walk runs
+    // on up to readingThreads threads, so that reads overlap.
+    void deviceIsRead()
+    {
+        if (m_readingDevice.exchange(true)) {
+            return;
+        }
+        const std::lock_guard lock(m_mutex);
+        m_threadLimit = readingThreads;
+        updateWants();
+    }
 
     // Adds `count` entries met by one thread; at a crossed checkpoint checks
     // for cancellation (throwing) and tells `visitor`.
@@ -287,7 +369,7 @@ public:
         from.handedOut.push_back(std::move(task));
         if (m_idle > 0) {
             m_wake.notify_one();
-        } else if (m_helpers.size() + 1 < threads) {
+        } else if (m_helpers.size() + 1 < m_threadLimit) {
             try {
                 m_helpers.emplace_back([this] {
                     std::unique_ptr<char[]> buffer(new char[listingBufferSize]);
@@ -300,10 +382,11 @@ public:
         updateWants();
     }
 
-    const dev_t rootDevice;
+    const std::uint64_t rootDevice;
     const std::int64_t checkInterval;
-    const std::size_t threads;
-    const std::size_t folderLimit; // open folders per thread
+    const std::size_t threads;        // while the cache answers
+    const std::size_t readingThreads; // while the walk waits on the device
+    const std::size_t folderLimit;    // open folders per thread
     const std::int64_t batch;      // entries a thread counts before adding them up
     // Work is shared (and threads started) only once the walk has met this
     // many entries, so that small trees never pay for a thread.
@@ -400,7 +483,7 @@ private:
     // Requires m_mutex.
     void updateWants()
     {
-        const std::size_t takers = m_idle + (threads - 1 - m_helpers.size());
+        const std::size_t takers = m_idle + (m_threadLimit - 1 - m_helpers.size());
         m_wantsWork.store(m_started && m_splittable && !m_aborted &&
                               m_queue.size() + m_reserved < takers,
                           std::memory_order_relaxed);
@@ -411,12 +494,14 @@ private:
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_wantsWork{false};
     std::atomic<bool> m_started{false}; // the first checkpoint was reached
+    std::atomic<bool> m_readingDevice{false};
     std::mutex m_checkpointMutex;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<WalkTask*> m_queue;
     std::vector<std::thread> m_helpers;
+    std::size_t m_threadLimit = threads; // threads, or readingThreads once the device is read
     std::size_t m_idle = 0;
     std::size_t m_running = 0;
     std::size_t m_reserved = 0;
@@ -437,6 +522,10 @@ public:
         m_onStack.insert(task.ancestors.begin(), task.ancestors.end());
         m_onStack.insert(task.identity);
         m_wantsFolders = task.visitor->wantsFolders();
+        m_watchesDevice = m_shared.mayAddReadingThreads();
+        if (m_watchesDevice) {
+            m_deviceBytesRead = deviceBytesReadByThisThread();
+        }
     }
 
     ~WalkState()
@@ -538,8 +627,8 @@ private:
             }
             return -1;
         }
-        struct stat status {};
-        if (::fstat(fd, &status) != 0) {
+        const auto opened = readOpenedFolder(fd);
+        if (!opened) {
             ::close(fd);
             ++m_task.unreadable;
             return -1;
@@ -547,10 +636,9 @@ private:
         // A mount is never entered: another file system (mounted there since
         // it was listed) or a folder bound there, of this file system or not.
         // A folder already being walked is not walked again either.
-        identity = FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                  static_cast<std::uint64_t>(status.st_ino)};
-        if (status.st_dev != m_shared.rootDevice || m_onStack.contains(identity) ||
-            isMountRoot(fd)) {
+        identity = FolderIdentity{opened->device, opened->inode};
+        if (opened->device != m_shared.rootDevice || m_onStack.contains(identity) ||
+            opened->isMountRoot) {
             ::close(fd);
             return -1;
         }
@@ -648,9 +736,9 @@ private:
             if (next < 0) {
                 return -1;
             }
-            struct stat status {};
-            if (::fstat(next, &status) != 0 || status.st_dev != m_shared.rootDevice ||
-                status.st_ino != folder.inode || isMountRoot(next)) {
+            const auto opened = readOpenedFolder(next);
+            if (!opened || opened->device != m_shared.rootDevice ||
+                opened->inode != folder.inode || opened->isMountRoot) {
                 ::close(next);
                 return -1;
             }
@@ -732,14 +820,18 @@ private:
         }
         if (++m_pendingEntries == m_shared.batch) {
             m_shared.addEntries(std::exchange(m_pendingEntries, 0), *m_task.visitor);
+            if (m_watchesDevice) {
+                watchDevice();
+            }
         }
-        struct stat status {};
-        if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        struct statx status {};
+        if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, entryStatusFields,
+                    &status) != 0) {
             ++m_task.unreadable;
             return;
         }
         const FileStatus fileStatus = fileStatusFrom(status);
-        const bool otherFileSystem = status.st_dev != m_shared.rootDevice;
+        const bool otherFileSystem = fileStatus.device != m_shared.rootDevice;
         const std::string_view nameView(name);
         try {
             m_task.visitor->visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
@@ -748,9 +840,24 @@ private:
             throw;
         }
         if (fileStatus.kind == FileKind::directory && !otherFileSystem) {
-            m_folders[index].children.push_back(
-                Subfolder{std::string(nameView), static_cast<std::uint64_t>(status.st_ino)});
+            m_folders[index].children.push_back(Subfolder{std::string(nameView), fileStatus.inode});
         }
+    }
+
+    // Lets the walk take on more threads once this one has had to wait for
+    // the device; asked once per batch of entries until the walk knows.
+    void watchDevice()
+    {
+        if (!m_shared.mayAddReadingThreads()) {
+            m_watchesDevice = false;
+            return;
+        }
+        const std::int64_t read = deviceBytesReadByThisThread();
+        if (read > m_deviceBytesRead) {
+            m_shared.deviceIsRead();
+            m_watchesDevice = false;
+        }
+        m_deviceBytesRead = read;
     }
 
     SharedWalk& m_shared;
@@ -762,6 +869,8 @@ private:
     std::size_t m_firstMaybeOpen = 1;  // no folder in [1, this) holds a descriptor
     std::int64_t m_pendingEntries = 0; // met, not yet added to the shared count
     bool m_wantsFolders = false;
+    bool m_watchesDevice = false;      // see watchDevice()
+    std::int64_t m_deviceBytesRead = 0; // by this thread, at the last look
 };
 
 void SharedWalk::work(char* buffer)

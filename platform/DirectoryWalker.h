@@ -5,8 +5,9 @@
 //
 // Folders are opened with openat(O_NOFOLLOW | O_DIRECTORY) from their parent's
 // descriptor, listed with getdents64, and their entries read with
-// fstatat(AT_SYMLINK_NOFOLLOW): no path is resolved again below the starting
-// folder, so a symbolic link swapped in during the walk is never followed.
+// statx(AT_SYMLINK_NOFOLLOW), asking only for the fields of FileStatus: no
+// path is resolved again below the starting folder, so a symbolic link
+// swapped in during the walk is never followed.
 //
 // The walk stays on the starting folder's file system, as `du -x` does:
 // entries of another file system are reported (they are entries of the
@@ -31,6 +32,11 @@
 // WalkVisitor::split). The parts are merged back in the order a walk on one
 // thread meets them, so what a visitor gathers is the same on any number of
 // threads. The bound on open folders is shared out among the threads.
+//
+// A walk whose listings and statuses are not in the cache waits on the
+// device, not on the processor: once one of its threads has had to read the
+// device, the walk may take on twice its threads (at most 16), so that more
+// reads are in flight than there are cores.
 
 #include "support/Date.h"
 
@@ -160,7 +166,8 @@ public:
     // Cancellation is checked at every `checkInterval`-th entry (counting from
     // 1, over every entry met); an interval below 1 counts as 1. The walk
     // runs on at most `threadCount` threads (below 1 counts as 1), the
-    // calling one included.
+    // calling one included, and on twice as many (at most 16) once it waits
+    // on the device; one thread stays one.
     explicit DirectoryWalker(std::int64_t checkInterval, int threadCount = defaultThreadCount());
 
     // The threads this process may run on, at most 8.

@@ -30,16 +30,34 @@ constexpr std::int64_t probeLimit = 64 * 1024;
 
 using Verdict = DuplicateScanner::ByteComparison::Verdict;
 
+// A chunk buffer left uninitialised: only the bytes reads fill are touched,
+// so memory grows with what is read, not with the chunk size.
+class ChunkBuffer {
+public:
+    explicit ChunkBuffer(std::int64_t size)
+        : m_size(static_cast<std::size_t>(size))
+        , m_bytes(new unsigned char[m_size])
+    {
+    }
+    unsigned char* data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    operator std::span<unsigned char>() { return {m_bytes.get(), m_size}; }
+
+private:
+    std::size_t m_size;
+    std::unique_ptr<unsigned char[]> m_bytes;
+};
+
 // What one reading thread owns: its digest and its two chunk buffers.
 struct Worker {
     explicit Worker(std::int64_t chunkSize)
-        : first(static_cast<std::size_t>(chunkSize))
-        , second(static_cast<std::size_t>(chunkSize))
+        : first(chunkSize)
+        , second(chunkSize)
     {
     }
     internal::Sha256 sha;
-    std::vector<unsigned char> first;
-    std::vector<unsigned char> second;
+    ChunkBuffer first;
+    ChunkBuffer second;
 };
 
 // The size and modification date of the open file are still those the walk
@@ -98,7 +116,7 @@ Probe probe(const DuplicateFileItem& file, std::int64_t probeSize, Worker& worke
     }
     ScanPauseGate::waitIfPaused(gate, stop);
     const auto chunk =
-        readChunk(fd->get(), std::span(worker.first).first(static_cast<std::size_t>(probeSize)));
+        readChunk(fd->get(), std::span<unsigned char>(worker.first).first(static_cast<std::size_t>(probeSize)));
     if (!chunk || !unchangedSince(fd->get(), file)) {
         return {};
     }
@@ -150,6 +168,71 @@ DuplicateScanner::ByteComparison compareBytes(const DuplicateScanner& scanner,
             return {Verdict::equal, {}};
         }
     }
+}
+
+// Two files of one size, the only two of it: read side by side once, which
+// both compares them byte for byte and gives the digest of their content,
+// stopping at the first chunk that differs (at once for most files that only
+// share a size). The first chunk is at most the probe's size, so that
+// different files cost no more than their opening bytes. A group when they
+// are equal; a file that cannot be read or changed since the walk counts as
+// unreadable.
+std::optional<DuplicateGroup> comparePair(const DuplicateScanner& scanner,
+                                          const DuplicateFileItem& representative,
+                                          const DuplicateFileItem& candidate,
+                                          std::int64_t probeSize, Worker& worker,
+                                          ScanPauseGate* gate, const std::stop_token& stop,
+                                          std::atomic<std::int64_t>& unreadable,
+                                          std::atomic<std::int64_t>& bytesExamined)
+{
+    ScanPauseGate::waitIfPaused(gate, stop);
+    if (scanner.beforeByteComparisonForTesting) {
+        scanner.beforeByteComparisonForTesting(candidate.url, representative.url);
+    }
+    auto first = openFileForReading(representative.url);
+    auto second = openFileForReading(candidate.url);
+    unreadable += (first ? 0 : 1) + (second ? 0 : 1);
+    if (!first || !second) {
+        return std::nullopt;
+    }
+    // Once the two are known to differ, a file changed since the walk still
+    // counts as unreadable, as it would had it been read alone.
+    const auto countChanged = [&] {
+        unreadable += (unchangedSince(first->get(), representative) ? 0 : 1) +
+                      (unchangedSince(second->get(), candidate) ? 0 : 1);
+    };
+    worker.sha.begin();
+    std::size_t chunkSize = static_cast<std::size_t>(probeSize);
+    for (;;) {
+        ScanPauseGate::waitIfPaused(gate, stop);
+        const auto a =
+            readChunk(first->get(), std::span<unsigned char>(worker.first).first(chunkSize));
+        const auto b =
+            readChunk(second->get(), std::span<unsigned char>(worker.second).first(chunkSize));
+        if (!a || !b) {
+            unreadable += (a ? 0 : 1) + (b ? 0 : 1);
+            return std::nullopt;
+        }
+        bytesExamined += static_cast<std::int64_t>(a->size() + b->size());
+        if (!chunksEqual(*a, *b)) {
+            countChanged();
+            return std::nullopt;
+        }
+        if (a->empty()) {
+            break;
+        }
+        worker.sha.add(*a);
+        chunkSize = worker.first.size();
+    }
+    if (!unchangedSince(first->get(), representative) ||
+        !unchangedSince(second->get(), candidate)) {
+        countChanged();
+        return std::nullopt;
+    }
+    DuplicateGroup group;
+    group.id = worker.sha.finishHex();
+    group.files = {representative, candidate};
+    return group;
 }
 
 // Candidates of one digest split into subsets that are equal byte for byte;
@@ -418,23 +501,39 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
         report();
     }
 
-    // Every candidate's opening bytes: the whole digest of small files, a key
-    // of the first bytes of larger ones.
+    // Sizes of exactly two files are settled by reading the two side by
+    // side (comparePair). Of the others, every candidate's opening bytes: the
+    // whole digest of small files, a key of the first bytes of larger ones.
+    // Both run together, the pairs first: they hold the longest reads.
     const std::int64_t probeSize = std::min(m_readChunkSize, probeLimit);
+    std::vector<std::size_t> pairs; // indexes into sizes
     struct Slot {
         std::size_t size;
         std::size_t file;
     };
     std::vector<Slot> slots;
     for (std::size_t s = 0; s < sizes.size(); ++s) {
+        if (sizes[s].size() == 2) {
+            pairs.push_back(s);
+            continue;
+        }
         for (std::size_t f = 0; f < sizes[s].size(); ++f) {
             slots.push_back({s, f});
         }
     }
+    std::vector<std::optional<DuplicateGroup>> pairGroups(pairs.size());
     std::vector<Probe> probes(slots.size());
     internal::runInParallel(
-        slots.size(), workerCount, internalStop,
-        [&](std::size_t worker, std::size_t index) {
+        pairs.size() + slots.size(), workerCount, internalStop,
+        [&](std::size_t worker, std::size_t item) {
+            if (item < pairs.size()) {
+                const auto& files = sizes[pairs[item]];
+                pairGroups[item] = comparePair(*this, files[0], files[1], probeSize,
+                                               *workers[worker], pauseGate, ownStop, unreadable,
+                                               bytesExamined);
+                return;
+            }
+            const std::size_t index = item - pairs.size();
             const DuplicateFileItem& file = sizes[slots[index].size][slots[index].file];
             probes[index] = probe(file, probeSize, *workers[worker], pauseGate, ownStop);
             if (!probes[index].readable) {
@@ -524,6 +623,11 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
                             {});
     throwIfCancelled(ownStop);
 
+    for (auto& group : pairGroups) {
+        if (group) {
+            result.groups.push_back(std::move(*group));
+        }
+    }
     for (auto& groups : confirmed) {
         std::ranges::move(groups, std::back_inserter(result.groups));
     }

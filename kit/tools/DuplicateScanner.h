@@ -5,10 +5,14 @@
 // One walk of each folder (platform::DirectoryWalker: descriptor-relative,
 // never following a link, staying on the folder's file system) collects every
 // regular file of at least minimumFileSize bytes, each file once however many
-// names it has. Files whose size occurs more than once are read: first their
-// opening bytes, which sets most files of a size apart cheaply, then whole
-// for a SHA-256 digest where they still agree, and every set of equal digests
-// is confirmed byte for byte before it is reported. Reading, hashing and
+// names it has. Files whose size occurs more than once are read. The two
+// files of a size that occurs exactly twice are read once, side by side:
+// compared chunk by chunk, the first chunk no larger than the opening bytes
+// below, and one of them hashed as it goes, for the set's id. Of a size that
+// occurs more often, every file's opening bytes are read first, which sets
+// most files of a size apart cheaply, then the files that still agree whole
+// for a SHA-256 digest, and every set of equal digests is confirmed byte for
+// byte before it is reported. Reading, hashing and
 // comparing run on a few worker threads, each with one SHA-256 context and
 // one pair of chunk buffers, so memory stays at two chunks per worker
 // whatever the files' sizes.

@@ -125,6 +125,46 @@ TEST_P(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks
     }
 }
 
+// The status a walk reads of each entry is the one lstat reads of its path,
+// field for field: device, inode, links, sizes, blocks and modification.
+TEST_P(DirectoryWalkerTest, eachEntrysStatusIsTheOneLstatReads)
+{
+    testing::TempDir dir;
+    dir.writeFile("tree/text.txt", "some text");
+    dir.writeFile("tree/sub/empty", "");
+    const int sparse = ::open((dir / "tree/sub/sparse").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(sparse, 0);
+    ASSERT_EQ(::ftruncate(sparse, 1 << 20), 0);
+    ASSERT_EQ(::pwrite(sparse, "x", 1, 1 << 19), 1);
+    ::close(sparse);
+    std::filesystem::create_hard_link(dir / "tree/text.txt", dir / "tree/sub/link.txt");
+    std::filesystem::create_symlink("text.txt", dir / "tree/symlink");
+    ASSERT_EQ(::mkfifo((dir / "tree/pipe").c_str(), 0600), 0);
+    const timespec times[2] = {{1'600'000'000, 123'456'789}, {1'500'000'000, 987'654'321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "tree/text.txt").c_str(), times, 0), 0);
+
+    class Statuses final : public WalkVisitor {
+    public:
+        void visit(const WalkEntry& entry) override { byPath.emplace(entry.path(), entry.status()); }
+        std::unique_ptr<WalkVisitor> split() override { return std::make_unique<Statuses>(); }
+        void merge(WalkVisitor& part) override
+        {
+            byPath.merge(static_cast<Statuses&>(part).byPath);
+        }
+        std::map<std::string, FileStatus> byPath;
+    } statuses;
+    ASSERT_TRUE(DirectoryWalker(1, GetParam()).walk(dir / "tree", statuses).has_value());
+    ASSERT_EQ(statuses.byPath.size(), 7u);
+    for (const auto& [path, status] : statuses.byPath) {
+        struct stat byPath {};
+        ASSERT_EQ(::lstat(path.c_str(), &byPath), 0) << path;
+        EXPECT_EQ(status, fileStatusOf(byPath)) << path;
+    }
+    const FileStatus& text = statuses.byPath.at((dir / "tree/text.txt").string());
+    EXPECT_EQ(text.linkCount, 2u);
+    EXPECT_EQ(text.modification, Date::fromSecondsSince1970(1'500'000'000.987654321));
+}
+
 TEST_P(DirectoryWalkerTest, everyFolderIsHandedOverOnceOpenBeforeItIsListed)
 {
     testing::TempDir dir;

@@ -11,6 +11,13 @@
 
 namespace korvane::internal {
 
+namespace {
+
+// How often the calling thread reports progress while pieces finish.
+constexpr std::chrono::milliseconds progressInterval{50};
+
+} // namespace
+
 std::size_t defaultWorkerCount()
 {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -27,7 +34,9 @@ void runInParallel(std::size_t count, std::size_t workers, std::stop_source& sto
     std::atomic<std::size_t> next = 0;
     std::mutex mutex;
     std::condition_variable changed;
-    std::size_t finished = 0;      // guarded by mutex
+    // Counted without the lock, and read by the calling thread on its own
+    // time: a wake-up per piece would cost a system call for every file.
+    std::atomic<std::size_t> finished = 0;
     std::size_t threadsEnded = 0;  // guarded by mutex
     std::exception_ptr firstError; // guarded by mutex
 
@@ -46,11 +55,7 @@ void runInParallel(std::size_t count, std::size_t workers, std::stop_source& sto
                 }
                 stop.request_stop();
             }
-            {
-                std::lock_guard lock(mutex);
-                ++finished;
-            }
-            changed.notify_one();
+            finished.fetch_add(1, std::memory_order_relaxed);
         }
         {
             std::lock_guard lock(mutex);
@@ -66,10 +71,11 @@ void runInParallel(std::size_t count, std::size_t workers, std::stop_source& sto
     }
     std::unique_lock lock(mutex);
     std::size_t reported = 0;
-    while (threadsEnded < workers) {
-        changed.wait_for(lock, std::chrono::milliseconds(100));
-        if (finished != reported && !firstError && onProgress) {
-            reported = finished;
+    for (;;) {
+        changed.wait_for(lock, progressInterval, [&] { return threadsEnded == workers; });
+        const std::size_t finishedNow = finished.load(std::memory_order_relaxed);
+        if (finishedNow != reported && !firstError && onProgress) {
+            reported = finishedNow;
             lock.unlock();
             try {
                 onProgress();
@@ -78,6 +84,9 @@ void runInParallel(std::size_t count, std::size_t workers, std::stop_source& sto
                 throw; // the threads are joined on the way out
             }
             lock.lock();
+        }
+        if (threadsEnded == workers) {
+            break;
         }
     }
     lock.unlock();

@@ -15,8 +15,8 @@ std::size_t defaultWorkerCount();
 // Calls work(worker, index) for every index in [0, count), each once, on
 // `workers` threads (worker is 0 .. workers−1, so per-worker buffers can be
 // indexed by it); pieces are handed out in index order as threads come free.
-// The calling thread waits and calls `onProgress` whenever pieces finished
-// (and at least every 100 ms), on itself.
+// The calling thread waits and calls `onProgress`, on itself, every 50 ms
+// in which pieces finished and once more when the last ones did.
 //
 // The first exception a piece throws requests `stop` (which every piece is
 // expected to check) and, once every thread has ended, is thrown here; later

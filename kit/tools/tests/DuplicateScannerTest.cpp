@@ -347,6 +347,57 @@ std::size_t openDescriptors()
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
+// The only two files of a size are settled in one read of each: equal ones
+// make a set named by their digest, different ones (at the start or only at
+// the end) make none, and one changed since the walk is counted unreadable.
+TEST(DuplicateScannerTest, theOnlyTwoFilesOfASizeAreReadOnceEach)
+{
+    constexpr std::size_t size = 1 << 20;
+    const std::string content = repeated("pair of copies", size);
+    std::string differsAtStart = content;
+    differsAtStart[0] = '!';
+    std::string differsAtEnd = content;
+    differsAtEnd[size - 1] = '!';
+    const struct {
+        const char* name;
+        std::string second;
+        bool changeSecond;
+        std::size_t groups;
+        std::int64_t unreadable;
+        std::int64_t mostBytesRead;
+    } cases[] = {
+        {"copies", content, false, 1, 0, 2 * size},
+        {"differ at the start", differsAtStart, false, 0, 0, 2 * 64 * 1024},
+        {"differ at the end", differsAtEnd, false, 0, 0, 2 * size},
+        {"changed since the walk", content, true, 0, 1, 2 * size},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        dir.writeFile("a", content);
+        dir.writeFile("b", c.second);
+        DuplicateScanner scanner(10, 256, 1 << 20, {});
+        scanner.workerCount = 1;
+        scanner.beforeByteComparisonForTesting = [&](const std::string&, const std::string&) {
+            if (c.changeSecond) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+                ::utimensat(AT_FDCWD, (dir / "b").c_str(), times, 0);
+            }
+        };
+        const std::int64_t before = bytesReadByProcess();
+        const DuplicateScanResult result = scanner.scan({dir.path().string()});
+        // What the reads of /proc/self/io add.
+        EXPECT_LT(bytesReadByProcess() - before, c.mostBytesRead + 4096) << c.name;
+        ASSERT_EQ(result.groups.size(), c.groups) << c.name;
+        EXPECT_EQ(result.unreadableCount, c.unreadable) << c.name;
+        if (c.groups == 1) {
+            EXPECT_EQ(result.groups[0].id, digestOf((dir / "a").string()));
+            EXPECT_EQ(pathsOf(result),
+                      (std::vector<std::vector<std::string>>{
+                          {(dir / "a").string(), (dir / "b").string()}}));
+        }
+    }
+}
+
 // Two 1 MiB copies read 4 KiB at a time; the gate is paused as soon as the
 // reading phase begins.
 struct PausedScan {
