@@ -9,6 +9,7 @@
 #include "components/QtText.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
+#include "history/CleanupHistoryLine.h"
 #include "model/AppModel.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
@@ -149,7 +150,16 @@ void CleanupPlanView::showMode(Mode mode)
                       "Clean Up: after a scan found nothing"),
             this);
         view->setObjectName("plan.empty");
-        m_body = view;
+        auto* column = new QWidget(this);
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 24);
+        stack->setSpacing(16);
+        stack->addStretch(1);
+        view->setParent(column);
+        stack->addWidget(view);
+        stack->addWidget(new CleanupHistoryLine(m_model, column), 0, Qt::AlignHCenter);
+        stack->addStretch(1);
+        m_body = column;
         break;
     }
     case Mode::list: {
@@ -253,6 +263,9 @@ void CleanupPlanView::fillList()
     // More options.
     if (!page.moreOptions.empty() || page.hasExcluded)
         content->addWidget(makeMoreOptions(column));
+
+    // How many clean-ups ran lately, with the way to their history.
+    content->addWidget(new CleanupHistoryLine(m_model, column));
 
     // The column takes the page's width up to its maximum, not only what
     // its rows ask for.

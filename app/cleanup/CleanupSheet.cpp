@@ -581,20 +581,33 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     title->setObjectName(QStringLiteral("review.running.title"));
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    QLabel* note =
-        sheetSecondaryLabel(localized("Each item is validated again immediately before it moves.",
-                                      "Cleanup progress note"),
-                            12, stage);
+    QLabel* note = sheetSecondaryLabel(P::runningNote(false), 12, stage);
+    note->setObjectName(QStringLiteral("review.running.note"));
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
+    // Stops the run after the item under way; what moved stays recorded.
+    auto* cancel = new QPushButton(qt(P::runningCancelTitle(false)), stage);
+    cancel->setObjectName(QStringLiteral("review.running.cancel"));
+    connect(cancel, &QPushButton::clicked, this,
+            [model = &m_model] { model->cancelRunningCleanup(); });
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
     layout->addStretch();
     QPointer<QProgressBar> barRef(bar);
     QPointer<QLabel> titleRef(title);
-    m_update = [barRef, titleRef](const CleanupFlow& current) {
+    QPointer<QLabel> noteRef(note);
+    QPointer<QPushButton> cancelRef(cancel);
+    m_update = [barRef, titleRef, noteRef, cancelRef](const CleanupFlow& current) {
+        const bool stopping = current.stage.stopping;
         if (barRef)
             barRef->setValue(static_cast<int>(P::runningFraction(current.stage.progress) * 1000));
         if (titleRef)
             titleRef->setText(qt(P::runningTitle(current.stage.progress)));
+        if (noteRef)
+            noteRef->setText(qt(P::runningNote(stopping)));
+        if (cancelRef) {
+            cancelRef->setText(qt(P::runningCancelTitle(stopping)));
+            cancelRef->setEnabled(!stopping);
+        }
     };
     setStageHeight(P::runningHeight(m_reviewHeight));
     return stage;

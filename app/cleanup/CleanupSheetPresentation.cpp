@@ -151,6 +151,22 @@ int runningHeight(std::optional<int> reviewHeight)
     return reviewHeight ? *reviewHeight : 320;
 }
 
+std::string runningNote(bool stopping)
+{
+    if (stopping)
+        return localized("Stopping after the current item. Items not started stay where they are.",
+                         "Cleanup progress note after the user pressed Cancel");
+    return localized("Each item is validated again immediately before it moves.",
+                     "Cleanup progress note");
+}
+
+std::string runningCancelTitle(bool stopping)
+{
+    if (stopping)
+        return localized("Stopping\u2026", "The running clean-up's Cancel button once pressed");
+    return localized("Cancel", "Stops a running clean-up after the current item");
+}
+
 FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
                                 const std::vector<ActionRejection>& rejections)
 {
@@ -188,7 +204,12 @@ FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
                         ' ' + rejection.reason.message());
     if (!lines.empty()) {
         FinishedSummary::Problems problems;
-        problems.title = summary.didSomething
+        const bool cancelled = std::ranges::any_of(rejections, [](const ActionRejection& rejection) {
+            return rejection.reason.kind == CleanupRejection::Kind::cancelled;
+        });
+        problems.title = cancelled ? localized("Cleanup cancelled",
+                                               "Title of the problems of a cancelled cleanup")
+                         : summary.didSomething
                              ? localized("Why some items weren't moved",
                                          "Title of the problems of a finished cleanup")
                              : localized("Why nothing was moved",

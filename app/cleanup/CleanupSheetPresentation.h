@@ -65,6 +65,11 @@ double runningFraction(const std::optional<CleanupProgress>& progress);
 std::string runningTitle(const std::optional<CleanupProgress>& progress);
 // The running stage's height: the review's last height, else 320.
 int runningHeight(std::optional<int> reviewHeight);
+// The line under the title: that each item is validated again, or, once the
+// user asked to stop, that the item under way finishes and no other starts.
+std::string runningNote(bool stopping);
+// The running stage's Cancel button: "Cancel", then "Stopping…" (disabled).
+std::string runningCancelTitle(bool stopping);
 
 // --- Done -----------------------------------------------------------------
 
@@ -82,6 +87,8 @@ struct FinishedSummary {
 
     bool operator==(const FinishedSummary&) const = default;
 };
+// A run the user cancelled (an action rejected as cancelled) titles its
+// problems "Cleanup cancelled".
 FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
                                 const std::vector<ActionRejection>& rejections);
 

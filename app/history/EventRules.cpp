@@ -41,6 +41,27 @@ EventCertainty eventCertainty(const StorageEvent& event)
                                        : EventCertainty::measuredCauseUnknown;
 }
 
+bool isExplainedChange(const StorageEvent& event)
+{
+    if (event.kind != Kind::growth && event.kind != Kind::decrease &&
+        event.kind != Kind::appeared && event.kind != Kind::regrowth)
+        return false;
+    if (!event.cause || event.cause->find_first_not_of(" \t\n\r\v\f") == std::string::npos)
+        return false;
+    switch (eventCertainty(event)) {
+    case EventCertainty::measured:
+        return true;
+    case EventCertainty::likely:
+        return event.confidence != Confidence::low;
+    case EventCertainty::measuredCauseUnknown:
+    case EventCertainty::estimate:
+    case EventCertainty::causeUnknown:
+    case EventCertainty::ownRecord:
+        break;
+    }
+    return false;
+}
+
 std::string eventCertaintyLabel(EventCertainty certainty)
 {
     constexpr std::string_view comment = "What Changed: how sure Korvane is about a change";

@@ -25,6 +25,9 @@ std::string eventCertaintyLabel(EventCertainty certainty);
 std::string eventCertaintyExplanation(EventCertainty certainty);
 
 bool eventHasTrustedCause(const StorageEvent& event);
+// A growth, decrease, appearance or regrowth whose cause has text and is
+// measured, or likely with more than low confidence.
+bool isExplainedChange(const StorageEvent& event);
 bool eventHasEvidence(const StorageEvent& event);
 bool isFluctuatingSystemDataEvent(const StorageEvent& event);
 // `largestChange`: the largest change among the events compared with this one

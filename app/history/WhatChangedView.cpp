@@ -3,6 +3,7 @@
 #include "components/Components.h"
 #include "components/ComponentRules.h"
 #include "components/Theme.h"
+#include "history/CleanupHistoryLine.h"
 #include "history/EventListRules.h"
 #include "history/EventRules.h"
 #include "history/EventWording.h"
@@ -12,6 +13,7 @@
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
+#include "support/TrimmedText.h"
 #include "text/ByteFormat.h"
 #include "window/SymbolTitle.h"
 
@@ -482,11 +484,7 @@ WhatChangedView::WhatChangedView(AppModel& model, QWidget* parent)
     m_summary->setContentsMargins(0, 0, 0, 0);
     m_summary->setSpacing(16);
     page->content()->addWidget(summary);
-    m_cleanupLine = new QWidget;
-    m_cleanupLine->setObjectName("activity.cleanupLine");
-    auto* lineLayout = new QHBoxLayout(m_cleanupLine);
-    lineLayout->setContentsMargins(0, 0, 0, 0);
-    lineLayout->setSpacing(8);
+    m_cleanupLine = new CleanupHistoryLine(model);
     m_list = new EventList(
         model, m_cleanupLine, [this] { return m_selectedEventID; },
         [this](std::optional<std::string> id) {
@@ -504,11 +502,8 @@ WhatChangedView::WhatChangedView(AppModel& model, QWidget* parent)
                         &AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged,
                         &AppModel::permissionsChanged})
         connect(m, signal, this, [this] { refreshSummary(); });
-    for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged})
-        connect(m, signal, this, [this] { refreshCleanupLine(); });
     connect(m, &AppModel::requestedEventIDChanged, this, [this] { applyRequest(); });
     refreshSummary();
-    refreshCleanupLine();
     applyRequest();
 }
 
@@ -519,31 +514,6 @@ void WhatChangedView::applyRequest()
     m_selectedEventID = m_model.requestedEventID();
     m_model.setRequestedEventID(std::nullopt);
     m_list->refresh();
-}
-
-void WhatChangedView::refreshCleanupLine()
-{
-    clearLayout(m_cleanupLine->layout());
-    const auto text = cleanupCountText(cleanupDates(m_model.receipts(), m_model.operations()),
-                                       !m_model.receipts().empty() || !m_model.operations().empty(),
-                                       modelNow(m_model));
-    m_cleanupLine->setVisible(text.has_value());
-    if (!text)
-        return;
-    auto* layout = static_cast<QHBoxLayout*>(m_cleanupLine->layout());
-    auto* count = plainLabel(*text, 12);
-    count->setObjectName("activity.cleanupCount");
-    setTextColor(count, historySecondaryColor());
-    layout->addWidget(count);
-    auto* dot = plainLabel("\u00B7", 12);
-    setTextColor(dot, historySecondaryColor());
-    layout->addWidget(dot);
-    AppModel* m = &m_model;
-    auto* link = new LinkButton(localized("View Cleanup History", "Opens Cleanup History"),
-                                [m] { m->showActivity(ActivityTab::cleanups); });
-    link->setObjectName("activity.viewAllActions");
-    link->setFont(TextScale::font(12));
-    layout->addWidget(link);
 }
 
 void WhatChangedView::refreshSummary()

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace korvane::app {
 
 class AppModel;
+class CleanupHistoryLine;
 class EventRowFrame;
 
 // One event as a row: its symbol, title, time, cause, outcome and
@@ -52,12 +53,11 @@ public:
 
 private:
     void refreshSummary();
-    void refreshCleanupLine();
     void applyRequest();
 
     AppModel& m_model;
     QVBoxLayout* m_summary;
-    QWidget* m_cleanupLine;
+    CleanupHistoryLine* m_cleanupLine;
     EventList* m_list;
     std::optional<std::string> m_selectedEventID;
 };

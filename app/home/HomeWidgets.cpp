@@ -37,14 +37,14 @@ QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> w
 
 QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
                      const std::optional<std::string>& detail, std::function<void()> action,
-                     const std::string& objectName, QWidget* parent)
+                     const std::string& objectName, QWidget* parent, std::optional<QColor> tint)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(12);
     auto* icon = plainLabel(symbolGlyph(symbol), 15, std::nullopt, row);
-    setTextColor(icon, Palette::accentText(currentAppearance()));
+    setTextColor(icon, tint.value_or(Palette::accentText(currentAppearance())));
     icon->setFixedWidth(22);
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -61,6 +61,11 @@ QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
     button->setAccessibleName(QString::fromStdString(detail ? title + ". " + *detail : title));
     QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
     return button;
+}
+
+QColor appearanceColor(const QColor& light, const QColor& dark)
+{
+    return isDark(currentAppearance()) ? dark : light;
 }
 
 namespace {
@@ -124,7 +129,8 @@ void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redr
           &AppModel::operationsChanged, &AppModel::budgetEvaluationsChanged,
           &AppModel::heroChanged, &AppModel::regrowthChanged, &AppModel::aiReportChanged,
           &AppModel::volumeReadingChanged, &AppModel::findingsChanged,
-          &AppModel::historiesChanged, &AppModel::trashLineChanged, &AppModel::isLoadedChanged})
+          &AppModel::historiesChanged, &AppModel::trashLineChanged, &AppModel::isLoadedChanged,
+          &AppModel::eventsChanged, &AppModel::permissionsChanged})
         QObject::connect(&model, changed, follower, schedule);
 }
 

@@ -4,6 +4,7 @@
 // colour, rows of a symbol and a title, and the coalesced redraw that follows
 // the model.
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -20,9 +21,13 @@ QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent);
 QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> weight,
                       QWidget* parent);
 // A whole-width clickable row: symbol, title, optional detail and a chevron.
+// The symbol takes `tint`, else the accent colour.
 QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
                      const std::optional<std::string>& detail, std::function<void()> action,
-                     const std::string& objectName, QWidget* parent);
+                     const std::string& objectName, QWidget* parent,
+                     std::optional<QColor> tint = std::nullopt);
+// `light` in light appearances, `dark` in dark ones.
+QColor appearanceColor(const QColor& light, const QColor& dark);
 
 // Calls `redraw` once after any burst of changes of the model fields the home
 // pages read (at most ten times a second), and only while `owner` is visible;

@@ -9,6 +9,8 @@
 #include "components/Theme.h"
 #include "home/FirstScanRules.h"
 #include "home/FirstScanView.h"
+#include "history/EventWording.h"
+#include "home/HomeRowRules.h"
 #include "home/HomeWidgets.h"
 #include "home/OpportunityPanelRules.h"
 #include "model/AppModel.h"
@@ -252,7 +254,51 @@ QWidget* HomePage::makeHeader()
     if (freeSpaceSubline(volume, FreeSpaceStyle::freeNow))
         block->setAccessibleDescription(qt(HomePresentation::purgeableExplanation()));
     column->addWidget(block);
+    if (QWidget* finding = makeTopFinding(header))
+        column->addWidget(finding);
     return header;
+}
+
+QWidget* HomePage::makeTopFinding(QWidget* parent)
+{
+    const StorageEvent* finding = HomeRowRules::topFinding(m_model.events(), m_model.hero().periodStart);
+    if (!finding)
+        return nullptr;
+    auto* row = new QWidget(parent);
+    row->setObjectName("today.topFinding");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 0);
+    line->setSpacing(8);
+    auto* symbol = secondaryLabel(symbolGlyph(HomeRowRules::topFindingSymbol(*finding)), 12, row);
+    symbol->setWordWrap(false);
+    line->addWidget(symbol, 0, Qt::AlignTop);
+    // Two runs in one text: the prefix in the secondary colour, the title in
+    // the default one. The title is outside text, so it is escaped.
+    const std::string title = eventDisplayTitle(*finding);
+    auto* text = new QLabel(row);
+    text->setObjectName("today.topFinding.text");
+    text->setTextFormat(Qt::RichText);
+    text->setText(QStringLiteral("<span style=\"color:%1\">%2</span>%3")
+                      .arg(Palette::secondaryText(currentAppearance()).name(),
+                           qt(HomeRowRules::topFindingPrefix()).toHtmlEscaped(),
+                           qt(title).toHtmlEscaped()));
+    text->setAccessibleName(qt(HomeRowRules::topFindingPrefix() + title));
+    text->setFont(TextScale::font(12));
+    text->setWordWrap(true);
+    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+    line->addWidget(text, 1);
+    const std::string id = finding->id;
+    auto* open = new LinkButton(
+        localized("See Why", "opens What Changed on this week's biggest change"),
+        [this, id] {
+            m_model.setRequestedEventID(id);
+            m_model.showActivity(ActivityTab::history);
+        },
+        row);
+    open->setObjectName("today.topFinding.open");
+    open->setFont(TextScale::font(12));
+    line->addWidget(open, 0, Qt::AlignTop);
+    return row;
 }
 
 QWidget* HomePage::makeOverview()
@@ -581,6 +627,24 @@ QWidget* HomePage::makeYourMac()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading(localized("Your Mac", "Home: the last section's header"), 13, section));
+    if (const auto& report = m_model.aiReport();
+        report && HomeRowRules::wantsAppleIntelligenceRow(*report, m_model.plan().items)) {
+        const bool fullDiskAccess =
+            m_model.permissions().fullDiskAccess == PermissionStatus::granted;
+        QWidget* row = makeHomeRow(
+            "sparkles", HomeRowRules::appleIntelligenceRowTitle(*report),
+            HomeRowRules::appleIntelligenceLine(*report, fullDiskAccess),
+            [this] {
+                const auto selection = m_model.selection();
+                if (!selection || !isMainSection(*selection))
+                    m_model.setSelection(SidebarItem::today);
+                m_model.setPath({AppRoute::appleIntelligence()});
+            },
+            "overview.appleIntelligence", section,
+            appearanceColor(QColor::fromRgbF(0.36f, 0.35f, 0.78f),
+                            QColor::fromRgbF(0.55f, 0.54f, 0.95f)));
+        column->addWidget(row);
+    }
     column->addWidget(makeHomeRow("wrench.and.screwdriver",
                                   localized("Explore files, apps, duplicates and the Trash",
                                             "Home: the row to the storage tools"),

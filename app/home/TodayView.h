@@ -34,6 +34,7 @@ private:
     QWidget* makeNotice();
     QWidget* makeReviewBanner();
     QWidget* makeHeader();
+    QWidget* makeTopFinding(QWidget* parent);
     QWidget* makeOverview();
     QWidget* makeOpportunity();
     QWidget* makeSelectionRows();

@@ -1003,6 +1003,11 @@ public:
     QCoro::Task<> quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout);
     QCoro::Task<> runConfirmedCleanup();
     bool isCleanupRunning() const { return m_runningCleanupID.has_value(); }
+    // Asks the running clean-up to stop after the item under way: no later
+    // item starts, and the done stage lists them as not done. Sets the
+    // running stage's `stopping`; does nothing when no run of the current
+    // flow is in progress.
+    void cancelRunningCleanup();
     // How the quit wait sleeps and reads the monotonic clock; replaced in tests.
     void setQuitWaitClock(std::function<std::chrono::steady_clock::time_point()> now,
                           std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep);
@@ -1189,6 +1194,7 @@ private:
     std::optional<TrashOutcomeMemory> m_trashMemory;
     std::vector<OperationRecord> m_unsavedOperations;
     std::optional<Uuid> m_runningCleanupID; // the flow of the executor run in progress
+    std::stop_source m_cleanupStop;         // of that run; cancelRunningCleanup requests it
     std::function<QCoro::Task<>()> m_verificationScan;
     // Stops the running verification scan; Stop Scan requests it.
     std::stop_source m_verificationStop;

@@ -145,6 +145,7 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
     confirmation.confirmedAt = m_services.now();
 
     m_runningCleanupID = flow.id;
+    m_cleanupStop = std::stop_source();
     auto running = flow;
     running.stage = CleanupFlow::Stage::running(std::nullopt);
     setCleanupFlow(running);
@@ -159,13 +160,15 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
                 model->m_cleanupFlow->stage.phase != CleanupFlow::Stage::Phase::running)
                 return;
             auto updated = *model->m_cleanupFlow;
-            updated.stage = CleanupFlow::Stage::running(report);
+            updated.stage = CleanupFlow::Stage::running(report, updated.stage.stopping);
             model->setCleanupFlow(std::move(updated));
         });
     };
     auto work = [executor = m_services.executor, items, confirmation,
-                 version = m_services.ruleStore.rulesetVersion(),
-                 progress] { return executor->execute(items, confirmation, version, progress); };
+                 version = m_services.ruleStore.rulesetVersion(), progress,
+                 stop = m_cleanupStop.get_token()] {
+        return executor->execute(items, confirmation, version, progress, stop);
+    };
     auto outcome = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return;
@@ -199,6 +202,18 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
     if (!m_cleanupFlow || m_cleanupFlow->id == flow.id)
         setCleanupFlow(std::move(flow));
     co_await runVerificationScan();
+}
+
+void AppModel::cancelRunningCleanup()
+{
+    if (!m_runningCleanupID || !m_cleanupFlow || m_cleanupFlow->id != *m_runningCleanupID ||
+        m_cleanupFlow->stage.phase != CleanupFlow::Stage::Phase::running ||
+        m_cleanupFlow->stage.stopping)
+        return;
+    m_cleanupStop.request_stop();
+    auto updated = *m_cleanupFlow;
+    updated.stage.stopping = true;
+    setCleanupFlow(std::move(updated));
 }
 
 QCoro::Task<std::vector<CleanupReceipt>>

@@ -35,13 +35,19 @@ struct CleanupFlow {
         Phase phase = Phase::review;
         std::optional<CleanupProgress> progress; // running, none before the first report
         CleanupOutcome outcome;                  // done
+        // running: the user asked to stop; the item under way finishes and
+        // no later one starts.
+        bool stopping = false;
 
         static Stage review() { return {}; }
-        static Stage running(std::optional<CleanupProgress> progress)
+        static Stage running(std::optional<CleanupProgress> progress, bool stopping = false)
         {
-            return {Phase::running, std::move(progress), {}};
+            return {Phase::running, std::move(progress), {}, stopping};
         }
-        static Stage done(CleanupOutcome outcome) { return {Phase::done, {}, std::move(outcome)}; }
+        static Stage done(CleanupOutcome outcome)
+        {
+            return {Phase::done, {}, std::move(outcome), false};
+        }
 
         bool operator==(const Stage&) const = default;
     };

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 
 namespace korvane {
@@ -23,13 +25,27 @@ public:
 
     // Runs `items` one after another, each checked against `confirmation`
     // first, and returns a receipt for each item that ran and a rejection for
-    // each refused one. Never fails as a whole and has no cancellation point:
-    // once started, every item runs. Blocks the calling thread (call from a
-    // worker, never the user interface's); `progress` is called on it.
+    // each refused one. Never fails as a whole. `stop` is looked at between
+    // items only: an item that has started runs to its end and keeps its
+    // receipt; once a stop is requested no later item starts, each gets a
+    // `cancelled` rejection, and the receipt of the last item that ran says
+    // that the run was cancelled after it. Blocks the calling thread (call
+    // from a worker, never the user interface's); `progress` is called on it.
     virtual CleanupOutcome execute(std::span<const PlanItem> items,
                                    const CleanupConfirmation& confirmation,
                                    const std::string& rulesetVersion,
-                                   const ProgressSink& progress) const = 0;
+                                   const ProgressSink& progress,
+                                   std::stop_token stop = {}) const = 0;
+
+    // For the implementations' loops. Whether to start `items[index]`; when
+    // the run was stopped, gives every item from `index` on its `cancelled`
+    // rejection instead.
+    static bool startsNext(std::span<const PlanItem> items, std::size_t index,
+                           const std::stop_token& stop, CleanupOutcome& outcome);
+    // The line for the receipt of `items[index]`, written before it is
+    // finished, when the run was stopped and later items remain.
+    static std::optional<std::string> stopNote(std::span<const PlanItem> items, std::size_t index,
+                                               const std::stop_token& stop);
 
     using TrashWrapper = std::function<std::shared_ptr<const TrashOperating>(
         std::shared_ptr<const TrashOperating> own)>;

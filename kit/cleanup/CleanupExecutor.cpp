@@ -208,7 +208,8 @@ CleanupExecutor::validate(const CleanupAction& action,
 CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
                                         const CleanupConfirmation& confirmation,
                                         const std::string& rulesetVersion,
-                                        const ProgressSink& progress) const
+                                        const ProgressSink& progress,
+                                        std::stop_token stop) const
 {
     auto availableBytes = [this]() -> std::optional<std::int64_t> {
         auto stats = m_services.volumeInspector->stats(m_services.volumeURL);
@@ -216,8 +217,8 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
     };
 
     CleanupOutcome outcome;
-    for (const PlanItem& item : items) {
-        const CleanupAction& action = item.action;
+    for (std::size_t index = 0; startsNext(items, index, stop, outcome); ++index) {
+        const CleanupAction& action = items[index].action;
         if (const auto rejection = validate(action, confirmation)) {
             outcome.rejections.push_back(ActionRejection{action.id, action.title, *rejection});
             continue;
@@ -275,6 +276,9 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
             receipt.verifiedAt = m_services.clock->now();
         }
         receipt.warnings = std::move(run.warnings);
+        if (auto note = stopNote(items, index, stop)) {
+            receipt.warnings.push_back(std::move(*note));
+        }
         InterruptedCleanup::settleTotals(receipt);
         // The finished receipt replaces the pending one. The caller stores the
         // returned receipt too, so a failure here loses nothing.

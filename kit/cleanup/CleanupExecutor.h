@@ -84,9 +84,11 @@ public:
     // of its targets is touched; when it cannot record targets as moving,
     // they stay in place; when it cannot record outcomes, the remaining
     // targets are left in place. Each adds a warning.
+    // A stop requested through `stop` is honoured between items (see
+    // CleanupExecuting::execute).
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation& confirmation,
-                           const std::string& rulesetVersion,
-                           const ProgressSink& progress) const override;
+                           const std::string& rulesetVersion, const ProgressSink& progress,
+                           std::stop_token stop = {}) const override;
 
     // A copy whose Trash is `wrap` of this one's (std::invalid_argument when
     // it gives none).

@@ -21,6 +21,10 @@ std::string CleanupRejection::message() const
         return localized("Xcode's simctl isn't available.", "");
     case Kind::invalidToolIdentifier:
         return localized("An identifier didn't have the expected format.", "");
+    case Kind::cancelled:
+        return localized("The cleanup was cancelled before this started, so nothing of it was "
+                         "touched.",
+                         "Why an action of a cancelled cleanup wasn't done");
     case Kind::noValidTargets:
         break;
     }

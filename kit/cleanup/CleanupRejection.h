@@ -23,6 +23,7 @@ struct CleanupRejection {
         toolUnavailable,
         invalidToolIdentifier,
         noValidTargets,
+        cancelled, // the run was cancelled before this action started
     };
 
     Kind kind = Kind::notConfirmed;
@@ -48,9 +49,10 @@ struct CleanupRejection {
 };
 
 template <> struct EnumRawValues<CleanupRejection::Kind> {
-    static constexpr std::array<std::string_view, 8> values{
-        "notConfirmed", "pathsNotReviewed", "permanentNotAcknowledged", "unsupportedMechanism",
-        "notAutomatic", "toolUnavailable",  "invalidToolIdentifier",    "noValidTargets"};
+    static constexpr std::array<std::string_view, 9> values{
+        "notConfirmed",  "pathsNotReviewed",      "permanentNotAcknowledged",
+        "unsupportedMechanism", "notAutomatic",   "toolUnavailable",
+        "invalidToolIdentifier", "noValidTargets", "cancelled"};
 };
 
 // A refused action: its id (also its identity), its title and why.

@@ -63,13 +63,14 @@ const std::string& DemoCleanupExecutor::unchangedNotice()
 CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
                                             const CleanupConfirmation& confirmation,
                                             const std::string& rulesetVersion,
-                                            const ProgressSink& progress) const
+                                            const ProgressSink& progress,
+                                            std::stop_token stop) const
 {
     const PathContext context = DemoScenario::pathContext();
     const SystemClock clock;
     CleanupOutcome outcome;
-    for (const PlanItem& item : items) {
-        const CleanupAction& action = item.action;
+    for (std::size_t index = 0; startsNext(items, index, stop, outcome); ++index) {
+        const CleanupAction& action = items[index].action;
         if (auto rejection = m_checker.validate(action, confirmation)) {
             outcome.rejections.push_back({action.id, action.title, std::move(*rejection)});
             continue;
@@ -137,6 +138,8 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
             receipt.reversible = false;
         }
         receipt.warnings = {unchangedNotice()};
+        if (auto note = stopNote(items, index, stop))
+            receipt.warnings.push_back(std::move(*note));
         receipt.isDemo = true;
         outcome.receipts.push_back(std::move(receipt));
     }

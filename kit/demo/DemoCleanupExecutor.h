@@ -44,11 +44,11 @@ public:
     // world's record, and a receipt: for the Trash awaitingTrashEmpty, paths
     // "~/..." with their place "~/.Trash/<name>", reversible; for the
     // simulator tools verified, paths named by the items' labels, the change
-    // in free space verified, not reversible. Nothing fails; there is no
-    // cancellation point.
+    // in free space verified, not reversible. Nothing fails; a stop is
+    // honoured between items, as the live executor does.
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation& confirmation,
-                           const std::string& rulesetVersion,
-                           const ProgressSink& progress) const override;
+                           const std::string& rulesetVersion, const ProgressSink& progress,
+                           std::stop_token stop = {}) const override;
 
 private:
     std::shared_ptr<DemoWorld> m_world;

@@ -125,6 +125,36 @@ TEST(CleanupSheetPresentationTest, theRunningStageShowsItsProgressAndKeepsTheRev
     EXPECT_DOUBLE_EQ(P::runningFraction(CleanupProgress{"Clear pip", 3, 12}), 0.25);
     EXPECT_EQ(P::runningHeight(std::nullopt), 320);
     EXPECT_EQ(P::runningHeight(451), 451);
+    EXPECT_EQ(P::runningCancelTitle(false), "Cancel");
+    EXPECT_EQ(P::runningCancelTitle(true), "Stopping\u2026");
+    EXPECT_EQ(P::runningNote(true),
+              "Stopping after the current item. Items not started stay where they are.");
+}
+
+TEST(CleanupSheetPresentationTest, aCancelledRunSaysWhatMovedAndWhatWasNotStarted)
+{
+    const auto moved =
+        receipt("Clear go", CleanupMechanism::trash, Status::awaitingTrashEmpty, 300);
+    const CleanupRejection cancelled = CleanupRejection::of(CleanupRejection::Kind::cancelled);
+    const std::vector<ActionRejection> notStarted{{"action:pip", "Clear pip", cancelled},
+                                                  {"action:npm", "Clear npm", cancelled}};
+
+    const auto summary = P::finishedSummary({moved}, notStarted);
+    EXPECT_TRUE(summary.didSomething);
+    EXPECT_EQ(P::headline(summary, "300 bytes"), "Moved 300 bytes to the Trash");
+    ASSERT_TRUE(summary.problems);
+    EXPECT_EQ(summary.problems->title, "Cleanup cancelled");
+    EXPECT_EQ(summary.problems->message,
+              "Clear pip wasn't done. The cleanup was cancelled before this started, so nothing "
+              "of it was touched.\n"
+              "Clear npm wasn't done. The cleanup was cancelled before this started, so nothing "
+              "of it was touched.");
+
+    // Cancelled before anything ran.
+    const auto nothing = P::finishedSummary({}, notStarted);
+    EXPECT_FALSE(nothing.didSomething);
+    EXPECT_EQ(P::headline(nothing, "0 KB"), "Nothing was moved");
+    EXPECT_EQ(nothing.problems->title, "Cleanup cancelled");
 }
 
 TEST(CleanupSheetPresentationTest, theFinishedSummarySumsWhatMovedAndListsWhatDidNot)

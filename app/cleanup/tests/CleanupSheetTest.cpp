@@ -174,6 +174,19 @@ TEST_F(CleanupSheetTest, theRunningStageKeepsTheReviewsHeightOr320)
     setStage(CleanupFlow::Stage::running(CleanupProgress{"Clear pip", 3, 12}));
     EXPECT_EQ(find<QLabel>(&sheet, "review.running.title")->text(), "Clear pip");
     EXPECT_EQ(find<QProgressBar>(&sheet, "review.progress")->value(), 250);
+    auto* cancel = find<QPushButton>(&sheet, "review.running.cancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+
+    // Once a stop is asked for, the button cannot be pressed twice and the
+    // note says what happens; the stage and its height stay.
+    setStage(CleanupFlow::Stage::running(CleanupProgress{"Clear pip", 4, 12}, true));
+    EXPECT_EQ(find<QPushButton>(&sheet, "review.running.cancel"), cancel);
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), "Stopping\u2026");
+    EXPECT_EQ(find<QLabel>(&sheet, "review.running.note")->text(),
+              "Stopping after the current item. Items not started stay where they are.");
+    EXPECT_EQ(sheet.height(), reviewHeight);
 }
 
 TEST_F(CleanupSheetTest, aFlowThatOpensRunningIs320High)

@@ -8,6 +8,7 @@
 #include "cleanup/PlanRow.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/EventListRules.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
@@ -323,6 +324,47 @@ TEST_F(CleanupPageTest, aFindingThatIsGoneShowsOnlyItsEmptyState)
     EXPECT_NE(m_window->findChild<QWidget*>("finding.gone"), nullptr);
     EXPECT_EQ(m_window->findChild<QWidget*>("finding.page"), nullptr);
     EXPECT_EQ(m_window->findChild<QWidget*>("finding.primaryActions"), nullptr);
+}
+
+// The foot of the page counts the clean-ups of the last 30 days and leads to
+// their history, under the list and under the empty state alike.
+TEST_F(CleanupPageTest, theFootOfThePageCountsRecentCleanupsAndOpensTheirHistory)
+{
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    ASSERT_FALSE(model.receipts().empty()) << "the demo history holds clean-ups";
+    const auto expected = cleanupCountText(cleanupDates(model.receipts(), model.operations()), true,
+                                           model.services().now());
+    ASSERT_TRUE(expected);
+
+    const auto countShown = [&](QWidget* page) -> std::string {
+        auto* line = page->findChild<QWidget*>("activity.cleanupLine");
+        auto* count = page->findChild<QLabel*>("activity.cleanupCount");
+        if (!line || !count || !line->isVisible())
+            return {};
+        return count->text().toStdString();
+    };
+    CleanupPlanView* page = openPlan(model);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->findChild<QWidget*>("plan.list"), nullptr);
+    EXPECT_EQ(countShown(page), *expected);
+
+    // With nothing to clean up, the line stands under the empty state.
+    const CleanupPlan plan = model.plan();
+    model.setPlan({});
+    pump();
+    ASSERT_NE(page->findChild<QWidget*>("plan.empty"), nullptr);
+    EXPECT_EQ(countShown(page), *expected);
+
+    auto* link = page->findChild<QPushButton*>("activity.viewAllActions");
+    ASSERT_NE(link, nullptr);
+    link->click();
+    pump();
+    EXPECT_EQ(model.selection(), SidebarItem::timeline);
+    EXPECT_EQ(model.activityTab(), ActivityTab::cleanups);
+    model.setPlan(plan);
+    pump();
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include "cleanup/CleanupPlanner.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/EventWording.h"
 #include "history/HistoryWidgets.h"
 #include "history/ReceiptsView.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
+#include "timeline/FolderEvents.h"
 #include "services/UserDefaults.h"
 #include "system/StaticPermissions.h"
 #include "testing/EnvironmentOverride.h"
@@ -30,8 +32,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace korvane::app {
 namespace historylivetest {
@@ -272,6 +276,65 @@ TEST_F(HistoryLiveTest, aSecondPutBackOfTheSameReceiptIsRefusedWhileTheFirstRuns
         << "no second run overwrote the restored state";
     EXPECT_TRUE(model->busyRecords().empty());
     waitFor(model->toastTask().finished());
+}
+
+// Gives `path` `bytes` of real, allocated data quickly: reserved blocks where
+// the file system can, else written out.
+void growTo(const std::string& path, std::int64_t bytes)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    if (::posix_fallocate(fd, 0, bytes) != 0) {
+        const std::string block(1 << 20, 'x');
+        for (std::int64_t written = 0; written < bytes;) {
+            const auto chunk = std::min<std::int64_t>(bytes - written, block.size());
+            ASSERT_EQ(::write(fd, block.data(), static_cast<std::size_t>(chunk)), chunk);
+            written += chunk;
+        }
+    }
+    ::close(fd);
+}
+
+// Two scans of the fixture home with a folder kept an eye on, which grows by
+// 150 MB between them: What Changed shows the change with its size.
+TEST_F(HistoryLiveTest, whatChangedShowsAFolderThatGrewBetweenTwoScansWithItsSize)
+{
+    m_dir.writeFile("home/Documents/Projects/readme.txt", "plans");
+    auto [scenes, model] = openProgram();
+    ASSERT_TRUE(model && model->isLoaded());
+    model->keepAnEyeOn("Documents/Projects");
+    ASSERT_EQ(model->pinnedFolders(), std::vector<std::string>{"Documents/Projects"});
+
+    waitFor(model->runScan(ScanKind::full, false, false));
+    ASSERT_TRUE(model->latestScan());
+    constexpr std::int64_t grown = 150'000'000;
+    growTo(m_home + "/Documents/Projects/build.bin", grown);
+    waitFor(model->runScan(ScanKind::full, false, false));
+    ASSERT_GE(model->snapshots().size(), 2u);
+
+    const auto findChange = [&]() -> std::optional<StorageEvent> {
+        for (const StorageEvent& event : model->events())
+            if (folderPath(event).value_or("").ends_with("Documents/Projects"))
+                return event;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findChange().has_value(); }, 60'000))
+        << model->events().size() << " events, none of the folder";
+    const StorageEvent change = *findChange();
+    EXPECT_GE(change.deltaBytes, grown);
+    EXPECT_LT(change.deltaBytes, grown + 1'000'000) << "nothing else in it changed";
+
+    model->setSelection(SidebarItem::timeline);
+    model->setActivityTab(ActivityTab::history);
+    settle();
+    QWidget* whatChanged = find<QWidget>(page(*scenes), "activity.whatChanged");
+    ASSERT_NE(whatChanged, nullptr);
+    const std::string title = eventDisplayTitle(change);
+    EXPECT_NE(title.find("150 MB"), std::string::npos) << title;
+    const auto titles = whatChanged->findChildren<QLabel*>("timeline.eventTitle");
+    EXPECT_TRUE(std::ranges::any_of(titles, [&](const QLabel* label) {
+        return label->isVisible() && label->text().toStdString() == title;
+    })) << title;
 }
 
 } // namespace historylivetest

@@ -32,7 +32,8 @@ const Date now = Date::fromSecondsSince1970(1'790'000'000);
 class GatedExecutor final : public CleanupExecuting {
 public:
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation&,
-                           const std::string&, const ProgressSink& progress) const override
+                           const std::string&, const ProgressSink& progress,
+                           std::stop_token) const override
     {
         progress(CleanupProgress{"First", 0, 1});
         {

@@ -20,7 +20,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace korvane::app::app_model_cleanup_road_test {
 namespace {
@@ -58,8 +60,10 @@ protected:
         m_environment.set("XDG_RUNTIME_DIR", (m_root / "runtime").string());
     }
 
-    // The automatic plan items of pip's and Go's caches, as a scan plans them.
-    CleanupPlan plan(const AppServices& services) const
+    // The automatic plan items of pip's and Go's caches (or of the recipes
+    // `ruleIDs`), as a scan plans them.
+    CleanupPlan plan(const AppServices& services,
+                     std::set<std::string> ruleIDs = {"pip.cache", "go.build-cache"}) const
     {
         const ScannerEnvironment environment = ScannerEnvironment::live();
         const FileSystemScanner scanner(environment, DirectorySizer{});
@@ -79,8 +83,8 @@ protected:
         planner.context = environment.context;
         planner.validator = services.validator;
         auto planned = planner.plan(findings, scan.finishedAt);
-        std::erase_if(planned.items, [](const PlanItem& item) {
-            return item.action.rule.id != "pip.cache" && item.action.rule.id != "go.build-cache";
+        std::erase_if(planned.items, [&](const PlanItem& item) {
+            return !ruleIDs.contains(item.action.rule.id);
         });
         return planned;
     }
@@ -197,6 +201,135 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     EXPECT_FALSE(fs::exists(m_home + "/.cache/pip"));
 
     // Let the refresh the emptied lists asked for, and the toast, end.
+    testing::wait(model.refreshTrashAndWait());
+    testing::wait(model.toastTask().finished());
+}
+
+// The executor's own Trash, holding the run after its first batch moved
+// until the test releases it.
+class HoldingTrash final : public TrashOperating {
+public:
+    std::shared_ptr<const TrashOperating> inner;
+
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const override
+    {
+        return inner->trashItem(target, beforeMove);
+    }
+    std::vector<TrashResult> trashItems(std::span<const ValidatedTarget> targets,
+                                        const BeforeMoves& beforeMoves) const override
+    {
+        auto results = inner->trashItems(targets, beforeMoves);
+        std::unique_lock lock(m_mutex);
+        if (!m_moved) {
+            m_moved = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [&] { return m_released; });
+        }
+        return results;
+    }
+    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
+    {
+        return inner->recordedOrigin(trashPath);
+    }
+    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& restore) const override
+    {
+        return inner->moveItem(restore);
+    }
+    bool itemExists(const std::string& path) const override { return inner->itemExists(path); }
+    bool holdsFolderOf(const std::string& trashPath) const override
+    {
+        return inner->holdsFolderOf(trashPath);
+    }
+    std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const override
+    {
+        return inner->removeUnusedRecords(originalPaths);
+    }
+
+    void waitUntilMoved() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_moved; });
+    }
+    void release() const
+    {
+        std::scoped_lock lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_moved = false;    // guarded by m_mutex
+    mutable bool m_released = false; // guarded by m_mutex
+};
+
+// Cancel pressed while the first of three caches moves: that cache ends in
+// the Trash with its record in the history, saying the run was cancelled,
+// and can be put back; the other two are untouched.
+TEST_F(AppModelCleanupRoadTest, aCancelledCleanUpFinishesTheItemUnderWayAndStartsNoOther)
+{
+    m_dir.writeFile("home/.cache/thumbnails/normal/0123.png", std::string(12'000, 't'));
+    PermissionState granted;
+    granted.fullDiskAccess = PermissionStatus::granted;
+    auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                          std::make_shared<StaticPermissions>(granted));
+    ASSERT_TRUE(services) << services.error().description();
+    auto holding = std::make_shared<HoldingTrash>();
+    services->executor = services->executor->withTrash([&](std::shared_ptr<const TrashOperating> own) {
+        holding->inner = std::move(own);
+        return holding;
+    });
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+
+    model.setPlan(plan(*services, {"pip.cache", "go.build-cache", "desktop.thumbnails"}));
+    ASSERT_EQ(model.plan().items.size(), 3u);
+    std::map<std::string, std::string> folders; // rule id → the folder its item cleans
+    for (const PlanItem& item : model.plan().items) {
+        ASSERT_EQ(item.action.targets.size(), 1u) << item.action.rule.id;
+        folders[item.action.rule.id] = item.action.targets[0].url;
+    }
+    model.startCleanupFlow(model.plan().items);
+    ASSERT_TRUE(model.cleanupFlow());
+
+    auto run = model.runConfirmedCleanup();
+    holding->waitUntilMoved();
+    model.cancelRunningCleanup();
+    ASSERT_TRUE(model.cleanupFlow());
+    EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::running);
+    EXPECT_TRUE(model.cleanupFlow()->stage.stopping);
+    holding->release();
+    testing::wait(std::move(run));
+
+    ASSERT_TRUE(model.cleanupFlow());
+    const CleanupFlow done = *model.cleanupFlow();
+    ASSERT_EQ(done.stage.phase, CleanupFlow::Stage::Phase::done);
+    ASSERT_EQ(done.stage.outcome.receipts.size(), 1u);
+    const CleanupReceipt moved = done.stage.outcome.receipts[0];
+    EXPECT_EQ(moved.status, CleanupReceipt::Status::awaitingTrashEmpty);
+    ASSERT_EQ(done.stage.outcome.rejections.size(), 2u);
+    for (const ActionRejection& rejection : done.stage.outcome.rejections)
+        EXPECT_EQ(rejection.reason.kind, CleanupRejection::Kind::cancelled) << rejection.title;
+    EXPECT_EQ(done.inTrashCount, 1);
+    for (const auto& [ruleID, folder] : folders)
+        EXPECT_EQ(fs::exists(folder), ruleID != moved.ruleID) << ruleID;
+
+    // The history holds the record as it was saved, cancellation included.
+    testing::wait(model.reloadReceipts());
+    ASSERT_EQ(model.receipts().size(), 1u);
+    EXPECT_EQ(model.receipts()[0].id, moved.id);
+    EXPECT_EQ(model.receipts()[0].warnings.back(),
+              "The cleanup was cancelled after this. 2 later actions weren't started.");
+
+    testing::wait(model.putBackReceipt(model.receipts()[0]));
+    EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("");
+    for (const auto& [ruleID, folder] : folders)
+        EXPECT_TRUE(fs::exists(folder)) << ruleID;
+    EXPECT_EQ(fs::file_size(m_home + "/.cache/pip/http-v2/a"), 40'000u);
+
     testing::wait(model.refreshTrashAndWait());
     testing::wait(model.toastTask().finished());
 }

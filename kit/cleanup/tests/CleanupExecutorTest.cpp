@@ -321,6 +321,73 @@ TEST_F(CleanupExecutorTest, refusedItemsGetARejectionAndTheOthersRunInOrder)
     EXPECT_EQ(m_volume->calls(), 4);
 }
 
+// A stop asked for while the first of three actions moves its items: that
+// action moves all of its items and keeps its receipt, which says the run was
+// cancelled; the two after it touch nothing and are listed as cancelled; what
+// moved can be put back.
+TEST_F(CleanupExecutorTest, aStopDuringTheFirstActionLetsItFinishAndStartsNoOther)
+{
+    m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
+    const PlanItem first = trashItem({"one", "two"}, "first");
+    const PlanItem second = trashItem({"three"}, "second");
+    const PlanItem third = trashItem({"four"}, "third");
+    std::stop_source stop;
+    int moves = 0;
+    const CleanupExecutor stopping = executor(
+        nullptr, std::make_shared<InterferingTrash>(systemTrash(), [&] {
+            ++moves;
+            stop.request_stop();
+        }));
+    std::vector<CleanupProgress> progress;
+
+    const CleanupOutcome outcome = stopping.execute(
+        std::vector{first, second, third}, confirming({first.id(), second.id(), third.id()}), "v",
+        [&](const CleanupProgress& update) { progress.push_back(update); }, stop.get_token());
+
+    EXPECT_EQ(moves, 2);
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    EXPECT_EQ(receipt.ruleID, "first");
+    EXPECT_EQ(receipt.status, Status::awaitingTrashEmpty);
+    EXPECT_EQ(receipt.completedPaths().size(), 2u);
+    EXPECT_EQ(receipt.warnings, std::vector<std::string>{"The cleanup was cancelled after this. 2 "
+                                                         "later actions weren't started."});
+    const CleanupRejection cancelled = CleanupRejection::of(CleanupRejection::Kind::cancelled);
+    EXPECT_EQ(outcome.rejections,
+              (std::vector<ActionRejection>{{"action:second", "Remove Application caches", cancelled},
+                                            {"action:third", "Remove Application caches", cancelled}}));
+    EXPECT_EQ(cancelled.message(),
+              "The cleanup was cancelled before this started, so nothing of it was touched.");
+    EXPECT_EQ(progress.size(), 2u) << "only the first action reported";
+    EXPECT_EQ(m_volume->calls(), 2) << "the later actions read nothing";
+
+    // On disk: the first action's items in the Trash, the others in place.
+    EXPECT_FALSE(fs::exists(cache("one")));
+    EXPECT_FALSE(fs::exists(cache("two")));
+    EXPECT_EQ(readFile(cache("three") + "/data"), "three");
+    EXPECT_EQ(readFile(cache("four") + "/data"), "four");
+    // The journal's record is the receipt, cancellation included.
+    ASSERT_FALSE(m_journal->records.empty());
+    EXPECT_EQ(m_journal->records.back(), receipt);
+
+    const ReceiptVerifier::PutBack back = verifier().putBack(receipt, validator());
+    EXPECT_TRUE(back.failures.empty());
+    EXPECT_EQ(back.receipt.status, Status::restored);
+    EXPECT_EQ(readFile(cache("one") + "/data"), "one");
+    EXPECT_EQ(readFile(cache("two") + "/data"), "two");
+
+    // A stop asked for before the run starts nothing, reads nothing and
+    // writes no record.
+    const std::size_t records = m_journal->records.size();
+    const CleanupOutcome none = executor().execute(std::vector{first, second}, confirming({first.id(), second.id()}),
+                                                   "v", {}, stop.get_token());
+    EXPECT_TRUE(none.receipts.empty());
+    EXPECT_EQ(none.rejections.size(), 2u);
+    EXPECT_TRUE(fs::exists(cache("one")));
+    EXPECT_EQ(m_volume->calls(), 2);
+    EXPECT_EQ(m_journal->records.size(), records);
+}
+
 TEST_F(CleanupExecutorTest, theJournalRecordsItemsBeforeTheyMoveAndOnceTheyMoved)
 {
     // One batch of two, and batches of one.

@@ -1,0 +1,113 @@
+#include "home/HomeRowRules.h"
+
+#include "history/EventRules.h"
+#include "support/Localized.h"
+#include "text/ByteFormat.h"
+
+#include <cstdlib>
+
+namespace korvane::app::HomeRowRules {
+
+namespace {
+
+std::uint64_t magnitude(const std::optional<std::int64_t>& bytes)
+{
+    if (!bytes)
+        return 0;
+    // The magnitude of the smallest value does not fit a signed number.
+    return *bytes < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(*bytes)
+                      : static_cast<std::uint64_t>(*bytes);
+}
+
+} // namespace
+
+const StorageEvent* topFinding(const std::vector<StorageEvent>& events,
+                               const std::optional<Date>& periodStart)
+{
+    const StorageEvent* best = nullptr;
+    for (const StorageEvent& event : events) {
+        if (periodStart && !(event.date > *periodStart))
+            continue;
+        if (!isExplainedChange(event))
+            continue;
+        if (!best || (event.deltaBytes && magnitude(event.deltaBytes) > magnitude(best->deltaBytes)))
+            best = &event;
+    }
+    return best;
+}
+
+std::string topFindingPrefix()
+{
+    return localized("This week: ", "before this week's biggest explained change");
+}
+
+std::string topFindingSymbol(const StorageEvent& finding)
+{
+    return finding.deltaBytes && *finding.deltaBytes < 0 ? "arrow.down.right" : "arrow.up.right";
+}
+
+bool wantsAppleIntelligenceRow(const AppleIntelligenceReport& report,
+                               const std::vector<PlanItem>& planItems)
+{
+    if (report.modelsPresent)
+        return true;
+    for (const PlanItem& item : planItems)
+        if (item.finding.category == StorageCategory::appleIntelligence)
+            return true;
+    return !report.breakdown.entriesOf(AIStorageKind::removable).empty() ||
+           !report.breakdown.entriesOf(AIStorageKind::systemManaged).empty();
+}
+
+std::string appleIntelligenceRowTitle(const AppleIntelligenceReport& report)
+{
+    constexpr std::string_view comment = "Home: the title of the Apple Intelligence row";
+    if (report.disabledButAssetsPresent)
+        return localized("Apple Intelligence needs attention", comment);
+    if (report.modelsPresent)
+        return localized("Apple Intelligence models", comment);
+    return localized("Apple Intelligence", comment);
+}
+
+std::string appleIntelligenceLine(const AppleIntelligenceReport& report,
+                                  bool fullDiskAccessGranted)
+{
+    constexpr std::string_view comment = "Home: the detail of the Apple Intelligence row";
+    if (!report.modelsPresent)
+        return localized("No models on this Mac", comment);
+    const bool off = report.disabledButAssetsPresent;
+    if (report.modelBytes) {
+        const std::string size = ByteFormat::string(*report.modelBytes);
+        return off ? localized("Its models use %@, managed by macOS, while Apple Intelligence is "
+                               "off.",
+                               comment, {size})
+                   : localized("%@, managed by macOS", comment, {size});
+    }
+    const std::int64_t managed = report.breakdown.bytes(AIStorageKind::systemManaged);
+    if (managed < 1) {
+        if (off)
+            return localized("Its models are on this Mac while Apple Intelligence is off.",
+                             comment) +
+                   " " +
+                   (fullDiskAccessGranted
+                        ? localized("macOS hides their size.", comment)
+                        : localized("Their size needs Full Disk Access.", comment));
+        return fullDiskAccessGranted
+                   ? localized("Managed by macOS, which hides their size.", comment)
+                   : localized("Managed by macOS. Their size needs Full Disk Access.", comment);
+    }
+    const std::string size = ByteFormat::string(managed);
+    if (off)
+        return fullDiskAccessGranted
+                   ? localized("Its models use at least %@ while Apple Intelligence is off; macOS "
+                               "hides the rest.",
+                               comment, {size})
+                   : localized("Its models use at least %@ while Apple Intelligence is off; the "
+                               "rest needs Full Disk Access.",
+                               comment, {size});
+    return fullDiskAccessGranted
+               ? localized("Managed by macOS. At least %@; macOS hides the rest.", comment, {size})
+               : localized("Managed by macOS. At least %@; the rest needs Full Disk Access.",
+                           comment, {size});
+}
+
+} // namespace korvane::app::HomeRowRules

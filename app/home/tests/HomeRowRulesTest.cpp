@@ -1,0 +1,181 @@
+#include "home/HomeRowRules.h"
+
+#include "text/ByteFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::app::home_row_rules_test {
+namespace {
+
+namespace R = HomeRowRules;
+using Kind = StorageEvent::Kind;
+
+// An explained change: measured, with a cause.
+StorageEvent change(std::string id, double date, std::optional<std::int64_t> bytes,
+                    Kind kind = Kind::growth)
+{
+    StorageEvent event;
+    event.id = std::move(id);
+    event.date = Date{date};
+    event.kind = kind;
+    event.title = "Caches grew";
+    event.cause = "Xcode built a project";
+    event.deltaBytes = bytes;
+    event.isMeasured = true;
+    event.attribution = AttributionKind::identified;
+    event.confidence = Confidence::high;
+    return event;
+}
+
+const StorageEvent* pick(const std::vector<StorageEvent>& events, std::optional<Date> start = {})
+{
+    return R::topFinding(events, start);
+}
+
+TEST(homeTopFinding, takesTheLargestExplainedChangeOfThePeriodAndTheEarlierOnATie)
+{
+    // Equal magnitudes: the earlier in the list stays, and its direction
+    // picks the symbol.
+    const std::vector<StorageEvent> tie{change("up", 100, 3'000'000'000),
+                                        change("down", 200, -3'000'000'000, Kind::decrease)};
+    ASSERT_NE(pick(tie), nullptr);
+    EXPECT_EQ(pick(tie)->id, "up");
+    EXPECT_EQ(R::topFindingSymbol(tie[0]), "arrow.up.right");
+    EXPECT_EQ(R::topFindingSymbol(tie[1]), "arrow.down.right");
+    const std::vector<StorageEvent> reversed{tie[1], tie[0]};
+    EXPECT_EQ(pick(reversed)->id, "down");
+
+    // A first candidate without a size gives way to one byte; a later one
+    // without a size never replaces.
+    const std::vector<StorageEvent> sizes{change("none", 100, std::nullopt), change("one", 200, 1),
+                                          change("none-later", 300, std::nullopt)};
+    EXPECT_EQ(pick(sizes)->id, "one");
+    EXPECT_EQ(R::topFindingSymbol(sizes[0]), "arrow.up.right");
+
+    // The smallest value's magnitude is the largest there is.
+    const std::vector<StorageEvent> extreme{change("big", 100, INT64_MAX),
+                                            change("min", 200, INT64_MIN)};
+    EXPECT_EQ(pick(extreme)->id, "min");
+
+    // Only events after the period's start count; a date at the start does not.
+    EXPECT_EQ(pick(tie, Date{200}), nullptr);
+    EXPECT_EQ(pick(tie, Date{150})->id, "down");
+    EXPECT_EQ(pick({}), nullptr);
+}
+
+TEST(homeTopFinding, onlyExplainedGrowthDecreaseAppearanceOrRegrowthQualifies)
+{
+    struct Case {
+        const char* name;
+        std::function<void(StorageEvent&)> change;
+        bool qualifies;
+    };
+    const std::vector<Case> cases{
+        {"measured growth", [](StorageEvent&) {}, true},
+        {"appeared", [](StorageEvent& e) { e.kind = Kind::appeared; }, true},
+        {"regrowth", [](StorageEvent& e) { e.kind = Kind::regrowth; }, true},
+        {"likely, medium confidence",
+         [](StorageEvent& e) { e.attribution = AttributionKind::inferred; e.confidence = Confidence::medium; },
+         true},
+        {"likely, low confidence",
+         [](StorageEvent& e) { e.attribution = AttributionKind::inferred; e.confidence = Confidence::low; },
+         false},
+        {"cause of spaces only", [](StorageEvent& e) { e.cause = " \t\n "; }, false},
+        {"no cause", [](StorageEvent& e) { e.cause.reset(); }, false},
+        {"estimate", [](StorageEvent& e) { e.isMeasured = false; }, false},
+        {"own record", [](StorageEvent& e) { e.relatedReceiptID = Uuid::random(); }, false},
+        {"folder change", [](StorageEvent& e) { e.kind = Kind::folderChange; }, false},
+        {"cleanup", [](StorageEvent& e) { e.kind = Kind::cleanup; }, false},
+    };
+    for (const Case& c : cases) {
+        StorageEvent event = change("e", 100, 5'000'000'000);
+        c.change(event);
+        EXPECT_EQ(pick({event}) != nullptr, c.qualifies) << c.name;
+    }
+}
+
+AIStorageEntry entry(AIStorageKind kind, std::optional<std::int64_t> bytes)
+{
+    AIStorageEntry value;
+    value.id = "entry";
+    value.kind = kind;
+    value.bytes = bytes;
+    return value;
+}
+
+TEST(homeAppleIntelligenceRow, showsWhenModelsAPlanItemOrRemovableOrManagedDataExist)
+{
+    AppleIntelligenceReport none;
+    none.breakdown.entries = {entry(AIStorageKind::protected_, 5'000)};
+    EXPECT_FALSE(R::wantsAppleIntelligenceRow(none, {})) << "protected entries alone";
+
+    AppleIntelligenceReport models = none;
+    models.modelsPresent = true;
+    EXPECT_TRUE(R::wantsAppleIntelligenceRow(models, {}));
+
+    PlanItem aiItem;
+    aiItem.finding.category = StorageCategory::appleIntelligence;
+    PlanItem other;
+    other.finding.category = StorageCategory::developer;
+    EXPECT_TRUE(R::wantsAppleIntelligenceRow(none, {other, aiItem}));
+    EXPECT_FALSE(R::wantsAppleIntelligenceRow(none, {other}));
+
+    for (AIStorageKind kind : {AIStorageKind::removable, AIStorageKind::systemManaged}) {
+        AppleIntelligenceReport withEntry = none;
+        withEntry.breakdown.entries.push_back(entry(kind, std::nullopt));
+        EXPECT_TRUE(R::wantsAppleIntelligenceRow(withEntry, {})) << rawValue(kind);
+    }
+
+    EXPECT_EQ(R::appleIntelligenceRowTitle(none), "Apple Intelligence");
+    EXPECT_EQ(R::appleIntelligenceRowTitle(models), "Apple Intelligence models");
+    AppleIntelligenceReport attention = models;
+    attention.disabledButAssetsPresent = true;
+    EXPECT_EQ(R::appleIntelligenceRowTitle(attention), "Apple Intelligence needs attention");
+}
+
+// In the Linux wording, as every test program installs it.
+TEST(homeAppleIntelligenceRow, theLineSaysWhatTheModelsTakeAndWhatHidesTheRest)
+{
+    const std::string two = ByteFormat::string(2'000'000'000);
+    struct Case {
+        bool models;
+        std::optional<std::int64_t> modelBytes;
+        std::int64_t managed; // measured system-managed bytes
+        bool off;
+        std::string granted;
+        std::string notGranted;
+    };
+    const std::vector<Case> cases{
+        {false, 2'000'000'000, 0, false, "No models on this computer", "No models on this computer"},
+        {true, 2'000'000'000, 0, true,
+         "Its models use " + two + ", managed by macOS, while Apple Intelligence is off.",
+         "Its models use " + two + ", managed by macOS, while Apple Intelligence is off."},
+        {true, 2'000'000'000, 5, false, two + ", managed by macOS", two + ", managed by macOS"},
+        {true, std::nullopt, 0, true,
+         "Its models are on this computer while Apple Intelligence is off. macOS hides their size.",
+         "Its models are on this computer while Apple Intelligence is off. Their size needs Full Disk "
+         "Access."},
+        {true, std::nullopt, 0, false, "Managed by macOS, which hides their size.",
+         "Managed by macOS. Their size needs Full Disk Access."},
+        {true, std::nullopt, 2'000'000'000, true,
+         "Its models use at least " + two + " while Apple Intelligence is off; macOS hides the rest.",
+         "Its models use at least " + two +
+             " while Apple Intelligence is off; the rest needs Full Disk Access."},
+        {true, std::nullopt, 2'000'000'000, false,
+         "Managed by macOS. At least " + two + "; macOS hides the rest.",
+         "Managed by macOS. At least " + two + "; the rest needs Full Disk Access."},
+    };
+    for (const Case& c : cases) {
+        AppleIntelligenceReport report;
+        report.modelsPresent = c.models;
+        report.modelBytes = c.modelBytes;
+        report.disabledButAssetsPresent = c.off;
+        report.breakdown.entries = {entry(AIStorageKind::systemManaged, c.managed),
+                                    entry(AIStorageKind::removable, 7'000'000'000)};
+        EXPECT_EQ(R::appleIntelligenceLine(report, true), c.granted);
+        EXPECT_EQ(R::appleIntelligenceLine(report, false), c.notGranted);
+    }
+}
+
+} // namespace
+} // namespace korvane::app::home_row_rules_test
