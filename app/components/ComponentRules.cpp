@@ -284,7 +284,6 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"externaldrive.badge.timemachine", "\u21BB"},
         {"magnifyingglass", "\u25CE"},
         {"exclamationmark.bubble", "!"},
-        {"person.badge.key", "\u263A"},
         {"lock.open", "\u2610"},
         {"building.columns", "\u2302"},
         {"safari", "\u2295"},
