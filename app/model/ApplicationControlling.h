@@ -34,9 +34,9 @@ public:
     virtual void forceTerminate(const std::string& bundleID) = 0;
 };
 
-// This computer's applications, as the services' inventory sees them. It
-// answers whether an application runs; it cannot list them, name them or end
-// them (terminate and forceTerminate do nothing).
+// This computer's applications, as the services' inventory sees them: the
+// bundles and application images this user runs, with their names. It
+// cannot end them (terminate and forceTerminate do nothing).
 class LiveApplicationControl final : public ApplicationControlling {
 public:
     using InventorySource = std::function<std::shared_ptr<const ApplicationInventory>()>;
