@@ -14,6 +14,7 @@
 #include "tools/ToolIcons.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -354,8 +355,12 @@ void ApplicationsPage::refreshResults()
     if (total == 0) {
         m_tableArea = makeExploreEmptyTable(noApplicationsText());
         // The card keeps its height as its least and grows to fit the
-        // three paragraphs at any text size.
+        // wrapped paragraphs at any text size; a centred label is otherwise
+        // given the height of its unwrapped text.
         m_tableArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (auto* label = m_tableArea->findChild<QLabel*>()) {
+            label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+        }
         m_table->hide();
     } else if (shown == 0) {
         m_tableArea = makeExploreEmptyTable(

@@ -274,6 +274,12 @@ struct LivePage {
 };
 const std::vector<LivePage> livePages = {
     {"home", [](AppModel& model) { model.select(SidebarEntry::today); }},
+    {"explore-applications",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::applications);
+         waitFor([&] { return model.storageTools().applications().has_value(); }, 30'000);
+     }},
 };
 
 void writeFixtureFile(const QString& path, qint64 bytes)

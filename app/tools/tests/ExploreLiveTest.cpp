@@ -181,6 +181,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         QString emptyText;
         for (auto* label : empty->findChildren<QLabel*>()) {
             emptyText += label->text();
+            // Every wrapped line fits: none is cut off.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         }
         EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
         EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
