@@ -26,12 +26,27 @@ bool LiveApplicationControl::isRunning(const std::string& bundleID) const
 
 std::set<std::string> LiveApplicationControl::runningBundleIdentifiers() const
 {
-    return LaunchServicesInventory::runningBundleIdentifiers(m_proc);
+    std::set<std::string> identifiers;
+    if (const auto inventory = m_inventory ? m_inventory() : nullptr) {
+        for (const auto& [identifier, name] : inventory->runningApplications()) {
+            identifiers.insert(identifier);
+        }
+    }
+    return identifiers;
 }
 
-std::optional<std::string> LiveApplicationControl::localizedName(const std::string&) const
+std::optional<std::string> LiveApplicationControl::localizedName(const std::string& bundleID) const
 {
-    return std::nullopt;
+    const auto inventory = m_inventory ? m_inventory() : nullptr;
+    if (!inventory) {
+        return std::nullopt;
+    }
+    const auto running = inventory->runningApplications();
+    const auto found = running.find(bundleID);
+    if (found == running.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 int LiveApplicationControl::signalProcesses(const std::string& bundleID, int signal) const

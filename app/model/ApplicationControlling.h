@@ -34,10 +34,10 @@ public:
     virtual void forceTerminate(const std::string& bundleID) = 0;
 };
 
-// This computer's applications, as the services' inventory sees them: it
-// answers whether an application runs, lists this user's processes that run
-// a program inside an application bundle by the bundle's identifier, and
-// ends them. It cannot name them.
+// This computer's applications, as the services' inventory sees them: the
+// bundles and application images this user runs, with their names, and an
+// end to this user's processes that run a program inside a bundle (an
+// image's processes are not ended: quitting one waits and then says so).
 //
 // Quitting asks politely: SIGTERM to each such process of this user. Forcing
 // sends SIGKILL; the storage tools only force after the user confirmed that

@@ -36,6 +36,37 @@ std::optional<std::string> bundleIdentifier(const std::string& bundle)
     return identifier;
 }
 
+// A bundle's identifier and display name: its Info.plist's display name or
+// name, else the folder's name without ".app".
+std::optional<std::pair<std::string, std::string>> bundleIdentity(const std::string& bundle)
+{
+    const auto info = platform::readPropertyList(bundle + "/Contents/Info.plist");
+    if (!info) {
+        return std::nullopt;
+    }
+    std::optional<std::string> identifier = info->stringFor("CFBundleIdentifier");
+    if (!identifier || identifier->empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::string> name = info->stringFor("CFBundleDisplayName");
+    if (!name || name->empty()) {
+        name = info->stringFor("CFBundleName");
+    }
+    if (!name || name->empty()) {
+        name = std::filesystem::path(bundle).stem().string();
+    }
+    return std::pair{std::move(*identifier), std::move(*name)};
+}
+
+std::set<std::string> keysOf(const std::map<std::string, std::string>& map)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, value] : map) {
+        keys.insert(key);
+    }
+    return keys;
+}
+
 // The outermost "*.app" folder on `path`, or none.
 std::optional<std::string> enclosingBundle(const std::string& path)
 {
@@ -74,24 +105,36 @@ LaunchServicesInventory::LaunchServicesInventory(const std::vector<std::string>&
     }
     if (running) {
         m_running = std::move(*running);
+        for (const std::string& identifier : m_running) {
+            m_runningNames.emplace(identifier, std::string());
+        }
         return;
     }
-    m_running = runningBundleIdentifiers(proc);
+    m_runningNames = runningBundles(proc);
     if (tools != nullptr) {
-        m_running.merge(runningImageIdentifiers(proc, *tools));
+        // A bundle's name wins over an image's with the same identifier.
+        m_runningNames.merge(runningImages(proc, *tools));
     }
+    m_running = keysOf(m_runningNames);
 }
 
 std::set<std::string> LaunchServicesInventory::runningImageIdentifiers(
     const std::string& proc, const platform::ToolRunning& tools)
 {
-    std::set<std::string> identifiers;
+    return keysOf(runningImages(proc, tools));
+}
+
+std::map<std::string, std::string>
+LaunchServicesInventory::runningImages(const std::string& proc, const platform::ToolRunning& tools)
+{
+    std::map<std::string, std::string> images;
     for (const std::string& image : AppImage::runningImagePaths(proc)) {
-        if (auto identifier = AppImage::describe(image, &tools).identifier) {
-            identifiers.insert(std::move(*identifier));
+        AppImage described = AppImage::describe(image, &tools);
+        if (described.identifier) {
+            images.emplace(std::move(*described.identifier), std::move(described.name));
         }
     }
-    return identifiers;
+    return images;
 }
 
 std::optional<std::string>
@@ -134,9 +177,40 @@ std::map<int, std::string> LaunchServicesInventory::runningBundleProcesses(const
 
 std::set<std::string> LaunchServicesInventory::runningBundleIdentifiers(const std::string& proc)
 {
-    std::set<std::string> identifiers;
-    for (auto& [process, identifier] : runningBundleProcesses(proc)) {
-        identifiers.insert(std::move(identifier));
+    return keysOf(runningBundles(proc));
+}
+
+std::map<std::string, std::string> LaunchServicesInventory::runningBundles(const std::string& proc)
+{
+    std::map<std::string, std::string> identifiers;
+    const auto entries = platform::folderEntryNames(proc);
+    if (!entries) {
+        return identifiers;
+    }
+    const uid_t user = ::getuid();
+    std::set<std::string> bundlesSeen;
+    for (const std::string& name : *entries) {
+        if (!isNumber(name)) {
+            continue;
+        }
+        const std::string process = proc + "/" + name;
+        struct stat status {};
+        if (::stat(process.c_str(), &status) != 0 || status.st_uid != user) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path executable =
+            std::filesystem::read_symlink(process + "/exe", error);
+        if (error) {
+            continue; // gone, or a kernel thread
+        }
+        const auto bundle = enclosingBundle(executable.string());
+        if (!bundle || !bundlesSeen.insert(*bundle).second) {
+            continue;
+        }
+        if (auto identity = bundleIdentity(*bundle)) {
+            identifiers.insert(std::move(*identity));
+        }
     }
     return identifiers;
 }
@@ -149,6 +223,11 @@ bool LaunchServicesInventory::isInstalled(std::string_view bundleID) const
 bool LaunchServicesInventory::isRunning(std::string_view bundleID) const
 {
     return m_running.contains(std::string(bundleID));
+}
+
+std::map<std::string, std::string> LaunchServicesInventory::runningApplications() const
+{
+    return m_runningNames;
 }
 
 std::vector<std::string> LaunchServicesInventory::installedBundleIDs(std::string_view prefix) const

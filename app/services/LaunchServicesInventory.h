@@ -50,8 +50,17 @@ public:
     static std::set<std::string> runningImageIdentifiers(const std::string& proc,
                                                          const platform::ToolRunning& tools);
 
+    // runningBundleIdentifiers() and runningImageIdentifiers(), each with the
+    // application's name (the bundle's Info.plist, the image's desktop entry).
+    static std::map<std::string, std::string> runningBundles(const std::string& proc = "/proc");
+    static std::map<std::string, std::string> runningImages(const std::string& proc,
+                                                            const platform::ToolRunning& tools);
+
     bool isInstalled(std::string_view bundleID) const override;
     bool isRunning(std::string_view bundleID) const override;
+    // The running bundles and images with their names; a given running set
+    // with no names.
+    std::map<std::string, std::string> runningApplications() const override;
     // The installed identifiers that begin with `prefix` (case-sensitive), ascending.
     std::vector<std::string> installedBundleIDs(std::string_view prefix) const override;
     // Compared without regard to case, against the bundles' names without ".app".
@@ -64,6 +73,7 @@ public:
 private:
     std::set<std::string> m_installed;
     std::set<std::string> m_running;
+    std::map<std::string, std::string> m_runningNames;
     std::set<std::string> m_appNames; // lower-cased
 };
 

@@ -14,6 +14,7 @@
 #include "tools/ToolIcons.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -32,6 +33,19 @@ std::string reviewUninstall()
 std::string applicationFolders()
 {
     return "/Applications, /System/Applications, ~/Applications";
+}
+
+// What an empty measurement says: where it looked, what it lists there, and
+// that the software the system's package tools manage is never listed.
+std::string noApplicationsText()
+{
+    return localized("No applications were found in the Applications folders.",
+                     "Applications empty table") +
+           "\n" + applicationFolders() + "\n" +
+           localized("Korvane lists the self-contained apps (AppImage files) kept in these "
+                     "folders. Software installed by the package manager, Flatpak or Snap isn't "
+                     "listed, as Korvane never moves it.",
+                     "Applications empty table: what is and isn't listed");
 }
 
 } // namespace
@@ -339,10 +353,14 @@ void ApplicationsPage::refreshResults()
 
     const std::string search = QString::fromStdString(m_tools.applicationSearch()).trimmed().toStdString();
     if (total == 0) {
-        m_tableArea = makeExploreEmptyTable(
-            localized("No applications were found in the Applications folders.",
-                      "Applications empty table") +
-            "\n" + applicationFolders());
+        m_tableArea = makeExploreEmptyTable(noApplicationsText());
+        // The card keeps its height as its least and grows to fit the
+        // wrapped paragraphs at any text size; a centred label is otherwise
+        // given the height of its unwrapped text.
+        m_tableArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (auto* label = m_tableArea->findChild<QLabel*>()) {
+            label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
+        }
         m_table->hide();
     } else if (shown == 0) {
         m_tableArea = makeExploreEmptyTable(

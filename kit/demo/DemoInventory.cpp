@@ -18,6 +18,14 @@ bool DemoInventory::isRunning(std::string_view bundleID) const
     return m_running.contains(bundleID);
 }
 
+std::map<std::string, std::string> DemoInventory::runningApplications() const
+{
+    std::map<std::string, std::string> found;
+    for (const std::string& id : m_running)
+        found.emplace(id, std::string());
+    return found;
+}
+
 std::vector<std::string> DemoInventory::installedBundleIDs(std::string_view prefix) const
 {
     std::vector<std::string> found;

@@ -18,6 +18,8 @@ public:
     // Exact matches against the sets.
     bool isInstalled(std::string_view bundleID) const override;
     bool isRunning(std::string_view bundleID) const override;
+    // The running set, names unknown.
+    std::map<std::string, std::string> runningApplications() const override;
     // The installed identifiers beginning with `prefix` (case-sensitive), in
     // ascending byte order; all of them for "".
     std::vector<std::string> installedBundleIDs(std::string_view prefix) const override;

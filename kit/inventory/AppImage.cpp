@@ -4,13 +4,16 @@
 #include "inventory/DesktopEntry.h"
 #include "paths/PathText.h"
 #include "platform/FolderEntries.h"
+#include "platform/MountTable.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
+#include "support/PathNesting.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -392,6 +395,95 @@ AppImage AppImage::fromFileName(std::string_view fileName)
     return image;
 }
 
+namespace {
+
+// The image named by an APPIMAGE variable in the environment of the process
+// whose environ file is open as `fd`.
+std::optional<std::string> imageInEnvironment(int fd)
+{
+    std::string text;
+    std::array<char, 4096> buffer{};
+    constexpr std::size_t limit = 1024 * 1024;
+    while (text.size() < limit) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\0', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view variable(text.data() + start, end - start);
+        if (variable.starts_with("APPIMAGE=") && variable.size() > 9 && variable[9] == '/') {
+            const std::string image(variable.substr(9));
+            return platform::realPath(image).value_or(image);
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The mounts each mount namespace of the processes lists, read once per
+// namespace, and which mount sources are images, looked at once per source.
+class MountedImages {
+public:
+    // The image whose file system holds `executable`, as the process
+    // `process` (a folder below proc) sees its mounts: the source of the
+    // mount with the longest path at or above the executable, when that is
+    // an absolute path to a regular file with the image magic.
+    std::optional<std::string> holding(const std::string& process, const std::string& executable)
+    {
+        std::error_code error;
+        const std::string space =
+            std::filesystem::read_symlink(process + "/ns/mnt", error).string();
+        auto mounts = m_tables.find(space);
+        if (mounts == m_tables.end() || space.empty()) {
+            mounts = m_tables
+                         .insert_or_assign(space, platform::readMountTable(process + "/mountinfo")
+                                                      .value_or(std::vector<platform::MountPoint>{}))
+                         .first;
+        }
+        const platform::MountPoint* holder = nullptr;
+        for (const platform::MountPoint& mount : mounts->second) {
+            // A later entry on the same path hides an earlier one.
+            if (isAtOrBelow(executable, mount.path) &&
+                (holder == nullptr || mount.path.size() >= holder->path.size())) {
+                holder = &mount;
+            }
+        }
+        if (holder == nullptr || !holder->source.starts_with('/')) {
+            return std::nullopt;
+        }
+        const auto known = m_images.find(holder->source);
+        if (known != m_images.end()) {
+            return known->second;
+        }
+        std::optional<std::string> image;
+        struct stat status {};
+        // Only a regular file is opened: opening a device node can have
+        // effects of its own.
+        if (::lstat(holder->source.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            AppImage::hasMagic(holder->source)) {
+            image = platform::realPath(holder->source).value_or(holder->source);
+        }
+        m_images.emplace(holder->source, image);
+        return image;
+    }
+
+private:
+    std::map<std::string, std::vector<platform::MountPoint>> m_tables;
+    std::map<std::string, std::optional<std::string>> m_images;
+};
+
+} // namespace
+
 std::set<std::string> AppImage::runningImagePaths(const std::string& proc)
 {
     std::set<std::string> paths;
@@ -400,43 +492,31 @@ std::set<std::string> AppImage::runningImagePaths(const std::string& proc)
         return paths;
     }
     const uid_t user = ::getuid();
+    MountedImages mounted;
     for (const std::string& name : *entries) {
         if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) {
             continue;
         }
-        const std::string environ = proc + "/" + name + "/environ";
-        const platform::UniqueFd fd(::open(environ.c_str(), O_RDONLY | O_CLOEXEC));
+        const std::string process = proc + "/" + name;
+        const platform::UniqueFd fd(::open((process + "/environ").c_str(), O_RDONLY | O_CLOEXEC));
         struct stat status {};
         if (!fd || ::fstat(fd.get(), &status) != 0 || status.st_uid != user) {
             continue;
         }
-        std::string text;
-        std::array<char, 4096> buffer{};
-        constexpr std::size_t limit = 1024 * 1024;
-        while (text.size() < limit) {
-            const ssize_t got = ::read(fd.get(), buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                break;
-            }
-            text.append(buffer.data(), static_cast<std::size_t>(got));
+        if (auto image = imageInEnvironment(fd.get())) {
+            paths.insert(std::move(*image));
+            continue;
         }
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\0', start);
-            if (end == std::string::npos) {
-                end = text.size();
-            }
-            const std::string_view variable(text.data() + start, end - start);
-            if (variable.starts_with("APPIMAGE=") && variable.size() > 9 &&
-                variable[9] == '/') {
-                const std::string image(variable.substr(9));
-                paths.insert(platform::realPath(image).value_or(image));
-                break;
-            }
-            start = end + 1;
+        // A process that dropped the variable still runs its program from
+        // the image's mounted file system.
+        std::error_code error;
+        const std::filesystem::path executable =
+            std::filesystem::read_symlink(process + "/exe", error);
+        if (error || !executable.is_absolute()) {
+            continue; // gone, or a kernel thread
+        }
+        if (auto image = mounted.holding(process, executable.string())) {
+            paths.insert(std::move(*image));
         }
     }
     return paths;

@@ -57,9 +57,11 @@ struct AppImage {
     // being the version.
     static AppImage fromFileName(std::string_view fileName);
 
-    // The real paths of the images this user's processes run: the APPIMAGE
-    // variable in the environment of each process of the real user id below
-    // `proc`. Processes that cannot be read are skipped.
+    // The real paths of the images this user's processes run, for each
+    // process of the real user id below `proc`: the APPIMAGE variable in its
+    // environment, else the image mounted where its executable lies (the
+    // source of the mount holding it, in the process's own mount table, when
+    // that is an image file). Processes that cannot be read are skipped.
     static std::set<std::string> runningImagePaths(const std::string& proc = "/proc");
 };
 

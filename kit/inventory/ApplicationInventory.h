@@ -7,6 +7,7 @@
 // No operation fails: what cannot be found out is answered as "no". Calls may
 // come from any thread.
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ public:
 
     // An application with this bundle identifier is running now.
     virtual bool isRunning(std::string_view bundleID) const = 0;
+
+    // The bundle identifiers of the applications running now, each with its
+    // display name (empty when it is not known).
+    virtual std::map<std::string, std::string> runningApplications() const = 0;
 
     // The bundle identifiers of installed applications that begin with
     // `prefix`, in ascending text order.

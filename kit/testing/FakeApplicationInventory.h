@@ -20,6 +20,14 @@ struct FakeApplicationInventory final : ApplicationInventory {
         return installed.contains(bundleID);
     }
     bool isRunning(std::string_view bundleID) const override { return running.contains(bundleID); }
+    std::map<std::string, std::string> runningApplications() const override
+    {
+        std::map<std::string, std::string> found;
+        for (const std::string& id : running) {
+            found.emplace(id, std::string());
+        }
+        return found;
+    }
     std::vector<std::string> installedBundleIDs(std::string_view prefix) const override
     {
         std::vector<std::string> found;

@@ -285,6 +285,12 @@ const std::vector<LivePage> livePages = {
          model.setPath({AppRoute::storageGroup("systemData"),
                         AppRoute::systemDataPart("logsCachesAndTemporary")});
      }},
+    {"explore-applications",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::applications);
+         waitFor([&] { return model.storageTools().applications().has_value(); }, 30'000);
+     }},
 };
 
 void writeFixtureFile(const QString& path, qint64 bytes)

@@ -105,6 +105,12 @@ TEST_F(LaunchServicesInventoryTest, runningImagesAreNamedByTheIdentifierInside)
     const LaunchServicesInventory inventory(roots(), std::nullopt, proc(), &tools);
     EXPECT_EQ(inventory.running(), (std::set<std::string>{"com.example.editor", "org.example.Quokka",
                                                           "org.example.Wombat"}));
+    // Named by the entry inside the image; the bundle without a name in its
+    // Info.plist by its folder.
+    EXPECT_EQ(inventory.runningApplications(),
+              (std::map<std::string, std::string>{{"com.example.editor", "Editor"},
+                                                  {"org.example.Quokka", "Quokka"},
+                                                  {"org.example.Wombat", "Wombat"}}));
     EXPECT_TRUE(inventory.isInstalledNamed("quokka"));
     EXPECT_FALSE(inventory.isInstalledNamed("wombat"));
     // Without a runner the images cannot be read: only bundles are named.

@@ -171,17 +171,22 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
                             << " operations: " << model->operations().size();
 
         // Applications: none in the fixture's folders; the empty state names
-        // where Korvane looked.
+        // where Korvane looked and what it never lists.
         window.findChild<QPushButton*>("storageTools.picker.applications")->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 60'000));
         settle();
         auto* empty = window.findChild<QWidget*>("storageTools.emptyTable");
         ASSERT_NE(empty, nullptr);
-        bool namesFolders = false;
+        QString emptyText;
         for (auto* label : empty->findChildren<QLabel*>()) {
-            namesFolders = namesFolders || label->text().contains("~/Applications");
+            emptyText += label->text();
+            // Every wrapped line fits: none is cut off.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         }
-        EXPECT_TRUE(namesFolders);
+        EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
+        EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
+        EXPECT_TRUE(emptyText.contains("package manager, Flatpak or Snap isn't listed"))
+            << emptyText.toStdString();
 
         // Duplicates, from another page: the chosen folders hold one set of
         // two copies; the hard link is not a copy.

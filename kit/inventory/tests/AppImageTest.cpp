@@ -5,6 +5,7 @@
 #include "platform/ProcessToolRunner.h"
 #include "platform/testing/FakeToolRunner.h"
 #include "testing/AppImageFixture.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -378,6 +380,74 @@ TEST(AppImageTest, runningImageIsFoundByItsPathOnThisMachine)
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(running.contains(real));
     EXPECT_FALSE(AppImage::runningImagePaths().contains(real));
+}
+
+// A program that dropped APPIMAGE from its environment is still found by
+// the image mounted where its executable lies; a mount whose source is a
+// plain file or a device names no image. The mounts are tmpfs file systems
+// named after their source, in a private mount namespace:
+//   mnt/image/sleep    source: the image        -> the image runs
+//   mnt/plain/sleep    source: notes.txt        -> nothing
+//   mnt/device/sleep   source: /dev/null        -> nothing (never opened)
+TEST(AppImageTest, runningImageIsFoundByTheMountHoldingItsProgram)
+{
+    testing::TempDir dir;
+    const fs::path image = dir / "Mounted.AppImage";
+    ASSERT_TRUE(makeAppImage(image, quokkaFiles));
+    dir.writeFile("notes.txt", "not an image");
+    const std::string real = fs::canonical(image).string();
+    const std::map<std::string, std::string> sources{
+        {"image", image.string()}, {"plain", (dir / "notes.txt").string()}, {"device", "/dev/null"}};
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            for (const auto& [folder, source] : sources) {
+                const fs::path mount = dir / "mnt" / folder;
+                fs::create_directories(mount);
+                std::error_code error;
+                if (::mount(source.c_str(), mount.c_str(), "tmpfs", 0, "size=8m") != 0 ||
+                    !fs::copy_file("/bin/sleep", mount / "sleep", error)) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        [&]() -> std::string {
+            std::vector<pid_t> children;
+            for (const auto& [folder, source] : sources) {
+                const std::string program = (dir / "mnt" / folder / "sleep").string();
+                char* const arguments[] = {const_cast<char*>("sleep"), const_cast<char*>("30"),
+                                           nullptr};
+                char* const environment[] = {nullptr};
+                pid_t child = 0;
+                if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments,
+                                  environment) != 0) {
+                    return "not started: " + folder;
+                }
+                children.push_back(child);
+            }
+            std::set<std::string> running;
+            for (int attempt = 0; attempt < 200 && !running.contains(real); ++attempt) {
+                running = AppImage::runningImagePaths();
+                if (!running.contains(real)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            std::string found;
+            for (const std::string& path : running) {
+                if (path.starts_with(dir.path().string())) {
+                    found += path + "\n";
+                }
+            }
+            for (const pid_t child : children) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+            }
+            return found;
+        });
+    if (!results) {
+        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
+    }
+    EXPECT_EQ(*results, real + "\n");
 }
 
 } // namespace
