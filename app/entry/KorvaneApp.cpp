@@ -3,6 +3,7 @@
 #include "cleanup/CleanupPages.h"
 #include "cleanup/CleanupSheet.h"
 #include "components/TextScale.h"
+#include "drives/DrivesPages.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/InstanceLock.h"
@@ -131,6 +132,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerCleanupSheet();
     registerHistoryPages();
     registerTrendsPages();
+    registerDrivesPages();
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
     }});
@@ -146,6 +148,7 @@ KorvaneApp::~KorvaneApp()
     registerSheet(SheetKind::cleanup, {});
     unregisterHistoryPages();
     unregisterTrendsPages();
+    unregisterDrivesPages();
     clearHomePages();
     delete m_menuBarExtra; // before the controller it follows
     delete m_settingsWindow;
