@@ -151,10 +151,11 @@ void DriveView::refresh()
     usage->setFixedHeight(8);
     const QColor tint = dp::usageIsHigh(page.usedFraction) ? Palette::amber(currentAppearance())
                                                           : Palette::accentText(currentAppearance());
+    QColor track = Palette::secondaryText(currentAppearance());
+    track.setAlphaF(0.2f);
     usage->setStyleSheet(QStringLiteral("QProgressBar{border:none;border-radius:4px;background:%1}"
                                         "QProgressBar::chunk{border-radius:4px;background:%2}")
-                             .arg(Palette::secondaryText(currentAppearance()).lighter(170).name(),
-                                  tint.name()));
+                             .arg(track.name(QColor::HexArgb), tint.name()));
     usage->setAccessibleName(QString::fromStdString(dp::usageLabel(page.name)));
     usage->setAccessibleDescription(QString::fromStdString(dp::usageValue(page.usedFraction)));
     m_content->addWidget(usage);
@@ -198,6 +199,7 @@ void DriveView::refresh()
     tools->setSpacing(12);
     if (page.lastChecked) {
         QLabel* last = secondaryLabel(*page.lastChecked, 10);
+        last->setWordWrap(false);
         last->setObjectName("drive.lastChecked");
         tools->addWidget(last, 0, Qt::AlignVCenter);
     }

@@ -7,7 +7,9 @@
 #include "services/AppServices.h"
 #include "window/DetailPages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -107,7 +109,7 @@ FixtureDrive::FixtureDrive()
     m_path = m_root + "/Field Recorder";
     QDir().mkpath(QString::fromStdString(m_path));
     m_mounted = ::geteuid() == 0 &&
-                ::mount("korvane-fixture", m_path.c_str(), "tmpfs", 0, "size=256m") == 0;
+                ::mount("korvane-fixture", m_path.c_str(), "tmpfs", 0, "size=512m") == 0;
     constexpr qint64 MB = 1'000'000;
     writeFile(m_path + "/Footage/day-1.mov", 60 * MB);
     writeFile(m_path + "/Footage/day-2.mov", 45 * MB);
@@ -159,6 +161,9 @@ void FixtureDrive::prepare(AppModel& model)
     const auto known = drives.knownDrive(id());
     if (!known)
         return;
+    // The picture is of the measured drive: the explanation a first
+    // measurement may start with is answered "Continue" here.
+    drives.askPermission = [](Drive) -> QCoro::Task<bool> { co_return true; };
     drives.setIncluded(known->drive, true);
     const auto measured = [&](std::size_t count) {
         const auto scans = drives.scans().find(id());
@@ -166,7 +171,7 @@ void FixtureDrive::prepare(AppModel& model)
                drives.measuring().empty();
     };
     waitFor([&] { return measured(1); }, 20'000);
-    writeFile(m_path + "/Footage/day-3.mov", 180'000'000);
+    writeFile(m_path + "/Footage/day-3.mov", 120'000'000);
     drives.runMeasurement(known->drive);
     waitFor([&] { return measured(2); }, 20'000);
 }

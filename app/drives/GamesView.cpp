@@ -304,7 +304,9 @@ void GameView::refresh()
             layout->setSpacing(12);
             layout->addWidget(plainLabel(row.day, 13));
             layout->addStretch(1);
-            layout->addWidget(secondaryLabel(row.text, 13));
+            QLabel* text = secondaryLabel(row.text, 13);
+            text->setWordWrap(false);
+            layout->addWidget(text);
             cell->setAccessibleName(QString::fromStdString(row.day + ", " + row.text));
             group->addRow(cell, 16);
         }
