@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -13,7 +14,29 @@ namespace korvane::DateText {
 
 namespace {
 
-enum class Form { weekday, dayAndMonth, medium, longDateShortTime, mediumDateShortTime };
+enum class Form {
+    weekday,
+    dayAndMonth,
+    medium,
+    longDateShortTime,
+    mediumDateShortTime,
+    weekdayDayAndMonth,
+    weekdayDayMonthAndYear,
+};
+
+const char16_t* skeleton(Form form)
+{
+    switch (form) {
+    case Form::weekday:
+        return u"EEEE";
+    case Form::weekdayDayAndMonth:
+        return u"EEEEMMMMd";
+    case Form::weekdayDayMonthAndYear:
+        return u"EEEEMMMMdy";
+    default:
+        return u"MMMMd";
+    }
+}
 
 std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
 {
@@ -36,9 +59,8 @@ std::unique_ptr<icu::DateFormat> makeFormat(const TextLocale& locale, Form form)
         if (U_FAILURE(status)) {
             return nullptr;
         }
-        const icu::UnicodeString pattern = generator->getBestPattern(
-            form == Form::weekday ? icu::UnicodeString(u"EEEE") : icu::UnicodeString(u"MMMMd"),
-            status);
+        const icu::UnicodeString pattern =
+            generator->getBestPattern(icu::UnicodeString(skeleton(form)), status);
         if (U_FAILURE(status)) {
             return nullptr;
         }
@@ -83,6 +105,29 @@ std::string weekday(Date date, const TextLocale& locale)
 std::string dayAndMonth(Date date, const TextLocale& locale)
 {
     return formatted(date, locale, Form::dayAndMonth);
+}
+
+std::string weekdayDayAndMonth(Date date, const TextLocale& locale, bool withYear)
+{
+    return formatted(date, locale,
+                     withYear ? Form::weekdayDayMonthAndYear : Form::weekdayDayAndMonth);
+}
+
+std::optional<int> year(Date date, const TextLocale& locale)
+{
+    if (!std::isfinite(date.secondsSince1970)) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::createTimeZone(internal::unicodeFromUtf8(locale.timeZoneIdentifier)),
+        internal::icuLocale(locale), status));
+    if (U_FAILURE(status) || !calendar) {
+        return std::nullopt;
+    }
+    calendar->setTime(date.secondsSince1970 * 1000.0, status);
+    const int32_t value = calendar->get(UCAL_EXTENDED_YEAR, status);
+    return U_SUCCESS(status) ? std::optional<int>(value) : std::nullopt;
 }
 
 std::string medium(Date date, const TextLocale& locale)

@@ -15,4 +15,7 @@ namespace korvane::ListText {
 // as patterns; each ill-formed UTF-8 sequence in them becomes U+FFFD.
 std::string conjunction(std::span<const std::string> names, const TextLocale& locale);
 
+// The same as one "or" list: "A, B, or C" in en_US.
+std::string disjunction(std::span<const std::string> names, const TextLocale& locale);
+
 } // namespace korvane::ListText

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupPages.h"
 #include "cleanup/CleanupSheet.h"
 #include "components/TextScale.h"
+#include "drives/DrivesPages.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/InstanceLock.h"
@@ -102,6 +103,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerIntelligencePages();
     registerTrendsPages();
     registerTrustPages([this] { return controller().updates().networkStatement(); });
+    registerDrivesPages();
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;
     }});
@@ -120,6 +122,7 @@ KorvaneApp::~KorvaneApp()
     unregisterHistoryPages();
     unregisterIntelligencePages();
     unregisterTrendsPages();
+    unregisterDrivesPages();
     clearHomePages();
     unregisterTrustPages();
     delete m_menuBarExtra; // before the controller it follows

@@ -5,6 +5,7 @@
 #include "services/UserDefaults.h"
 #include "support/NaturalOrder.h"
 #include "support/Clock.h"
+#include "support/Localized.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
@@ -17,6 +18,12 @@ namespace korvane::app {
 namespace {
 
 constexpr std::string_view includedDrivesKey = "KorvaneIncludedDrives";
+
+DrivesModel::AskPermission& defaultAskPermission()
+{
+    static DrivesModel::AskPermission ask;
+    return ask;
+}
 
 // The folder sizes of the newest stored measurement that has them.
 std::optional<FolderSizes> previousFolders(const std::vector<DriveScan>& scans)
@@ -37,6 +44,7 @@ DrivesModel::DrivesModel(DriveServices services, bool isDemo,
     , m_services(std::move(services))
     , m_isDemo(isDemo)
     , m_preferences(std::move(preferences))
+    , askPermission(defaultAskPermission())
 {
     if (m_isDemo) {
         m_includedDriveIDs = DemoDrives::includedIDs();
@@ -58,6 +66,39 @@ DrivesModel::DrivesModel(DriveServices services, bool isDemo,
 DrivesModel::~DrivesModel()
 {
     m_stop.request_stop();
+    for (auto& [id, running] : m_running) {
+        running->stop.request_stop();
+    }
+}
+
+void DrivesModel::setDefaultAskPermission(AskPermission ask)
+{
+    defaultAskPermission() = std::move(ask);
+}
+
+QString DrivesModel::mapObjectName(const std::string& driveID)
+{
+    return QStringLiteral("driveMap:") + QString::fromStdString(driveID);
+}
+
+void DrivesModel::dropMap(const std::string& driveID)
+{
+    const QString name = mapObjectName(driveID);
+    for (QObject* child : children()) {
+        if (child->objectName() == name) {
+            child->setObjectName({}); // a new map is made if the drive comes back
+            child->deleteLater();
+        }
+    }
+}
+
+std::optional<DriveChangeWatcher::Mode> DrivesModel::watchMode(const std::string& driveID) const
+{
+    const auto watcher = m_watchers.find(driveID);
+    if (watcher == m_watchers.end()) {
+        return std::nullopt;
+    }
+    return watcher->second->mode();
 }
 
 std::vector<StorageEvent> DrivesModel::includedDriveEvents() const
@@ -84,8 +125,14 @@ void DrivesModel::forgetMeasurements()
     m_measuredSinceMount.clear();
     emit knownDrivesChanged();
     refresh(false);
+    for (const auto& [id, list] : m_scans) {
+        dropMap(id);
+    }
     m_scans.clear();
-    m_applications.clear();
+    if (!m_applications.empty()) {
+        m_applications.clear();
+        emit applicationsChanged();
+    }
     m_changedSinceScan.clear();
     if (!m_problems.empty()) {
         m_problems.clear();
@@ -179,6 +226,7 @@ QCoro::Task<> DrivesModel::refresh(bool measure)
     }
     std::erase_if(m_measuredSinceMount,
                   [this](const std::string& id) { return !isConnected(id); });
+    endMeasurementsOfUnpluggedDrives();
 
     // Remember every connected external drive as seen now.
     const Date seen = currentDate();
@@ -211,6 +259,7 @@ QCoro::Task<> DrivesModel::refresh(bool measure)
             }
         }
     }
+    syncWatchers();
     if (!measure) {
         co_return;
     }
@@ -223,8 +272,65 @@ QCoro::Task<> DrivesModel::refresh(bool measure)
             m_measuredSinceMount.contains(drive.id)) {
             continue;
         }
-        auto measuring = runMeasurement(drive);
+        auto measuring = this->measure(drive);
         co_await measuring;
+    }
+}
+
+void DrivesModel::endMeasurementsOfUnpluggedDrives()
+{
+    std::vector<std::string> gone;
+    for (const auto& [id, running] : m_running) {
+        if (!isConnected(id)) {
+            gone.push_back(id);
+        }
+    }
+    for (const std::string& id : gone) {
+        const std::shared_ptr<RunningMeasurement> running = m_running[id];
+        running->ended = true;
+        running->stop.request_stop();
+        m_running.erase(id);
+        m_measuring.erase(id);
+        m_problems[id] = DriveError{DriveError::Kind::notReadable, driveName(id)}.description();
+    }
+    if (!gone.empty()) {
+        emit problemsChanged();
+        emit measuringChanged();
+    }
+}
+
+void DrivesModel::syncWatchers()
+{
+    if (m_isDemo || m_stop.stop_requested()) {
+        return;
+    }
+    std::map<std::string, std::string> wanted; // drive id → mount path; the first drive wins
+    for (const Drive& drive : m_connected) {
+        if (drive.kind == Drive::Kind::external && m_includedDriveIDs.contains(drive.id)) {
+            wanted.try_emplace(drive.id, drive.mountPath);
+        }
+    }
+    bool changed = false;
+    for (auto watcher = m_watchers.begin(); watcher != m_watchers.end();) {
+        const auto want = wanted.find(watcher->first);
+        if (want != wanted.end() && want->second == watcher->second->path()) {
+            ++watcher;
+        } else {
+            watcher = m_watchers.erase(watcher); // stops it
+            changed = true;
+        }
+    }
+    for (const auto& [id, path] : wanted) {
+        if (!m_watchers.contains(id)) {
+            // The watcher is the model's own, stopped before it goes: the
+            // handler never outlives the model.
+            m_watchers.emplace(id, std::make_unique<DriveChangeWatcher>(
+                                       path, [this, id] { markChanged(id); }, changeBatchLatency));
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit watchersChanged();
     }
 }
 
@@ -356,6 +462,7 @@ void DrivesModel::setIncluded(const Drive& drive, bool included)
     }
     storeIncluded();
     emit includedDrivesChanged();
+    syncWatchers();
     refreshDriveEvents();
     if (included) {
         loadAndMeasure(drive);
@@ -377,8 +484,9 @@ QCoro::Task<> DrivesModel::loadAndMeasure(Drive drive)
         m_scans.try_emplace(drive.id, std::move(scans));
         refreshDriveEvents();
     }
-    if (isConnected(drive.id)) {
-        auto measuring = runMeasurement(drive);
+    if (const auto connected = std::ranges::find(m_connected, drive.id, &Drive::id);
+        connected != m_connected.end()) {
+        auto measuring = measure(*connected);
         co_await measuring;
     }
 }
@@ -405,6 +513,7 @@ QCoro::Task<> DrivesModel::forget(std::string driveID)
     std::erase_if(m_known, [&driveID](const KnownDrive& known) { return known.id() == driveID; });
     const bool wasIncluded = m_includedDriveIDs.erase(driveID) > 0;
     m_scans.erase(driveID);
+    dropMap(driveID);
     if (m_problems.erase(driveID) > 0) {
         emit problemsChanged();
     }
@@ -438,6 +547,20 @@ void DrivesModel::shutDown()
     m_stop.request_stop();
     delete m_mountWatch;
     m_mountWatch = nullptr;
+    if (!m_watchers.empty()) {
+        m_watchers.clear();
+        emit watchersChanged();
+    }
+    // Running measurements end here: nothing of them is kept.
+    for (auto& [id, running] : m_running) {
+        running->ended = true;
+        running->stop.request_stop();
+        m_measuring.erase(id);
+    }
+    if (!m_running.empty()) {
+        m_running.clear();
+        emit measuringChanged();
+    }
 }
 
 QCoro::Task<> DrivesModel::measureConnected(std::function<bool(const Drive&)> wanted)
@@ -458,17 +581,25 @@ QCoro::Task<> DrivesModel::measureConnected(std::function<bool(const Drive&)> wa
 
 QCoro::Task<> DrivesModel::measureIncludedDrives()
 {
-    std::function<bool(const Drive&)> wanted = [this](const Drive& drive) {
-        return m_includedDriveIDs.contains(drive.id);
-    };
-    auto measuring = measureConnected(std::move(wanted));
-    co_await measuring;
+    // The drives connected when the call began, the included set read afresh.
+    const std::vector<Drive> drives = m_connected;
+    TaskGuard guard(this);
+    for (const Drive& drive : drives) {
+        if (!guard.modelExists() || m_stop.stop_requested()) {
+            co_return;
+        }
+        if (m_includedDriveIDs.contains(drive.id)) {
+            auto measuring = measure(drive);
+            co_await measuring;
+        }
+    }
 }
 
 QCoro::Task<> DrivesModel::measureChangedDrives()
 {
-    // Nothing here tells of writes to a drive, so one whose used space is
-    // no longer its last measurement's counts as changed, read afresh now.
+    // The watchers see the top two levels of a drive and nothing at all of
+    // a drive they cannot watch, so one whose used space is no longer its
+    // last measurement's counts as changed too, read afresh now.
     TaskGuard guard(this);
     auto reading = readConnectedDrives();
     co_await reading;
@@ -495,19 +626,25 @@ QCoro::Task<> DrivesModel::measureChangedDrives()
 QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
 {
     if (!drive.isMeasurable() || !m_includedDriveIDs.contains(drive.id) ||
-        m_measuring.contains(drive.id) || m_stop.stop_requested() || !m_services.measure ||
-        !m_services.saveScan) {
+        m_measuring.contains(drive.id) || m_asking.contains(drive.id) ||
+        m_stop.stop_requested() || !m_services.measure || !m_services.saveScan) {
         co_return;
     }
     const std::string id = drive.id;
     m_measuring.insert(id);
+    const auto running = std::make_shared<RunningMeasurement>();
+    m_running[id] = running;
     emit measuringChanged();
     TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
 
     const auto stored = m_scans.find(id);
     const std::optional<FolderSizes> previous =
         stored == m_scans.end() ? std::nullopt : previousFolders(stored->second);
-    const auto finish = [this, id] {
+    const auto finish = [this, id, running] {
+        if (const auto current = m_running.find(id);
+            current != m_running.end() && current->second == running) {
+            m_running.erase(current);
+        }
         m_measuring.erase(id);
         emit measuringChanged();
     };
@@ -517,10 +654,15 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         finish();
     };
     auto measure = onWorkerThread(
-        [services = m_services, drive, previous] { return services.measure(drive, previous); });
+        [services = m_services, drive, previous, stop = running->stop.get_token()] {
+            return services.measure(drive, previous, stop);
+        });
     auto measured = co_await measure;
     if (!guard.modelExists()) {
         co_return;
+    }
+    if (running->ended) {
+        co_return; // unplugged or shut down meanwhile: already ended, the result is dropped
     }
     if (m_stop.stop_requested()) {
         finish(); // shut down meanwhile: the result is dropped, nothing stored
@@ -557,8 +699,72 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
             co_return;
         }
         m_applications[id] = std::move(applications);
+        emit applicationsChanged();
     }
     finish();
+}
+
+QCoro::Task<> DrivesModel::measure(Drive drive)
+{
+    const std::string id = drive.id;
+    if (m_stop.stop_requested() || m_asking.contains(id)) {
+        co_return; // the request waiting for the answer is the one that measures
+    }
+    TaskGuard guard(this);
+    const auto stored = m_scans.find(id);
+    const bool neverMeasured = stored == m_scans.end() || stored->second.empty();
+    const bool fullDiskAccess = hasFullDiskAccess && hasFullDiskAccess();
+    if (!m_isDemo && !fullDiskAccess && neverMeasured && !m_explained.contains(id)) {
+        m_explained.insert(id);
+        bool goOn = true;
+        if (askPermission) {
+            m_asking.insert(id);
+            auto asking = askPermission(drive);
+            goOn = co_await asking;
+            if (!guard.modelExists()) {
+                co_return;
+            }
+            m_asking.erase(id);
+        }
+        if (m_stop.stop_requested()) {
+            co_return;
+        }
+        if (!goOn) {
+            m_problems[id] = localized(
+                "Not checked yet. Choose Check Now when you're ready; macOS will ask whether "
+                "Korvane may read this drive.",
+                "A drive the person chose not to check yet");
+            emit problemsChanged();
+            co_return;
+        }
+    }
+    auto measuring = runMeasurement(std::move(drive));
+    co_await measuring;
+}
+
+QCoro::Task<> DrivesModel::loadApplications(std::string driveID)
+{
+    if (m_applications.contains(driveID) || !m_includedDriveIDs.contains(driveID) ||
+        m_stop.stop_requested() || !m_services.applications) {
+        co_return;
+    }
+    const auto stored = m_scans.find(driveID);
+    if (stored == m_scans.end() || stored->second.empty()) {
+        co_return;
+    }
+    const auto connected = std::ranges::find(m_connected, driveID, &Drive::id);
+    if (connected == m_connected.end() || connected->kind != Drive::Kind::external) {
+        co_return;
+    }
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    auto listing = onWorkerThread(
+        [services = m_services, drive = *connected] { return services.applications(drive); });
+    auto applications = co_await listing;
+    if (!guard) {
+        co_return;
+    }
+    m_applications[driveID] = std::move(applications);
+    emit applicationsChanged();
 }
 
 void DrivesModel::markChanged(const std::string& driveID)

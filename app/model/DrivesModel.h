@@ -12,6 +12,15 @@
 // since their last measurement, and measured before, are measured again;
 // after any other scan every connected included drive is.
 //
+// Each connected included external drive has a change watcher (inotify on
+// its top-level folders, batched); a drive that cannot be watched falls back
+// to the comparison of its used space at each automatic check. Before a
+// drive's first measurement the person may be told what the system will ask
+// (askPermission); while that question is up, no request measures the drive.
+//
+// A measurement ends when its drive is unplugged (with the problem text of
+// an unreadable drive) and when the model shuts down (with nothing kept).
+//
 // Main thread only. Every outside effect goes through DriveServices, on a
 // worker. The hooks hold the application model weakly.
 
@@ -20,6 +29,7 @@
 class QSocketNotifier;
 
 #ifndef Q_MOC_RUN
+#include "model/DriveChangeWatcher.h"
 #include "model/ModelTask.h"
 #include "records/Drive.h"
 #include "records/DriveScan.h"
@@ -30,6 +40,7 @@ class QSocketNotifier;
 #include "services/DriveServices.h"
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +61,18 @@ public:
     // A folder of an included drive that grew or shrank by this much between
     // two measurements is an Activity event.
     static constexpr std::int64_t eventThreshold = 500'000'000;
+
+    // Answers whether to go on measuring a drive after explaining what the
+    // system is about to ask; the program installs the alert that asks.
+    using AskPermission = std::function<QCoro::Task<bool>(Drive drive)>;
+    // The question every model made from now on starts with (none: models
+    // measure without asking). Main thread; set before models are made.
+    static void setDefaultAskPermission(AskPermission ask);
+
+    // The object name of a drive's storage map kept as a child of this
+    // model; such children are dropped when the drive is forgotten or the
+    // history is erased.
+    static QString mapObjectName(const std::string& driveID);
 
     DrivesModel(DriveServices services, bool isDemo, std::shared_ptr<UserDefaults> preferences,
                 QObject* parent = nullptr);
@@ -74,6 +97,11 @@ public:
     const std::set<std::string>& changedSinceScan() const { return m_changedSinceScan; }
     // The remembered external drives, in the history's order.
     const std::vector<KnownDrive>& knownDrives() const { return m_known; }
+    // The drives whose explanation was offered during this model's life.
+    const std::set<std::string>& explained() const { return m_explained; }
+    // How changes of a watched drive are learnt; none for a drive without a
+    // watcher (not connected, not included, not external, Demo Mode).
+    std::optional<DriveChangeWatcher::Mode> watchMode(const std::string& driveID) const;
     // Why forgetting a drive failed; the drive stays listed meanwhile.
     const std::map<std::string, std::string>& forgetProblems() const { return m_forgetProblems; }
 
@@ -124,10 +152,18 @@ public:
     // that have at least one stored measurement. A drive whose used space
     // differs from its last measurement's is marked changed first.
     QCoro::Task<> measureChangedDrives();
+    // Measures a drive on request (Check Now, a mount, a scan): before the
+    // first measurement of a drive, outside Demo Mode and without Full Disk
+    // Access, asks once per model's life; "not now" leaves a problem text.
+    // Does nothing while the question for this drive is up.
+    QCoro::Task<> measure(Drive drive);
     // Measures one drive when it is external, included, not being measured
     // and the model is not shut down; stores the measurement or sets the
     // drive's problem text.
     QCoro::Task<> runMeasurement(Drive drive);
+    // Lists the applications of an included, connected, measured external
+    // drive once (a measurement lists them again).
+    QCoro::Task<> loadApplications(std::string driveID);
     // Something changed on the drive since it was last measured.
     void markChanged(const std::string& driveID);
     // The history was erased: every measurement, its events, applications and
@@ -138,6 +174,9 @@ public:
     std::function<Date()> now;
     std::function<bool()> hasFullDiskAccess;
     std::function<void()> onScansChanged;
+    AskPermission askPermission;
+    // How long a watcher gathers a drive's events before it reports them.
+    std::chrono::milliseconds changeBatchLatency = DriveChangeWatcher::defaultLatency;
 
 signals:
     void connectedDrivesChanged();
@@ -146,6 +185,8 @@ signals:
     void scansChanged();
     void measuringChanged();
     void problemsChanged();
+    void applicationsChanged();
+    void watchersChanged();
 
 private:
     // Reads the connected drives off the main thread and sets them.
@@ -158,6 +199,11 @@ private:
     void observeMounts();
     QCoro::Task<> loadAndMeasure(Drive drive);
     Date currentDate() const;
+    // Keeps one watcher per connected included external drive.
+    void syncWatchers();
+    // Ends the measurements of drives no longer connected, with a problem text.
+    void endMeasurementsOfUnpluggedDrives();
+    void dropMap(const std::string& driveID);
 
     const DriveServices m_services;
     const bool m_isDemo;
@@ -174,6 +220,16 @@ private:
     std::map<std::string, std::vector<InstalledApplication>> m_applications;
     std::set<std::string> m_changedSinceScan;
     std::vector<StorageEvent> m_driveEvents;
+    std::set<std::string> m_explained;
+    std::set<std::string> m_asking; // the explanation is up for these drives
+    std::map<std::string, std::unique_ptr<DriveChangeWatcher>> m_watchers;
+    // A running measurement, ended early when its drive goes or the model
+    // shuts down; its result is then dropped.
+    struct RunningMeasurement {
+        std::stop_source stop;
+        bool ended = false;
+    };
+    std::map<std::string, std::shared_ptr<RunningMeasurement>> m_running;
     std::stop_source m_stop;
 };
 

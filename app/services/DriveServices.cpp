@@ -89,8 +89,8 @@ DriveServices DriveServices::live(std::shared_ptr<DriveStore> store, std::functi
     services.saveScan = [store](const DriveScan& scan) { return store->saveDriveScan(scan); };
     services.measure =
         [now, changeLog](
-            const Drive& drive,
-            const std::optional<FolderSizes>& previous) -> std::expected<DriveScan, DriveError> {
+            const Drive& drive, const std::optional<FolderSizes>& previous,
+            std::stop_token stop) -> std::expected<DriveScan, DriveError> {
         // The listing only tests that the drive may be read at all.
         if (!canList(drive.mountPath)) {
             return std::unexpected(DriveError{DriveError::Kind::notAllowed, drive.name});
@@ -100,7 +100,13 @@ DriveServices DriveServices::live(std::shared_ptr<DriveStore> store, std::functi
         DriveScan scan;
         scan.driveID = drive.id;
         scan.date = now();
-        scan.folders = sizer.measure(previous, {}, {});
+        try {
+            scan.folders = sizer.measure(previous, {}, {}, stop);
+        } catch (const CancellationError&) {
+            // Ended early (the drive went away, or the program is closing):
+            // a part of the drive is no measurement of it.
+            return std::unexpected(DriveError{DriveError::Kind::notReadable, drive.name});
+        }
         scan.totalBytes = drive.totalBytes;
         scan.availableBytes = drive.availableBytes;
         if (const auto stats = VolumeInspector{}.stats(drive.mountPath)) {
@@ -149,8 +155,8 @@ DriveServices DriveServices::demo(const DemoScenario& scenario)
         return scan;
     };
     services.measure =
-        [scenarioNow](const Drive& drive,
-                      const std::optional<FolderSizes>&) -> std::expected<DriveScan, DriveError> {
+        [scenarioNow](const Drive& drive, const std::optional<FolderSizes>&,
+                      std::stop_token) -> std::expected<DriveScan, DriveError> {
         std::vector<DriveScan> scans = DemoDrives::scans(drive.id, scenarioNow);
         if (scans.empty()) {
             return std::unexpected(DriveError{DriveError::Kind::notReadable, drive.name});

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,10 @@ struct DriveServices {
     // Stores a measurement; returns it with the identifier the history gave it.
     std::function<std::expected<DriveScan, DatabaseError>(const DriveScan&)> saveScan;
     // A new measurement (identifier 0) of the drive's top-level folders, reusing
-    // the previous sizes of folders that did not change.
-    std::function<std::expected<DriveScan, DriveError>(const Drive&,
-                                                       const std::optional<FolderSizes>& previous)>
+    // the previous sizes of folders that did not change. A stop requested
+    // while it runs ends it with notReadable and no partial result.
+    std::function<std::expected<DriveScan, DriveError>(
+        const Drive&, const std::optional<FolderSizes>& previous, std::stop_token stop)>
         measure;
     // The applications in the drive's top-level "Applications" folder; empty
     // when there is none or it cannot be scanned.

@@ -40,6 +40,21 @@ TEST(DateTextTest, formsFollowTheLocale)
     }
 }
 
+TEST(DateTextTest, weekdayDayAndMonthWithAndWithoutTheYear)
+{
+    const TextLocale british{"en_GB", "UTC"};
+    EXPECT_EQ(DateText::weekdayDayAndMonth(noonOn16December, british, false),
+              "Tuesday, 16 December");
+    EXPECT_EQ(DateText::weekdayDayAndMonth(noonOn16December, british, true),
+              "Tuesday, 16 December 2025");
+    EXPECT_EQ(DateText::weekdayDayAndMonth(noonOn16December, {"en_US", "UTC"}, true),
+              "Tuesday, December 16, 2025");
+    // New Year's Eve, 23:30 in London, is already the next year in Tokyo.
+    const Date newYearsEve{1767223800};
+    EXPECT_EQ(DateText::year(newYearsEve, {"en_GB", "Europe/London"}), 2025);
+    EXPECT_EQ(DateText::year(newYearsEve, {"en_GB", "Asia/Tokyo"}), 2026);
+}
+
 TEST(DateTextTest, theCalendarDayIsTheTimeZones)
 {
     const Date lateEvening = noonOn16December.addingSeconds(11.5 * 3600); // 23:30 UTC

@@ -35,5 +35,15 @@ TEST(ListTextTest, joinsNamesByTheLocaleRules)
     }
 }
 
+TEST(ListTextTest, orListsFollowTheLocaleToo)
+{
+    const std::vector<std::string> three{"Heroic", "Steam", "Whisky"};
+    EXPECT_EQ(ListText::disjunction(three, {"en_US", "UTC"}), "Heroic, Steam, or Whisky");
+    EXPECT_EQ(ListText::disjunction(three, {"en_GB", "UTC"}), "Heroic, Steam or Whisky");
+    EXPECT_EQ(ListText::disjunction(std::vector<std::string>{"Steam"}, {"en_US", "UTC"}), "Steam");
+    // The "and" lists of the same locale are not disturbed by the "or" ones.
+    EXPECT_EQ(ListText::conjunction(three, {"en_GB", "UTC"}), "Heroic, Steam and Whisky");
+}
+
 } // namespace
 } // namespace korvane::list_text_test

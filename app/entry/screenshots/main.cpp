@@ -17,6 +17,7 @@
 #include "cleanup/CleanupScreenshots.h"
 #include "cleanup/CleanupSheetScreenshots.h"
 #include "components/Theme.h"
+#include "drives/DrivesScreenshots.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "history/HistoryScreenshots.h"
@@ -226,6 +227,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
 
         report(writeHistoryScreenshots(window, *model, g_folder.toStdString()));
         report(writeTrendsScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
+        report(writeDrivesScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();
@@ -359,12 +361,14 @@ void livePictures()
     writeFixtureFile(home + "/Videos/holiday.mkv", 25 * MB);
     writeFixtureFile(home + "/Documents/notes.txt", 2'000);
     FixtureHome fixture(home);
+    FixtureDrive drive; // a mounted file system the live services list as a drive
 
     auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
                                                    std::string(UserDefaults::standardDomain));
     AppDelegate delegate(defaults);
     AppController::Environment live;
     live.defaults = defaults;
+    live.makeServices = drive.makeServices();
     KorvaneApp scenes(delegate, std::move(live));
     scenes.setRelauncher([] {});
     scenes.controller().acceptLegalTerms();
@@ -399,6 +403,8 @@ void livePictures()
         settle(400);
         save(window, QString("live-%1").arg(page.name));
     }
+    drive.prepare(*model);
+    report(writeDrivesScreenshots(*model, g_folder.toStdString(), "live"));
     // Last, as it changes the home: a clean-up of the recommended caches,
     // at its done stage.
     report(writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live",

@@ -5,14 +5,20 @@
 #include "model/DrivesModel.h"
 
 #include "ModelTestSupport.h"
+#include "store/LocalStore.h"
+#include "support/Clock.h"
 #include "testing/TempDir.h"
 
 #include <QTest>
+#include <QCoro/QCoroTimer>
+#include <filesystem>
+#include <sys/stat.h>
 #include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace korvane::app::drives_model_test {
 namespace {
@@ -60,6 +66,9 @@ struct FakeDrives {
     std::vector<Drive> connected;
     std::vector<KnownDrive> known; // the history's remembered drives
     bool forgetFails = false;
+    std::atomic<bool> hold = false;  // measurements wait until released or stopped
+    std::atomic<int> started = 0;    // measurements begun
+    std::atomic<int> stopped = 0;    // measurements that saw their stop
 
     DriveServices services(std::vector<Drive> drives)
     {
@@ -74,11 +83,23 @@ struct FakeDrives {
             std::scoped_lock lock(mutex);
             return StoreRead<std::vector<DriveScan>>{stored[id], {}};
         };
-        s.measure = [this](const Drive& d, const std::optional<FolderSizes>& before)
-            -> std::expected<DriveScan, DriveError> {
+        s.measure = [this](const Drive& d, const std::optional<FolderSizes>& before,
+                           std::stop_token stop) -> std::expected<DriveScan, DriveError> {
+            {
+                std::scoped_lock lock(mutex);
+                measured.push_back(d.id);
+                previous.push_back(before);
+            }
+            ++started;
+            // A held measurement runs until it is released or asked to stop.
+            while (hold && !stop.stop_requested()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (stop.stop_requested()) {
+                ++stopped;
+                return std::unexpected(DriveError{DriveError::Kind::notReadable, d.name});
+            }
             std::scoped_lock lock(mutex);
-            measured.push_back(d.id);
-            previous.push_back(before);
             if (unreadable.contains(d.id)) {
                 return std::unexpected(DriveError{DriveError::Kind::notAllowed, d.name});
             }
@@ -382,19 +403,26 @@ TEST(drivesModel, includingStoresTheSetSortedAndForgettingKeepsADriveTheHistoryK
     EXPECT_FALSE(f.model->scans().contains("b"));
 }
 
-// The drives are read again when the mount table changes, with no timer: run
-// in a fresh copy of this test program inside a private mount namespace
-// (unshare), where it mounts a file system of its own.
+// Runs the test `name` again in a fresh copy of this test program inside a
+// private mount namespace (unshare), where it may mount file systems of its
+// own; true when called from that copy, which then does the work.
+bool insideMountNamespace(const std::string& name)
+{
+    if (std::getenv("KORVANE_INSIDE_MOUNT_NAMESPACE")) {
+        return true;
+    }
+    const std::string command = std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
+                                (::geteuid() == 0 ? "-m" : "-rm") + " --propagation private /proc/" +
+                                std::to_string(::getpid()) + "/exe --gtest_filter=drivesModel." +
+                                name + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return false;
+}
+
+// The drives are read again when the mount table changes, with no timer.
 TEST(drivesModel, aChangeOfTheMountTableReadsTheDrivesAgain)
 {
-    if (!std::getenv("KORVANE_INSIDE_MOUNT_NAMESPACE")) {
-        const std::string filter =
-            "--gtest_filter=drivesModel.aChangeOfTheMountTableReadsTheDrivesAgain";
-        const std::string command =
-            std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
-            (::geteuid() == 0 ? "-m" : "-rm") + " --propagation private /proc/" +
-            std::to_string(::getpid()) + "/exe " + filter + " >/dev/null 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    if (!insideMountNamespace("aChangeOfTheMountTableReadsTheDrivesAgain")) {
         return;
     }
     std::atomic<int> reads = 0;
@@ -435,5 +463,258 @@ TEST(drivesModel, demoModeIncludesTheDemoDrivesAndMeasuresThemBesideAScan)
     EXPECT_FALSE(defaults.demo->value("KorvaneIncludedDrives"));
 }
 
+
+// The explanation of the system's question comes once per drive, before its
+// first measurement; while it is up, neither a second Check Now, nor a change
+// of the mount table, nor a scan measures the drive.
+TEST(drivesModel, theExplanationIsAskedOnceAndNothingMeasuresTheDriveWhileItIsUp)
+{
+    Fixture f({"a"}, {drive("a")});
+    f.model->hasFullDiskAccess = [] { return false; };
+    int asked = 0;
+    std::optional<bool> answer;
+    f.model->askPermission = [&](Drive) -> QCoro::Task<bool> {
+        ++asked;
+        while (!answer) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        }
+        co_return *answer;
+    };
+    f.startThenPlugIn();
+
+    auto first = f.model->measure(drive("a"));
+    EXPECT_EQ(asked, 1);
+    wait(f.model->measure(drive("a")));
+    wait(f.model->refresh(true));
+    wait(f.model->measureIncludedDrives());
+    wait(f.model->runMeasurement(drive("a")));
+    EXPECT_EQ(asked, 1) << "asked once";
+    EXPECT_TRUE(f.fake.measuredIDs().empty()) << "nothing measured while the question is up";
+    EXPECT_TRUE(f.model->measuring().empty());
+
+    answer = false; // Not Now
+    wait(std::move(first));
+    EXPECT_TRUE(f.fake.measuredIDs().empty());
+    EXPECT_TRUE(f.model->problems().at("a").starts_with("Not checked yet. Choose Check Now"))
+        << f.model->problems().at("a");
+
+    // Check Now afterwards measures at once, without asking again.
+    wait(f.model->measure(drive("a")));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.fake.measuredIDs(), std::vector<std::string>{"a"});
+    EXPECT_FALSE(f.model->problems().contains("a"));
+}
+
+TEST(drivesModel, noExplanationWithFullDiskAccessInDemoModeOrForADriveMeasuredBefore)
+{
+    struct Case {
+        const char* name;
+        bool fullDiskAccess;
+        bool measuredBefore;
+        bool asks;
+    };
+    const Case cases[] = {{"never measured", false, false, true},
+                          {"Full Disk Access", true, false, false},
+                          {"measured before", false, true, false}};
+    for (const Case& c : cases) {
+        Fixture f({"a"}, {drive("a")});
+        if (c.measuredBefore) {
+            DriveScan earlier;
+            earlier.id = 1;
+            earlier.driveID = "a";
+            f.fake.stored["a"] = {earlier};
+        }
+        f.model->hasFullDiskAccess = [&c] { return c.fullDiskAccess; };
+        int asked = 0;
+        f.model->askPermission = [&asked](Drive) -> QCoro::Task<bool> {
+            ++asked;
+            co_return true;
+        };
+        f.startThenPlugIn();
+        wait(f.model->measure(drive("a")));
+        EXPECT_EQ(asked, c.asks ? 1 : 0) << c.name;
+        EXPECT_EQ(f.fake.measuredIDs().size(), 1u) << c.name << ": measured after the answer yes";
+    }
+    // Demo Mode never asks.
+    TestDefaults defaults;
+    const AppServices services = testing::demoServices();
+    DrivesModel demo(services.drives, true, defaults.demo);
+    int asked = 0;
+    demo.askPermission = [&asked](Drive) -> QCoro::Task<bool> {
+        ++asked;
+        co_return false;
+    };
+    wait(demo.start());
+    wait(demo.measureIncludedDrives());
+    drainWorkerJobs();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(demo.watchMode("DEMO-ARCHIVE-SSD")) << "no watcher in Demo Mode";
+}
+
+TEST(drivesModel, unpluggingADriveEndsItsMeasurementWithTheProblemText)
+{
+    Fixture f({"a"}, {drive("a")});
+    f.startThenPlugIn();
+    f.fake.hold = true;
+    auto running = f.model->runMeasurement(drive("a"));
+    ASSERT_TRUE(settle([&] { return f.fake.started.load() == 1; }));
+    EXPECT_TRUE(f.model->measuring().contains("a"));
+
+    f.plug({});
+    wait(f.model->refresh(true));
+    // Ended at once, without waiting for the drive's reads to give up.
+    EXPECT_FALSE(f.model->measuring().contains("a"));
+    EXPECT_EQ(f.model->problems().at("a"),
+              (DriveError{DriveError::Kind::notReadable, "Drive a"}.description()));
+    wait(std::move(running));
+    EXPECT_EQ(f.fake.stopped.load(), 1) << "the measurement itself was asked to stop";
+    EXPECT_TRUE(f.model->scans().at("a").empty()) << "no partial measurement kept";
+
+    // Plugged in again, it is measured again and the problem goes.
+    f.fake.hold = false;
+    f.plug({drive("a")});
+    wait(f.model->refresh(true));
+    EXPECT_EQ(f.model->scans().at("a").size(), 1u);
+    EXPECT_FALSE(f.model->problems().contains("a"));
+}
+
+TEST(drivesModel, shuttingDownEndsARunningMeasurementAndKeepsNothing)
+{
+    Fixture f({"a"}, {drive("a")});
+    f.startThenPlugIn();
+    f.fake.hold = true;
+    auto running = f.model->runMeasurement(drive("a"));
+    ASSERT_TRUE(settle([&] { return f.fake.started.load() == 1; }));
+    f.model->shutDown();
+    EXPECT_TRUE(f.model->measuring().empty());
+    wait(std::move(running));
+    EXPECT_EQ(f.fake.stopped.load(), 1);
+    EXPECT_TRUE(f.model->scans().at("a").empty());
+    EXPECT_TRUE(f.model->problems().empty());
+    std::scoped_lock lock(f.fake.mutex);
+    EXPECT_TRUE(f.fake.stored["a"].empty()) << "nothing reached the history";
+}
+
+// A watcher per connected, switched-on, external drive: made when it is
+// switched on or plugged in, stopped when it is switched off, unplugged or the
+// model shuts down. A drive whose folder cannot be watched falls back to its
+// used space.
+TEST(drivesModel, watchersFollowTheConnectedIncludedExternalDrives)
+{
+    korvane::testing::TempDir folder;
+    folder.writeFile("a/Footage/clip", "x");
+    folder.writeFile("tm/Backups/x", "x");
+    Drive a = drive("a");
+    a.mountPath = (folder.path() / "a").string();
+    Drive backup = drive("tm", Drive::Kind::timeMachine);
+    backup.mountPath = (folder.path() / "tm").string();
+    Drive missing = drive("m"); // its mount folder does not exist
+    Fixture f({"a", "tm", "m"}, {a, backup, missing, drive("off")});
+    f.startThenPlugIn();
+    using Mode = DriveChangeWatcher::Mode;
+    EXPECT_EQ(f.model->watchMode("a"), Mode::fileEvents);
+    EXPECT_FALSE(f.model->watchMode("tm")) << "only external drives are watched";
+    EXPECT_FALSE(f.model->watchMode("off")) << "only switched-on drives are watched";
+    EXPECT_EQ(f.model->watchMode("m"), Mode::usedSpace);
+
+    f.model->setIncluded(a, false);
+    EXPECT_FALSE(f.model->watchMode("a"));
+    f.model->setIncluded(a, true);
+    EXPECT_EQ(f.model->watchMode("a"), Mode::fileEvents);
+
+    f.plug({backup, missing});
+    wait(f.model->refresh(false));
+    EXPECT_FALSE(f.model->watchMode("a")) << "unplugged";
+    f.model->shutDown();
+    EXPECT_FALSE(f.model->watchMode("m"));
+}
+
+// The whole life of a drive on a real file system: a tmpfs mounted here is
+// listed, remembered, switched on, measured (sizes equal an independent
+// count), written to, marked changed by its watcher, measured again after an
+// automatic check, unplugged and forgotten. Everything below the model is the
+// live services over a history in memory, except the listing: the drive
+// finder does not count memory file systems as drives, so the listing names
+// this one as an external drive.
+TEST(drivesModel, aMountedFileSystemIsMeasuredWatchedMeasuredAgainAndForgotten)
+{
+    if (!insideMountNamespace("aMountedFileSystemIsMeasuredWatchedMeasuredAgainAndForgotten")) {
+        return;
+    }
+    korvane::testing::TempDir folder;
+    const std::string path = folder.path().string();
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=64m korvane-drive " + path).c_str()), 0);
+    folder.writeFile("Footage/clip.mov", std::string(1'000'000, 'f'));
+    folder.writeFile("Footage/Day 1/take.mov", std::string(300'000, 't'));
+    folder.writeFile("Photos/a.jpg", std::string(70'000, 'p'));
+
+    // The allocated bytes below a folder, counted apart from the sizer.
+    const auto allocated = [&path](const std::string& name) {
+        std::int64_t bytes = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path + "/" + name)) {
+            struct stat status {};
+            if (::lstat(entry.path().c_str(), &status) == 0) {
+                bytes += static_cast<std::int64_t>(status.st_blocks) * 512;
+            }
+        }
+        return bytes;
+    };
+
+    auto store = LocalStore::inMemory();
+    ASSERT_TRUE(store);
+    DriveServices services = DriveServices::live(*store, [] { return SystemClock().now(); });
+    std::atomic<bool> plugged = true;
+    Drive tmpfs;
+    tmpfs.id = "path:" + path;
+    tmpfs.name = "Korvane Test";
+    tmpfs.mountPath = path;
+    tmpfs.totalBytes = 64 << 20;
+    services.connected = [&plugged, tmpfs] {
+        return plugged ? std::vector<Drive>{tmpfs} : std::vector<Drive>{};
+    };
+    TestDefaults defaults;
+    DrivesModel model(services, false, defaults.standard);
+    model.changeBatchLatency = std::chrono::milliseconds(100);
+    model.hasFullDiskAccess = [] { return true; };
+    wait(model.start());
+    ASSERT_EQ(model.settingsDrives().size(), 1u);
+    EXPECT_EQ(model.knownDrives().at(0).id(), tmpfs.id) << "remembered when first seen";
+    EXPECT_TRUE((*store)->knownDrives()->value.size() == 1u) << "and in the history";
+
+    model.setIncluded(tmpfs, true);
+    ASSERT_TRUE(settle([&] {
+        return model.scans().contains(tmpfs.id) && model.scans().at(tmpfs.id).size() == 1;
+    }));
+    const DriveScan first = model.scans().at(tmpfs.id).back();
+    ASSERT_TRUE(first.folders);
+    EXPECT_EQ(first.folders->bytes.at("Footage"), allocated("Footage"));
+    EXPECT_EQ(first.folders->bytes.at("Photos"), allocated("Photos"));
+    EXPECT_EQ(model.watchMode(tmpfs.id), DriveChangeWatcher::Mode::fileEvents);
+    EXPECT_FALSE(model.changedSinceScan().contains(tmpfs.id));
+
+    folder.writeFile("Footage/clip 2.mov", std::string(2'000'000, 'g'));
+    ASSERT_TRUE(settle([&] { return model.changedSinceScan().contains(tmpfs.id); }))
+        << "the watcher marks the drive changed";
+
+    wait(model.measureChangedDrives());
+    ASSERT_EQ(model.scans().at(tmpfs.id).size(), 2u);
+    const DriveScan second = model.scans().at(tmpfs.id).back();
+    EXPECT_EQ(second.folders->bytes.at("Footage"), allocated("Footage"));
+    EXPECT_GE(second.folders->bytes.at("Footage") - first.folders->bytes.at("Footage"),
+              2'000'000);
+    EXPECT_FALSE(model.changedSinceScan().contains(tmpfs.id));
+    EXPECT_EQ((*store)->driveScans(tmpfs.id, std::nullopt)->value.size(), 2u);
+
+    ASSERT_EQ(std::system(("umount " + path).c_str()), 0);
+    plugged = false;
+    wait(model.refresh(false));
+    EXPECT_FALSE(model.watchMode(tmpfs.id));
+    wait(model.forget(tmpfs.id));
+    EXPECT_TRUE(model.settingsDrives().empty());
+    EXPECT_TRUE((*store)->knownDrives()->value.empty());
+    EXPECT_TRUE((*store)->driveScans(tmpfs.id, std::nullopt)->value.empty());
+    model.shutDown();
+    drainWorkerJobs();
+}
 } // namespace
 } // namespace korvane::app::drives_model_test

@@ -255,7 +255,7 @@ TEST(AppServicesTest, demoNeverOpensAFileOfTheHomeOrTheHistory)
     services->osUpdates();
     services->inventory()->isRunning("com.apple.Safari");
     for (const Drive& drive : services->drives.connected()) {
-        (void)services->drives.measure(drive, std::nullopt);
+        (void)services->drives.measure(drive, std::nullopt, {});
         services->drives.applications(drive);
     }
     EXPECT_TRUE(services->store->receipts());

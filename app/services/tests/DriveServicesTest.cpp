@@ -32,7 +32,7 @@ TEST(DriveServicesTest, liveMeasuringReadsTheDriveAndTheHistoryKeepsIt)
     ASSERT_TRUE(store);
     const DriveServices services = DriveServices::live(*store, [] { return Date{1000}; });
 
-    const auto scan = services.measure(driveAt(drive.path().string()), std::nullopt);
+    const auto scan = services.measure(driveAt(drive.path().string()), std::nullopt, {});
     ASSERT_TRUE(scan) << scan.error().description();
     EXPECT_EQ(scan->id, 0);
     EXPECT_EQ(scan->driveID, "path:" + drive.path().string());
@@ -64,7 +64,7 @@ TEST(DriveServicesTest, liveMeasuringOfAnUnlistableDriveFailsWithItsName)
     auto store = LocalStore::inMemory();
     ASSERT_TRUE(store);
     const DriveServices services = DriveServices::live(*store, [] { return Date{1}; });
-    const auto scan = services.measure(driveAt((folder / "gone").string()), std::nullopt);
+    const auto scan = services.measure(driveAt((folder / "gone").string()), std::nullopt, {});
     ASSERT_FALSE(scan);
     EXPECT_EQ(scan.error(), (DriveError{DriveError::Kind::notAllowed, "Fixture"}));
     EXPECT_NE(scan.error().description().find("“Fixture”"), std::string::npos);
@@ -91,7 +91,7 @@ TEST(DriveServicesTest, demoDrivesComeFromTheScenarioAndChangeNothing)
     Drive archive;
     archive.id = std::string(DemoDrives::archiveID);
     archive.name = "Archive SSD";
-    const auto measured = services.measure(archive, std::nullopt);
+    const auto measured = services.measure(archive, std::nullopt, {});
     ASSERT_TRUE(measured);
     const std::vector<DriveScan> stored = DemoDrives::scans(archive.id, scenario.now());
     EXPECT_EQ(measured->id, stored.back().id);
@@ -101,7 +101,7 @@ TEST(DriveServicesTest, demoDrivesComeFromTheScenarioAndChangeNothing)
     Drive timeMachine;
     timeMachine.id = std::string(DemoDrives::timeMachineID);
     timeMachine.name = "Time Machine";
-    const auto failed = services.measure(timeMachine, std::nullopt);
+    const auto failed = services.measure(timeMachine, std::nullopt, {});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), (DriveError{DriveError::Kind::notReadable, "Time Machine"}));
     EXPECT_EQ(failed.error().description(),
