@@ -4,7 +4,7 @@
 #include "support/ListText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
-#include "trends/SystemDataChangeSentence.h"
+#include "model/SystemDataWording.h"
 
 #include <algorithm>
 #include <cmath>

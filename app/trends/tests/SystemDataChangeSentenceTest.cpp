@@ -2,7 +2,7 @@
 // or over the period; the 100 MB threshold; the direction and certainty
 // words; and the "likely an update" ending that only a growth takes.
 
-#include "trends/SystemDataChangeSentence.h"
+#include "model/SystemDataWording.h"
 
 #include <gtest/gtest.h>
 
