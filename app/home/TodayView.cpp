@@ -341,7 +341,7 @@ QWidget* HomePage::makeTopFinding(QWidget* parent)
     text->setFont(TextScale::font(12));
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-    line->addWidget(text, 1);
+    line->addWidget(text);
     const std::string id = finding->id;
     auto* open = new LinkButton(
         localized("See Why", "opens What Changed on this week's biggest change"),
@@ -353,6 +353,7 @@ QWidget* HomePage::makeTopFinding(QWidget* parent)
     open->setObjectName("today.topFinding.open");
     open->setFont(TextScale::font(12));
     line->addWidget(open, 0, Qt::AlignTop);
+    line->addStretch(1);
     return row;
 }
 
