@@ -56,6 +56,8 @@ void CleanupHistoryLine::refresh()
     link->setObjectName("activity.viewAllActions");
     link->setFont(TextScale::font(12));
     layout->addWidget(link);
+    // The three parts stay together at the line's start.
+    static_cast<QHBoxLayout*>(layout)->addStretch(1);
 }
 
 } // namespace korvane::app

@@ -201,7 +201,9 @@ QWidget* FirstScanView::makeProgress()
     m_ring->setTextVisible(false);
     m_ring->setFixedWidth(240);
     auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, QFont::Light, page);
+    drive->setObjectName("overview.scanSymbol");
     setTextColor(drive, Palette::secondaryText(a));
+    pulseSymbol(*drive);
     column->addWidget(drive, 0, Qt::AlignHCenter);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
 

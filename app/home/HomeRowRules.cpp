@@ -110,4 +110,16 @@ std::string appleIntelligenceLine(const AppleIntelligenceReport& report,
                            comment, {size});
 }
 
+std::string countingFreeSpaceText(const std::string& finalText, std::int64_t finalNumber,
+                                  std::int64_t shownNumber)
+{
+    const std::string finalSize = ByteFormat::string(finalNumber);
+    const std::size_t at = finalText.find(finalSize);
+    if (at == std::string::npos)
+        return finalText;
+    std::string text = finalText;
+    text.replace(at, finalSize.size(), ByteFormat::string(shownNumber));
+    return text;
+}
+
 } // namespace korvane::app::HomeRowRules

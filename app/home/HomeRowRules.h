@@ -41,4 +41,10 @@ std::string appleIntelligenceRowTitle(const AppleIntelligenceReport& report);
 std::string appleIntelligenceLine(const AppleIntelligenceReport& report,
                                   bool fullDiskAccessGranted);
 
+// The free-space text while its number counts from an earlier figure to
+// `finalNumber`: `finalText` with its size written for `shownNumber` (the
+// final text when its size is not in it).
+std::string countingFreeSpaceText(const std::string& finalText, std::int64_t finalNumber,
+                                  std::int64_t shownNumber);
+
 } // namespace korvane::app::HomeRowRules

@@ -7,7 +7,9 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -132,6 +134,81 @@ void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redr
           &AppModel::historiesChanged, &AppModel::trashLineChanged, &AppModel::isLoadedChanged,
           &AppModel::eventsChanged, &AppModel::permissionsChanged})
         QObject::connect(&model, changed, follower, schedule);
+}
+
+namespace {
+
+// Runs the pulse of one symbol while it is on screen and motion is not
+// reduced (looked at each time it is shown); a hidden symbol costs nothing.
+class SymbolPulse : public QObject {
+public:
+    explicit SymbolPulse(QWidget& symbol)
+        : QObject(&symbol)
+        , m_symbol(symbol)
+    {
+        setObjectName("pulse");
+        symbol.installEventFilter(this);
+        if (symbol.isVisible())
+            start();
+    }
+    bool isRunning() const { return m_animation && m_animation->state() == QAbstractAnimation::Running; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_symbol && event->type() == QEvent::Show)
+            start();
+        else if (watched == &m_symbol && event->type() == QEvent::Hide)
+            stop();
+        return false;
+    }
+
+private:
+    void start()
+    {
+        if (reduceMotion()) {
+            stop();
+            return;
+        }
+        if (!m_animation) {
+            auto* effect = new QGraphicsOpacityEffect(&m_symbol);
+            m_symbol.setGraphicsEffect(effect);
+            m_animation = new QPropertyAnimation(effect, "opacity", this);
+            // The system's pulse at 0.6 of its speed.
+            m_animation->setDuration(1670);
+            m_animation->setKeyValueAt(0, 1.0);
+            m_animation->setKeyValueAt(0.5, 0.35);
+            m_animation->setKeyValueAt(1, 1.0);
+            m_animation->setEasingCurve(QEasingCurve::InOutSine);
+            m_animation->setLoopCount(-1);
+        }
+        if (m_animation->state() != QAbstractAnimation::Running)
+            m_animation->start();
+    }
+    void stop()
+    {
+        if (!m_animation)
+            return;
+        m_animation->stop();
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_symbol.graphicsEffect()))
+            effect->setOpacity(1.0);
+    }
+
+    QWidget& m_symbol;
+    QPropertyAnimation* m_animation = nullptr;
+};
+
+} // namespace
+
+void pulseSymbol(QWidget& symbol)
+{
+    new SymbolPulse(symbol);
+}
+
+bool isPulsing(const QWidget& symbol)
+{
+    const auto* pulse = symbol.findChild<SymbolPulse*>("pulse", Qt::FindDirectChildrenOnly);
+    return pulse && pulse->isRunning();
 }
 
 void clearLayout(QLayout* layout)

@@ -34,6 +34,12 @@ QColor appearanceColor(const QColor& light, const QColor& dark);
 // changes made while it is hidden redraw it when it is shown.
 void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redraw);
 
+// Makes `symbol` pulse (its opacity falls and rises, about every 1.7 s)
+// while it is shown, unless motion is reduced: then it stays still.
+void pulseSymbol(QWidget& symbol);
+// Whether `symbol` pulses now.
+bool isPulsing(const QWidget& symbol);
+
 // The Page container of the components, emptied for a new drawing.
 void clearLayout(class QLayout* layout);
 

@@ -26,6 +26,8 @@
 #include "window/FreeSpaceText.h"
 
 #include <QDesktopServices>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QLabel>
@@ -223,16 +225,19 @@ QWidget* HomePage::makeHeader()
     auto* figures = new QVBoxLayout(block);
     figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(2);
-    std::string line = bigFreeSpaceText(volume, style);
     std::string spokenUsed;
+    m_freeSuffix.clear();
     if (storage) {
         spokenUsed = localized("%@ of %@ used", "Home: the used space of the disk",
                                {storage->usedShown, storage->totalShown});
-        line += "  ·  " + spokenUsed;
+        m_freeSuffix = "  ·  " + spokenUsed;
     }
-    auto* free = plainLabel(line, 13, QFont::Medium, block);
+    m_freeFinal = bigFreeSpaceText(volume, style);
+    auto* free = plainLabel({}, 13, QFont::Medium, block);
     free->setObjectName("overview.freeSpaceText");
     free->setWordWrap(true);
+    m_freeLabel = free;
+    countFreeSpaceTo(volume ? std::optional(freeSpaceNumber(volume, style)) : std::nullopt);
     figures->addWidget(free);
     const auto subline = freeSpaceSubline(volume, style);
     if (subline) {
@@ -257,6 +262,56 @@ QWidget* HomePage::makeHeader()
     if (QWidget* finding = makeTopFinding(header))
         column->addWidget(finding);
     return header;
+}
+
+void HomePage::countFreeSpaceTo(std::optional<std::int64_t> target)
+{
+    if (target != m_freeTarget) {
+        const bool counts = target && m_freeTarget && !reduceMotion();
+        if (counts) {
+            if (!m_freeCount) {
+                m_freeCount = new QVariantAnimation(this);
+                m_freeCount->setDuration(220);
+                m_freeCount->setEasingCurve(QEasingCurve::InOutQuad);
+                m_freeCount->setStartValue(0.0);
+                m_freeCount->setEndValue(1.0);
+                connect(m_freeCount, &QVariantAnimation::valueChanged, this,
+                        [this](const QVariant& value) {
+                            if (!m_freeTarget)
+                                return;
+                            const double part = value.toDouble();
+                            m_freeShown = m_freeFrom + static_cast<std::int64_t>(std::llround(
+                                              (static_cast<double>(*m_freeTarget) -
+                                               static_cast<double>(m_freeFrom)) *
+                                              part));
+                            if (part >= 1)
+                                m_freeShown = *m_freeTarget;
+                            showFreeSpace();
+                        });
+            }
+            m_freeCount->stop();
+            // From the figure on screen, also when an earlier count runs.
+            m_freeFrom = m_freeShown;
+            m_freeTarget = target;
+            m_freeCount->start();
+        } else {
+            if (m_freeCount)
+                m_freeCount->stop();
+            m_freeTarget = target;
+            m_freeShown = target.value_or(0);
+        }
+    }
+    showFreeSpace();
+}
+
+void HomePage::showFreeSpace()
+{
+    if (!m_freeLabel)
+        return;
+    const std::string free =
+        m_freeTarget ? HomeRowRules::countingFreeSpaceText(m_freeFinal, *m_freeTarget, m_freeShown)
+                     : m_freeFinal;
+    m_freeLabel->setText(qt(free + m_freeSuffix));
 }
 
 QWidget* HomePage::makeTopFinding(QWidget* parent)
@@ -286,7 +341,7 @@ QWidget* HomePage::makeTopFinding(QWidget* parent)
     text->setFont(TextScale::font(12));
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
-    line->addWidget(text, 1);
+    line->addWidget(text);
     const std::string id = finding->id;
     auto* open = new LinkButton(
         localized("See Why", "opens What Changed on this week's biggest change"),
@@ -298,6 +353,7 @@ QWidget* HomePage::makeTopFinding(QWidget* parent)
     open->setObjectName("today.topFinding.open");
     open->setFont(TextScale::font(12));
     line->addWidget(open, 0, Qt::AlignTop);
+    line->addStretch(1);
     return row;
 }
 

@@ -177,5 +177,14 @@ TEST(homeAppleIntelligenceRow, theLineSaysWhatTheModelsTakeAndWhatHidesTheRest)
     }
 }
 
+TEST(homeFreeSpaceCount, writesTheCountedSizeInPlaceOfTheFinalOne)
+{
+    const std::string final = ByteFormat::string(120'000'000'000) + " free";
+    EXPECT_EQ(R::countingFreeSpaceText(final, 120'000'000'000, 80'000'000'000),
+              ByteFormat::string(80'000'000'000) + " free");
+    EXPECT_EQ(R::countingFreeSpaceText(final, 120'000'000'000, 120'000'000'000), final);
+    EXPECT_EQ(R::countingFreeSpaceText("Free space unknown", 0, 5), "Free space unknown");
+}
+
 } // namespace
 } // namespace korvane::app::home_row_rules_test
