@@ -21,6 +21,7 @@
 #include "entry/KorvaneApp.h"
 #include "history/HistoryScreenshots.h"
 #include "home/HomeScreenshots.h"
+#include "intelligence/IntelligenceScreenshots.h"
 #include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
@@ -225,6 +226,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         settle();
 
         report(writeHistoryScreenshots(window, *model, g_folder.toStdString()));
+        report(writeIntelligenceScreenshots(window, *model, g_folder.toStdString()));
         report(writeTrendsScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
