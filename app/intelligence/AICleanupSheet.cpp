@@ -306,8 +306,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
     auto* kept = new GroupedSection(localized("Left as it is", "Apple Intelligence clean-up"),
                                     std::nullopt, std::nullopt, std::nullopt, nullptr, content);
     kept->setObjectName("aiCleanup.kept");
-    kept->addRow(makeSettingsRow(
-                     "gearshape", secondary,
+    kept->addRow(makeSettingsRow(symbolGlyph("gearshape"), secondary,
                      AP::leftAsItIsTitle(flow.breakdown, AIStorageKind::systemManaged,
                                          localized("Apple Intelligence models",
                                                    "Apple Intelligence clean-up: what stays")),
@@ -316,8 +315,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
                                "Apple Intelligence clean-up: what stays"),
                      std::nullopt, nullptr),
                  50);
-    kept->addRow(makeSettingsRow(
-                     "lock.shield", secondary,
+    kept->addRow(makeSettingsRow(symbolGlyph("lock.shield"), secondary,
                      AP::leftAsItIsTitle(flow.breakdown, AIStorageKind::protected_,
                                          localized("Siri, dictation and translation assets",
                                                    "Apple Intelligence clean-up: what stays")),
@@ -325,7 +323,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
                                "Apple Intelligence clean-up: what stays"),
                      std::nullopt, nullptr),
                  50);
-    kept->addRow(makeSettingsRow("person.badge.key", secondary,
+    kept->addRow(makeSettingsRow(symbolGlyph("person.badge.key"), secondary,
                                  localized("No administrator password needed",
                                            "Apple Intelligence clean-up: what stays"),
                                  localized("The caches belong to your user account, so Korvane "
@@ -386,7 +384,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
         const auto blocker = std::ranges::find_if(blockers, [](const AICleanupBlocker& b) {
             return b.kind == AICleanupBlocker::Kind::unsupportedMac;
         });
-        auto* row = makeSettingsRow("xmark.circle", secondary,
+        auto* row = makeSettingsRow(symbolGlyph("xmark.circle"), secondary,
                                     localized("Not available on this Mac",
                                               "Apple Intelligence clean-up: the first step"),
                                     blocker->reason, std::nullopt, nullptr);
@@ -395,8 +393,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
         break;
     }
     case AP::SwitchStepForm::stillEnabled: {
-        auto* on = makeSettingsRow(
-            "exclamationmark.circle", Palette::amber(currentAppearance()),
+        auto* on = makeSettingsRow(symbolGlyph("exclamationmark.circle"), Palette::amber(currentAppearance()),
             localized("Apple Intelligence is on", "Apple Intelligence clean-up: the first step"),
             AICleanupBlocker::of(AICleanupBlocker::Kind::stillEnabled).message() + " " +
                 localized("Apps can't change this setting for you.",
@@ -414,7 +411,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
                     co_await model->refreshAIStorage();
             });
         });
-        section->addRow(makeSettingsRow("arrow.clockwise", secondary,
+        section->addRow(makeSettingsRow(symbolGlyph("arrow.clockwise"), secondary,
                                         localized("Korvane checks again when you come back.",
                                                   "Apple Intelligence clean-up: the first step"),
                                         std::nullopt, std::nullopt, check),
@@ -422,8 +419,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
         break;
     }
     case AP::SwitchStepForm::cannotCheck: {
-        auto* row = makeSettingsRow(
-            "questionmark.circle", secondary,
+        auto* row = makeSettingsRow(symbolGlyph("questionmark.circle"), secondary,
             localized("Korvane can't check this setting on macOS %@",
                       "The placeholder is a macOS version, e.g. 27.1",
                       {m_model.system().osVersion}),
@@ -450,8 +446,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
     case AP::SwitchStepForm::off: {
         const bool notEligible = m_model.aiFacts() && m_model.aiFacts()->availability.kind ==
                                                           AIAvailability::Kind::deviceNotEligible;
-        auto* row = makeSettingsRow(
-            "checkmark.circle", Palette::statusGreen(),
+        auto* row = makeSettingsRow(symbolGlyph("checkmark.circle"), Palette::statusGreen(),
             notEligible ? localized("Apple Intelligence isn't available on this Mac",
                                     "Apple Intelligence clean-up: the first step")
                         : localized("Apple Intelligence is off",

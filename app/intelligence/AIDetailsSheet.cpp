@@ -94,7 +94,7 @@ QWidget* detailsKindSection(AppModel& model, AIStorageKind kind, const std::vect
                 auto* path = plainLabel(model.services().pathContext.abbreviate(location), 10,
                                         std::nullopt, row);
                 path->setObjectName("aiDetails.location");
-                path->setFont(monospacedFont(path->font().pointSizeF()));
+                path->setFont(monospacedFont(path->font()));
                 setTextColor(path, secondary);
                 path->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 path->setToolTip(path->text());

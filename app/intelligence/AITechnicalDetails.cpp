@@ -126,7 +126,7 @@ QWidget* makeAISettingsDetails(AppModel& model, const AppleIntelligenceReport& r
                              if (weak)
                                  weak->openSystemSettings(address, paneName);
                          });
-        section->addRow(makeSettingsRow(std::string(symbol), secondary, title, subtitle,
+        section->addRow(makeSettingsRow(symbolGlyph(symbol), secondary, title, subtitle,
                                         std::nullopt, button),
                         50);
     };

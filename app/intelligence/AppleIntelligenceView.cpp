@@ -171,6 +171,7 @@ void AppleIntelligenceView::refresh()
     page->setObjectName("ai.page");
     m_body = page;
     QWidget* content = page->content()->parentWidget();
+    page->content()->addWidget(widthStrut(780, content));
     auto* column = page->content();
     QPointer<AppModel> model(&m_model);
 
@@ -226,7 +227,7 @@ QWidget* AppleIntelligenceView::makeModelsSection(QWidget* parent)
                   "Apple Intelligence page: downloaded models"),
         std::nullopt, nullptr, parent);
     section->setObjectName("ai.models");
-    section->addRow(makeSettingsRow("lock.shield", Palette::secondaryText(currentAppearance()),
+    section->addRow(makeSettingsRow(symbolGlyph("lock.shield"), Palette::secondaryText(currentAppearance()),
                                     localized("Managed by macOS",
                                               "Apple Intelligence page: downloaded models"),
                                     AP::modelsSummary(report.breakdown), std::nullopt, nullptr),
@@ -245,7 +246,7 @@ QWidget* AppleIntelligenceView::makeModelsSection(QWidget* parent)
             path.push_back(AppRoute::appleIntelligenceRecoveryGuide());
             model->setPath(std::move(path));
         });
-        section->addRow(makeSettingsRow("list.bullet.clipboard", Palette::statusBlue(),
+        section->addRow(makeSettingsRow(symbolGlyph("list.bullet.clipboard"), Palette::statusBlue(),
                                         localized("Remove them yourself with macOS Recovery",
                                                   "Apple Intelligence page: the manual guide"),
                                         localized("An advanced step-by-step guide. You carry out "
@@ -284,7 +285,7 @@ QWidget* AppleIntelligenceView::makeMonitoringSection(QWidget* parent)
                 co_await model->setStorageAlertWatching(found, on);
         });
     });
-    section->addRow(makeSettingsRow("bell.badge", Palette::accentText(currentAppearance()), title,
+    section->addRow(makeSettingsRow(symbolGlyph("bell.badge"), Palette::accentText(currentAppearance()), title,
                                     localized("Korvane checks after each scan. It only alerts you; "
                                               "it never removes models automatically.",
                                               "Apple Intelligence page: the watch switch"),

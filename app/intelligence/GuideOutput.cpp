@@ -33,8 +33,9 @@ QFont fontOf(GuidePrintLine::Style style)
         font.setWeight(QFont::Bold);
         break;
     case Style::command:
-        font = monospacedFont(10.5);
+        font.setPointSizeF(10.5);
         font.setWeight(QFont::Medium);
+        font = monospacedFont(font);
         break;
     case Style::heading:
         font.setPointSizeF(13);

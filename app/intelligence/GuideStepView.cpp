@@ -92,7 +92,7 @@ QWidget* commandBlock(const GuideCommand& command, QWidget* parent)
     auto* text = new QLabel(qt(command.text), box);
     text->setObjectName("guide.commandText");
     text->setTextFormat(Qt::PlainText);
-    text->setFont(monospacedFont(TextScale::pointSize(12, TextScale::shared().factor())));
+    text->setFont(monospacedFont(TextScale::font(12)));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(text, 1, Qt::AlignTop);

@@ -37,7 +37,8 @@ QWidget* guideSymbolText(const std::string& symbol, const QColor& tint, const st
     auto* label = makeWrappingText(text, size, std::nullopt, row);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->addWidget(label, 1);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    line->addWidget(label, 1, Qt::AlignTop);
     return row;
 }
 
@@ -103,6 +104,7 @@ void GuideView::refresh()
     auto* page = new Page(780, 24, m_body);
     page->setObjectName("guide.page");
     QWidget* content = page->content()->parentWidget();
+    page->content()->addWidget(widthStrut(780, content));
     page->content()->addWidget(makeHeader(guide, content));
     if (!guide.applicability.applicable) {
         auto* card = new Card(16, content);

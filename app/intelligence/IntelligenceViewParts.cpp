@@ -7,6 +7,31 @@
 
 namespace korvane::app {
 
+namespace {
+
+class WidthStrut : public QWidget {
+public:
+    WidthStrut(int width, QWidget* parent)
+        : QWidget(parent)
+        , m_width(width)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(0);
+    }
+    QSize sizeHint() const override { return {m_width, 0}; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+    int m_width;
+};
+
+} // namespace
+
+QWidget* widthStrut(int width, QWidget* parent)
+{
+    return new WidthStrut(width, parent);
+}
+
 QWidget* insetRow(QWidget* content, int horizontal, int vertical, bool faint)
 {
     auto* holder = new QWidget;
@@ -36,14 +61,13 @@ void setTileBackground(QWidget* widget, QColor color, double opacity, int radius
                               .arg(radius));
 }
 
-QFont monospacedFont(double pointSize)
+QFont monospacedFont(QFont base)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({font.family(), "DejaVu Sans Mono", "Liberation Mono", "monospace"});
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPointSizeF(pointSize);
-    return font;
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    base.setFamilies({fixed.family(), "DejaVu Sans Mono", "Liberation Mono", "monospace"});
+    base.setStyleHint(QFont::Monospace);
+    base.setFixedPitch(true);
+    return base;
 }
 
 } // namespace korvane::app

@@ -15,9 +15,14 @@ QWidget* insetRow(QWidget* content, int horizontal, int vertical, bool faint = f
 // A stylesheet background of `color` with rounded corners, for a symbol's tile.
 void setTileBackground(QWidget* widget, QColor color, double opacity, int radius = 8);
 
-// The system's monospaced font at `pointSize`; a monospaced family is asked
-// for by name too, as some platforms' fixed font resolves to a proportional
-// face.
-QFont monospacedFont(double pointSize);
+// An empty line that asks its column for `width` (and takes any less when
+// the window is narrower), so a page of wrapping texts still fills its
+// column's full width.
+QWidget* widthStrut(int width, QWidget* parent = nullptr);
+
+// `base` (its size and weight) in the system's monospaced family; monospaced
+// families are asked for by name too, as some platforms' fixed font resolves
+// to a proportional face.
+QFont monospacedFont(QFont base);
 
 } // namespace korvane::app

@@ -22,6 +22,7 @@
 #include "entry/KorvaneApp.h"
 #include "history/HistoryScreenshots.h"
 #include "home/HomeScreenshots.h"
+#include "intelligence/IntelligenceScreenshots.h"
 #include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
@@ -226,6 +227,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         settle();
 
         report(writeHistoryScreenshots(window, *model, g_folder.toStdString()));
+        report(writeIntelligenceScreenshots(window, *model, g_folder.toStdString()));
         report(writeTrendsScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         report(writeDrivesScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         // The Settings window on each of its tabs.

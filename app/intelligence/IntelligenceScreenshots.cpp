@@ -1,0 +1,177 @@
+#include "intelligence/IntelligenceScreenshots.h"
+
+#include "components/SmoothDisclosure.h"
+#include "guides/RecoveryGuideGenerator.h"
+#include "intelligence/GuideOutput.h"
+#include "intelligence/GuidePresentation.h"
+#include "intelligence/QRSheet.h"
+#include "model/AppModel.h"
+#include "system/GuidePrinting.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace korvane::app {
+
+namespace {
+
+void letItDraw(int milliseconds = 250)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+AICleanupFlow::Stage stageOf(AICleanupFlow::Stage::Phase phase)
+{
+    AICleanupFlow::Stage stage;
+    stage.phase = phase;
+    return stage;
+}
+
+// A finished run with every part of the result screen filled.
+AICleanupResult sampleResult(const AIStorageBreakdown& breakdown)
+{
+    AICleanupResult result;
+    result.completion = AICleanupResult::Completion::partial;
+    result.wasVerified = true;
+    for (const auto& entry : breakdown.entriesOf(AIStorageKind::removable)) {
+        if (!entry.bytes)
+            continue;
+        ++result.movedCount;
+        result.movedBytes += *entry.bytes;
+    }
+    result.recreatedBytes = 42'000'000;
+    result.freeSpaceChange = result.movedBytes - result.recreatedBytes;
+    result.failures = {{"/Users/demo/Library/Caches/com.apple.siri.embeddedspeech",
+                        "The folder was in use by a running process."}};
+    result.alreadyGone = {"/Users/demo/Library/Caches/com.apple.generativeexperiences"};
+    result.remainingSystemManagedBytes = breakdown.bytes(AIStorageKind::systemManaged);
+    return result;
+}
+
+} // namespace
+
+std::expected<std::vector<std::string>, std::string>
+writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string& folder)
+{
+    std::vector<std::string> written;
+    const QDir dir(QString::fromStdString(folder));
+    const auto saveWidget = [&](QWidget& widget, const std::string& name) -> bool {
+        letItDraw();
+        const QString path = dir.filePath(QString::fromStdString(name + ".png"));
+        if (!widget.grab().save(path))
+            return false;
+        written.push_back(path.toStdString());
+        return true;
+    };
+    const auto fail = [](const std::string& name) {
+        return std::unexpected("could not write " + name);
+    };
+
+    // The page over Home, as its sidebar item shows it.
+    model.setShowsRecoveryGuide(true);
+    model.setPath({AppRoute::appleIntelligence()});
+    letItDraw(600);
+    if (!saveWidget(window, "ai-page"))
+        return fail("ai-page");
+    if (auto* disclosure = window.findChild<SmoothDisclosure*>("ai.technicalDetailsDisclosure")) {
+        disclosure->setExpanded(true);
+        letItDraw(600);
+        if (!saveWidget(window, "ai-page-technical-details"))
+            return fail("ai-page-technical-details");
+        disclosure->setExpanded(false);
+    }
+
+    model.setShowingAIDetails(true);
+    letItDraw();
+    if (auto* details = window.findChild<QDialog*>("aiDetails.dialog")) {
+        if (!saveWidget(*details, "ai-details"))
+            return fail("ai-details");
+    } else {
+        return std::unexpected(std::string("the details sheet did not open"));
+    }
+    model.setShowingAIDetails(false);
+    letItDraw();
+
+    // The clean-up sheet at each stage, over the report's measurement.
+    const AIStorageBreakdown breakdown =
+        model.aiReport() ? model.aiReport()->breakdown : AIStorageBreakdown{};
+    using Phase = AICleanupFlow::Stage::Phase;
+    AICleanupFlow::Stage removing = stageOf(Phase::removing);
+    removing.progress = CleanupProgress{"Moving caches", 1, 3};
+    AICleanupFlow::Stage finished = stageOf(Phase::finished);
+    finished.result = sampleResult(breakdown);
+    AICleanupFlow::Stage failed = stageOf(Phase::failed);
+    failed.message = "Korvane couldn't measure Apple Intelligence storage, so nothing was "
+                     "changed. The measurement didn't finish.";
+    const std::pair<const char*, AICleanupFlow::Stage> stages[] = {
+        {"preparing", stageOf(Phase::preparing)}, {"confirm", stageOf(Phase::confirm)},
+        {"measuring", stageOf(Phase::measuring)}, {"removing", removing},
+        {"verifying", stageOf(Phase::verifying)}, {"finished", finished},
+        {"failed", failed},
+    };
+    const Uuid id = Uuid::random();
+    for (const auto& [name, stage] : stages) {
+        model.setAiCleanup(AICleanupFlow{id, stage, breakdown, false});
+        letItDraw(400);
+        auto* sheet = window.findChild<QDialog*>("sheet");
+        if (!sheet || !sheet->isVisible())
+            return std::unexpected(std::string("the clean-up sheet did not open"));
+        if (!saveWidget(*sheet, std::string("ai-cleanup-") + name))
+            return fail(name);
+    }
+    model.setAiCleanup(std::nullopt);
+    letItDraw();
+
+    // A recovery guide: a fixed one with commands, then the Apple
+    // Intelligence one.
+    for (const char* id : {"docker-cleanup",
+                           RecoveryGuideGenerator::appleIntelligenceGuideID.data()}) {
+        model.setPath({AppRoute::guide(id)});
+        letItDraw(500);
+        if (!saveWidget(window, std::string("guide-") + id))
+            return fail(id);
+    }
+
+    const auto guide = GuidePresentation::guide(model, "docker-cleanup");
+    if (!guide)
+        return std::unexpected(std::string("no guide to print"));
+    {
+        // The print preview of the styled guide, as the printer gets it.
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+            const auto document = GuideOutput::guideAttributedText(*guide);
+            GuidePrinting::printGuide(*document, guide->title, *target);
+        });
+        preview.resize(900, 1000);
+        preview.show();
+        preview.updatePreview();
+        preview.fitInView();
+        if (!saveWidget(preview, "guide-print-preview"))
+            return fail("guide-print-preview");
+    }
+    {
+        QRSheet sheet(guide->qrText(), {});
+        sheet.adjustSize();
+        sheet.show();
+        if (!saveWidget(sheet, "guide-qr"))
+            return fail("guide-qr");
+    }
+
+    model.setPath({});
+    model.setShowsRecoveryGuide(false);
+    letItDraw();
+    return written;
+}
+
+} // namespace korvane::app
