@@ -11,6 +11,7 @@
 #include "system/SimulatorInventory.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cerrno>
 #include <stdexcept>
@@ -290,11 +291,18 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
 
 // Targets go in batches: each is validated, recorded as moving with its
 // place in the Trash (write-ahead, one write per batch), moved (the Trash's
-// flushes shared by the batch), and recorded with its outcome.
+// flushes shared by the batch), and recorded with its outcome. A batch's
+// outcomes go into the journal with the next batch's moving items, in the
+// same write and flush, before anything of that batch moves; the last
+// batch's on their own. Every outcome is thus on the disk before another
+// item moves, at one journal flush per batch instead of two; a run stopped
+// before a batch's outcomes are recorded is settled from its moving items,
+// as any stopped run is.
 void CleanupExecutor::removeToTrash(Run& run) const
 {
     const PathContext& context = m_services.validator.context();
     const std::size_t batchSize = std::max<std::size_t>(m_services.trashBatchSize, 1);
+    std::vector<JournalEntry> unrecorded; // outcomes awaiting the next journal write
     for (std::size_t start = 0; start < run.count(); start += batchSize) {
         const std::size_t end = std::min(run.count(), start + batchSize);
         if (run.journalFailed) {
@@ -321,7 +329,8 @@ void CleanupExecutor::removeToTrash(Run& run) const
 
         auto moved = m_services.trash->trashItems(
             validated, [&](std::span<const std::optional<std::string>> places) {
-                std::vector<JournalEntry> moving;
+                std::vector<JournalEntry> moving = std::move(unrecorded);
+                unrecorded.clear();
                 for (std::size_t k = 0; k < places.size(); ++k) {
                     if (!places[k]) {
                         continue;
@@ -360,7 +369,10 @@ void CleanupExecutor::removeToTrash(Run& run) const
         }
         if (!run.journalFailed) {
             std::ranges::sort(outcomes, {}, &JournalEntry::index);
-            run.record(outcomes, end < run.count());
+            std::ranges::move(outcomes, std::back_inserter(unrecorded));
+            if (end == run.count()) {
+                run.record(unrecorded, false);
+            }
         }
     }
 }

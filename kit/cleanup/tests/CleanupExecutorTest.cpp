@@ -390,7 +390,9 @@ TEST_F(CleanupExecutorTest, aStopDuringTheFirstActionLetsItFinishAndStartsNoOthe
 
 TEST_F(CleanupExecutorTest, theJournalRecordsItemsBeforeTheyMoveAndOnceTheyMoved)
 {
-    // One batch of two, and batches of one.
+    // One batch of two, and batches of one: a batch's outcomes are recorded
+    // with the next batch's moving items, before any of them moves; the
+    // last batch's on their own.
     struct Case {
         const char* name;
         std::size_t batch;
@@ -398,14 +400,7 @@ TEST_F(CleanupExecutorTest, theJournalRecordsItemsBeforeTheyMoveAndOnceTheyMoved
     };
     const Case cases[] = {
         {"together", 256, {{true, true}, {true, true}, {false, false}, {false, false}}},
-        {"one by one",
-         1,
-         {{true, true},
-          {true, true},
-          {false, true},
-          {false, true},
-          {false, false},
-          {false, false}}},
+        {"one by one", 1, {{true, true}, {true, true}, {false, true}, {false, false}, {false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -482,8 +477,12 @@ TEST_F(CleanupExecutorTest, nothingMovesWithoutItsRecord)
         {"the batch's write-ahead record fails", 256, 2, {false, false}, {leftInPlace}},
         {"the last batch's outcomes fail: nothing remains", 256, 3, {true, true}, {}},
         {"the first item's write-ahead record fails", 1, 2, {false, false}, {leftInPlace}},
-        {"the first item's outcome fails", 1, 3, {true, false}, {leftInPlace}},
-        {"the second item's write-ahead record fails", 1, 4, {true, false}, {leftInPlace}},
+        {"the first item's outcome, written with the second's write-ahead record, fails",
+         1,
+         3,
+         {true, false},
+         {leftInPlace}},
+        {"the last item's outcome fails: nothing remains", 1, 4, {true, true}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
