@@ -141,6 +141,9 @@ KorvaneApp::~KorvaneApp()
     registerSheet(SheetKind::permissionSetup, {});
     registerSheet(SheetKind::usageCountsNotice, {});
     registerDetailPage(DetailPageKind::storageTools, {});
+    registerSheet(SheetKind::largestFileRemoval, {});
+    registerSheet(SheetKind::duplicateRemoval, {});
+    registerSheet(SheetKind::appUninstall, {});
     setMapViewFactory({});
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});

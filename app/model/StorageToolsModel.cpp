@@ -740,6 +740,7 @@ void StorageToolsModel::setDuplicateRemovalFlow(std::optional<DuplicateRemovalFl
 void StorageToolsModel::noteTrashedItemsDeleted(const TrashDeletionState& state,
                                                 const std::set<Uuid>& operationIDs)
 {
+    noteRemovalTrashDeletions(state, operationIDs);
     bool changed = false;
     for (const Uuid& id : operationIDs) {
         auto [entry, added] = m_trashDeletions.try_emplace(id, state);

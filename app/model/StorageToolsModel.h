@@ -98,11 +98,33 @@ TrashPageState trashPageStateOf(const std::optional<TrashScanReport>& report,
 std::string scanBusyMessage(StorageToolSection tool);
 
 // The removal reviews the pages open; the sheets that run them work on these.
+// A flow goes from review (method, reviewed paths, the typed word) through
+// running to done, which carries the run's transactions; then it shows what
+// of the removal is still in the Trash and the offer to delete it there.
+struct LargestFileRemovalStage {
+    enum class Phase { review, running, done };
+    Phase phase = Phase::review;
+    std::optional<LargestFileRemovalTransaction> transaction; // done only
+
+    bool operator==(const LargestFileRemovalStage&) const = default;
+};
+
 struct LargestFileRemovalFlow {
     Uuid id;
     std::vector<LargestFileItem> files;
     std::vector<std::string> scanRoots;
+    bool reviewedPaths = false;
+    RemovalMethod method = RemovalMethod::trash;
+    std::string permanentConfirmation; // what the user typed
+    LargestFileRemovalStage stage;
+    std::int64_t inTrashBytes = 0; // of the run's items still in the Trash, when done
+    std::int64_t inTrashCount = 0;
+    std::vector<TrashedItem> trashedItems;
+    TrashDeletionState trashDeletion;
 
+    // The Trash method, or a permanent deletion with the paths reviewed and
+    // the confirmation word typed exactly.
+    bool canConfirm() const;
     bool operator==(const LargestFileRemovalFlow&) const = default;
 };
 
@@ -113,11 +135,33 @@ struct DuplicateSetSelection {
     bool operator==(const DuplicateSetSelection&) const = default;
 };
 
+struct DuplicateRemovalStage {
+    enum class Phase { review, running, done };
+    Phase phase = Phase::review;
+    std::vector<DuplicateRemovalTransaction> transactions; // done only: one per set, in order
+
+    bool operator==(const DuplicateRemovalStage&) const = default;
+};
+
 struct DuplicateRemovalFlow {
     Uuid id;
     std::vector<DuplicateSetSelection> sets;
     std::vector<std::string> scanRoots;
+    bool reviewedPaths = false;
+    RemovalMethod method = RemovalMethod::trash;
+    std::string permanentConfirmation;
+    DuplicateRemovalStage stage;
+    std::int64_t inTrashBytes = 0;
+    std::int64_t inTrashCount = 0;
+    std::vector<TrashedItem> trashedItems;
+    TrashDeletionState trashDeletion;
 
+    // The ticked copies of every set, each set in its group's order.
+    std::vector<DuplicateFileItem> selectedFiles() const;
+    std::int64_t selectedBytes() const;
+    // Some set is open, every set has a copy ticked and keeps one, and the
+    // method's confirmation holds (as for large files).
+    bool canConfirm() const;
     bool operator==(const DuplicateRemovalFlow&) const = default;
 };
 
@@ -318,8 +362,6 @@ public:
     void cancelUninstall();
     // A cancellation of the running uninstall was asked and it has not ended.
     bool isCancellingUninstall() const { return m_isCancellingUninstall; }
-    // The Trash deletion of the finished uninstall's items as it stands.
-    TrashDeletionState uninstallTrashDeletion() const;
     // How the quit wait sleeps between looks; a fake in tests.
     using QuitWaitSleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
     void setQuitWaitSleep(QuitWaitSleep sleep) { m_quitWaitSleep = std::move(sleep); }
@@ -335,6 +377,22 @@ public:
         return m_duplicateRemovalFlow;
     }
     void setDuplicateRemovalFlow(std::optional<DuplicateRemovalFlow> flow);
+    // The removal flows' own operations (StorageToolsRemoval.cpp). Changes
+    // in place notify always and do nothing without an open flow; the method
+    // setters store the method, then empty the typed word, then clear the
+    // reviewed paths.
+    void modifyLargestFileRemovalFlow(const std::function<void(LargestFileRemovalFlow&)>& change);
+    void modifyDuplicateRemovalFlow(const std::function<void(DuplicateRemovalFlow&)>& change);
+    void setLargestFileRemovalMethod(RemovalMethod method);
+    void setDuplicateRemovalMethod(RemovalMethod method);
+    // In review with canConfirm: runs the removal (the Trash method counts as
+    // reviewed). Every run is its own: a run always reports its record to
+    // onOperationFinished when it ends, and changes the flow, the tool's
+    // list and the notice only when its flow is still the open one.
+    void confirmLargestFileRemoval();
+    void confirmDuplicateRemoval();
+    // Removals still running.
+    std::size_t runningRemovals() const { return m_removalRuns.size(); }
 
     // The deletion from the Trash of items that removals moved there: the
     // state of the offer for each removal's operation record (by its id),
@@ -407,6 +465,14 @@ private:
     void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
     void recordCancelledUninstall(const AppUninstallFlow& flow);
     void setCancellingUninstall(bool cancelling);
+    void finishLargestFileRemoval(const Uuid& flowID, LargestFileRemovalTransaction transaction);
+    void finishDuplicateRemoval(const Uuid& flowID,
+                                std::vector<DuplicateRemovalTransaction> transactions);
+    std::vector<TrashedItem> captureTrashedItems(const OperationRecord& record) const;
+    void reportOperationFinished(const OperationRecord& record,
+                                 const std::optional<OperationFailure>& failure);
+    void noteRemovalTrashDeletions(const TrashDeletionState& state,
+                                   const std::set<Uuid>& operationIDs);
 
     const bool m_isDemo;
     const StorageToolsServices m_services;
@@ -448,6 +514,7 @@ private:
     std::vector<std::string> m_announcements;
     ModelTask m_scanTask;
     std::shared_ptr<ProgressMailbox> m_progress;
+    std::map<Uuid, ModelTask> m_removalRuns; // by flow id, until each run ends
     std::uint64_t m_revision = 0;
 };
 

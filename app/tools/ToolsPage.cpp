@@ -6,8 +6,11 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 #include "support/Localized.h"
+#include "tools/AppUninstallSheet.h"
 #include "tools/ApplicationsPage.h"
+#include "tools/DuplicateRemovalSheet.h"
 #include "tools/DuplicatesPage.h"
+#include "tools/LargestFileRemovalSheet.h"
 #include "tools/LargestFilesPage.h"
 #include "tools/TrashPage.h"
 #include "window/DetailPages.h"
@@ -99,6 +102,15 @@ void registerToolsPages()
                        [](AppModel& model, const DetailPage&) -> QWidget* {
                            return new ToolsPage(model);
                        });
+    registerSheet(SheetKind::largestFileRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new LargestFileRemovalSheet(model, std::move(dismiss));
+                  });
+    registerSheet(SheetKind::duplicateRemoval,
+                  [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
+                      return new DuplicateRemovalSheet(model, std::move(dismiss));
+                  });
+    registerUninstallSheet();
 }
 
 ToolsPage::ToolsPage(AppModel& model, QWidget* parent)

@@ -121,8 +121,7 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         settle();
         EXPECT_EQ(labelText(window, "storageTools.details.path").toStdString(),
                   home + "/Movies/big.mov");
-        // The review opens its sheet; with no sheet registered its
-        // placeholder closes the flow.
+        // The review opens its sheet; cancelling it closes the flow.
         auto* review = window.findChild<QPushButton*>("largest.reviewSelected");
         ASSERT_NE(review, nullptr);
         EXPECT_TRUE(review->isEnabled());
@@ -131,7 +130,7 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         settle();
         auto* sheet = window.findChild<QDialog*>("storageTools.sheet");
         ASSERT_NE(sheet, nullptr);
-        auto* close = sheet->findChild<QPushButton*>("sheet.close");
+        auto* close = sheet->findChild<QPushButton*>("largest.removal.cancel");
         ASSERT_NE(close, nullptr);
         close->click();
         settle();
@@ -220,7 +219,7 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         auto* openSheet = window.findChild<QDialog*>("storageTools.sheet");
         ASSERT_NE(openSheet, nullptr);
         EXPECT_TRUE(openSheet->isVisible());
-        openSheet->findChild<QPushButton*>("sheet.close")->click();
+        openSheet->findChild<QPushButton*>("largest.removal.cancel")->click();
         settle();
         EXPECT_FALSE(tools.largestFileRemovalFlow());
         window.close();

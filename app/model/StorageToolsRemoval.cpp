@@ -1,0 +1,371 @@
+// The largest-file and duplicate removal flows: the review's method and
+// confirmation, the run through the kit's journalled removers on a worker,
+// and the finish that fills the done stage, drops what moved from the tool's
+// result and reports the record to the history.
+//
+// Each confirmed run is its own task, kept by its flow's id until it ends. A
+// run never checks another run's state: its record always reaches
+// onOperationFinished, and it changes the flow, the list and the notice only
+// while its own flow is still the open one.
+
+#include "model/StorageToolsModel.h"
+
+#include "model/RemovalConfirmation.h"
+#include "support/Localized.h"
+#include "system/AppLog.h"
+#include "tools/StorageFileSupport.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace korvane::app {
+
+namespace {
+
+// The paths of a record's items that moved at some point (in the Trash,
+// deleted, put back or lost on the way).
+std::set<std::string> movedPaths(const OperationRecord& record)
+{
+    std::set<std::string> paths;
+    for (const OperationItem& item : record.items) {
+        if (item.wasMoved()) {
+            paths.insert(StorageFileSupport::standardizedPath(item.originalPath));
+        }
+    }
+    return paths;
+}
+
+std::int64_t itemsInTrashCount(const OperationRecord& record)
+{
+    return static_cast<std::int64_t>(record.itemsInTrash().size());
+}
+
+TrashDeletionState offerFor(std::int64_t inTrashCount)
+{
+    return TrashDeletionState{inTrashCount > 0 ? TrashDeletionState::Phase::offered
+                                               : TrashDeletionState::Phase::notOffered,
+                              0,
+                              {}};
+}
+
+} // namespace
+
+// Flows -------------------------------------------------------------------------------
+
+bool LargestFileRemovalFlow::canConfirm() const
+{
+    return permanentClauseHolds(method, reviewedPaths, permanentConfirmation);
+}
+
+std::vector<DuplicateFileItem> DuplicateRemovalFlow::selectedFiles() const
+{
+    std::vector<DuplicateFileItem> files;
+    for (const DuplicateSetSelection& set : sets) {
+        for (const DuplicateFileItem& file : set.group.files) {
+            if (std::ranges::find(set.selectedFileIDs, file.url) != set.selectedFileIDs.end()) {
+                files.push_back(file);
+            }
+        }
+    }
+    return files;
+}
+
+std::int64_t DuplicateRemovalFlow::selectedBytes() const
+{
+    std::int64_t total = 0;
+    for (const DuplicateFileItem& file : selectedFiles()) {
+        total += file.allocatedBytes;
+    }
+    return total;
+}
+
+bool DuplicateRemovalFlow::canConfirm() const
+{
+    if (sets.empty()) {
+        return false;
+    }
+    for (const DuplicateSetSelection& set : sets) {
+        const std::set<std::string> ticked(set.selectedFileIDs.begin(), set.selectedFileIDs.end());
+        if (ticked.empty() || ticked.size() >= set.group.files.size()) {
+            return false;
+        }
+    }
+    return permanentClauseHolds(method, reviewedPaths, permanentConfirmation);
+}
+
+// Review ------------------------------------------------------------------------------
+
+void StorageToolsModel::modifyLargestFileRemovalFlow(
+    const std::function<void(LargestFileRemovalFlow&)>& change)
+{
+    if (!m_largestFileRemovalFlow) {
+        return;
+    }
+    change(*m_largestFileRemovalFlow);
+    emit largestFileRemovalFlowChanged();
+}
+
+void StorageToolsModel::modifyDuplicateRemovalFlow(
+    const std::function<void(DuplicateRemovalFlow&)>& change)
+{
+    if (!m_duplicateRemovalFlow) {
+        return;
+    }
+    change(*m_duplicateRemovalFlow);
+    emit duplicateRemovalFlowChanged();
+}
+
+void StorageToolsModel::setLargestFileRemovalMethod(RemovalMethod method)
+{
+    modifyLargestFileRemovalFlow([method](LargestFileRemovalFlow& flow) {
+        flow.method = method;
+        flow.permanentConfirmation.clear();
+        flow.reviewedPaths = false;
+    });
+}
+
+void StorageToolsModel::setDuplicateRemovalMethod(RemovalMethod method)
+{
+    modifyDuplicateRemovalFlow([method](DuplicateRemovalFlow& flow) {
+        flow.method = method;
+        flow.permanentConfirmation.clear();
+        flow.reviewedPaths = false;
+    });
+}
+
+// Runs --------------------------------------------------------------------------------
+
+void StorageToolsModel::confirmLargestFileRemoval()
+{
+    if (!m_largestFileRemovalFlow ||
+        m_largestFileRemovalFlow->stage.phase != LargestFileRemovalStage::Phase::review ||
+        !m_largestFileRemovalFlow->canConfirm()) {
+        return;
+    }
+    if (!m_services.removeLargestFiles) {
+        appLog().error("Removing large files is not available: no history to record it in");
+        return;
+    }
+    LargestFileRemovalFlow flow = *m_largestFileRemovalFlow;
+    if (flow.method == RemovalMethod::trash) {
+        flow.reviewedPaths = true;
+    }
+    flow.stage = LargestFileRemovalStage{LargestFileRemovalStage::Phase::running, std::nullopt};
+    setLargestFileRemovalFlow(flow);
+
+    const LargestFileRemovalRequest request{flow.files, flow.scanRoots, flow.reviewedPaths,
+                                            flow.method};
+    const Uuid id = flow.id;
+    QPointer<StorageToolsModel> weak(this);
+    m_removalRuns[id] = ModelTask::start(
+        [weak, id, request, remove = m_services.removeLargestFiles](
+            std::stop_token) -> QCoro::Task<> {
+            auto running = onWorkerThread([remove, request] { return remove(request); });
+            LargestFileRemovalTransaction transaction = co_await running;
+            if (weak) {
+                weak->finishLargestFileRemoval(id, std::move(transaction));
+            }
+        });
+}
+
+void StorageToolsModel::finishLargestFileRemoval(const Uuid& flowID,
+                                                 LargestFileRemovalTransaction transaction)
+{
+    m_removalRuns.erase(flowID);
+    const OperationRecord& record = transaction.record;
+    if (m_largestFileRemovalFlow && m_largestFileRemovalFlow->id == flowID) {
+        LargestFileRemovalFlow flow = *m_largestFileRemovalFlow;
+        flow.stage = LargestFileRemovalStage{LargestFileRemovalStage::Phase::done, transaction};
+        flow.inTrashBytes = record.bytesInTrash();
+        flow.inTrashCount = itemsInTrashCount(record);
+        flow.trashedItems = captureTrashedItems(record);
+        flow.trashDeletion = offerFor(flow.inTrashCount);
+        setLargestFileRemovalFlow(std::move(flow));
+
+        const std::set<std::string> removed = movedPaths(record);
+        if (!removed.empty()) {
+            if (m_largestFiles) {
+                std::erase_if(m_largestFiles->files, [&](const LargestFileItem& file) {
+                    return removed.contains(StorageFileSupport::standardizedPath(file.url));
+                });
+                emit largestFilesChanged();
+            }
+            std::erase_if(m_selectedLargestFileIDs, [&](const std::string& path) {
+                return removed.contains(StorageFileSupport::standardizedPath(path));
+            });
+            emit ticksChanged();
+            const auto count = static_cast<std::int64_t>(removed.size());
+            setNotice(record.isPermanent()
+                          ? localized("Permanently deleted %lld files.",
+                                      "Largest Files notice after a removal", {count})
+                          : localized("Moved %lld files to the Trash.",
+                                      "Largest Files notice after a removal", {count}),
+                      StorageToolSection::largestFiles);
+        }
+    }
+    reportOperationFinished(record, transaction.persistenceFailure);
+}
+
+void StorageToolsModel::confirmDuplicateRemoval()
+{
+    if (!m_duplicateRemovalFlow ||
+        m_duplicateRemovalFlow->stage.phase != DuplicateRemovalStage::Phase::review ||
+        !m_duplicateRemovalFlow->canConfirm()) {
+        return;
+    }
+    if (!m_services.removeDuplicates) {
+        appLog().error("Removing duplicate copies is not available: no history to record it in");
+        return;
+    }
+    DuplicateRemovalFlow flow = *m_duplicateRemovalFlow;
+    if (flow.method == RemovalMethod::trash) {
+        flow.reviewedPaths = true;
+    }
+    flow.stage = DuplicateRemovalStage{DuplicateRemovalStage::Phase::running, {}};
+    setDuplicateRemovalFlow(flow);
+
+    std::vector<DuplicateRemovalRequest> requests;
+    for (const DuplicateSetSelection& set : flow.sets) {
+        requests.push_back(DuplicateRemovalRequest{
+            set.group, flow.scanRoots,
+            std::set<std::string>(set.selectedFileIDs.begin(), set.selectedFileIDs.end()),
+            flow.reviewedPaths, flow.method});
+    }
+    const Uuid id = flow.id;
+    QPointer<StorageToolsModel> weak(this);
+    m_removalRuns[id] = ModelTask::start(
+        [weak, id, requests, remove = m_services.removeDuplicates](
+            std::stop_token) -> QCoro::Task<> {
+            // One set after the other; a refused set does not stop the rest.
+            auto running = onWorkerThread([remove, requests] {
+                std::vector<DuplicateRemovalTransaction> transactions;
+                for (const DuplicateRemovalRequest& request : requests) {
+                    transactions.push_back(remove(request));
+                }
+                return transactions;
+            });
+            std::vector<DuplicateRemovalTransaction> transactions = co_await running;
+            if (weak) {
+                weak->finishDuplicateRemoval(id, std::move(transactions));
+            }
+        });
+}
+
+void StorageToolsModel::finishDuplicateRemoval(
+    const Uuid& flowID, std::vector<DuplicateRemovalTransaction> transactions)
+{
+    m_removalRuns.erase(flowID);
+    for (const DuplicateRemovalTransaction& transaction : transactions) {
+        reportOperationFinished(transaction.record, transaction.persistenceFailure);
+    }
+    if (!m_duplicateRemovalFlow || m_duplicateRemovalFlow->id != flowID) {
+        return;
+    }
+    DuplicateRemovalFlow flow = *m_duplicateRemovalFlow;
+    flow.inTrashBytes = 0;
+    flow.inTrashCount = 0;
+    flow.trashedItems.clear();
+    std::set<std::string> removed;
+    for (const DuplicateRemovalTransaction& transaction : transactions) {
+        flow.inTrashBytes += transaction.record.bytesInTrash();
+        flow.inTrashCount += itemsInTrashCount(transaction.record);
+        for (TrashedItem& item : captureTrashedItems(transaction.record)) {
+            flow.trashedItems.push_back(std::move(item));
+        }
+        for (const DuplicateRemovalItemResult& result : transaction.outcome.results) {
+            if (result.wasRemoved()) {
+                removed.insert(StorageFileSupport::standardizedPath(result.originalURL));
+            }
+        }
+    }
+    flow.trashDeletion = offerFor(flow.inTrashCount);
+    flow.stage = DuplicateRemovalStage{DuplicateRemovalStage::Phase::done, std::move(transactions)};
+    const RemovalMethod method = flow.method;
+    setDuplicateRemovalFlow(std::move(flow));
+
+    if (removed.empty() || !m_duplicates) {
+        return;
+    }
+    for (DuplicateGroup& group : m_duplicates->groups) {
+        std::erase_if(group.files, [&](const DuplicateFileItem& file) {
+            return removed.contains(StorageFileSupport::standardizedPath(file.url));
+        });
+    }
+    std::erase_if(m_duplicates->groups,
+                  [](const DuplicateGroup& group) { return group.files.size() < 2; });
+    emit duplicatesChanged();
+    std::set<std::string> remaining;
+    for (const DuplicateGroup& group : m_duplicates->groups) {
+        for (const DuplicateFileItem& file : group.files) {
+            remaining.insert(file.url);
+        }
+    }
+    std::erase_if(m_duplicateSelection,
+                  [&](const std::string& path) { return !remaining.contains(path); });
+    emit ticksChanged();
+    const auto count = static_cast<std::int64_t>(removed.size());
+    setNotice(isPermanent(method)
+                  ? localized("Permanently deleted %lld copies.",
+                              "Duplicates notice after a removal", {count})
+                  : localized("%lld copies were moved to the Trash.",
+                              "Duplicates notice after a removal", {count}),
+              StorageToolSection::duplicates);
+}
+
+// Shared finishing steps --------------------------------------------------------------------
+
+std::vector<TrashedItem> StorageToolsModel::captureTrashedItems(const OperationRecord& record) const
+{
+    std::vector<TrashedItem> items;
+    if (!m_services.captureTrashedItem) {
+        return items;
+    }
+    for (const OperationItem& item : record.items) {
+        if (!item.isInTrash()) {
+            continue;
+        }
+        if (auto captured = m_services.captureTrashedItem(item.trashPath, item.originalPath,
+                                                          item.allocatedBytes, std::nullopt,
+                                                          record.id)) {
+            items.push_back(std::move(*captured));
+        }
+    }
+    return items;
+}
+
+void StorageToolsModel::reportOperationFinished(const OperationRecord& record,
+                                                const std::optional<OperationFailure>& failure)
+{
+    if (record.movedItemCount() > 0) {
+        refreshTrash();
+    }
+    if (!onOperationFinished) {
+        return;
+    }
+    ModelTask::start([hook = onOperationFinished, record,
+                      failure](std::stop_token) -> QCoro::Task<> { co_await hook(record, failure); });
+}
+
+void StorageToolsModel::noteRemovalTrashDeletions(const TrashDeletionState& state,
+                                                  const std::set<Uuid>& operationIDs)
+{
+    if (operationIDs.empty()) {
+        return;
+    }
+    const auto holdsOne = [&](const std::vector<TrashedItem>& items) {
+        return std::ranges::any_of(items, [&](const TrashedItem& item) {
+            return item.operationID && operationIDs.contains(*item.operationID);
+        });
+    };
+    if (m_largestFileRemovalFlow && holdsOne(m_largestFileRemovalFlow->trashedItems)) {
+        modifyLargestFileRemovalFlow([&](LargestFileRemovalFlow& flow) { flow.trashDeletion = state; });
+    }
+    if (m_duplicateRemovalFlow && holdsOne(m_duplicateRemovalFlow->trashedItems)) {
+        modifyDuplicateRemovalFlow([&](DuplicateRemovalFlow& flow) { flow.trashDeletion = state; });
+    }
+    if (m_uninstallFlow && holdsOne(m_uninstallFlow->trashedItems)) {
+        modifyUninstallFlow([&](AppUninstallFlow& flow) { flow.trashDeletion = state; });
+    }
+}
+
+} // namespace korvane::app
