@@ -108,6 +108,16 @@ InlineNotice::Style styleOf(P::Notice::Style style)
                                                   : InlineNotice::Style::attention;
 }
 
+// A notice whose title may be a long sentence (a record's note) wraps it
+// rather than widening the column.
+InlineNotice* wrapped(InlineNotice* notice)
+{
+    for (QLabel* label : notice->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        label->setWordWrap(true);
+    }
+    return notice;
+}
+
 void runModelTask(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation)
 {
     QPointer<AppModel> weak(&model);
@@ -276,7 +286,7 @@ QWidget* AppUninstallSheet::buildWaiting(const char* name, const std::string& ti
     QLabel* text = secondary(message, 12, stage);
     text->setObjectName(QStringLiteral("uninstall.waiting.message"));
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(460);
+    text->setFixedWidth(460);
     centre->addWidget(text, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     layout->addLayout(centre, 1);
@@ -514,8 +524,8 @@ void AppUninstallSheet::showNotices(const AppUninstallFlow& flow)
         auto* blockColumn = new QVBoxLayout(block);
         blockColumn->setContentsMargins(0, 0, 0, 0);
         blockColumn->setSpacing(8);
-        auto* inline_ = new InlineNotice(styleOf(notice.style), notice.title, notice.message,
-                                         std::nullopt, {}, block);
+        auto* inline_ = wrapped(new InlineNotice(styleOf(notice.style), notice.title,
+                                                 notice.message, std::nullopt, {}, block));
         blockColumn->addWidget(inline_);
         // A block with more than the notice carries the identifier; a lone
         // notice carries it itself.
@@ -704,7 +714,7 @@ QWidget* AppUninstallSheet::buildRunning(const AppUninstallFlow& flow)
     QLabel* explanation = secondary(P::runningExplanation(flow.method), 12, stage);
     explanation->setObjectName(QStringLiteral("uninstall.running.explanation"));
     explanation->setAlignment(Qt::AlignCenter);
-    explanation->setMaximumWidth(460);
+    explanation->setFixedWidth(460);
     centre->addWidget(explanation, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     layout->addLayout(centre, 1);
@@ -855,8 +865,8 @@ QWidget* AppUninstallSheet::buildDone(const AppUninstallFlow& flow,
         column->addWidget(warning);
     }
     for (const std::string& note : shown.notes) {
-        auto* notice = new InlineNotice(InlineNotice::Style::attention, note, std::nullopt,
-                                        std::nullopt, {}, content);
+        auto* notice = wrapped(new InlineNotice(InlineNotice::Style::attention, note,
+                                                std::nullopt, std::nullopt, {}, content));
         notice->setObjectName(QStringLiteral("uninstall.note"));
         notice->setAccessibleName(qt(note));
         column->addWidget(notice);

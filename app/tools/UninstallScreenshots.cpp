@@ -51,8 +51,8 @@ writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& f
     const auto sheet = [&]() -> QWidget* {
         return window.findChild<QDialog*>(QStringLiteral("storageTools.sheet"));
     };
-    const auto save = [&](QWidget* picture, const std::string& name) -> bool {
-        pause(250);
+    const auto save = [&](QWidget* picture, const std::string& name, int settle = 250) -> bool {
+        pause(settle);
         if (!picture) {
             return false;
         }
@@ -102,9 +102,9 @@ writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& f
     if (!arc) {
         return fail("no Arc among the demo applications");
     }
+    // The assessment takes a moment in Demo Mode: the picture is taken at once.
     tools.beginUninstall(*arc);
-    pause(30);
-    save(sheet(), "assessing");
+    save(sheet(), "assessing", 20);
     if (!inPhase(UninstallPhase::review) || !save(sheet(), "review-running-app")) {
         return fail("the review of Arc was not shown");
     }
