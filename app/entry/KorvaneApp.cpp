@@ -116,6 +116,7 @@ KorvaneApp::~KorvaneApp()
     registerDetailPage(DetailPageKind::storageTools, {});
     registerSheet(SheetKind::largestFileRemoval, {});
     registerSheet(SheetKind::duplicateRemoval, {});
+    registerSheet(SheetKind::appUninstall, {});
     setMapViewFactory({});
     unregisterCleanupPages();
     registerSheet(SheetKind::cleanup, {});

@@ -1,6 +1,7 @@
 #include "model/AppUninstallFlow.h"
 
 #include "helper-core/HelperUser.h"
+#include "model/RemovalConfirmation.h"
 #include "support/CheckedNumber.h"
 
 #include <grp.h>
@@ -43,8 +44,7 @@ HelperSetupFacts HelperSetupFacts::read(const std::string& socketUnitName,
 
 bool AppUninstallFlow::canConfirm() const
 {
-    if (method == RemovalMethod::permanent &&
-        (!reviewedPaths || permanentConfirmation != confirmationWord)) {
+    if (!permanentClauseHolds(method, reviewedPaths, permanentConfirmation)) {
         return false;
     }
     if (!assessment) {

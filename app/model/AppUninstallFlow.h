@@ -89,9 +89,6 @@ struct AppUninstallFlow {
     std::vector<TrashedItem> trashedItems;
     TrashDeletionState trashDeletion;
 
-    // The word a permanent deletion must be confirmed with, exactly.
-    static constexpr const char* confirmationWord = "DELETE";
-
     // Whether the confirm button may be used, in this order: a permanent
     // deletion needs the reviewed paths and exactly "DELETE"; without an
     // assessment nothing else is asked; an application that needs the

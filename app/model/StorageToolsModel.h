@@ -362,8 +362,6 @@ public:
     void cancelUninstall();
     // A cancellation of the running uninstall was asked and it has not ended.
     bool isCancellingUninstall() const { return m_isCancellingUninstall; }
-    // The Trash deletion of the finished uninstall's items as it stands.
-    TrashDeletionState uninstallTrashDeletion() const;
     // How the quit wait sleeps between looks; a fake in tests.
     using QuitWaitSleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
     void setQuitWaitSleep(QuitWaitSleep sleep) { m_quitWaitSleep = std::move(sleep); }

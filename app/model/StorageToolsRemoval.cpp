@@ -363,6 +363,9 @@ void StorageToolsModel::noteRemovalTrashDeletions(const TrashDeletionState& stat
     if (m_duplicateRemovalFlow && holdsOne(m_duplicateRemovalFlow->trashedItems)) {
         modifyDuplicateRemovalFlow([&](DuplicateRemovalFlow& flow) { flow.trashDeletion = state; });
     }
+    if (m_uninstallFlow && holdsOne(m_uninstallFlow->trashedItems)) {
+        modifyUninstallFlow([&](AppUninstallFlow& flow) { flow.trashDeletion = state; });
+    }
 }
 
 } // namespace korvane::app

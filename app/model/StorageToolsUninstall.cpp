@@ -340,34 +340,15 @@ void StorageToolsModel::runUninstall()
 
 void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction)
 {
-    const OperationRecord& record = transaction.record;
-    // The record reaches the history also when the sheet was closed.
-    if (onOperationFinished) {
-        auto finished = onOperationFinished;
-        ModelTask::start([finished, record, failure = transaction.persistenceFailure](
-                             std::stop_token) -> QCoro::Task<> {
-            auto saving = finished(record, failure);
-            co_await saving;
-        });
-    }
+    const OperationRecord record = transaction.record;
+    const std::optional<OperationFailure> unsaved = transaction.persistenceFailure;
     m_uninstallCancel.reset();
     setCancellingUninstall(false);
-    const bool removed = record.primaryItemWasRemoved();
     if (m_uninstallFlow && m_uninstallFlow->id == flowID &&
         m_uninstallFlow->stage.phase == UninstallPhase::running) {
-        std::vector<TrashedItem> trashed;
-        const std::vector<OperationItem> inTrash = record.itemsInTrash();
-        if (m_services.captureTrashedItem) {
-            for (const OperationItem& item : inTrash) {
-                if (auto captured = m_services.captureTrashedItem(
-                        item.trashPath, item.originalPath, item.allocatedBytes, std::nullopt,
-                        record.id)) {
-                    trashed.push_back(std::move(*captured));
-                }
-            }
-        }
+        std::vector<TrashedItem> trashed = captureTrashedItems(record);
         const std::int64_t bytes = record.bytesInTrash();
-        const auto count = static_cast<std::int64_t>(inTrash.size());
+        const auto count = static_cast<std::int64_t>(record.itemsInTrash().size());
         modifyUninstallFlow([&](AppUninstallFlow& flow) {
             flow.inTrashBytes = bytes;
             flow.inTrashCount = count;
@@ -379,8 +360,10 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
             flow.stage = AppUninstallStage::done(std::move(transaction));
         });
     }
+    // The record reaches the history also when the sheet was closed.
+    reportOperationFinished(record, unsaved);
     // The Applications page no longer lists what went.
-    if (removed && !m_activeScan) {
+    if (record.primaryItemWasRemoved() && !m_activeScan) {
         measureApplications(true);
     }
 }
@@ -408,20 +391,6 @@ void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
             co_await saving;
         }
     });
-}
-
-TrashDeletionState StorageToolsModel::uninstallTrashDeletion() const
-{
-    if (!m_uninstallFlow) {
-        return {};
-    }
-    const auto& transaction = m_uninstallFlow->stage.transaction;
-    if (transaction) {
-        if (auto state = trashDeletionOf(transaction->record.id)) {
-            return *state;
-        }
-    }
-    return m_uninstallFlow->trashDeletion;
 }
 
 } // namespace korvane::app

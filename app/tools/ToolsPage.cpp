@@ -6,6 +6,7 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 #include "support/Localized.h"
+#include "tools/AppUninstallSheet.h"
 #include "tools/ApplicationsPage.h"
 #include "tools/DuplicateRemovalSheet.h"
 #include "tools/DuplicatesPage.h"
@@ -110,6 +111,7 @@ void registerToolsPages()
                   [](AppModel& model, std::function<void()> dismiss) -> QWidget* {
                       return new DuplicateRemovalSheet(model, std::move(dismiss));
                   });
+    registerUninstallSheet();
 }
 
 ToolsPage::ToolsPage(AppModel& model, QWidget* parent)

@@ -36,6 +36,7 @@
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
 #include "tools/ToolsScreenshots.h"
+#include "tools/UninstallScreenshots.h"
 #include "trends/TrendsScreenshots.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarExtra.h"
@@ -223,6 +224,7 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
     if (everyPage) {
         // The Explore tools, each in its states.
         report(writeToolsScreenshots(window, *model, g_folder.toStdString()));
+        report(writeUninstallScreenshots(window, *model, g_folder.toStdString()));
         model->select(SidebarEntry::today);
         settle();
 

@@ -431,10 +431,9 @@ TEST(StorageToolsUninstallTest, confirmingRunsToDoneWithTheTrashFigures)
     ASSERT_EQ(flow.trashedItems.size(), 3u);
     EXPECT_EQ(flow.trashedItems[0].operationID, flow.stage.transaction->record.id);
     EXPECT_EQ(flow.trashDeletion.phase, TrashDeletionState::Phase::offered);
-    EXPECT_EQ(tools->uninstallTrashDeletion().phase, TrashDeletionState::Phase::offered);
     tools->noteTrashedItemsDeleted({TrashDeletionState::Phase::running, 0, {}},
                                    {flow.stage.transaction->record.id});
-    EXPECT_EQ(tools->uninstallTrashDeletion().phase, TrashDeletionState::Phase::running);
+    EXPECT_EQ(tools->uninstallFlow()->trashDeletion.phase, TrashDeletionState::Phase::running);
     ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
     EXPECT_EQ(fixture.finished[0], flow.stage.transaction->record);
     // Nothing cancels a finished run.
