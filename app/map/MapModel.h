@@ -35,6 +35,7 @@
 #include "cleanup/PlanItem.h"
 #include "map/MeasuredFolder.h"
 #include "model/ModelTask.h"
+#include "tools/LargestFilesResult.h"
 #endif
 
 #include <chrono>
@@ -153,6 +154,10 @@ public:
     std::vector<MapAction> actions(const MapBlock& block, const Level& level,
                                    const AppModel& model) const;
     void perform(MapAction action, const MapBlock& block, const Level& level, AppModel& model);
+    // A file of the home map that the user may remove, read as it is now
+    // (the largest-file removal's rules; none while such a removal is open).
+    std::optional<LargestFileItem> removableFile(const MapBlock& block,
+                                                 const AppModel& model) const;
     // The absolute path "Show in Files" reveals, or none.
     std::optional<std::string> finderPath(const MapBlock& block, const AppModel& model) const;
     std::vector<PlanItem> planItems(const MapBlock& block, const Level& level,

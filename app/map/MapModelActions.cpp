@@ -5,6 +5,9 @@
 #include "model/AppModel.h"
 #include "model/Navigation.h"
 #include "model/PinnedFolders.h"
+#include "model/StorageToolsModel.h"
+
+#include <sys/stat.h>
 
 namespace korvane::app {
 
@@ -37,8 +40,37 @@ std::vector<MapAction> MapModel::actions(const MapBlock& block, const Level& lev
             list.push_back(MapAction::revealInFinder);
         if (hasPlanItems)
             list.push_back(MapAction::reviewInCleanUp);
+        if (removableFile(block, model))
+            list.push_back(MapAction::moveToTrash);
     }
     return list;
+}
+
+std::optional<LargestFileItem> MapModel::removableFile(const MapBlock& block,
+                                                      const AppModel& model) const
+{
+    if (block.place.kind != MapBlock::Place::Kind::file || m_driveID)
+        return std::nullopt;
+    const auto path = finderPath(block, model);
+    if (!path)
+        return std::nullopt;
+    LargestFileItem file;
+    file.url = *path;
+    file.allocatedBytes = block.bytes;
+    file.logicalBytes = block.bytes;
+    if (!model.services().demo) {
+        // What the review shows and the remover compares: the file as it is now.
+        struct stat status {};
+        if (::lstat(path->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        file.logicalBytes = status.st_size;
+        file.allocatedBytes = static_cast<std::int64_t>(status.st_blocks) * 512;
+        file.modified = Date::fromTimespec(status.st_mtim);
+    }
+    const StorageToolsModel& tools = model.storageTools();
+    if (tools.largestFileRemovalFlow() || tools.largestFileRisk(file))
+        return std::nullopt;
+    return file;
 }
 
 std::optional<std::string> MapModel::finderPath(const MapBlock& block, const AppModel& model) const
@@ -112,6 +144,12 @@ void MapModel::perform(MapAction action, const MapBlock& block, const Level& lev
         if (!model.selection() || !isMainSection(*model.selection()))
             model.setSelection(SidebarItem::today);
         model.setPath({AppRoute::privacyAccess()});
+        break;
+    case MapAction::moveToTrash:
+        // The largest-file removal's own review, over the map's root: the
+        // remover checks the file again against what is read here.
+        if (auto file = removableFile(block, model))
+            model.storageTools().beginLargestFileRemovalOf(*file, {rootPath(model)});
         break;
     }
 }

@@ -133,6 +133,8 @@ std::string mapActionTitle(MapAction action)
     case MapAction::privacyAndAccess:
         return localized("Privacy & Access…", "Storage map: the page that explains Full Disk "
                                               "Access, for space Korvane couldn't read");
+    case MapAction::moveToTrash:
+        return localized("Move to Trash…", "Storage map: review the selected file's removal");
     }
     return {};
 }
@@ -152,6 +154,8 @@ std::string mapActionSymbol(MapAction action)
         return "eye";
     case MapAction::privacyAndAccess:
         return "hand.raised";
+    case MapAction::moveToTrash:
+        return "trash";
     }
     return {};
 }

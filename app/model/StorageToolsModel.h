@@ -291,6 +291,10 @@ public:
     std::vector<LargestFileItem> selectedLargestFiles() const;
     std::int64_t selectedLargestFileBytes() const;
     void beginLargestFileRemoval();
+    // Opens the largest-file removal's review of one file found elsewhere
+    // (the storage map), below `roots`; nothing while a review is open or for
+    // a file the tools would not let the user tick.
+    void beginLargestFileRemovalOf(const LargestFileItem& file, std::vector<std::string> roots);
     void rescanLargestFiles();
 
     // Duplicates ----------------------------------------------------------

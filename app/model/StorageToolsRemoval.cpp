@@ -115,6 +115,19 @@ void StorageToolsModel::modifyDuplicateRemovalFlow(
     emit duplicateRemovalFlowChanged();
 }
 
+void StorageToolsModel::beginLargestFileRemovalOf(const LargestFileItem& file,
+                                                  std::vector<std::string> roots)
+{
+    if (m_largestFileRemovalFlow || largestFileRisk(file) || roots.empty()) {
+        return;
+    }
+    LargestFileRemovalFlow flow;
+    flow.id = Uuid::random();
+    flow.files = {file};
+    flow.scanRoots = std::move(roots);
+    setLargestFileRemovalFlow(std::move(flow));
+}
+
 void StorageToolsModel::setLargestFileRemovalMethod(RemovalMethod method)
 {
     modifyLargestFileRemovalFlow([method](LargestFileRemovalFlow& flow) {

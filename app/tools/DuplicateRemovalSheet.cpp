@@ -52,8 +52,11 @@ void DuplicateRemovalSheet::refresh()
     if (m_key != key) {
         m_key = key;
         if (m_stage) {
+            // Out of the sheet now (a search by name finds only the new
+            // stage), deleted once the event that replaced it is handled.
             m_layout->removeWidget(m_stage);
             m_stage->hide();
+            m_stage->setParent(nullptr);
             m_stage->deleteLater();
         }
         m_controls = nullptr;
@@ -229,8 +232,8 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
 QWidget* DuplicateRemovalSheet::buildRunning(const DuplicateRemovalFlow& flow)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* stage = removalStage("duplicates.removal.running", size, 16, {24, 24, 24, 24}, &layout,
-                                  this);
+    QWidget* stage = removalStage("duplicates.removal.running", size, 16, {160, 24, 160, 24},
+                                  &layout, this);
     layout->addStretch(1);
     auto* spinner = new QProgressBar(stage);
     spinner->setRange(0, 0);
@@ -243,8 +246,7 @@ QWidget* DuplicateRemovalSheet::buildRunning(const DuplicateRemovalFlow& flow)
     layout->addWidget(title);
     QLabel* text = removalSecondaryLabel(duplicateRunningText(flow.method), 12, stage);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(440);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addWidget(text);
     layout->addStretch(1);
     return stage;
 }
@@ -258,7 +260,7 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(120, 24, 120, 24);
     layout->setSpacing(16);
     const DuplicateRemovalSummary summary = summarizeDuplicateRemoval(flow.stage.transactions);
     layout->addStretch(1);
@@ -269,16 +271,15 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
     title->setObjectName(QStringLiteral("duplicates.removal.result.title"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    const auto centred = [&](const std::string& text, const char* name, int width) {
+    const auto centred = [&](const std::string& text, const char* name) {
         QLabel* label = removalSecondaryLabel(text, 12, content);
         label->setObjectName(QString::fromLatin1(name));
         label->setAlignment(Qt::AlignCenter);
-        label->setMaximumWidth(width);
-        layout->addWidget(label, 0, Qt::AlignHCenter);
+        layout->addWidget(label);
     };
-    centred(duplicateDoneDetail(summary, flow.method), "duplicates.removal.result.detail", 480);
+    centred(duplicateDoneDetail(summary, flow.method), "duplicates.removal.result.detail");
     for (const std::string& refusal : summary.refusals) {
-        centred(refusal, "duplicates.removal.result.refusal", 480);
+        centred(refusal, "duplicates.removal.result.refusal");
     }
     if (!isPermanent(flow.method)) {
         AppModel* model = &m_model;
@@ -300,13 +301,11 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
             },
             content);
         *footerSlot = m_footer;
-        m_footer->setMaximumWidth(520);
-        layout->addWidget(m_footer, 0, Qt::AlignHCenter);
+        layout->addWidget(m_footer);
     }
     for (const DuplicateRemovalItemResult& failed : summary.failed) {
         auto* entry = new QWidget(content);
         entry->setObjectName(QStringLiteral("duplicates.removal.result.failed"));
-        entry->setMaximumWidth(560);
         auto* lines = new QVBoxLayout(entry);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
@@ -324,7 +323,7 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
             10, entry);
         why->setAlignment(Qt::AlignCenter);
         lines->addWidget(why);
-        layout->addWidget(entry, 0, Qt::AlignHCenter);
+        layout->addWidget(entry);
     }
     if (summary.persistenceFailure) {
         auto* notice = new InlineNotice(
@@ -332,8 +331,7 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
             localized("Not saved to Activity", "Removal result: the record failed to save"),
             duplicatePersistenceMessage(*summary.persistenceFailure), std::nullopt, {}, content);
         notice->setObjectName(QStringLiteral("duplicates.removal.persistenceWarning"));
-        notice->setMaximumWidth(560);
-        layout->addWidget(notice, 0, Qt::AlignHCenter);
+        layout->addWidget(notice);
     }
     auto* done = new QPushButton(qt(localized("Done", "Closes the finished removal")), content);
     done->setObjectName(QStringLiteral("duplicates.removal.done"));

@@ -52,8 +52,11 @@ void LargestFileRemovalSheet::refresh()
     if (m_key != key) {
         m_key = key;
         if (m_stage) {
+            // Out of the sheet now (a search by name finds only the new
+            // stage), deleted once the event that replaced it is handled.
             m_layout->removeWidget(m_stage);
             m_stage->hide();
+            m_stage->setParent(nullptr);
             m_stage->deleteLater();
         }
         m_controls = nullptr;
@@ -230,7 +233,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* stage =
-        removalStage("largest.removal.result", size, 16, {24, 24, 24, 24}, &layout, this);
+        removalStage("largest.removal.result", size, 16, {100, 24, 100, 24}, &layout, this);
     const LargestFileRemovalTransaction transaction =
         flow.stage.transaction.value_or(LargestFileRemovalTransaction{});
     layout->addStretch(1);
@@ -243,8 +246,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
     QLabel* detail = removalSecondaryLabel(largestDoneDetail(transaction), 12, stage);
     detail->setObjectName(QStringLiteral("largest.removal.result.detail"));
     detail->setAlignment(Qt::AlignCenter);
-    detail->setMaximumWidth(520);
-    layout->addWidget(detail, 0, Qt::AlignHCenter);
+    layout->addWidget(detail);
 
     if (!isPermanent(flow.method)) {
         AppModel* model = &m_model;
@@ -267,8 +269,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
             },
             stage);
         *footerSlot = m_footer;
-        m_footer->setMaximumWidth(520);
-        layout->addWidget(m_footer, 0, Qt::AlignHCenter);
+        layout->addWidget(m_footer);
     }
     if (transaction.persistenceFailure) {
         auto* notice = new InlineNotice(
@@ -276,8 +277,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
             localized("Not saved to Activity", "Removal result: the record failed to save"),
             transaction.persistenceFailure->localizedDescription, std::nullopt, {}, stage);
         notice->setObjectName(QStringLiteral("largest.removal.persistenceWarning"));
-        notice->setMaximumWidth(560);
-        layout->addWidget(notice, 0, Qt::AlignHCenter);
+        layout->addWidget(notice);
     }
     layout->addStretch(1);
 

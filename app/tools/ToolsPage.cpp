@@ -16,6 +16,7 @@
 #include "tools/TrashPage.h"
 #include "window/DetailPages.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QDesktopServices>
 #include <QDialog>
@@ -43,15 +44,25 @@ FolderChooser& folderChooser()
 {
     static FolderChooser chooser = [](QWidget* parent,
                                       std::function<void(std::vector<std::string>)> chosen) {
+        // Qt's own dialog: the platform's folder dialogs choose one folder
+        // only, this one lets several be chosen in its lists.
         auto* dialog = new QFileDialog(parent);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAbstractItemView* list : dialog->findChildren<QAbstractItemView*>()) {
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
         QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                          [chosen](const QStringList& folders) {
+                             // Only folders the user can read are scanned.
                              std::vector<std::string> paths;
                              for (const QString& folder : folders) {
-                                 paths.push_back(folder.toStdString());
+                                 const QFileInfo info(folder);
+                                 if (info.isDir() && info.isReadable() && info.isExecutable()) {
+                                     paths.push_back(folder.toStdString());
+                                 }
                              }
                              if (!paths.empty()) {
                                  chosen(std::move(paths));

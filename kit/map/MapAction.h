@@ -15,13 +15,14 @@ enum class MapAction {
     revealInFinder,
     reviewInCleanUp,
     keepAnEyeOn,
-    privacyAndAccess
+    privacyAndAccess,
+    moveToTrash
 };
 
 template <> struct EnumRawValues<MapAction> {
-    static constexpr std::array<std::string_view, 6> values{"open",           "openSystemData",
-                                                            "revealInFinder", "reviewInCleanUp",
-                                                            "keepAnEyeOn",    "privacyAndAccess"};
+    static constexpr std::array<std::string_view, 7> values{
+        "open",        "openSystemData",   "revealInFinder", "reviewInCleanUp",
+        "keepAnEyeOn", "privacyAndAccess", "moveToTrash"};
 };
 
 } // namespace korvane

@@ -35,6 +35,7 @@
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
+#include "tools/RemovalSheetScreenshots.h"
 #include "tools/ToolsScreenshots.h"
 #include "tools/UninstallScreenshots.h"
 #include "trends/TrendsScreenshots.h"
@@ -243,6 +244,9 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         report(writeMapScreenshots(*model, g_folder.toStdString()));
         // The Clean Up page, its rows and finding pages (last: it adds a finding).
         report(writeCleanupScreenshots(window, *model, g_folder.toStdString()));
+        // The largest-file and duplicate removal sheets at each stage.
+        report(writeRemovalSheetScreenshots(*model, g_folder.toStdString(),
+                                            "removal-" + tag.toStdString()));
     }
 
     // The menu-bar panel as the tray shows it, then with an update waiting
@@ -413,6 +417,8 @@ void livePictures()
     // at its done stage.
     report(writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live",
                                         true));
+    // The two largest files moved to the Trash through their sheet.
+    report(writeRemovalSheetScreenshots(*model, g_folder.toStdString(), "removal-live", true));
     window.close();
     settle();
 }

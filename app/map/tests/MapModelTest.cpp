@@ -263,6 +263,12 @@ MapBlock folderBlock(const std::string& path, bool canOpen = true)
                           GB, true, MapBlock::Change::noHistory(), canOpen);
 }
 
+MapBlock fileBlock(const std::string& path)
+{
+    return MapBlock::make("file." + path, MapBlock::Place::withValue(Kind::file, path), path, GB,
+                          true, MapBlock::Change::noHistory(), false);
+}
+
 TEST_F(MapModelTest, theActionsOfEachKindOfBlock)
 {
     model().setPinnedFolders({"Movies/Pinned"});
@@ -304,6 +310,10 @@ TEST_F(MapModelTest, theActionsOfEachKindOfBlock)
                         "pip", GB, true, MapBlock::Change::noHistory(), true),
          {MapAction::open}},
         {"hidden space of a scan with Full Disk Access readings", blockWithID(top, "hidden"), {}},
+        {"file", fileBlock("Movies/Trip.mov"),
+         {MapAction::revealInFinder, MapAction::moveToTrash}},
+        {"file an application manages", fileBlock("Library/Caches/Editor/index.db"),
+         {MapAction::revealInFinder}},
     };
     for (const ActionCase& c : cases) {
         EXPECT_EQ(map().actions(c.block, top, model()), c.expected) << c.name;
@@ -321,6 +331,29 @@ TEST_F(MapModelTest, theActionsOfEachKindOfBlock)
     const MapBlock movies = blockWithID(top, "folder.Movies");
     map().setTrail({movies});
     EXPECT_FALSE(contains(map().actions(movies, top, model()), MapAction::open));
+}
+
+
+// Move to Trash opens the largest-file removal's review of that one file over
+// the map's root, as the Explore page's sheet shows it; not a second one.
+TEST_F(MapModelTest, moveToTrashOpensTheFileRemovalReview)
+{
+    const auto top = level();
+    const MapBlock trip = fileBlock("Movies/Trip.mov");
+    map().perform(MapAction::moveToTrash, trip, top, model());
+    const auto& flow = model().storageTools().largestFileRemovalFlow();
+    ASSERT_TRUE(flow);
+    ASSERT_EQ(flow->files.size(), 1u);
+    EXPECT_EQ(flow->files[0].url, map().rootPath(model()) + "/Movies/Trip.mov");
+    EXPECT_EQ(flow->files[0].allocatedBytes, GB);
+    EXPECT_EQ(flow->scanRoots, std::vector<std::string>{map().rootPath(model())});
+    EXPECT_EQ(flow->method, RemovalMethod::trash);
+    const Uuid opened = flow->id;
+    EXPECT_FALSE(contains(map().actions(trip, top, model()), MapAction::moveToTrash))
+        << "not while a review is open";
+    map().perform(MapAction::moveToTrash, fileBlock("Movies/Other.mov"), top, model());
+    EXPECT_EQ(model().storageTools().largestFileRemovalFlow()->id, opened);
+    model().storageTools().setLargestFileRemovalFlow(std::nullopt);
 }
 
 TEST_F(MapModelTest, keepingAnEyeOnAnOfferedFolderPinsItAndARefusedOneIsNeverOffered)

@@ -143,9 +143,9 @@ TEST(MapPeriodTest, decodesOnlyItsTwoTexts)
     EXPECT_FALSE(decodeJsonText<MapPeriod>("\"week\"").has_value());
     EXPECT_EQ(encodeJsonText(MapPeriod::thisWeek), "\"thisWeek\"");
     const auto actions = allCases<MapAction>();
-    ASSERT_EQ(actions.size(), 6U);
+    ASSERT_EQ(actions.size(), 7U);
     EXPECT_EQ(rawValue(actions.front()), "open");
-    EXPECT_EQ(rawValue(actions.back()), "privacyAndAccess");
+    EXPECT_EQ(rawValue(actions.back()), "moveToTrash");
 }
 
 StorageSnapshot snapshotAt(double day, std::int64_t id)
