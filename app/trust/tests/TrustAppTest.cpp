@@ -255,6 +255,24 @@ TEST_F(TrustPageTest, savesReplaceWholeFilesAndAFailedSaveSaysSoWithoutAToast)
     EXPECT_FALSE(model().toast());
 }
 
+TEST_F(TrustPageTest, settingsLegalSectionOpensDocumentsAndNamesTheAcceptance)
+{
+    QWidget& settings = m_scenes->showSettings();
+    QTest::qWait(100); // the forms draw once control returns to the loop
+    auto* acceptance = settings.findChild<QLabel*>("settings.legal.acceptance");
+    ASSERT_NE(acceptance, nullptr);
+    EXPECT_TRUE(acceptance->text().startsWith("You accepted the Terms of Use (version unversioned) on "))
+        << acceptance->text().toStdString();
+    auto* privacy = settings.findChild<QPushButton*>("settings.legal.PRIVACY");
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->text(), "Privacy Policy\u2026");
+    privacy->click();
+    EXPECT_EQ(m_scenes->controller().legalSelection(), LegalDocument::privacy);
+    QWidget& legal = m_scenes->showLegal();
+    EXPECT_TRUE(legal.isVisible());
+    EXPECT_NE(legal.findChild<QWidget*>("legal.document.PRIVACY"), nullptr);
+}
+
 TEST(ShareCard, pngIsTheCardAtThreePixelsAPointWithSquareCorners)
 {
     ShareCardData data;
