@@ -72,8 +72,8 @@ double seconds(std::chrono::steady_clock::duration duration)
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 10;
-    // About 9 KB of text per snapshot and 6 KB per receipt.
-    const int count = static_cast<int>(megabytes * 1'000'000 / 15'000);
+    // About 30 KB of export text per snapshot and receipt together.
+    const int count = static_cast<int>(megabytes * 1'000'000 / 30'000);
     std::vector<StorageSnapshot> snapshots;
     std::vector<CleanupReceipt> receipts;
     for (int index = 0; index < count; ++index) {
