@@ -107,20 +107,24 @@ TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
         EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsAppVersion"), "1.4 (7)");
         EXPECT_TRUE(m_defaults->doubleValue("KorvaneAcceptedTermsDate"));
     }
-    {
-        // The next start goes straight to the window.
-        KorvaneApp scenes(m_delegate, environment());
-        MainWindow& window = scenes.showMainWindow();
-        EXPECT_EQ(find(window, "legal.agreement"), nullptr);
-        EXPECT_NE(window.root(), nullptr);
-    }
-    {
-        // New terms ask again, naming their version.
-        KorvaneApp scenes(m_delegate, environment("2027-01"));
-        MainWindow& window = scenes.showMainWindow();
-        ASSERT_NE(find(window, "legal.agreement"), nullptr);
-        EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
-    }
+}
+
+TEST_F(TrustAppTest, aStartAfterAgreeingGoesStraightToTheWindow)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    EXPECT_EQ(find(window, "legal.agreement"), nullptr);
+    EXPECT_NE(window.root(), nullptr);
+}
+
+TEST_F(TrustAppTest, newTermsAskAgainNamingTheirVersion)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+    KorvaneApp scenes(m_delegate, environment("2027-01"));
+    MainWindow& window = scenes.showMainWindow();
+    ASSERT_NE(find(window, "legal.agreement"), nullptr);
+    EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
 }
 
 TEST_F(TrustAppTest, escapeOnTheAgreementQuitsWithoutRecording)
