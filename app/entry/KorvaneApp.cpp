@@ -91,7 +91,8 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     }
     if (!m_views.settingsView) {
         m_views.settingsView = [this](AppController& controller, AppModel* model) -> QWidget* {
-            return makeSettingsView(controller, model, [this] { showMainWindow(); });
+            return makeSettingsView(controller, model, [this] { showMainWindow(); }, nullptr,
+                                    [this] { showLegal(); });
         };
     }
     registerSettingsSheets([this] { return m_controller.get(); });

@@ -13,6 +13,7 @@
 #include "settings/UsageCountsNotice.h"
 #include "support/Localized.h"
 #include "system/SystemSettingsLink.h"
+#include "trust/LegalViews.h"
 #include "window/DetailPages.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ PermissionSetupSheet::Actions permissionSetupActions(AppModel& model, std::funct
 } // namespace
 
 SettingsHost settingsHost(AppController& controller, AppModel& model,
-                          std::function<void()> openMainWindow)
+                          std::function<void()> openMainWindow, std::function<void()> openLegal)
 {
     QPointer<AppController> c(&controller);
     QPointer<AppModel> m(&model);
@@ -181,16 +182,23 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
     host.makeUpdatesSection = [c]() -> QWidget* {
         return c ? new UpdatesSettings(UpdatesSettings::source(c->updates())) : nullptr;
     };
+    host.makeLegalSection = [c, m, openLegal]() -> QWidget* {
+        const AppModel* live = runningModel(m);
+        if (!c || !live || !live->permissionSetupDefaults())
+            return nullptr;
+        return makeLegalSettingsSection(*c, *live->permissionSetupDefaults(), openLegal);
+    };
     return host;
 }
 
 SettingsWindow* makeSettingsView(AppController& controller, AppModel* model,
-                                 std::function<void()> openMainWindow, QWidget* parent)
+                                 std::function<void()> openMainWindow, QWidget* parent,
+                                 std::function<void()> openLegal)
 {
     if (!model)
         return makeSettingsWindow(nullptr, {}, parent);
     SettingsWindow* window = makeSettingsWindow(
-        model, settingsHost(controller, *model, std::move(openMainWindow)), parent);
+        model, settingsHost(controller, *model, std::move(openMainWindow), std::move(openLegal)), parent);
     SettingsBinding* binding = SettingsBinding::of(*window);
     const auto changed = [binding] { binding->controllerChanged(); };
     QObject::connect(&controller, &AppController::textSizeChanged, binding, changed);

@@ -23,14 +23,16 @@ class AppController;
 // The host for `model`, the controller's current model. `openMainWindow`
 // opens the main window or brings it forward.
 SettingsHost settingsHost(AppController& controller, AppModel& model,
-                          std::function<void()> openMainWindow);
+                          std::function<void()> openMainWindow, std::function<void()> openLegal = {});
 
 // The Settings window for the controller's current model, redrawn when the
 // controller's values change; the window of a failed start without a model.
 // When the controller replaces the model, this window stops following it:
 // the scene then makes a new one for the new model.
+// `openLegal` opens the Legal window on the controller's selection.
 SettingsWindow* makeSettingsView(AppController& controller, AppModel* model,
-                                 std::function<void()> openMainWindow, QWidget* parent = nullptr);
+                                 std::function<void()> openMainWindow, QWidget* parent = nullptr,
+                                 std::function<void()> openLegal = {});
 
 // Makes the main window show the privacy set-up sheet and the one-time
 // usage-counts notice (instead of their placeholders). The set-up sheet's

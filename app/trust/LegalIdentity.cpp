@@ -346,12 +346,6 @@ std::string LegalIdentity::documentText(
                      {placeholderValue("CONTACT_EMAIL")});
 }
 
-bool needsTermsAcceptance(const std::string& version, const UserDefaults& defaults)
-{
-    const auto stored = defaults.value(acceptedTermsVersionDefaultsKey);
-    return !stored || !stored->is_string() || stored->get<std::string>() != version;
-}
-
 std::optional<Date> acceptedTermsDate(const UserDefaults& defaults)
 {
     const auto stored = defaults.value(acceptedTermsDateDefaultsKey);

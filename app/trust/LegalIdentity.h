@@ -96,8 +96,6 @@ struct LegalIdentity {
 
 std::string ownerInputMarker(std::string_view key);
 
-// Whether the stored accepted version differs from `version` (or none is stored).
-bool needsTermsAcceptance(const std::string& version, const UserDefaults& defaults);
 // The moment of the stored acceptance; none without a stored number.
 std::optional<Date> acceptedTermsDate(const UserDefaults& defaults);
 // "You accepted the Terms of Use (version 2026-01) on 3 March 2026 at 09:30.

@@ -86,6 +86,13 @@ QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
     return label;
 }
 
+// A button's text shown as written: "&" would otherwise mark a shortcut
+// letter ("Files & Folders").
+QString buttonText(const std::string& text)
+{
+    return qt(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 std::string reportOf(AppModel& model)
 {
     return PrivacyReportExporter{model.services().redactor}.diagnosticReport(model.diagnosticReportInput());
@@ -438,8 +445,11 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
     auto* adds = new QVBoxLayout;
     adds->setSpacing(4);
     adds->addWidget(plainLabel(localized("It adds", "Full Disk Access sheet"), 13, QFont::Bold, this));
-    for (const std::string& line : fullDiskAccessAdditions(model.services().ruleStore.rules()))
-        adds->addWidget(plainLabel(line, 12, std::nullopt, this));
+    for (const std::string& line : fullDiskAccessAdditions(model.services().ruleStore.rules())) {
+        auto* label = plainLabel(line, 12, std::nullopt, this);
+        label->setWordWrap(true);
+        adds->addWidget(label);
+    }
     column->addLayout(adds);
 
     auto* how = new QVBoxLayout;
@@ -551,7 +561,7 @@ void TrustPrivacyView::rebuild()
             });
             trailing = toggle;
         } else {
-            auto* button = new QPushButton(qt(row.actionTitle));
+            auto* button = new QPushButton(buttonText(row.actionTitle));
             if (row.action == Action::setUpFullDiskAccess)
                 button->setObjectName(QStringLiteral("trust.setUpFullDiskAccess"));
             const Action action = row.action;

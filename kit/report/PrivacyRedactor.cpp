@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <pwd.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -116,10 +118,69 @@ const icu::RegexPattern* serialPattern()
     return pattern;
 }
 
-bool hasUpperCaseLetterAndDigit(std::string_view text)
+bool isHexDigit(char c)
 {
-    return std::ranges::any_of(text, [](char c) { return c >= 'A' && c <= 'Z'; }) &&
-           std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether `text` has eight hexadecimal digits followed by "-", as every UUID
+// begins.
+bool mayHoldUuidText(std::string_view text)
+{
+    if (text.size() < 36) {
+        return false;
+    }
+    std::size_t run = 0;
+    for (const char c : text) {
+        if (c == '-' && run >= 8) {
+            return true;
+        }
+        run = isHexDigit(c) ? run + 1 : 0;
+    }
+    return false;
+}
+
+// Whether `text` has a whole run of 10 to 12 upper-case letters and digits
+// holding both, which is what a serial-like word must be: its neighbours are
+// no word characters, so they are no letters or digits of that kind either.
+bool mayHoldSerialText(std::string_view text)
+{
+    std::size_t run = 0;
+    bool letter = false;
+    bool digit = false;
+    for (std::size_t index = 0; index <= text.size(); ++index) {
+        const char c = index < text.size() ? text[index] : ' ';
+        const bool isLetter = c >= 'A' && c <= 'Z';
+        const bool isDigit = c >= '0' && c <= '9';
+        if (isLetter || isDigit) {
+            ++run;
+            letter = letter || isLetter;
+            digit = digit || isDigit;
+            continue;
+        }
+        if (run >= 10 && run <= 12 && letter && digit) {
+            return true;
+        }
+        run = 0;
+        letter = digit = false;
+    }
+    return false;
+}
+
+// Whether `text` may hold `name` in some letter case: within ASCII, a name
+// is looked for ignoring ASCII case; a name or a text with other characters
+// always may (folding may turn the Kelvin sign into "k", "ß" into "ss").
+bool mayHoldNameText(std::string_view text, std::string_view name)
+{
+    if (name.empty()) {
+        return false;
+    }
+    const auto beyondAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    if (std::ranges::any_of(name, beyondAscii) || std::ranges::any_of(text, beyondAscii)) {
+        return true;
+    }
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    return !std::ranges::search(text, name, {}, lower, lower).empty();
 }
 
 // A regular expression that matches `text` literally where it is a whole
@@ -140,6 +201,36 @@ std::string wholeWordPattern(std::string_view text)
     }
     pattern += "(?![\\p{L}\\p{N}_])";
     return pattern;
+}
+
+// The compiled whole-word pattern of a name, ignoring case. Compiling a
+// case-insensitive pattern costs far more than a search, and a redactor
+// searches for the same few names in every text of an export, so patterns are
+// kept, shared between threads (each search makes its own matcher). A process
+// meets only the names of its own account and machine; past a few hundred
+// names, further ones are compiled for each use rather than kept.
+std::shared_ptr<const icu::RegexPattern> namePattern(const std::string& name)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::shared_ptr<const icu::RegexPattern>> patterns;
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = patterns.find(name); found != patterns.end()) {
+            return found->second;
+        }
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    std::shared_ptr<const icu::RegexPattern> compiled(icu::RegexPattern::compile(
+        unicode(wholeWordPattern(name)), UREGEX_CASE_INSENSITIVE, parseError, status));
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    std::lock_guard guard(lock);
+    if (patterns.size() < 256) {
+        patterns.emplace(name, compiled);
+    }
+    return compiled;
 }
 
 // False when `foldedText` (a text in folded case) cannot hold `name` in any
@@ -274,12 +365,17 @@ std::string PrivacyRedactor::redact(std::string_view input) const
         replacePath(text, "/Users/" + userName, "/Users/<user>");
     }
 
-    const bool mayHoldUuid = text.size() >= 36 && text.find('-') != std::string::npos;
-    const bool mayHoldSerial = hasUpperCaseLetterAndDigit(text);
+    // Quick tests on the bytes spare the conversion and the regular
+    // expressions for the many texts (recipe ids, sizes, most paths) that
+    // cannot hold anything to replace. None of them misses a match.
+    const bool mayHoldUuid = mayHoldUuidText(text);
+    const bool mayHoldSerial = mayHoldSerialText(text);
     const bool hasFullName = fullUserName && graphemeCount(*fullUserName) >= 3;
     const bool hasUserWord = graphemeCount(userName) >= 3;
-    if (text.empty() ||
-        (!mayHoldUuid && !mayHoldSerial && hostNames.empty() && !hasFullName && !hasUserWord)) {
+    const bool mayHoldName =
+        std::ranges::any_of(hostNames, [&](const std::string& name) { return mayHoldNameText(text, name); }) ||
+        (hasFullName && mayHoldNameText(text, *fullUserName)) || (hasUserWord && mayHoldNameText(text, userName));
+    if (text.empty() || (!mayHoldUuid && !mayHoldSerial && !mayHoldName)) {
         return isValidUtf8(text) ? text : displayText(text);
     }
 
@@ -332,9 +428,12 @@ std::string PrivacyRedactor::redact(std::string_view input) const
         if (!mayContain(folded, *name.text)) {
             continue;
         }
+        const auto pattern = namePattern(*name.text);
+        if (!pattern) {
+            continue;
+        }
         const icu::UnicodeString before = value;
-        replaceMatches(value, unicode(wholeWordPattern(*name.text)), UREGEX_CASE_INSENSITIVE,
-                       name.isHost ? thisComputer : icu::UnicodeString(u"<user>"));
+        replaceMatches(value, *pattern, name.isHost ? thisComputer : icu::UnicodeString(u"<user>"));
         foldedIsCurrent = value == before;
     }
     std::string result;

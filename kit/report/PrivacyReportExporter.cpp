@@ -31,27 +31,40 @@ public:
     {
     }
 
-    Json operator()(const Json& json)
+    // Redacts `json` in place: only strings change, and an object is built
+    // anew only when one of its keys reads differently once redacted.
+    void operator()(Json& json)
     {
         if (json.is_string()) {
-            return text(json.get_ref<const std::string&>());
+            std::string& value = json.get_ref<std::string&>();
+            const std::string& redacted = text(value);
+            if (redacted != value) {
+                value = redacted;
+            }
+            return;
         }
         if (json.is_array()) {
-            Json result = Json::array();
-            for (const Json& value : json) {
-                result.push_back((*this)(value));
+            for (Json& value : json) {
+                (*this)(value);
             }
-            return result;
+            return;
         }
-        if (json.is_object()) {
+        if (!json.is_object()) {
+            return;
+        }
+        bool keysChange = false;
+        for (auto& [key, value] : json.items()) {
+            (*this)(value);
+            keysChange = keysChange || text(key) != key;
+        }
+        if (keysChange) {
             Json result = Json::object();
-            for (const auto& [key, value] : json.items()) {
+            for (auto& [key, value] : json.items()) {
                 // Of keys that read alike once redacted, the first stays.
-                result.emplace(text(key), (*this)(value));
+                result.emplace(text(key), std::move(value));
             }
-            return result;
+            json = std::move(result);
         }
-        return json;
     }
 
 private:
@@ -73,8 +86,10 @@ template <class Build>
 std::expected<std::string, ExportError> exported(const PrivacyRedactor& redactor, Build build)
 {
     try {
-        const Json document = build();
-        return internal::exportJsonText(DocumentRedaction(redactor)(document));
+        Json document = build();
+        DocumentRedaction redaction(redactor);
+        redaction(document);
+        return internal::exportJsonText(document);
     } catch (const DateOutOfRange&) {
         return std::unexpected(ExportError{ExportError::Kind::dateOutOfRange, {}});
     } catch (const Json::exception& error) {

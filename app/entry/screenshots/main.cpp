@@ -39,6 +39,7 @@
 #include "tools/ToolsScreenshots.h"
 #include "tools/UninstallScreenshots.h"
 #include "trends/TrendsScreenshots.h"
+#include "trust/TrustScreenshots.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarExtra.h"
 #include "window/MenuBarPanel.h"
@@ -233,6 +234,9 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
         report(writeIntelligenceScreenshots(window, *model, g_folder.toStdString()));
         report(writeTrendsScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
         report(writeDrivesScreenshots(*model, g_folder.toStdString(), "main-" + tag.toStdString()));
+        report(writeTrustScreenshots(
+            window, *model, *controller, [&]() -> QWidget& { return demo.scenes.showLegal(); },
+            g_folder.toStdString()));
         // The Settings window on each of its tabs.
         QWidget& settingsWindow = demo.scenes.showSettings();
         auto* settings = settingsWindow.findChild<SettingsWindow*>();

@@ -151,16 +151,10 @@ TEST(LegalIdentity, acceptanceRecord)
 {
     korvane::testing::TempDir folder;
     UserDefaults defaults(folder.path().string(), "test");
-    EXPECT_TRUE(needsTermsAcceptance("2026-01", defaults));
     EXPECT_EQ(acceptanceLine(defaults), "The Terms of Use haven't been accepted on this computer.");
     ASSERT_TRUE(defaults.set(acceptedTermsVersionDefaultsKey, "2026-01"));
-    EXPECT_FALSE(needsTermsAcceptance("2026-01", defaults));
     EXPECT_EQ(acceptanceLine(defaults), "The Terms of Use haven't been accepted on this computer.")
         << "a version without a date is no record to show";
-    // Letter case and blanks count: the stored record is compared as it is.
-    for (const char* other : {"2026-02", "2026-01 ", "2026-01\t", ""}) {
-        EXPECT_TRUE(needsTermsAcceptance(other, defaults)) << other;
-    }
     ASSERT_TRUE(defaults.set(acceptedTermsDateDefaultsKey, 1'767'000'000.0));
     EXPECT_EQ(acceptedTermsDate(defaults), Date::fromSecondsSince1970(1'767'000'000.0));
     EXPECT_TRUE(acceptanceLine(defaults).starts_with("You accepted the Terms of Use (version 2026-01) on "))

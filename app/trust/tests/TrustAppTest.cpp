@@ -107,20 +107,24 @@ TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
         EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsAppVersion"), "1.4 (7)");
         EXPECT_TRUE(m_defaults->doubleValue("KorvaneAcceptedTermsDate"));
     }
-    {
-        // The next start goes straight to the window.
-        KorvaneApp scenes(m_delegate, environment());
-        MainWindow& window = scenes.showMainWindow();
-        EXPECT_EQ(find(window, "legal.agreement"), nullptr);
-        EXPECT_NE(window.root(), nullptr);
-    }
-    {
-        // New terms ask again, naming their version.
-        KorvaneApp scenes(m_delegate, environment("2027-01"));
-        MainWindow& window = scenes.showMainWindow();
-        ASSERT_NE(find(window, "legal.agreement"), nullptr);
-        EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
-    }
+}
+
+TEST_F(TrustAppTest, aStartAfterAgreeingGoesStraightToTheWindow)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+    KorvaneApp scenes(m_delegate, environment());
+    MainWindow& window = scenes.showMainWindow();
+    EXPECT_EQ(find(window, "legal.agreement"), nullptr);
+    EXPECT_NE(window.root(), nullptr);
+}
+
+TEST_F(TrustAppTest, newTermsAskAgainNamingTheirVersion)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+    KorvaneApp scenes(m_delegate, environment("2027-01"));
+    MainWindow& window = scenes.showMainWindow();
+    ASSERT_NE(find(window, "legal.agreement"), nullptr);
+    EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
 }
 
 TEST_F(TrustAppTest, escapeOnTheAgreementQuitsWithoutRecording)
@@ -253,6 +257,24 @@ TEST_F(TrustPageTest, savesReplaceWholeFilesAndAFailedSaveSaysSoWithoutAToast)
     setSaveLocationChooser([](QWidget*, const QString&, const QString&) -> std::optional<QString> { return {}; });
     sheet->saveJson();
     EXPECT_FALSE(model().toast());
+}
+
+TEST_F(TrustPageTest, settingsLegalSectionOpensDocumentsAndNamesTheAcceptance)
+{
+    QWidget& settings = m_scenes->showSettings();
+    QTest::qWait(100); // the forms draw once control returns to the loop
+    auto* acceptance = settings.findChild<QLabel*>("settings.legal.acceptance");
+    ASSERT_NE(acceptance, nullptr);
+    EXPECT_TRUE(acceptance->text().startsWith("You accepted the Terms of Use (version unversioned) on "))
+        << acceptance->text().toStdString();
+    auto* privacy = settings.findChild<QPushButton*>("settings.legal.PRIVACY");
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->text(), "Privacy Policy\u2026");
+    privacy->click();
+    EXPECT_EQ(m_scenes->controller().legalSelection(), LegalDocument::privacy);
+    QWidget& legal = m_scenes->showLegal();
+    EXPECT_TRUE(legal.isVisible());
+    EXPECT_NE(legal.findChild<QWidget*>("legal.document.PRIVACY"), nullptr);
 }
 
 TEST(ShareCard, pngIsTheCardAtThreePixelsAPointWithSquareCorners)
