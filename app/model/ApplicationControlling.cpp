@@ -26,11 +26,15 @@ bool LiveApplicationControl::isRunning(const std::string& bundleID) const
 
 std::set<std::string> LiveApplicationControl::runningBundleIdentifiers() const
 {
+    // The inventory knows images as well as bundles; without one, the
+    // bundles whose programs this user runs.
+    const auto inventory = m_inventory ? m_inventory() : nullptr;
+    if (!inventory) {
+        return LaunchServicesInventory::runningBundleIdentifiers(m_proc);
+    }
     std::set<std::string> identifiers;
-    if (const auto inventory = m_inventory ? m_inventory() : nullptr) {
-        for (const auto& [identifier, name] : inventory->runningApplications()) {
-            identifiers.insert(identifier);
-        }
+    for (const auto& [identifier, name] : inventory->runningApplications()) {
+        identifiers.insert(identifier);
     }
     return identifiers;
 }

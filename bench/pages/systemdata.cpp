@@ -3,8 +3,7 @@
 #include "PageBuilders.h"
 #include "trends/SystemDataInputs.h"
 
-namespace korvane::bench {
-namespace {
+namespace korvane::bench::system_data_pages {
 
 using app::AppModel;
 using PartID = SystemDataBreakdown::PartID;
@@ -19,5 +18,4 @@ const bool registered = registerPageBuilders(
          }},
     });
 
-} // namespace
-} // namespace korvane::bench
+} // namespace korvane::bench::system_data_pages

@@ -144,8 +144,9 @@ TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)
         "Time Machine kept its snapshot."));
     EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(4)).starts_with(
         "Time Machine kept all 4 snapshots."));
+    // In the Linux wording the tests install.
     EXPECT_EQ(thinningOutcomeText(Outcome::nothingToThin()),
-              "There are no Time Machine snapshots on this Mac now.");
+              "This computer keeps no local backup snapshots, so there is nothing to thin.");
 }
 
 } // namespace
