@@ -1,6 +1,8 @@
 #include "trends/SystemDataInputs.h"
 
 #include "model/AppModel.h"
+
+#include <QPointer>
 #include "timeline/TimelineEngine.h"
 #include "vocabulary/EventGroup.h"
 
@@ -29,7 +31,51 @@ SystemDataPresentation::Context context(const AppModel& model, const StorageSnap
     return out;
 }
 
+namespace {
+
+// The last value made for one model, kept until the model changes: a page
+// redrawn with an unchanged model costs a comparison.
+template <class Value, class Key = int> struct Memo {
+    QPointer<const AppModel> model;
+    std::uint64_t revision = 0;
+    Key key{};
+    std::optional<Value> value;
+
+    template <class Make>
+    const std::optional<Value>& get(const AppModel& current, Key wanted, Make make)
+    {
+        if (model != &current || revision != current.revision() || key != wanted) {
+            value = make();
+            model = &current;
+            revision = current.revision();
+            key = wanted;
+        }
+        return value;
+    }
+};
+
+std::optional<SystemDataPresentation::Page> makePage(AppModel& model);
+std::optional<SystemDataPresentation::PartPage> makePartPage(AppModel& model,
+                                                             SystemDataBreakdown::PartID id);
+
+} // namespace
+
 std::optional<SystemDataPresentation::Page> page(AppModel& model)
+{
+    static Memo<SystemDataPresentation::Page> memo;
+    return memo.get(model, 0, [&] { return makePage(model); });
+}
+
+std::optional<SystemDataPresentation::PartPage> partPage(AppModel& model,
+                                                         SystemDataBreakdown::PartID id)
+{
+    static Memo<SystemDataPresentation::PartPage, SystemDataBreakdown::PartID> memo;
+    return memo.get(model, id, [&] { return makePartPage(model, id); });
+}
+
+namespace {
+
+std::optional<SystemDataPresentation::Page> makePage(AppModel& model)
 {
     const std::optional<StorageSnapshot> latest = model.latestSnapshot();
     if (!latest)
@@ -60,8 +106,8 @@ std::optional<SystemDataPresentation::Page> page(AppModel& model)
                                         totalText, headline);
 }
 
-std::optional<SystemDataPresentation::PartPage> partPage(AppModel& model,
-                                                         SystemDataBreakdown::PartID id)
+std::optional<SystemDataPresentation::PartPage> makePartPage(AppModel& model,
+                                                             SystemDataBreakdown::PartID id)
 {
     const std::optional<StorageSnapshot> latest = model.latestSnapshot();
     if (!latest)
@@ -77,5 +123,7 @@ std::optional<SystemDataPresentation::PartPage> partPage(AppModel& model,
         id, breakdown, points == series.end() ? std::vector<SystemDataPoint>{} : points->second,
         changes.change(id), context(model, *latest), at);
 }
+
+} // namespace
 
 } // namespace korvane::app::SystemDataInputs

@@ -4,7 +4,9 @@
 // snapshot's breakdown (from the model's cache), the changes since the
 // headline's period began (or over 30 days for a part), the purgeable space,
 // the plan's recipes and findings, and the home page's figure and change for
-// System Data so both pages agree. None before the first scan.
+// System Data so both pages agree. None before the first scan. Each is kept
+// with the model's revision and made again only after the model changed
+// (the 30-day window is cut at the clock's now when it is made). Main thread.
 
 #include "trends/SystemDataPresentation.h"
 
