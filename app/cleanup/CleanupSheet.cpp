@@ -3,6 +3,7 @@
 #include "cleanup/CleanupSheetPresentation.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/FinishCheck.h"
 #include "components/QtText.h"
@@ -491,7 +492,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
                 model->setCleanupFlow(std::nullopt);
                 model->setPath({guide ? AppRoute::guide(*guide) : AppRoute::finding(findingID)});
             });
-            section->addRow(makeSettingsRow("list.bullet.clipboard", Palette::statusBlue(),
+            section->addRow(makeSettingsRow(symbolGlyph("list.bullet.clipboard"), Palette::statusBlue(),
                                             item.action.title,
                                             ByteFormat::estimate(item.action.estimatedBytes),
                                             std::nullopt, steps),

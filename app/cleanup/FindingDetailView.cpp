@@ -488,7 +488,7 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
     const QColor secondary = Palette::secondaryText(currentAppearance());
     QPointer<AppModel> model(&m_model);
     if (prevention.appSetting)
-        section->addRow(makeSettingsRow("app.badge.checkmark", secondary,
+        section->addRow(makeSettingsRow(symbolGlyph("app.badge.checkmark"), secondary,
                                         localized("In the app", "Finding page: prevention row"),
                                         *prevention.appSetting, std::nullopt, nullptr),
                         50);
@@ -506,7 +506,7 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
                     model->openSettingsLink(pane);
             });
         }
-        section->addRow(makeSettingsRow("gearshape", secondary,
+        section->addRow(makeSettingsRow(symbolGlyph("gearshape"), secondary,
                                         localized("In macOS", "Finding page: prevention row"),
                                         prevention.macOSSetting->title, std::nullopt, open),
                         50);
@@ -515,7 +515,7 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
         std::string lines;
         for (const std::string& sentence : prevention.retention)
             lines += (lines.empty() ? "" : "\n") + sentence;
-        section->addRow(makeSettingsRow("clock.arrow.circlepath", secondary,
+        section->addRow(makeSettingsRow(symbolGlyph("clock.arrow.circlepath"), secondary,
                                         localized("Retention", "Finding page: prevention row"),
                                         lines, std::nullopt, nullptr),
                         50);
