@@ -93,10 +93,21 @@ TEST_F(DriveViewTest, aSwitchedOnDriveShowsItsFiguresChangesToolsAndApplications
 
     // While it is measured, "Checking…" stands in for Check Now.
     model().drives().measure(model().drives().connectedDrives().front());
-    if (model().drives().measuring().contains(archive)) {
-        EXPECT_TRUE(shown<QLabel>(page, "drive.checking"));
-        EXPECT_FALSE(shown<QPushButton>(page, "drive.checkNow"));
-    }
+    // Each look lets events run once and then reads both controls at that
+    // moment: the measurement may end at any look.
+    const auto visible = [&](const char* name) {
+        for (QWidget* child : page.findChildren<QWidget*>(name))
+            if (child->isVisibleTo(&page))
+                return true;
+        return false;
+    };
+    bool bothShown = false;
+    settle([&] {
+        if (shown<QLabel>(page, "drive.checking") && visible("drive.checkNow"))
+            bothShown = true;
+        return model().drives().measuring().empty();
+    });
+    EXPECT_FALSE(bothShown) << "Checking… stands in for Check Now, never beside it";
     ASSERT_TRUE(settle([&] { return model().drives().measuring().empty(); }));
     EXPECT_TRUE(shown<QPushButton>(page, "drive.checkNow"));
 }
