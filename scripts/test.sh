@@ -11,10 +11,7 @@ cmake --preset test >/dev/null
 cmake --build --preset test
 rm -rf build/test/test-results
 tests=0
-# The window tests scan real fixture homes; with every core busy one of them
-# can run out of its wait. A second run of a failed executable tells such a
-# wait from a fault (its first failure stays in the log).
-ctest --preset test -j "$(nproc)" --repeat until-pass:2 || tests=$?
+ctest --preset test -j "$(nproc)" || tests=$?
 summary=0
 scripts/test-summary.sh build/test/test-results || summary=$?
 [ "$tests" -eq 0 ] && [ "$summary" -eq 0 ]
