@@ -5,6 +5,7 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "model/SystemDataWording.h"
+#include "trends/SystemDataPresentation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,7 @@ const std::string& countedTwiceNote()
 
 std::string thisWeek()
 {
-    return localized("this week", "A period inside sentences such as 'Grew 5 GB this week' or "
-                                  "'Up 21 GB this week'");
+    return SystemDataPresentation::thisWeek();
 }
 
 std::string uninstallText(GameLauncher launcher)
