@@ -8,9 +8,10 @@
 //   // path: the bundle in the caller's Trash, or the helper's or the
 //   // connection's error (HelperCallError).
 //
-// connect() refuses a server that does not run as root or does not run the
-// installed helper executable (the requirement); every call checks the server
-// again before it sends. A call sends one request and waits, at most its
+// connect() refuses a socket whose listener does not run as root; a reply
+// counts only when the kernel says that the installed helper executable (the
+// requirement), running as root, wrote it. The listener may be systemd, which
+// hands the socket to the helper when the first client connects. A call sends one request and waits, at most its
 // time-out, for its one reply. The application opens a new connection for
 // every call and drops it afterwards; a connection may serve several calls
 // in turn (the tests use that), but never two at once.
@@ -91,11 +92,10 @@ public:
     bool isOpen() const { return static_cast<bool>(m_socket); }
 
 private:
-    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper, double connectedBy);
+    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper);
 
     platform::UniqueFd m_socket;
     CodeSigningRequirement m_helper;
-    double m_connectedBy = 0; // boot-clock seconds; see CodeSigningRequirement::checkPeer
 
 };
 

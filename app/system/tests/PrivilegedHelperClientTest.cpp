@@ -110,6 +110,37 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
     return std::make_unique<Child>(pid);
 }
 
+// As systemd starts the helper: this process makes and listens on the socket,
+// and the helper gets it as descriptor 3 with LISTEN_FDS and LISTEN_PID. The
+// socket's peer is then this test program, not the helper.
+std::unique_ptr<Child> startActivatedHelper(const std::string& socket)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.data(), socket.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(socket.c_str(), 0666) != 0 || ::listen(listener, 16) != 0) {
+        ADD_FAILURE() << "listening on " << socket << ": " << std::strerror(errno);
+        return nullptr;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(listener, 3) != 3) {
+            ::_exit(121);
+        }
+        ::setenv("LISTEN_FDS", "1", 1);
+        ::setenv("LISTEN_PID", std::to_string(::getpid()).c_str(), 1);
+        const std::string self = selfExecutable();
+        ::execl(helperProgram.c_str(), helperProgram.c_str(), "--client-executable", self.c_str(),
+                "--admin-group", "nogroup", nullptr);
+        ::_exit(127);
+    }
+    ::close(listener);
+    return std::make_unique<Child>(pid);
+}
+
 std::string describe(const PrivilegedHelperClientError& error)
 {
     if (const auto* connection = std::get_if<HelperConnectionError>(&error.reason)) {
@@ -192,6 +223,24 @@ TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
                        "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14");
 }
 
+// Installed, the helper is started by systemd on the first connection to a
+// socket systemd made: the client must know the helper by what it writes, not
+// by who listened.
+TEST_F(PrivilegedHelperClientTest, aSocketActivatedHelperIsKnownByItsReplies)
+{
+    const auto helper = startActivatedHelper(socket);
+    ASSERT_NE(helper, nullptr);
+    const auto outcome = korvane::testing::runWithoutPrivileges([&]() -> std::string {
+        const auto version = client().helperVersion();
+        // The listener (this test program, as root) is not the helper: a
+        // client that wanted another executable still refuses the replies.
+        const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
+        return (version ? *version : describe(version.error())) + " " +
+               (other ? *other : describe(other.error()));
+    });
+    EXPECT_EQ(outcome, KORVANE_BUILD_VERSION " untrustedPeer");
+}
+
 TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledHelper)
 {
     fs::create_directory(temp / "open");
@@ -207,10 +256,13 @@ TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledH
     fs::remove(socket);
     const auto root = startHelper(socket, std::nullopt);
     ASSERT_TRUE(korvane::testing::waitForSocket(socket));
-    // A client that expects another executable refuses the real helper too.
-    const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
-    ASSERT_FALSE(other);
-    EXPECT_EQ(describe(other.error()), "untrustedPeer");
+    // A client that expects another executable refuses the real helper's
+    // replies too (the helper serves only ordinary users).
+    const auto other = korvane::testing::runWithoutPrivileges([&]() -> std::string {
+        const auto version = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
+        return version ? *version : describe(version.error());
+    });
+    EXPECT_EQ(other, "untrustedPeer");
 }
 
 // Keeps the last record it was given.
