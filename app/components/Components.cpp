@@ -164,7 +164,13 @@ Page::Page(double maxWidth, double spacing, QWidget* parent)
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(int(spacing));
     m_content->setAlignment(Qt::AlignTop);
-    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum and the spacers the rest:
+    // the layout then asks the column's height for the width it really gets,
+    // so wrapped rows are never cut off (a centred item would be given its
+    // preferred width while its height was reckoned for the full one).
+    centre->addStretch(1);
+    centre->addWidget(column, 1000, Qt::AlignTop);
+    centre->addStretch(1);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
 }
