@@ -7,6 +7,7 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
+#include <algorithm>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -330,12 +331,19 @@ QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor&
 
 // --- InfoButton --------------------------------------------------------------
 
+QSize InfoButton::sizeHint() const
+{
+    const int side = fontMetrics().height() + 6;
+    return {std::max(side, fontMetrics().horizontalAdvance(text()) + 8), side};
+}
+
 InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidget* parent)
     : QPushButton(QString::fromStdString(symbolGlyph("info.circle")), parent)
     , m_text(std::move(text))
     , m_title(std::move(title))
 {
     setFlat(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setObjectName(qt(infoButtonIdentifier(m_title)));
     setAccessibleName(qt(infoButtonAccessibleName(m_title)));
     setToolTip(qt(m_text));

@@ -110,6 +110,10 @@ class InfoButton : public QPushButton {
 public:
     InfoButton(std::string text, std::optional<std::string> title, QWidget* parent = nullptr);
     bool isShown() const;
+    // As wide as its glyph in the current font: a push button's usual
+    // minimum width would leave a gap between a title and its info mark.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     std::string m_text;
