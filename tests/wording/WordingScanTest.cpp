@@ -162,6 +162,10 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         auto g = notlocalized("not a text function");
         auto h = localized(
             /* first */ "Scan", "comment with localized(\"inner\") inside");
+        return bundleSentence("%@ is protected by macOS.", bundleName);
+        auto i = rootSentence(*root, "The %@ folder is gone.", "Your folder is gone.");
+        return sublineWith(volume, style, "Up to %@ once macOS clears it", "a comment");
+        std::string bundleSentence(std::string_view pattern, std::string_view bundleName)
     )cpp";
     const std::vector<SourceText> expected{
         {"localized", "Reveal in Finder", 2},
@@ -170,6 +174,10 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         {"localizedPlural", "%lld files on your Mac", 6},
         {"localizedWithKey", "Grew on your Mac", 7},
         {"localized", "Scan", 11},
+        {"bundleSentence", "%@ is protected by macOS.", 13},
+        {"rootSentence", "The %@ folder is gone.", 14},
+        {"rootSentence", "Your folder is gone.", 14},
+        {"sublineWith", "Up to %@ once macOS clears it", 15},
     };
     EXPECT_EQ(sourceTexts(source), expected);
 }
