@@ -368,7 +368,7 @@ std::vector<FailureCase> failureCases()
          "Foo.app",
          "com.example.foo",
          Code::systemApplication,
-         "Foo.app is protected by macOS.",
+         "Foo.app is protected by the system.",
          {}},
         {"noContents",
          [](auto& t, C&) { fs::create_directory(t.apps + "/Foo.app"); },

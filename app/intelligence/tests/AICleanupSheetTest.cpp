@@ -294,8 +294,8 @@ TEST_F(AICleanupSheetTest, theResultScreenReportsWhatMovedWhatCameBackAndWhatFai
     const std::string text = allText(&sheet);
     EXPECT_NE(text.find("com.apple.x wasn't removed"), std::string::npos);
     EXPECT_NE(text.find("It was in use."), std::string::npos);
-    EXPECT_NE(text.find("macOS cleared it before Korvane reached it."), std::string::npos);
-    EXPECT_EQ(text.find("follow the macOS Recovery guide"), std::string::npos)
+    EXPECT_NE(text.find("The system cleared it before Korvane reached it."), std::string::npos);
+    EXPECT_EQ(text.find("follow the recovery guide"), std::string::npos)
         << "no guide while the guides are off";
 
     // Unverified, nothing moved: no number card, no Trash notice, no history.
