@@ -60,6 +60,15 @@ template <class T = QWidget> T* find(QWidget& root, const char* name)
     return root.findChild<T*>(QString::fromLatin1(name));
 }
 
+// Waits for the sheet's stage `name` (a run's result comes from the worker
+// threads), then lets it settle; false when it never shows.
+bool reachesStage(QWidget& sheet, const char* name)
+{
+    const bool shown = QTest::qWaitFor([&] { return find(sheet, name) != nullptr; }, 60'000);
+    settle();
+    return shown;
+}
+
 TEST(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
 {
     LiveToolsHome live;
@@ -109,9 +118,7 @@ TEST(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
     confirm->click();
 
     // Done: moved, the Trash footer offers to open or delete them.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sheet->findChild<QWidget*>("largest.removal.result") != nullptr; }, 60'000));
-    settle();
+    ASSERT_TRUE(reachesStage(*sheet, "largest.removal.result"));
     EXPECT_EQ(find<QLabel>(*sheet, "largest.removal.result.title")->text(), "Moved to Trash");
     EXPECT_NE(find(*sheet, "removal.icon.succeeded"), nullptr);
     auto* openTrash = find<QPushButton>(*sheet, "largest.removal.openTrash");
@@ -203,10 +210,7 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     auto* confirm = find<QPushButton>(*sheet, "duplicates.removal.confirm");
     EXPECT_EQ(confirm->text(), "Move 1 Copies to Trash");
     confirm->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sheet->findChild<QWidget*>("duplicates.removal.result") != nullptr; },
-        60'000));
-    settle();
+    ASSERT_TRUE(reachesStage(*sheet, "duplicates.removal.result"));
     EXPECT_EQ(find<QLabel>(*sheet, "duplicates.removal.result.title")->text(),
               "Copies moved to the Trash");
     EXPECT_NE(find(*sheet, "duplicates.removal.openTrash"), nullptr);
@@ -257,10 +261,7 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     settle();
     ASSERT_TRUE(confirm->isEnabled());
     confirm->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sheet->findChild<QWidget*>("duplicates.removal.result") != nullptr; },
-        60'000));
-    settle();
+    ASSERT_TRUE(reachesStage(*sheet, "duplicates.removal.result"));
     EXPECT_EQ(find<QLabel>(*sheet, "duplicates.removal.result.title")->text(),
               "Copies permanently deleted");
     EXPECT_EQ(find(*sheet, "duplicates.removal.openTrash"), nullptr);
