@@ -396,16 +396,11 @@ std::optional<std::string> joinedNames(const std::optional<GameFacts>& games,
 
 std::pair<double, double> chartRange(const std::vector<GamePage::Point>& points)
 {
+    // The System Data part pages' rule, so both charts of sizes scale alike.
     if (points.empty())
-        return {0, 1};
-    double low = points.front().gigabytes;
-    double high = low;
-    for (const GamePage::Point& point : points) {
-        low = std::min(low, point.gigabytes);
-        high = std::max(high, point.gigabytes);
-    }
-    const double margin = std::max(0.5, 0.15 * (high - low));
-    return {std::max(low - margin, 0.0), high + margin};
+        return SystemDataPresentation::chartRange(0.0, 0.0);
+    const auto [min, max] = std::ranges::minmax(points, {}, &GamePage::Point::gigabytes);
+    return SystemDataPresentation::chartRange(min.gigabytes, max.gigabytes);
 }
 
 std::string chartDescription(const std::vector<GamePage::Point>& points, const TextLocale& locale)

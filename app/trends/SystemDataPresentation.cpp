@@ -348,17 +348,18 @@ std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown
     return out;
 }
 
+std::pair<double, double> chartRange(double lowest, double highest)
+{
+    const double padding = std::max(0.5, 0.15 * (highest - lowest));
+    return {std::max(lowest - padding, 0.0), highest + padding};
+}
+
 std::pair<double, double> chartRange(const std::vector<PartPage::Point>& points)
 {
-    double low = 0;
-    double high = 0;
-    if (!points.empty()) {
-        const auto [min, max] = std::ranges::minmax(points, {}, &PartPage::Point::gigabytes);
-        low = min.gigabytes;
-        high = max.gigabytes;
-    }
-    const double padding = std::max(0.5, 0.15 * (high - low));
-    return {std::max(low - padding, 0.0), high + padding};
+    if (points.empty())
+        return chartRange(0.0, 0.0);
+    const auto [min, max] = std::ranges::minmax(points, {}, &PartPage::Point::gigabytes);
+    return chartRange(min.gigabytes, max.gigabytes);
 }
 
 std::vector<double> segmentWidths(const std::vector<std::int64_t>& bytes, double width)
