@@ -26,7 +26,7 @@ void MeasurementDecoder::add(std::int64_t snapshotID, std::string_view json)
 {
     // A full batch ends where a snapshot's rows end, so that the snapshot's
     // measurements are decoded together into one allocation of their size
-    // instead of being joined from pieces; a snapshot of very many rows is
+    // instead of being joined from several batches; a snapshot of very many rows is
     // still cut, so that a batch's texts stay small.
     const std::size_t rows = m_batch.snapshotIDs.size();
     if (rows >= m_batchRows &&
