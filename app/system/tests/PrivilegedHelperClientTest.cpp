@@ -181,15 +181,24 @@ TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
                                                "com.example.missing", {});
         result += moved ? " moved" : " " + describe(moved.error());
         // The uninstaller sees the helper's error in the helper's domain.
-        const auto forUninstall = current.moveApplicationToTrash(
-            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing", {});
+        const auto forUninstall =
+            current.moveApplicationToTrash(ApprovedApplicationRoot::applications, "Missing.app",
+                                           "com.example.missing", {}, std::nullopt);
         result += forUninstall ? " moved"
                                : " " + forUninstall.error().domain + " " +
                                      std::to_string(forUninstall.error().code);
+        // An image's request reaches the helper as one: its name, no
+        // bundle's, passes the request's checks and meets the same missing
+        // folder.
+        const auto image =
+            current.moveToTrash(ApprovedApplicationRoot::applications,
+                                "Missing-1.0-x86_64.AppImage", "", {}, ItemIdentity{1, 2});
+        result += image ? " moved" : " " + describe(image.error());
         return result;
     });
     EXPECT_EQ(outcome, "enabled " KORVANE_BUILD_VERSION " outdated " KORVANE_BUILD_VERSION
-                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14");
+                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14 "
+                       "rootUnavailable");
 }
 
 TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledHelper)
