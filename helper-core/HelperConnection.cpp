@@ -153,10 +153,12 @@ std::expected<std::string, HelperCallError> HelperConnection::helperVersion()
 
 std::expected<void, HelperCallError>
 HelperConnection::validateApplication(std::int64_t root, const std::string& bundleName,
-                                      const std::string& bundleIdentifier)
+                                      const std::string& bundleIdentifier,
+                                      const std::optional<ItemIdentity>& applicationImage)
 {
-    auto reply = call({HelperCall::validateApplication, root, bundleName, bundleIdentifier},
-                      validateTimeout);
+    auto reply = call(
+        {HelperCall::validateApplication, root, bundleName, bundleIdentifier, {}, applicationImage},
+        validateTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -166,14 +168,13 @@ HelperConnection::validateApplication(std::int64_t root, const std::string& bund
     return {};
 }
 
-std::expected<std::string, HelperCallError>
-HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                         const std::string& bundleIdentifier,
-                                         const std::string& trashDirectory)
+std::expected<std::string, HelperCallError> HelperConnection::moveApplicationToTrash(
+    std::int64_t root, const std::string& bundleName, const std::string& bundleIdentifier,
+    const std::string& trashDirectory, const std::optional<ItemIdentity>& applicationImage)
 {
-    auto reply = call(
-        {HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier, trashDirectory},
-        moveTimeout);
+    auto reply = call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier,
+                       trashDirectory, applicationImage},
+                      moveTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -185,7 +186,8 @@ HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& b
 
 std::expected<std::int64_t, HelperCallError> HelperConnection::spotlightIndexSize()
 {
-    auto reply = call({HelperCall::spotlightIndexSize, 0, {}, {}}, spotlightTimeout);
+    auto reply =
+        call({HelperCall::spotlightIndexSize, 0, {}, {}, {}, std::nullopt}, spotlightTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,15 +79,19 @@ public:
                                                            std::chrono::milliseconds timeout);
 
     std::expected<std::string, HelperCallError> helperVersion();
-    std::expected<void, HelperCallError> validateApplication(std::int64_t root,
-                                                             const std::string& bundleName,
-                                                             const std::string& bundleIdentifier);
+    // `applicationImage`: none for a bundle; for an application image, the
+    // device and inode of the image the caller checked (see HelperProtocol.h).
+    std::expected<void, HelperCallError>
+    validateApplication(std::int64_t root, const std::string& bundleName,
+                        const std::string& bundleIdentifier,
+                        const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     // The bundle's path in the user's Trash: `trashDirectory`, the caller's
     // home Trash ($XDG_DATA_HOME/Trash), else ~/.local/share/Trash.
     std::expected<std::string, HelperCallError>
     moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
                            const std::string& bundleIdentifier,
-                           const std::string& trashDirectory = {});
+                           const std::string& trashDirectory = {},
+                           const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, HelperCallError> spotlightIndexSize();
 
     bool isOpen() const { return static_cast<bool>(m_socket); }

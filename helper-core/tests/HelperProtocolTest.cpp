@@ -21,9 +21,23 @@ TEST(HelperProtocolTest, requestsAndRepliesRoundTripWithFileNamesAsBytes)
           HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "com.example.foo"},
           HelperRequest{HelperCall::moveApplicationToTrash, 1, "Foo.app", "com.example.foo",
                         "/home/ann/data/" + oddName + "/Trash"},
+          HelperRequest{
+              HelperCall::validateApplication, 1, "Quokka.AppImage", "", {}, ItemIdentity{-1, 1}},
+          HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "org.example.Quokka",
+                        "/home/ann/.local/share/Trash", ItemIdentity{INT64_MAX, UINT64_MAX}},
           HelperRequest{HelperCall::spotlightIndexSize, 0, {}, {}}}) {
         EXPECT_EQ(HelperRequest::decoded(request.encoded()), request) << request.encoded();
     }
+    // A bundle's request is the same text as before images could be named,
+    // so a helper of either age reads it alike.
+    EXPECT_EQ(
+        (HelperRequest{HelperCall::validateApplication, 1, "Foo.app", "com.example.foo"}.encoded()),
+        R"({"bundleIdentifier":"com.example.foo","bundleName":"Foo.app",)"
+        R"("call":"validateApplication","root":1})");
+    EXPECT_EQ((HelperRequest{HelperCall::moveApplicationToTrash, 3, "Q", "", {}, ItemIdentity{2, 3}}
+                   .encoded()),
+              R"({"applicationImage":{"device":2,"inode":3},"bundleIdentifier":"",)"
+              R"("bundleName":"Q","call":"moveApplicationToTrash","root":3})");
     const HelperReply moved{std::nullopt, "/home/ann/.local/share/Trash/files/" + oddName,
                             std::nullopt, std::nullopt};
     EXPECT_EQ(HelperReply::decoded(moved.encoded(), HelperCall::moveApplicationToTrash), moved);
@@ -48,7 +62,20 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
           "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
           "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":7}",
           "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
-          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":\"\"}"}) {
+          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":\"\"}",
+          // An image's identity that is not two whole numbers in range.
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":null})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1}})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1,"inode":-2}})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1,"inode":2.5}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":9223372036854775808,"inode":2}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":"1","inode":2}})"}) {
         EXPECT_FALSE(HelperRequest::decoded(text)) << text;
     }
     const auto notAReply = [](std::string_view text, HelperCall call) {
