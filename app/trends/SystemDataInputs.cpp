@@ -28,6 +28,8 @@ SystemDataPresentation::Context context(const AppModel& model, const StorageSnap
     for (const StorageFinding& finding : model.findings())
         out.findingIDs.emplace(finding.rule.id, finding.id); // the first of a recipe stays
     out.biggestApp = SystemDataPresentation::biggestAppData(snapshot.folders);
+    if (snapshot.system)
+        out.gamesLink = SystemDataPresentation::gamesLinkText(snapshot.system->games);
     return out;
 }
 
