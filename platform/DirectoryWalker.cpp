@@ -286,8 +286,12 @@ public:
         return readingThreads > threads && !m_readingDevice.load(std::memory_order_relaxed);
     }
 
+    // Whether work is shared yet.
+    bool sharing() const { return m_started.load(std::memory_order_relaxed); }
+
     // A thread of the walk waited on the device: from now on the walk runs
-    // on up to readingThreads threads, so that reads overlap.
+    // on up to readingThreads threads, so that reads overlap, and shares its
+    // work at once: a thread costs far less than the reads it overlaps.
     void deviceIsRead()
     {
         if (m_readingDevice.exchange(true)) {
@@ -295,6 +299,7 @@ public:
         }
         const std::lock_guard lock(m_mutex);
         m_threadLimit = readingThreads;
+        m_started = true;
         updateWants();
     }
 
@@ -493,7 +498,8 @@ private:
     std::atomic<std::int64_t> m_entries{0};
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_wantsWork{false};
-    std::atomic<bool> m_started{false}; // the first checkpoint was reached
+    // Work is shared: sharingFrom entries were met, or the device was read.
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_readingDevice{false};
     std::mutex m_checkpointMutex;
 
@@ -799,7 +805,7 @@ private:
                 return;
             }
             if (count == 0) {
-                return;
+                break;
             }
             for (long offset = 0; offset < count;) {
                 const auto* entry = reinterpret_cast<const LinuxDirent64*>(m_buffer + offset);
@@ -810,6 +816,12 @@ private:
                 }
                 meet(index, fd, name);
             }
+        }
+        // Until the walk shares its work, each listing may have waited on
+        // the device (a cold cache): then sharing need not wait for the
+        // entries that would make it worth a thread.
+        if (m_watchesDevice && !m_shared.sharing()) {
+            watchDevice();
         }
     }
 

@@ -26,10 +26,10 @@
 // from its nearest open ancestor, each step checked by device and inode.
 //
 // One walk may run on several threads. Once it has met a few hundred entries
-// (so small trees never start a thread), a thread with subfolders still to
-// visit hands the shallowest of them, already opened and checked, to an idle
-// thread, which walks that subtree with a visitor of its own (see
-// WalkVisitor::split). The parts are merged back in the order a walk on one
+// (so small trees in the cache never start a thread), or once it has had to
+// read the device, a thread with subfolders still to visit hands the
+// shallowest of them, already opened and checked, to an idle thread, which
+// walks that subtree with a visitor of its own (see WalkVisitor::split). The parts are merged back in the order a walk on one
 // thread meets them, so what a visitor gathers is the same on any number of
 // threads. The bound on open folders is shared out among the threads.
 //
