@@ -35,8 +35,8 @@
 //
 // A walk whose listings and statuses are not in the cache waits on the
 // device, not on the processor: once one of its threads has had to read the
-// device, the walk may take on twice its threads (at most 16), so that more
-// reads are in flight than there are cores.
+// device, the walk may take on four times its threads (at most 32), so that
+// more reads are in flight than there are cores.
 
 #include "support/Date.h"
 
@@ -166,8 +166,8 @@ public:
     // Cancellation is checked at every `checkInterval`-th entry (counting from
     // 1, over every entry met); an interval below 1 counts as 1. The walk
     // runs on at most `threadCount` threads (below 1 counts as 1), the
-    // calling one included, and on twice as many (at most 16) once it waits
-    // on the device; one thread stays one.
+    // calling one included, and on four times as many (at most 32) once it
+    // waits on the device; one thread stays one.
     explicit DirectoryWalker(std::int64_t checkInterval, int threadCount = defaultThreadCount());
 
     // The threads this process may run on, at most 8.
