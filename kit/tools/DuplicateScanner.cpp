@@ -128,7 +128,7 @@ std::optional<std::string> hashWhole(const DuplicateFileItem& file, Worker& work
     worker.sha.begin();
     for (;;) {
         ScanPauseGate::waitIfPaused(gate, stop);
-        const auto chunk = readChunk(fd->get(), worker.first());
+        const auto chunk = readChunk(fd->get(), worker.share(0, 1));
         if (!chunk) {
             return std::nullopt;
         }
@@ -156,7 +156,7 @@ std::optional<std::size_t> probe(const DuplicateFileItem& file, std::int64_t pro
     }
     ScanPauseGate::waitIfPaused(gate, stop);
     const std::size_t length = static_cast<std::size_t>(std::min(probeSize, file.logicalBytes));
-    const auto chunk = readChunkAt(fd->get(), worker.first().first(length), 0);
+    const auto chunk = readChunkAt(fd->get(), worker.share(0, 1).first(length), 0);
     if (!chunk || chunk->size() != length) {
         return std::nullopt;
     }
