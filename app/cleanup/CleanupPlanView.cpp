@@ -128,7 +128,7 @@ void CleanupPlanView::showMode(Mode mode)
                       "Clean Up: before the first scan"),
             view));
         auto* scan =
-            new QPushButton(qt(localized("Scan Now", "Clean Up: starts the first scan")), view);
+            new QPushButton(buttonText(localized("Scan Now", "Clean Up: starts the first scan")), view);
         scan->setObjectName("plan.scanNow");
         scan->setDefault(true);
         QPointer<AppModel> model(&m_model);

@@ -101,7 +101,7 @@ void TrashOutcomeFooter::rebuild()
         if (m_wording == Wording::consequences)
             buttons->setContentsMargins(0, 4, 0, 0);
         auto* open =
-            new QPushButton(qt(buttonTitle(TrashOutcomeFooterText::openTrashTitle())), this);
+            new QPushButton(buttonText(buttonTitle(TrashOutcomeFooterText::openTrashTitle())), this);
         open->setObjectName(qt(m_prefix + ".openTrash"));
         connect(open, &QPushButton::clicked, this, [this] {
             if (m_openTrash)

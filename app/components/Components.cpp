@@ -566,7 +566,7 @@ InlineNotice::InlineNotice(Style style, const std::string& title,
     }
     row->addLayout(column, 1);
     if (actionTitle && action) {
-        auto* button = new QPushButton(qt(*actionTitle), this);
+        auto* button = new QPushButton(buttonText(*actionTitle), this);
         connect(button, &QPushButton::clicked, this, [action] { action(); });
         row->addWidget(button, 0, Qt::AlignTop);
     }
@@ -833,7 +833,7 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
     m_summary->setFont(TextScale::font(13, QFont::Medium));
     row->addWidget(m_summary, 1);
     row->addSpacing(12); // the spacer before the button: never less than this
-    m_button = new QPushButton(qt(actionTitle), this);
+    m_button = new QPushButton(buttonText(actionTitle), this);
     m_button->setObjectName(qt(actionID));
     m_button->setDefault(true);
     row->addWidget(m_button);
@@ -861,7 +861,7 @@ void SelectionBar::setActionEnabled(bool enabled)
 }
 
 LinkButton::LinkButton(const std::string& title, std::function<void()> action, QWidget* parent)
-    : QPushButton(qt(title), parent)
+    : QPushButton(buttonText(title), parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);

@@ -144,7 +144,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* activity =
-        new QPushButton(qt(localized("Show in Activity", "Opens the removal's record")), stage);
+        new QPushButton(buttonText(localized("Show in Activity", "Opens the removal's record")), stage);
     activity->setObjectName(QStringLiteral("largest.removal.showInActivity"));
     activity->setAutoDefault(false);
     AppModel* model = &m_model;

@@ -176,7 +176,7 @@ QHBoxLayout* RemovalSheetFrame<Flow>::makeReviewButtons(const std::string& confi
 {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 16, 16, 16);
-    auto* cancel = new QPushButton(qt(localized("Cancel", "Closes the removal review")), stage);
+    auto* cancel = new QPushButton(buttonText(localized("Cancel", "Closes the removal review")), stage);
     cancel->setObjectName(partName("cancel"));
     cancel->setAutoDefault(false);
     if (escapeCancels) {
@@ -258,7 +258,7 @@ InlineNotice* RemovalSheetFrame<Flow>::makePersistenceNotice(const std::string& 
 
 template <class Flow> QPushButton* RemovalSheetFrame<Flow>::makeDoneButton(QWidget* parent)
 {
-    auto* done = new QPushButton(qt(localized("Done", "Closes the finished removal")), parent);
+    auto* done = new QPushButton(buttonText(localized("Done", "Closes the finished removal")), parent);
     done->setObjectName(partName("done"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [this] { m_dismiss(); });

@@ -262,7 +262,7 @@ void SystemDataView::refresh()
                     follow->addWidget(secondaryLabel(step.text));
                     break;
                 case sd::NextStep::Kind::thinSnapshots: {
-                    auto* thin = new QPushButton(qt(sd::thinButtonTitle()));
+                    auto* thin = new QPushButton(buttonText(sd::thinButtonTitle()));
                     thin->setObjectName("systemData.thin");
                     thin->setEnabled(!m_model.isThinningSnapshots());
                     connect(thin, &QPushButton::clicked, this, [this] {

@@ -43,7 +43,7 @@ ScanFailurePopover::ScanFailurePopover(const std::string& message, QWidget* pare
         qt(buttonTitle(localized("Privacy & Access", "Scan failure popover button"))), this);
     privacy->setObjectName("toolbar.failurePrivacyAccess");
     privacy->setAutoDefault(false);
-    auto* retry = new QPushButton(qt(localized("Try Again", "Scan failure popover button")), this);
+    auto* retry = new QPushButton(buttonText(localized("Try Again", "Scan failure popover button")), this);
     retry->setObjectName("toolbar.retryScan");
     retry->setDefault(true);
     row->addWidget(privacy);

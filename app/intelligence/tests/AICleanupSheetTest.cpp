@@ -138,8 +138,9 @@ TEST_F(AICleanupSheetTest, everyStageHasItsScreenAndOnlyTheEndsCanBeDismissed)
         SCOPED_TRACE(c.screen);
         setFlow(c.stage);
         ASSERT_TRUE(find(&sheet, c.screen));
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(find<QLabel>(&sheet, "aiCleanup.workingTitle")->text().toStdString(), c.title);
+        }
     }
     setFlow(removing);
     auto* bar = find<QProgressBar>(&sheet, "aiCleanup.progress");
