@@ -109,6 +109,50 @@ std::string bundleSentence(std::string_view pattern, std::string_view bundleName
                      {shown(bundleName)});
 }
 
+// The status of `name` in the root folder, not following a link; statx also
+// gives the immutable and append-only attributes.
+std::expected<struct statx, PrivilegedHelperError>
+entryStatus(int rootFolder, const std::string& name, ApprovedApplicationRoot root)
+{
+    struct statx entry {};
+    if (::statx(rootFolder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO, &entry) != 0) {
+        return failure(Code::applicationNotFound,
+                       localized("%@ is no longer in %@.",
+                                 "Error of the helper; an app's file name, then a folder's name",
+                                 {shown(name), displayName(root)}),
+                       errno);
+    }
+    return entry;
+}
+
+FileSystemIdentity identityOf(const struct statx& entry)
+{
+    return FileSystemIdentity{static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
+                              entry.stx_ino};
+}
+
+bool isProtectedByAttributes(const struct statx& entry)
+{
+    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return (entry.stx_attributes & entry.stx_attributes_mask & protective) != 0;
+}
+
+// Not on a read-only volume or one of the system's own.
+std::expected<void, PrivilegedHelperError> checkVolume(int descriptor, const std::string& name,
+                                                       const std::set<std::int32_t>& systemFileSystems)
+{
+    const auto volume = FileSystemVolume::of(descriptor);
+    if (!volume) {
+        return failure(Code::systemApplication,
+                       bundleSentence("Korvane couldn't check whether %@ is part of macOS.", name));
+    }
+    if (volume->isReadOnly || systemFileSystems.contains(volume->id)) {
+        return failure(Code::systemApplication, bundleSentence("%@ is protected by macOS.", name));
+    }
+    return {};
+}
+
 bool writeAll(int descriptor, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -389,20 +433,13 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                                   *image);
     }
 
-    // 6. The bundle's status, not following a link; statx also gives the
-    // immutable and append-only attributes.
-    struct statx entry {};
-    if (::statx(rootFolder.get(), bundleName.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_INO, &entry) != 0) {
-        return failure(Code::applicationNotFound,
-                       localized("%@ is no longer in %@.",
-                                 "Error of the helper; an app's file name, then a folder's name",
-                                 {shown(bundleName), displayName(*root)}),
-                       errno);
+    // 6. The bundle's status, not following a link.
+    const auto status = entryStatus(rootFolder.get(), bundleName, *root);
+    if (!status) {
+        return std::unexpected(status.error());
     }
-    const FileSystemIdentity identity{
-        static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
-        entry.stx_ino};
+    const struct statx& entry = *status;
+    const FileSystemIdentity identity = identityOf(entry);
     // 7, 8, 9.
     if (S_ISLNK(entry.stx_mode)) {
         return failure(Code::symbolicLink,
@@ -414,8 +451,7 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
         return failure(Code::notApplicationBundle,
                        bundleSentence("%@ is not an application bundle.", bundleName));
     }
-    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-    if ((entry.stx_attributes & entry.stx_attributes_mask & protective) != 0) {
+    if (isProtectedByAttributes(entry)) {
         return failure(Code::systemApplication,
                        bundleSentence("%@ is protected by macOS.", bundleName));
     }
@@ -432,15 +468,9 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                        bundleSentence("%@ changed while Korvane was checking it.", bundleName));
     }
     // 12, 13. Not on a read-only or system volume.
-    const auto volume = FileSystemVolume::of(bundle.get());
-    if (!volume) {
-        return failure(
-            Code::systemApplication,
-            bundleSentence("Korvane couldn't check whether %@ is part of macOS.", bundleName));
-    }
-    if (volume->isReadOnly || m_configuration.systemFileSystems.contains(volume->id)) {
-        return failure(Code::systemApplication,
-                       bundleSentence("%@ is protected by macOS.", bundleName));
+    if (auto onVolume = checkVolume(bundle.get(), bundleName, m_configuration.systemFileSystems);
+        !onVolume) {
+        return std::unexpected(onVolume.error());
     }
     // 14. Contents/Info.plist, read through the bundle's descriptor: a
     // regular file of at most 4 MiB, no link, parsed within the reader's
@@ -486,20 +516,13 @@ ApplicationTrashMover::openValidatedImage(ApprovedApplicationRoot root, UniqueFd
                                           const std::string& identifier,
                                           FileSystemIdentity expected) const
 {
-    // 6. The entry's status, not following a link, with the immutable and
-    // append-only attributes.
-    struct statx entry {};
-    if (::statx(rootFolder.get(), imageName.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_INO, &entry) != 0) {
-        return failure(Code::applicationNotFound,
-                       localized("%@ is no longer in %@.",
-                                 "Error of the helper; an app's file name, then a folder's name",
-                                 {shown(imageName), displayName(root)}),
-                       errno);
+    // 6. The entry's status, not following a link.
+    const auto status = entryStatus(rootFolder.get(), imageName, root);
+    if (!status) {
+        return std::unexpected(status.error());
     }
-    const FileSystemIdentity identity{
-        static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
-        entry.stx_ino};
+    const struct statx& entry = *status;
+    const FileSystemIdentity identity = identityOf(entry);
     // 7, 8, 9.
     if (S_ISLNK(entry.stx_mode)) {
         return failure(Code::symbolicLink,
@@ -515,8 +538,7 @@ ApplicationTrashMover::openValidatedImage(ApprovedApplicationRoot root, UniqueFd
         return failure(Code::identityChanged,
                        bundleSentence("%@ is no longer the file Korvane checked.", imageName));
     }
-    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-    if ((entry.stx_attributes & entry.stx_attributes_mask & protective) != 0) {
+    if (isProtectedByAttributes(entry)) {
         return failure(Code::systemApplication,
                        bundleSentence("%@ is protected by macOS.", imageName));
     }
@@ -536,15 +558,9 @@ ApplicationTrashMover::openValidatedImage(ApprovedApplicationRoot root, UniqueFd
                        bundleSentence("%@ changed while Korvane was checking it.", imageName));
     }
     // 12, 13. Not on a read-only or system volume.
-    const auto volume = FileSystemVolume::of(file.get());
-    if (!volume) {
-        return failure(
-            Code::systemApplication,
-            bundleSentence("Korvane couldn't check whether %@ is part of macOS.", imageName));
-    }
-    if (volume->isReadOnly || m_configuration.systemFileSystems.contains(volume->id)) {
-        return failure(Code::systemApplication,
-                       bundleSentence("%@ is protected by macOS.", imageName));
+    if (auto onVolume = checkVolume(file.get(), imageName, m_configuration.systemFileSystems);
+        !onVolume) {
+        return std::unexpected(onVolume.error());
     }
     // 14. The image marker, read through the descriptor just checked.
     if (!hasAppImageMagic(file.get())) {
