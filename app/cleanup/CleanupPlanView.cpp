@@ -26,19 +26,6 @@ namespace korvane::app {
 
 namespace {
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 std::string groupName(PlanPresentation::MoreOptionsGroup group)
 {
     using Group = PlanPresentation::MoreOptionsGroup;

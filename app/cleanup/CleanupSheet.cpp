@@ -532,7 +532,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
     buttons->addStretch();
     QPushButton* confirm = nullptr;
     if (!automatic.empty()) {
-        confirm = new QPushButton(buttonText(buttonTitle(flow.confirmButtonTitle())), footer);
+        confirm = new QPushButton(buttonText(flow.confirmButtonTitle()), footer);
         confirm->setObjectName(QStringLiteral("review.confirm"));
         confirm->setDefault(true);
         connect(confirm, &QPushButton::clicked, this, [model = &m_model] {

@@ -45,6 +45,27 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(palette);
 }
 
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QLabel* secondaryLabel(const std::string& text, double baseSize, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, baseSize, std::nullopt, parent);
+    label->setWordWrap(true);
+    setTextColor(label, Palette::secondaryText(currentAppearance()));
+    return label;
+}
+
 // --- FlowLayout --------------------------------------------------------------
 
 FlowLayout::FlowLayout(double h, double v, QWidget* parent)

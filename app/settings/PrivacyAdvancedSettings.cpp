@@ -46,7 +46,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     privacy->addRow(controlRow(localized("Downloads folder", advancedComment), downloads,
                                "settings.downloadsAccess"));
     auto* open =
-        new QPushButton(buttonText(buttonTitle(localized("Privacy & Access\u2026", advancedComment))));
+        new QPushButton(buttonText(localized("Privacy & Access\u2026", advancedComment)));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_actions.openPrivacyAccess)

@@ -16,13 +16,6 @@ namespace korvane::app {
 
 namespace {
 
-QLabel* secondaryLabel(const std::string& text, double size)
-{
-    QLabel* label = plainLabel(text, size);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    label->setWordWrap(true);
-    return label;
-}
 
 int scaled(double length)
 {

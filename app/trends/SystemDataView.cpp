@@ -27,13 +27,6 @@ namespace {
 
 namespace sd = SystemDataPresentation;
 
-QLabel* secondaryLabel(const std::string& text, double size = 12)
-{
-    QLabel* label = plainLabel(text, size);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
 
 } // namespace
 

@@ -67,13 +67,6 @@ void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operati
     });
 }
 
-QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
-{
-    auto* label = plainLabel(text, size, std::nullopt, parent);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
 
 QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
 {
