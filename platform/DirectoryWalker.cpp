@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <exception>
 #include <fcntl.h>
 #include <limits>
@@ -538,6 +539,7 @@ public:
         m_onStack.insert(task.ancestors.begin(), task.ancestors.end());
         m_onStack.insert(task.identity);
         m_wantsFolders = task.visitor->wantsFolders();
+        m_wantsLinks = task.visitor->wantsLinks();
         m_watchesDevice = m_shared.mayAddReadingThreads();
         if (m_watchesDevice) {
             m_deviceBytesRead = deviceBytesReadByThisThread();
@@ -825,6 +827,10 @@ private:
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
                     continue;
                 }
+                if (entry->type == DT_LNK && !m_wantsLinks) {
+                    countEntry();
+                    continue;
+                }
                 meet(index, fd, name);
             }
         }
@@ -836,7 +842,9 @@ private:
         }
     }
 
-    void meet(std::size_t index, int fd, const char* name)
+    // Counts an entry met, checking for the walk's end and cancellation at
+    // every batch.
+    void countEntry()
     {
         if (m_shared.aborted()) {
             throw WalkAborted{};
@@ -847,6 +855,11 @@ private:
                 watchDevice();
             }
         }
+    }
+
+    void meet(std::size_t index, int fd, const char* name)
+    {
+        countEntry();
         struct statx status {};
         if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, entryStatusFields,
                     &status) != 0) {
@@ -892,6 +905,7 @@ private:
     std::size_t m_firstMaybeOpen = 1;  // no folder in [1, this) holds a descriptor
     std::int64_t m_pendingEntries = 0; // met, not yet added to the shared count
     bool m_wantsFolders = false;
+    bool m_wantsLinks = true;
     bool m_watchesDevice = false;      // see watchDevice()
     std::int64_t m_deviceBytesRead = 0; // by this thread, at the last look
 };

@@ -145,6 +145,12 @@ public:
     // never at the same time as another call on this visitor.
     virtual void merge(WalkVisitor& /*part*/) {}
 
+    // Whether symbolic links are visited; asked once per visitor. When not, an
+    // entry the listing names as a link is counted as met without reading its
+    // status (a file system that does not name the kind still has it read and
+    // visited).
+    virtual bool wantsLinks() const { return true; }
+
     // Whether listingFolder() is to be called; asked once per visitor.
     virtual bool wantsFolders() const { return false; }
     // The open folder `folderFd`, known as `path`, is about to be listed:

@@ -28,4 +28,14 @@ std::expected<std::vector<std::string>, int> folderEntryNames(const std::string&
     return names;
 }
 
+std::string pathInFolder(const std::string& folder, std::string_view name)
+{
+    std::string path = folder;
+    if (path != "/") {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
 } // namespace korvane::platform

@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane::platform {
@@ -15,5 +16,9 @@ namespace korvane::platform {
 // or the errno of the failure to open or to read it to the end, so that a
 // listing cut short never reads as complete.
 std::expected<std::vector<std::string>, int> folderEntryNames(const std::string& path);
+
+// The path of `name` in `folder`: one slash between them, none doubled when
+// the folder is the root.
+std::string pathInFolder(const std::string& folder, std::string_view name);
 
 } // namespace korvane::platform

@@ -1,5 +1,6 @@
 #include "platform/InotifyFileEvents.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 #include "support/PathNesting.h"
 
@@ -38,16 +39,6 @@ constexpr std::uint32_t watchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_MOVED
 // followed folder counts as changed recursively from then on. Bounds the
 // memory of a long run on a busy disk.
 constexpr std::size_t maxRememberedFolders = 500'000;
-
-std::string joined(const std::string& folder, std::string_view name)
-{
-    std::string path = folder;
-    if (path != "/") {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 std::optional<std::string> normalized(std::string_view path)
 {
@@ -352,7 +343,7 @@ private:
                 (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)) {
                 continue;
             }
-            if (skip != nullptr && skip->contains(joined(frame.path, name))) {
+            if (skip != nullptr && skip->contains(pathInFolder(frame.path, name))) {
                 continue; // watched by the caller's own walk
             }
             const int fd = ::openat(::dirfd(frame.listing.get()), entry->d_name,
@@ -369,7 +360,7 @@ private:
                 ::close(fd);
                 continue;
             }
-            if (enter(fd, joined(frame.path, name)) == Step::limitReached) {
+            if (enter(fd, pathInFolder(frame.path, name)) == Step::limitReached) {
                 return Walk::limitReached;
             }
         }
@@ -619,7 +610,7 @@ private:
         if (entry.empty() || !(mask & IN_ISDIR)) {
             return false;
         }
-        const std::string path = joined(folder, entry);
+        const std::string path = pathInFolder(folder, entry);
         if (mask & (IN_CREATE | IN_MOVED_TO)) {
             noteChange(path, eventID, true);
             watchNewFolder(path, stop);

@@ -1,5 +1,6 @@
 #include "platform/XdgTrash.h"
 
+#include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
 #include "support/PathNesting.h"
 
@@ -31,11 +32,6 @@ std::string withoutExtraSlashes(std::string_view path)
         result.pop_back();
     }
     return result;
-}
-
-std::string joined(const std::string& folder, std::string_view name)
-{
-    return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
 }
 
 // The device of `path`, or of its nearest ancestor that exists: the file
@@ -103,8 +99,8 @@ XdgTrash::XdgTrash(Environment environment)
     const bool usesDataHome = m_environment.dataHome && m_environment.dataHome->starts_with('/');
     const std::string dataHome =
         usesDataHome ? withoutExtraSlashes(*m_environment.dataHome)
-                     : joined(withoutExtraSlashes(m_environment.home), ".local/share");
-    m_homeTrash = TrashFolder{joined(dataHome, "Trash"), {}};
+                     : pathInFolder(withoutExtraSlashes(m_environment.home), ".local/share");
+    m_homeTrash = TrashFolder{pathInFolder(dataHome, "Trash"), {}};
     if (!m_environment.readMounts) {
         m_fixedMounts = tidied(std::move(m_environment.mounts));
     }
@@ -174,7 +170,7 @@ std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& pat
     if (slash != std::string::npos && resolved != "/") {
         const std::string folder = slash == 0 ? "/" : resolved.substr(0, slash);
         if (auto real = realPath(folder)) {
-            resolved = joined(*real, resolved.substr(slash + 1));
+            resolved = pathInFolder(*real, resolved.substr(slash + 1));
         }
     }
     const Mounts mounts = currentMounts().value_or(Mounts{});
@@ -182,7 +178,7 @@ std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& pat
     if (!mount || isVirtualFileSystem(mount->fileSystemType)) {
         return std::unexpected(TrashError::noTrash);
     }
-    return TrashFolder{joined(mount->path, m_perUserName), mount->path};
+    return TrashFolder{pathInFolder(mount->path, m_perUserName), mount->path};
 }
 
 std::vector<TrashFolder>
@@ -192,20 +188,20 @@ XdgTrash::mountTrashes(const Mounts& mounts,
     std::vector<TrashFolder> folders;
     std::set<std::string> seen{m_homeTrash.path};
     for (const std::string& top : mounts.paths) {
-        const std::string perUser = joined(top, m_perUserName);
+        const std::string perUser = pathInFolder(top, m_perUserName);
         if (!seen.contains(perUser) && accepts(perUser)) {
             folders.push_back(TrashFolder{perUser, top});
             seen.insert(perUser);
         }
         // The shared form counts only when the shared folder is a real,
         // sticky folder, so that no other user can replace the user's part.
-        const std::string shared = joined(top, ".Trash");
+        const std::string shared = pathInFolder(top, ".Trash");
         struct stat status {};
         if (::lstat(shared.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
             (status.st_mode & S_ISVTX) == 0) {
             continue;
         }
-        const std::string sharedPart = joined(shared, m_userIDText);
+        const std::string sharedPart = pathInFolder(shared, m_userIDText);
         if (!seen.contains(sharedPart) && accepts(sharedPart)) {
             folders.push_back(TrashFolder{sharedPart, top});
             seen.insert(sharedPart);

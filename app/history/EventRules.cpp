@@ -170,9 +170,9 @@ bool isRoutineChange(const StorageEvent& event, std::int64_t largestChange,
         return true;
     if (d < 3'000'000'000ULL)
         return true;
-    // Ten times d can pass 64 bits; compare in 128.
-    const unsigned __int128 ten = static_cast<unsigned __int128>(d) * 10;
-    return ten < magnitude(largestChange);
+    // 10 d < m, without multiplying: ten times d can pass 64 bits.
+    const std::uint64_t m = magnitude(largestChange);
+    return m != 0 && d <= (m - 1) / 10;
 }
 
 std::optional<std::string> folderToWatch(const StorageEvent& event,

@@ -41,10 +41,10 @@ std::optional<FolderSizes> previousFolders(const std::vector<DriveScan>& scans)
 DrivesModel::DrivesModel(DriveServices services, bool isDemo,
                          std::shared_ptr<UserDefaults> preferences, QObject* parent)
     : QObject(parent)
+    , askPermission(defaultAskPermission())
     , m_services(std::move(services))
     , m_isDemo(isDemo)
     , m_preferences(std::move(preferences))
-    , askPermission(defaultAskPermission())
 {
     if (m_isDemo) {
         m_includedDriveIDs = DemoDrives::includedIDs();

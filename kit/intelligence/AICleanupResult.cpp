@@ -106,6 +106,7 @@ AICleanupResult AICleanupResult::make(const AICleanupMeasurement& before,
             case ReceiptPath::Outcome::restored:
             case ReceiptPath::Outcome::guided:
             case ReceiptPath::Outcome::deletedFromTrash:
+            case ReceiptPath::Outcome::moving: // not settled yet: neither moved nor failed
                 break;
             }
         }

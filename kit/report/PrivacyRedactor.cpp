@@ -80,18 +80,6 @@ void replaceMatches(icu::UnicodeString& text, const icu::RegexPattern& pattern,
     }
 }
 
-void replaceMatches(icu::UnicodeString& text, const icu::UnicodeString& pattern,
-                    std::uint32_t flags, const icu::UnicodeString& replacement)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError{};
-    std::unique_ptr<icu::RegexPattern> compiled(
-        icu::RegexPattern::compile(pattern, flags, parseError, status));
-    if (U_SUCCESS(status)) {
-        replaceMatches(text, *compiled, replacement);
-    }
-}
-
 // Compiled once; an ICU pattern may be shared between threads (each use makes
 // its own matcher).
 const icu::RegexPattern* compiledPattern(const char* pattern)

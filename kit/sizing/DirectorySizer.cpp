@@ -89,6 +89,9 @@ public:
         return std::make_unique<Tally>(m_sizer, m_progress, m_shared);
     }
 
+    // Links are never counted: their status need not be read.
+    bool wantsLinks() const override { return false; }
+
     bool wantsFolders() const override { return static_cast<bool>(m_sizer.folderListed); }
     void listingFolder(int folderFd, const std::string& path) override
     {

@@ -59,7 +59,13 @@ public:
         EXPECT_EQ(entry.path().substr(entry.path().size() - entry.name().size()), entry.name());
     }
     void checkpoint(std::int64_t entryCount) override { checkpoints.push_back(entryCount); }
-    std::unique_ptr<WalkVisitor> split() override { return std::make_unique<Recorder>(); }
+    std::unique_ptr<WalkVisitor> split() override
+    {
+        auto part = std::make_unique<Recorder>();
+        part->links = links;
+        return part;
+    }
+    bool wantsLinks() const override { return links; }
     void merge(WalkVisitor& part) override
     {
         auto& recorder = static_cast<Recorder&>(part);
@@ -72,6 +78,7 @@ public:
 
     std::map<std::string, FileKind> kinds;
     std::vector<std::int64_t> checkpoints;
+    bool links = true;
 };
 
 // Lists every path in the order met, each after its top folder and "|".
@@ -123,6 +130,32 @@ TEST_P(DirectoryWalkerTest, reportsEveryEntryOnceWithItsPathAndNeverFollowsLinks
         EXPECT_GE(recorder.checkpoints[0], 2);
         EXPECT_GE(recorder.checkpoints[1], 4);
     }
+}
+
+// A visitor that declines links is never shown one, on any thread, though
+// each still counts as met; everything else is visited as before.
+TEST_P(DirectoryWalkerTest, aVisitorThatDeclinesLinksMeetsEverythingElse)
+{
+    testing::TempDir dir;
+    std::map<std::string, FileKind> expected;
+    for (int folder = 0; folder < 6; ++folder) {
+        const std::string sub = "tree/" + std::to_string(folder);
+        for (int file = 0; file < 6; ++file) {
+            const std::string name = sub + "/f" + std::to_string(file);
+            dir.writeFile(name, "x");
+            expected.emplace((dir / name).string(), FileKind::regularFile);
+            std::filesystem::create_symlink("f" + std::to_string(file),
+                                            dir / (sub + "/l" + std::to_string(file)));
+        }
+        expected.emplace((dir / sub).string(), FileKind::directory);
+    }
+
+    Recorder recorder;
+    recorder.links = false;
+    const auto summary = DirectoryWalker(2, GetParam()).walk((dir / "tree").string(), recorder);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(recorder.kinds, expected);
+    EXPECT_EQ(*summary, (WalkSummary{6 + 6 * 12, 0}));
 }
 
 // The status a walk reads of each entry is the one lstat reads of its path,
