@@ -7,12 +7,14 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
 #include <signal.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -60,6 +62,32 @@ void warnOnFailure(const std::expected<void, std::string>& outcome)
         std::cerr << "test account: " << outcome.error() << '\n';
     }
 }
+
+// Held while this process makes or removes test accounts, so that test
+// processes running side by side never remove the same leftovers at once
+// (each would report the other's removal as its own failure). A lock file
+// under /run, which only root may write and which goes with the next boot.
+class AccountMakingLock {
+public:
+    AccountMakingLock()
+        : m_fd(::open("/run/korvane-test-accounts.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                      0600))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~AccountMakingLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    AccountMakingLock(const AccountMakingLock&) = delete;
+    AccountMakingLock& operator=(const AccountMakingLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 bool groupExists(const std::string& name)
 {
@@ -121,11 +149,14 @@ void removeLeftovers()
             fs::remove_all(*folder, ignored);
         }
     }
-    // Their own groups (when userdel kept them) and their second groups.
+    // Their own groups (when userdel kept them) and their second groups; a
+    // group whose account is still there (its maker ended while we looked) is
+    // left for its account's removal.
     std::vector<std::string> groups;
     ::setgrent();
     while (const group* entry = ::getgrent()) {
-        if (entry->gr_name && makerIsGone(entry->gr_name)) {
+        if (entry->gr_name && makerIsGone(entry->gr_name) &&
+            ::getpwnam(entry->gr_name) == nullptr) {
             groups.emplace_back(entry->gr_name);
         }
     }
@@ -142,6 +173,7 @@ std::expected<std::unique_ptr<TestAccount>, std::string> TestAccount::make(bool 
     if (::geteuid() != 0) {
         return std::unexpected("only root can make an account");
     }
+    const AccountMakingLock lock;
     removeLeftovers();
 
     static std::atomic<int> made{0};
@@ -210,6 +242,7 @@ TestAccount::~TestAccount()
     if (::getpid() != m_maker) {
         return;
     }
+    const AccountMakingLock lock;
     if (m_secondaryGroup) {
         warnOnFailure(runAccountTool("groupdel", {*m_secondaryGroup}));
     }

@@ -219,9 +219,8 @@ TEST(TestAccountTest, accountsOfProcessesThatDiedAreRemovedByTheNextMaking)
     ASSERT_NE(newline, std::string::npos) << *left;
     const std::string name = left->substr(0, newline);
     const std::string home = left->substr(newline + 1);
-    ASSERT_NE(getpwnam(name.c_str()), nullptr);
-    ASSERT_TRUE(std::filesystem::exists(home));
-
+    // Another test process making an account at the same time may remove it
+    // first; either way it is gone after the next making.
     const auto made = testing::TestAccount::make(false);
     ASSERT_TRUE(made) << made.error();
     EXPECT_EQ(getpwnam(name.c_str()), nullptr);
