@@ -30,9 +30,8 @@ constexpr std::string_view accountPrefix = "korvane-test-";
 constexpr std::string_view folderPrefix = "/tmp/korvane-test-account-";
 
 // Runs one of the system's account tools, /usr/sbin/<tool>, with `arguments`
-// as they are. The tools refuse at once while another one holds the account
-// files' lock (other test processes make accounts at the same time), so such
-// a refusal is tried again for a while.
+// as they are. The tools refuse at once while another program holds the
+// account files' lock, so such a refusal is tried again for a while.
 std::expected<void, std::string> runAccountTool(const std::string& tool,
                                                 const std::vector<std::string>& arguments)
 {
