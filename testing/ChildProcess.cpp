@@ -1,5 +1,7 @@
 #include "testing/ChildProcess.h"
 
+#include "testing/TestAccount.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -145,9 +147,12 @@ ChildRun startAsUser(std::uint32_t uid, std::uint32_t gid, const std::function<s
     });
 }
 
-std::optional<SpareAccount> spareAccount()
+std::expected<SpareAccount, std::string> spareAccount()
 {
     for (const char* name : {"backup", "man", "mail"}) {
+        if (accountMakingForced()) {
+            break;
+        }
         const passwd* account = ::getpwnam(name);
         struct stat status {};
         if (account == nullptr || account->pw_uid == 0 || account->pw_dir == nullptr ||
@@ -160,7 +165,7 @@ std::optional<SpareAccount> spareAccount()
         }
         return SpareAccount{account->pw_uid, account->pw_gid, account->pw_dir, found->gr_name};
     }
-    return std::nullopt;
+    return accountForThisRun();
 }
 
 bool waitForSocket(const std::string& path)

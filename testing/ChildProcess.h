@@ -9,6 +9,7 @@
 // test process's exit handling runs twice.
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,14 +61,17 @@ ChildRun startAsUser(std::uint32_t uid, std::uint32_t gid,
 // An ordinary account of the system whose home folder exists ("backup",
 // "man" or "mail"), to stand in for a person: tests cover its home with a
 // fresh file system in a private mount namespace, so nothing of the real
-// folder is seen or touched.
+// folder is seen or touched. Where the system has none of them (or
+// accountMakingForced()), root gets an account made for this test run
+// (accountForThisRun() in testing/TestAccount.h); the error says why there is
+// none: not root, or making it failed.
 struct SpareAccount {
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
     std::string home;
     std::string group; // the name of its group
 };
-std::optional<SpareAccount> spareAccount();
+std::expected<SpareAccount, std::string> spareAccount();
 
 // Waits up to 5 s for a process just started to make its listening socket at
 // `path`; whether it did.

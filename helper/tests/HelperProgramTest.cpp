@@ -460,9 +460,7 @@ TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunn
 TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
 {
     const auto account = testing::spareAccount();
-    if (!account) {
-        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
-    }
+    ASSERT_TRUE(account) << account.error();
     const std::string home = account->home;
     const std::uint32_t uid = account->uid;
     const std::uint32_t gid = account->gid;

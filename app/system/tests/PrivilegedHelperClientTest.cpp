@@ -294,9 +294,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
     // the bundle lands in the user's own Trash beside its support item:
     // $XDG_DATA_HOME/Trash, wherever the data folder is.
     const auto account = korvane::testing::spareAccount();
-    if (!account) {
-        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
-    }
+    ASSERT_TRUE(account) << account.error();
     const std::string home = account->home;
     const std::string bundle = home + "/Applications/Widget.app";
     const std::string cache = home + "/Library/Caches/com.acme.Widget";
@@ -382,9 +380,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesAnImageOfRootsThroughTheHelpe
     // that belongs to root: the helper is named the file the uninstall
     // checked, moves it into the user's Trash, and put back returns it.
     const auto account = korvane::testing::spareAccount();
-    if (!account) {
-        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
-    }
+    ASSERT_TRUE(account) << account.error();
     const std::string home = account->home;
     const std::string image = home + "/Applications/Quokka-3.1-x86_64.AppImage";
     std::string bytes("\x7F"
