@@ -185,6 +185,12 @@ TEST(appModelHooks, aReplacedApplicationsCheckAppliesNothing)
     TestDefaults defaults;
     const Date now = Date::fromSecondsSince1970(1'790'000'000);
     auto log = std::make_shared<HeldChangeLog>();
+    // A failed check still lets the held query answer, or its worker would
+    // wait forever and every later test's wait for the workers with it.
+    struct ReleaseAtEnd {
+        HeldChangeLog& log;
+        ~ReleaseAtEnd() { log.release(); }
+    } releaseAtEnd{*log};
     AppModel::Overrides overrides = defaults.overrides();
     overrides.appsChangeLog = log;
     AppModel model(testing::liveServices(home.path().string(), now), overrides);
@@ -199,11 +205,13 @@ TEST(appModelHooks, aReplacedApplicationsCheckAppliesNothing)
 
     model.checkAppsAfterScan(false, false); // waits in the change log
     model.checkAppsAfterScan(false, true);  // forced: measures at once
-    ASSERT_TRUE(eventually([&] { return model.measuringAppsAfterScan(); }));
-    ASSERT_TRUE(eventually([&] { return !model.measuringAppsAfterScan(); }));
-    std::optional<AppsChangeCheck::Mark> measured = AppsChangeCheck::Mark::load(preferences);
-    ASSERT_TRUE(measured);
-    EXPECT_EQ(measured->measuredAt, now);
+    // The measurement may start and end within one turn of the event loop:
+    // what shows it ran is the mark it stores.
+    std::optional<AppsChangeCheck::Mark> measured;
+    ASSERT_TRUE(eventually([&] {
+        measured = AppsChangeCheck::Mark::load(preferences);
+        return measured && measured->measuredAt == now && !model.measuringAppsAfterScan();
+    }));
 
     log->release();
     EXPECT_TRUE(drainWorkerJobs());
