@@ -1,5 +1,6 @@
 #include "helper-core/ApplicationTrashMover.h"
 
+#include "helper-core/AppImageMagic.h"
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/TrashInfo.h"
 #include "platform/PropertyList.h"
@@ -66,6 +67,14 @@ bool isAcceptableBundleName(std::string_view name)
     return extension == ".app";
 }
 
+// One file name directly in the root: no folder part, not hidden (which
+// also keeps out "." and ".."), at most 255 bytes.
+bool isAcceptableImageName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 255 && name.find('\0') == std::string_view::npos &&
+           name.find('/') == std::string_view::npos && !name.starts_with('.');
+}
+
 // Not empty, under 256 bytes of valid UTF-8, no control character.
 bool isAcceptableIdentifier(std::string_view identifier)
 {
@@ -98,6 +107,50 @@ std::string bundleSentence(std::string_view pattern, std::string_view bundleName
 {
     return localized(pattern, "Error of the helper; %@ is the file name of an app",
                      {shown(bundleName)});
+}
+
+// The status of `name` in the root folder, not following a link; statx also
+// gives the immutable and append-only attributes.
+std::expected<struct statx, PrivilegedHelperError>
+entryStatus(int rootFolder, const std::string& name, ApprovedApplicationRoot root)
+{
+    struct statx entry {};
+    if (::statx(rootFolder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO, &entry) != 0) {
+        return failure(Code::applicationNotFound,
+                       localized("%@ is no longer in %@.",
+                                 "Error of the helper; an app's file name, then a folder's name",
+                                 {shown(name), displayName(root)}),
+                       errno);
+    }
+    return entry;
+}
+
+FileSystemIdentity identityOf(const struct statx& entry)
+{
+    return FileSystemIdentity{static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
+                              entry.stx_ino};
+}
+
+bool isProtectedByAttributes(const struct statx& entry)
+{
+    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return (entry.stx_attributes & entry.stx_attributes_mask & protective) != 0;
+}
+
+// Not on a read-only volume or one of the system's own.
+std::expected<void, PrivilegedHelperError> checkVolume(int descriptor, const std::string& name,
+                                                       const std::set<std::int32_t>& systemFileSystems)
+{
+    const auto volume = FileSystemVolume::of(descriptor);
+    if (!volume) {
+        return failure(Code::systemApplication,
+                       bundleSentence("Korvane couldn't check whether %@ is part of macOS.", name));
+    }
+    if (volume->isReadOnly || systemFileSystems.contains(volume->id)) {
+        return failure(Code::systemApplication, bundleSentence("%@ is protected by macOS.", name));
+    }
+    return {};
 }
 
 bool writeAll(int descriptor, std::string_view bytes)
@@ -279,6 +332,19 @@ std::vector<std::string> ApplicationTrashMover::trashCandidateNames(std::string_
     return names;
 }
 
+std::vector<std::string> ApplicationTrashMover::imageTrashCandidateNames(std::string_view imageName)
+{
+    std::vector<std::string> names{std::string(imageName)};
+    const std::size_t dot = imageName.rfind('.');
+    const std::size_t split = dot == std::string_view::npos || dot == 0 ? imageName.size() : dot;
+    const std::string_view stem = imageName.substr(0, split);
+    const std::string_view extension = imageName.substr(split);
+    for (int n = 2; n <= lastCandidateNumber; ++n) {
+        names.push_back(std::string(stem) + " " + std::to_string(n) + std::string(extension));
+    }
+    return names;
+}
+
 std::string ApplicationTrashMover::moveFailureMessage(int error, std::string_view bundleName)
 {
     switch (error) {
@@ -303,7 +369,8 @@ std::string ApplicationTrashMover::moveFailureMessage(int error, std::string_vie
 
 std::expected<ApplicationTrashMover::OpenedApplication, PrivilegedHelperError>
 ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bundleName,
-                                     const std::string& bundleIdentifier) const
+                                     const std::string& bundleIdentifier,
+                                     const std::optional<FileSystemIdentity>& image) const
 {
     // 1. An approved, configured root.
     const auto root = approvedApplicationRoot(rawRoot);
@@ -314,13 +381,19 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                                  "from.",
                                  "Error of the helper"));
     }
-    // 2, 3. The request itself, before anything on disk is touched.
-    if (!isAcceptableBundleName(bundleName)) {
+    // 2, 3. The request itself, before anything on disk is touched. An
+    // image's identifier may be unknown (empty).
+    if (image && !isAcceptableImageName(bundleName)) {
+        return failure(Code::invalidRequest,
+                       localized("The request didn't name a single application image.",
+                                 "Error of the helper"));
+    }
+    if (!image && !isAcceptableBundleName(bundleName)) {
         return failure(Code::invalidRequest,
                        localized("The request didn't name a single application bundle.",
                                  "Error of the helper"));
     }
-    if (!isAcceptableIdentifier(bundleIdentifier)) {
+    if (!(image && bundleIdentifier.empty()) && !isAcceptableIdentifier(bundleIdentifier)) {
         return failure(
             Code::invalidRequest,
             localized("The request included an invalid bundle identifier.", "Error of the helper"));
@@ -355,21 +428,18 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                        rootSentence(*root, "The %@ folder has an unexpected owner.",
                                     "Your Applications folder has an unexpected owner."));
     }
-
-    // 6. The bundle's status, not following a link; statx also gives the
-    // immutable and append-only attributes.
-    struct statx entry {};
-    if (::statx(rootFolder.get(), bundleName.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_INO, &entry) != 0) {
-        return failure(Code::applicationNotFound,
-                       localized("%@ is no longer in %@.",
-                                 "Error of the helper; an app's file name, then a folder's name",
-                                 {shown(bundleName), displayName(*root)}),
-                       errno);
+    if (image) {
+        return openValidatedImage(*root, std::move(rootFolder), bundleName, bundleIdentifier,
+                                  *image);
     }
-    const FileSystemIdentity identity{
-        static_cast<std::int64_t>(makedev(entry.stx_dev_major, entry.stx_dev_minor)),
-        entry.stx_ino};
+
+    // 6. The bundle's status, not following a link.
+    const auto status = entryStatus(rootFolder.get(), bundleName, *root);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    const struct statx& entry = *status;
+    const FileSystemIdentity identity = identityOf(entry);
     // 7, 8, 9.
     if (S_ISLNK(entry.stx_mode)) {
         return failure(Code::symbolicLink,
@@ -381,8 +451,7 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
         return failure(Code::notApplicationBundle,
                        bundleSentence("%@ is not an application bundle.", bundleName));
     }
-    constexpr std::uint64_t protective = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-    if ((entry.stx_attributes & entry.stx_attributes_mask & protective) != 0) {
+    if (isProtectedByAttributes(entry)) {
         return failure(Code::systemApplication,
                        bundleSentence("%@ is protected by macOS.", bundleName));
     }
@@ -399,15 +468,9 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
                        bundleSentence("%@ changed while Korvane was checking it.", bundleName));
     }
     // 12, 13. Not on a read-only or system volume.
-    const auto volume = FileSystemVolume::of(bundle.get());
-    if (!volume) {
-        return failure(
-            Code::systemApplication,
-            bundleSentence("Korvane couldn't check whether %@ is part of macOS.", bundleName));
-    }
-    if (volume->isReadOnly || m_configuration.systemFileSystems.contains(volume->id)) {
-        return failure(Code::systemApplication,
-                       bundleSentence("%@ is protected by macOS.", bundleName));
+    if (auto onVolume = checkVolume(bundle.get(), bundleName, m_configuration.systemFileSystems);
+        !onVolume) {
+        return std::unexpected(onVolume.error());
     }
     // 14. Contents/Info.plist, read through the bundle's descriptor: a
     // regular file of at most 4 MiB, no link, parsed within the reader's
@@ -443,8 +506,101 @@ ApplicationTrashMover::openValidated(std::int64_t rawRoot, const std::string& bu
             Code::protectedApplication,
             bundleSentence("%@ is protected and can't be removed by Korvane.", bundleName));
     }
-    return OpenedApplication{ValidatedApplication{*root, bundleName, *declared, identity},
+    return OpenedApplication{ValidatedApplication{*root, bundleName, *declared, identity, false},
                              std::move(rootFolder), std::move(bundle)};
+}
+
+std::expected<ApplicationTrashMover::OpenedApplication, PrivilegedHelperError>
+ApplicationTrashMover::openValidatedImage(ApprovedApplicationRoot root, UniqueFd rootFolder,
+                                          const std::string& imageName,
+                                          const std::string& identifier,
+                                          FileSystemIdentity expected) const
+{
+    // 6. The entry's status, not following a link.
+    const auto status = entryStatus(rootFolder.get(), imageName, root);
+    if (!status) {
+        return std::unexpected(status.error());
+    }
+    const struct statx& entry = *status;
+    const FileSystemIdentity identity = identityOf(entry);
+    // 7, 8, 9.
+    if (S_ISLNK(entry.stx_mode)) {
+        return failure(Code::symbolicLink,
+                       bundleSentence("%@ is a symbolic link. Korvane only removes real "
+                                      "application images.",
+                                      imageName));
+    }
+    if (!S_ISREG(entry.stx_mode)) {
+        return failure(Code::notApplicationBundle,
+                       bundleSentence("%@ is not an application image.", imageName));
+    }
+    if (identity != expected) {
+        return failure(Code::identityChanged,
+                       bundleSentence("%@ is no longer the file Korvane checked.", imageName));
+    }
+    if (isProtectedByAttributes(entry)) {
+        return failure(Code::systemApplication,
+                       bundleSentence("%@ is protected by macOS.", imageName));
+    }
+    // 10, 11. Open it without following a link (and without waiting, should
+    // it have become a pipe meanwhile) and make sure it is what was examined.
+    UniqueFd file(::openat(rootFolder.get(), imageName.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file) {
+        const int error = errno;
+        return failure(error == ELOOP ? Code::symbolicLink : Code::applicationNotFound,
+                       bundleSentence("%@ could not be opened.", imageName), error);
+    }
+    struct stat fileStatus {};
+    if (::fstat(file.get(), &fileStatus) != 0 || !S_ISREG(fileStatus.st_mode) ||
+        identityOf(fileStatus) != identity) {
+        return failure(Code::identityChanged,
+                       bundleSentence("%@ changed while Korvane was checking it.", imageName));
+    }
+    // 12, 13. Not on a read-only or system volume.
+    if (auto onVolume = checkVolume(file.get(), imageName, m_configuration.systemFileSystems);
+        !onVolume) {
+        return std::unexpected(onVolume.error());
+    }
+    // 14. The image marker, read through the descriptor just checked.
+    if (!hasAppImageMagic(file.get())) {
+        return failure(Code::notApplicationBundle,
+                       bundleSentence("%@ is not an application image.", imageName));
+    }
+    // 17. The helper's own application, by the identifier the caller read
+    // or by identity.
+    if ((!identifier.empty() && m_configuration.protectedBundleIdentifiers.contains(identifier)) ||
+        m_configuration.protectedBundleIdentities.contains(identity)) {
+        return failure(
+            Code::protectedApplication,
+            bundleSentence("%@ is protected and can't be removed by Korvane.", imageName));
+    }
+    return OpenedApplication{ValidatedApplication{root, imageName, identifier, identity, true},
+                             std::move(rootFolder), std::move(file)};
+}
+
+std::expected<ApplicationTrashMover::ValidatedApplication, PrivilegedHelperError>
+ApplicationTrashMover::validateImage(std::int64_t root, const std::string& imageName,
+                                     const std::string& identifier,
+                                     FileSystemIdentity expected) const
+{
+    auto opened = openValidated(root, imageName, identifier, expected);
+    if (!opened) {
+        return std::unexpected(std::move(opened.error()));
+    }
+    return opened->application;
+}
+
+std::expected<std::string, PrivilegedHelperError>
+ApplicationTrashMover::moveImageToTrash(std::int64_t root, const std::string& imageName,
+                                        const std::string& identifier,
+                                        FileSystemIdentity expected) const
+{
+    auto opened = openValidated(root, imageName, identifier, expected);
+    if (!opened) {
+        return std::unexpected(std::move(opened.error()));
+    }
+    return moveValidated(opened->application, opened->root.get());
 }
 
 std::expected<ApplicationTrashMover::ValidatedApplication, PrivilegedHelperError>
@@ -498,7 +654,8 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
 
     // 4. The first free name; the record claims it (O_EXCL) before the
     // bundle moves, so the bundle never sits in the Trash without one.
-    for (const std::string& candidate : trashCandidateNames(name)) {
+    for (const std::string& candidate :
+         application.isImage ? imageTrashCandidateNames(name) : trashCandidateNames(name)) {
         const std::string recordName = TrashInfo::recordName(candidate);
         UniqueFd recordFile(::openat(info, recordName.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

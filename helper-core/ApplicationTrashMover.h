@@ -4,6 +4,11 @@
 // after proving that it is a real, unprotected application with the
 // identifier the application scanned. It runs as root inside the helper.
 //
+// It moves an application image (one regular file with the image marker,
+// see AppImageMagic.h) the same way. An image declares no identifier the
+// helper could read without unpacking it, so the caller names the device and
+// inode of the file it checked instead, and the mover accepts only that file.
+//
 // Every check works on descriptors opened without following symbolic links,
 // and every later step works relative to them, so a folder or bundle swapped
 // for a link or for another object between two steps is refused rather than
@@ -37,6 +42,7 @@
 #include <expected>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,8 +80,11 @@ public:
     struct ValidatedApplication {
         ApprovedApplicationRoot root = ApprovedApplicationRoot::applications;
         std::string bundleName;       // as requested
-        std::string bundleIdentifier; // as declared (equal to the requested one)
-        FileSystemIdentity identity;  // of the bundle as it stood in its root
+        // A bundle's as declared (equal to the requested one); an image's as
+        // requested, possibly empty.
+        std::string bundleIdentifier;
+        FileSystemIdentity identity; // of the bundle or image as it stood in its root
+        bool isImage = false;
 
         bool operator==(const ValidatedApplication&) const = default;
     };
@@ -100,7 +109,7 @@ public:
                   const std::string& bundleIdentifier, Body&& body) const
         -> std::invoke_result_t<Body, const ValidatedApplication&, int>
     {
-        auto opened = openValidated(root, bundleName, bundleIdentifier);
+        auto opened = openValidated(root, bundleName, bundleIdentifier, std::nullopt);
         if (!opened) {
             return std::unexpected(std::move(opened.error()));
         }
@@ -113,14 +122,35 @@ public:
     moveToTrash(std::int64_t root, const std::string& bundleName,
                 const std::string& bundleIdentifier) const;
 
-    // The move itself, given a validated bundle and its open root folder (the
-    // body moveToTrash hands to validate).
+    // Checks that `imageName` directly inside the root of raw value `root`
+    // is a regular file, reached without a link, with the image marker read
+    // through the descriptor opened on it, that it is the file `expected`
+    // (its device and inode as the caller checked them), and that it may be
+    // moved. `identifier` is what the caller read from inside the image
+    // (empty when unknown): not verified, but a protected one is refused.
+    // Changes nothing on disk.
+    std::expected<ValidatedApplication, PrivilegedHelperError>
+    validateImage(std::int64_t root, const std::string& imageName, const std::string& identifier,
+                  FileSystemIdentity expected) const;
+
+    // Validates and moves the image into the Trash, as moveToTrash does a
+    // bundle.
+    std::expected<std::string, PrivilegedHelperError>
+    moveImageToTrash(std::int64_t root, const std::string& imageName, const std::string& identifier,
+                     FileSystemIdentity expected) const;
+
+    // The move itself, given a validated bundle or image and its open root
+    // folder (the body moveToTrash hands to validate).
     std::expected<std::string, PrivilegedHelperError>
     moveValidated(const ValidatedApplication& application, int rootFolder) const;
 
     // The names tried in the Trash: the name, then for n = 2 to 99 the name
     // with " n" before its last four characters.
     static std::vector<std::string> trashCandidateNames(std::string_view bundleName);
+    // An image's: the name, then for n = 2 to 99 the name with " n" before
+    // its extension (the part from its last dot, when that is not its first
+    // character), or after it when it has none.
+    static std::vector<std::string> imageTrashCandidateNames(std::string_view imageName);
 
     // The message for a rename that failed with `error`.
     static std::string moveFailureMessage(int error, std::string_view bundleName);
@@ -129,12 +159,19 @@ private:
     struct OpenedApplication {
         ValidatedApplication application;
         platform::UniqueFd root;
-        platform::UniqueFd bundle;
+        platform::UniqueFd bundle; // the bundle's folder or the image file
     };
 
+    // A bundle when `image` is none, else the image file of that identity.
     std::expected<OpenedApplication, PrivilegedHelperError>
     openValidated(std::int64_t root, const std::string& bundleName,
-                  const std::string& bundleIdentifier) const;
+                  const std::string& bundleIdentifier,
+                  const std::optional<FileSystemIdentity>& image) const;
+    // The image's checks, once its root folder is open and trusted.
+    std::expected<OpenedApplication, PrivilegedHelperError>
+    openValidatedImage(ApprovedApplicationRoot root, platform::UniqueFd rootFolder,
+                       const std::string& imageName, const std::string& identifier,
+                       FileSystemIdentity expected) const;
 
     Configuration m_configuration;
 };

@@ -183,19 +183,39 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
     if (!credentials) {
         return std::unexpected(PeerRefusal::noCredentials);
     }
-    if (requiredUser && credentials->uid != *requiredUser) {
+    return checkProcess(*credentials, peerProcess(socket, credentials->pid), requiredUser,
+                        connectedBy);
+}
+
+std::expected<PeerCredentials, PeerRefusal>
+CodeSigningRequirement::checkSender(const PeerCredentials& sender,
+                                    std::optional<std::uint32_t> requiredUser,
+                                    double receivedBy) const
+{
+    if (sender.pid <= 0) {
+        return std::unexpected(PeerRefusal::noCredentials);
+    }
+    return checkProcess(sender, UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, sender.pid, 0))),
+                        requiredUser, receivedBy);
+}
+
+std::expected<PeerCredentials, PeerRefusal>
+CodeSigningRequirement::checkProcess(const PeerCredentials& credentials, const UniqueFd& process,
+                                     std::optional<std::uint32_t> requiredUser,
+                                     std::optional<double> existedBy) const
+{
+    if (requiredUser && credentials.uid != *requiredUser) {
         return std::unexpected(PeerRefusal::wrongUser);
     }
-    const UniqueFd process = peerProcess(socket, credentials->pid);
     if (!process) {
         return std::unexpected(PeerRefusal::processGone);
     }
-    const std::string procFolder = "/proc/" + std::to_string(credentials->pid);
-    // A process that started after the connection was made cannot be the one
-    // that made it: its id was the peer's, now reused.
-    if (connectedBy) {
+    const std::string procFolder = "/proc/" + std::to_string(credentials.pid);
+    // A process that started after the peer was known to exist cannot be
+    // that peer: its id was the peer's, now reused.
+    if (existedBy) {
         const auto started = startTime(procFolder);
-        if (!started || *started > *connectedBy) {
+        if (!started || *started > *existedBy) {
             return std::unexpected(PeerRefusal::processGone);
         }
     }
@@ -206,7 +226,7 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
             running.st_dev != installed.st_dev || running.st_ino != installed.st_ino) {
             return std::unexpected(PeerRefusal::otherExecutable);
         }
-    } else if ((errno == EACCES || errno == EPERM) && credentials->uid == 0 && requiredUser == 0u) {
+    } else if ((errno == EACCES || errno == EPERM) && credentials.uid == 0 && requiredUser == 0u) {
         // An ordinary user may not read the executable of a root process.
         // Only root chose what a root process was started as, so its first
         // argument must then name the installed executable.
@@ -222,7 +242,7 @@ CodeSigningRequirement::checkPeer(int socket, std::optional<std::uint32_t> requi
     if (!isAlive(process.get())) {
         return std::unexpected(PeerRefusal::processGone);
     }
-    return *credentials;
+    return credentials;
 }
 
 } // namespace korvane

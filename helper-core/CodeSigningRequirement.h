@@ -36,6 +36,8 @@
 // are owned by root and writable by no one else: otherwise anyone who could
 // replace it could pass the check, and no requirement is made.
 
+#include "platform/UniqueFd.h"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -88,10 +90,24 @@ public:
     checkPeer(int socket, std::optional<std::uint32_t> requiredUser = std::nullopt,
               std::optional<double> connectedBy = std::nullopt) const;
 
+    // Checks the process that wrote a message, by the credentials the kernel
+    // attached to it (SCM_CREDENTIALS), as checkPeer does; `receivedBy`
+    // (boot-clock seconds) is a time by which the message had arrived. This
+    // is the check that holds when the listening socket was made by another
+    // process than the one that serves it (socket activation): the socket's
+    // peer is then whoever listened, while a message's writer is its writer.
+    std::expected<PeerCredentials, PeerRefusal>
+    checkSender(const PeerCredentials& sender, std::optional<std::uint32_t> requiredUser,
+                double receivedBy) const;
+
     bool operator==(const CodeSigningRequirement&) const = default;
 
 private:
     CodeSigningRequirement(std::string identifier, std::string executablePath);
+
+    std::expected<PeerCredentials, PeerRefusal>
+    checkProcess(const PeerCredentials& credentials, const platform::UniqueFd& process,
+                 std::optional<std::uint32_t> requiredUser, std::optional<double> existedBy) const;
 
     std::string m_identifier;
     std::string m_executablePath;

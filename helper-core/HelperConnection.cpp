@@ -46,11 +46,9 @@ std::string HelperConnectionError::description() const
     return {};
 }
 
-HelperConnection::HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper,
-                                   double connectedBy)
+HelperConnection::HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper)
     : m_socket(std::move(socket))
     , m_helper(std::move(helper))
-    , m_connectedBy(connectedBy)
 {
 }
 
@@ -67,6 +65,12 @@ HelperConnection::connect(const std::string& socketPath, CodeSigningRequirement 
     if (!socket) {
         return failure(Kind::unreachable, errno);
     }
+    // Every reply then carries its writer's credentials, checked in call().
+    const int passCredentials = 1;
+    if (::setsockopt(socket.get(), SOL_SOCKET, SO_PASSCRED, &passCredentials,
+                     sizeof passCredentials) != 0) {
+        return failure(Kind::unreachable, errno);
+    }
     int connected = 0;
     do {
         connected =
@@ -75,13 +79,15 @@ HelperConnection::connect(const std::string& socketPath, CodeSigningRequirement 
     if (connected != 0) {
         return failure(Kind::unreachable, errno);
     }
-    // The helper listened before this connection existed; a process that
-    // started after this moment holds a reused id.
-    const double connectedBy = BootClock::now();
-    if (!helper.checkPeer(socket.get(), 0, connectedBy)) {
+    // Whoever listens must be root: the helper itself, or systemd, which
+    // makes the socket and hands it to the helper (socket activation), so
+    // the socket's peer need not be the helper. The helper is checked by
+    // what it writes: each reply's writer, in call().
+    const auto listener = peerCredentials(socket.get());
+    if (!listener || listener->uid != 0) {
         return failure(Kind::untrustedPeer);
     }
-    return HelperConnection(std::move(socket), std::move(helper), connectedBy);
+    return HelperConnection(std::move(socket), std::move(helper));
 }
 
 std::expected<HelperConnection, HelperConnectionError>
@@ -106,14 +112,10 @@ HelperConnection::call(const HelperRequest& request, std::chrono::milliseconds t
         m_socket.reset();
         return failure(kind, error);
     };
-    // The server could have been replaced since the connection was made.
-    if (!m_helper.checkPeer(m_socket.get(), 0, m_connectedBy)) {
-        return fail(Kind::untrustedPeer);
-    }
     if (auto sent = writeFrame(m_socket.get(), request.encoded(), timeout); !sent) {
         return fail(sent.error() == FrameError::timedOut ? Kind::timedOut : Kind::noReply, errno);
     }
-    auto frame = readFrame(m_socket.get(), timeout);
+    auto frame = readFrameWithSender(m_socket.get(), timeout);
     if (!frame) {
         switch (frame.error()) {
         case FrameError::timedOut:
@@ -125,7 +127,12 @@ HelperConnection::call(const HelperRequest& request, std::chrono::milliseconds t
             return fail(Kind::noReply);
         }
     }
-    auto reply = HelperReply::decoded(*frame, request.call);
+    // The reply counts only if the installed helper, running as root, wrote
+    // it; a process that started after it arrived holds a reused id.
+    if (!m_helper.checkSender(frame->sender, 0, BootClock::now())) {
+        return fail(Kind::untrustedPeer);
+    }
+    auto reply = HelperReply::decoded(frame->payload, request.call);
     if (!reply) {
         return fail(Kind::malformedReply);
     }
@@ -146,10 +153,12 @@ std::expected<std::string, HelperCallError> HelperConnection::helperVersion()
 
 std::expected<void, HelperCallError>
 HelperConnection::validateApplication(std::int64_t root, const std::string& bundleName,
-                                      const std::string& bundleIdentifier)
+                                      const std::string& bundleIdentifier,
+                                      const std::optional<ItemIdentity>& applicationImage)
 {
-    auto reply = call({HelperCall::validateApplication, root, bundleName, bundleIdentifier},
-                      validateTimeout);
+    auto reply = call(
+        {HelperCall::validateApplication, root, bundleName, bundleIdentifier, {}, applicationImage},
+        validateTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -159,14 +168,13 @@ HelperConnection::validateApplication(std::int64_t root, const std::string& bund
     return {};
 }
 
-std::expected<std::string, HelperCallError>
-HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                         const std::string& bundleIdentifier,
-                                         const std::string& trashDirectory)
+std::expected<std::string, HelperCallError> HelperConnection::moveApplicationToTrash(
+    std::int64_t root, const std::string& bundleName, const std::string& bundleIdentifier,
+    const std::string& trashDirectory, const std::optional<ItemIdentity>& applicationImage)
 {
-    auto reply = call(
-        {HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier, trashDirectory},
-        moveTimeout);
+    auto reply = call({HelperCall::moveApplicationToTrash, root, bundleName, bundleIdentifier,
+                       trashDirectory, applicationImage},
+                      moveTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }
@@ -178,7 +186,8 @@ HelperConnection::moveApplicationToTrash(std::int64_t root, const std::string& b
 
 std::expected<std::int64_t, HelperCallError> HelperConnection::spotlightIndexSize()
 {
-    auto reply = call({HelperCall::spotlightIndexSize, 0, {}, {}}, spotlightTimeout);
+    auto reply =
+        call({HelperCall::spotlightIndexSize, 0, {}, {}, {}, std::nullopt}, spotlightTimeout);
     if (!reply) {
         return std::unexpected(reply.error());
     }

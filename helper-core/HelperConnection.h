@@ -8,9 +8,10 @@
 //   // path: the bundle in the caller's Trash, or the helper's or the
 //   // connection's error (HelperCallError).
 //
-// connect() refuses a server that does not run as root or does not run the
-// installed helper executable (the requirement); every call checks the server
-// again before it sends. A call sends one request and waits, at most its
+// connect() refuses a socket whose listener does not run as root; a reply
+// counts only when the kernel says that the installed helper executable (the
+// requirement), running as root, wrote it. The listener may be systemd, which
+// hands the socket to the helper when the first client connects. A call sends one request and waits, at most its
 // time-out, for its one reply. The application opens a new connection for
 // every call and drops it afterwards; a connection may serve several calls
 // in turn (the tests use that), but never two at once.
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -77,25 +79,28 @@ public:
                                                            std::chrono::milliseconds timeout);
 
     std::expected<std::string, HelperCallError> helperVersion();
-    std::expected<void, HelperCallError> validateApplication(std::int64_t root,
-                                                             const std::string& bundleName,
-                                                             const std::string& bundleIdentifier);
+    // `applicationImage`: none for a bundle; for an application image, the
+    // device and inode of the image the caller checked (see HelperProtocol.h).
+    std::expected<void, HelperCallError>
+    validateApplication(std::int64_t root, const std::string& bundleName,
+                        const std::string& bundleIdentifier,
+                        const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     // The bundle's path in the user's Trash: `trashDirectory`, the caller's
     // home Trash ($XDG_DATA_HOME/Trash), else ~/.local/share/Trash.
     std::expected<std::string, HelperCallError>
     moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
                            const std::string& bundleIdentifier,
-                           const std::string& trashDirectory = {});
+                           const std::string& trashDirectory = {},
+                           const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, HelperCallError> spotlightIndexSize();
 
     bool isOpen() const { return static_cast<bool>(m_socket); }
 
 private:
-    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper, double connectedBy);
+    HelperConnection(platform::UniqueFd socket, CodeSigningRequirement helper);
 
     platform::UniqueFd m_socket;
     CodeSigningRequirement m_helper;
-    double m_connectedBy = 0; // boot-clock seconds; see CodeSigningRequirement::checkPeer
 
 };
 

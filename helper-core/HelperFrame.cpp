@@ -1,6 +1,7 @@
 #include "helper-core/HelperFrame.h"
 
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -43,15 +44,55 @@ std::optional<Clock::time_point> deadlineAfter(std::optional<std::chrono::millis
     return Clock::now() + *timeout;
 }
 
+// Receives the next bytes; with `sender`, also the credentials the kernel
+// attached to them, which must equal those of the bytes before.
+ssize_t receive(int socket, char* buffer, std::size_t size, std::optional<PeerCredentials>* sender,
+                bool& foreign)
+{
+    if (!sender) {
+        return ::recv(socket, buffer, size, MSG_DONTWAIT);
+    }
+    iovec part{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t count = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    if (count <= 0) {
+        return count;
+    }
+    std::optional<PeerCredentials> writer;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS &&
+            header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            writer = PeerCredentials{credentials.pid, credentials.uid, credentials.gid};
+        }
+    }
+    // No credentials (the option was not set) or a second writer: the frame
+    // cannot be said to come from one known process.
+    if (!writer || writer->pid <= 0 || (*sender && **sender != *writer) ||
+        (message.msg_flags & MSG_CTRUNC) != 0) {
+        foreign = true;
+    }
+    *sender = writer;
+    return count;
+}
+
 std::expected<void, FrameError> readExactly(int socket, char* buffer, std::size_t size,
-                                            std::optional<Clock::time_point> deadline)
+                                            std::optional<Clock::time_point> deadline,
+                                            std::optional<PeerCredentials>* sender = nullptr)
 {
     std::size_t filled = 0;
+    bool foreign = false;
     while (filled < size) {
         if (auto ready = waitFor(socket, POLLIN, deadline); !ready) {
             return ready;
         }
-        const ssize_t count = ::recv(socket, buffer + filled, size - filled, MSG_DONTWAIT);
+        const ssize_t count = receive(socket, buffer + filled, size - filled, sender, foreign);
         if (count < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) {
                 continue;
@@ -62,9 +103,34 @@ std::expected<void, FrameError> readExactly(int socket, char* buffer, std::size_
         if (count == 0) {
             return std::unexpected(FrameError::closed);
         }
+        if (foreign) {
+            return std::unexpected(FrameError::systemError);
+        }
         filled += static_cast<std::size_t>(count);
     }
     return {};
+}
+
+std::expected<std::string, FrameError> readFrameFrom(int socket,
+                                                     std::optional<std::chrono::milliseconds> timeout,
+                                                     std::optional<PeerCredentials>* sender)
+{
+    const auto deadline = deadlineAfter(timeout);
+    unsigned char header[4];
+    if (auto read = readExactly(socket, reinterpret_cast<char*>(header), sizeof header, deadline, sender);
+        !read) {
+        return std::unexpected(read.error());
+    }
+    const std::size_t size = (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
+                             (std::size_t{header[2]} << 8) | std::size_t{header[3]};
+    if (size > maximumFrameBytes) {
+        return std::unexpected(FrameError::tooLarge);
+    }
+    std::string payload(size, '\0');
+    if (auto read = readExactly(socket, payload.data(), size, deadline, sender); !read) {
+        return std::unexpected(read.error());
+    }
+    return payload;
 }
 
 } // namespace
@@ -102,22 +168,18 @@ std::expected<void, FrameError> writeFrame(int socket, std::string_view payload,
 std::expected<std::string, FrameError> readFrame(int socket,
                                                  std::optional<std::chrono::milliseconds> timeout)
 {
-    const auto deadline = deadlineAfter(timeout);
-    unsigned char header[4];
-    if (auto read = readExactly(socket, reinterpret_cast<char*>(header), sizeof header, deadline);
-        !read) {
-        return std::unexpected(read.error());
+    return readFrameFrom(socket, timeout, nullptr);
+}
+
+std::expected<SentFrame, FrameError>
+readFrameWithSender(int socket, std::optional<std::chrono::milliseconds> timeout)
+{
+    std::optional<PeerCredentials> sender;
+    auto payload = readFrameFrom(socket, timeout, &sender);
+    if (!payload) {
+        return std::unexpected(payload.error());
     }
-    const std::size_t size = (std::size_t{header[0]} << 24) | (std::size_t{header[1]} << 16) |
-                             (std::size_t{header[2]} << 8) | std::size_t{header[3]};
-    if (size > maximumFrameBytes) {
-        return std::unexpected(FrameError::tooLarge);
-    }
-    std::string payload(size, '\0');
-    if (auto read = readExactly(socket, payload.data(), size, deadline); !read) {
-        return std::unexpected(read.error());
-    }
-    return payload;
+    return SentFrame{std::move(*payload), *sender};
 }
 
 } // namespace korvane

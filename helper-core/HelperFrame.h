@@ -5,6 +5,8 @@
 // bytes of JSON text. A frame holds at most 64 KiB; anything larger, and a
 // frame cut short, ends the connection it came on.
 
+#include "helper-core/CodeSigningRequirement.h"
+
 #include <chrono>
 #include <cstddef>
 #include <expected>
@@ -30,5 +32,18 @@ std::expected<void, FrameError> writeFrame(int socket, std::string_view payload,
 // Reads one frame; waits at most `timeout` for all of it (forever without).
 std::expected<std::string, FrameError>
 readFrame(int socket, std::optional<std::chrono::milliseconds> timeout = {});
+
+// A frame and the process that wrote it.
+struct SentFrame {
+    std::string payload;
+    PeerCredentials sender;
+};
+
+// Reads one frame with the credentials the kernel attached to its bytes;
+// `socket` must have SO_PASSCRED set before the peer wrote. Every byte of the
+// frame must come from one process: a frame without credentials, or written
+// in part by another process, ends as systemError.
+std::expected<SentFrame, FrameError>
+readFrameWithSender(int socket, std::optional<std::chrono::milliseconds> timeout = {});
 
 } // namespace korvane

@@ -34,6 +34,22 @@ std::optional<std::string> bytesField(const json& object, const char* key)
     return text ? bytesFromLosslessText(*text) : std::nullopt;
 }
 
+// An image's identity: {"device": signed 64-bit, "inode": unsigned 64-bit}.
+std::optional<ItemIdentity> identityField(const json& value)
+{
+    if (!value.is_object()) {
+        return std::nullopt;
+    }
+    const auto device = value.find("device");
+    const auto inode = value.find("inode");
+    if (device == value.end() || inode == value.end() || !device->is_number_integer() ||
+        !inode->is_number_unsigned() ||
+        (device->is_number_unsigned() && device->get<std::uint64_t>() > INT64_MAX)) {
+        return std::nullopt;
+    }
+    return ItemIdentity{device->get<std::int64_t>(), inode->get<std::uint64_t>()};
+}
+
 } // namespace
 
 std::string HelperRequest::encoded() const
@@ -43,6 +59,10 @@ std::string HelperRequest::encoded() const
         object["root"] = root;
         object["bundleName"] = losslessTextFromBytes(bundleName);
         object["bundleIdentifier"] = losslessTextFromBytes(bundleIdentifier);
+        if (applicationImage) {
+            object["applicationImage"] = {{"device", applicationImage->device},
+                                          {"inode", applicationImage->inode}};
+        }
     }
     if (call == HelperCall::moveApplicationToTrash && !trashDirectory.empty()) {
         object["trashDirectory"] = losslessTextFromBytes(trashDirectory);
@@ -61,7 +81,7 @@ std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
     if (!call) {
         return std::nullopt;
     }
-    HelperRequest request{*call, 0, {}, {}, {}};
+    HelperRequest request{*call, 0, {}, {}, {}, std::nullopt};
     if (*call == HelperCall::validateApplication || *call == HelperCall::moveApplicationToTrash) {
         const auto root = object->find("root");
         auto name = bytesField(*object, "bundleName");
@@ -75,6 +95,12 @@ std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
                            : root->get<std::int64_t>();
         request.bundleName = std::move(*name);
         request.bundleIdentifier = std::move(*identifier);
+        if (const auto image = object->find("applicationImage"); image != object->end()) {
+            request.applicationImage = identityField(*image);
+            if (!request.applicationImage) {
+                return std::nullopt;
+            }
+        }
     }
     if (*call == HelperCall::moveApplicationToTrash && object->contains("trashDirectory")) {
         auto trash = bytesField(*object, "trashDirectory");

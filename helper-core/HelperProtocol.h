@@ -12,9 +12,21 @@
 //                                                   → {"path": "…"} or {"error": {…}}
 //   {"call": "spotlightIndexSize"}                  → {"bytes": 123} or {"error": {…}}
 //
+// A validation or move of an application image (one regular file) rather
+// than a bundle carries the image's device and inode as the caller saw them:
+//
+//   {"call": "moveApplicationToTrash", "root": 1, "bundleName": "Foo.AppImage",
+//    "bundleIdentifier": "", "applicationImage": {"device": 2049, "inode": 131},
+//    "trashDirectory": "…"}
+//
+// A request without "applicationImage" names a bundle, exactly as before the
+// field existed; a helper that does not know the field refuses an image's
+// name, since it is no bundle.
+//
 // Errors are PrivilegedHelperError's wire form. Bundle names and paths are
 // file names, so they travel in their lossless text form (LosslessText.h).
 
+#include "helper-core/ItemIdentity.h"
 #include "helper-core/PrivilegedHelperError.h"
 #include "support/EnumText.h"
 
@@ -48,6 +60,10 @@ struct HelperRequest {
     // holding files/ and info/), as the caller names it; empty when the
     // caller named none (the helper then takes ~/.local/share/Trash).
     std::string trashDirectory;
+    // Only for validateApplication and moveApplicationToTrash: set when
+    // `bundleName` names an application image, with the device and inode the
+    // caller checked; none for a bundle.
+    std::optional<ItemIdentity> applicationImage;
 
     std::string encoded() const;
     // None for text that is not a request: unknown call, missing or mistyped

@@ -30,12 +30,16 @@ std::string hashedName(const std::string& name)
 } // namespace
 
 HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                             std::string spotlightFolder)
+                             std::string spotlightFolder, std::string applicationsFolder)
     : m_user(std::move(user))
     , m_identity(identity)
     , m_activity(activity)
     , m_spotlightFolder(std::move(spotlightFolder))
+    , m_applicationsFolder(std::move(applicationsFolder))
 {
+    while (m_applicationsFolder.size() > 1 && m_applicationsFolder.ends_with('/')) {
+        m_applicationsFolder.pop_back();
+    }
 }
 
 std::mutex& HelperService::moveLock()
@@ -49,6 +53,9 @@ HelperService::moverConfiguration(const std::string& trashDirectory) const
 {
     ApplicationTrashMover::Configuration configuration;
     configuration.roots = folderPaths(m_user.home);
+    configuration.roots[ApprovedApplicationRoot::applications] = m_applicationsFolder;
+    configuration.roots[ApprovedApplicationRoot::utilities] =
+        (m_applicationsFolder == "/" ? "" : m_applicationsFolder) + "/Utilities";
     configuration.home = m_user.home;
     configuration.trashDirectory =
         !trashDirectory.empty()
@@ -79,33 +86,40 @@ std::string HelperService::helperVersion()
 
 std::expected<void, PrivilegedHelperError>
 HelperService::validateApplication(std::int64_t root, const std::string& bundleName,
-                                   const std::string& bundleIdentifier)
+                                   const std::string& bundleIdentifier,
+                                   const std::optional<FileSystemIdentity>& applicationImage)
 {
     m_activity.noteActivity();
     if (!m_user.isAdministrator) {
         return std::unexpected(notPermitted());
     }
+    const ApplicationTrashMover mover(moverConfiguration());
     const auto validated =
-        ApplicationTrashMover(moverConfiguration()).validate(root, bundleName, bundleIdentifier);
+        applicationImage
+            ? mover.validateImage(root, bundleName, bundleIdentifier, *applicationImage)
+            : mover.validate(root, bundleName, bundleIdentifier);
     if (!validated) {
         return std::unexpected(validated.error());
     }
     return {};
 }
 
-std::expected<std::string, PrivilegedHelperError>
-HelperService::moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                                      const std::string& bundleIdentifier,
-                                      const std::string& trashDirectory)
+std::expected<std::string, PrivilegedHelperError> HelperService::moveApplicationToTrash(
+    std::int64_t root, const std::string& bundleName, const std::string& bundleIdentifier,
+    const std::string& trashDirectory, const std::optional<FileSystemIdentity>& applicationImage)
 {
     m_activity.noteActivity();
     std::lock_guard lock(moveLock());
-    auto moved = m_user.isAdministrator ? ApplicationTrashMover(moverConfiguration(trashDirectory))
-                                              .moveToTrash(root, bundleName, bundleIdentifier)
-                                        : std::unexpected(notPermitted());
+    std::expected<std::string, PrivilegedHelperError> moved = std::unexpected(notPermitted());
+    if (m_user.isAdministrator) {
+        const ApplicationTrashMover mover(moverConfiguration(trashDirectory));
+        moved = applicationImage
+                    ? mover.moveImageToTrash(root, bundleName, bundleIdentifier, *applicationImage)
+                    : mover.moveToTrash(root, bundleName, bundleIdentifier);
+    }
     if (moved) {
-        m_log.info("Moved an application to Trash for uid {}; root={}, bundle={}", m_user.uid, root,
-                   hashedName(bundleName));
+        m_log.info("Moved an application {} to Trash for uid {}; root={}, name={}",
+                   applicationImage ? "image" : "bundle", m_user.uid, root, hashedName(bundleName));
     } else {
         m_log.error("Refused or failed a move for uid {}; code={}, posix={}", m_user.uid,
                     static_cast<int>(moved.error().code), moved.error().posixCode.value_or(0));
@@ -137,14 +151,16 @@ HelperReply HelperService::handle(const HelperRequest& request)
         break;
     case HelperCall::validateApplication:
         if (auto validated =
-                validateApplication(request.root, request.bundleName, request.bundleIdentifier);
+                validateApplication(request.root, request.bundleName, request.bundleIdentifier,
+                                    request.applicationImage);
             !validated) {
             reply.error = std::move(validated.error());
         }
         break;
     case HelperCall::moveApplicationToTrash:
-        if (auto moved = moveApplicationToTrash(request.root, request.bundleName,
-                                                request.bundleIdentifier, request.trashDirectory)) {
+        if (auto moved =
+                moveApplicationToTrash(request.root, request.bundleName, request.bundleIdentifier,
+                                       request.trashDirectory, request.applicationImage)) {
             reply.path = std::move(*moved);
         } else {
             reply.error = std::move(moved.error());

@@ -4,7 +4,8 @@
 //
 // The version and the search index size answer every accepted caller;
 // validating and moving an application answer administrators only, and check
-// the bundle again on the helper's side whatever the application found.
+// the bundle (or application image) again on the helper's side whatever the
+// application found.
 // Moves of all connections run one at a time under one process-wide lock;
 // validations and measurements run beside them. Every call counts as activity
 // for the idle tracker.
@@ -26,21 +27,28 @@ namespace korvane {
 
 class HelperService {
 public:
+    // `applicationsFolder`: the system's Applications folder (the fixed
+    // roots are it and its Utilities folder); tests name a folder of theirs.
     HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                  std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder));
+                  std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder),
+                  std::string applicationsFolder = folderPath(ApprovedApplicationRoot::applications,
+                                                              {}));
 
     std::string helperVersion();
+    // `applicationImage`: none for a bundle; for an application image, the
+    // device and inode of the image the caller checked.
     std::expected<void, PrivilegedHelperError>
     validateApplication(std::int64_t root, const std::string& bundleName,
-                        const std::string& bundleIdentifier);
+                        const std::string& bundleIdentifier,
+                        const std::optional<FileSystemIdentity>& applicationImage = std::nullopt);
     // `trashDirectory`: the caller's home Trash as the caller names it
     // (empty: ~/.local/share/Trash). The mover accepts it only as a folder
     // named Trash inside the caller's home, owned by the caller and reached
     // without links.
-    std::expected<std::string, PrivilegedHelperError>
-    moveApplicationToTrash(std::int64_t root, const std::string& bundleName,
-                           const std::string& bundleIdentifier,
-                           const std::string& trashDirectory = {});
+    std::expected<std::string, PrivilegedHelperError> moveApplicationToTrash(
+        std::int64_t root, const std::string& bundleName, const std::string& bundleIdentifier,
+        const std::string& trashDirectory = {},
+        const std::optional<FileSystemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
 
     // Answers one request with its one reply.
@@ -64,6 +72,7 @@ private:
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
     std::string m_spotlightFolder;
+    std::string m_applicationsFolder;
     Logger m_log{"moves"};
 };
 

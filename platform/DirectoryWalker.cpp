@@ -41,8 +41,8 @@ constexpr int maximumThreads = 8;
 // cache yet), each thread spends most of its time asleep on one read: this
 // many times the walk's threads, at most maximumReadingThreads, keep more
 // reads in flight than there are cores.
-constexpr int readingThreadsPerThread = 2;
-constexpr int maximumReadingThreads = 16;
+constexpr int readingThreadsPerThread = 4;
+constexpr int maximumReadingThreads = 32;
 // A walk shares its work once it has met this many entries (or reached its
 // first checkpoint, if sooner): below that, starting a thread costs more
 // than it saves.
@@ -237,7 +237,6 @@ public:
                                            threads * readingThreadsPerThread,
                                            std::max(threads, maximumReadingThreads)))
                                      : 1)
-        , folderLimit(std::max<std::size_t>(maximumOpenFolders / readingThreads, 2))
         , batch(batchFor(checkInterval))
         , sharingFrom(std::min<std::int64_t>(checkInterval, entriesBeforeSharing))
         , m_stop(std::move(stop))
@@ -286,8 +285,16 @@ public:
         return readingThreads > threads && !m_readingDevice.load(std::memory_order_relaxed);
     }
 
+    // The open folders each thread may keep: the walk's bound shared out
+    // among the threads it may run on now.
+    std::size_t folderLimit() const { return m_folderLimit.load(std::memory_order_relaxed); }
+
+    // Whether work is shared yet.
+    bool sharing() const { return m_started.load(std::memory_order_relaxed); }
+
     // A thread of the walk waited on the device: from now on the walk runs
-    // on up to readingThreads threads, so that reads overlap.
+    // on up to readingThreads threads, so that reads overlap, and shares its
+    // work at once: a thread costs far less than the reads it overlaps.
     void deviceIsRead()
     {
         if (m_readingDevice.exchange(true)) {
@@ -295,6 +302,8 @@ public:
         }
         const std::lock_guard lock(m_mutex);
         m_threadLimit = readingThreads;
+        m_folderLimit = folderLimitFor(readingThreads);
+        m_started = true;
         updateWants();
     }
 
@@ -386,13 +395,17 @@ public:
     const std::int64_t checkInterval;
     const std::size_t threads;        // while the cache answers
     const std::size_t readingThreads; // while the walk waits on the device
-    const std::size_t folderLimit;    // open folders per thread
     const std::int64_t batch;      // entries a thread counts before adding them up
     // Work is shared (and threads started) only once the walk has met this
     // many entries, so that small trees never pay for a thread.
     const std::int64_t sharingFrom;
 
 private:
+    static std::size_t folderLimitFor(std::size_t threads)
+    {
+        return std::max<std::size_t>(maximumOpenFolders / threads, 2);
+    }
+
     // The largest count up to 64 that divides the interval: a thread alone
     // then reaches every checkpoint exactly.
     static std::int64_t batchFor(std::int64_t interval)
@@ -493,7 +506,8 @@ private:
     std::atomic<std::int64_t> m_entries{0};
     std::atomic<bool> m_aborted{false};
     std::atomic<bool> m_wantsWork{false};
-    std::atomic<bool> m_started{false}; // the first checkpoint was reached
+    // Work is shared: sharingFrom entries were met, or the device was read.
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_readingDevice{false};
     std::mutex m_checkpointMutex;
 
@@ -502,6 +516,8 @@ private:
     std::deque<WalkTask*> m_queue;
     std::vector<std::thread> m_helpers;
     std::size_t m_threadLimit = threads; // threads, or readingThreads once the device is read
+    // Of m_threadLimit; a thread over it closes folders at its next open.
+    std::atomic<std::size_t> m_folderLimit{folderLimitFor(threads)};
     std::size_t m_idle = 0;
     std::size_t m_running = 0;
     std::size_t m_reserved = 0;
@@ -767,7 +783,8 @@ private:
     void limitOpenDescriptors()
     {
         m_firstMaybeOpen = std::max<std::size_t>(m_firstMaybeOpen, 1);
-        while (m_openCount > m_shared.folderLimit && m_firstMaybeOpen + 1 < m_folders.size()) {
+        const std::size_t limit = m_shared.folderLimit();
+        while (m_openCount > limit && m_firstMaybeOpen + 1 < m_folders.size()) {
             closeFolder(m_firstMaybeOpen++);
         }
     }
@@ -799,7 +816,7 @@ private:
                 return;
             }
             if (count == 0) {
-                return;
+                break;
             }
             for (long offset = 0; offset < count;) {
                 const auto* entry = reinterpret_cast<const LinuxDirent64*>(m_buffer + offset);
@@ -810,6 +827,12 @@ private:
                 }
                 meet(index, fd, name);
             }
+        }
+        // Until the walk shares its work, each listing may have waited on
+        // the device (a cold cache): then sharing need not wait for the
+        // entries that would make it worth a thread.
+        if (m_watchesDevice && !m_shared.sharing()) {
+            watchDevice();
         }
     }
 

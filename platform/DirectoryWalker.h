@@ -26,17 +26,17 @@
 // from its nearest open ancestor, each step checked by device and inode.
 //
 // One walk may run on several threads. Once it has met a few hundred entries
-// (so small trees never start a thread), a thread with subfolders still to
-// visit hands the shallowest of them, already opened and checked, to an idle
-// thread, which walks that subtree with a visitor of its own (see
-// WalkVisitor::split). The parts are merged back in the order a walk on one
+// (so small trees in the cache never start a thread), or once it has had to
+// read the device, a thread with subfolders still to visit hands the
+// shallowest of them, already opened and checked, to an idle thread, which
+// walks that subtree with a visitor of its own (see WalkVisitor::split). The parts are merged back in the order a walk on one
 // thread meets them, so what a visitor gathers is the same on any number of
 // threads. The bound on open folders is shared out among the threads.
 //
 // A walk whose listings and statuses are not in the cache waits on the
 // device, not on the processor: once one of its threads has had to read the
-// device, the walk may take on twice its threads (at most 16), so that more
-// reads are in flight than there are cores.
+// device, the walk may take on four times its threads (at most 32), so that
+// more reads are in flight than there are cores.
 
 #include "support/Date.h"
 
@@ -166,8 +166,8 @@ public:
     // Cancellation is checked at every `checkInterval`-th entry (counting from
     // 1, over every entry met); an interval below 1 counts as 1. The walk
     // runs on at most `threadCount` threads (below 1 counts as 1), the
-    // calling one included, and on twice as many (at most 16) once it waits
-    // on the device; one thread stays one.
+    // calling one included, and on four times as many (at most 32) once it
+    // waits on the device; one thread stays one.
     explicit DirectoryWalker(std::int64_t checkInterval, int threadCount = defaultThreadCount());
 
     // The threads this process may run on, at most 8.

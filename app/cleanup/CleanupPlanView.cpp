@@ -26,19 +26,6 @@ namespace korvane::app {
 
 namespace {
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
-
 std::string groupName(PlanPresentation::MoreOptionsGroup group)
 {
     using Group = PlanPresentation::MoreOptionsGroup;
@@ -128,7 +115,7 @@ void CleanupPlanView::showMode(Mode mode)
                       "Clean Up: before the first scan"),
             view));
         auto* scan =
-            new QPushButton(qt(localized("Scan Now", "Clean Up: starts the first scan")), view);
+            new QPushButton(buttonText(localized("Scan Now", "Clean Up: starts the first scan")), view);
         scan->setObjectName("plan.scanNow");
         scan->setDefault(true);
         QPointer<AppModel> model(&m_model);

@@ -523,7 +523,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
         footerLayout->addWidget(acknowledge);
     }
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(qt(localized("Cancel", "Closes the clean-up review")), footer);
+    auto* cancel = new QPushButton(buttonText(localized("Cancel", "Closes the clean-up review")), footer);
     cancel->setObjectName(QStringLiteral("review.cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this,
@@ -532,7 +532,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
     buttons->addStretch();
     QPushButton* confirm = nullptr;
     if (!automatic.empty()) {
-        confirm = new QPushButton(qt(buttonTitle(flow.confirmButtonTitle())), footer);
+        confirm = new QPushButton(buttonText(flow.confirmButtonTitle()), footer);
         confirm->setObjectName(QStringLiteral("review.confirm"));
         confirm->setDefault(true);
         connect(confirm, &QPushButton::clicked, this, [model = &m_model] {
@@ -587,7 +587,7 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
     // Stops the run after the item under way; what moved stays recorded.
-    auto* cancel = new QPushButton(qt(P::runningCancelTitle(false)), stage);
+    auto* cancel = new QPushButton(buttonText(P::runningCancelTitle(false)), stage);
     cancel->setObjectName(QStringLiteral("review.running.cancel"));
     connect(cancel, &QPushButton::clicked, this,
             [model = &m_model] { model->cancelRunningCleanup(); });
@@ -699,7 +699,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     });
     buttons->addWidget(history);
     buttons->addStretch();
-    auto* done = new QPushButton(qt(localized("Done", "Closes the finished clean-up")), buttonsBar);
+    auto* done = new QPushButton(buttonText(localized("Done", "Closes the finished clean-up")), buttonsBar);
     done->setObjectName(QStringLiteral("review.close"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [model] { model->setCleanupFlow(std::nullopt); });

@@ -175,7 +175,7 @@ QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QW
     QPointer<AppModel> model(&m_model);
     const auto button = [&](const std::string& title, const char* id, bool prominent,
                             std::function<void()> action) {
-        auto* b = new QPushButton(qt(title), actions);
+        auto* b = new QPushButton(buttonText(title), actions);
         b->setObjectName(id);
         b->setDefault(prominent);
         connect(b, &QPushButton::clicked, actions, [model, action = std::move(action)] {
@@ -495,7 +495,7 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
     if (prevention.macOSSetting) {
         QPushButton* open = nullptr;
         if (const auto link = FP::openableSettingsLink(*prevention.macOSSetting)) {
-            open = new QPushButton(qt(localized("Open Settings", "Finding page: opens a pane")));
+            open = new QPushButton(buttonText(localized("Open Settings", "Finding page: opens a pane")));
             open->setObjectName("finding.openSettings");
             open->setToolTip(
                 qt(localized("Opens System Settings. Korvane can't change this setting for you.",

@@ -233,7 +233,7 @@ QWidget* PlanRow::makeDetails()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto* inspect =
-        new QPushButton(qt(localized("Details…", "Clean Up: opens an item's page")), details);
+        new QPushButton(buttonText(localized("Details…", "Clean Up: opens an item's page")), details);
     inspect->setObjectName("plan.inspect");
     connect(inspect, &QPushButton::clicked, this, [this] { openDetails(); });
     buttons->addWidget(inspect);

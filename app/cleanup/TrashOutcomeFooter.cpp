@@ -101,7 +101,7 @@ void TrashOutcomeFooter::rebuild()
         if (m_wording == Wording::consequences)
             buttons->setContentsMargins(0, 4, 0, 0);
         auto* open =
-            new QPushButton(qt(buttonTitle(TrashOutcomeFooterText::openTrashTitle())), this);
+            new QPushButton(buttonText(TrashOutcomeFooterText::openTrashTitle()), this);
         open->setObjectName(qt(m_prefix + ".openTrash"));
         connect(open, &QPushButton::clicked, this, [this] {
             if (m_openTrash)
@@ -110,8 +110,8 @@ void TrashOutcomeFooter::rebuild()
         buttons->addWidget(open);
         if (!m_inputs.items.empty()) {
             auto* remove = new QPushButton(
-                qt(buttonTitle(TrashOutcomeFooterText::deleteButtonTitle(
-                    static_cast<std::int64_t>(m_inputs.items.size()), m_inputs.inTrashCount))),
+                buttonText(TrashOutcomeFooterText::deleteButtonTitle(
+                    static_cast<std::int64_t>(m_inputs.items.size()), m_inputs.inTrashCount)),
                 this);
             remove->setObjectName(qt(m_prefix + ".deleteFromTrash"));
             connect(remove, &QPushButton::clicked, this, [this] { confirmDeletion(); });
@@ -176,7 +176,7 @@ void TrashOutcomeFooter::confirmDeletion()
     box->setObjectName(qt(m_prefix + ".confirmDeletion"));
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(qt(TrashOutcomeFooterText::confirmationMessage()));
-    QPushButton* confirm = box->addButton(qt(buttonTitle(TrashOutcomeFooterText::confirmTitle())),
+    QPushButton* confirm = box->addButton(buttonText(TrashOutcomeFooterText::confirmTitle()),
                                           QMessageBox::DestructiveRole);
     confirm->setObjectName(qt(m_prefix + ".confirmDeletion.delete"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);

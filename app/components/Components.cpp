@@ -7,6 +7,7 @@
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
+#include <algorithm>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -42,6 +43,27 @@ void setTextColor(QWidget* widget, const QColor& color)
     palette.setColor(QPalette::ButtonText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+QLabel* secondaryLabel(const std::string& text, double baseSize, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, baseSize, std::nullopt, parent);
+    label->setWordWrap(true);
+    setTextColor(label, Palette::secondaryText(currentAppearance()));
+    return label;
 }
 
 // --- FlowLayout --------------------------------------------------------------
@@ -164,7 +186,13 @@ Page::Page(double maxWidth, double spacing, QWidget* parent)
     m_content->setContentsMargins(0, 0, 0, 0);
     m_content->setSpacing(int(spacing));
     m_content->setAlignment(Qt::AlignTop);
-    centre->addWidget(column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum and the spacers the rest:
+    // the layout then asks the column's height for the width it really gets,
+    // so wrapped rows are never cut off (a centred item would be given its
+    // preferred width while its height was reckoned for the full one).
+    centre->addStretch(1);
+    centre->addWidget(column, 1000, Qt::AlignTop);
+    centre->addStretch(1);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
 }
@@ -324,12 +352,19 @@ QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor&
 
 // --- InfoButton --------------------------------------------------------------
 
+QSize InfoButton::sizeHint() const
+{
+    const int side = fontMetrics().height() + 6;
+    return {std::max(side, fontMetrics().horizontalAdvance(text()) + 8), side};
+}
+
 InfoButton::InfoButton(std::string text, std::optional<std::string> title, QWidget* parent)
     : QPushButton(QString::fromStdString(symbolGlyph("info.circle")), parent)
     , m_text(std::move(text))
     , m_title(std::move(title))
 {
     setFlat(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setObjectName(qt(infoButtonIdentifier(m_title)));
     setAccessibleName(qt(infoButtonAccessibleName(m_title)));
     setToolTip(qt(m_text));
@@ -552,7 +587,7 @@ InlineNotice::InlineNotice(Style style, const std::string& title,
     }
     row->addLayout(column, 1);
     if (actionTitle && action) {
-        auto* button = new QPushButton(qt(*actionTitle), this);
+        auto* button = new QPushButton(buttonText(*actionTitle), this);
         connect(button, &QPushButton::clicked, this, [action] { action(); });
         row->addWidget(button, 0, Qt::AlignTop);
     }
@@ -819,7 +854,7 @@ SelectionBar::SelectionBar(const std::string& actionTitle, const std::string& ac
     m_summary->setFont(TextScale::font(13, QFont::Medium));
     row->addWidget(m_summary, 1);
     row->addSpacing(12); // the spacer before the button: never less than this
-    m_button = new QPushButton(qt(actionTitle), this);
+    m_button = new QPushButton(buttonText(actionTitle), this);
     m_button->setObjectName(qt(actionID));
     m_button->setDefault(true);
     row->addWidget(m_button);
@@ -847,7 +882,7 @@ void SelectionBar::setActionEnabled(bool enabled)
 }
 
 LinkButton::LinkButton(const std::string& title, std::function<void()> action, QWidget* parent)
-    : QPushButton(qt(title), parent)
+    : QPushButton(buttonText(title), parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);

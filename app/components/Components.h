@@ -30,6 +30,11 @@ QLabel* plainLabel(const std::string& text, double baseSize = 13,
                    std::optional<QFont::Weight> weight = std::nullopt, QWidget* parent = nullptr);
 // Colours a widget's text.
 void setTextColor(QWidget* widget, const QColor& color);
+// Takes every widget and inner layout out of `layout`, at any depth, hiding
+// the widgets and deleting them later.
+void clearLayout(QLayout* layout);
+// A wrapping plain label in the secondary text colour.
+QLabel* secondaryLabel(const std::string& text, double baseSize = 12, QWidget* parent = nullptr);
 
 // Children left to right, wrapping onto further rows when the width runs out.
 class FlowLayout : public QLayout {
@@ -110,6 +115,10 @@ class InfoButton : public QPushButton {
 public:
     InfoButton(std::string text, std::optional<std::string> title, QWidget* parent = nullptr);
     bool isShown() const;
+    // As wide as its glyph in the current font: a push button's usual
+    // minimum width would leave a gap between a title and its info mark.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     std::string m_text;

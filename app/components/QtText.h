@@ -13,4 +13,11 @@ inline QString qt(const std::string& text)
     return QString::fromStdString(text);
 }
 
+// A button's text shown as written: a button reads "&" as the mark of its
+// shortcut letter, so "Privacy & Security" would lose its "&".
+inline QString buttonText(const std::string& text)
+{
+    return qt(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace korvane::app

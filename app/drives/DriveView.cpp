@@ -1,7 +1,6 @@
 #include "drives/DriveView.h"
 
 #include "components/Components.h"
-#include "drives/internal/PageParts.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
 #include "map/MapModel.h"
@@ -24,8 +23,6 @@ namespace korvane::app {
 
 namespace {
 
-using drives_internal::clearLayout;
-using drives_internal::secondaryLabel;
 namespace dp = DrivePresentation;
 
 

@@ -139,22 +139,7 @@ std::string uninstallText(GameLauncher launcher)
 
 std::string sizeText(const std::vector<GameFacts::Entry>& entries, const TextLocale& locale)
 {
-    std::int64_t sum = 0;
-    bool complete = true;
-    bool anyMeasured = false;
-    bool anyFailed = false;
-    for (const GameFacts::Entry& entry : entries) {
-        if (entry.bytes) {
-            sum = saturatingAdd(sum, *entry.bytes);
-            anyMeasured = true;
-        } else {
-            complete = false;
-        }
-        anyFailed = anyFailed || entry.couldntCheck;
-    }
-    if (!anyMeasured && !entries.empty() && !anyFailed)
-        return localized("Not measured yet", "A size that was not measured yet");
-    return ByteFormat::total(sum, complete, locale);
+    return SystemDataPresentation::gamesSizeText(entries, locale);
 }
 
 std::optional<std::string> changeText(const std::optional<GamePeriodChange>& change,
@@ -373,39 +358,16 @@ GamePage gamePage(const GameFacts::Entry& entry, const std::vector<SystemDataPoi
 std::optional<std::string> joinedNames(const std::optional<GameFacts>& games,
                                        const TextLocale& locale)
 {
-    if (!games)
-        return std::nullopt;
-    std::vector<GameFacts::Entry> remaining;
-    for (const GameFacts::Entry& entry : games->entries) {
-        if (entry.item.kind != Kind::savedWorlds)
-            remaining.push_back(entry);
-    }
-    if (remaining.empty())
-        return std::nullopt;
-    std::vector<std::string> titles;
-    for (const std::string_view raw : EnumRawValues<GameLauncher>::values) {
-        const GameLauncher launcher = *enumFromRawValue<GameLauncher>(raw);
-        if (std::ranges::any_of(remaining, [launcher](const GameFacts::Entry& entry) {
-                return entry.item.launcher == launcher;
-            }))
-            titles.push_back(title(launcher));
-    }
-    return localized("Games: %@ in %@", "System Data: the games' total and their launchers",
-                     {sizeText(remaining, locale), ListText::conjunction(titles, locale)});
+    return SystemDataPresentation::gamesLinkText(games, locale);
 }
 
 std::pair<double, double> chartRange(const std::vector<GamePage::Point>& points)
 {
+    // The System Data part pages' rule, so both charts of sizes scale alike.
     if (points.empty())
-        return {0, 1};
-    double low = points.front().gigabytes;
-    double high = low;
-    for (const GamePage::Point& point : points) {
-        low = std::min(low, point.gigabytes);
-        high = std::max(high, point.gigabytes);
-    }
-    const double margin = std::max(0.5, 0.15 * (high - low));
-    return {std::max(low - margin, 0.0), high + margin};
+        return SystemDataPresentation::chartRange(0.0, 0.0);
+    const auto [min, max] = std::ranges::minmax(points, {}, &GamePage::Point::gigabytes);
+    return SystemDataPresentation::chartRange(min.gigabytes, max.gigabytes);
 }
 
 std::string chartDescription(const std::vector<GamePage::Point>& points, const TextLocale& locale)

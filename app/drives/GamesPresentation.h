@@ -122,7 +122,8 @@ std::optional<std::string> joinedNames(const std::optional<GameFacts>& games,
 std::string thisWeek();
 
 // The chart's vertical range for the points' sizes: a margin of 15 % of the
-// spread (at least 0.5 GB) on each side, never below 0.
+// spread (at least 0.5 GB) on each side, never below 0; {0, 0.5} without
+// points.
 std::pair<double, double> chartRange(const std::vector<GamePage::Point>& points);
 // "Last 30 days: from 80 GB to 92 GB."
 std::string chartDescription(const std::vector<GamePage::Point>& points,

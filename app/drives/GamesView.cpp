@@ -1,7 +1,6 @@
 #include "drives/GamesView.h"
 
 #include "components/Components.h"
-#include "drives/internal/PageParts.h"
 #include "components/RowButton.h"
 #include "components/Theme.h"
 #include "drives/GamesModelPages.h"
@@ -23,8 +22,6 @@ namespace korvane::app {
 
 namespace {
 
-using drives_internal::clearLayout;
-using drives_internal::secondaryLabel;
 namespace gp = GamesPresentation;
 
 

@@ -174,8 +174,10 @@ AppController& KorvaneApp::controller()
 void KorvaneApp::applyTextSize()
 {
     TextScale::shared().apply(static_cast<TextSize>(m_controller->textSize()));
+    // Buttons, boxes and menus take the window's font: the same design size
+    // as the pages' body text, converted to points the way every label is.
     QFont font = QApplication::font();
-    font.setPointSizeF(scaledPointSize(TextScale::shared().factor()));
+    font.setPointSizeF(TextScale::fontPointSize(scaledPointSize(TextScale::shared().factor())));
     for (QWidget* window : {static_cast<QWidget*>(m_mainWindow.data()), m_settingsWindow.data(),
                             m_legalWindow.data()}) {
         if (window) {

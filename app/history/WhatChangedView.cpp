@@ -1,6 +1,7 @@
 #include "history/WhatChangedView.h"
 
 #include "components/Components.h"
+#include "components/QtText.h"
 #include "components/ComponentRules.h"
 #include "components/Theme.h"
 #include "history/CleanupHistoryLine.h"
@@ -29,24 +30,6 @@
 namespace korvane::app {
 
 namespace {
-
-QString changedText(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 QColor tintColor(EventTint tint)
 {
@@ -185,10 +168,10 @@ QWidget* makeEventNextStep(const StorageEvent& event, AppModel& model)
     using Kind = EventNextStepChoice::Kind;
     const auto button = [holder, layout](const std::string& title, const std::string& id,
                                          const std::optional<std::string>& help) {
-        auto* b = new QPushButton(changedText(buttonTitle(title)), holder);
-        b->setObjectName(changedText(id));
+        auto* b = new QPushButton(buttonText(title), holder);
+        b->setObjectName(qt(id));
         if (help)
-            b->setToolTip(changedText(*help));
+            b->setToolTip(qt(*help));
         layout->addWidget(b);
         return b;
     };
@@ -236,7 +219,7 @@ QWidget* makeEventNextStep(const StorageEvent& event, AppModel& model)
     case Kind::watchFolder: {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        auto* b = new QPushButton(changedText(localized(
+        auto* b = new QPushButton(qt(localized(
             "Keep an Eye on This Folder",
             "What Changed: give a folder that grew its own line from now on")));
         b->setObjectName("timeline.keepAnEye");
@@ -316,7 +299,7 @@ QWidget* makeEventEvidencePanel(const StorageEvent& event, AppModel& model)
     certaintyLine->setSpacing(8);
     auto* tag = new Tag(eventCertaintyLabel(certainty), Palette::primaryText(currentAppearance()));
     tag->setObjectName("timeline.certaintyLabel");
-    tag->setAccessibleName(changedText(localized("How sure: %@",
+    tag->setAccessibleName(qt(localized("How sure: %@",
                                                  "VoiceOver: how sure Korvane is about a change",
                                                  {eventCertaintyLabel(certainty)})));
     certaintyLine->addWidget(tag, 0, Qt::AlignTop);
@@ -409,12 +392,12 @@ void EventList::refresh()
             const bool evidence = eventHasEvidence(event);
             auto* holder = new EventRowFrame;
             holder->setObjectName("timeline.event");
-            holder->setProperty("eventID", changedText(event.id));
+            holder->setProperty("eventID", qt(event.id));
             holder->setProperty("selected", isSelected);
             holder->setFocusPolicy(Qt::StrongFocus);
             holder->setAttribute(Qt::WA_Hover);
             holder->setAccessibleDescription(
-                evidence ? changedText(localized("Shows the evidence and what you can do next.",
+                evidence ? qt(localized("Shows the evidence and what you can do next.",
                                                  "VoiceOver hint on a What Changed row"))
                          : QString());
             holder->onClick = [this, id = event.id, isSelected] {
@@ -446,7 +429,7 @@ void EventList::refresh()
             section->addRow(holder, 50);
         }
         if (folded.routineCount > 0) {
-            auto* reveal = new QPushButton(changedText(withSymbol(
+            auto* reveal = new QPushButton(qt(withSymbol(
                 "chevron.down",
                 localizedPlural("Show %lld routine change", "Show %lld routine changes",
                                 folded.routineCount,
@@ -556,14 +539,14 @@ void WhatChangedView::refreshSummary()
         header(localized("Nothing to compare yet", "What Changed before two scans"), schedule);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(16);
-    auto* scan = new QPushButton(changedText(localized("Scan Now", "Button")));
+    auto* scan = new QPushButton(qt(localized("Scan Now", "Button")));
     scan->setObjectName("activity.emptyScan");
     scan->setMinimumHeight(28);
     scan->setEnabled(!(m_model.scanState().isScanning() && !m_model.isAutomaticScan()));
     AppModel* m = &m_model;
     connect(scan, &QPushButton::clicked, this, [m] { m->startScan(m->scanNowKind()); });
     actions->addWidget(scan);
-    auto* login = new QCheckBox(changedText(localized("Open at login", "Switch")));
+    auto* login = new QCheckBox(qt(localized("Open at login", "Switch")));
     login->setObjectName("activity.emptyOpenAtLogin");
     login->setChecked(m_model.permissions().openAtLogin == PermissionStatus::granted);
     connect(login, &QCheckBox::toggled, this, [m](bool on) {

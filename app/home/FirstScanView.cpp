@@ -143,7 +143,7 @@ QWidget* FirstScanView::makeWelcome()
 
     auto* scanBlock = new QVBoxLayout;
     scanBlock->setSpacing(8);
-    auto* scan = new QPushButton(qt(localized("Scan My Mac", "First run: starts the first scan")), page);
+    auto* scan = new QPushButton(buttonText(localized("Scan My Mac", "First run: starts the first scan")), page);
     scan->setObjectName("overview.scanMac");
     scan->setDefault(true);
     scan->setAutoDefault(true);
@@ -235,7 +235,7 @@ QWidget* FirstScanView::makeProgress()
     stepColumn->addWidget(m_earlier);
     column->addWidget(steps, 0, Qt::AlignHCenter);
 
-    auto* stop = new QPushButton(qt(localized("Stop Scan", "Stops the running scan")), page);
+    auto* stop = new QPushButton(buttonText(localized("Stop Scan", "Stops the running scan")), page);
     stop->setObjectName("overview.cancelScan");
     connect(stop, &QPushButton::clicked, this, [this] { m_model.cancelScan(); });
     column->addWidget(stop, 0, Qt::AlignHCenter);

@@ -20,14 +20,6 @@
 
 namespace korvane::app {
 
-QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
-{
-    QLabel* label = plainLabel(text, size, std::nullopt, parent);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
-
 QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> weight,
                       QWidget* parent)
 {
@@ -221,17 +213,5 @@ bool isPulsing(const QWidget& symbol)
     return pulse && pulse->isRunning();
 }
 
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
-        }
-        delete item;
-    }
-}
 
 } // namespace korvane::app

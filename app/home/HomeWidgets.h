@@ -17,7 +17,6 @@ namespace korvane::app {
 
 class AppModel;
 
-QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent);
 QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> weight,
                       QWidget* parent);
 // A whole-width clickable row: symbol, title, optional detail and a chevron.
@@ -42,6 +41,5 @@ void pulseSymbol(QWidget& symbol);
 bool isPulsing(const QWidget& symbol);
 
 // The Page container of the components, emptied for a new drawing.
-void clearLayout(class QLayout* layout);
 
 } // namespace korvane::app

@@ -205,7 +205,7 @@ void StorageGroupView::redraw()
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         line->addWidget(secondaryLabel(*page->cleanUpLine, 12, row), 1);
-        auto* review = new QPushButton(qt(localized("Review in Clean Up", "Storage group page")), row);
+        auto* review = new QPushButton(buttonText(localized("Review in Clean Up", "Storage group page")), row);
         review->setObjectName("storageGroup.cleanUp");
         connect(review, &QPushButton::clicked, this, [this] {
             m_model.setSelection(SidebarItem::plan);

@@ -204,7 +204,7 @@ QWidget* HomePage::makeReviewBanner()
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const auto button = [&](const std::string& title, const char* id, std::function<void()> run) {
-        auto* b = new QPushButton(qt(title), card);
+        auto* b = new QPushButton(buttonText(title), card);
         b->setObjectName(id);
         connect(b, &QPushButton::clicked, card, std::move(run));
         buttons->addWidget(b);
@@ -514,7 +514,7 @@ QWidget* HomePage::makeOpportunity()
         auto* preview = secondaryLabel(content.preview, 12, panel);
         preview->setObjectName("today.preview");
         column->addWidget(preview);
-        auto* review = new QPushButton(qt(content.reviewTitle), panel);
+        auto* review = new QPushButton(buttonText(content.reviewTitle), panel);
         review->setObjectName("overview.reviewCleanup");
         review->setAccessibleDescription(qt(localized(
             "Shows what moves to the Trash before anything is removed.",

@@ -210,7 +210,7 @@ QWidget* AICleanupSheet::makeWorkingStage(QWidget* parent)
     bar->setContentsMargins(16, 16, 16, 16);
     bar->addStretch(1);
     if (working->cancelTitle) {
-        auto* cancel = new QPushButton(qt(*working->cancelTitle), root);
+        auto* cancel = new QPushButton(buttonText(*working->cancelTitle), root);
         cancel->setObjectName("aiCleanup.cancelWork");
         cancel->setAutoDefault(false);
         connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelAICleanup(); });
@@ -334,7 +334,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
     frame.content->addWidget(kept);
     frame.content->addStretch(1);
 
-    auto* cancel = new QPushButton(qt(localized("Cancel", "Button")), frame.root);
+    auto* cancel = new QPushButton(buttonText(localized("Cancel", "Button")), frame.root);
     cancel->setObjectName("aiCleanup.cancel");
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] { m_model.cancelAICleanup(); });
@@ -347,7 +347,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
         text->setMaximumWidth(330);
         frame.bar->addWidget(text, 1);
     }
-    auto* confirm = new QPushButton(qt(AP::confirmButtonTitle(entries.size())), frame.root);
+    auto* confirm = new QPushButton(buttonText(AP::confirmButtonTitle(entries.size())), frame.root);
     confirm->setObjectName("aiCleanup.confirm");
     confirm->setDefault(true);
     confirm->setEnabled(blockers.empty());
@@ -401,7 +401,7 @@ QWidget* AICleanupSheet::makeSwitchStep(QWidget* parent)
             std::nullopt, settingsButton());
         on->setObjectName("aiCleanup.stillOn");
         section->addRow(on, 50);
-        auto* check = new QPushButton(qt(localized("Check Again", "Button that reads the setting "
+        auto* check = new QPushButton(buttonText(localized("Check Again", "Button that reads the setting "
                                                                   "again")));
         check->setObjectName("aiCleanup.checkAgain");
         check->setAutoDefault(false);
@@ -642,7 +642,7 @@ QWidget* AICleanupSheet::makeResultStage(QWidget* parent)
         frame.bar->addWidget(history);
     }
     frame.bar->addStretch(1);
-    auto* close = new QPushButton(qt(localized("Done", "Button that closes a sheet")), frame.root);
+    auto* close = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), frame.root);
     close->setObjectName("aiCleanup.close");
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [model] {
@@ -680,7 +680,7 @@ QWidget* AICleanupSheet::makeFailedStage(QWidget* parent)
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(16, 16, 16, 16);
     bar->addStretch(1);
-    auto* close = new QPushButton(qt(localized("Close", "Button that closes a sheet")), root);
+    auto* close = new QPushButton(buttonText(localized("Close", "Button that closes a sheet")), root);
     close->setObjectName("aiCleanup.closeFailed");
     close->setDefault(true);
     QPointer<AppModel> model(&m_model);

@@ -214,7 +214,7 @@ void AIDetailsSheet::refresh()
         bar->addWidget(review);
     }
     bar->addStretch(1);
-    auto* done = new QPushButton(qt(localized("Done", "Button that closes a sheet")), m_body);
+    auto* done = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), m_body);
     done->setObjectName("aiDetails.done");
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [this] {

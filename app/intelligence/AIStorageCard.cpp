@@ -121,7 +121,7 @@ AIStorageCard::AIStorageCard(AppModel& model, const AppleIntelligenceReport& rep
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    auto* details = new QPushButton(qt(localized("View Details", "Apple Intelligence card button")),
+    auto* details = new QPushButton(buttonText(localized("View Details", "Apple Intelligence card button")),
                                     card);
     details->setObjectName("ai.viewDetails");
     details->setAutoDefault(false);
@@ -131,7 +131,7 @@ AIStorageCard::AIStorageCard(AppModel& model, const AppleIntelligenceReport& rep
     });
     actions->addWidget(details);
     if (!report.isUnsupported()) {
-        auto* remove = new QPushButton(qt(AP::removeButtonTitle(breakdown)), card);
+        auto* remove = new QPushButton(buttonText(AP::removeButtonTitle(breakdown)), card);
         remove->setObjectName("ai.removeData");
         remove->setDefault(true);
         remove->setEnabled(AP::canRemoveCaches(breakdown));

@@ -117,7 +117,7 @@ QWidget* makeAISettingsDetails(AppModel& model, const AppleIntelligenceReport& r
                          const std::string& subtitle, const std::string& buttonTitle,
                          const char* identifier, std::string_view address,
                          const std::string& paneName) {
-        auto* button = new QPushButton(qt(buttonTitle));
+        auto* button = new QPushButton(buttonText(buttonTitle));
         if (identifier)
             button->setObjectName(identifier);
         button->setAutoDefault(false);

@@ -133,7 +133,7 @@ QWidget* GuideView::makeToolbar(const RecoveryGuide& guide, QWidget* parent)
     line->addStretch(1);
     const auto button = [&](const std::string& symbol, const std::string& title,
                             const char* identifier, std::function<void()> action) {
-        auto* b = new QPushButton(qt(symbolGlyph(symbol) + "  " + title), bar);
+        auto* b = new QPushButton(buttonText(symbolGlyph(symbol) + "  " + title), bar);
         if (identifier)
             b->setObjectName(identifier);
         b->setAutoDefault(false);
@@ -253,7 +253,7 @@ QWidget* GuideView::makeComparisonRow(QWidget* parent)
                                                     "Guide: the Recovery comparison offer"),
                                           12, row),
                         1);
-        auto* ready = new QPushButton(qt(localized("I'm Ready", "Guide: start the comparison")),
+        auto* ready = new QPushButton(buttonText(localized("I'm Ready", "Guide: start the comparison")),
                                       row);
         ready->setObjectName("guide.prepare");
         ready->setDefault(true);
@@ -271,7 +271,7 @@ QWidget* GuideView::makeComparisonRow(QWidget* parent)
                                    12, false, row);
         pending->setObjectName("guide.pending");
         line->addWidget(pending, 1);
-        auto* cancel = new QPushButton(qt(localized("Cancel", "Button")), row);
+        auto* cancel = new QPushButton(buttonText(localized("Cancel", "Button")), row);
         cancel->setObjectName("guide.cancelComparison");
         connect(cancel, &QPushButton::clicked, this, [model] {
             ModelTask::start([model](std::stop_token) -> QCoro::Task<> {

@@ -48,7 +48,7 @@ QRSheet::QRSheet(const std::string& text, std::function<void()> dismiss, QWidget
     caption->setFixedWidth(300);
     column->addWidget(caption, 0, Qt::AlignHCenter);
 
-    auto* done = new QPushButton(qt(localized("Done", "Button that closes a sheet")), this);
+    auto* done = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), this);
     done->setObjectName("qr.done");
     done->setDefault(true);
     done->setAutoDefault(true);

@@ -85,7 +85,7 @@ public:
     }
     QPushButton* add(const std::string& identifier, const std::string& title)
     {
-        auto* button = new QPushButton(qt(title), this);
+        auto* button = new QPushButton(buttonText(title), this);
         button->setObjectName(qt(identifier));
         button->setCheckable(true);
         m_group->addButton(button);

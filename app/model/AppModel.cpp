@@ -237,6 +237,7 @@ void AppModel::setSnapshots(std::vector<StorageSnapshot> value)
 {
     assign(m_snapshots, std::move(value), &AppModel::snapshotsChanged);
     m_systemDataCache.clear();
+    m_systemDataHistory.reset();
 }
 
 void AppModel::setReceipts(std::vector<CleanupReceipt> value)

@@ -117,6 +117,10 @@
 #include <utility>
 #include <vector>
 
+namespace korvane {
+class SystemDataHistory;
+}
+
 namespace korvane::app {
 
 class ApplicationControlling;
@@ -1119,6 +1123,15 @@ public:
     // The System Data breakdown of `snapshot`, from systemDataCache or
     // computed over the stored snapshots and kept there.
     SystemDataBreakdown systemDataBreakdown(const StorageSnapshot& snapshot);
+    // The System Data figures of the stored snapshots worked out so far:
+    // each one's breakdown along the history, the steps between them and the
+    // app-data sizes, from which the System Data pages take their changes and
+    // charts. Made on first use with the model's timeline engine, kept across
+    // redraws (a change of the search text keeps it), dropped at every
+    // assignment of snapshots, and made anew when the engine (recipes, pinned
+    // folders, clean-ups) no longer matches. Not observed. The reference is
+    // valid until the next assignment of snapshots or call of this.
+    SystemDataHistory& systemDataHistory();
 
     // Storage alerts (AppModelAlerts.cpp).
     void beginStorageAlert(std::optional<StorageFinding> finding);
@@ -1393,6 +1406,8 @@ private:
     // History and derived data
     std::vector<StorageSnapshot> m_snapshots{};
     std::map<Date, SystemDataBreakdown> m_systemDataCache{};
+    struct SystemDataWalk;
+    std::shared_ptr<SystemDataWalk> m_systemDataHistory{}; // systemDataHistory(); not observed
     std::vector<StorageFinding> m_findings{};
     std::vector<OrphanAssessment> m_orphanAssessments{};
     std::vector<StorageEvent> m_events{};

@@ -12,6 +12,7 @@
 #include "support/Localized.h"
 #include "support/Log.h"
 #include "timeline/SnapshotBuilder.h"
+#include "timeline/SystemDataHistory.h"
 
 namespace korvane::app {
 
@@ -25,6 +26,26 @@ SystemDataBreakdown AppModel::systemDataBreakdown(const StorageSnapshot& snapsho
         SystemDataBreakdown::make(snapshot, m_snapshots, makeTimelineEngine());
     m_systemDataCache.emplace(snapshot.date, made);
     return made;
+}
+
+// The history refers to the engine it was made with, so both live together.
+struct AppModel::SystemDataWalk {
+    SystemDataWalk(std::span<const StorageSnapshot> snapshots, TimelineEngine made)
+        : engine(std::move(made))
+        , history(snapshots, engine)
+    {
+    }
+    const TimelineEngine engine;
+    SystemDataHistory history;
+};
+
+SystemDataHistory& AppModel::systemDataHistory()
+{
+    TimelineEngine engine = makeTimelineEngine();
+    if (!m_systemDataHistory || m_systemDataHistory->engine != engine) {
+        m_systemDataHistory = std::make_shared<SystemDataWalk>(m_snapshots, std::move(engine));
+    }
+    return m_systemDataHistory->history;
 }
 
 QCoro::Task<> AppModel::thinSnapshots()

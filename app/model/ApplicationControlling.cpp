@@ -1,6 +1,8 @@
 #include "model/ApplicationControlling.h"
 
+#include "inventory/AppImage.h"
 #include "inventory/ApplicationInventory.h"
+#include "platform/ProcessToolRunner.h"
 #include "platform/UniqueFd.h"
 #include "services/LaunchServicesInventory.h"
 
@@ -12,9 +14,11 @@
 
 namespace korvane::app {
 
-LiveApplicationControl::LiveApplicationControl(InventorySource inventory, std::string proc)
+LiveApplicationControl::LiveApplicationControl(InventorySource inventory, std::string proc,
+                                               std::shared_ptr<const platform::ToolRunning> tools)
     : m_inventory(std::move(inventory))
     , m_proc(std::move(proc))
+    , m_tools(tools ? std::move(tools) : std::make_shared<const platform::ProcessToolRunner>())
 {
 }
 
@@ -53,33 +57,64 @@ std::optional<std::string> LiveApplicationControl::localizedName(const std::stri
     return found->second;
 }
 
+namespace {
+
+// Sends `signal` to `process` through a pidfd, if `stillTheSame` (asked
+// after the pidfd is taken) confirms that the process found is the one the
+// pidfd holds and that process still lives.
+bool signalThroughHandle(int process, int signal, const std::function<bool()>& stillTheSame)
+{
+    const platform::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, process, 0)));
+    if (!handle) {
+        return false; // ended already
+    }
+    if (!stillTheSame() || ::syscall(SYS_pidfd_send_signal, handle.get(), 0, nullptr, 0) != 0) {
+        return false;
+    }
+    return ::syscall(SYS_pidfd_send_signal, handle.get(), signal, nullptr, 0) == 0;
+}
+
+} // namespace
+
 int LiveApplicationControl::signalProcesses(const std::string& bundleID, int signal) const
 {
     if (bundleID.empty()) {
         return 0;
     }
-    int signalled = 0;
+    std::set<int> signalled;
     for (const auto& [process, identifier] : LaunchServicesInventory::runningBundleProcesses(m_proc)) {
         if (identifier != bundleID) {
             continue;
         }
-        const platform::UniqueFd handle(static_cast<int>(::syscall(SYS_pidfd_open, process, 0)));
-        if (!handle) {
-            continue; // ended already
-        }
-        // The handle holds the process found above only if the identity read
-        // after taking it belongs to a process that is still alive.
-        const auto current =
-            LaunchServicesInventory::bundleIdentifierOfProcess(m_proc + "/" + std::to_string(process));
-        if (current != bundleID ||
-            ::syscall(SYS_pidfd_send_signal, handle.get(), 0, nullptr, 0) != 0) {
-            continue;
-        }
-        if (::syscall(SYS_pidfd_send_signal, handle.get(), signal, nullptr, 0) == 0) {
-            ++signalled;
+        const std::string folder = m_proc + "/" + std::to_string(process);
+        if (signalThroughHandle(process, signal, [&] {
+                return LaunchServicesInventory::bundleIdentifierOfProcess(folder) == bundleID;
+            })) {
+            signalled.insert(process);
         }
     }
-    return signalled;
+    // Images by the identifier their desktop entries declare, each image
+    // read once.
+    std::map<std::string, std::optional<std::string>> identifiers;
+    for (const auto& [process, image] : AppImage::runningImageProcesses(m_proc)) {
+        if (signalled.contains(process)) {
+            continue;
+        }
+        auto known = identifiers.find(image);
+        if (known == identifiers.end()) {
+            known = identifiers.emplace(image, AppImage::describe(image, m_tools.get()).identifier)
+                        .first;
+        }
+        if (known->second != bundleID) {
+            continue;
+        }
+        const std::string folder = m_proc + "/" + std::to_string(process);
+        if (signalThroughHandle(process, signal,
+                                [&] { return AppImage::imageOfProcess(folder) == image; })) {
+            signalled.insert(process);
+        }
+    }
+    return static_cast<int>(signalled.size());
 }
 
 void LiveApplicationControl::terminate(const std::string& bundleID)

@@ -18,6 +18,10 @@ namespace korvane {
 class ApplicationInventory;
 }
 
+namespace korvane::platform {
+class ToolRunning;
+}
+
 namespace korvane::app {
 
 class ApplicationControlling {
@@ -36,8 +40,10 @@ public:
 
 // This computer's applications, as the services' inventory sees them: the
 // bundles and application images this user runs, with their names, and an
-// end to this user's processes that run a program inside a bundle (an
-// image's processes are not ended: quitting one waits and then says so).
+// end to this user's processes of an application: those that run a program
+// inside a bundle with the identifier, and those of an application image
+// whose desktop entry declares it (the image named by APPIMAGE in the
+// process's environment, or mounted where its program lies; see AppImage).
 //
 // Quitting asks politely: SIGTERM to each such process of this user. Forcing
 // sends SIGKILL; the storage tools only force after the user confirmed that
@@ -48,11 +54,15 @@ class LiveApplicationControl final : public ApplicationControlling {
 public:
     using InventorySource = std::function<std::shared_ptr<const ApplicationInventory>()>;
 
-    // `proc` is where the processes are read (the real /proc by default).
-    explicit LiveApplicationControl(InventorySource inventory, std::string proc = "/proc");
+    // `proc` is where the processes are read (the real /proc by default);
+    // `tools` read the identifiers of running images (the system's tools
+    // when null).
+    explicit LiveApplicationControl(InventorySource inventory, std::string proc = "/proc",
+                                    std::shared_ptr<const platform::ToolRunning> tools = nullptr);
 
     // Sends `signal` to this user's processes that run the application with
-    // the identifier; how many were signalled.
+    // the identifier, each once; how many were signalled. Each running
+    // image is read once per call.
     int signalProcesses(const std::string& bundleID, int signal) const;
 
     bool isRunning(const std::string& bundleID) const override;
@@ -64,6 +74,7 @@ public:
 private:
     InventorySource m_inventory;
     std::string m_proc;
+    std::shared_ptr<const platform::ToolRunning> m_tools;
 };
 
 // The demo control: a running set that only shrinks. A polite quit takes

@@ -163,6 +163,13 @@ std::string progressLabel(StorageToolSection tool)
 // At most one progress update per frame reaches the model.
 constexpr auto progressFrame = std::chrono::milliseconds(16);
 
+// A largest-files result with the removal risk of each of its files, judged
+// on the scan's worker.
+struct LargestFilesFound {
+    LargestFilesResult result;
+    std::map<std::string, std::optional<DuplicateLocationRisk>> risks;
+};
+
 } // namespace
 
 // Progress of one run, handed from its worker to the main thread: the worker
@@ -179,6 +186,7 @@ StorageToolsModel::StorageToolsModel(bool isDemo, StorageToolsServices services,
     : QObject(parent)
     , m_isDemo(isDemo)
     , m_services(std::move(services))
+    , m_duplicateRisks(std::make_shared<DuplicateRiskCache>(m_services.duplicateRisk))
 {
     for (auto signal : {&StorageToolsModel::selectionChanged,
                         &StorageToolsModel::applicationSearchChanged,
@@ -316,14 +324,26 @@ void StorageToolsModel::findLargestFiles(const std::vector<std::string>& roots)
         return;
     }
     auto gate = std::make_shared<ScanPauseGate>();
-    startScan<LargestFilesResult>(
+    startScan<LargestFilesFound>(
         StorageToolSection::largestFiles, false, gate,
-        [scan = m_services.scanLargestFiles, roots,
-         gate](const StorageToolsServices::Progress& progress, std::stop_token stop) {
-            return scan(roots, gate.get(), progress, std::move(stop));
+        [scan = m_services.scanLargestFiles, roots, gate, home = homeFolder(),
+         driveKind = m_services.driveKind](const StorageToolsServices::Progress& progress,
+                                           std::stop_token stop) {
+            LargestFilesFound found{scan(roots, gate.get(), progress, stop), {}};
+            // The page shows every file's risk as soon as it lists them; the
+            // drive of each file is looked up for it, which may read the
+            // mount table: judged here, not on the main thread.
+            for (const LargestFileItem& file : found.result.files) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                found.risks.emplace(file.url, largestFileRemovalRisk(file, home, driveKind));
+            }
+            return found;
         },
-        [this](LargestFilesResult result) {
-            assignField(m_largestFiles, std::optional<LargestFilesResult>(std::move(result)),
+        [this](LargestFilesFound found) {
+            m_largestFileRisks = std::move(found.risks);
+            assignField(m_largestFiles, std::optional<LargestFilesResult>(std::move(found.result)),
                         &StorageToolsModel::largestFilesChanged);
             m_selectedLargestFileIDs.clear();
             emit ticksChanged();
@@ -338,9 +358,15 @@ void StorageToolsModel::findDuplicates(const std::vector<std::string>& roots)
     auto gate = std::make_shared<ScanPauseGate>();
     startScan<DuplicateScanResult>(
         StorageToolSection::duplicates, false, gate,
-        [scan = m_services.scanDuplicates, roots,
-         gate](const StorageToolsServices::Progress& progress, std::stop_token stop) {
-            return scan(roots, gate.get(), progress, std::move(stop));
+        [scan = m_services.scanDuplicates, roots, gate,
+         risks = m_duplicateRisks](const StorageToolsServices::Progress& progress,
+                                   std::stop_token stop) {
+            DuplicateScanResult result = scan(roots, gate.get(), progress, stop);
+            // The page asks every copy's risk as soon as it shows the sets:
+            // asked here, a large result would keep the main thread from
+            // drawing for as long as that takes.
+            risks->learn(result, stop);
+            return result;
         },
         [this](DuplicateScanResult result) {
             assignField(m_duplicates, std::optional<DuplicateScanResult>(std::move(result)),

@@ -33,8 +33,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,27 @@ struct DuplicateRemovalFlow {
     bool operator==(const DuplicateRemovalFlow&) const = default;
 };
 
+// The answers of the duplicate-risk service by path, each path asked once for
+// the cache's life. Any thread: the duplicates scan asks every copy of its
+// sets on its worker, so that the pages' first reads of a large result do not
+// ask on the main thread.
+class DuplicateRiskCache {
+public:
+    using Ask = std::function<std::optional<DuplicateLocationRisk>(const std::string& path)>;
+
+    explicit DuplicateRiskCache(Ask ask);
+
+    // The known answer, else asks once and keeps it; none without a service.
+    std::optional<DuplicateLocationRisk> riskOf(const std::string& path);
+    // Asks every copy of `result` not known yet, until `stop` is requested.
+    void learn(const DuplicateScanResult& result, const std::stop_token& stop);
+
+private:
+    const Ask m_ask;
+    std::mutex m_mutex;
+    std::map<std::string, std::optional<DuplicateLocationRisk>> m_risks; // guarded by m_mutex
+};
+
 // A focused duplicate copy with its set and the set's number in the display
 // order (from 1).
 struct FocusedDuplicate {
@@ -286,6 +309,8 @@ public:
     void setFocusedLargestFileID(std::optional<std::string> id);
     std::optional<LargestFileItem> largestFile(const std::string& id) const;
     std::vector<LargestFileItem> sortedLargestFiles() const;
+    // The files of the last result were judged on the scan's worker as it
+    // ended; any other file is judged now.
     std::optional<DuplicateLocationRisk> largestFileRisk(const LargestFileItem& item) const;
     void setLargestFileSelected(const LargestFileItem& item, bool ticked);
     std::vector<LargestFileItem> selectedLargestFiles() const;
@@ -306,7 +331,8 @@ public:
     void setFocusedDuplicateFileID(std::optional<std::string> id);
     const std::set<std::string>& expandedDuplicateSets() const { return m_expandedDuplicateSets; }
     void setDuplicateSetExpanded(const std::string& groupID, bool expanded);
-    // Asked once per path for the model's life.
+    // Asked once per path for the model's life; the copies of a duplicates
+    // result were asked on the scan's worker before it arrived.
     std::optional<DuplicateLocationRisk> duplicateRisk(const std::string& path) const;
     // Sets with a choice left (two or more ordinary copies) first, then by
     // repeated bytes, larger first; ties keep the scan's order.
@@ -482,6 +508,7 @@ private:
     const StorageToolsServices m_services;
     StorageToolSection m_selection = StorageToolSection::map;
     std::optional<LargestFilesResult> m_largestFiles;
+    std::map<std::string, std::optional<DuplicateLocationRisk>> m_largestFileRisks; // by path
     std::set<std::string> m_selectedLargestFileIDs;
     std::optional<ApplicationScanResult> m_applications;
     std::optional<DuplicateScanResult> m_duplicates;
@@ -514,7 +541,7 @@ private:
     std::set<std::string> m_expandedDuplicateSets;
     std::optional<StorageToolSection> m_deferredAutomaticLoad;
     bool m_pendingTrashRefresh = false;
-    mutable std::map<std::string, std::optional<DuplicateLocationRisk>> m_duplicateRiskCache;
+    const std::shared_ptr<DuplicateRiskCache> m_duplicateRisks;
     std::vector<std::string> m_announcements;
     ModelTask m_scanTask;
     std::shared_ptr<ProgressMailbox> m_progress;

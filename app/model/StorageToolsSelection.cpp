@@ -64,6 +64,9 @@ std::vector<LargestFileItem> StorageToolsModel::sortedLargestFiles() const
 std::optional<DuplicateLocationRisk>
 StorageToolsModel::largestFileRisk(const LargestFileItem& item) const
 {
+    if (const auto known = m_largestFileRisks.find(item.url); known != m_largestFileRisks.end()) {
+        return known->second;
+    }
     return largestFileRemovalRisk(item, homeFolder(), m_services.driveKind);
 }
 
@@ -130,15 +133,39 @@ void StorageToolsModel::rescanLargestFiles()
 
 // Duplicates --------------------------------------------------------------------
 
-std::optional<DuplicateLocationRisk> StorageToolsModel::duplicateRisk(const std::string& path) const
+DuplicateRiskCache::DuplicateRiskCache(Ask ask)
+    : m_ask(std::move(ask))
 {
-    if (const auto known = m_duplicateRiskCache.find(path); known != m_duplicateRiskCache.end()) {
+}
+
+std::optional<DuplicateLocationRisk> DuplicateRiskCache::riskOf(const std::string& path)
+{
+    // The lock is held while the service answers, so that a path asked from
+    // the main thread and the worker at once is still asked once.
+    const std::lock_guard lock(m_mutex);
+    if (const auto known = m_risks.find(path); known != m_risks.end()) {
         return known->second;
     }
-    const std::optional<DuplicateLocationRisk> risk =
-        m_services.duplicateRisk ? m_services.duplicateRisk(path) : std::nullopt;
-    m_duplicateRiskCache.emplace(path, risk);
+    const std::optional<DuplicateLocationRisk> risk = m_ask ? m_ask(path) : std::nullopt;
+    m_risks.emplace(path, risk);
     return risk;
+}
+
+void DuplicateRiskCache::learn(const DuplicateScanResult& result, const std::stop_token& stop)
+{
+    for (const DuplicateGroup& group : result.groups) {
+        for (const DuplicateFileItem& file : group.files) {
+            if (stop.stop_requested()) {
+                return;
+            }
+            riskOf(file.url);
+        }
+    }
+}
+
+std::optional<DuplicateLocationRisk> StorageToolsModel::duplicateRisk(const std::string& path) const
+{
+    return m_duplicateRisks->riskOf(path);
 }
 
 std::vector<DuplicateGroup> StorageToolsModel::orderedDuplicateGroups() const

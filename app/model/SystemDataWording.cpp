@@ -1,10 +1,14 @@
 #include "model/SystemDataWording.h"
 
+#include "support/CheckedNumber.h"
 #include "support/DateText.h"
+#include "support/EnumText.h"
+#include "support/ListText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "timeline/RelativePeriod.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -302,6 +306,50 @@ std::string thinningOutcomeText(const TimeMachineThinning::Outcome& outcome)
                          comment);
     }
     return {};
+}
+
+std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries, const TextLocale& locale)
+{
+    std::int64_t sum = 0;
+    bool complete = true;
+    bool anyMeasured = false;
+    bool anyFailed = false;
+    for (const GameFacts::Entry& entry : entries) {
+        if (entry.bytes) {
+            sum = korvane::saturatingAdd(sum, *entry.bytes);
+            anyMeasured = true;
+        } else {
+            complete = false;
+        }
+        anyFailed = anyFailed || entry.couldntCheck;
+    }
+    if (!anyMeasured && !entries.empty() && !anyFailed)
+        return localized("Not measured yet", "A size that was not measured yet");
+    return ByteFormat::total(sum, complete, locale);
+}
+
+std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
+                                         const TextLocale& locale)
+{
+    if (!games)
+        return std::nullopt;
+    std::vector<GameFacts::Entry> remaining;
+    for (const GameFacts::Entry& entry : games->entries) {
+        if (entry.item.kind != GameCatalog::Item::Kind::savedWorlds)
+            remaining.push_back(entry);
+    }
+    if (remaining.empty())
+        return std::nullopt;
+    std::vector<std::string> titles;
+    for (const std::string_view raw : EnumRawValues<GameLauncher>::values) {
+        const GameLauncher launcher = *enumFromRawValue<GameLauncher>(raw);
+        if (std::ranges::any_of(remaining, [launcher](const GameFacts::Entry& entry) {
+                return entry.item.launcher == launcher;
+            }))
+            titles.push_back(title(launcher));
+    }
+    return localized("Games: %@ in %@", "System Data: the games' total and their launchers",
+                     {gamesSizeText(remaining, locale), ListText::conjunction(titles, locale)});
 }
 
 } // namespace korvane::app::SystemDataPresentation

@@ -2,8 +2,10 @@
 
 // The sentences of the System Data pages about change: how a part or the
 // whole grew or shrank, on which day, how many snapshots a part holds, and
-// what thinning the backup snapshots did. Pure; the calendar is the locale's.
+// what thinning the backup snapshots did; and the games named on the App data
+// line, whose total the games pages share. Pure; the calendar is the locale's.
 
+#include "records/GameFacts.h"
 #include "support/Date.h"
 #include "support/TextLocale.h"
 #include "system/TimeMachineThinning.h"
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane::app::SystemDataPresentation {
 
@@ -73,5 +76,17 @@ std::optional<std::string> snapshotCountText(const SystemDataBreakdown::Part& pa
 
 // What asking for the backup snapshots to be thinned did.
 std::string thinningOutcomeText(const TimeMachineThinning::Outcome& outcome);
+
+// The games' total: the size when every entry is measured, "At least …" when
+// some are, "Not measured yet" when none is and none failed, else "Size
+// unknown".
+std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries,
+                          const TextLocale& locale = TextLocale::current());
+
+// "Games: 120 GB in Steam and Minecraft": the games other than saved worlds,
+// their total and their launchers in launcher order; none without games
+// facts or such games.
+std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
+                                         const TextLocale& locale = TextLocale::current());
 
 } // namespace korvane::app::SystemDataPresentation

@@ -120,13 +120,13 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
     column->addWidget(promise);
 
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(qt(localized("Cancel", editorComment)));
+    auto* cancel = new QPushButton(buttonText(localized("Cancel", editorComment)));
     cancel->setObjectName("budgetEditor.cancel");
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &BudgetEditorSheet::reject);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
-    m_save = new QPushButton(qt(localized("Save Alert", editorComment)));
+    m_save = new QPushButton(buttonText(localized("Save Alert", editorComment)));
     m_save->setObjectName("budgetEditor.save");
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &BudgetEditorSheet::save);

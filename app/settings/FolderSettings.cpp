@@ -75,7 +75,7 @@ void FolderSettings::build(QVBoxLayout* column, const State& state)
         setTextColor(size, Palette::secondaryText(a));
         inner->addWidget(size);
         outer->addWidget(folder, 1);
-        auto* remove = new QPushButton(qt(localized("Remove", foldersComment)));
+        auto* remove = new QPushButton(buttonText(localized("Remove", foldersComment)));
         remove->setObjectName("folders.remove");
         remove->setAccessibleName(
             qt(localized("Stop keeping an eye on %@",

@@ -65,7 +65,7 @@ void GeneralSettings::build(QVBoxLayout* column, const State& state)
     auto* group = new QButtonGroup(segments);
     for (TextSize size :
          {TextSize::standard, TextSize::large, TextSize::larger, TextSize::largest}) {
-        auto* button = new QPushButton(qt(textSizeTitle(size)), segments);
+        auto* button = new QPushButton(buttonText(textSizeTitle(size)), segments);
         button->setCheckable(true);
         button->setChecked(size == state.textSize);
         button->setObjectName(qt("settings.textSize." + textSizeTitle(size)));

@@ -159,7 +159,7 @@ void PermissionSetupSheet::build()
     if (fullDiskAccessTrailing(permissions) == Trailing::allowedLabel) {
         fullTrailing = allowedLabel(trailingTitle(Trailing::allowedLabel));
     } else {
-        auto* button = new QPushButton(qt(trailingTitle(Trailing::openSystemSettings)));
+        auto* button = new QPushButton(buttonText(trailingTitle(Trailing::openSystemSettings)));
         button->setObjectName("setup.fullDiskAccess");
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_actions.openFullDiskAccessSettings)
@@ -185,7 +185,7 @@ void PermissionSetupSheet::build()
         downloadsTrailingWidget = allowedLabel(trailingTitle(downloads));
         break;
     case Trailing::openSettings: {
-        auto* button = new QPushButton(qt(trailingTitle(downloads)));
+        auto* button = new QPushButton(buttonText(trailingTitle(downloads)));
         connect(button, &QPushButton::clicked, this, [this] {
             if (m_actions.openSystemSettings)
                 m_actions.openSystemSettings(filesAndFoldersAddress, filesAndFoldersPaneTitle());
@@ -195,7 +195,7 @@ void PermissionSetupSheet::build()
     }
     case Trailing::allow:
     case Trailing::openSystemSettings: {
-        auto* button = new QPushButton(qt(trailingTitle(Trailing::allow)));
+        auto* button = new QPushButton(buttonText(trailingTitle(Trailing::allow)));
         button->setObjectName("setup.downloads");
         connect(button, &QPushButton::clicked, this,
                 [this] { runWorking(m_actions.requestDownloadsAccess); });
@@ -246,13 +246,13 @@ void PermissionSetupSheet::build()
             std::nullopt, {}));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
-        auto* reveal = new QPushButton(qt(localized("Show Korvane in Finder", setupComment)));
+        auto* reveal = new QPushButton(buttonText(localized("Show Korvane in Finder", setupComment)));
         connect(reveal, &QPushButton::clicked, this, [this] {
             if (m_actions.showApplicationInFileManager)
                 m_actions.showApplicationInFileManager();
         });
         buttons->addWidget(reveal);
-        auto* relaunch = new QPushButton(qt(localized("Quit and Reopen Korvane", setupComment)));
+        auto* relaunch = new QPushButton(buttonText(localized("Quit and Reopen Korvane", setupComment)));
         relaunch->setObjectName("setup.relaunch");
         connect(relaunch, &QPushButton::clicked, this, [this] {
             if (m_actions.quitAndReopen)
@@ -275,18 +275,18 @@ void PermissionSetupSheet::build()
     bar->setSpacing(12);
     bar->addStretch(1);
     if (showsDoneOnly(permissions)) {
-        auto* doneButton = new QPushButton(qt(localized("Done", setupComment)));
+        auto* doneButton = new QPushButton(buttonText(localized("Done", setupComment)));
         doneButton->setObjectName("setup.done");
         doneButton->setDefault(true);
         connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
         bar->addWidget(doneButton);
     } else {
-        auto* notNow = new QPushButton(qt(localized("Not Now", setupComment)));
+        auto* notNow = new QPushButton(buttonText(localized("Not Now", setupComment)));
         notNow->setObjectName("setup.notNow");
         notNow->setAutoDefault(false);
         connect(notNow, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
         bar->addWidget(notNow);
-        auto* allowAll = new QPushButton(qt(localized("Allow All", setupComment)));
+        auto* allowAll = new QPushButton(buttonText(localized("Allow All", setupComment)));
         allowAll->setObjectName("setup.allowAll");
         allowAll->setDefault(true);
         connect(allowAll, &QPushButton::clicked, this,

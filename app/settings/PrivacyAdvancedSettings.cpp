@@ -46,7 +46,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     privacy->addRow(controlRow(localized("Downloads folder", advancedComment), downloads,
                                "settings.downloadsAccess"));
     auto* open =
-        new QPushButton(qt(buttonTitle(localized("Privacy & Access\u2026", advancedComment))));
+        new QPushButton(buttonText(localized("Privacy & Access\u2026", advancedComment)));
     open->setObjectName("settings.openPrivacy");
     connect(open, &QPushButton::clicked, this, [this] {
         if (m_actions.openPrivacyAccess)
@@ -90,7 +90,7 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
         for (const HelperButton& b : buttons) {
-            auto* button = new QPushButton(qt(b.title));
+            auto* button = new QPushButton(buttonText(b.title));
             if (!b.identifier.empty())
                 button->setObjectName(qt(b.identifier));
             connect(button, &QPushButton::clicked, this, [this, action = b.action] {

@@ -69,7 +69,7 @@ void StorageAlertsSettings::build(QVBoxLayout* column, const State& state)
         line->addWidget(text, 1);
         line->addSpacing(8);
         const PermissionStatus status = state.notifications;
-        auto* button = new QPushButton(qt(NotificationDeliveryNote::actionTitle(status)));
+        auto* button = new QPushButton(buttonText(NotificationDeliveryNote::actionTitle(status)));
         connect(button, &QPushButton::clicked, this, [this, status] {
             if (m_actions.setUpNotifications)
                 m_actions.setUpNotifications(status);

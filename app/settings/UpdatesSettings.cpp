@@ -63,7 +63,7 @@ UpdatesSettings::UpdatesSettings(Source source, QWidget* parent)
             m_lastCheck->setObjectName("settings.lastUpdateCheck");
             setTextColor(m_lastCheck, Palette::secondaryText(currentAppearance()));
             box->addWidget(m_lastCheck, 1, Qt::AlignVCenter);
-            m_checkNow = new QPushButton(qt(localized("Check Now", updatesComment)), line);
+            m_checkNow = new QPushButton(buttonText(localized("Check Now", updatesComment)), line);
             m_checkNow->setObjectName("settings.checkNow");
             connect(m_checkNow, &QPushButton::clicked, this, [this] {
                 switch (checkNowAction(m_source.mode)) {
@@ -94,7 +94,7 @@ UpdatesSettings::UpdatesSettings(Source source, QWidget* parent)
                 updatesComment)));
             break;
         case Row::releasePage: {
-            auto* open = new QPushButton(qt(localized("Open Release Page", updatesComment)));
+            auto* open = new QPushButton(buttonText(localized("Open Release Page", updatesComment)));
             connect(open, &QPushButton::clicked, this, [this] {
                 if (m_source.openReleasePage)
                     m_source.openReleasePage();

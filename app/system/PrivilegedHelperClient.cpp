@@ -210,25 +210,23 @@ std::expected<std::string, PrivilegedHelperClientError> PrivilegedHelperClient::
                           [](HelperConnection& connection) { return connection.helperVersion(); });
 }
 
-std::expected<void, OperationError>
-PrivilegedHelperClient::validateApplication(ApprovedApplicationRoot root,
-                                            const std::string& bundleName,
-                                            const std::string& bundleIdentifier)
+std::expected<void, OperationError> PrivilegedHelperClient::validateApplication(
+    ApprovedApplicationRoot root, const std::string& bundleName,
+    const std::string& bundleIdentifier, const std::optional<ItemIdentity>& applicationImage)
 {
-    auto validated = validate(root, bundleName, bundleIdentifier);
+    auto validated = validate(root, bundleName, bundleIdentifier, applicationImage);
     if (!validated) {
         return std::unexpected(validated.error().operationError());
     }
     return {};
 }
 
-std::expected<std::string, OperationError>
-PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
-                                               const std::string& bundleName,
-                                               const std::string& bundleIdentifier,
-                                               const std::string& trashDirectory)
+std::expected<std::string, OperationError> PrivilegedHelperClient::moveApplicationToTrash(
+    ApprovedApplicationRoot root, const std::string& bundleName,
+    const std::string& bundleIdentifier, const std::string& trashDirectory,
+    const std::optional<ItemIdentity>& applicationImage)
 {
-    auto moved = moveToTrash(root, bundleName, bundleIdentifier, trashDirectory);
+    auto moved = moveToTrash(root, bundleName, bundleIdentifier, trashDirectory, applicationImage);
     if (!moved) {
         return std::unexpected(moved.error().operationError());
     }
@@ -237,22 +235,25 @@ PrivilegedHelperClient::moveApplicationToTrash(ApprovedApplicationRoot root,
 
 std::expected<void, PrivilegedHelperClientError>
 PrivilegedHelperClient::validate(ApprovedApplicationRoot root, const std::string& bundleName,
-                                 const std::string& bundleIdentifier)
+                                 const std::string& bundleIdentifier,
+                                 const std::optional<ItemIdentity>& applicationImage)
 {
     return withConnection(m_configuration, [&](HelperConnection& connection) {
         return connection.validateApplication(static_cast<std::int64_t>(root), bundleName,
-                                              bundleIdentifier);
+                                              bundleIdentifier, applicationImage);
     });
 }
 
 std::expected<std::string, PrivilegedHelperClientError>
 PrivilegedHelperClient::moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
                                     const std::string& bundleIdentifier,
-                                    const std::string& trashDirectory)
+                                    const std::string& trashDirectory,
+                                    const std::optional<ItemIdentity>& applicationImage)
 {
     return withConnection(m_configuration, [&](HelperConnection& connection) {
         return connection.moveApplicationToTrash(static_cast<std::int64_t>(root), bundleName,
-                                                 bundleIdentifier, trashDirectory);
+                                                 bundleIdentifier, trashDirectory,
+                                                 applicationImage);
     });
 }
 

@@ -56,19 +56,23 @@ public:
     // The uninstaller's calls: failures as operation errors (helperError()).
     std::expected<void, OperationError>
     validateApplication(ApprovedApplicationRoot root, const std::string& bundleName,
-                        const std::string& bundleIdentifier) override;
+                        const std::string& bundleIdentifier,
+                        const std::optional<ItemIdentity>& applicationImage) override;
     std::expected<std::string, OperationError>
     moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                           const std::string& bundleIdentifier,
-                           const std::string& trashDirectory) override;
+                           const std::string& bundleIdentifier, const std::string& trashDirectory,
+                           const std::optional<ItemIdentity>& applicationImage) override;
 
-    // The same calls with the client's own errors.
-    std::expected<void, PrivilegedHelperClientError> validate(ApprovedApplicationRoot root,
-                                                              const std::string& bundleName,
-                                                              const std::string& bundleIdentifier);
+    // The same calls with the client's own errors; `applicationImage` as
+    // above (none: a bundle).
+    std::expected<void, PrivilegedHelperClientError>
+    validate(ApprovedApplicationRoot root, const std::string& bundleName,
+             const std::string& bundleIdentifier,
+             const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     std::expected<std::string, PrivilegedHelperClientError>
     moveToTrash(ApprovedApplicationRoot root, const std::string& bundleName,
-                const std::string& bundleIdentifier, const std::string& trashDirectory);
+                const std::string& bundleIdentifier, const std::string& trashDirectory,
+                const std::optional<ItemIdentity>& applicationImage = std::nullopt);
 
     std::expected<std::string, PrivilegedHelperClientError> helperVersion();
     // The bytes of the desktop search index, as the helper measured them.

@@ -293,7 +293,7 @@ QWidget* AppUninstallSheet::buildWaiting(const char* name, const std::string& ti
     layout->addWidget(removalDivider(stage));
     QHBoxLayout* bar = bottomBar(layout);
     bar->addStretch(1);
-    auto* cancelButton = new QPushButton(qt(P::cancelTitle(false)), stage);
+    auto* cancelButton = new QPushButton(buttonText(P::cancelTitle(false)), stage);
     cancelButton->setObjectName(QStringLiteral("uninstall.cancel"));
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
@@ -451,7 +451,7 @@ QWidget* AppUninstallSheet::buildReview(const AppUninstallFlow& flow)
     m_total->setWordWrap(false);
     bar->addWidget(m_total);
     bar->addStretch(1);
-    auto* cancelButton = new QPushButton(qt(P::cancelTitle(false)), stage);
+    auto* cancelButton = new QPushButton(buttonText(P::cancelTitle(false)), stage);
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
     bar->addWidget(cancelButton);
@@ -556,7 +556,7 @@ void AppUninstallSheet::showNotices(const AppUninstallFlow& flow)
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         for (const P::NoticeButton& spec : notice.buttons) {
-            auto* button = new QPushButton(qt(spec.title), block);
+            auto* button = new QPushButton(buttonText(spec.title), block);
             button->setAutoDefault(false);
             if (!spec.identifier.empty()) {
                 button->setObjectName(qt(spec.identifier));
@@ -643,7 +643,7 @@ QWidget* AppUninstallSheet::buildQuitTimedOut(const AppUninstallFlow& flow)
     layout->addLayout(content, 1);
     layout->addWidget(removalDivider(stage));
     QHBoxLayout* bar = bottomBar(layout);
-    auto* force = new QPushButton(qt(localized("Force Quit\u2026", "Uninstall sheet")), stage);
+    auto* force = new QPushButton(buttonText(localized("Force Quit\u2026", "Uninstall sheet")), stage);
     force->setObjectName(QStringLiteral("uninstall.forceQuit"));
     force->setAutoDefault(false);
     connect(force, &QPushButton::clicked, this, [this] {
@@ -653,7 +653,7 @@ QWidget* AppUninstallSheet::buildQuitTimedOut(const AppUninstallFlow& flow)
     });
     bar->addWidget(force);
     bar->addStretch(1);
-    auto* cancelButton = new QPushButton(qt(P::cancelTitle(false)), stage);
+    auto* cancelButton = new QPushButton(buttonText(P::cancelTitle(false)), stage);
     cancelButton->setObjectName(QStringLiteral("uninstall.cancel"));
     cancelButton->setAutoDefault(false);
     connect(cancelButton, &QPushButton::clicked, this, [this] { cancel(); });
@@ -920,7 +920,7 @@ QWidget* AppUninstallSheet::buildDone(const AppUninstallFlow& flow,
         line->addLayout(texts, 1);
         line->addSpacing(12);
         if (row.revealURL) {
-            auto* reveal = new QPushButton(qt(localized("Reveal in Finder", "Uninstall sheet")), card);
+            auto* reveal = new QPushButton(buttonText(localized("Reveal in Finder", "Uninstall sheet")), card);
             reveal->setObjectName(QStringLiteral("uninstall.reveal"));
             reveal->setAutoDefault(false);
             const std::string place = *row.revealURL;

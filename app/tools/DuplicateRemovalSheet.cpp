@@ -5,7 +5,6 @@
 #include "components/QtText.h"
 #include "components/SmoothDisclosure.h"
 #include "model/AppModel.h"
-#include "model/ModelTask.h"
 #include "support/Localized.h"
 #include "tools/ExploreTexts.h"
 #include "tools/RemovalSheetParts.h"
@@ -13,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -23,81 +21,15 @@ namespace korvane::app {
 
 DuplicateRemovalSheet::DuplicateRemovalSheet(AppModel& model, std::function<void()> dismiss,
                                              QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_tools(model.storageTools())
-    , m_dismiss(std::move(dismiss))
-    , m_layout(new QVBoxLayout(this))
+    : RemovalSheetFrame(model, std::move(dismiss), "duplicates.removal", size, parent)
 {
-    setObjectName(QStringLiteral("duplicates.removal.sheet"));
-    setFixedSize(size);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    connect(&m_tools, &StorageToolsModel::duplicateRemovalFlowChanged, this,
-            [this] { refresh(); });
     refresh();
-}
-
-void DuplicateRemovalSheet::refresh()
-{
-    const auto& flow = m_tools.duplicateRemovalFlow();
-    if (!flow) {
-        if (m_stage) {
-            m_stage->hide();
-        }
-        m_key.reset();
-        return;
-    }
-    const Key key{flow->id, flow->stage.phase, flow->method};
-    if (m_key != key) {
-        m_key = key;
-        if (m_stage) {
-            // Out of the sheet now (a search by name finds only the new
-            // stage), deleted once the event that replaced it is handled.
-            m_layout->removeWidget(m_stage);
-            m_stage->hide();
-            m_stage->setParent(nullptr);
-            m_stage->deleteLater();
-        }
-        m_controls = nullptr;
-        m_reviewed = nullptr;
-        m_confirm = nullptr;
-        m_footer = nullptr;
-        switch (flow->stage.phase) {
-        case DuplicateRemovalStage::Phase::review:
-            m_stage = buildReview(*flow);
-            break;
-        case DuplicateRemovalStage::Phase::running:
-            m_stage = buildRunning(*flow);
-            break;
-        case DuplicateRemovalStage::Phase::done:
-            m_stage = buildDone(*flow);
-            break;
-        }
-        m_layout->addWidget(m_stage);
-        m_stage->show();
-    }
-    if (m_controls) {
-        m_controls->showConfirmation(flow->permanentConfirmation);
-    }
-    if (m_reviewed && m_reviewed->isChecked() != flow->reviewedPaths) {
-        const QSignalBlocker quiet(m_reviewed);
-        m_reviewed->setChecked(flow->reviewedPaths);
-    }
-    if (m_confirm) {
-        m_confirm->setEnabled(flow->canConfirm());
-    }
-    if (m_footer) {
-        m_footer->setInputs(
-            {flow->inTrashBytes, flow->inTrashCount, flow->trashedItems, flow->trashDeletion});
-        m_footer->setVisible(flow->trashDeletion.phase != TrashDeletionState::Phase::notOffered);
-    }
 }
 
 QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
 {
     QVBoxLayout* stageLayout = nullptr;
-    QWidget* stage = removalStage("duplicates.removal.review", size, 0, {}, &stageLayout, this);
+    QWidget* stage = makeStage("review", 0, {}, &stageLayout);
     const auto selected = static_cast<std::int64_t>(flow.selectedFiles().size());
 
     auto* header = new QWidget(stage);
@@ -173,24 +105,11 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
     auto* optionsColumn = new QVBoxLayout(options);
     optionsColumn->setContentsMargins(0, 8, 0, 0);
     optionsColumn->setSpacing(12);
-    m_controls = new RemovalMethodControls(
-        flow.method, [tools](RemovalMethod method) { tools->setDuplicateRemovalMethod(method); },
-        [tools](std::string typed) {
-            tools->modifyDuplicateRemovalFlow(
-                [&](DuplicateRemovalFlow& open) { open.permanentConfirmation = typed; });
-        },
-        options);
-    optionsColumn->addWidget(m_controls);
+    optionsColumn->addWidget(makeMethodControls(flow, options));
     if (isPermanent(flow.method)) {
-        m_reviewed = new QCheckBox(
-            qt(localized("I reviewed every selected copy", "Duplicate removal checkbox")), options);
-        m_reviewed->setObjectName(QStringLiteral("duplicates.removal.reviewed"));
-        m_reviewed->setChecked(flow.reviewedPaths);
-        connect(m_reviewed, &QCheckBox::toggled, this, [tools](bool on) {
-            tools->modifyDuplicateRemovalFlow(
-                [on](DuplicateRemovalFlow& open) { open.reviewedPaths = on; });
-        });
-        optionsColumn->addWidget(m_reviewed);
+        optionsColumn->addWidget(makeReviewedBox(
+            localized("I reviewed every selected copy", "Duplicate removal checkbox"), flow,
+            options));
     }
     auto* disclosure = new SmoothDisclosure(
         plainLabel(localized("More Options", "Duplicate removal disclosure"), 13, std::nullopt),
@@ -212,49 +131,23 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
     stageLayout->addWidget(scroll, 1);
     stageLayout->addWidget(removalDivider(stage));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 16, 16, 16);
-    auto* cancel = new QPushButton(qt(localized("Cancel", "Closes the removal review")), stage);
-    cancel->setObjectName(QStringLiteral("duplicates.removal.cancel"));
-    cancel->setAutoDefault(false);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    m_confirm = removalConfirmButton(duplicateConfirmTitle(selected, flow.method),
-                                     "duplicates.removal.confirm", stage);
-    connect(m_confirm, &QPushButton::clicked, this, [tools] { tools->confirmDuplicateRemoval(); });
-    buttons->addWidget(m_confirm);
-    stageLayout->addLayout(buttons);
+    // Cancel answers the Escape key.
+    stageLayout->addLayout(
+        makeReviewButtons(duplicateConfirmTitle(selected, flow.method), true, stage));
     return stage;
 }
 
 QWidget* DuplicateRemovalSheet::buildRunning(const DuplicateRemovalFlow& flow)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* stage = removalStage("duplicates.removal.running", size, 16, {160, 24, 160, 24},
-                                  &layout, this);
-    layout->addStretch(1);
-    auto* spinner = new QProgressBar(stage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(240);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    QLabel* title = plainLabel(localized("Rechecking selected copies…", "Duplicate removal running"),
-                               13, QFont::Bold, stage);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    QLabel* text = removalSecondaryLabel(duplicateRunningText(flow.method), 12, stage);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    layout->addStretch(1);
-    return stage;
+    return makeRunningStage({160, 24, 160, 24},
+                            localized("Rechecking selected copies…", "Duplicate removal running"),
+                            nullptr, duplicateRunningText(flow.method));
 }
 
 QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
 {
     QVBoxLayout* outer = nullptr;
-    QWidget* stage = removalStage("duplicates.removal.result", size, 0, {}, &outer, this);
+    QWidget* stage = makeStage("result", 0, {}, &outer);
     auto* scroll = new QScrollArea(stage);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -282,26 +175,7 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
         centred(refusal, "duplicates.removal.result.refusal");
     }
     if (!isPermanent(flow.method)) {
-        AppModel* model = &m_model;
-        auto footerSlot = std::make_shared<QPointer<TrashOutcomeFooter>>();
-        m_footer = new TrashOutcomeFooter(
-            "duplicates.removal", TrashOutcomeFooter::Wording::amount,
-            [model] { model->openTrash(); },
-            [model, footerSlot] {
-                if (!*footerSlot) {
-                    return;
-                }
-                QPointer<AppModel> weak(model);
-                ModelTask::start([weak, items = (*footerSlot)->inputs().items](
-                                     std::stop_token) -> QCoro::Task<> {
-                    if (weak) {
-                        co_await weak->deleteFromTrash(items);
-                    }
-                });
-            },
-            content);
-        *footerSlot = m_footer;
-        layout->addWidget(m_footer);
+        layout->addWidget(makeTrashFooter(content));
     }
     for (const DuplicateRemovalItemResult& failed : summary.failed) {
         auto* entry = new QWidget(content);
@@ -326,18 +200,10 @@ QWidget* DuplicateRemovalSheet::buildDone(const DuplicateRemovalFlow& flow)
         layout->addWidget(entry);
     }
     if (summary.persistenceFailure) {
-        auto* notice = new InlineNotice(
-            InlineNotice::Style::failure,
-            localized("Not saved to Activity", "Removal result: the record failed to save"),
-            duplicatePersistenceMessage(*summary.persistenceFailure), std::nullopt, {}, content);
-        notice->setObjectName(QStringLiteral("duplicates.removal.persistenceWarning"));
-        layout->addWidget(notice);
+        layout->addWidget(makePersistenceNotice(
+            duplicatePersistenceMessage(*summary.persistenceFailure), content));
     }
-    auto* done = new QPushButton(qt(localized("Done", "Closes the finished removal")), content);
-    done->setObjectName(QStringLiteral("duplicates.removal.done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    layout->addWidget(done, 0, Qt::AlignHCenter);
+    layout->addWidget(makeDoneButton(content), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll);

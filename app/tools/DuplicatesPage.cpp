@@ -391,7 +391,7 @@ void DuplicatesPage::fillTable()
             }
             if (summary.ordinaryCopies >= 2) {
                 auto* keep =
-                    new QPushButton(qt(localized("Keep One, Select the Rest", "Duplicates action")));
+                    new QPushButton(buttonText(localized("Keep One, Select the Rest", "Duplicates action")));
                 keep->setObjectName("duplicates.keepOne");
                 keep->setToolTip(
                     qt(localized("Keeps the newest copy and selects the others", "Duplicates help")));

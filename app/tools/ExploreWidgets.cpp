@@ -16,13 +16,6 @@ namespace korvane::app {
 
 namespace {
 
-QLabel* secondaryLabel(const std::string& text, double size)
-{
-    QLabel* label = plainLabel(text, size);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    label->setWordWrap(true);
-    return label;
-}
 
 int scaled(double length)
 {
@@ -254,7 +247,7 @@ QWidget* makeExploreDetails(const std::string& title, const std::optional<std::s
     }
     row->addLayout(column, 1);
     row->addSpacing(12);
-    auto* button = new QPushButton(qt(revealTitle), pane);
+    auto* button = new QPushButton(buttonText(revealTitle), pane);
     button->setObjectName("storageTools.details.reveal");
     button->setAccessibleName(qt(localized("%@: %@", "Reveal button: its title, then the item",
                                            {revealTitle, title})));
@@ -294,7 +287,7 @@ QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
                             const std::string& identifier, std::function<void()> action,
                             bool prominent)
 {
-    auto* button = new QPushButton(qt(title));
+    auto* button = new QPushButton(buttonText(title));
     button->setObjectName(qt(identifier));
     button->setDefault(prominent);
     const auto refresh = [button, &model] {

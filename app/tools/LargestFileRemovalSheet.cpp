@@ -4,7 +4,6 @@
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "model/AppModel.h"
-#include "model/ModelTask.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "tools/ExploreTexts.h"
@@ -13,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -22,84 +20,15 @@ namespace korvane::app {
 
 LargestFileRemovalSheet::LargestFileRemovalSheet(AppModel& model, std::function<void()> dismiss,
                                                  QWidget* parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_tools(model.storageTools())
-    , m_dismiss(std::move(dismiss))
-    , m_layout(new QVBoxLayout(this))
+    : RemovalSheetFrame(model, std::move(dismiss), "largest.removal", size, parent)
 {
-    setObjectName(QStringLiteral("largest.removal.sheet"));
-    setFixedSize(size);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    connect(&m_tools, &StorageToolsModel::largestFileRemovalFlowChanged, this,
-            [this] { refresh(); });
     refresh();
-}
-
-void LargestFileRemovalSheet::refresh()
-{
-    const auto& flow = m_tools.largestFileRemovalFlow();
-    if (!flow) {
-        // The sheet is closing: nothing to show.
-        if (m_stage) {
-            m_stage->hide();
-        }
-        m_key.reset();
-        return;
-    }
-    const Key key{flow->id, flow->stage.phase, flow->method};
-    if (m_key != key) {
-        m_key = key;
-        if (m_stage) {
-            // Out of the sheet now (a search by name finds only the new
-            // stage), deleted once the event that replaced it is handled.
-            m_layout->removeWidget(m_stage);
-            m_stage->hide();
-            m_stage->setParent(nullptr);
-            m_stage->deleteLater();
-        }
-        m_controls = nullptr;
-        m_reviewed = nullptr;
-        m_confirm = nullptr;
-        m_footer = nullptr;
-        switch (flow->stage.phase) {
-        case LargestFileRemovalStage::Phase::review:
-            m_stage = buildReview(*flow);
-            break;
-        case LargestFileRemovalStage::Phase::running:
-            m_stage = buildRunning(*flow);
-            break;
-        case LargestFileRemovalStage::Phase::done:
-            m_stage = buildDone(*flow);
-            break;
-        }
-        m_layout->addWidget(m_stage);
-        m_stage->show();
-    }
-    // What changes within a stage.
-    if (m_controls) {
-        m_controls->showConfirmation(flow->permanentConfirmation);
-    }
-    if (m_reviewed && m_reviewed->isChecked() != flow->reviewedPaths) {
-        const QSignalBlocker quiet(m_reviewed);
-        m_reviewed->setChecked(flow->reviewedPaths);
-    }
-    if (m_confirm) {
-        m_confirm->setEnabled(flow->canConfirm());
-    }
-    if (m_footer) {
-        m_footer->setInputs(
-            {flow->inTrashBytes, flow->inTrashCount, flow->trashedItems, flow->trashDeletion});
-        m_footer->setVisible(flow->trashDeletion.phase != TrashDeletionState::Phase::notOffered);
-    }
 }
 
 QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow)
 {
     QVBoxLayout* stageLayout = nullptr;
-    QWidget* stage =
-        removalStage("largest.removal.review", size, 0, {}, &stageLayout, this);
+    QWidget* stage = makeStage("review", 0, {}, &stageLayout);
 
     auto* scroll = new QScrollArea(stage);
     scroll->setWidgetResizable(true);
@@ -126,15 +55,7 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     count->setObjectName(QStringLiteral("largest.removal.count"));
     column->addWidget(count);
 
-    StorageToolsModel* tools = &m_tools;
-    m_controls = new RemovalMethodControls(
-        flow.method, [tools](RemovalMethod method) { tools->setLargestFileRemovalMethod(method); },
-        [tools](std::string typed) {
-            tools->modifyLargestFileRemovalFlow(
-                [&](LargestFileRemovalFlow& open) { open.permanentConfirmation = typed; });
-        },
-        content);
-    column->addWidget(m_controls);
+    column->addWidget(makeMethodControls(flow, content));
 
     if (!isPermanent(flow.method)) {
         if (const auto note = otherDriveTrashNote(trashVolumeNames(paths))) {
@@ -171,69 +92,32 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     column->addWidget(section);
 
     if (isPermanent(flow.method)) {
-        m_reviewed = new QCheckBox(
-            qt(localized("I reviewed every selected file", "Largest-file removal checkbox")),
-            content);
-        m_reviewed->setObjectName(QStringLiteral("largest.removal.reviewed"));
-        m_reviewed->setChecked(flow.reviewedPaths);
-        connect(m_reviewed, &QCheckBox::toggled, this, [tools](bool on) {
-            tools->modifyLargestFileRemovalFlow(
-                [on](LargestFileRemovalFlow& open) { open.reviewedPaths = on; });
-        });
-        column->addWidget(m_reviewed);
+        column->addWidget(makeReviewedBox(
+            localized("I reviewed every selected file", "Largest-file removal checkbox"), flow,
+            content));
     }
     column->addStretch(1);
     scroll->setWidget(content);
     stageLayout->addWidget(scroll, 1);
     stageLayout->addWidget(removalDivider(stage));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 16, 16, 16);
-    auto* cancel = new QPushButton(qt(localized("Cancel", "Closes the removal review")), stage);
-    cancel->setObjectName(QStringLiteral("largest.removal.cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    m_confirm = removalConfirmButton(largestConfirmTitle(flow.method), "largest.removal.confirm",
-                                     stage);
-    connect(m_confirm, &QPushButton::clicked, this,
-            [tools] { tools->confirmLargestFileRemoval(); });
-    buttons->addWidget(m_confirm);
-    stageLayout->addLayout(buttons);
+    // Cancel takes no key of its own (Escape closes the dialog around it).
+    stageLayout->addLayout(makeReviewButtons(largestConfirmTitle(flow.method), false, stage));
     return stage;
 }
 
 QWidget* LargestFileRemovalSheet::buildRunning(const LargestFileRemovalFlow& flow)
 {
-    QVBoxLayout* layout = nullptr;
-    QWidget* stage = removalStage("largest.removal.running", size, 16, {24, 24, 24, 24}, &layout,
-                                  this);
-    layout->addStretch(1);
-    auto* spinner = new QProgressBar(stage);
-    spinner->setRange(0, 0); // indeterminate
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(240);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    QLabel* title = plainLabel(largestRunningTitle(flow.method), 13, QFont::Bold, stage);
-    title->setObjectName(QStringLiteral("largest.removal.running.title"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    QLabel* text = removalSecondaryLabel(
+    return makeRunningStage(
+        {24, 24, 24, 24}, largestRunningTitle(flow.method), "largest.removal.running.title",
         localized("Korvane rechecks every path and records each result in Activity.",
-                  "Largest-file removal running"),
-        12, stage);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    layout->addStretch(1);
-    return stage;
+                  "Largest-file removal running"));
 }
 
 QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
 {
     QVBoxLayout* layout = nullptr;
-    QWidget* stage =
-        removalStage("largest.removal.result", size, 16, {100, 24, 100, 24}, &layout, this);
+    QWidget* stage = makeStage("result", 16, {100, 24, 100, 24}, &layout);
     const LargestFileRemovalTransaction transaction =
         flow.stage.transaction.value_or(LargestFileRemovalTransaction{});
     layout->addStretch(1);
@@ -249,55 +133,27 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
     layout->addWidget(detail);
 
     if (!isPermanent(flow.method)) {
-        AppModel* model = &m_model;
-        auto footerSlot = std::make_shared<QPointer<TrashOutcomeFooter>>();
-        m_footer = new TrashOutcomeFooter(
-            "largest.removal", TrashOutcomeFooter::Wording::amount,
-            [model] { model->openTrash(); },
-            [model, footerSlot] {
-                if (!*footerSlot) {
-                    return;
-                }
-                // Exactly the items the footer shows, as they were then.
-                QPointer<AppModel> weak(model);
-                ModelTask::start([weak, items = (*footerSlot)->inputs().items](
-                                     std::stop_token) -> QCoro::Task<> {
-                    if (weak) {
-                        co_await weak->deleteFromTrash(items);
-                    }
-                });
-            },
-            stage);
-        *footerSlot = m_footer;
-        layout->addWidget(m_footer);
+        layout->addWidget(makeTrashFooter(stage));
     }
     if (transaction.persistenceFailure) {
-        auto* notice = new InlineNotice(
-            InlineNotice::Style::failure,
-            localized("Not saved to Activity", "Removal result: the record failed to save"),
-            transaction.persistenceFailure->localizedDescription, std::nullopt, {}, stage);
-        notice->setObjectName(QStringLiteral("largest.removal.persistenceWarning"));
-        layout->addWidget(notice);
+        layout->addWidget(
+            makePersistenceNotice(transaction.persistenceFailure->localizedDescription, stage));
     }
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* activity =
-        new QPushButton(qt(localized("Show in Activity", "Opens the removal's record")), stage);
+        new QPushButton(buttonText(localized("Show in Activity", "Opens the removal's record")), stage);
     activity->setObjectName(QStringLiteral("largest.removal.showInActivity"));
     activity->setAutoDefault(false);
     AppModel* model = &m_model;
     connect(activity, &QPushButton::clicked, this, [this, model] {
-        m_dismiss();
+        dismiss();
         model->showActivity(ActivityTab::cleanups);
     });
     buttons->addWidget(activity);
-    auto* done = new QPushButton(qt(localized("Done", "Closes the finished removal")), stage);
-    done->setObjectName(QStringLiteral("largest.removal.done"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    buttons->addWidget(done);
+    buttons->addWidget(makeDoneButton(stage));
     buttons->addStretch(1);
     layout->addLayout(buttons);
     return stage;

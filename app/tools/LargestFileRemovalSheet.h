@@ -4,54 +4,24 @@
 // view of the open largest-file removal flow through review (method, typed
 // confirmation, the files), running and done (the outcome, what is still in
 // the Trash with the offer to delete it there, a record that failed to save).
-// It keeps no state: every edit goes to the model, which moves the stages.
-// A stage is built again when the flow, its stage or its method changes;
-// other changes update the stage in place (the typed word keeps its cursor).
+// It keeps no state: the frame follows the flow and moves between the
+// stages, which this sheet fills.
 
-#include <QPointer>
-#include <QWidget>
-#include <functional>
-#include <optional>
-#include <tuple>
-
-#ifndef Q_MOC_RUN
-#include "model/StorageToolsModel.h"
-#endif
-
-class QCheckBox;
-class QPushButton;
-class QVBoxLayout;
+#include "tools/RemovalSheetFrame.h"
 
 namespace korvane::app {
 
-class AppModel;
-class RemovalMethodControls;
-class TrashOutcomeFooter;
-
-class LargestFileRemovalSheet : public QWidget {
+class LargestFileRemovalSheet : public RemovalSheetFrame<LargestFileRemovalFlow> {
 public:
     static constexpr QSize size{720, 520};
 
     LargestFileRemovalSheet(AppModel& model, std::function<void()> dismiss,
                             QWidget* parent = nullptr);
 
-private:
-    using Key = std::tuple<Uuid, LargestFileRemovalStage::Phase, RemovalMethod>;
-    void refresh();
-    QWidget* buildReview(const LargestFileRemovalFlow& flow);
-    QWidget* buildRunning(const LargestFileRemovalFlow& flow);
-    QWidget* buildDone(const LargestFileRemovalFlow& flow);
-
-    AppModel& m_model;
-    StorageToolsModel& m_tools;
-    std::function<void()> m_dismiss;
-    QVBoxLayout* m_layout;
-    QWidget* m_stage = nullptr;
-    std::optional<Key> m_key;
-    QPointer<RemovalMethodControls> m_controls;
-    QPointer<QCheckBox> m_reviewed;
-    QPointer<QPushButton> m_confirm;
-    QPointer<TrashOutcomeFooter> m_footer;
+protected:
+    QWidget* buildReview(const LargestFileRemovalFlow& flow) override;
+    QWidget* buildRunning(const LargestFileRemovalFlow& flow) override;
+    QWidget* buildDone(const LargestFileRemovalFlow& flow) override;
 };
 
 } // namespace korvane::app

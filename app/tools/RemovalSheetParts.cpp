@@ -37,7 +37,7 @@ RemovalMethodControls::RemovalMethodControls(RemovalMethod method,
     auto* group = new QButtonGroup(picker);
     group->setExclusive(true);
     for (const RemovalMethod each : {RemovalMethod::trash, RemovalMethod::permanent}) {
-        auto* segment = new QPushButton(qt(title(each)), picker);
+        auto* segment = new QPushButton(buttonText(title(each)), picker);
         segment->setCheckable(true);
         segment->setChecked(each == method);
         segment->setAutoDefault(false);
@@ -129,7 +129,7 @@ QWidget* removalOutcomeIcon(bool succeeded, QWidget* parent)
 
 QPushButton* removalConfirmButton(const std::string& title, const char* name, QWidget* parent)
 {
-    auto* button = new QPushButton(qt(title), parent);
+    auto* button = new QPushButton(buttonText(title), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setDefault(true);
     button->setAutoDefault(true);

@@ -157,7 +157,7 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     auto* group = new QButtonGroup(m_picker);
     group->setExclusive(true);
     for (const StorageToolSection tool : pickerTools) {
-        auto* segment = new QPushButton(qt(storageToolTitle(tool)), m_picker);
+        auto* segment = new QPushButton(buttonText(storageToolTitle(tool)), m_picker);
         segment->setCheckable(true);
         segment->setObjectName(qt("storageTools.picker." + toolKey(tool)));
         segment->setProperty("tool", static_cast<int>(tool));
@@ -195,7 +195,7 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     setTextColor(m_statusText, Palette::secondaryText(currentAppearance()));
     statusLines->addWidget(m_statusText);
     statusRow->addWidget(statusTexts, 1);
-    m_view = new QPushButton(qt(localized("View", "Shows the tool whose scan runs")), m_status);
+    m_view = new QPushButton(buttonText(localized("View", "Shows the tool whose scan runs")), m_status);
     m_view->setObjectName("storageTools.viewActiveScan");
     connect(m_view, &QPushButton::clicked, this, [this] {
         if (m_tools.activeScan() && m_tools.activeScan()->tool != m_tools.selection()) {
@@ -213,7 +213,7 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
         }
     });
     statusRow->addWidget(m_pause);
-    m_stop = new QPushButton(qt(localized("Stop", "Stops the Explore scan")), m_status);
+    m_stop = new QPushButton(buttonText(localized("Stop", "Stops the Explore scan")), m_status);
     m_stop->setObjectName("storageTools.stop");
     connect(m_stop, &QPushButton::clicked, this, [this] { m_tools.stopScan(); });
     statusRow->addWidget(m_stop);

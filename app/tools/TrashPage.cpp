@@ -201,7 +201,7 @@ QWidget* TrashPage::makeSummary()
             }
         }
         auto* privacy =
-            new QPushButton(qt(localized("Open Privacy & Security", "Trash page button")));
+            new QPushButton(buttonText(localized("Open Privacy & Security", "Trash page button")));
         privacy->setObjectName("trash.denied.privacy");
         connect(privacy, &QPushButton::clicked, this, [this] { openPrivacy(m_model); });
         column->addWidget(privacy, 0, Qt::AlignLeft);
@@ -243,13 +243,13 @@ QWidget* TrashPage::makeSummary()
         buttons->addWidget(busy);
     }
     const bool denied = state.kind == Kind::accessDenied;
-    auto* refresh = new QPushButton(qt(localized("Refresh", "Trash page button")));
+    auto* refresh = new QPushButton(buttonText(localized("Refresh", "Trash page button")));
     refresh->setObjectName(denied ? "trash.denied.refresh" : "trash.refresh");
     refresh->setEnabled(!tools.activeScan());
     refresh->setToolTip(qt(tools.scanButtonHelp()));
     connect(refresh, &QPushButton::clicked, this, [this] { m_model.storageTools().measureTrash(); });
     buttons->addWidget(refresh);
-    auto* open = new QPushButton(qt(localized("Open Trash in Finder", "Trash page button")));
+    auto* open = new QPushButton(buttonText(localized("Open Trash in Finder", "Trash page button")));
     open->setObjectName(denied ? "trash.denied.open" : "trash.open");
     open->setDefault(true);
     open->setToolTip(qt(localized("Finder shows what's in the Trash and empties it. Korvane never "
@@ -305,7 +305,7 @@ QWidget* TrashPage::makeLocations()
         line->addWidget(text, 1);
         if (note.offersFullDiskAccess) {
             auto* privacy =
-                new QPushButton(qt(localized("Open Privacy & Security", "Trash page button")));
+                new QPushButton(buttonText(localized("Open Privacy & Security", "Trash page button")));
             privacy->setObjectName("trash.partial.privacy");
             connect(privacy, &QPushButton::clicked, this, [this] { openPrivacy(m_model); });
             line->addWidget(privacy);
@@ -374,7 +374,7 @@ QWidget* TrashPage::makeRecentMoves()
                 std::find_if(operations.begin(), operations.end(),
                              [&](const OperationRecord& r) { return r.id == *entry.operationID; });
             if (record != operations.end() && record->canPutBack()) {
-                auto* putBack = new QPushButton(qt(localized("Put Back", "Trash page button")));
+                auto* putBack = new QPushButton(buttonText(localized("Put Back", "Trash page button")));
                 putBack->setObjectName("trash.recent.putBack");
                 const OperationRecord copy = *record;
                 connect(putBack, &QPushButton::clicked, this, [this, copy] {

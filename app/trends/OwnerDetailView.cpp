@@ -166,7 +166,7 @@ void OwnerDetailView::refresh()
     if (summary.alerts.empty()) {
         QPushButton* create = nullptr;
         if (!summary.findings.empty()) {
-            create = new QPushButton(qt(localized("Create Storage Alert\u2026",
+            create = new QPushButton(buttonText(localized("Create Storage Alert\u2026",
                                                   "Owner page: make an alert for this owner")));
             create->setObjectName("owners.createAlert");
             const StorageFinding first = summary.findings.front();

@@ -1,10 +1,10 @@
 #include "trends/SystemDataInputs.h"
 
 #include "model/AppModel.h"
+#include "timeline/SystemDataHistory.h"
+#include "vocabulary/EventGroup.h"
 
 #include <QPointer>
-#include "timeline/TimelineEngine.h"
-#include "vocabulary/EventGroup.h"
 
 namespace korvane::app::SystemDataInputs {
 
@@ -28,6 +28,8 @@ SystemDataPresentation::Context context(const AppModel& model, const StorageSnap
     for (const StorageFinding& finding : model.findings())
         out.findingIDs.emplace(finding.rule.id, finding.id); // the first of a recipe stays
     out.biggestApp = SystemDataPresentation::biggestAppData(snapshot.folders);
+    if (snapshot.system)
+        out.gamesLink = SystemDataPresentation::gamesLinkText(snapshot.system->games);
     return out;
 }
 
@@ -83,8 +85,7 @@ std::optional<SystemDataPresentation::Page> makePage(AppModel& model)
     const Date at = now(model);
     const Date since = model.hero().periodStart.value_or(at.addingSeconds(-aWeek));
     const SystemDataBreakdown breakdown = model.systemDataBreakdown(*latest);
-    const SystemDataChanges changes =
-        SystemDataChanges::make(model.snapshots(), since, model.makeTimelineEngine());
+    const SystemDataChanges changes = model.systemDataHistory().changes(since);
     const VolumeStats volume = model.currentVolume().value_or(latest->volume);
     const std::int64_t purgeable = std::max<std::int64_t>(volume.purgeableEstimate(), 0);
 
@@ -113,12 +114,11 @@ std::optional<SystemDataPresentation::PartPage> makePartPage(AppModel& model,
     if (!latest)
         return std::nullopt;
     const Date at = now(model);
-    const TimelineEngine engine = model.makeTimelineEngine();
     const SystemDataBreakdown breakdown = model.systemDataBreakdown(*latest);
-    auto series = SystemDataBreakdown::series(model.snapshots(), TimeRange::month, at, engine);
+    SystemDataHistory& history = model.systemDataHistory();
+    auto series = history.series(TimeRange::month, at);
     const auto points = series.find(id);
-    const SystemDataChanges changes =
-        SystemDataChanges::make(model.snapshots(), at.addingSeconds(-thirtyDays), engine);
+    const SystemDataChanges changes = history.changes(at.addingSeconds(-thirtyDays));
     return SystemDataPresentation::partPage(
         id, breakdown, points == series.end() ? std::vector<SystemDataPoint>{} : points->second,
         changes.change(id), context(model, *latest), at);

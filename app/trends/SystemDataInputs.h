@@ -2,7 +2,9 @@
 
 // The inputs of the System Data pages, gathered from the model: the newest
 // snapshot's breakdown (from the model's cache), the changes since the
-// headline's period began (or over 30 days for a part), the purgeable space,
+// headline's period began (or over 30 days for a part) and a part's 30-day
+// chart (from the model's System Data history, which works each snapshot out
+// once until the snapshots are assigned again), the purgeable space,
 // the plan's recipes and findings, and the home page's figure and change for
 // System Data so both pages agree. None before the first scan. Each is kept
 // with the model's revision and made again only after the model changed

@@ -33,13 +33,6 @@ namespace sd = SystemDataPresentation;
 
 constexpr double secondsPerDay = 86'400;
 
-QLabel* partNoteLabel(const std::string& text, double size)
-{
-    QLabel* label = plainLabel(text, size);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
 
 QColor partLineColor(sd::PartID id)
 {
@@ -176,14 +169,14 @@ void SystemDataPartView::refresh()
         auto* column = new QVBoxLayout(section);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        column->addWidget(partNoteLabel(localized("Last 30 days", "System Data: the chart's "
+        column->addWidget(secondaryLabel(localized("Last 30 days", "System Data: the chart's "
                                                                    "caption"),
                                          10));
         column->addWidget(makePartChart(shown));
         m_content->addWidget(section);
     }
     if (shown.note) {
-        QLabel* note = partNoteLabel(*shown.note, 12);
+        QLabel* note = secondaryLabel(*shown.note, 12);
         note->setObjectName("systemData.part.note");
         m_content->addWidget(note);
     }
@@ -199,7 +192,7 @@ void SystemDataPartView::refresh()
             layout->setSpacing(12);
             layout->addWidget(plainLabel(change.day, 13));
             layout->addStretch(1);
-            QLabel* text = partNoteLabel(change.text, 13);
+            QLabel* text = secondaryLabel(change.text, 13);
             text->setWordWrap(false);
             layout->addWidget(text);
             row->setAccessibleName(qt(change.day + ", " + change.text));

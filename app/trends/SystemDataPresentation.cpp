@@ -1,6 +1,6 @@
 #include "trends/SystemDataPresentation.h"
 
-#include "history/HistoryDates.h"
+#include "support/DateText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "timeline/RelativePeriod.h"
@@ -313,15 +313,15 @@ std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown
                                         step.bytes <= -significantChangeBytes;
                              });
         std::ranges::stable_sort(steps, std::greater<>{}, &SystemDataChanges::Step::date);
+        // A month of changes is a row every few hours: the day's formatter is
+        // made once and kept, and the year is worked out once for now.
+        const std::optional<int> thisYear = DateText::year(now, locale);
         for (const SystemDataChanges::Step& step : steps) {
             const std::int64_t size = step.bytes == INT64_MIN ? INT64_MAX : std::abs(step.bytes);
+            const std::optional<int> year = DateText::year(step.date, locale);
+            const bool sameYear = year && thisYear && *year == *thisYear;
             out.changes.push_back(
-                {step.date,
-                 HistoryDates::withSkeleton(step.date,
-                                            HistoryDates::sameYear(step.date, now, locale)
-                                                ? "EEEEdMMMM"
-                                                : "EEEEdMMMMy",
-                                            locale),
+                {step.date, DateText::weekdayDayAndMonth(step.date, locale, !sameYear),
                  changeRowText(changeKind(step.bytes, change->isLikely),
                                ByteFormat::string(size, locale))});
         }
@@ -348,17 +348,18 @@ std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown
     return out;
 }
 
+std::pair<double, double> chartRange(double lowest, double highest)
+{
+    const double padding = std::max(0.5, 0.15 * (highest - lowest));
+    return {std::max(lowest - padding, 0.0), highest + padding};
+}
+
 std::pair<double, double> chartRange(const std::vector<PartPage::Point>& points)
 {
-    double low = 0;
-    double high = 0;
-    if (!points.empty()) {
-        const auto [min, max] = std::ranges::minmax(points, {}, &PartPage::Point::gigabytes);
-        low = min.gigabytes;
-        high = max.gigabytes;
-    }
-    const double padding = std::max(0.5, 0.15 * (high - low));
-    return {std::max(low - padding, 0.0), high + padding};
+    if (points.empty())
+        return chartRange(0.0, 0.0);
+    const auto [min, max] = std::ranges::minmax(points, {}, &PartPage::Point::gigabytes);
+    return chartRange(min.gigabytes, max.gigabytes);
 }
 
 std::vector<double> segmentWidths(const std::vector<std::int64_t>& bytes, double width)

@@ -126,8 +126,12 @@ std::optional<PartPage> partPage(PartID id, const SystemDataBreakdown& breakdown
                                  const Context& context, Date now,
                                  const TextLocale& locale = TextLocale::current());
 
-// The part page chart's vertical range in gigabytes: the points' span padded
-// by the larger of 0.5 and 15 % of it, never below zero.
+// The vertical range of a chart of sizes in gigabytes, from the lowest to the
+// highest size shown: that span padded by the larger of 0.5 and 15 % of it,
+// never below zero.
+std::pair<double, double> chartRange(double lowest, double highest);
+// The part page chart's: the range of its points' sizes ({0, 0.5} without
+// points).
 std::pair<double, double> chartRange(const std::vector<PartPage::Point>& points);
 
 // "this week": the period of the page when the changes have no start.

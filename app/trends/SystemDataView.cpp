@@ -27,13 +27,6 @@ namespace {
 
 namespace sd = SystemDataPresentation;
 
-QLabel* secondaryLabel(const std::string& text, double size = 12)
-{
-    QLabel* label = plainLabel(text, size);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
 
 } // namespace
 
@@ -262,7 +255,7 @@ void SystemDataView::refresh()
                     follow->addWidget(secondaryLabel(step.text));
                     break;
                 case sd::NextStep::Kind::thinSnapshots: {
-                    auto* thin = new QPushButton(qt(sd::thinButtonTitle()));
+                    auto* thin = new QPushButton(buttonText(sd::thinButtonTitle()));
                     thin->setObjectName("systemData.thin");
                     thin->setEnabled(!m_model.isThinningSnapshots());
                     connect(thin, &QPushButton::clicked, this, [this] {

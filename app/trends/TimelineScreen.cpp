@@ -131,7 +131,7 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     for (TimeRange range : allRanges) {
-        auto* segment = new QPushButton(qt(korvane::title(range)));
+        auto* segment = new QPushButton(buttonText(korvane::title(range)));
         segment->setObjectName(qt("timeline.range." + std::string(rawValue(range))));
         segment->setCheckable(true);
         const std::string raw(rawValue(range));

@@ -368,12 +368,12 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
     auto* reading = new QHBoxLayout;
     reading->setSpacing(12);
     reading->addStretch(1);
-    auto* readTerms = new QPushButton(qt(localized("Read the Terms…", "First-launch agreement: button")), column);
+    auto* readTerms = new QPushButton(buttonText(localized("Read the Terms…", "First-launch agreement: button")), column);
     readTerms->setObjectName(QStringLiteral("legal.readTerms"));
     readTerms->setAutoDefault(false);
     connect(readTerms, &QPushButton::clicked, this, [this] { read(LegalDocument::terms); });
     auto* readPrivacy =
-        new QPushButton(qt(localized("Read the Privacy Policy…", "First-launch agreement: button")), column);
+        new QPushButton(buttonText(localized("Read the Privacy Policy…", "First-launch agreement: button")), column);
     readPrivacy->setObjectName(QStringLiteral("legal.readPrivacy"));
     readPrivacy->setAutoDefault(false);
     connect(readPrivacy, &QPushButton::clicked, this, [this] { read(LegalDocument::privacy); });
@@ -389,14 +389,14 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
     stack->addWidget(agreement);
 
     auto* actions = new QHBoxLayout;
-    auto* quitButton = new QPushButton(qt(texts.quit), column);
+    auto* quitButton = new QPushButton(buttonText(texts.quit), column);
     quitButton->setObjectName(QStringLiteral("legal.quit"));
     quitButton->setAutoDefault(false);
     connect(quitButton, &QPushButton::clicked, this, [this] {
         if (m_quit)
             m_quit();
     });
-    auto* agree = new QPushButton(qt(localized("Agree and Continue", "First-launch agreement: button")), column);
+    auto* agree = new QPushButton(buttonText(localized("Agree and Continue", "First-launch agreement: button")), column);
     agree->setObjectName(QStringLiteral("legal.agree"));
     applyProminentButtonStyle(*agree);
     agree->setDefault(true);
@@ -456,7 +456,7 @@ void LegalAgreementView::read(std::optional<LegalDocument> document)
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(12, 12, 12, 12);
     bottom->addStretch(1);
-    auto* done = new QPushButton(qt(localized("Done", "Button")), dialog);
+    auto* done = new QPushButton(buttonText(localized("Done", "Button")), dialog);
     done->setObjectName(QStringLiteral("legal.readingDone"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, dialog, &QDialog::accept);

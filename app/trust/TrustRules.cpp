@@ -96,9 +96,10 @@ std::vector<FactText> localDataRows(const std::optional<LocalDataStatistics>& st
                         : std::to_string(data.snapshotCount)});
     rows.push_back({localized("Cleanup records", "Local data"), std::to_string(data.receiptCount)});
     rows.push_back({localized("Storage alerts and watches", "Local data"),
-                    localized("%lld alerts", "Number of storage alerts", {data.budgetCount}) + " · " +
-                        localized("%lld watches", "Number of things Korvane watches for coming back after a cleanup",
-                                  {data.watchCount})});
+                    localizedPlural("%lld alert", "%lld alerts", data.budgetCount, "Number of storage alerts") +
+                        " · " +
+                        localizedPlural("%lld watch", "%lld watches", data.watchCount,
+                                        "Number of things Korvane watches for coming back after a cleanup")});
     rows.push_back({localized("Database size", "Local data"),
                     data.databaseBytes ? ByteFormat::string(*data.databaseBytes) : "\u2014"});
     rows.push_back({localized("Location", "Where Korvane's database file is"), context.abbreviate(data.location)});

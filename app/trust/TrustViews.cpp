@@ -67,13 +67,6 @@ void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operati
     });
 }
 
-QLabel* secondaryLabel(const std::string& text, double size, QWidget* parent)
-{
-    auto* label = plainLabel(text, size, std::nullopt, parent);
-    label->setWordWrap(true);
-    setTextColor(label, Palette::secondaryText(currentAppearance()));
-    return label;
-}
 
 QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
 {
@@ -84,13 +77,6 @@ QWidget* disclosureLabel(const std::string& title, const std::string& subtitle)
     column->addWidget(plainLabel(title, 13, QFont::Bold, label));
     column->addWidget(secondaryLabel(subtitle, 10, label));
     return label;
-}
-
-// A button's text shown as written: "&" would otherwise mark a shortcut
-// letter ("Files & Folders").
-QString buttonText(const std::string& text)
-{
-    return qt(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 std::string reportOf(AppModel& model)
@@ -281,13 +267,13 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
     m_reportText->setFont(mono);
     reportColumn->addWidget(m_reportText, 1);
     auto* reportButtons = new QHBoxLayout;
-    auto* copy = new QPushButton(qt(localized("Copy", "Button")), reportPage);
+    auto* copy = new QPushButton(buttonText(localized("Copy", "Button")), reportPage);
     copy->setObjectName(QStringLiteral("export.copyReport"));
     connect(copy, &QPushButton::clicked, this, [this] { copyReport(); });
-    auto* json = new QPushButton(qt(localized("Save as JSON…", "Button")), reportPage);
+    auto* json = new QPushButton(buttonText(localized("Save as JSON…", "Button")), reportPage);
     json->setObjectName(QStringLiteral("export.saveJSON"));
     connect(json, &QPushButton::clicked, this, [this] { saveJson(); });
-    auto* save = new QPushButton(qt(localized("Save Report…", "Button")), reportPage);
+    auto* save = new QPushButton(buttonText(localized("Save Report…", "Button")), reportPage);
     save->setObjectName(QStringLiteral("export.saveReport"));
     applyProminentButtonStyle(*save);
     connect(save, &QPushButton::clicked, this, [this] { saveReport(); });
@@ -309,11 +295,11 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
     cardColumn->addWidget(m_cardHolder);
     cardColumn->addStretch(1);
     auto* cardButtons = new QHBoxLayout;
-    auto* summary = new QPushButton(qt(localized("Copy Text Summary", "Button")), cardPage);
+    auto* summary = new QPushButton(buttonText(localized("Copy Text Summary", "Button")), cardPage);
     summary->setObjectName(QStringLiteral("export.copySummary"));
     summary->setAutoDefault(false);
     connect(summary, &QPushButton::clicked, this, [this] { copySummary(); });
-    auto* png = new QPushButton(qt(localized("Export PNG…", "Button")), cardPage);
+    auto* png = new QPushButton(buttonText(localized("Export PNG…", "Button")), cardPage);
     png->setObjectName(QStringLiteral("export.savePNG"));
     png->setAutoDefault(false);
     applyProminentButtonStyle(*png);
@@ -327,7 +313,7 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
 
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
-    auto* done = new QPushButton(qt(localized("Done", "Button")), this);
+    auto* done = new QPushButton(buttonText(localized("Done", "Button")), this);
     done->setObjectName(QStringLiteral("export.done"));
     done->setAutoDefault(false);
     connect(done, &QPushButton::clicked, this, [this] {
@@ -472,21 +458,21 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
 
     auto* buttons = new QHBoxLayout;
     QPointer<AppModel> guard(&model);
-    auto* reveal = new QPushButton(qt(localized("Show Korvane in Finder", "Button")), this);
+    auto* reveal = new QPushButton(buttonText(localized("Show Korvane in Finder", "Button")), this);
     reveal->setObjectName(QStringLiteral("fullDiskAccess.reveal"));
     reveal->setAutoDefault(false);
     connect(reveal, &QPushButton::clicked, this, [guard] {
         if (guard)
             guard->revealInFinder(QCoreApplication::applicationFilePath().toStdString());
     });
-    auto* notNow = new QPushButton(qt(localized("Not Now", "Button")), this);
+    auto* notNow = new QPushButton(buttonText(localized("Not Now", "Button")), this);
     notNow->setObjectName(QStringLiteral("fullDiskAccess.notNow"));
     notNow->setAutoDefault(false);
     connect(notNow, &QPushButton::clicked, this, [dismiss] {
         if (dismiss)
             dismiss();
     });
-    auto* open = new QPushButton(qt(localized("Open Settings", "Button")), this);
+    auto* open = new QPushButton(buttonText(localized("Open Settings", "Button")), this);
     open->setObjectName(QStringLiteral("fullDiskAccess.openSettings"));
     open->setDefault(true);
     applyProminentButtonStyle(*open);
@@ -539,7 +525,7 @@ void TrustPrivacyView::rebuild()
     const auto coverage = model.latestCoverage();
     const std::int64_t limited = coverage ? static_cast<std::int64_t>(coverage->skippedForAccess.size()) : 0;
     const std::optional<std::int64_t> partial = coverage ? std::optional(coverage->partialRuleCount) : std::nullopt;
-    auto* setUp = new QPushButton(qt(localized("Set Up…", "Button")));
+    auto* setUp = new QPushButton(buttonText(localized("Set Up…", "Button")));
     setUp->setObjectName(QStringLiteral("trust.permissionSetup"));
     connect(setUp, &QPushButton::clicked, this, [this] { m_model.showPermissionSetup(); });
     auto* permissions = new GroupedSection(
@@ -675,13 +661,13 @@ void TrustPrivacyView::rebuild()
     auto* localButtons = new QWidget;
     auto* localRow = new QHBoxLayout(localButtons);
     localRow->setContentsMargins(16, 10, 16, 10);
-    auto* exportReport = new QPushButton(qt(localized("Export Report…", "Button")));
+    auto* exportReport = new QPushButton(buttonText(localized("Export Report…", "Button")));
     exportReport->setObjectName(QStringLiteral("trust.export"));
     connect(exportReport, &QPushButton::clicked, this, [this] { openExport(); });
-    auto* exportHistoryButton = new QPushButton(qt(localized("Export History…", "Button")));
+    auto* exportHistoryButton = new QPushButton(buttonText(localized("Export History…", "Button")));
     exportHistoryButton->setObjectName(QStringLiteral("trust.exportHistory"));
     connect(exportHistoryButton, &QPushButton::clicked, this, [this] { exportHistory(); });
-    auto* erase = new QPushButton(qt(localized("Erase Local History…", "Button")));
+    auto* erase = new QPushButton(buttonText(localized("Erase Local History…", "Button")));
     erase->setObjectName(QStringLiteral("trust.erase"));
     setTextColor(erase, Palette::statusRed());
     connect(erase, &QPushButton::clicked, this, [this] { confirmErase(); });
@@ -750,7 +736,7 @@ void TrustPrivacyView::rebuild()
     command->setObjectName(QStringLiteral("trust.logCommand"));
     command->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->addWidget(command, 1);
-    auto* copy = new QPushButton(qt(symbolGlyph("doc.on.doc")));
+    auto* copy = new QPushButton(buttonText(symbolGlyph("doc.on.doc")));
     copy->setObjectName(QStringLiteral("trust.copyLogCommand"));
     copy->setFlat(true);
     copy->setToolTip(qt(localized("Copy command", "Button")));

@@ -265,7 +265,7 @@ void MenuBarPanel::rebuild()
                        13, std::nullopt, row);
         text->setWordWrap(true);
         layout->addWidget(text, 1);
-        auto* install = new QPushButton(qt(localized("Install…", "Menu-bar panel button")), row);
+        auto* install = new QPushButton(buttonText(localized("Install…", "Menu-bar panel button")), row);
         install->setObjectName("menuBar.installUpdate");
         connect(install, &QPushButton::clicked, this, [this] {
             if (m_source.installUpdate)
@@ -287,7 +287,7 @@ void MenuBarPanel::rebuild()
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
     if (model && control && control->actionsAllowed) {
-        auto* scan = new QPushButton(qt(control->title), footer);
+        auto* scan = new QPushButton(buttonText(control->title), footer);
         scan->setObjectName("menuBar.scan");
         connect(scan, &QPushButton::clicked, this, [this] {
             AppModel* m = m_source.model ? m_source.model() : nullptr;
@@ -302,14 +302,14 @@ void MenuBarPanel::rebuild()
         footerRow->addWidget(scan);
     }
     footerRow->addStretch(1);
-    auto* open = new QPushButton(qt(localized("Open Korvane", "Menu-bar panel button")), footer);
+    auto* open = new QPushButton(buttonText(localized("Open Korvane", "Menu-bar panel button")), footer);
     open->setObjectName("menuBar.open");
     open->setDefault(true);
     connect(open, &QPushButton::clicked, this, [this] { openMain(); });
     footerRow->addWidget(open);
     m_layout->addWidget(footer);
 
-    auto* quit = new QPushButton(qt(localized("Quit Korvane", "Menu-bar panel button")), m_content);
+    auto* quit = new QPushButton(buttonText(localized("Quit Korvane", "Menu-bar panel button")), m_content);
     quit->setObjectName("menuBar.quit");
     quit->setFlat(true);
     quit->setFont(TextScale::font(12));

@@ -94,7 +94,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     m_detailHeader = new QWidget(detail);
     auto* header = new QHBoxLayout(m_detailHeader);
     header->setContentsMargins(16, 10, 16, 6);
-    m_back = new QPushButton(qt("\u2039 " + localized("Back", "Returns to the page beneath")),
+    m_back = new QPushButton(buttonText("\u2039 " + localized("Back", "Returns to the page beneath")),
                              m_detailHeader);
     m_back->setObjectName("detail.back");
     m_back->setFlat(true);

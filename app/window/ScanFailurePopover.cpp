@@ -40,10 +40,10 @@ ScanFailurePopover::ScanFailurePopover(const std::string& message, QWidget* pare
     column->addWidget(note);
     auto* row = new QHBoxLayout;
     auto* privacy = new QPushButton(
-        qt(buttonTitle(localized("Privacy & Access", "Scan failure popover button"))), this);
+        buttonText(localized("Privacy & Access", "Scan failure popover button")), this);
     privacy->setObjectName("toolbar.failurePrivacyAccess");
     privacy->setAutoDefault(false);
-    auto* retry = new QPushButton(qt(localized("Try Again", "Scan failure popover button")), this);
+    auto* retry = new QPushButton(buttonText(localized("Try Again", "Scan failure popover button")), this);
     retry->setObjectName("toolbar.retryScan");
     retry->setDefault(true);
     row->addWidget(privacy);

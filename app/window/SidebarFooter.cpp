@@ -19,7 +19,7 @@ namespace {
 QPushButton* footerButton(const std::string& symbol, const std::string& title,
                           const char* identifier, QWidget* parent)
 {
-    auto* button = new QPushButton(qt(buttonTitle(withSymbol(symbol, title))), parent);
+    auto* button = new QPushButton(buttonText(withSymbol(symbol, title)), parent);
     button->setObjectName(identifier);
     button->setFlat(true);
     button->setStyleSheet("text-align: left; padding: 2px 0px;");

@@ -86,7 +86,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* retry = new QPushButton(qt(localized("Try Again", "Start-up failure button")), column);
+    auto* retry = new QPushButton(buttonText(localized("Try Again", "Start-up failure button")), column);
     retry->setObjectName("startup.retry");
     retry->setDefault(true);
     retry->setAutoDefault(true);
@@ -96,14 +96,14 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
     });
     row->addWidget(retry);
     m_moveAside =
-        new QPushButton(qt(localized("Start Fresh…", "Start-up failure button: move the damaged "
+        new QPushButton(buttonText(localized("Start Fresh…", "Start-up failure button: move the damaged "
                                                      "history aside")),
                         column);
     m_moveAside->setObjectName("startup.moveAside");
     m_moveAside->setAutoDefault(false);
     connect(m_moveAside, &QPushButton::clicked, this, [this] { confirmMoveAside(); });
     row->addWidget(m_moveAside);
-    m_reveal = new QPushButton(qt(localized("Show in Finder", "Start-up failure button: show the "
+    m_reveal = new QPushButton(buttonText(localized("Show in Finder", "Start-up failure button: show the "
                                                               "history file in the file manager")),
                                column);
     m_reveal->setObjectName("startup.reveal");
@@ -120,7 +120,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
     row->addWidget(m_copy);
     row->addStretch(1);
     auto* demo =
-        new QPushButton(qt(localized("Open Demo Mode", "Start-up failure button")), column);
+        new QPushButton(buttonText(localized("Open Demo Mode", "Start-up failure button")), column);
     demo->setObjectName("startup.demoMode");
     demo->setAutoDefault(false);
     connect(demo, &QPushButton::clicked, this, [this] {
@@ -128,7 +128,7 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
             m_actions.openDemoMode();
     });
     row->addWidget(demo);
-    auto* quit = new QPushButton(qt(localized("Quit", "Start-up failure button")), column);
+    auto* quit = new QPushButton(buttonText(localized("Quit", "Start-up failure button")), column);
     quit->setObjectName("startup.quit");
     quit->setAutoDefault(false);
     connect(quit, &QPushButton::clicked, this, [this] {

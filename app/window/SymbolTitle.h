@@ -11,8 +11,5 @@ namespace korvane::app {
 
 // "glyph  title": a label with its symbol's glyph in front.
 std::string withSymbol(std::string_view symbol, const std::string& title);
-// A text for a button's title: "&" doubled, so it shows instead of marking a
-// keyboard mnemonic ("Privacy & Access").
-std::string buttonTitle(const std::string& text);
 
 } // namespace korvane::app

@@ -177,6 +177,26 @@ TEST(ApplicationTrashMoverNamesTest, candidatesPutTheNumberBeforeTheExtensionAsW
     EXPECT_EQ(names[98], "Foo 99.APP");
 }
 
+TEST(ApplicationTrashMoverNamesTest, anImagesNumberGoesBeforeItsExtensionOrAfterANameWithoutOne)
+{
+    struct Case {
+        std::string name, second, last;
+    };
+    const Case cases[] = {
+        {"Quokka.AppImage", "Quokka 2.AppImage", "Quokka 99.AppImage"},
+        {"quokka.v2.AppImage", "quokka.v2 2.AppImage", "quokka.v2 99.AppImage"},
+        {"quokka", "quokka 2", "quokka 99"},
+        {"Q.", "Q 2.", "Q 99."},
+    };
+    for (const Case& item : cases) {
+        const auto names = ApplicationTrashMover::imageTrashCandidateNames(item.name);
+        ASSERT_EQ(names.size(), 99u);
+        EXPECT_EQ(names[0], item.name);
+        EXPECT_EQ(names[1], item.second);
+        EXPECT_EQ(names[98], item.last);
+    }
+}
+
 TEST_F(ApplicationTrashMoverTest, aFullSetOfNamesFailsWithoutMovingAnything)
 {
     makeBundle("Foo.app");
@@ -368,7 +388,7 @@ std::vector<FailureCase> failureCases()
          "Foo.app",
          "com.example.foo",
          Code::systemApplication,
-         "Foo.app is protected by macOS.",
+         "Foo.app is protected by the system.",
          {}},
         {"noContents",
          [](auto& t, C&) { fs::create_directory(t.apps + "/Foo.app"); },

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace korvane::helper_protocol_test {
@@ -20,9 +21,23 @@ TEST(HelperProtocolTest, requestsAndRepliesRoundTripWithFileNamesAsBytes)
           HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "com.example.foo"},
           HelperRequest{HelperCall::moveApplicationToTrash, 1, "Foo.app", "com.example.foo",
                         "/home/ann/data/" + oddName + "/Trash"},
+          HelperRequest{
+              HelperCall::validateApplication, 1, "Quokka.AppImage", "", {}, ItemIdentity{-1, 1}},
+          HelperRequest{HelperCall::moveApplicationToTrash, 1, oddName, "org.example.Quokka",
+                        "/home/ann/.local/share/Trash", ItemIdentity{INT64_MAX, UINT64_MAX}},
           HelperRequest{HelperCall::spotlightIndexSize, 0, {}, {}}}) {
         EXPECT_EQ(HelperRequest::decoded(request.encoded()), request) << request.encoded();
     }
+    // A bundle's request is the same text as before images could be named,
+    // so a helper of either age reads it alike.
+    EXPECT_EQ(
+        (HelperRequest{HelperCall::validateApplication, 1, "Foo.app", "com.example.foo"}.encoded()),
+        R"({"bundleIdentifier":"com.example.foo","bundleName":"Foo.app",)"
+        R"("call":"validateApplication","root":1})");
+    EXPECT_EQ((HelperRequest{HelperCall::moveApplicationToTrash, 3, "Q", "", {}, ItemIdentity{2, 3}}
+                   .encoded()),
+              R"({"applicationImage":{"device":2,"inode":3},"bundleIdentifier":"",)"
+              R"("bundleName":"Q","call":"moveApplicationToTrash","root":3})");
     const HelperReply moved{std::nullopt, "/home/ann/.local/share/Trash/files/" + oddName,
                             std::nullopt, std::nullopt};
     EXPECT_EQ(HelperReply::decoded(moved.encoded(), HelperCall::moveApplicationToTrash), moved);
@@ -47,7 +62,20 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
           "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
           "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":7}",
           "{\"call\":\"moveApplicationToTrash\",\"root\":1,\"bundleName\":\"a.app\","
-          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":\"\"}"}) {
+          "\"bundleIdentifier\":\"a.b\",\"trashDirectory\":\"\"}",
+          // An image's identity that is not two whole numbers in range.
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":null})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1}})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1,"inode":-2}})",
+          R"({"call":"validateApplication","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":1,"inode":2.5}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":9223372036854775808,"inode":2}})",
+          R"({"call":"moveApplicationToTrash","root":1,"bundleName":"a","bundleIdentifier":"",)"
+          R"("applicationImage":{"device":"1","inode":2}})"}) {
         EXPECT_FALSE(HelperRequest::decoded(text)) << text;
     }
     const auto notAReply = [](std::string_view text, HelperCall call) {
@@ -85,6 +113,55 @@ TEST(HelperFrameTest, framesArriveWholeAndOversizedOrCutFramesAreRefused)
     ::close(pair[0]);
     EXPECT_EQ(readFrame(pair[1], 1s).error(), FrameError::closed);
     ::close(pair[1]);
+}
+
+// Writes `bytes` from a child process and waits for it.
+void writeFromChild(int socket, std::string_view bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(::write(socket, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(HelperFrameTest, aFrameNamesTheProcessThatWroteItAndOnlyOneWriterCounts)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int on = 1;
+    ASSERT_EQ(::setsockopt(pair[1], SOL_SOCKET, SO_PASSCRED, &on, sizeof on), 0);
+
+    ASSERT_TRUE(writeFrame(pair[0], "mine"));
+    auto own = readFrameWithSender(pair[1], 1s);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->payload, "mine");
+    EXPECT_EQ(own->sender, (PeerCredentials{::getpid(), ::getuid(), ::getgid()}));
+
+    // The socket's peer is this process, yet the writer is the child: what a
+    // socket-activated server looks like, with its listener's credentials on
+    // the socket and its own on what it writes.
+    const std::string frame = std::string("\0\0\0\x05", 4) + "child";
+    writeFromChild(pair[0], frame);
+    auto childs = readFrameWithSender(pair[1], 1s);
+    ASSERT_TRUE(childs);
+    EXPECT_EQ(childs->payload, "child");
+    EXPECT_NE(childs->sender.pid, ::getpid());
+
+    // A header from one process and the rest from another is no one's frame.
+    writeFromChild(pair[0], frame.substr(0, 4));
+    ASSERT_EQ(::write(pair[0], "other", 5), 5);
+    EXPECT_EQ(readFrameWithSender(pair[1], 1s).error(), FrameError::systemError);
+
+    // Without SO_PASSCRED there are no credentials to name anyone.
+    int plain[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, plain), 0);
+    ASSERT_TRUE(writeFrame(plain[0], "x"));
+    EXPECT_EQ(readFrameWithSender(plain[1], 1s).error(), FrameError::systemError);
+    for (int descriptor : {pair[0], pair[1], plain[0], plain[1]})
+        ::close(descriptor);
 }
 
 } // namespace

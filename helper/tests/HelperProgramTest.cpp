@@ -433,12 +433,19 @@ TEST_F(HelperProgramTest, theClientRefusesAServerThatIsNotTheInstalledHelperRunn
         const auto other =
             CodeSigningRequirement::make("app.korvane.Korvane.helper", "/usr/bin/env");
         ASSERT_TRUE(other);
-        EXPECT_EQ(describe(HelperConnection::connect(socket, *other).error()), "untrustedPeer");
-        // An ordinary user cannot read a root process's executable; the check
-        // holds all the same.
-        EXPECT_EQ(testing::runAsUser(
-                      nobody, nobody,
-                      [&] { return describe(HelperConnection::connect(socket, *other).error()); }),
+        // The listener is root, so the connection is made; the reply is
+        // refused, as its writer runs another executable than the one
+        // required. An ordinary user cannot read a root process's
+        // executable; the check holds all the same.
+        EXPECT_EQ(testing::runAsUser(nobody, nobody,
+                                     [&] {
+                                         auto connection = HelperConnection::connect(socket, *other);
+                                         if (!connection) {
+                                             return describe(connection.error());
+                                         }
+                                         const auto version = connection->helperVersion();
+                                         return version ? *version : describe(version.error());
+                                     }),
                   "untrustedPeer");
     }
     // A helper that is not root, on a socket it may make.

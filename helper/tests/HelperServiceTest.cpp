@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,197 @@ TEST_F(HelperServiceTest, movesWaitForEachOtherWhileValidationsGoOn)
         HelperRequest{HelperCall::moveApplicationToTrash, userApps, "Bar.app", "com.example.bar"});
     EXPECT_EQ(reply.path, home + "/.local/share/Trash/files/Bar.app");
     EXPECT_FALSE(reply.error);
+}
+
+// The system's Applications folder stood for by a root-owned folder of the
+// test's (CI runs the tests as root), holding application images: files
+// beginning with an ELF header that carries the image marker.
+class HelperServiceImageTest : public HelperServiceTest {
+protected:
+    std::string applications = (temp / "Applications").string();
+    static constexpr auto systemApps =
+        static_cast<std::int64_t>(ApprovedApplicationRoot::applications);
+
+    void SetUp() override
+    {
+        HelperServiceTest::SetUp();
+        fs::create_directories(applications + "/Tools");
+        struct stat folder {};
+        ASSERT_EQ(::stat(applications.c_str(), &folder), 0);
+        ASSERT_EQ(folder.st_uid, 0U) << "a root-owned Applications folder needs the tests run "
+                                        "as root, as CI runs them";
+    }
+
+    static std::string imageBytes(bool marker = true)
+    {
+        std::string bytes("\x7F"
+                          "ELF\x02\x01\x01",
+                          7);
+        bytes.resize(64, '\0');
+        if (marker) {
+            bytes.replace(8, 3, std::string("AI\x02", 3));
+        }
+        return bytes + "the application's file system";
+    }
+
+    std::string write(const std::string& relative, const std::string& bytes) const
+    {
+        const std::string path = applications + "/" + relative;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        return path;
+    }
+
+    static std::string contents(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    HelperService service()
+    {
+        return HelperService(user(true), identity, activity, (temp / "no-index").string(),
+                             applications);
+    }
+};
+
+TEST_F(HelperServiceImageTest, anImageIsCheckedThroughItsOwnDescriptorAndAnythingElseIsRefused)
+{
+    using Code = PrivilegedHelperErrorCode;
+    const std::string image = write("Quokka-3.1-x86_64.AppImage", imageBytes());
+    const FileSystemIdentity imageIdentity = *fileSystemIdentity(image);
+    write("Tools/Nested.AppImage", imageBytes());
+    write("script.AppImage", "#!/bin/sh\necho not an image\n" + std::string(64, ' '));
+    write("Short.AppImage", imageBytes().substr(0, 10));
+    write("Plain.AppImage", imageBytes(false));
+    fs::create_symlink(image, applications + "/Link.AppImage");
+    fs::create_directories(applications + "/Folder.AppImage");
+    fs::create_directories(applications + "/Bundle.app/Contents");
+    std::ofstream(applications + "/Bundle.app/Contents/Info.plist")
+        << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.b"
+           "</string></dict></plist>";
+
+    struct Case {
+        const char* what;
+        std::int64_t root;
+        std::string name;
+        std::string identifier;
+        std::optional<FileSystemIdentity> expected; // none: the named entry's own
+        std::optional<Code> refusal;
+    };
+    const std::optional<FileSystemIdentity> own;
+    const Case cases[] = {
+        {"an image directly in the folder", systemApps, "Quokka-3.1-x86_64.AppImage",
+         "org.example.Quokka", own, std::nullopt},
+        {"an image whose identifier is unknown", systemApps, "Quokka-3.1-x86_64.AppImage", "", own,
+         std::nullopt},
+        {"a link to the image", systemApps, "Link.AppImage", "", own, Code::symbolicLink},
+        {"a link, named by the image it leads to", systemApps, "Link.AppImage", "", imageIdentity,
+         Code::symbolicLink},
+        {"a script", systemApps, "script.AppImage", "", own, Code::notApplicationBundle},
+        {"an ELF file without the marker", systemApps, "Plain.AppImage", "", own,
+         Code::notApplicationBundle},
+        {"a file shorter than the marker", systemApps, "Short.AppImage", "", own,
+         Code::notApplicationBundle},
+        {"a folder", systemApps, "Folder.AppImage", "", own, Code::notApplicationBundle},
+        {"a bundle named as an image", systemApps, "Bundle.app", "com.example.b", own,
+         Code::notApplicationBundle},
+        {"another file than the one checked", systemApps, "Plain.AppImage", "", imageIdentity,
+         Code::identityChanged},
+        {"an image in a sub-folder", systemApps, "Tools/Nested.AppImage", "", own,
+         Code::invalidRequest},
+        {"the folder above", systemApps, "..", "", own, Code::invalidRequest},
+        {"the folder itself", systemApps, ".", "", own, Code::invalidRequest},
+        {"no root", 0, "Quokka-3.1-x86_64.AppImage", "", imageIdentity, Code::invalidRequest},
+        {"an unknown root", 4, "Quokka-3.1-x86_64.AppImage", "", imageIdentity,
+         Code::invalidRequest},
+        {"the image, asked of the caller's own folder", userApps, "Quokka-3.1-x86_64.AppImage", "",
+         imageIdentity, Code::applicationNotFound},
+        {"a missing image", systemApps, "Gone.AppImage", "", imageIdentity,
+         Code::applicationNotFound},
+        {"an image with the helper's own identifier", systemApps, "Quokka-3.1-x86_64.AppImage",
+         "app.korvane.Korvane", own, Code::protectedApplication},
+        {"an identifier with a control character", systemApps, "Quokka-3.1-x86_64.AppImage",
+         "org.example\n", own, Code::invalidRequest},
+    };
+    HelperService helper = service();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        const FileSystemIdentity expected =
+            item.expected
+                ? *item.expected
+                : fileSystemIdentity(applications + "/" + item.name).value_or(FileSystemIdentity{});
+        const auto validated =
+            helper.validateApplication(item.root, item.name, item.identifier, expected);
+        if (!item.refusal) {
+            EXPECT_TRUE(validated) << validated.error().message;
+            continue;
+        }
+        ASSERT_FALSE(validated);
+        EXPECT_EQ(validated.error().code, *item.refusal) << validated.error().message;
+        // The move makes the same checks and moves nothing.
+        const auto moved =
+            helper.moveApplicationToTrash(item.root, item.name, item.identifier, {}, expected);
+        ASSERT_FALSE(moved);
+        EXPECT_EQ(moved.error().code, *item.refusal);
+    }
+    EXPECT_FALSE(fs::exists(home + "/.local")) << "no Trash is touched for a refusal";
+    EXPECT_EQ(contents(image), imageBytes());
+
+    // The helper's own application is protected by identity as well.
+    identity.enclosingApplication = image;
+    EXPECT_EQ(service()
+                  .validateApplication(systemApps, "Quokka-3.1-x86_64.AppImage", "", imageIdentity)
+                  .error()
+                  .code,
+              Code::protectedApplication);
+}
+
+// Through the one entry the listener uses: an image request moves the image
+// into the caller's Trash with its record, a second image of the same name
+// takes the next free name, and a bundle's request is served as before.
+TEST_F(HelperServiceImageTest, imagesAndBundlesMoveFromTheRootOwnedFolderIntoTheCallersTrash)
+{
+    const std::string name = "Quokka-3.1-x86_64.AppImage";
+    const std::string trash = home + "/.local/share/Trash";
+    const std::string first = imageBytes() + "first";
+    const std::string second = imageBytes() + "second";
+    HelperService helper = service();
+    const auto moveImage = [&](const std::string& bytes) {
+        const FileSystemIdentity written = *fileSystemIdentity(write(name, bytes));
+        return helper.handle(HelperRequest{HelperCall::moveApplicationToTrash, systemApps, name,
+                                           "org.example.Quokka", trash, written});
+    };
+
+    const HelperReply moved = moveImage(first);
+    ASSERT_FALSE(moved.error) << moved.error->message;
+    EXPECT_EQ(moved.path, trash + "/files/" + name);
+    EXPECT_EQ(contents(trash + "/files/" + name), first);
+    EXPECT_NE(contents(trash + "/info/" + name + ".trashinfo")
+                  .find("\nPath=" + applications + "/" + name + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(applications + "/" + name)));
+
+    const HelperReply again = moveImage(second);
+    ASSERT_FALSE(again.error) << again.error->message;
+    EXPECT_EQ(again.path, trash + "/files/Quokka-3.1-x86_64 2.AppImage");
+    EXPECT_EQ(contents(trash + "/files/Quokka-3.1-x86_64 2.AppImage"), second);
+    EXPECT_TRUE(fs::exists(trash + "/info/Quokka-3.1-x86_64 2.AppImage.trashinfo"));
+
+    // A bundle's request, which names no image, in the same folder.
+    fs::create_directories(applications + "/Bar.app/Contents");
+    std::ofstream(applications + "/Bar.app/Contents/Info.plist")
+        << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>com.example.bar"
+           "</string></dict></plist>";
+    const HelperReply bundle = helper.handle(HelperRequest{
+        HelperCall::moveApplicationToTrash, systemApps, "Bar.app", "com.example.bar", trash});
+    ASSERT_FALSE(bundle.error) << bundle.error->message;
+    EXPECT_EQ(bundle.path, trash + "/files/Bar.app");
+    // An image asked for as a bundle is refused as before.
+    write(name, first);
+    const HelperReply asBundle = helper.handle(
+        HelperRequest{HelperCall::validateApplication, systemApps, name, "org.example.Quokka"});
+    ASSERT_TRUE(asBundle.error);
+    EXPECT_EQ(asBundle.error->code, PrivilegedHelperErrorCode::invalidRequest);
 }
 
 TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)

@@ -126,8 +126,8 @@ StorageSnapshot DemoScenario::snapshot(std::size_t position, double daysAgo,
         measurement.allocatedBytes = b;
         measurement.itemCount = b > 0 ? 1 : 0;
         measurement.isCarriedForward = accessLost || carried;
-        for (std::string& subject : subjects(id, x))
-            measurement.subjects.push_back(SharedText(std::move(subject)));
+        const std::vector<std::string> named = subjects(id, x);
+        measurement.subjects.assign(named.begin(), named.end());
         if (id == "apple.icloud-drive" && b > 0)
             measurement.cloudOnlyBytes = 57'600'000'000;
         classified += b;

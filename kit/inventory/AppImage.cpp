@@ -1,5 +1,6 @@
 #include "inventory/AppImage.h"
 
+#include "helper-core/AppImageMagic.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
 #include "inventory/DesktopEntry.h"
 #include "paths/PathText.h"
@@ -283,10 +284,7 @@ readEntry(const std::string& path, std::uint64_t offset, const platform::ToolRun
 
 bool AppImage::hasMagic(int fd)
 {
-    std::array<unsigned char, 11> bytes{};
-    return readAt(fd, 0, bytes.data(), bytes.size()) && bytes[0] == 0x7F && bytes[1] == 'E' &&
-           bytes[2] == 'L' && bytes[3] == 'F' && bytes[8] == 'A' && bytes[9] == 'I' &&
-           bytes[10] == 2;
+    return hasAppImageMagic(fd);
 }
 
 bool AppImage::hasMagic(const std::string& path)
@@ -484,40 +482,69 @@ private:
 
 } // namespace
 
+namespace {
+
+// The image the process in the folder `process` runs, when the process is
+// this user's (by its real user id): its APPIMAGE variable, else the image
+// mounted where its executable lies.
+std::optional<std::string> imageOf(const std::string& process, MountedImages& mounted)
+{
+    const platform::UniqueFd fd(::open((process + "/environ").c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0 || status.st_uid != ::getuid()) {
+        return std::nullopt;
+    }
+    if (auto image = imageInEnvironment(fd.get())) {
+        return image;
+    }
+    // A process that dropped the variable still runs its program from the
+    // image's mounted file system.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink(process + "/exe", error);
+    if (error || !executable.is_absolute()) {
+        return std::nullopt; // gone, or a kernel thread
+    }
+    return mounted.holding(process, executable.string());
+}
+
+bool isProcessNumber(const std::string& name)
+{
+    return !name.empty() && name.size() <= 9 &&
+           std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::map<int, std::string> AppImage::runningImageProcesses(const std::string& proc)
+{
+    std::map<int, std::string> processes;
+    const auto entries = platform::folderEntryNames(proc);
+    if (!entries) {
+        return processes;
+    }
+    MountedImages mounted;
+    for (const std::string& name : *entries) {
+        if (!isProcessNumber(name)) {
+            continue;
+        }
+        if (auto image = imageOf(proc + "/" + name, mounted)) {
+            processes.emplace(std::stoi(name), std::move(*image));
+        }
+    }
+    return processes;
+}
+
+std::optional<std::string> AppImage::imageOfProcess(const std::string& processFolder)
+{
+    MountedImages mounted;
+    return imageOf(processFolder, mounted);
+}
+
 std::set<std::string> AppImage::runningImagePaths(const std::string& proc)
 {
     std::set<std::string> paths;
-    const auto entries = platform::folderEntryNames(proc);
-    if (!entries) {
-        return paths;
-    }
-    const uid_t user = ::getuid();
-    MountedImages mounted;
-    for (const std::string& name : *entries) {
-        if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) {
-            continue;
-        }
-        const std::string process = proc + "/" + name;
-        const platform::UniqueFd fd(::open((process + "/environ").c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat status {};
-        if (!fd || ::fstat(fd.get(), &status) != 0 || status.st_uid != user) {
-            continue;
-        }
-        if (auto image = imageInEnvironment(fd.get())) {
-            paths.insert(std::move(*image));
-            continue;
-        }
-        // A process that dropped the variable still runs its program from
-        // the image's mounted file system.
-        std::error_code error;
-        const std::filesystem::path executable =
-            std::filesystem::read_symlink(process + "/exe", error);
-        if (error || !executable.is_absolute()) {
-            continue; // gone, or a kernel thread
-        }
-        if (auto image = mounted.holding(process, executable.string())) {
-            paths.insert(std::move(*image));
-        }
+    for (auto& [process, image] : runningImageProcesses(proc)) {
+        paths.insert(std::move(image));
     }
     return paths;
 }

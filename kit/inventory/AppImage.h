@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -63,6 +64,12 @@ struct AppImage {
     // source of the mount holding it, in the process's own mount table, when
     // that is an image file). Processes that cannot be read are skipped.
     static std::set<std::string> runningImagePaths(const std::string& proc = "/proc");
+    // The same processes by process id, each with the real path of its image.
+    static std::map<int, std::string> runningImageProcesses(const std::string& proc = "/proc");
+    // The real path of the image that the process whose folder below proc
+    // is `processFolder` runs, found as above, when the process is this
+    // user's; none otherwise.
+    static std::optional<std::string> imageOfProcess(const std::string& processFolder);
 };
 
 } // namespace korvane

@@ -19,18 +19,20 @@ Json JsonCodec<RuleMeasurement>::encode(const RuleMeasurement& value)
 
 RuleMeasurement JsonCodec<RuleMeasurement>::decode(const JsonDecoder& decoder)
 {
-    return RuleMeasurement{
-        decoder.required<SharedText>("ruleID"),
-        decoder.required<StorageCategory>("category"),
-        decoder.required<SharedText>("ownerID"),
-        decoder.required<SharedText>("ownerName"),
-        requiredByteCount(decoder, "logicalBytes"),
-        requiredByteCount(decoder, "allocatedBytes"),
-        requiredByteCount(decoder, "itemCount"),
-        decoder.required<bool>("isCarriedForward"),
-        decoder.required<std::vector<SharedText>>("subjects"),
-        optionalByteCount(decoder, "cloudOnlyBytes"),
-    };
+    // The keys are read in this order, not in the fields' order: of several
+    // faulty keys, the first one here is the one reported.
+    RuleMeasurement value;
+    value.ruleID = decoder.required<SharedText>("ruleID");
+    value.category = decoder.required<StorageCategory>("category");
+    value.ownerID = decoder.required<SharedText>("ownerID");
+    value.ownerName = decoder.required<SharedText>("ownerName");
+    value.logicalBytes = requiredByteCount(decoder, "logicalBytes");
+    value.allocatedBytes = requiredByteCount(decoder, "allocatedBytes");
+    value.itemCount = requiredByteCount(decoder, "itemCount");
+    value.isCarriedForward = decoder.required<bool>("isCarriedForward");
+    value.subjects = decoder.required<SharedTextList>("subjects");
+    value.cloudOnlyBytes = optionalByteCount(decoder, "cloudOnlyBytes");
+    return value;
 }
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "records/FolderSizes.h"
 #include "records/RuleMeasurement.h"
+#include "records/RuleMeasurements.h"
 #include "records/ScanCoverage.h"
 #include "records/SystemFacts.h"
 #include "records/VolumeStats.h"
@@ -20,11 +21,6 @@
 
 namespace korvane {
 
-// A snapshot's measurements, keyed by recipe id. The key shares its text with
-// the measurement's ruleID; lookups take any text (std::string, string_view,
-// a literal) without copying it.
-using RuleMeasurements = std::map<SharedText, RuleMeasurement, std::less<>>;
-
 // One stored measurement of the startup disk: what a scan found, reduced to
 // what the history keeps.
 struct StorageSnapshot {
@@ -35,7 +31,8 @@ struct StorageSnapshot {
     std::string osVersion;
     std::string osBuild;
     ScanCoverage coverage;
-    // One entry per recipe, keyed by its id (equal to the entry's ruleID).
+    // One entry per recipe, keyed by its id (equal to the entry's ruleID; a
+    // loaded history's key shares its text with it).
     RuleMeasurements measurements;
     std::optional<FolderSizes> folders;
     std::optional<SystemFacts> system;

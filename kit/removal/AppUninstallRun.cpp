@@ -162,17 +162,6 @@ private:
                                     std::string(AppUninstallRejection::domain), 108,
                                     m_rejection->message(), std::nullopt};
         }
-        if (m_application.isAppImage) {
-            // The helper moves bundles only; an image it cannot check.
-            return OperationFailure::own(
-                18, Kind::helperRequired,
-                localized("Moving %@ needs administrator access, and Korvane's administrator "
-                          "helper moves only application bundles.",
-                          "", {name}),
-                localized("Drag %@ to the Trash in Finder, which asks for an "
-                          "administrator password.",
-                          "", {name}));
-        }
         if (!m_owner.privilegedMover) {
             return OperationFailure::own(
                 2, Kind::helperRequired,
@@ -189,7 +178,7 @@ private:
             return OperationFailure::own(3, Kind::helperRequired, availability.sentence());
         }
         if (auto validated = m_owner.privilegedMover->validateApplication(
-                m_direct->first, m_direct->second, m_application.bundleIdentifier);
+                m_direct->first, m_direct->second, m_application.bundleIdentifier, imageIdentity());
             !validated) {
             return operationFailure(validated.error(), m_application.path, true);
         }
@@ -276,8 +265,7 @@ private:
                 const OperationFailure& refusal = std::get<OperationFailure>(trashed.error());
                 const bool helperMayMove = (refusal.kind == Kind::permissionDenied ||
                                             refusal.kind == Kind::parentNotWritable) &&
-                                           m_direct && !m_application.isAppImage &&
-                                           m_owner.privilegedMover &&
+                                           m_direct && m_owner.privilegedMover &&
                                            m_owner.privilegedMover->availability().isEnabled();
                 moved = helperMayMove ? moveThroughHelper() : std::unexpected(refusal);
             }
@@ -301,7 +289,7 @@ private:
         // The helper is told which Trash: the one checked below.
         auto moved = m_owner.privilegedMover->moveApplicationToTrash(
             m_direct->first, m_direct->second, m_application.bundleIdentifier,
-            parentFolderOf(m_owner.homeTrashFiles));
+            parentFolderOf(m_owner.homeTrashFiles), imageIdentity());
         if (!moved) {
             return std::unexpected(operationFailure(moved.error(), m_application.path, true));
         }
@@ -317,6 +305,17 @@ private:
                           "", {m_application.name})));
         }
         return *moved;
+    }
+
+    // An image is named to the helper by the file checked before the
+    // commit, which the helper alone can prove it moves (it reads no
+    // identifier from inside an image); a bundle by its identifier.
+    std::optional<ItemIdentity> imageIdentity() const
+    {
+        if (!m_application.isAppImage || !m_bundle) {
+            return std::nullopt;
+        }
+        return ItemIdentity{m_bundle->device, m_bundle->inode};
     }
 
     // The write just before a move failed, so the item stayed in place.

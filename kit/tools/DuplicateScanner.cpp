@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,53 +26,96 @@ namespace korvane {
 
 namespace {
 
-// Files up to this size are read whole, and hashed, when their opening bytes
-// are read; larger ones are told apart by these bytes first.
+// The opening bytes of a file read first, before the rest: files that differ
+// early cost no more than these.
 constexpr std::int64_t probeLimit = 64 * 1024;
+// The most files of one size read side by side. Each holds a descriptor and
+// a share of its worker's buffer while they are read; sizes with more files
+// are first told apart by their opening bytes.
+constexpr std::size_t mostFilesSideBySide = 16;
+// The smallest share of the buffer a file read side by side gets.
+constexpr std::size_t smallestShare = 4096;
 
 using Verdict = DuplicateScanner::ByteComparison::Verdict;
 
-// A chunk buffer left uninitialised: only the bytes reads fill are touched,
-// so memory grows with what is read, not with the chunk size.
+// A buffer left uninitialised: only the bytes reads fill are touched, so
+// memory grows with what is read, not with the buffer's size.
 class ChunkBuffer {
 public:
-    explicit ChunkBuffer(std::int64_t size)
-        : m_size(static_cast<std::size_t>(size))
+    explicit ChunkBuffer(std::size_t size)
+        : m_size(size)
         , m_bytes(new unsigned char[m_size])
     {
     }
     unsigned char* data() { return m_bytes.get(); }
     std::size_t size() const { return m_size; }
-    operator std::span<unsigned char>() { return {m_bytes.get(), m_size}; }
 
 private:
     std::size_t m_size;
     std::unique_ptr<unsigned char[]> m_bytes;
 };
 
-// What one reading thread owns: its digest and its two chunk buffers.
+// What one reading thread owns: one buffer of one chunk, shared out among
+// the files it reads side by side (two halves when it compares two files),
+// and its SHA-256 contexts.
 struct Worker {
     explicit Worker(std::int64_t chunkSize)
-        : first(chunkSize)
-        , second(chunkSize)
+        : chunkSize(static_cast<std::size_t>(chunkSize))
+        , buffer(std::max(this->chunkSize, mostFilesSideBySide * smallestShare))
     {
     }
+    std::span<unsigned char> first() { return share(0, 2); }
+    std::span<unsigned char> second() { return share(1, 2); }
+    // The i-th of `count` equal shares of the buffer, none larger than a
+    // chunk, each a multiple of smallestShare (count is at most
+    // mostFilesSideBySide).
+    std::span<unsigned char> share(std::size_t i, std::size_t count)
+    {
+        const std::size_t length = std::min(
+            chunkSize,
+            std::max(buffer.size() / count / smallestShare * smallestShare, smallestShare));
+        return {buffer.data() + i * length, length};
+    }
+    // A context for the i-th set of files read side by side.
+    internal::Sha256& digest(std::size_t i)
+    {
+        while (digests.size() <= i) {
+            digests.push_back(std::make_unique<internal::Sha256>());
+        }
+        return *digests[i];
+    }
+
+    std::size_t chunkSize;
+    ChunkBuffer buffer;
     internal::Sha256 sha;
-    ChunkBuffer first;
-    ChunkBuffer second;
+    std::vector<std::unique_ptr<internal::Sha256>> digests;
 };
 
-// The size and modification date of the open file are still those the walk
-// saw: a file written to since is not what was found.
-bool unchangedSince(int fd, const DuplicateFileItem& file)
+// The size and modification date in `status` are still those the walk saw:
+// a file written to since is not what was found.
+bool sameAsWalked(const struct stat& status, const DuplicateFileItem& file)
 {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return false;
-    }
     const platform::FileStatus now = platform::fileStatusOf(status);
     return now.logicalBytes == file.logicalBytes && file.modified &&
            now.modification == *file.modified;
+}
+
+bool unchangedSince(int fd, const DuplicateFileItem& file)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && sameAsWalked(status, file);
+}
+
+// Opens a file found by the walk: none when it cannot be opened or is no
+// longer what the walk saw.
+std::optional<platform::UniqueFd> openAsWalked(const DuplicateFileItem& file)
+{
+    struct stat status {};
+    auto fd = openFileForReading(file.url, status);
+    if (!fd || !sameAsWalked(status, file)) {
+        return std::nullopt;
+    }
+    return std::move(*fd);
 }
 
 std::optional<std::string> hashWhole(const DuplicateFileItem& file, Worker& worker,
@@ -83,7 +128,7 @@ std::optional<std::string> hashWhole(const DuplicateFileItem& file, Worker& work
     worker.sha.begin();
     for (;;) {
         ScanPauseGate::waitIfPaused(gate, stop);
-        const auto chunk = readChunk(fd->get(), worker.first);
+        const auto chunk = readChunk(fd->get(), worker.share(0, 1));
         if (!chunk) {
             return std::nullopt;
         }
@@ -98,41 +143,26 @@ std::optional<std::string> hashWhole(const DuplicateFileItem& file, Worker& work
     return worker.sha.finishHex();
 }
 
-// The opening bytes of a candidate: for a file of at most the probe's size,
-// its whole digest; for a larger one, a key of its first bytes that files of
-// equal content share.
-struct Probe {
-    bool readable = false;
-    std::optional<std::string> digest;
-    std::size_t key = 0;
-};
-
-Probe probe(const DuplicateFileItem& file, std::int64_t probeSize, Worker& worker,
-            ScanPauseGate* gate, const std::stop_token& stop)
+// A key of a file's opening bytes (all of them for a file no larger than
+// the probe) that files of equal content share; none when the file cannot
+// be read or is no longer what the walk saw.
+std::optional<std::size_t> probe(const DuplicateFileItem& file, std::int64_t probeSize,
+                                 Worker& worker, ScanPauseGate* gate, const std::stop_token& stop,
+                                 std::atomic<std::int64_t>& bytesExamined)
 {
-    auto fd = openFileForReading(file.url);
+    auto fd = openAsWalked(file);
     if (!fd) {
-        return {};
+        return std::nullopt;
     }
     ScanPauseGate::waitIfPaused(gate, stop);
-    const auto chunk =
-        readChunk(fd->get(), std::span<unsigned char>(worker.first).first(static_cast<std::size_t>(probeSize)));
-    if (!chunk || !unchangedSince(fd->get(), file)) {
-        return {};
+    const std::size_t length = static_cast<std::size_t>(std::min(probeSize, file.logicalBytes));
+    const auto chunk = readChunkAt(fd->get(), worker.share(0, 1).first(length), 0);
+    if (!chunk || chunk->size() != length) {
+        return std::nullopt;
     }
-    Probe result{.readable = true};
-    if (file.logicalBytes <= probeSize) {
-        if (static_cast<std::int64_t>(chunk->size()) != file.logicalBytes) {
-            return {};
-        }
-        worker.sha.begin();
-        worker.sha.add(*chunk);
-        result.digest = worker.sha.finishHex();
-    } else {
-        result.key = std::hash<std::string_view>()(
-            std::string_view(reinterpret_cast<const char*>(chunk->data()), chunk->size()));
-    }
-    return result;
+    bytesExamined += static_cast<std::int64_t>(length);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(chunk->data()), chunk->size()));
 }
 
 DuplicateScanner::ByteComparison compareBytes(const DuplicateScanner& scanner,
@@ -153,11 +183,11 @@ DuplicateScanner::ByteComparison compareBytes(const DuplicateScanner& scanner,
     }
     for (;;) {
         ScanPauseGate::waitIfPaused(gate, stop);
-        const auto a = readChunk(first->get(), worker.first);
+        const auto a = readChunk(first->get(), worker.first());
         if (!a) {
             return {Verdict::unreadable, candidate};
         }
-        const auto b = readChunk(second->get(), worker.second);
+        const auto b = readChunk(second->get(), worker.second());
         if (!b) {
             return {Verdict::unreadable, representative};
         }
@@ -170,69 +200,161 @@ DuplicateScanner::ByteComparison compareBytes(const DuplicateScanner& scanner,
     }
 }
 
-// Two files of one size, the only two of it: read side by side once, which
-// both compares them byte for byte and gives the digest of their content,
-// stopping at the first chunk that differs (at once for most files that only
-// share a size). The first chunk is at most the probe's size, so that
-// different files cost no more than their opening bytes. A group when they
-// are equal; a file that cannot be read or changed since the walk counts as
-// unreadable.
-std::optional<DuplicateGroup> comparePair(const DuplicateScanner& scanner,
-                                          const DuplicateFileItem& representative,
-                                          const DuplicateFileItem& candidate,
-                                          std::int64_t probeSize, Worker& worker,
-                                          ScanPauseGate* gate, const std::stop_token& stop,
-                                          std::atomic<std::int64_t>& unreadable,
-                                          std::atomic<std::int64_t>& bytesExamined)
+// Files of one size (at most mostFilesSideBySide, in path order) read once,
+// side by side, chunk by chunk. Each file still in play has its chunk
+// compared with that of the first file of its set; a set splits where its
+// files differ, and a file left alone is no longer read. Every set is hashed
+// as it is read (a set split off goes on from a copy of the digest so far),
+// so each file is read once and each distinct content hashed once. The first
+// chunk is at most the probe's size, so that files that only share a size
+// cost no more than their opening bytes.
+//
+// The sets of two or more equal files that are still what the walk saw once
+// read come back as groups named by their digest. A file that cannot be
+// opened or read, or changed since the walk, counts as unreadable.
+std::vector<DuplicateGroup> compareSideBySide(const DuplicateScanner& scanner,
+                                              std::span<const DuplicateFileItem* const> files,
+                                              std::int64_t probeSize, Worker& worker,
+                                              ScanPauseGate* gate, const std::stop_token& stop,
+                                              std::atomic<std::int64_t>& unreadable,
+                                              std::atomic<std::int64_t>& bytesExamined)
 {
     ScanPauseGate::waitIfPaused(gate, stop);
     if (scanner.beforeByteComparisonForTesting) {
-        scanner.beforeByteComparisonForTesting(candidate.url, representative.url);
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            scanner.beforeByteComparisonForTesting(files[i]->url, files[0]->url);
+        }
     }
-    auto first = openFileForReading(representative.url);
-    auto second = openFileForReading(candidate.url);
-    unreadable += (first ? 0 : 1) + (second ? 0 : 1);
-    if (!first || !second) {
-        return std::nullopt;
-    }
-    // Once the two are known to differ, a file changed since the walk still
-    // counts as unreadable, as it would had it been read alone.
-    const auto countChanged = [&] {
-        unreadable += (unchangedSince(first->get(), representative) ? 0 : 1) +
-                      (unchangedSince(second->get(), candidate) ? 0 : 1);
+    struct Member {
+        const DuplicateFileItem* file;
+        platform::UniqueFd fd;
+        std::size_t set = 0;
     };
-    worker.sha.begin();
-    std::size_t chunkSize = static_cast<std::size_t>(probeSize);
-    for (;;) {
-        ScanPauseGate::waitIfPaused(gate, stop);
-        const auto a =
-            readChunk(first->get(), std::span<unsigned char>(worker.first).first(chunkSize));
-        const auto b =
-            readChunk(second->get(), std::span<unsigned char>(worker.second).first(chunkSize));
-        if (!a || !b) {
-            unreadable += (a ? 0 : 1) + (b ? 0 : 1);
-            return std::nullopt;
+    std::vector<Member> members;
+    members.reserve(files.size());
+    for (const DuplicateFileItem* file : files) {
+        auto fd = openAsWalked(*file);
+        if (!fd) {
+            ++unreadable;
+            continue;
         }
-        bytesExamined += static_cast<std::int64_t>(a->size() + b->size());
-        if (!chunksEqual(*a, *b)) {
-            countChanged();
-            return std::nullopt;
-        }
-        if (a->empty()) {
-            break;
-        }
-        worker.sha.add(*a);
-        chunkSize = worker.first.size();
+        members.push_back({file, std::move(*fd)});
     }
-    if (!unchangedSince(first->get(), representative) ||
-        !unchangedSince(second->get(), candidate)) {
-        countChanged();
-        return std::nullopt;
+    if (members.size() < 2) {
+        return {};
     }
-    DuplicateGroup group;
-    group.id = worker.sha.finishHex();
-    group.files = {representative, candidate};
-    return group;
+
+    const std::int64_t size = files.front()->logicalBytes;
+    std::size_t sets = 1;
+    worker.digest(0).begin();
+    std::vector<std::size_t> setSizes;
+    struct Split {
+        std::size_t from; // the set before this chunk
+        std::size_t to;   // a set after it
+        std::size_t member; // whose chunk the set's files match
+    };
+    std::vector<Split> splits;
+    std::vector<std::span<const unsigned char>> chunks;
+    for (std::int64_t offset = 0; offset < size;) {
+        const std::size_t count = members.size();
+        std::int64_t chunkSize = static_cast<std::int64_t>(worker.share(0, count).size());
+        if (offset == 0) {
+            chunkSize = std::min(chunkSize, probeSize);
+        }
+        const std::size_t length = static_cast<std::size_t>(std::min(size - offset, chunkSize));
+        // Every file's chunk, each into its own share of the buffer.
+        chunks.clear();
+        for (std::size_t m = 0; m < members.size();) {
+            ScanPauseGate::waitIfPaused(gate, stop);
+            const auto chunk = readChunkAt(
+                members[m].fd.get(), worker.share(m, count).first(length), offset);
+            if (!chunk || chunk->size() != length) {
+                // Unreadable, or shorter than the walk saw; the next file
+                // reads into its share.
+                ++unreadable;
+                members.erase(members.begin() + static_cast<std::ptrdiff_t>(m));
+                continue;
+            }
+            chunks.push_back(*chunk);
+            ++m;
+        }
+        bytesExamined += static_cast<std::int64_t>(length * members.size());
+
+        // Each file joins the first set after this chunk that came out of
+        // its set and whose chunk is equal; the first such set keeps its
+        // set's number and digest, the others start from copies of it.
+        splits.clear();
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const std::span<const unsigned char> chunk = chunks[m];
+            auto match = std::ranges::find_if(splits, [&](const Split& split) {
+                return split.from == members[m].set &&
+                       std::memcmp(chunks[split.member].data(), chunk.data(), length) == 0;
+            });
+            if (match == splits.end()) {
+                const bool first = std::ranges::none_of(
+                    splits, [&](const Split& split) { return split.from == members[m].set; });
+                const std::size_t to = first ? members[m].set : sets++;
+                if (!first) {
+                    worker.digest(to).copyFrom(worker.digest(members[m].set));
+                }
+                splits.push_back({members[m].set, to, m});
+                match = splits.end() - 1;
+            }
+            members[m].set = match->to;
+        }
+        setSizes.assign(sets, 0);
+        for (const Member& member : members) {
+            ++setSizes[member.set];
+        }
+        for (const Split& split : splits) {
+            if (setSizes[split.to] >= 2) {
+                worker.digest(split.to).add(chunks[split.member]);
+            }
+        }
+        // A file alone in its set has no copy: it is not read further.
+        std::erase_if(members, [&](const Member& member) { return setSizes[member.set] < 2; });
+        if (members.size() < 2) {
+            return {};
+        }
+        offset += static_cast<std::int64_t>(length);
+    }
+
+    // Read whole: each file still what the walk saw, and each set of two or
+    // more a group.
+    std::erase_if(members, [&](const Member& member) {
+        if (unchangedSince(member.fd.get(), *member.file)) {
+            return false;
+        }
+        ++unreadable;
+        return true;
+    });
+    setSizes.assign(sets, 0);
+    for (const Member& member : members) {
+        ++setSizes[member.set];
+    }
+    std::vector<std::size_t> groupOfSet(sets, 0);
+    std::vector<DuplicateGroup> groups;
+    for (const Member& member : members) {
+        if (setSizes[member.set] < 2) {
+            continue;
+        }
+        if (groupOfSet[member.set] == 0) {
+            groups.push_back({worker.digest(member.set).finishHex(), {}});
+            groupOfSet[member.set] = groups.size();
+        }
+        groups[groupOfSet[member.set] - 1].files.push_back(*member.file);
+    }
+    // Sets of different content with one digest (a SHA-256 collision) keep
+    // apart by the index of their set.
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const bool shared = std::ranges::any_of(groups, [&](const DuplicateGroup& other) {
+            return &other != &groups[i] && other.id.substr(0, 64) == groups[i].id.substr(0, 64);
+        });
+        if (shared) {
+            groups[i].id += "-" + std::to_string(i);
+        }
+    }
+    return groups;
 }
 
 // Candidates of one digest split into subsets that are equal byte for byte;
@@ -293,25 +415,39 @@ std::vector<DuplicateGroup> confirm(const DuplicateScanner& scanner, const std::
     return groups;
 }
 
-// Collects the candidates of one scan over all its roots. Safe to be called
-// from several walking threads at once.
+// What every part of one scan's walk shares.
+struct CollectorSettings {
+    std::int64_t minimumFileSize;
+    ScanPauseGate* gate;
+    internal::ScanStop& stop;
+    const DuplicateScanner::Progress& progress;
+    std::string label;
+    // Of the root being walked: the folders not to enter below it, and the
+    // entries counted by the roots before it.
+    std::vector<std::string> excluded;
+    std::int64_t entriesBefore = 0;
+    std::atomic<std::int64_t> excludedEntries = 0;
+};
+
+// A candidate with what tells a further name of it apart.
+struct Candidate {
+    DuplicateFileItem item;
+    FileIdentity identity; // for a file with several names only
+    bool linked = false;
+};
+
+// Collects the candidates of one scan over all its roots, or of one part of
+// a walk that the walker runs on another thread. A part keeps its own
+// candidates and its own set of multiply linked files; merging a part
+// appends its candidates as if this visitor had met them after its own, so
+// that a file with several names keeps the one a walk on one thread meets
+// first.
 class CandidateCollector final : public internal::GatedVisitor {
 public:
-    CandidateCollector(std::int64_t minimumFileSize, ScanPauseGate* gate, internal::ScanStop& stop,
-                       const DuplicateScanner::Progress& progress)
-        : GatedVisitor(gate, stop)
-        , m_minimumFileSize(minimumFileSize)
-        , m_progress(progress)
-        , m_label(localized("Finding candidates", "Duplicates: progress while folders are walked"))
+    explicit CandidateCollector(CollectorSettings& settings)
+        : GatedVisitor(settings.gate, settings.stop)
+        , m_settings(settings)
     {
-    }
-
-    // Before each root: the folders not to enter below it, and the entries
-    // counted by the roots before it.
-    void startRoot(std::vector<std::string> excluded, std::int64_t entriesBefore)
-    {
-        m_excluded = std::move(excluded);
-        m_entriesBefore = entriesBefore;
     }
 
     void visit(const platform::WalkEntry& entry) override
@@ -320,58 +456,81 @@ public:
             return;
         }
         std::optional<std::string> path;
-        if (!m_excluded.empty()) {
+        if (!m_settings.excluded.empty()) {
             path = entry.path();
-            const bool skipped = std::ranges::any_of(m_excluded, [&](const std::string& folder) {
-                return *path == folder || StorageFileSupport::liesInside(*path, folder);
-            });
+            const bool skipped =
+                std::ranges::any_of(m_settings.excluded, [&](const std::string& folder) {
+                    return *path == folder || StorageFileSupport::liesInside(*path, folder);
+                });
             if (skipped) {
-                ++m_excludedEntries;
+                ++m_settings.excludedEntries;
                 return;
             }
         }
         const platform::FileStatus& status = entry.status();
         if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem() ||
-            status.logicalBytes < m_minimumFileSize) {
+            status.logicalBytes < m_settings.minimumFileSize) {
+            return;
+        }
+        const bool linked = status.linkCount >= 2;
+        const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
+        if (linked && !m_identities.insert(identity).second) {
+            ++m_hardLinksSkipped;
             return;
         }
         // Linux has no cloud-only files (StorageFileSupport::isLocallyAvailable
         // holds for every file the walk reports), so none is skipped here.
-        DuplicateFileItem item{path ? std::move(*path) : entry.path(), status.logicalBytes,
-                               status.allocatedBytes, status.modification, false};
-        std::lock_guard lock(m_mutex);
-        const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
-        if (!m_identities.insert(identity).second) {
-            ++m_hardLinksSkipped;
-            return;
-        }
-        m_bySize[status.logicalBytes].push_back(std::move(item));
+        m_candidates.push_back({DuplicateFileItem{path ? std::move(*path) : entry.path(),
+                                                  status.logicalBytes, status.allocatedBytes,
+                                                  status.modification, false},
+                                identity, linked});
     }
 
     void checkpoint(std::int64_t entryCount) override
     {
-        if (m_progress && !stopped()) {
-            m_progress(
-                StorageToolProgress{m_label, m_entriesBefore + entryCount - m_excludedEntries, 0});
+        if (m_settings.progress && !stopped()) {
+            m_settings.progress(StorageToolProgress{
+                m_settings.label,
+                m_settings.entriesBefore + entryCount - m_settings.excludedEntries.load(), 0});
         }
     }
 
-    std::int64_t excludedEntries() const { return m_excludedEntries.load(); }
+    std::unique_ptr<platform::WalkVisitor> split() override
+    {
+        return std::make_unique<CandidateCollector>(m_settings);
+    }
+
+    void merge(platform::WalkVisitor& visitor) override
+    {
+        auto& part = static_cast<CandidateCollector&>(visitor);
+        // Into the larger set; what is left in the smaller one is what both
+        // sides met: the part's names of those files are further links.
+        if (part.m_identities.size() > m_identities.size()) {
+            std::swap(m_identities, part.m_identities);
+        }
+        m_identities.merge(part.m_identities);
+        const auto& metOnBothSides = part.m_identities;
+        m_hardLinksSkipped +=
+            part.m_hardLinksSkipped + static_cast<std::int64_t>(metOnBothSides.size());
+        const bool anyDropped = !metOnBothSides.empty();
+        for (Candidate& candidate : part.m_candidates) {
+            if (anyDropped && candidate.linked && metOnBothSides.contains(candidate.identity)) {
+                continue;
+            }
+            m_candidates.push_back(std::move(candidate));
+        }
+        part.m_candidates.clear();
+        part.m_identities.clear();
+    }
+
     std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
-    std::unordered_map<std::int64_t, std::vector<DuplicateFileItem>>& bySize() { return m_bySize; }
+    std::vector<Candidate>& candidates() { return m_candidates; }
 
 private:
-    const std::int64_t m_minimumFileSize;
-    const DuplicateScanner::Progress& m_progress;
-    const std::string m_label;
-    std::vector<std::string> m_excluded;
-    std::int64_t m_entriesBefore = 0;
-    std::atomic<std::int64_t> m_excludedEntries = 0;
-
-    std::mutex m_mutex; // guards the three members below
-    std::unordered_set<FileIdentity> m_identities;
+    CollectorSettings& m_settings;
+    std::vector<Candidate> m_candidates;
+    std::unordered_set<FileIdentity> m_identities; // of the linked candidates
     std::int64_t m_hardLinksSkipped = 0;
-    std::unordered_map<std::int64_t, std::vector<DuplicateFileItem>> m_bySize;
 };
 
 // The system folders not to enter below `root`: those that exist, resolved,
@@ -449,13 +608,20 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
     const std::stop_token ownStop = scanStop.token();
 
     // The walk.
-    CandidateCollector collector(m_minimumFileSize, pauseGate, scanStop, progress);
+    CollectorSettings settings{
+        m_minimumFileSize, pauseGate, scanStop, progress,
+        localized("Finding candidates", "Duplicates: progress while folders are walked"), {}, 0};
+    CandidateCollector collector(settings);
     std::int64_t entries = 0;
     std::atomic<std::int64_t> unreadable = 0;
-    const platform::DirectoryWalker walker(m_cancellationCheckInterval);
+    const std::size_t workerCount =
+        this->workerCount > 0 ? this->workerCount : internal::defaultWorkerCount();
+    const platform::DirectoryWalker walker(m_cancellationCheckInterval,
+                                           static_cast<int>(workerCount));
     for (const std::string& root : result.roots) {
         ScanPauseGate::waitIfPaused(pauseGate, ownStop);
-        collector.startRoot(excludedFolders(root, m_macOSFolders), entries);
+        settings.excluded = excludedFolders(root, m_macOSFolders);
+        settings.entriesBefore = entries;
         const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;
@@ -464,25 +630,28 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
         entries += summary->entryCount;
         unreadable += summary->unreadableCount;
     }
-    result.filesScanned = entries - collector.excludedEntries();
+    result.filesScanned = entries - settings.excludedEntries.load();
     result.hardLinksSkipped = collector.hardLinksSkipped();
 
     // Sizes that occur more than once, largest first so that the longest
     // reads start early; each size's files in path order, so the result does
     // not depend on the order the walk met them in.
+    std::unordered_map<std::int64_t, std::vector<DuplicateFileItem>> bySize;
+    for (Candidate& candidate : collector.candidates()) {
+        bySize[candidate.item.logicalBytes].push_back(std::move(candidate.item));
+    }
+    collector.candidates() = {};
     std::vector<std::vector<DuplicateFileItem>> sizes;
-    for (auto& [size, files] : collector.bySize()) {
+    for (auto& [size, files] : bySize) {
         if (files.size() >= 2) {
             std::ranges::sort(files, {}, &DuplicateFileItem::url);
             sizes.push_back(std::move(files));
         }
     }
-    collector.bySize().clear();
+    bySize.clear();
     std::ranges::sort(sizes, std::ranges::greater(),
                       [](const auto& files) { return files.front().logicalBytes; });
 
-    const std::size_t workerCount =
-        this->workerCount > 0 ? this->workerCount : internal::defaultWorkerCount();
     std::vector<std::unique_ptr<Worker>> workers;
     for (std::size_t i = 0; i < workerCount; ++i) {
         workers.push_back(std::make_unique<Worker>(m_readChunkSize));
@@ -501,86 +670,104 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
         report();
     }
 
-    // Sizes of exactly two files are settled by reading the two side by
-    // side (comparePair). Of the others, every candidate's opening bytes: the
-    // whole digest of small files, a key of the first bytes of larger ones.
-    // Both run together, the pairs first: they hold the longest reads.
+    // Sizes of a few files are settled by reading them side by side
+    // (compareSideBySide), the largest first: they hold the longest reads.
+    // Of the sizes of more files, every candidate's opening bytes are read
+    // meanwhile.
     const std::int64_t probeSize = std::min(m_readChunkSize, probeLimit);
-    std::vector<std::size_t> pairs; // indexes into sizes
+    using FileList = std::vector<const DuplicateFileItem*>;
+    std::vector<FileList> sideBySide;
     struct Slot {
         std::size_t size;
         std::size_t file;
     };
     std::vector<Slot> slots;
     for (std::size_t s = 0; s < sizes.size(); ++s) {
-        if (sizes[s].size() == 2) {
-            pairs.push_back(s);
+        if (sizes[s].size() <= mostFilesSideBySide) {
+            FileList files;
+            for (const DuplicateFileItem& file : sizes[s]) {
+                files.push_back(&file);
+            }
+            sideBySide.push_back(std::move(files));
             continue;
         }
         for (std::size_t f = 0; f < sizes[s].size(); ++f) {
             slots.push_back({s, f});
         }
     }
-    std::vector<std::optional<DuplicateGroup>> pairGroups(pairs.size());
-    std::vector<Probe> probes(slots.size());
+    std::vector<std::vector<DuplicateGroup>> found;
+    std::mutex foundMutex;
+    const auto settle = [&](std::size_t worker, const FileList& files) {
+        auto groups = compareSideBySide(*this, files, probeSize, *workers[worker], pauseGate,
+                                        ownStop, unreadable, bytesExamined);
+        if (!groups.empty()) {
+            const std::lock_guard lock(foundMutex);
+            found.push_back(std::move(groups));
+        }
+    };
+    std::vector<std::optional<std::size_t>> keys(slots.size());
     internal::runInParallel(
-        pairs.size() + slots.size(), workerCount, internalStop,
+        sideBySide.size() + slots.size(), workerCount, internalStop,
         [&](std::size_t worker, std::size_t item) {
-            if (item < pairs.size()) {
-                const auto& files = sizes[pairs[item]];
-                pairGroups[item] = comparePair(*this, files[0], files[1], probeSize,
-                                               *workers[worker], pauseGate, ownStop, unreadable,
-                                               bytesExamined);
+            if (item < sideBySide.size()) {
+                settle(worker, sideBySide[item]);
                 return;
             }
-            const std::size_t index = item - pairs.size();
+            const std::size_t index = item - sideBySide.size();
             const DuplicateFileItem& file = sizes[slots[index].size][slots[index].file];
-            probes[index] = probe(file, probeSize, *workers[worker], pauseGate, ownStop);
-            if (!probes[index].readable) {
+            keys[index] =
+                probe(file, probeSize, *workers[worker], pauseGate, ownStop, bytesExamined);
+            if (!keys[index]) {
                 ++unreadable;
-            } else if (probes[index].digest) {
-                bytesExamined += file.logicalBytes;
             }
         },
         report);
     throwIfCancelled(ownStop);
 
-    // Larger files whose first bytes match another's of their size are read
-    // whole for their digest.
-    std::vector<std::size_t> toHash; // indexes into slots
-    {
-        std::unordered_map<std::size_t, std::size_t> firstWithKey; // key → slot
-        std::vector<bool> taken(slots.size(), false);
-        for (std::size_t index = 0; index < slots.size(); ++index) {
-            if (index > 0 && slots[index].size != slots[index - 1].size) {
-                firstWithKey.clear();
-            }
-            const Probe& p = probes[index];
-            if (!p.readable || p.digest) {
+    // Files of one of those sizes whose opening bytes match: a few are read
+    // side by side, more are read whole for their digest.
+    sideBySide.clear();
+    std::vector<FileList> toDigest;
+    for (std::size_t index = 0; index < slots.size();) {
+        std::unordered_map<std::size_t, FileList> byKey;
+        std::vector<std::size_t> keyOrder;
+        const std::size_t size = slots[index].size;
+        for (; index < slots.size() && slots[index].size == size; ++index) {
+            if (!keys[index]) {
                 continue;
             }
-            const auto [it, isNew] = firstWithKey.try_emplace(p.key, index);
-            if (!isNew) {
-                if (!taken[it->second]) {
-                    taken[it->second] = true;
-                    toHash.push_back(it->second);
-                }
-                taken[index] = true;
-                toHash.push_back(index);
+            auto [it, isNew] = byKey.try_emplace(*keys[index]);
+            if (isNew) {
+                keyOrder.push_back(*keys[index]);
+            }
+            it->second.push_back(&sizes[size][slots[index].file]);
+        }
+        for (const std::size_t key : keyOrder) {
+            FileList& files = byKey[key];
+            if (files.size() >= 2) {
+                (files.size() <= mostFilesSideBySide ? sideBySide : toDigest)
+                    .push_back(std::move(files));
             }
         }
     }
+    std::vector<const DuplicateFileItem*> hashed;
+    for (const FileList& files : toDigest) {
+        hashed.insert(hashed.end(), files.begin(), files.end());
+    }
+    std::vector<std::optional<std::string>> digests(hashed.size());
     internal::runInParallel(
-        toHash.size(), workerCount, internalStop,
-        [&](std::size_t worker, std::size_t index) {
-            const std::size_t slot = toHash[index];
-            const DuplicateFileItem& file = sizes[slots[slot].size][slots[slot].file];
-            probes[slot].digest = hashWhole(file, *workers[worker], pauseGate, ownStop);
-            if (!probes[slot].digest) {
-                probes[slot].readable = false;
+        sideBySide.size() + hashed.size(), workerCount, internalStop,
+        [&](std::size_t worker, std::size_t item) {
+            if (item < sideBySide.size()) {
+                settle(worker, sideBySide[item]);
+                return;
+            }
+            const std::size_t index = item - sideBySide.size();
+            digests[index] = hashWhole(*hashed[index], *workers[worker], pauseGate, ownStop);
+            if (!digests[index]) {
                 ++unreadable;
             } else {
-                bytesExamined += file.logicalBytes;
+                bytesExamined += hashed[index]->logicalBytes;
             }
         },
         report);
@@ -593,20 +780,20 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
         std::vector<const DuplicateFileItem*> files;
     };
     std::vector<DigestSet> sets;
-    for (std::size_t index = 0; index < slots.size();) {
+    for (std::size_t index = 0; index < hashed.size();) {
         std::unordered_map<std::string_view, std::size_t> setOfDigest;
         const std::size_t firstSet = sets.size();
-        const std::size_t size = slots[index].size;
-        for (; index < slots.size() && slots[index].size == size; ++index) {
-            if (!probes[index].readable || !probes[index].digest) {
+        const std::int64_t size = hashed[index]->logicalBytes;
+        for (; index < hashed.size() && hashed[index]->logicalBytes == size; ++index) {
+            if (!digests[index]) {
                 continue;
             }
-            const std::string& digest = *probes[index].digest;
+            const std::string& digest = *digests[index];
             const auto [it, isNew] = setOfDigest.try_emplace(digest, sets.size());
             if (isNew) {
                 sets.push_back({&digest, {}});
             }
-            sets[it->second].files.push_back(&sizes[size][slots[index].file]);
+            sets[it->second].files.push_back(hashed[index]);
         }
         // A digest met once has nothing to be confirmed against.
         sets.erase(std::remove_if(sets.begin() + static_cast<std::ptrdiff_t>(firstSet), sets.end(),
@@ -623,10 +810,8 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
                             {});
     throwIfCancelled(ownStop);
 
-    for (auto& group : pairGroups) {
-        if (group) {
-            result.groups.push_back(std::move(*group));
-        }
+    for (auto& groups : found) {
+        std::ranges::move(groups, std::back_inserter(result.groups));
     }
     for (auto& groups : confirmed) {
         std::ranges::move(groups, std::back_inserter(result.groups));

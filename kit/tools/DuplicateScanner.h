@@ -2,20 +2,22 @@
 
 // Finds sets of files with identical content below chosen folders.
 //
-// One walk of each folder (platform::DirectoryWalker: descriptor-relative,
-// never following a link, staying on the folder's file system) collects every
-// regular file of at least minimumFileSize bytes, each file once however many
-// names it has. Files whose size occurs more than once are read. The two
-// files of a size that occurs exactly twice are read once, side by side:
-// compared chunk by chunk, the first chunk no larger than the opening bytes
-// below, and one of them hashed as it goes, for the set's id. Of a size that
-// occurs more often, every file's opening bytes are read first, which sets
-// most files of a size apart cheaply, then the files that still agree whole
-// for a SHA-256 digest, and every set of equal digests is confirmed byte for
-// byte before it is reported. Reading, hashing and
-// comparing run on a few worker threads, each with one SHA-256 context and
-// one pair of chunk buffers, so memory stays at two chunks per worker
-// whatever the files' sizes.
+// One walk of each folder (platform::DirectoryWalker, on several threads:
+// descriptor-relative, never following a link, staying on the folder's file
+// system) collects every regular file of at least minimumFileSize bytes,
+// each file once however many names it has. Files whose size occurs more
+// than once are read. The files of a size shared by a few (at most 16) are
+// read once, side by side: chunk by chunk, the first chunk no larger than
+// 64 KiB, each compared with the first file of the set it still agrees with,
+// a file left alone no longer read, and each set of equal files hashed as it
+// goes for its id. Of a size shared by more, every file's opening bytes are
+// read first, which sets most of them apart cheaply; a few that still agree
+// are then read side by side, more are read whole for a SHA-256 digest and
+// every set of equal digests is confirmed byte for byte before it is
+// reported.
+// Reading, hashing and comparing run on a few worker threads, each with one
+// buffer of one chunk (shared out among the files it reads side by side), so
+// memory stays at one chunk per worker whatever the files' sizes.
 //
 // Nothing fails a scan but cancellation: folders and files that cannot be
 // read, and files that change while they are read, are counted in
@@ -68,7 +70,8 @@ public:
     // comparison, on the thread that compares; empty in the application.
     std::function<void(const std::string& candidate, const std::string& representative)>
         beforeByteComparisonForTesting;
-    // Threads that read and compare files; 0: the hardware's, at most 8.
+    // Threads that walk the folders, and that read and compare files; 0: the
+    // hardware's, at most 8. The result is the same on any number.
     std::size_t workerCount = 0;
 
     // Scans `roots` after StorageFileSupport::normalizedRoots(). Below each
@@ -80,9 +83,10 @@ public:
     // the index of the byte-equal subset when files of one digest split into
     // several. Groups are ordered by repeated bytes, most first, then by id.
     //
-    // `progress` is called on the calling thread: "Finding candidates" every
-    // cancellationCheckInterval entries of the walk, then "Comparing file
-    // contents" with the bytes examined while files are read.
+    // `progress` is called one call at a time: "Finding candidates" every
+    // cancellationCheckInterval entries of the walk, from any of the walk's
+    // threads, then "Comparing file contents" with the bytes examined while
+    // files are read, on the calling thread.
     //
     // `pauseGate` is waited on at every entry of the walk and before every
     // chunk read; a pause stops reading within one chunk on every thread.

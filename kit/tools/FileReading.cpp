@@ -11,12 +11,18 @@ namespace korvane {
 
 std::expected<platform::UniqueFd, int> openFileForReading(const std::string& path)
 {
+    struct stat status {};
+    return openFileForReading(path, status);
+}
+
+std::expected<platform::UniqueFd, int> openFileForReading(const std::string& path,
+                                                          struct stat& status)
+{
     platform::UniqueFd fd(
         ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd) {
         return std::unexpected(errno);
     }
-    struct stat status {};
     if (::fstat(fd.get(), &status) != 0) {
         return std::unexpected(errno);
     }
@@ -39,6 +45,27 @@ std::expected<std::span<const unsigned char>, int> readChunk(int fd,
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::unexpected(errno);
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    return std::span<const unsigned char>(buffer.data(), filled);
+}
+
+std::expected<std::span<const unsigned char>, int>
+readChunkAt(int fd, std::span<unsigned char> buffer, std::int64_t offset)
+{
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t count = ::pread(fd, buffer.data() + filled, buffer.size() - filled,
+                                      static_cast<off_t>(offset) + static_cast<off_t>(filled));
         if (count < 0) {
             if (errno == EINTR) {
                 continue;

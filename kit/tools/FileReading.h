@@ -5,10 +5,13 @@
 
 #include "platform/UniqueFd.h"
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
 #include <string>
+
+struct stat;
 
 namespace korvane {
 
@@ -25,6 +28,10 @@ struct UnreadableFile {
 // Fails with the errno: that of open or fstat, or EINVAL for anything that is
 // not a regular file.
 std::expected<platform::UniqueFd, int> openFileForReading(const std::string& path);
+// The same, also giving the status the check was made on (no second fstat
+// needed to compare the file with what a walk saw).
+std::expected<platform::UniqueFd, int> openFileForReading(const std::string& path,
+                                                          struct stat& status);
 
 // Closes the file, ignoring any error.
 void closeQuietly(platform::UniqueFd& file);
@@ -33,6 +40,9 @@ void closeQuietly(platform::UniqueFd& file);
 // reads: the bytes read (empty at the end of the file), or the errno.
 std::expected<std::span<const unsigned char>, int> readChunk(int fd,
                                                              std::span<unsigned char> buffer);
+// The same from `offset` on, without moving the file's position.
+std::expected<std::span<const unsigned char>, int>
+readChunkAt(int fd, std::span<unsigned char> buffer, std::int64_t offset);
 
 // Two chunks as a read of up to N bytes gives them, either possibly missing
 // (a read at the end of a file may give nothing): a missing chunk counts as

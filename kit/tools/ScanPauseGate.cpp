@@ -39,7 +39,7 @@ bool ScanPauseGate::isPaused() const
     return m_paused && !m_cancelled;
 }
 
-void ScanPauseGate::waitIfPaused(std::stop_token stop)
+void ScanPauseGate::waitIfPaused(const std::stop_token& stop)
 {
     if (!m_mayBlock.load(std::memory_order_acquire)) {
         throwIfCancelled(stop);
@@ -58,7 +58,7 @@ void ScanPauseGate::waitIfPaused(std::stop_token stop)
     }
 }
 
-void ScanPauseGate::waitIfPaused(ScanPauseGate* gate, std::stop_token stop)
+void ScanPauseGate::waitIfPaused(ScanPauseGate* gate, const std::stop_token& stop)
 {
     if (gate) {
         gate->waitIfPaused(stop);

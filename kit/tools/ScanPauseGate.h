@@ -41,11 +41,11 @@ public:
     // is cancelled or `stop` was requested, whether or not it is paused;
     // returns normally otherwise. A waiter checks the stop at least once a
     // second while paused.
-    void waitIfPaused(std::stop_token stop = {});
+    void waitIfPaused(const std::stop_token& stop = {});
 
     // The wait above on `gate` when there is one; then, with or without a
     // gate, throws CancellationError when `stop` was requested.
-    static void waitIfPaused(ScanPauseGate* gate, std::stop_token stop);
+    static void waitIfPaused(ScanPauseGate* gate, const std::stop_token& stop);
 
 private:
     mutable std::mutex m_mutex;

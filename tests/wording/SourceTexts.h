@@ -1,7 +1,8 @@
 #pragma once
 
 // The literal texts a C++ source passes to the text functions (localized,
-// localizedText, localizedCount, localizedPlural, localizedWithKey), found by
+// localizedText, localizedCount, localizedPlural, localizedWithKey, and the
+// wrappers that hand a literal pattern on to them), found by
 // reading the source as the compiler would read its string literals: adjacent
 // literals joined, comments between them skipped, escapes decoded. A call whose
 // text is not a literal (a variable, a call) gives nothing.

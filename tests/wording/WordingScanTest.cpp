@@ -1,8 +1,9 @@
 // Every text the programs show, in its Linux wording, names only what a Linux
-// computer has: no "Mac" for the computer, no "Finder", "System Settings" or
-// "Apple menu". The texts are read from the sources of the kit, the
-// application and the helper (each literal passed to a text function) and from
-// the recipe set's strings table; later work cannot add a text that fails.
+// computer has: no "Mac" for the computer, no "macOS" (nor its release names)
+// for the system, no "Finder", "System Settings" or "Apple menu". The texts are
+// read from the sources of the kit, the application and the helper (each
+// literal passed to a text function) and from the recipe set's strings table;
+// later work cannot add a text that fails.
 
 #include "SourceTexts.h"
 
@@ -24,11 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words a Linux user does not have. "Mac" as a word (also "Mac's" and
-// "Macs"), case-sensitive, so "macOS", "machine" and "Machine" are not hits.
+// Words a Linux user does not have. "Mac" and "macOS" as words (also "Mac's",
+// "Macs" and "macOS's") and the system's release names, case-sensitive, so
+// "machine", "Machine" and a lower-case "macos" inside a name are not hits.
 const std::regex& forbiddenWords()
 {
-    static const std::regex words(R"(\bMacs?\b|\bFinder\b|System Settings|Apple menu)");
+    static const std::regex words(
+        R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|)"
+        R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b)");
     return words;
 }
 
@@ -126,7 +130,14 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"Choose Apple menu \u25B8 Restart.", "Apple menu"},
         {"Time Machine keeps snapshots on your Mac", "Mac"},
         {"Time Machine snapshots", ""},
-        {"Apple Intelligence models that macOS downloads", ""},
+        {"Apple Intelligence models that macOS downloads", "macOS"},
+        {"Moves it out of macOS's asset folder", "macOS"},
+        {"Korvane can't check this setting on macOS 15.1", "macOS"},
+        {"Apple Intelligence isn't available before Sequoia 15.1.", "Sequoia"},
+        {"Needs Big Sur or later", "Big Sur"},
+        {"Apple Intelligence models that the system downloads", ""},
+        {"Reads ~/Library/Caches/com.apple.macos.update", ""},
+        {"An emacOS-like name", ""},
         {"A virtual machine grew", ""},
         {"Show in Files", ""},
         {"Open Settings \u25B8 Notifications", ""},
@@ -151,6 +162,10 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         auto g = notlocalized("not a text function");
         auto h = localized(
             /* first */ "Scan", "comment with localized(\"inner\") inside");
+        return bundleSentence("%@ is protected by macOS.", bundleName);
+        auto i = rootSentence(*root, "The %@ folder is gone.", "Your folder is gone.");
+        return sublineWith(volume, style, "Up to %@ once macOS clears it", "a comment");
+        std::string bundleSentence(std::string_view pattern, std::string_view bundleName)
     )cpp";
     const std::vector<SourceText> expected{
         {"localized", "Reveal in Finder", 2},
@@ -159,6 +174,10 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         {"localizedPlural", "%lld files on your Mac", 6},
         {"localizedWithKey", "Grew on your Mac", 7},
         {"localized", "Scan", 11},
+        {"bundleSentence", "%@ is protected by macOS.", 13},
+        {"rootSentence", "The %@ folder is gone.", 14},
+        {"rootSentence", "Your folder is gone.", 14},
+        {"sublineWith", "Up to %@ once macOS clears it", 15},
     };
     EXPECT_EQ(sourceTexts(source), expected);
 }

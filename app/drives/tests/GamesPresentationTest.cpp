@@ -247,6 +247,8 @@ TEST(gamesPresentation, chartRangeAndDescription)
     const auto spread = gp::chartRange({P{now, 80}, P{now, 100}});
     EXPECT_DOUBLE_EQ(spread.first, 77);
     EXPECT_DOUBLE_EQ(spread.second, 103);
+    EXPECT_EQ(gp::chartRange({}), (std::pair<double, double>{0.0, 0.5}))
+        << "no points: the least padding around 0, as the System Data charts";
     EXPECT_EQ(gp::chartDescription({P{now, 80}, P{now, 92.5}}, london),
               "Last 30 days: from 80 GB to 92.5 GB.");
 }

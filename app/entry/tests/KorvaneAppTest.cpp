@@ -1,5 +1,6 @@
 #include "entry/KorvaneApp.h"
 
+#include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "model/AppModel.h"
@@ -273,9 +274,11 @@ TEST_F(KorvaneAppTest, textIsScaledToTheNearestHalfPoint)
     ASSERT_TRUE(m_defaults->set("KorvaneTextSize", 2));
     KorvaneApp scenes(m_delegate, environment());
     MainWindow& window = scenes.showMainWindow();
-    EXPECT_EQ(window.font().pointSizeF(), 17.0);
+    // The window's font is the pages' body size in design points: what a
+    // label of 17 and 19.5 design points is drawn in.
+    EXPECT_DOUBLE_EQ(window.font().pointSizeF(), TextScale::fontPointSize(17.0));
     scenes.controller().increaseTextSize();
-    EXPECT_EQ(window.font().pointSizeF(), 19.5);
+    EXPECT_DOUBLE_EQ(window.font().pointSizeF(), TextScale::fontPointSize(19.5));
 }
 
 // A click on the free-space warning, or its Show button, opens Activity's

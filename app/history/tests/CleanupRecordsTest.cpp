@@ -66,7 +66,7 @@ TEST(FreeSpace, ChecksAndFiguresOfARun)
     EXPECT_EQ(figures->entireCleanup, "3 items, about 15 MB");
     EXPECT_EQ(figures->observedChange, "+10 MB");
     EXPECT_EQ(figures->observedNote, "Between this cleanup and the check on Nov 14. Other apps "
-                                     "and macOS change it too.");
+                                     "and the system change it too.");
     // A check in an earlier year shows the year.
     EXPECT_EQ(RecordFreeSpace::checkDateText(Date{t}, Date{t + 400 * 86'400.0}), "Nov 14, 2023");
 
@@ -79,7 +79,8 @@ TEST(FreeSpace, ChecksAndFiguresOfARun)
     tool.verifiedAt = Date{t + 3};
     const auto immediate = RecordFreeSpace::figures(tool, {tool}, Date{t + 10});
     ASSERT_TRUE(immediate);
-    EXPECT_EQ(immediate->observedNote, "During this cleanup. Other apps and macOS change it too.");
+    EXPECT_EQ(immediate->observedNote, "During this cleanup. Other apps and the system change it "
+                                       "too.");
     EXPECT_EQ(immediate->thisItem, "About 5 MB") << "paths of 0 bytes: the expected bytes";
     EXPECT_EQ(immediate->entireCleanup, std::nullopt);
     tool.verifiedAt = Date{t + 10};

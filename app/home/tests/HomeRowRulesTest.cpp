@@ -148,22 +148,25 @@ TEST(homeAppleIntelligenceRow, theLineSaysWhatTheModelsTakeAndWhatHidesTheRest)
     const std::vector<Case> cases{
         {false, 2'000'000'000, 0, false, "No models on this computer", "No models on this computer"},
         {true, 2'000'000'000, 0, true,
-         "Its models use " + two + ", managed by macOS, while Apple Intelligence is off.",
-         "Its models use " + two + ", managed by macOS, while Apple Intelligence is off."},
-        {true, 2'000'000'000, 5, false, two + ", managed by macOS", two + ", managed by macOS"},
+         "Its models use " + two + ", managed by the system, while Apple Intelligence is off.",
+         "Its models use " + two + ", managed by the system, while Apple Intelligence is off."},
+        {true, 2'000'000'000, 5, false, two + ", managed by the system",
+         two + ", managed by the system"},
         {true, std::nullopt, 0, true,
-         "Its models are on this computer while Apple Intelligence is off. macOS hides their size.",
+         "Its models are on this computer while Apple Intelligence is off. The system hides their "
+         "size.",
          "Its models are on this computer while Apple Intelligence is off. Their size needs Full Disk "
          "Access."},
-        {true, std::nullopt, 0, false, "Managed by macOS, which hides their size.",
-         "Managed by macOS. Their size needs Full Disk Access."},
+        {true, std::nullopt, 0, false, "Managed by the system, which hides their size.",
+         "Managed by the system. Korvane can't read their size."},
         {true, std::nullopt, 2'000'000'000, true,
-         "Its models use at least " + two + " while Apple Intelligence is off; macOS hides the rest.",
+         "Its models use at least " + two +
+             " while Apple Intelligence is off; the system hides the rest.",
          "Its models use at least " + two +
              " while Apple Intelligence is off; the rest needs Full Disk Access."},
         {true, std::nullopt, 2'000'000'000, false,
-         "Managed by macOS. At least " + two + "; macOS hides the rest.",
-         "Managed by macOS. At least " + two + "; the rest needs Full Disk Access."},
+         "Managed by the system. At least " + two + "; the system hides the rest.",
+         "Managed by the system. At least " + two + "; Korvane can't read the rest."},
     };
     for (const Case& c : cases) {
         AppleIntelligenceReport report;

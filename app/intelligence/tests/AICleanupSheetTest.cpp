@@ -138,8 +138,9 @@ TEST_F(AICleanupSheetTest, everyStageHasItsScreenAndOnlyTheEndsCanBeDismissed)
         SCOPED_TRACE(c.screen);
         setFlow(c.stage);
         ASSERT_TRUE(find(&sheet, c.screen));
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(find<QLabel>(&sheet, "aiCleanup.workingTitle")->text().toStdString(), c.title);
+        }
     }
     setFlow(removing);
     auto* bar = find<QProgressBar>(&sheet, "aiCleanup.progress");
@@ -294,8 +295,8 @@ TEST_F(AICleanupSheetTest, theResultScreenReportsWhatMovedWhatCameBackAndWhatFai
     const std::string text = allText(&sheet);
     EXPECT_NE(text.find("com.apple.x wasn't removed"), std::string::npos);
     EXPECT_NE(text.find("It was in use."), std::string::npos);
-    EXPECT_NE(text.find("macOS cleared it before Korvane reached it."), std::string::npos);
-    EXPECT_EQ(text.find("follow the macOS Recovery guide"), std::string::npos)
+    EXPECT_NE(text.find("The system cleared it before Korvane reached it."), std::string::npos);
+    EXPECT_EQ(text.find("follow the recovery guide"), std::string::npos)
         << "no guide while the guides are off";
 
     // Unverified, nothing moved: no number card, no Trash notice, no history.

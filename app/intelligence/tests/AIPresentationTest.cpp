@@ -78,11 +78,12 @@ TEST(AIPresentationTest, theCardFiguresFollowTheBreakdown)
          "Remove Caches\u2026"},
         {"an unmeasured model with Full Disk Access", {entry(Kind::systemManaged, std::nullopt)},
          granted, true, "Size unknown",
-         "macOS protects some model folders, so their sizes are unknown.", false,
+         "The system protects some model folders, so their sizes are unknown.", false,
          "Remove Caches\u2026"},
         {"models and caches",
          {entry(Kind::systemManaged, 7'200'000'000), entry(Kind::removable, 800'000'000)}, granted,
-         true, "8 GB", "macOS manages the 7.2 GB of models.", true, "Remove Caches (800 MB)\u2026"},
+         true, "8 GB", "The system manages the 7.2 GB of models.", true,
+         "Remove Caches (800 MB)\u2026"},
         {"caches of no size", {entry(Kind::removable, 0), entry(Kind::removable, std::nullopt)},
          granted, true, "Size unknown", "Only caches were found, no models.", false,
          "Remove Caches\u2026"},
@@ -100,7 +101,7 @@ TEST(AIPresentationTest, theCardFiguresFollowTheBreakdown)
     }
     EXPECT_EQ(AP::removeButtonHelp(breakdownOf({})),
               "There are no Apple Intelligence caches to remove right now. The models are managed "
-              "by macOS.");
+              "by the system.");
 }
 
 AppleIntelligenceReport reportWith(AIAvailability::Kind availability,
@@ -133,9 +134,9 @@ TEST(AIPresentationTest, theStatusTagAndTheSwitchNoticeFollowTheAvailability)
         {A::notEnabled, S::supported, "Off", false, std::nullopt},
         {A::deviceNotEligible, S::supported, "Not available", false, std::nullopt},
         {A::unknown, S::supported, "Setting unknown", false,
-         "Korvane can't read this setting on macOS 27.1"},
+         "Korvane can't read this setting on version 27.1 of the system"},
         {A::requiresNewerMacOS, S::supported, "Setting unknown", false,
-         "Korvane can't read this setting on macOS 27.1"},
+         "Korvane can't read this setting on version 27.1 of the system"},
         {A::available, S::unsupported, "Not supported", false, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -183,8 +184,8 @@ TEST(AIPresentationTest, thePageNotices)
     report.regrowth->currentBytes = 4'000'000'000;
     auto notice = AP::returnedModelsNotice(report, "Models returned 3 days after cleanup");
     EXPECT_EQ(notice->title, "Models returned 3 days after cleanup");
-    EXPECT_EQ(notice->message, "4 GB is back on this computer. Apple Intelligence is off, but "
-                               "macOS keeps the models and may download them again after an "
+    EXPECT_EQ(notice->message, "4 GB is back on this computer. Apple Intelligence is off, but the "
+                               "system keeps the models and may download them again after an "
                                "update.");
     EXPECT_EQ(notice->actionTitle, "Ignore");
     EXPECT_EQ(notice->identifier, "ai.disabledButPresent");
@@ -192,13 +193,14 @@ TEST(AIPresentationTest, thePageNotices)
     notice = AP::returnedModelsNotice(report, "t");
     EXPECT_EQ(notice->identifier, "ai.regrowth");
     EXPECT_EQ(notice->message,
-              "4 GB is back on this computer. macOS may download models again after an update.");
+              "4 GB is back on this computer. The system may download models again after an "
+              "update.");
 }
 
 TEST(AIPresentationTest, modelsSummaryAndTechnicalFacts)
 {
-    const std::string tail = " macOS may download them again after an update or when a feature "
-                             "needs them.";
+    const std::string tail = " The system may download them again after an update or when a "
+                             "feature needs them.";
     EXPECT_EQ(AP::modelsSummary(breakdownOf({})), "No Apple Intelligence models were found." + tail);
     EXPECT_EQ(AP::modelsSummary(breakdownOf({entry(Kind::systemManaged, std::nullopt)})),
               "Their size couldn't be fully measured." + tail);
@@ -307,9 +309,9 @@ TEST(AIPresentationTest, theResultTexts)
     EXPECT_EQ(AP::alreadyGoneTexts(1),
               (std::pair<std::string, std::string>{
                   "1 cache folder was already gone",
-                  "macOS cleared it before Korvane reached it. Nothing was needed."}));
+                  "The system cleared it before Korvane reached it. Nothing was needed."}));
     EXPECT_EQ(AP::alreadyGoneTexts(2).second,
-              "macOS cleared them before Korvane reached them. Nothing was needed.");
+              "The system cleared them before Korvane reached them. Nothing was needed.");
     EXPECT_EQ(AP::failedFolderName("/home/u/Library/Caches/not-listed"), "not-listed");
     const auto& allowed = AppleIntelligenceCleanupPolicy::allowedCaches();
     ASSERT_FALSE(allowed.empty());

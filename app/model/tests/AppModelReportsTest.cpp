@@ -2,6 +2,7 @@
 #include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "testing/HistoryBuilders.h"
+#include "timeline/SystemDataHistory.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -123,6 +124,59 @@ TEST(appModelReports, shareCardFollowsTheNewestSnapshot)
     model.setSnapshots({});
     EXPECT_EQ(model.shareCardData(),
               (ShareCardData{"Korvane couldn't measure System Data yet", 0, {}, 0}));
+    ASSERT_TRUE(drainWorkerJobs());
+}
+
+TEST(appModelReports, systemDataHistoryIsKeptUntilTheSnapshotsChange)
+{
+    TestDefaults defaults;
+    AppModel model(demoServicesWithRedactor(), defaults.overrides());
+    testing::wait(model.start());
+    ASSERT_TRUE(drainWorkerJobs());
+    ASSERT_GE(model.snapshots().size(), 3u);
+
+    // The two newest snapshots get a logs recipe of their own, grown by
+    // `grown` between them.
+    const auto withLogs = [&](std::int64_t grown) {
+        std::vector<StorageSnapshot> snapshots = model.snapshots();
+        const std::size_t newest = snapshots.size() - 1;
+        for (const std::size_t index : {newest - 1, newest})
+            snapshots[index].measurements["test.logs"] = korvane::testing::measurement(
+                "test.logs", StorageCategory::logs,
+                index == newest ? 1 * korvane::testing::GB + grown : 1 * korvane::testing::GB);
+        return snapshots;
+    };
+    model.setSnapshots(withLogs(1 * korvane::testing::GB));
+    const Date since = model.snapshots().front().date.addingSeconds(1);
+    const Date now = model.snapshots().back().date;
+    const auto logsChange = [&](const SystemDataChanges& changes) {
+        const auto* logs = changes.change(SystemDataBreakdown::PartID::logsCachesAndTemporary);
+        return logs ? logs->netBytes : 0;
+    };
+    const auto expectFresh = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const TimelineEngine engine = model.makeTimelineEngine();
+        SystemDataHistory& kept = model.systemDataHistory();
+        EXPECT_EQ(kept.changes(since), SystemDataChanges::make(model.snapshots(), since, engine));
+        EXPECT_EQ(kept.series(TimeRange::all, now),
+                  SystemDataBreakdown::series(model.snapshots(), TimeRange::all, now, engine));
+    };
+
+    expectFresh("first asked");
+    const std::int64_t before = logsChange(model.systemDataHistory().changes(since));
+    SystemDataHistory* kept = &model.systemDataHistory();
+    model.setSearchText("kept");
+    EXPECT_EQ(&model.systemDataHistory(), kept) << "a change of the search text keeps it";
+
+    // The same dates with other sizes: values kept from before would be stale.
+    model.setSnapshots(withLogs(8 * korvane::testing::GB));
+    expectFresh("after the snapshots were assigned");
+    EXPECT_EQ(logsChange(model.systemDataHistory().changes(since)) - before,
+              7 * korvane::testing::GB);
+
+    model.setLatestScan(std::nullopt);
+    model.setSnapshots({});
+    EXPECT_EQ(model.systemDataHistory().changes(now), SystemDataChanges{});
     ASSERT_TRUE(drainWorkerJobs());
 }
 

@@ -7,6 +7,8 @@
 #include "helper-core/HelperUser.h"
 #include "model/AppUninstallFlow.h"
 #include "model/ApplicationControlling.h"
+#include "testing/AppImageFixture.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -99,6 +102,83 @@ TEST(LiveApplicationControlTest, quittingSignalsOnlyTheBundlesProcesses)
     EXPECT_FALSE(ended(unrelated, std::chrono::milliseconds(50))) << "never signalled";
     ::kill(unrelated, SIGTERM);
     EXPECT_TRUE(ended(unrelated, std::chrono::seconds(10)));
+}
+
+// Runs sleep as a process of the image `image`, as the image's runtime
+// starts its program: with APPIMAGE naming it in the environment; as the
+// user `uid` when one is given (root only).
+pid_t startFromImage(const fs::path& image, bool ignoreTerm,
+                     std::optional<uid_t> uid = std::nullopt)
+{
+    const std::string variable = "APPIMAGE=" + image.string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (ignoreTerm) {
+            ::signal(SIGTERM, SIG_IGN);
+        }
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) {
+            ::_exit(126);
+        }
+        char* const environment[] = {const_cast<char*>(variable.c_str()), nullptr};
+        ::execle("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr), environment);
+        ::_exit(127);
+    }
+    return child;
+}
+
+TEST(LiveApplicationControlTest, quittingAnImageSignalsOnlyTheProcessesOfImagesWithItsIdentifier)
+{
+    korvane::testing::TempDir root;
+    const fs::path image = root.path() / "Numbat-2.0-x86_64.AppImage";
+    const fs::path other = root.path() / "Wombat-1.0-x86_64.AppImage";
+    ASSERT_TRUE(korvane::testing::makeAppImage(
+        image, {{"org.example.Numbat.desktop", korvane::testing::desktopEntryText("Numbat")}}));
+    ASSERT_TRUE(korvane::testing::makeAppImage(
+        other, {{"org.example.Wombat.desktop", korvane::testing::desktopEntryText("Wombat")}}));
+
+    LiveApplicationControl control({});
+    const pid_t polite = startFromImage(image, false);
+    const pid_t stubborn = startFromImage(image, true);
+    const pid_t unrelated = startFromImage(other, false);
+    // The same image run by another user (when the test may start one): not
+    // this user's to quit.
+    const std::optional<pid_t> otherUsers =
+        ::geteuid() == 0
+            ? std::optional(startFromImage(image, false, korvane::testing::unprivilegedUserID))
+            : std::nullopt;
+    // The children show as the image's once they have exec'd with its variable.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (control.signalProcesses("org.example.Numbat", 0) < 2 &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (otherUsers) {
+        // Give the other user's child as long to show as the own ones took.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(control.signalProcesses("org.example.Numbat", 0), 2);
+    EXPECT_EQ(control.signalProcesses("org.example.Wombat", 0), 1);
+    EXPECT_EQ(control.signalProcesses("org.example.Other", 0), 0);
+
+    control.terminate("org.example.Numbat");
+    const auto politeStatus = ended(polite, std::chrono::seconds(10));
+    ASSERT_TRUE(politeStatus);
+    EXPECT_TRUE(WIFSIGNALED(*politeStatus) && WTERMSIG(*politeStatus) == SIGTERM);
+    EXPECT_FALSE(ended(stubborn, std::chrono::milliseconds(300))) << "it ignores the polite quit";
+
+    control.forceTerminate("org.example.Numbat");
+    const auto forcedStatus = ended(stubborn, std::chrono::seconds(10));
+    ASSERT_TRUE(forcedStatus);
+    EXPECT_TRUE(WIFSIGNALED(*forcedStatus) && WTERMSIG(*forcedStatus) == SIGKILL);
+
+    EXPECT_FALSE(ended(unrelated, std::chrono::milliseconds(50))) << "never signalled";
+    ::kill(unrelated, SIGTERM);
+    EXPECT_TRUE(ended(unrelated, std::chrono::seconds(10)));
+    if (otherUsers) {
+        EXPECT_FALSE(ended(*otherUsers, std::chrono::milliseconds(50))) << "never signalled";
+        ::kill(*otherUsers, SIGKILL);
+        EXPECT_TRUE(ended(*otherUsers, std::chrono::seconds(10)));
+    }
 }
 
 TEST(LiveApplicationControlTest, helperSetupFactsAreThisMachines)

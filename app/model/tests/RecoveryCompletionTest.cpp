@@ -118,7 +118,7 @@ TEST(RecoveryCompletionTest, theReceiptRecordsTheGuidedRemovalWithoutClampingASh
     EXPECT_TRUE(receipt.reversible);
     EXPECT_EQ(receipt.snapshotNote, "The models were moved to /Users/Shared/Korvane Holding. "
                                     "Space is released after you delete that folder.");
-    EXPECT_EQ(receipt.warnings, (Names{"Completed manually in macOS Recovery. Korvane compared "
+    EXPECT_EQ(receipt.warnings, (Names{"Completed manually in a recovery system. Korvane compared "
                                        "free space before and after."}));
     EXPECT_TRUE(receipt.preventionCreated.empty());
 

@@ -7,6 +7,7 @@
 #include "model/StorageToolsSorting.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <map>
@@ -41,18 +42,24 @@ template <class Condition> bool processUntil(Condition done)
 }
 
 // A model holding `groups` as its duplicates result; paths under /protected
-// carry a risk, and every risk question is counted.
+// carry a risk, and every risk question is counted, those asked on the main
+// thread apart.
 struct DuplicatesFixture {
     std::shared_ptr<std::map<std::string, int>> asked = std::make_shared<std::map<std::string, int>>();
+    std::shared_ptr<std::atomic<int>> askedOnMainThread = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<StorageToolsModel> tools;
 
     explicit DuplicatesFixture(std::vector<DuplicateGroup> groups)
     {
         StorageToolsServices services;
         services.homeURL = "/home/u";
-        services.duplicateRisk = [asked = asked](const std::string& path)
+        services.duplicateRisk = [asked = asked, onMain = askedOnMainThread,
+                                  mainThread = std::this_thread::get_id()](const std::string& path)
             -> std::optional<DuplicateLocationRisk> {
             ++(*asked)[path];
+            if (std::this_thread::get_id() == mainThread) {
+                ++*onMain;
+            }
             if (path.starts_with("/protected")) {
                 return DuplicateLocationRisk::protected_;
             }
@@ -123,6 +130,35 @@ TEST(storageToolsSelection, everySetKeepsOneOrdinaryCopy)
     EXPECT_TRUE(tools.duplicateSelection().contains("/a/1"));
     tools.beginDuplicateRemoval();
     EXPECT_EQ(tools.duplicateRemovalFlow()->id, open) << "an open review is not replaced";
+}
+
+// A duplicates result arrives with every copy's risk asked on the scan's
+// worker: the page's reads of the sets ask nothing on the main thread, a
+// second scan of the same sets asks nothing again, and a path outside every
+// result is asked once, where it is read.
+TEST(storageToolsSelection, aDuplicatesResultArrivesWithItsRisksKnown)
+{
+    DuplicatesFixture fixture({group("a", {copy("/a/1"), copy("/protected/a")}),
+                               group("b", {copy("/b/1"), copy("/b/2"), copy("/b/3")})});
+    StorageToolsModel& tools = *fixture.tools;
+    EXPECT_EQ(fixture.asked->size(), 5u) << "every copy asked before the result arrived";
+    for (const DuplicateGroup& set : tools.orderedDuplicateGroups()) {
+        for (const DuplicateFileItem& file : set.files) {
+            EXPECT_EQ(tools.duplicateRisk(file.url).has_value(), file.url.starts_with("/protected"))
+                << file.url;
+        }
+    }
+    EXPECT_EQ(*fixture.askedOnMainThread, 0);
+
+    tools.rescanDuplicates();
+    ASSERT_TRUE(processUntil([&] { return !tools.activeScan(); }));
+    EXPECT_EQ(tools.duplicateRisk("/protected/elsewhere"), DuplicateLocationRisk::protected_);
+    EXPECT_EQ(tools.duplicateRisk("/protected/elsewhere"), DuplicateLocationRisk::protected_);
+    EXPECT_EQ(*fixture.askedOnMainThread, 1);
+    EXPECT_EQ(fixture.asked->size(), 6u);
+    for (const auto& [path, count] : *fixture.asked) {
+        EXPECT_EQ(count, 1) << path;
+    }
 }
 
 // "Keep One, Select the Rest" keeps the newest ordinary copy (the first of
@@ -198,6 +234,49 @@ TEST(storageToolsSelection, largestFileTicksAndReview)
     const Uuid first = tools.largestFileRemovalFlow()->id;
     tools.beginLargestFileRemoval();
     EXPECT_NE(tools.largestFileRemovalFlow()->id, first);
+}
+
+// The files of a largest-files result are judged on the scan's worker: the
+// page's reads of their risks look up no drive on the main thread, and a
+// file outside the result is judged where it is read.
+TEST(storageToolsSelection, aLargestFilesResultArrivesWithItsRisksKnown)
+{
+    const auto mainThread = std::this_thread::get_id();
+    const auto lookedUpOnMainThread = std::make_shared<std::atomic<int>>(0);
+    StorageToolsServices services;
+    services.homeURL = "/home/u";
+    services.driveKind = [lookedUpOnMainThread, mainThread](const std::string& path) {
+        if (std::this_thread::get_id() == mainThread) {
+            ++*lookedUpOnMainThread;
+        }
+        return path.starts_with("/mnt/share/") ? std::optional(Drive::Kind::network)
+                                               : std::nullopt;
+    };
+    services.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate*,
+                                   const StorageToolsServices::Progress&, std::stop_token) {
+        LargestFilesResult result;
+        result.roots = roots;
+        result.files = {{"/home/u/b.iso", 1, 300, std::nullopt, false},
+                        {"/mnt/share/c.mov", 1, 200, std::nullopt, false},
+                        {"/home/u/Library/d.db", 1, 100, std::nullopt, false}};
+        return result;
+    };
+    StorageToolsModel tools(false, services);
+    tools.findLargestFiles({"/home/u"});
+    ASSERT_TRUE(processUntil([&] { return tools.largestFiles().has_value(); }));
+    const std::vector<std::optional<DuplicateLocationRisk>> risks = {
+        std::nullopt, DuplicateLocationRisk::unsupportedDrive,
+        DuplicateLocationRisk::applicationManaged};
+    const auto files = tools.sortedLargestFiles();
+    ASSERT_EQ(files.size(), risks.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        EXPECT_EQ(tools.largestFileRisk(files[index]), risks[index]) << files[index].url;
+    }
+    EXPECT_EQ(*lookedUpOnMainThread, 0);
+
+    const LargestFileItem elsewhere{"/mnt/share/e.mov", 1, 50, std::nullopt, false};
+    EXPECT_EQ(tools.largestFileRisk(elsewhere), DuplicateLocationRisk::unsupportedDrive);
+    EXPECT_EQ(*lookedUpOnMainThread, 1);
 }
 
 // The risk rule, first matching test decides.

@@ -32,13 +32,14 @@ public:
         return PrivilegedHelperAvailability::enabled("2.0");
     }
     std::expected<void, OperationError>
-    validateApplication(ApprovedApplicationRoot, const std::string&, const std::string&) override
+    validateApplication(ApprovedApplicationRoot, const std::string&, const std::string&,
+                        const std::optional<ItemIdentity>&) override
     {
         return {};
     }
     std::expected<std::string, OperationError>
     moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&,
-                           const std::string&) override
+                           const std::string&, const std::optional<ItemIdentity>&) override
     {
         return std::unexpected(OperationError{"test", 1, "not here"});
     }

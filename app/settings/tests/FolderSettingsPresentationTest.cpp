@@ -65,10 +65,10 @@ TEST(FolderSettingsPresentationTest, sizesAndAccessNotes)
     };
     const Case cases[] = {
         {"Pictures/Work", ByteFormat::string(2'000'000'000)},
-        {"Desktop/Projects", "Needs Full Disk Access"},
-        {"Documents/Taxes/2025", "Needs Full Disk Access"},
-        {"Downloads/Installers", "Needs access to your Downloads folder"},
-        {"Music/Logic", "macOS doesn't let Korvane read it"},
+        {"Desktop/Projects", "Your file permissions don't let Korvane read it"},
+        {"Documents/Taxes/2025", "Your file permissions don't let Korvane read it"},
+        {"Downloads/Installers", "Your file permissions don't let Korvane read it"},
+        {"Music/Logic", "Your file permissions don't let Korvane read it"},
         {"Desktop/Measured", ByteFormat::string(5'000)}, // a size wins over the note
         {"Desktop2", "Measured at the next scan"},       // shares only a prefix
         {"Documents/Other", "Measured at the next scan"},

@@ -8,6 +8,7 @@
 #include "cleanup/SystemTrash.h"
 #include "helper-core/HelperFrame.h"
 #include "helper-core/TrashMover.h"
+#include "operations/OperationRestorer.h"
 #include "platform/XdgTrash.h"
 #include "removal/AppUninstallRun.h"
 #include "system/BackgroundTask.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -110,6 +112,37 @@ std::unique_ptr<Child> startHelper(const std::string& socket, std::optional<std:
     return std::make_unique<Child>(pid);
 }
 
+// As systemd starts the helper: this process makes and listens on the socket,
+// and the helper gets it as descriptor 3 with LISTEN_FDS and LISTEN_PID. The
+// socket's peer is then this test program, not the helper.
+std::unique_ptr<Child> startActivatedHelper(const std::string& socket)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socket.data(), socket.size());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (listener < 0 ||
+        ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(socket.c_str(), 0666) != 0 || ::listen(listener, 16) != 0) {
+        ADD_FAILURE() << "listening on " << socket << ": " << std::strerror(errno);
+        return nullptr;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(listener, 3) != 3) {
+            ::_exit(121);
+        }
+        ::setenv("LISTEN_FDS", "1", 1);
+        ::setenv("LISTEN_PID", std::to_string(::getpid()).c_str(), 1);
+        const std::string self = selfExecutable();
+        ::execl(helperProgram.c_str(), helperProgram.c_str(), "--client-executable", self.c_str(),
+                "--admin-group", "nogroup", nullptr);
+        ::_exit(127);
+    }
+    ::close(listener);
+    return std::make_unique<Child>(pid);
+}
+
 std::string describe(const PrivilegedHelperClientError& error)
 {
     if (const auto* connection = std::get_if<HelperConnectionError>(&error.reason)) {
@@ -181,15 +214,42 @@ TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
                                                "com.example.missing", {});
         result += moved ? " moved" : " " + describe(moved.error());
         // The uninstaller sees the helper's error in the helper's domain.
-        const auto forUninstall = current.moveApplicationToTrash(
-            ApprovedApplicationRoot::applications, "Missing.app", "com.example.missing", {});
+        const auto forUninstall =
+            current.moveApplicationToTrash(ApprovedApplicationRoot::applications, "Missing.app",
+                                           "com.example.missing", {}, std::nullopt);
         result += forUninstall ? " moved"
                                : " " + forUninstall.error().domain + " " +
                                      std::to_string(forUninstall.error().code);
+        // An image's request reaches the helper as one: its name, no
+        // bundle's, passes the request's checks and meets the same missing
+        // folder.
+        const auto image =
+            current.moveToTrash(ApprovedApplicationRoot::applications,
+                                "Missing-1.0-x86_64.AppImage", "", {}, ItemIdentity{1, 2});
+        result += image ? " moved" : " " + describe(image.error());
         return result;
     });
     EXPECT_EQ(outcome, "enabled " KORVANE_BUILD_VERSION " outdated " KORVANE_BUILD_VERSION
-                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14");
+                       "/0.0.0-older rootUnavailable rootUnavailable KorvanePrivilegedHelper 14 "
+                       "rootUnavailable");
+}
+
+// Installed, the helper is started by systemd on the first connection to a
+// socket systemd made: the client must know the helper by what it writes, not
+// by who listened.
+TEST_F(PrivilegedHelperClientTest, aSocketActivatedHelperIsKnownByItsReplies)
+{
+    const auto helper = startActivatedHelper(socket);
+    ASSERT_NE(helper, nullptr);
+    const auto outcome = korvane::testing::runWithoutPrivileges([&]() -> std::string {
+        const auto version = client().helperVersion();
+        // The listener (this test program, as root) is not the helper: a
+        // client that wanted another executable still refuses the replies.
+        const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
+        return (version ? *version : describe(version.error())) + " " +
+               (other ? *other : describe(other.error()));
+    });
+    EXPECT_EQ(outcome, KORVANE_BUILD_VERSION " untrustedPeer");
 }
 
 TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledHelper)
@@ -207,10 +267,13 @@ TEST_F(PrivilegedHelperClientTest, refusesAServerThatIsNotRootOrNotTheInstalledH
     fs::remove(socket);
     const auto root = startHelper(socket, std::nullopt);
     ASSERT_TRUE(korvane::testing::waitForSocket(socket));
-    // A client that expects another executable refuses the real helper too.
-    const auto other = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
-    ASSERT_FALSE(other);
-    EXPECT_EQ(describe(other.error()), "untrustedPeer");
+    // A client that expects another executable refuses the real helper's
+    // replies too (the helper serves only ordinary users).
+    const auto other = korvane::testing::runWithoutPrivileges([&]() -> std::string {
+        const auto version = client(KORVANE_BUILD_VERSION, "/usr/bin/env").helperVersion();
+        return version ? *version : describe(version.error());
+    });
+    EXPECT_EQ(other, "untrustedPeer");
 }
 
 // Keeps the last record it was given.
@@ -311,6 +374,83 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
         EXPECT_EQ(*outcome, "succeeded movedToTrash " + trashed + "com.acme.Widget movedToTrash " +
                                 trashed + "Widget.app");
     }
+}
+
+TEST_F(PrivilegedHelperClientTest, anUninstallMovesAnImageOfRootsThroughTheHelperAndPutsItBack)
+{
+    // The same with an application image (a file with the image marker)
+    // that belongs to root: the helper is named the file the uninstall
+    // checked, moves it into the user's Trash, and put back returns it.
+    const auto account = korvane::testing::spareAccount();
+    if (!account) {
+        GTEST_SKIP() << "no system account with a home folder to stand in for an administrator";
+    }
+    const std::string home = account->home;
+    const std::string image = home + "/Applications/Quokka-3.1-x86_64.AppImage";
+    std::string bytes("\x7F"
+                      "ELF\x02\x01\x01\x00"
+                      "AI\x02",
+                      11);
+    bytes += "the application's file system";
+    const auto outcome = korvane::testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("tmpfs", home.c_str(), "tmpfs", 0, "size=4m,mode=0755") != 0) {
+                return false;
+            }
+            fs::create_directories(home + "/Applications");
+            std::ofstream(image, std::ios::binary) << bytes;
+            ::chmod(image.c_str(), 0755);
+            return ::chown(home.c_str(), account->uid, account->gid) == 0 &&
+                   ::chown((home + "/Applications").c_str(), account->uid, account->gid) == 0;
+        },
+        [&]() -> std::string {
+            const auto helper = startHelper(socket, std::nullopt, account->group);
+            if (!korvane::testing::waitForSocket(socket)) {
+                return "no socket";
+            }
+            return korvane::testing::runAsUser(
+                       account->uid, account->gid,
+                       [&]() -> std::string {
+                           auto locations =
+                               std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
+                                   home, std::nullopt, account->uid, {}});
+                           auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
+                               locations, std::make_shared<korvane::testing::FakeClock>()));
+                           AppUninstallRun run{
+                               AppUninstaller(home, std::nullopt, {}, {},
+                                              [](const std::string&) { return false; }),
+                               trash, std::make_shared<PrivilegedHelperClient>(client()),
+                               locations->homeTrash().filesPath()};
+                           AppUninstallRequest request;
+                           request.application.name = "Quokka Paint";
+                           request.application.bundleIdentifier = "org.example.Quokka";
+                           request.application.path = image;
+                           request.application.isAppImage = true;
+                           request.reviewedPaths = true;
+                           MemoryJournal journal;
+                           korvane::testing::FakeClock clock;
+                           const auto transaction = run.uninstall(request, journal, clock, {}, {});
+                           std::string result(rawValue(transaction.record.status));
+                           for (const OperationItem& item : transaction.record.items) {
+                               result += " " + std::string(rawValue(item.state)) + " " +
+                                         item.trashPath.value_or("?");
+                           }
+                           result += fs::exists(image) ? " image still there" : "";
+                           const OperationRecord restored =
+                               OperationRestorer{trash}.restore(transaction.record, clock.now());
+                           result += " " + std::string(rawValue(restored.status));
+                           std::ifstream in(image, std::ios::binary);
+                           const std::string back{std::istreambuf_iterator<char>(in),
+                                                  std::istreambuf_iterator<char>()};
+                           result += back == bytes ? " unchanged" : " changed";
+                           return result;
+                       })
+                .value_or("child failed");
+        });
+    ASSERT_TRUE(outcome) << "no private mount namespace";
+    EXPECT_EQ(*outcome, "succeeded movedToTrash " + home +
+                            "/.local/share/Trash/files/Quokka-3.1-x86_64.AppImage restored "
+                            "unchanged");
 }
 
 TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)

@@ -3,14 +3,11 @@
 // duplicate sets (a hard link is no duplicate), the Trash's items, and the
 // applications' empty state naming where it looked.
 
-#include "entry/AppDelegate.h"
-#include "entry/KorvaneApp.h"
+#include "ToolsTestEnvironment.h"
+
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
-#include "services/UserDefaults.h"
-#include "testing/EnvironmentOverride.h"
-#include "testing/TempDir.h"
 #include "text/ByteFormat.h"
 #include "tools/LargestFilesPage.h"
 #include "tools/DuplicatesPage.h"
@@ -28,6 +25,8 @@
 
 namespace korvane::app::explore_live_test {
 namespace {
+
+using tools_test_environment::LiveToolsHome;
 
 void settle(int milliseconds = 100)
 {
@@ -47,8 +46,9 @@ QString labelText(QWidget& root, const char* name)
 
 TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
 {
-    korvane::testing::TempDir root;
-    const std::string home = (root.path() / "home").string();
+    LiveToolsHome live;
+    const korvane::testing::TempDir& root = live.root();
+    const std::string& home = live.home();
     root.writeFile("home/Movies/big.mov", bytes(3'000'000, 'm'));
     root.writeFile("home/Downloads/archive.zip", bytes(2'000'000, 'z'));
     root.writeFile("home/Library/Caches/huge.db", bytes(4'000'000, 'c'));
@@ -61,176 +61,158 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     root.writeFile("home/.local/share/Trash/info/old report.pdf.trashinfo",
                    "[Trash Info]\nPath=" + home + "/Documents/old%20report.pdf\n"
                    "DeletionDate=2026-12-01T10:00:00\n");
-    korvane::testing::EnvironmentOverride environment;
-    environment.useHome(home);
-    setFolderChooser([home](QWidget*, std::function<void(std::vector<std::string>)> chosen) {
-        chosen({home + "/Pictures", home + "/Desktop"});
-    });
+    live.chooseFolders({home + "/Pictures", home + "/Desktop"});
 
-    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
-                                                   std::string(UserDefaults::standardDomain));
-    AppDelegate delegate(defaults);
-    AppController::Environment live;
-    live.defaults = defaults;
-    {
-        KorvaneApp scenes(delegate, std::move(live));
-        scenes.setRelauncher([] {});
-        scenes.controller().acceptLegalTerms();
-        MainWindow& window = scenes.showMainWindow();
-        AppModel* model = scenes.controller().model();
-        ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
-        StorageToolsModel& tools = model->storageTools();
-        EXPECT_EQ(tools.homeFolder(), home);
+    ASSERT_TRUE(live.start());
+    MainWindow& window = live.window();
+    AppModel* model = &live.model();
+    StorageToolsModel& tools = live.tools();
+    EXPECT_EQ(tools.homeFolder(), home);
 
-        // Explore opens on its page, with the picker of four tools.
-        model->select(SidebarEntry::explore);
-        settle();
-        auto* page = window.findChild<ToolsPage*>("storageTools.page");
-        ASSERT_NE(page, nullptr) << "the Explore page is registered";
-        ASSERT_NE(window.findChild<QWidget*>("storageTools.picker"), nullptr);
+    // Explore opens on its page, with the picker of four tools.
+    model->select(SidebarEntry::explore);
+    settle();
+    auto* page = window.findChild<ToolsPage*>("storageTools.page");
+    ASSERT_NE(page, nullptr) << "the Explore page is registered";
+    ASSERT_NE(window.findChild<QWidget*>("storageTools.picker"), nullptr);
 
-        // Largest Files: Scan Home Folder lists the fixture's big files,
-        // largest first, the Library file tagged and not tickable.
-        window.findChild<QPushButton*>("storageTools.picker.largestFiles")->click();
-        settle();
-        auto* scanHome = window.findChild<QPushButton*>("largest.scanHome");
-        ASSERT_NE(scanHome, nullptr);
-        scanHome->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
-        settle();
-        auto* table = window.findChild<QTableView*>("largest.table");
-        ASSERT_NE(table, nullptr);
-        auto* rows = table->model();
-        ASSERT_EQ(rows->rowCount(), 5) << "the hard link counts once";
-        const auto cell = [&](int row, int column) {
-            return rows->index(row, column).data().toString().toStdString();
-        };
-        EXPECT_EQ(cell(0, LargestFilesTableModel::name), "huge.db   \u26A0 Application-managed");
-        EXPECT_EQ(cell(0, LargestFilesTableModel::location), "Home \u203A Library \u203A Caches");
-        EXPECT_EQ(cell(1, LargestFilesTableModel::name), "big.mov");
-        EXPECT_EQ(cell(1, LargestFilesTableModel::size),
-                  ByteFormat::string(tools.largestFile(home + "/Movies/big.mov")->allocatedBytes));
-        EXPECT_EQ(cell(2, LargestFilesTableModel::name), "archive.zip");
-        EXPECT_FALSE(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled);
-        EXPECT_TRUE(rows->flags(rows->index(1, 0)) & Qt::ItemIsEnabled);
-        EXPECT_EQ(labelText(window, "storageTools.title"), "5 largest files");
-        rows->setData(rows->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-        EXPECT_EQ(tools.selectedLargestFileIDs(), std::set<std::string>{home + "/Movies/big.mov"});
-        table->selectRow(1);
-        settle();
-        EXPECT_EQ(labelText(window, "storageTools.details.path").toStdString(),
-                  home + "/Movies/big.mov");
-        // The review opens its sheet; cancelling it closes the flow.
-        auto* review = window.findChild<QPushButton*>("largest.reviewSelected");
-        ASSERT_NE(review, nullptr);
-        EXPECT_TRUE(review->isEnabled());
-        review->click();
-        ASSERT_TRUE(tools.largestFileRemovalFlow());
-        settle();
-        auto* sheet = window.findChild<QDialog*>("storageTools.sheet");
-        ASSERT_NE(sheet, nullptr);
-        auto* close = sheet->findChild<QPushButton*>("largest.removal.cancel");
-        ASSERT_NE(close, nullptr);
-        close->click();
-        settle();
-        EXPECT_FALSE(tools.largestFileRemovalFlow());
+    // Largest Files: Scan Home Folder lists the fixture's big files,
+    // largest first, the Library file tagged and not tickable.
+    window.findChild<QPushButton*>("storageTools.picker.largestFiles")->click();
+    settle();
+    auto* scanHome = window.findChild<QPushButton*>("largest.scanHome");
+    ASSERT_NE(scanHome, nullptr);
+    scanHome->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
+    settle();
+    auto* table = window.findChild<QTableView*>("largest.table");
+    ASSERT_NE(table, nullptr);
+    auto* rows = table->model();
+    ASSERT_EQ(rows->rowCount(), 5) << "the hard link counts once";
+    const auto cell = [&](int row, int column) {
+        return rows->index(row, column).data().toString().toStdString();
+    };
+    EXPECT_EQ(cell(0, LargestFilesTableModel::name), "huge.db   \u26A0 Application-managed");
+    EXPECT_EQ(cell(0, LargestFilesTableModel::location), "Home \u203A Library \u203A Caches");
+    EXPECT_EQ(cell(1, LargestFilesTableModel::name), "big.mov");
+    EXPECT_EQ(cell(1, LargestFilesTableModel::size),
+              ByteFormat::string(tools.largestFile(home + "/Movies/big.mov")->allocatedBytes));
+    EXPECT_EQ(cell(2, LargestFilesTableModel::name), "archive.zip");
+    EXPECT_FALSE(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled);
+    EXPECT_TRUE(rows->flags(rows->index(1, 0)) & Qt::ItemIsEnabled);
+    EXPECT_EQ(labelText(window, "storageTools.title"), "5 largest files");
+    rows->setData(rows->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(tools.selectedLargestFileIDs(), std::set<std::string>{home + "/Movies/big.mov"});
+    table->selectRow(1);
+    settle();
+    EXPECT_EQ(labelText(window, "storageTools.details.path").toStdString(),
+              home + "/Movies/big.mov");
+    // The review opens its sheet; cancelling it closes the flow.
+    auto* review = window.findChild<QPushButton*>("largest.reviewSelected");
+    ASSERT_NE(review, nullptr);
+    EXPECT_TRUE(review->isEnabled());
+    review->click();
+    ASSERT_TRUE(tools.largestFileRemovalFlow());
+    settle();
+    auto* sheet = window.findChild<QDialog*>("storageTools.sheet");
+    ASSERT_NE(sheet, nullptr);
+    auto* close = sheet->findChild<QPushButton*>("largest.removal.cancel");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    settle();
+    EXPECT_FALSE(tools.largestFileRemovalFlow());
 
-        // Trash: the freedesktop Trash's item is counted and measured.
-        window.findChild<QPushButton*>("storageTools.picker.trash")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tools.trashReport().has_value(); }, 30'000));
-        settle();
-        EXPECT_EQ(tools.trashPageState().kind, TrashPageState::Kind::available);
-        EXPECT_EQ(tools.trashReport()->itemCount(), 1);
-        EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 items in the Trash"))
-            << labelText(window, "trash.count").toStdString();
+    // Trash: the freedesktop Trash's item is counted and measured.
+    window.findChild<QPushButton*>("storageTools.picker.trash")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.trashReport().has_value(); }, 30'000));
+    settle();
+    EXPECT_EQ(tools.trashPageState().kind, TrashPageState::Kind::available);
+    EXPECT_EQ(tools.trashReport()->itemCount(), 1);
+    EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 items in the Trash"))
+        << labelText(window, "trash.count").toStdString();
 
-        // What Korvane moves to the Trash is listed with where it came from.
-        const LargestFileRemovalRequest request{
-            {*tools.largestFile(home + "/Downloads/archive.zip")}, {home}, true,
-            RemovalMethod::trash};
-        const LargestFileRemovalTransaction moved = tools.services().removeLargestFiles(request);
-        ASSERT_FALSE(moved.rejection);
-        auto saved = std::make_shared<bool>(false);
-        ModelTask saving = ModelTask::start(
-            [model, record = moved.record, failure = moved.persistenceFailure,
-             saved](std::stop_token) -> QCoro::Task<> {
-                co_await model->saveOperation(record, failure);
-                *saved = true;
-            });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, 10'000));
-        settle(200);
-        bool listed = false;
-        std::string shown;
-        for (auto* line : window.findChildren<QLabel*>("trash.recent.path")) {
-            shown += line->text().toStdString() + "|";
-            listed = listed || line->text().toStdString() ==
-                                   "Home › Downloads › archive.zip — In the Trash";
-        }
-        EXPECT_TRUE(listed) << shown << " entries: " << model->recentTrashEntries().size()
-                            << " operations: " << model->operations().size();
-
-        // Applications: none in the fixture's folders; the empty state names
-        // where Korvane looked and what it never lists.
-        window.findChild<QPushButton*>("storageTools.picker.applications")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 60'000));
-        settle();
-        auto* empty = window.findChild<QWidget*>("storageTools.emptyTable");
-        ASSERT_NE(empty, nullptr);
-        QString emptyText;
-        for (auto* label : empty->findChildren<QLabel*>()) {
-            emptyText += label->text();
-            // Every wrapped line fits: none is cut off.
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        }
-        EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
-        EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
-        EXPECT_TRUE(emptyText.contains("package manager, Flatpak or Snap isn't listed"))
-            << emptyText.toStdString();
-
-        // Duplicates, from another page: the chosen folders hold one set of
-        // two copies; the hard link is not a copy.
-        model->select(SidebarEntry::duplicates);
-        settle();
-        auto* choose = window.findChild<QPushButton*>("duplicates.chooseFolder");
-        ASSERT_NE(choose, nullptr);
-        choose->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
-        settle();
-        ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
-        const auto& copies = tools.duplicates()->groups.front().files;
-        ASSERT_EQ(copies.size(), 2u);
-        int inPictures = 0;
-        for (const auto& file : copies) {
-            inPictures += file.url.starts_with(home + "/Pictures/") ? 1 : 0;
-        }
-        EXPECT_EQ(inPictures, 1) << "the two names of the hard link are one file";
-        auto* sets = window.findChild<QTreeWidget*>("duplicates.table");
-        ASSERT_NE(sets, nullptr);
-        ASSERT_EQ(sets->topLevelItemCount(), 1);
-        EXPECT_EQ(sets->topLevelItem(0)->childCount(), 2);
-        EXPECT_EQ(labelText(window, "storageTools.title"), "1 set of duplicates");
-
-        // A review that is open when the page is built shows its sheet, so
-        // it can be closed (its page keeps the ticks disabled meanwhile).
-        model->select(SidebarEntry::today);
-        settle();
-        tools.setSelection(StorageToolSection::largestFiles);
-        tools.setLargestFileSelected(*tools.largestFile(home + "/Movies/big.mov"), true);
-        tools.beginLargestFileRemoval();
-        ASSERT_TRUE(tools.largestFileRemovalFlow());
-        model->select(SidebarEntry::explore);
-        settle();
-        auto* openSheet = window.findChild<QDialog*>("storageTools.sheet");
-        ASSERT_NE(openSheet, nullptr);
-        EXPECT_TRUE(openSheet->isVisible());
-        openSheet->findChild<QPushButton*>("largest.removal.cancel")->click();
-        settle();
-        EXPECT_FALSE(tools.largestFileRemovalFlow());
-        window.close();
+    // What Korvane moves to the Trash is listed with where it came from.
+    const LargestFileRemovalRequest request{
+        {*tools.largestFile(home + "/Downloads/archive.zip")}, {home}, true, RemovalMethod::trash};
+    const LargestFileRemovalTransaction moved = tools.services().removeLargestFiles(request);
+    ASSERT_FALSE(moved.rejection);
+    auto saved = std::make_shared<bool>(false);
+    ModelTask saving =
+        ModelTask::start([model, record = moved.record, failure = moved.persistenceFailure,
+                          saved](std::stop_token) -> QCoro::Task<> {
+            co_await model->saveOperation(record, failure);
+            *saved = true;
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, 10'000));
+    settle(200);
+    bool listed = false;
+    std::string shown;
+    for (auto* line : window.findChildren<QLabel*>("trash.recent.path")) {
+        shown += line->text().toStdString() + "|";
+        listed =
+            listed || line->text().toStdString() == "Home › Downloads › archive.zip — In the Trash";
     }
-    setFolderChooser({});
-    EXPECT_TRUE(drainWorkerJobs());
+    EXPECT_TRUE(listed) << shown << " entries: " << model->recentTrashEntries().size()
+                        << " operations: " << model->operations().size();
+
+    // Applications: none in the fixture's folders; the empty state names
+    // where Korvane looked and what it never lists.
+    window.findChild<QPushButton*>("storageTools.picker.applications")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 60'000));
+    settle();
+    auto* empty = window.findChild<QWidget*>("storageTools.emptyTable");
+    ASSERT_NE(empty, nullptr);
+    QString emptyText;
+    for (auto* label : empty->findChildren<QLabel*>()) {
+        emptyText += label->text();
+        // Every wrapped line fits: none is cut off.
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
+    EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
+    EXPECT_TRUE(emptyText.contains("package manager, Flatpak or Snap isn't listed"))
+        << emptyText.toStdString();
+
+    // Duplicates, from another page: the chosen folders hold one set of
+    // two copies; the hard link is not a copy.
+    model->select(SidebarEntry::duplicates);
+    settle();
+    auto* choose = window.findChild<QPushButton*>("duplicates.chooseFolder");
+    ASSERT_NE(choose, nullptr);
+    choose->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+    settle();
+    ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
+    const auto& copies = tools.duplicates()->groups.front().files;
+    ASSERT_EQ(copies.size(), 2u);
+    int inPictures = 0;
+    for (const auto& file : copies) {
+        inPictures += file.url.starts_with(home + "/Pictures/") ? 1 : 0;
+    }
+    EXPECT_EQ(inPictures, 1) << "the two names of the hard link are one file";
+    auto* sets = window.findChild<QTreeWidget*>("duplicates.table");
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->topLevelItemCount(), 1);
+    EXPECT_EQ(sets->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(labelText(window, "storageTools.title"), "1 set of duplicates");
+
+    // A review that is open when the page is built shows its sheet, so
+    // it can be closed (its page keeps the ticks disabled meanwhile).
+    model->select(SidebarEntry::today);
+    settle();
+    tools.setSelection(StorageToolSection::largestFiles);
+    tools.setLargestFileSelected(*tools.largestFile(home + "/Movies/big.mov"), true);
+    tools.beginLargestFileRemoval();
+    ASSERT_TRUE(tools.largestFileRemovalFlow());
+    model->select(SidebarEntry::explore);
+    settle();
+    auto* openSheet = window.findChild<QDialog*>("storageTools.sheet");
+    ASSERT_NE(openSheet, nullptr);
+    EXPECT_TRUE(openSheet->isVisible());
+    openSheet->findChild<QPushButton*>("largest.removal.cancel")->click();
+    settle();
+    EXPECT_FALSE(tools.largestFileRemovalFlow());
+    EXPECT_TRUE(live.finish());
 }
 
 } // namespace

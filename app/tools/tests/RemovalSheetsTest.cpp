@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -130,6 +131,74 @@ protected:
     std::unique_ptr<QDialog> m_dialog;
     int m_dismissed = 0;
 };
+
+// The frame both sheets are drawn in, sheet by sheet: Cancel takes the
+// Escape key only in the duplicate sheet, the confirm button is the default,
+// and a flow that closes under the sheet empties it until a new flow opens a
+// fresh review (the old stage goes).
+TEST_F(RemovalSheetsTest, bothSheetsFollowTheirFlowInOneFrame)
+{
+    const auto openLargest = [this](bool open) {
+        if (!open) {
+            tools().setLargestFileRemovalFlow(std::nullopt);
+            return;
+        }
+        LargestFileRemovalFlow flow;
+        flow.id = Uuid::random();
+        flow.files = {largeFile("Movies/Trip.mov", 3'000'000)};
+        flow.scanRoots = {home};
+        tools().setLargestFileRemovalFlow(flow);
+    };
+    const auto openDuplicates = [this](bool open) {
+        if (!open) {
+            tools().setDuplicateRemovalFlow(std::nullopt);
+            return;
+        }
+        DuplicateRemovalFlow flow;
+        flow.id = Uuid::random();
+        flow.sets = {
+            {DuplicateGroup{"pair", {copyAt("a/x.jpg"), copyAt("b/x.jpg")}}, {home + "/b/x.jpg"}}};
+        tools().setDuplicateRemovalFlow(flow);
+    };
+    const struct {
+        std::string prefix;
+        std::function<void(bool)> open;
+        std::function<void()> present;
+        QKeySequence cancelKey;
+    } cases[] = {
+        {"largest.removal", openLargest, [this] { present<LargestFileRemovalSheet>(); }, {}},
+        {"duplicates.removal", openDuplicates, [this] { present<DuplicateRemovalSheet>(); },
+         QKeySequence(Qt::Key_Escape)},
+    };
+    for (const auto& c : cases) {
+        const auto named = [&](const char* part) { return c.prefix + "." + part; };
+        c.open(true);
+        c.present();
+        ASSERT_NE(find(sheet(), named("sheet").c_str()), nullptr) << c.prefix;
+        auto* cancel = find<QPushButton>(sheet(), named("cancel").c_str());
+        auto* confirm = find<QPushButton>(sheet(), named("confirm").c_str());
+        ASSERT_NE(cancel, nullptr) << c.prefix;
+        ASSERT_NE(confirm, nullptr) << c.prefix;
+        EXPECT_EQ(cancel->shortcut(), c.cancelKey) << c.prefix;
+        EXPECT_FALSE(cancel->autoDefault()) << c.prefix;
+        EXPECT_TRUE(confirm->isDefault()) << c.prefix;
+
+        const QPointer<QWidget> review = find(sheet(), named("review").c_str());
+        ASSERT_TRUE(review) << c.prefix;
+        EXPECT_TRUE(review->isVisible()) << c.prefix;
+        c.open(false);
+        settle();
+        ASSERT_TRUE(review) << c.prefix << ": kept while the sheet closes";
+        EXPECT_FALSE(review->isVisible()) << c.prefix;
+        c.open(true);
+        settle();
+        EXPECT_FALSE(review) << c.prefix << ": the old stage is gone";
+        auto* fresh = find(sheet(), named("review").c_str());
+        ASSERT_NE(fresh, nullptr) << c.prefix;
+        EXPECT_TRUE(fresh->isVisible()) << c.prefix;
+        EXPECT_EQ(m_dismissed, 0) << c.prefix << ": nothing pressed, nothing dismissed";
+    }
+}
 
 // Review with the Trash, then permanent deletion: the word and the tick gate
 // the button (exact text), switching the method clears both, and nothing

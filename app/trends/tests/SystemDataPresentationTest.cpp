@@ -247,7 +247,7 @@ TEST(SystemDataPresentationTest, aPartsPage)
     breakdown.inside.push_back(part(PartID::timeMachineSnapshots, std::nullopt));
     shown = partPage(PartID::timeMachineSnapshots, breakdown, {}, nullptr, {}, testNow, london);
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(shown->note->starts_with("macOS doesn't tell apps how big snapshots are"));
+    EXPECT_TRUE(shown->note->starts_with("The system doesn't tell apps how big snapshots are"));
 
     // The chart's range: padded by at least half a gigabyte, never below 0.
     using Point = PartPage::Point;

@@ -188,9 +188,11 @@ TEST_F(TimelineScreenTest, aRowSelectsTheMarkerOnTheChartAndThePeriodClearsIt)
     // A stored period the picker doesn't know reads as a month; no segment is chosen.
     screen->setRangeRaw("year");
     EXPECT_EQ(screen->values().range, TimeRange::month);
-    for (QPushButton* segment : screen->findChildren<QPushButton*>())
-        if (segment->objectName().startsWith("timeline.range."))
+    for (QPushButton* segment : screen->findChildren<QPushButton*>()) {
+        if (segment->objectName().startsWith("timeline.range.")) {
             EXPECT_FALSE(segment->isChecked()) << segment->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(TimelineScreenTest, theChooserSetsTheFolderMetricAndAnUnpinnedFolderFallsBackToUsedSpace)

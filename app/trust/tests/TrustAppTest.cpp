@@ -4,6 +4,7 @@
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
 #include "testing/TempDir.h"
+#include "components/TextScale.h"
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 #include "window/RootView.h"
@@ -210,6 +211,30 @@ TEST_F(TrustPageTest, theMenuCommandOpensTheExportSheetOnTheReportTab)
     EXPECT_EQ(m_page->exportSheet(), nullptr);
     m_page->openExport();
     EXPECT_EQ(m_page->exportSheet()->findChild<ExportSheet*>()->tab(), 0);
+}
+
+// Rows whose explanation wraps grow to hold it, at the window's usual size and
+// at a narrow one, and the page's buttons use the text of the page's rows.
+TEST_F(TrustPageTest, wrappedExplanationsAreNeverCutOff)
+{
+    ASSERT_NE(m_page, nullptr);
+    QWidget* window = m_page->window();
+    for (const QSize size : {QSize(1100, 760), QSize(760, 600)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        int wrapped = 0;
+        for (const QLabel* label : m_page->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(window) || !label->wordWrap() || label->text().isEmpty())
+                continue;
+            ++wrapped;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << size.width() << " wide: " << label->text().toStdString();
+        }
+        EXPECT_GT(wrapped, 5);
+    }
+    const auto* setUp = m_page->findChild<QPushButton*>("trust.permissionSetup");
+    ASSERT_NE(setUp, nullptr);
+    EXPECT_LE(setUp->font().pointSizeF(), TextScale::font(13).pointSizeF());
 }
 
 TEST_F(TrustPageTest, savesReplaceWholeFilesAndAFailedSaveSaysSoWithoutAToast)

@@ -89,7 +89,7 @@ TEST(TrustRules, localDataRows)
     EXPECT_EQ(localDataRows(data, context),
               (std::vector<FactText>{{"Snapshots", "12"},
                                      {"Cleanup records", "3"},
-                                     {"Storage alerts and watches", "2 alerts · 1 watches"},
+                                     {"Storage alerts and watches", "2 alerts · 1 watch"},
                                      {"Database size", "\u2014"},
                                      {"Location", "~/.local/share/Korvane/history.sqlite"}}));
     data.oldestSnapshot = Date::fromSecondsSince1970(1'740'821'400);
@@ -97,6 +97,9 @@ TEST(TrustRules, localDataRows)
     const auto rows = localDataRows(data, context);
     EXPECT_EQ(rows[0].value, "12 since Mar 1, 2025");
     EXPECT_EQ(rows[3].value, "4.2 MB");
+    data.budgetCount = 1;
+    data.watchCount = 0;
+    EXPECT_EQ(localDataRows(data, context)[2].value, "1 alert · 0 watches");
 }
 
 TEST(TrustRules, locationsGroupRecipesWithPathsByTier)

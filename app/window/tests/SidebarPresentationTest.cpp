@@ -119,7 +119,7 @@ TEST(FreeSpaceTextTest, purgeableGapDecidesTheTexts)
     EXPECT_EQ(freeSpaceNumber(v, FreeSpaceStyle::available), 12'100'000'000);
     EXPECT_EQ(bigFreeSpaceText(v, FreeSpaceStyle::freeNow), "10.2 GB free");
     EXPECT_EQ(freeSpaceSubline(v, FreeSpaceStyle::freeNow),
-              "Up to 12.1 GB once macOS clears purgeable space");
+              "Up to 12.1 GB once the system clears purgeable space");
     EXPECT_EQ(freeSpaceShortSubline(v, FreeSpaceStyle::freeNow),
               "Up to 12.1 GB with purgeable space");
     EXPECT_EQ(freeSpaceAccessibilityText(v, FreeSpaceStyle::available),

@@ -115,7 +115,11 @@ TEST(SidebarViewTest, footerShowsUsageOnlyWithAVolumeAndTheBadgeOnlyInDemoMode)
     EXPECT_EQ(bar->accessibleDescription(), "95 percent");
     EXPECT_EQ(find<QLabel>(&footer, "sidebar.freeSpace")->text(), "50 GB free");
 
-    find<QPushButton>(&footer, "sidebar.privacyAccess")->click();
+    auto* privacyButton = find<QPushButton>(&footer, "sidebar.privacyAccess");
+    // "&" doubled once, so the button shows "Privacy & Access" as written.
+    EXPECT_TRUE(privacyButton->text().endsWith(QStringLiteral("Privacy && Access")));
+    EXPECT_FALSE(privacyButton->text().contains(QStringLiteral("&&&")));
+    privacyButton->click();
     EXPECT_EQ(privacy, 1);
 
     // A narrow sidebar stacks the disk line; a wide one keeps it on one line.

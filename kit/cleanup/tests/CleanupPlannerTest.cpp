@@ -72,7 +72,7 @@ TEST(CleanupPlannerTest, findingsBecomeItemsExclusionsOrNothing)
     ASSERT_EQ(plan.excluded.size(), 2u);
     EXPECT_EQ(plan.excluded[0].finding.id, "large.protected");
     EXPECT_EQ(plan.excluded[0].reason,
-              "Managed by macOS and not removable from the running system.");
+              "Managed by the system and not removable while it is running.");
     EXPECT_EQ(plan.excluded[1].finding.id, "denied");
     EXPECT_EQ(plan.excluded[1].reason,
               "Korvane can see this but needs Full Disk Access to measure it.");

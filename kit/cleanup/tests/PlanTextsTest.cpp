@@ -23,7 +23,7 @@ TEST(PlanTextsTest, exclusionReasonsTakeTheFirstRuleThatApplies)
     const Case cases[] = {
         {"protected before denied access", SafetyLevel::protected_, MeasurementStatus::accessDenied,
          ProbeKind::directorySize, CleanupMechanism::trash,
-         "Managed by macOS and not removable from the running system."},
+         "Managed by the system and not removable while it is running."},
         {"unknown remainder", SafetyLevel::unknown, MeasurementStatus::measured,
          ProbeKind::unclassifiedRemainder, CleanupMechanism::none,
          "Korvane hasn't attributed this space, so it can't suggest removing any of it."},

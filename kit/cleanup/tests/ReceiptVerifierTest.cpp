@@ -21,8 +21,8 @@ using Status = CleanupReceipt::Status;
 const std::string otherActivity = ". Other activity on this computer since the cleanup also changes "
                                   "free space, and files that shared storage with copies (APFS "
                                   "clones) release less.";
-const std::string snapshotEnding = " may remain referenced by an APFS snapshot. macOS releases it "
-                                   "when the snapshot expires, usually within a day.";
+const std::string snapshotEnding = " may remain referenced by a file system snapshot. The space "
+                                   "comes back once that snapshot is removed.";
 
 TEST(ReceiptVerifierTest, aShortfallIsExplainedOnlyBeyondItsThreshold)
 {

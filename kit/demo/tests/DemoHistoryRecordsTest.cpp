@@ -76,8 +76,8 @@ TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
     EXPECT_EQ(derivedData.verifiedAt, now.addingSeconds(-2'039'040.0000000002));
     EXPECT_TRUE(derivedData.movedToTrash);
     EXPECT_EQ(derivedData.snapshotNote,
-              "Difference: 1.5 GB may remain referenced by an APFS snapshot. macOS releases it "
-              "when the snapshot expires, usually within a day.");
+              "Difference: 1.5 GB may remain referenced by a file system snapshot. The space "
+              "comes back once that snapshot is removed.");
     EXPECT_TRUE(derivedData.warnings.empty());
     EXPECT_EQ(derivedData.preventionCreated,
               std::vector<std::string>{"Budget: Xcode DerivedData above 15 GB"});

@@ -231,7 +231,7 @@ TEST(RecoveryGuideGeneratorTest, theUnlockStepDependsOnFileVault)
 
 TEST(RecoveryGuideGeneratorTest, theGuideAppliesOnlyWithModelsFromMacOS15)
 {
-    const std::string tooOld = "Apple Intelligence isn't available before macOS Sequoia 15.1.";
+    const std::string tooOld = "Apple Intelligence isn't available on this computer.";
     const std::string noModels =
         "Korvane didn't find Apple Intelligence model folders on this computer, so there's nothing to "
         "remove.";
@@ -277,24 +277,23 @@ TEST(RecoveryGuideGeneratorTest, modelSizesAndExampleNames)
         Generator::appleIntelligenceGuide(context(true, {group("A_1", "Alpha", 5'000'000)}));
     EXPECT_EQ(listing(one), "You see names such as A_1.");
     EXPECT_EQ(one.summary, "Moves 1 Apple Intelligence model groups (5 MB) off your startup "
-                           "disk's protected asset folder, using macOS Recovery.");
+                           "disk's protected asset folder, using a recovery system.");
 
     const RecoveryGuide three = Generator::appleIntelligenceGuide(
         context(true, {group("A_1", "Alpha", 1), group("B_2", "Beta", std::nullopt),
                        group("C_3", "Gamma", 1)}));
     EXPECT_EQ(listing(three), "You see names such as A_1 and B_2.");
     EXPECT_EQ(three.summary,
-              "Moves 3 Apple Intelligence model groups (an unknown amount of space (grant Full "
-              "Disk Access to measure it first)) off your startup disk's protected asset folder, "
-              "using macOS Recovery.");
+              "Moves 3 Apple Intelligence model groups (an unknown amount of space) off your "
+              "startup disk's protected asset folder, using a recovery system.");
     const GuideStep& move = three.steps[8];
     EXPECT_EQ(move.title, "Move the models");
     EXPECT_EQ(move.body, "Run one command per model group. Together they hold an unknown amount "
                          "of space (grant Full Disk Access to measure it first).");
     ASSERT_EQ(move.commands.size(), 3u);
-    EXPECT_EQ(move.commands[0].explanation, "Moves alpha (1 byte) out of macOS's asset folder "
-                                            "into the holding folder. Nothing is deleted.");
-    EXPECT_EQ(move.commands[1].explanation, "Moves beta (size unknown) out of macOS's asset "
+    EXPECT_EQ(move.commands[0].explanation, "Moves alpha (1 byte) out of the system's asset "
+                                            "folder into the holding folder. Nothing is deleted.");
+    EXPECT_EQ(move.commands[1].explanation, "Moves beta (size unknown) out of the system's asset "
                                             "folder into the holding folder. Nothing is deleted.");
 }
 

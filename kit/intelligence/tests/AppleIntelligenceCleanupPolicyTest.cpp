@@ -143,7 +143,7 @@ TEST(AppleIntelligenceCleanupPolicyTest, blockersComeInOrder)
     AppleIntelligenceFacts facts;
     facts.isAppleSilicon = true;
     const auto blockers = AppleIntelligenceCleanupPolicy::blockers(system(15, 0), facts, 0, false);
-    EXPECT_EQ(blockers[0].message(), "Apple Intelligence needs macOS Sequoia 15.1 or later.");
+    EXPECT_EQ(blockers[0].message(), "Apple Intelligence isn't available on this computer.");
     EXPECT_EQ(blockers[0].id(), "unsupportedMac");
     facts.isAppleSilicon = false;
     EXPECT_EQ(AppleIntelligenceCleanupPolicy::unsupportedReason(system(26, 0), false),

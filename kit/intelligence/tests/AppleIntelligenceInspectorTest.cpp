@@ -66,18 +66,18 @@ TEST(AppleIntelligenceFactsTest, labelsExplanationsAndSwitchStates)
     };
     const Case cases[] = {
         {AIAvailability::of(K::available), "On",
-         "Reported by macOS through the Foundation Models framework.", AISwitchState::on},
+         "Reported by the system.", AISwitchState::on},
         {AIAvailability::of(K::notEnabled), "Off",
-         "macOS reports that Apple Intelligence is turned off.", AISwitchState::off},
+         "The system reports that Apple Intelligence is turned off.", AISwitchState::off},
         {AIAvailability::of(K::deviceNotEligible), "Not supported on this computer",
          "The system reports that this computer isn't eligible for Apple Intelligence.",
          AISwitchState::notEligible},
         {AIAvailability::of(K::modelNotReady), "On \u2014 models still downloading",
-         "macOS reports that models aren't ready yet, usually because they are still "
+         "The system reports that models aren't ready yet, usually because they are still "
          "downloading.",
          AISwitchState::on},
-        {AIAvailability::of(K::requiresNewerMacOS), "Can't be checked on this macOS version",
-         "macOS only exposes Apple Intelligence status to apps on macOS 26 and later.",
+        {AIAvailability::of(K::requiresNewerMacOS), "Can't be checked on this system version",
+         "This system doesn't tell apps whether Apple Intelligence is on.",
          AISwitchState::unknown},
         {AIAvailability::unknown("This system doesn't report Apple Intelligence."), "Unknown",
          "This system doesn't report Apple Intelligence.", AISwitchState::unknown},
@@ -214,7 +214,7 @@ TEST(AppleIntelligenceReportTest, supportStateIsDecidedInOrder)
     const std::string silicon = "Apple Intelligence isn't available on this computer.";
     const std::string eligible =
         "The system reports that this computer isn't eligible for Apple Intelligence.";
-    const std::string version = "Apple Intelligence requires macOS Sequoia 15.1 or later.";
+    const std::string version = "Apple Intelligence isn't available on this computer.";
     const Case cases[] = {
         {"Intel", false, AIAvailability::of(K::available), system(26, 0), Support::unsupported,
          silicon},

@@ -113,11 +113,11 @@ TEST(DiskMapSentencesTest, theGreyBlockSaysWhyItIsGrey)
     const char* measuring =
         ". Korvane is still measuring your folders; the map shows them when it's done.";
     const char* needsAccess =
-        ". Korvane can't read some folders, such as Desktop and Documents, without Full Disk "
-        "Access, so their space is counted here with macOS itself.";
+        ". Korvane couldn't read some folders, so their space is counted here with the system "
+        "itself.";
     const char* protectedFolders =
-        ". macOS keeps some folders from every app, even with Full Disk Access, so their "
-        "space is counted here with macOS itself.";
+        ". Your account may not read some folders, so their space is counted here with the "
+        "system itself.";
     const char* notMeasured = ". Korvane measures it at the next scan.";
     const Case cases[] = {
         {"folders still measured", false, true, false, std::vector<std::string>{"Desktop"},

@@ -167,7 +167,7 @@ TEST(DiskMapTopLevelTest, theHiddenSpaceTakesWhatTheOtherBlocksDoNotExplain)
     EXPECT_EQ(find(blocks, "folder.Documents")->change, (MapBlock::Change{Kind::grew, 2 * GB}));
     const MapBlock& hidden = blocks.back();
     EXPECT_EQ(hidden.bytes, 505 * GB - 11 * GB - 10 * GB - 30 * GB);
-    EXPECT_EQ(hidden.title, "Hidden by macOS");
+    EXPECT_EQ(hidden.title, "Hidden by the system");
     EXPECT_TRUE(hidden.isComplete);
     EXPECT_EQ(hidden.change, (MapBlock::Change{Kind::grew, 1 * GB}));
     EXPECT_FALSE(hidden.canOpen); // nothing to show inside without macOS or Trash sizes
@@ -271,7 +271,7 @@ TEST(DiskMapTopLevelTest, theHiddenBlockSaysWhetherItWasMeasured)
         bool complete;
     };
     const Case cases[] = {
-        {"startup disk", false, true, true, {}, "Hidden by macOS", true},
+        {"startup disk", false, true, true, {}, "Hidden by the system", true},
         {"drive", true, true, false, {}, "Other space", true},
         {"drive with an unreadable top folder",
          true,

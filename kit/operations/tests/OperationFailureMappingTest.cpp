@@ -52,8 +52,8 @@ TEST(OperationFailureMappingTest, helperErrorsAreSortedByTheirCode)
     EXPECT_EQ(operationFailure(helperError(9, EPERM), "/nonexistent/Example.app", true),
               (OperationFailure{
                   Kind::fullDiskAccessNeeded, "KorvanePrivilegedHelper", 9,
-                  "macOS didn't let Korvane put the app in your Trash, because Korvane doesn't "
-                  "have Full Disk Access.",
+                  "Korvane couldn't put the app in your Trash, because your account may not "
+                  "change the folder that holds it.",
                   "Open Settings \u25B8 Privacy and check that Korvane may read your files, then "
                   "try again."}));
 }

@@ -139,7 +139,7 @@ TEST(OperationRecordTest, storageToolKinds)
     EXPECT_EQ(failureTitles.size(), caseCount<OperationFailureKind>());
     EXPECT_EQ(caseCount<OperationFailureKind>(), 21u);
     EXPECT_EQ(title(OperationFailureKind::nameConflict), "Name conflict in Trash");
-    EXPECT_EQ(title(OperationFailureKind::other), "macOS could not move this item");
+    EXPECT_EQ(title(OperationFailureKind::other), "The system could not move this item");
 }
 
 TEST(OperationRecordTest, newRecordIsWrittenWhenRequested)

@@ -14,8 +14,15 @@ using Category = StorageCategory;
 RuleMeasurement measurement(std::string ruleID, Category category, std::string ownerID,
                             std::int64_t bytes)
 {
-    return RuleMeasurement{ruleID, category, ownerID, ownerID + " name", bytes / 2, bytes, 3,
-                           false,  {},       {}};
+    RuleMeasurement value;
+    value.ruleID = ruleID;
+    value.category = category;
+    value.ownerID = ownerID;
+    value.ownerName = ownerID + " name";
+    value.logicalBytes = bytes / 2;
+    value.allocatedBytes = bytes;
+    value.itemCount = 3;
+    return value;
 }
 
 StorageSnapshot snapshotOf(std::initializer_list<RuleMeasurement> measurements)

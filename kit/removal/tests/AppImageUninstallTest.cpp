@@ -2,13 +2,14 @@
 // the Trash under the journal like a bundle, are put back as they were, and
 // a run killed part-way is repaired at the next start.
 
-#include "removal/AppUninstallRun.h"
-
 #include "RemovalTesting.h"
+#include "helper-core/ApplicationTrashMover.h"
+#include "helper-core/FileSystemIdentity.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/LaunchRepair.h"
 #include "operations/OperationRestorer.h"
 #include "platform/ProcessToolRunner.h"
+#include "removal/AppUninstallRun.h"
 #include "store/LocalStore.h"
 #include "testing/AppImageFixture.h"
 #include "testing/ChildProcess.h"
@@ -30,20 +31,30 @@ using testing::contentsOf;
 // home/.config/Quokka Paint/settings.ini          its settings: offered
 // home/.local/share/applications/quokka.desktop   launches the image: offered
 // home/.config/Quokka Paint Extra/, .config/Quokka/  similar names: never touched
+//
+// With `inSystemFolder` the image lies in system/Applications beside the
+// home instead, a folder standing for the system's Applications folder.
 struct Fixture {
     testing::TrashHome home;
     std::shared_ptr<testing::ScriptedTrash> trash =
         std::make_shared<testing::ScriptedTrash>(home.trash());
-    std::string image = home.path("Applications/Quokka-3.1-x86_64.AppImage");
+    ApprovedApplicationRoot root = ApprovedApplicationRoot::userApplications;
+    std::string folder = home.path("Applications");
+    std::string image = folder + "/Quokka-3.1-x86_64.AppImage";
     std::string settings = home.path(".config/Quokka Paint");
     std::string entry = home.path(".local/share/applications/quokka.desktop");
     std::set<std::string> runningImages;
     testing::FakeClock clock;
     std::function<void(const AppUninstallProgress&)> onProgress;
 
-    Fixture()
+    explicit Fixture(bool inSystemFolder = false)
     {
-        fs::create_directories(fs::path(image).parent_path());
+        if (inSystemFolder) {
+            root = ApprovedApplicationRoot::applications;
+            folder = (home.dir().path() / "system/Applications").string();
+            image = folder + "/Quokka-3.1-x86_64.AppImage";
+        }
+        fs::create_directories(folder);
         EXPECT_TRUE(testing::makeAppImage(
             image, {{"org.example.Quokka.desktop",
                      testing::desktopEntryText("Quokka Paint", "X-AppImage-Version=3.1\n")}}));
@@ -56,8 +67,7 @@ struct Fixture {
 
     InstalledApplication scanned() const
     {
-        const ApplicationScanner scanner(std::vector<std::string>{home.path("Applications")},
-                                         home.home(), {},
+        const ApplicationScanner scanner(std::vector<std::string>{folder}, home.home(), {},
                                          std::make_shared<const platform::ProcessToolRunner>());
         const auto result = scanner.scan();
         EXPECT_EQ(result.applications.size(), 1U);
@@ -78,10 +88,8 @@ struct Fixture {
     AppUninstallRun run() const
     {
         AppUninstaller uninstaller(
-            home.home(),
-            std::map<ApprovedApplicationRoot, std::string>{
-                {ApprovedApplicationRoot::userApplications, home.path("Applications")}},
-            {}, {}, [](const std::string&) { return false; },
+            home.home(), std::map<ApprovedApplicationRoot, std::string>{{root, folder}}, {}, {},
+            [](const std::string&) { return false; },
             [this](const std::string& path) { return runningImages.contains(path); });
         return AppUninstallRun{std::move(uninstaller), trash, nullptr,
                                home.home() + "/.local/share/Trash/files"};
@@ -263,56 +271,190 @@ TEST(AppImageUninstallTest, aRunKilledBetweenTwoMovesIsRepairedAtTheNextStartAnd
     EXPECT_TRUE(fs::exists(f.entry) && fs::exists(f.image));
 }
 
-// A helper stand-in that would move anything and counts what it is asked.
-class CountingMover final : public PrivilegedApplicationMoving {
+// A helper stand-in that answers every check and remembers what it was
+// asked; its move fails.
+class RecordingMover final : public PrivilegedApplicationMoving {
 public:
-    int calls = 0;
+    std::vector<std::string> calls;
     PrivilegedHelperAvailability availability() override
     {
-        ++calls;
+        calls.push_back("availability");
         return PrivilegedHelperAvailability::enabled("1.0");
     }
-    std::expected<void, OperationError> validateApplication(ApprovedApplicationRoot,
-                                                            const std::string&,
-                                                            const std::string&) override
+    std::expected<void, OperationError>
+    validateApplication(ApprovedApplicationRoot, const std::string& name, const std::string&,
+                        const std::optional<ItemIdentity>& image) override
     {
-        ++calls;
+        calls.push_back("validate " + name + named(image));
         return {};
     }
     std::expected<std::string, OperationError>
-    moveApplicationToTrash(ApprovedApplicationRoot, const std::string&, const std::string&,
-                           const std::string&) override
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string& name, const std::string&,
+                           const std::string&, const std::optional<ItemIdentity>& image) override
     {
-        ++calls;
+        calls.push_back("move " + name + named(image));
         return std::unexpected(OperationError::posix(EIO));
+    }
+
+    static std::string named(const std::optional<ItemIdentity>& image)
+    {
+        return image ? " as image " + std::to_string(image->device) + ":" +
+                           std::to_string(image->inode)
+                     : " as bundle";
     }
 };
 
 // The image's folder cannot be written by the user who uninstalls (a
 // read-only folder of theirs, or root's when the test runs as root): the
-// helper moves bundles only, so the image is refused without asking it.
-TEST(AppImageUninstallTest, anImageTheUserMayNotMoveIsRefusedWithoutTheHelper)
+// helper is asked to check and move the image, named by the file that was
+// checked before anything moved.
+TEST(AppImageUninstallTest, anImageTheUserMayNotMoveIsHandedToTheHelperAsTheFileChecked)
 {
     Fixture f;
     AppUninstallRequest request = f.request();
     request.selectedDataItemIDs.clear();
+    const auto identity = fileSystemIdentity(f.image);
+    ASSERT_TRUE(identity);
     fs::permissions(f.home.dir().path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     ::chmod(f.home.path("Applications").c_str(), 0555);
     const auto findings = testing::runWithoutPrivileges([&] {
         AppUninstallRun run = f.run();
-        const auto mover = std::make_shared<CountingMover>();
+        const auto mover = std::make_shared<RecordingMover>();
         run.privilegedMover = mover;
         testing::SpyJournal journal;
         const auto transaction = run.uninstall(request, journal, f.clock, {}, {});
-        return std::string(rawValue(transaction.record.status)) + " " +
-               std::to_string(transaction.record.failure ? transaction.record.failure->code : 0) +
-               " helper calls " + std::to_string(mover->calls);
+        std::string out =
+            std::string(rawValue(transaction.record.status)) + " " +
+            std::to_string(transaction.record.failure ? transaction.record.failure->code : 0);
+        for (const std::string& call : mover->calls) {
+            out += ", " + call;
+        }
+        return out;
     });
     ::chmod(f.home.path("Applications").c_str(), 0755);
     ASSERT_TRUE(findings);
-    EXPECT_EQ(*findings, "failed 18 helper calls 0");
+    const std::string named = RecordingMover::named(*identity);
+    EXPECT_EQ(*findings, "failed 5, availability, validate Quokka-3.1-x86_64.AppImage" + named +
+                             ", move Quokka-3.1-x86_64.AppImage" + named);
     EXPECT_TRUE(fs::exists(f.image));
+}
+
+// The helper's own mover behind the uninstaller's interface, run in this
+// process as the helper runs it: what the helper does with the requests,
+// on the folder it is configured with.
+class HelperMover final : public PrivilegedApplicationMoving {
+public:
+    explicit HelperMover(ApplicationTrashMover::Configuration configuration)
+        : m_configuration(std::move(configuration))
+    {
+    }
+
+    std::vector<std::string> calls;
+
+    PrivilegedHelperAvailability availability() override
+    {
+        return PrivilegedHelperAvailability::enabled("1.0");
+    }
+    std::expected<void, OperationError>
+    validateApplication(ApprovedApplicationRoot root, const std::string& name,
+                        const std::string& identifier,
+                        const std::optional<ItemIdentity>& image) override
+    {
+        calls.push_back("validate " + name + RecordingMover::named(image));
+        const ApplicationTrashMover mover(m_configuration);
+        const auto raw = static_cast<std::int64_t>(root);
+        const auto validated = image ? mover.validateImage(raw, name, identifier, *image)
+                                     : mover.validate(raw, name, identifier);
+        if (!validated) {
+            return std::unexpected(errorOf(validated.error()));
+        }
+        return {};
+    }
+    std::expected<std::string, OperationError>
+    moveApplicationToTrash(ApprovedApplicationRoot root, const std::string& name,
+                           const std::string& identifier, const std::string& trash,
+                           const std::optional<ItemIdentity>& image) override
+    {
+        calls.push_back("move " + name + RecordingMover::named(image));
+        ApplicationTrashMover::Configuration configuration = m_configuration;
+        configuration.trashDirectory = trash;
+        const ApplicationTrashMover mover(configuration);
+        const auto raw = static_cast<std::int64_t>(root);
+        auto moved = image ? mover.moveImageToTrash(raw, name, identifier, *image)
+                           : mover.moveToTrash(raw, name, identifier);
+        if (!moved) {
+            return std::unexpected(errorOf(moved.error()));
+        }
+        return std::move(*moved);
+    }
+
+private:
+    static OperationError errorOf(const PrivilegedHelperError& error)
+    {
+        return OperationError{std::string(OperationError::helperDomain),
+                              static_cast<std::int64_t>(error.code), error.message, error.posixCode,
+                              std::nullopt};
+    }
+
+    ApplicationTrashMover::Configuration m_configuration;
+};
+
+// An image in the system's Applications folder that the uninstaller may not
+// move itself goes through the helper's mover, under the journal, with its
+// data; put back restores every item as it was.
+TEST(AppImageUninstallTest, anImageTheHelperMovesIsJournalledWithItsDataAndPutBackUnchanged)
+{
+    Fixture f(true);
+    const std::string imageBytes = contentsOf(f.image);
+    const AppUninstallRequest request = f.request();
+    ASSERT_TRUE(request.application.isAppImage);
+    const auto identity = fileSystemIdentity(f.image);
+    ASSERT_TRUE(identity);
+
+    ApplicationTrashMover::Configuration configuration;
+    configuration.roots = {{ApprovedApplicationRoot::applications, f.folder}};
+    configuration.home = f.home.home();
+    configuration.userID = ::geteuid();
+    configuration.groupID = ::getegid();
+    // Root's folder when the tests run as root, as CI runs them.
+    configuration.trustedRootOwners = {{ApprovedApplicationRoot::applications, {::geteuid()}}};
+    configuration.clock = std::make_shared<testing::FakeClock>();
+    const auto helper = std::make_shared<HelperMover>(configuration);
+    AppUninstallRun run = f.run();
+    run.privilegedMover = helper;
+    // The uninstaller's own move of the image is refused as it is for a
+    // user without write access to the folder.
+    f.trash->refusing = {f.image};
+    f.trash->refusalError = EACCES;
+
+    testing::SpyJournal journal;
+    const auto transaction = run.uninstall(request, journal, f.clock, {}, {});
+    const OperationRecord& record = transaction.record;
+    ASSERT_EQ(record.status, Status::succeeded) << record.failure->localizedDescription;
+    EXPECT_EQ(helper->calls, std::vector<std::string>{"move Quokka-3.1-x86_64.AppImage" +
+                                                      RecordingMover::named(*identity)});
+    EXPECT_EQ(record.items.back().originalPath, f.image);
+    EXPECT_EQ(testing::itemStates(record),
+              std::vector<State>(record.items.size(), State::movedToTrash));
+    EXPECT_GE(record.items.size(), 2U) << "the settings go with the image";
+    testing::expectNothingLost(record);
+    const std::string trashed = f.home.trashed("Quokka-3.1-x86_64.AppImage");
+    EXPECT_EQ(record.items.back().trashPath, trashed);
+    EXPECT_EQ(contentsOf(trashed), imageBytes);
+    EXPECT_NE(contentsOf(f.home.realHome() +
+                         "/.local/share/Trash/info/Quokka-3.1-x86_64.AppImage.trashinfo")
+                  .find("\nPath=" + f.image + "\n"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(f.image)));
+    EXPECT_FALSE(fs::exists(f.settings));
+
+    const OperationRecord restored =
+        OperationRestorer{f.home.trash()}.restore(record, f.clock.now());
+    EXPECT_EQ(restored.status, Status::restored);
+    EXPECT_EQ(contentsOf(f.image), imageBytes);
+    EXPECT_EQ(fileSystemIdentity(f.image), identity);
+    EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
 }
 
 } // namespace

@@ -30,19 +30,19 @@ public:
         calls.push_back("availability");
         return state;
     }
-    std::expected<void, OperationError> validateApplication(ApprovedApplicationRoot,
-                                                            const std::string& bundleName,
-                                                            const std::string&) override
+    std::expected<void, OperationError>
+    validateApplication(ApprovedApplicationRoot, const std::string& bundleName, const std::string&,
+                        const std::optional<ItemIdentity>& image) override
     {
-        calls.push_back("validate " + bundleName);
+        calls.push_back("validate " + bundleName + (image ? " as an image" : ""));
         return {};
     }
-    std::expected<std::string, OperationError> moveApplicationToTrash(ApprovedApplicationRoot,
-                                                                      const std::string& bundleName,
-                                                                      const std::string&,
-                                                                      const std::string& trash) override
+    std::expected<std::string, OperationError>
+    moveApplicationToTrash(ApprovedApplicationRoot, const std::string& bundleName,
+                           const std::string&, const std::string& trash,
+                           const std::optional<ItemIdentity>& image) override
     {
-        calls.push_back("move " + bundleName + " into " + trash);
+        calls.push_back("move " + bundleName + (image ? " as an image" : "") + " into " + trash);
         return move ? move() : std::unexpected(OperationError::posix(EIO));
     }
 };

@@ -79,11 +79,11 @@ TEST(ShareCardData, unsizedEmptyAndUnexplainedPartsAreNeverRows)
                         part(PartID::updateDownloads, 3 * GB), part(PartID::notExplained, 90 * GB)};
     breakdown.total = 93 * GB;
     const ShareCardData card = ShareCardData::make(breakdown, PrivacyRedactor{});
-    ASSERT_EQ(card.rows, (std::vector<Row>{{"macOS downloads", 3 * GB}}));
+    ASSERT_EQ(card.rows, (std::vector<Row>{{"System downloads", 3 * GB}}));
     EXPECT_EQ(card.otherBytes, 90 * GB);
     // The summary keeps the title as it is; only the drawn card capitalises.
     EXPECT_EQ(card.textSummary(), "Korvane found 93 GB of System Data\n"
-                                  "3 GB macOS downloads\n"
+                                  "3 GB System downloads\n"
                                   "90 GB other\n"
                                   "Measured locally with Korvane.");
 }

@@ -91,8 +91,8 @@ TEST(SafetyEngineTest, anUnsupportedRecipeIsUnknownAndNamesItsMinimumAsWritten)
         assess(rule, MeasurementStatus::measured, {}, {}, nullptr, 15, 1);
     EXPECT_EQ(result.level, SafetyLevel::unknown);
     EXPECT_EQ(result.confidence, Confidence::high);
-    EXPECT_EQ(result.reasons, Reasons{"This recipe applies to macOS 15.2 and later, so Korvane "
-                                      "won't recommend acting on it here."});
+    EXPECT_EQ(result.reasons, Reasons{"This recipe applies to version 15.2 of the system and "
+                                      "later, so Korvane won't recommend acting on it here."});
     EXPECT_FALSE(result.automaticCleanupAllowed);
 }
 
@@ -105,7 +105,8 @@ TEST(SafetyEngineTest, aRecipeVerifiedOnlyOnOlderSystemsLosesOneConfidenceStep)
         Reasons reasons;
     };
     const std::string verified14 =
-        "This recipe was verified up to macOS 14. Locations can change between releases.";
+        "This recipe was verified up to version 14 of the system. Locations can change between "
+        "releases.";
     const Case cases[] = {
         {"14.5", 15, Confidence::medium, {verified14}},
         {"14.5", 14, Confidence::high, {definition(SafetyLevel::safe)}},

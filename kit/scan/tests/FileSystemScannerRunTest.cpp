@@ -196,7 +196,7 @@ TEST(FileSystemScannerRunTest, recipesAreSortedIntoSkippedEstimatedSnapshotAndMe
         {"cheap", MeasurementStatus::notPresent, std::nullopt},
         {"moderate", MeasurementStatus::measured, std::nullopt},
         {"purgeable", MeasurementStatus::measured,
-         "Reported by macOS. This is an estimate and changes as macOS manages space."},
+         "Reported by the system. This is an estimate and changes as the system manages space."},
         {"remainder", MeasurementStatus::measured,
          "Estimate: used space minus everything Korvane measured."},
         // The snapshot listing tool is missing: this system keeps none.
@@ -522,7 +522,7 @@ TEST(FileSystemScannerRunTest, facilitiesTheSystemLacksAreNotPresentNeverFailed)
         {"a listing with one",
          FakeToolRunner::exited(0, "com.apple.TimeMachine.2025-12-01-101500.local\n"),
          MeasurementStatus::notMeasurable,
-         "1 Time Machine snapshots. macOS doesn't report the size of individual snapshots to "
+         "1 Time Machine snapshots. The system doesn't report the size of individual snapshots to "
          "apps; they are included in purgeable space."},
     };
     ScanRequest request;

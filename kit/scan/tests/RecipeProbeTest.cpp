@@ -312,8 +312,8 @@ TEST(RecipeProbeTest, simulatorsAreMeasuredOnDiskWithoutTheDeveloperTools)
 TEST(RecipeProbeTest, localSnapshotResultsFromTheListing)
 {
     const ClassificationRule rule = makeRule("snapshots", ProbeKind::localSnapshots);
-    const std::string tail = " macOS doesn't report the size of individual snapshots to apps; "
-                             "they are included in purgeable space.";
+    const std::string tail = " The system doesn't report the size of individual snapshots to "
+                             "apps; they are included in purgeable space.";
     const std::vector<Date> two{Date::fromSecondsSince1970(1), Date::fromSecondsSince1970(2)};
 
     struct Case {

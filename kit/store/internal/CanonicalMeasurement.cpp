@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvane::internal {
@@ -182,33 +183,35 @@ std::optional<RuleMeasurement> readCanonicalMeasurement(std::string_view json, S
             if (cursor.take('[')) {
                 read = true;
                 if (!cursor.take(']')) {
-                    // Gathered first so that the vector is allocated once, at
-                    // its size: a history holds these by the hundred thousand.
-                    std::array<std::string_view, 8> first;
-                    std::vector<std::string_view> more;
+                    // Gathered as views first: a pool finds the list it
+                    // already holds from them without copying anything, and
+                    // a new list is allocated once, at its size.
+                    std::array<std::string_view, 8> few;
+                    std::vector<std::string_view> many;
                     std::size_t count = 0;
                     do {
                         const auto text = cursor.plainString();
                         if (!text) {
                             return std::nullopt;
                         }
-                        if (count < first.size()) {
-                            first[count] = *text;
+                        if (count < few.size()) {
+                            few[count] = *text;
                         } else {
-                            more.push_back(*text);
+                            if (many.empty()) {
+                                many.assign(few.begin(), few.end());
+                            }
+                            many.push_back(*text);
                         }
                         ++count;
                     } while (cursor.take(','));
                     if (!cursor.take(']')) {
                         return std::nullopt;
                     }
-                    measurement.subjects.reserve(count);
-                    for (std::size_t i = 0; i < std::min(count, first.size()); ++i) {
-                        measurement.subjects.push_back(shared(first[i]));
-                    }
-                    for (const auto text : more) {
-                        measurement.subjects.push_back(shared(text));
-                    }
+                    const std::span<const std::string_view> texts =
+                        many.empty() ? std::span<const std::string_view>(few.data(), count)
+                                     : std::span<const std::string_view>(many);
+                    measurement.subjects = pool ? pool->internList(texts)
+                                                : SharedTextList(texts.begin(), texts.end());
                 }
             }
         } else {
@@ -238,9 +241,9 @@ std::expected<RuleMeasurement, DecodingError> decodeMeasurement(std::string_view
              {&measurement->ruleID, &measurement->ownerID, &measurement->ownerName}) {
             *text = pool->intern(text->str());
         }
-        for (SharedText& subject : measurement->subjects) {
-            subject = pool->intern(subject.str());
-        }
+        const std::vector<std::string_view> subjects(measurement->subjects.begin(),
+                                                     measurement->subjects.end());
+        measurement->subjects = pool->internList(subjects);
     }
     return measurement;
 }

@@ -6,9 +6,9 @@
 #include "store/internal/Thinning.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvane::internal {
@@ -155,10 +155,26 @@ std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
 HistoryDatabase::snapshotsFrom(double lowerBound)
 {
     StoreRead<std::vector<StorageSnapshot>> read;
-    std::map<std::int64_t, StorageSnapshot> byID;
-    std::vector<std::int64_t> order; // ascending date
-    std::set<std::int64_t> leftOut;  // snapshots with a measurement that does not decode
+    // The snapshots in ascending date, built in place: the read hands this
+    // very vector back, without a second copy of any snapshot.
+    std::vector<StorageSnapshot>& snapshots = read.value;
+    std::unordered_map<std::int64_t, std::size_t> indexOf; // by id
+    std::set<std::int64_t> leftOut; // snapshots with a measurement that does not decode
+    // The snapshot of an id this read keeps, or none.
+    const auto snapshotOf = [&](std::int64_t id) -> StorageSnapshot* {
+        const auto found = indexOf.find(id);
+        return found == indexOf.end() || leftOut.contains(id) ? nullptr
+                                                              : &snapshots[found->second];
+    };
 
+    if (auto counted = forEachRow("SELECT COUNT(*) FROM snapshots WHERE date >= ?",
+                                  {SQLValue::real(lowerBound)},
+                                  [&](const SQLiteStatement& row) {
+                                      snapshots.reserve(static_cast<std::size_t>(row.integer(0)));
+                                  });
+        !counted) {
+        return std::unexpected(counted.error());
+    }
     auto rows = forEachRow(
         "SELECT id, date, kind, volume_json, os_version, os_build, coverage_json FROM snapshots "
         "WHERE date >= ? ORDER BY date ASC",
@@ -166,30 +182,30 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
             StorageSnapshot snapshot;
             snapshot.id = row.integer(0);
             const std::string key = std::to_string(snapshot.id);
-            auto volume = decodeRecord<VolumeStats>(row.text(3), HistoryTable::snapshots, key,
+            auto volume = decodeRecord<VolumeStats>(row.textView(3), HistoryTable::snapshots, key,
                                                     read.unreadable);
             if (!volume) {
                 return;
             }
-            auto coverage = decodeRecord<ScanCoverage>(row.text(6), HistoryTable::snapshots, key,
+            auto coverage = decodeRecord<ScanCoverage>(row.textView(6), HistoryTable::snapshots, key,
                                                        read.unreadable);
             if (!coverage) {
                 return;
             }
             snapshot.date = Date::fromSecondsSince1970(row.real(1));
             // A kind this release does not know reads as a quick scan.
-            snapshot.kind = enumFromRawValue<ScanKind>(row.text(2)).value_or(ScanKind::quick);
+            snapshot.kind = enumFromRawValue<ScanKind>(row.textView(2)).value_or(ScanKind::quick);
             snapshot.volume = std::move(*volume);
             snapshot.osVersion = row.text(4);
             snapshot.osBuild = row.text(5);
             snapshot.coverage = std::move(*coverage);
-            order.push_back(snapshot.id);
-            byID.emplace(snapshot.id, std::move(snapshot));
+            indexOf.emplace(snapshot.id, snapshots.size());
+            snapshots.push_back(std::move(snapshot));
         });
     if (!rows) {
         return std::unexpected(rows.error());
     }
-    if (order.empty()) {
+    if (snapshots.empty()) {
         return read;
     }
 
@@ -198,19 +214,20 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
     // be wrong and read as a drop, so the whole snapshot is left out.
     MeasurementDecoder decoder([&](DecodedMeasurements&& batch) {
         for (auto& failure : batch.failures) {
-            if (byID.contains(failure.snapshotID) && leftOut.insert(failure.snapshotID).second) {
+            if (indexOf.contains(failure.snapshotID) &&
+                leftOut.insert(failure.snapshotID).second) {
                 read.unreadable.push_back(UnreadableRecord{HistoryTable::measurements,
                                                            std::to_string(failure.snapshotID),
                                                            std::move(failure.error)});
             }
         }
         for (auto& run : batch.runs) {
-            auto snapshot = byID.find(run.snapshotID);
-            if (snapshot == byID.end() || leftOut.contains(run.snapshotID)) {
+            StorageSnapshot* snapshot = snapshotOf(run.snapshotID);
+            if (snapshot == nullptr) {
                 continue;
             }
             // The rows come in order, so on a repeated recipe id the later one wins.
-            auto& target = snapshot->second.measurements;
+            auto& target = snapshot->measurements;
             run.measurements.merge(target);
             target = std::move(run.measurements);
         }
@@ -231,12 +248,12 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
                                         std::optional<Record> StorageSnapshot::*detail) {
         return forEachRow(sql, {SQLValue::real(lowerBound)}, [&](const SQLiteStatement& row) {
             const std::int64_t id = row.integer(0);
-            auto snapshot = byID.find(id);
-            if (snapshot == byID.end() || leftOut.contains(id)) {
+            StorageSnapshot* snapshot = snapshotOf(id);
+            if (snapshot == nullptr) {
                 return;
             }
-            snapshot->second.*detail =
-                decodeRecord<Record>(row.text(1), table, std::to_string(id), read.unreadable);
+            snapshot->*detail =
+                decodeRecord<Record>(row.textView(1), table, std::to_string(id), read.unreadable);
         });
     };
     if (auto folders =
@@ -253,23 +270,20 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
                                 {SQLValue::real(lowerBound)},
                                 [&](const SQLiteStatement& row) {
                                     const std::int64_t id = row.integer(0);
-                                    auto snapshot = byID.find(id);
-                                    if (snapshot == byID.end() || leftOut.contains(id)) {
+                                    StorageSnapshot* snapshot = snapshotOf(id);
+                                    if (snapshot == nullptr) {
                                         return;
                                     }
-                                    snapshot->second.system = decodeSystemFactsRecord(
+                                    snapshot->system = decodeSystemFactsRecord(
                                         row.textView(1), std::to_string(id), read.unreadable);
                                 });
         !facts) {
         return std::unexpected(facts.error());
     }
 
-    read.value.reserve(order.size() - leftOut.size());
-    for (std::int64_t id : order) {
-        if (!leftOut.contains(id)) {
-            read.value.push_back(std::move(byID.at(id)));
-        }
-    }
+    std::erase_if(snapshots, [&](const StorageSnapshot& snapshot) {
+        return leftOut.contains(snapshot.id);
+    });
     return read;
 }
 

@@ -24,12 +24,18 @@ unsigned MeasurementDecoder::defaultWorkers()
 
 void MeasurementDecoder::add(std::int64_t snapshotID, std::string_view json)
 {
+    // A full batch ends where a snapshot's rows end, so that the snapshot's
+    // measurements are decoded together into one allocation of their size
+    // instead of being joined from several batches; a snapshot of very many rows is
+    // still cut, so that a batch's texts stay small.
+    const std::size_t rows = m_batch.snapshotIDs.size();
+    if (rows >= m_batchRows &&
+        (snapshotID != m_batch.snapshotIDs.back() || rows >= m_batchRows * maxBatchGrowth)) {
+        submit(m_workers > 1);
+    }
     m_batch.texts.append(json);
     m_batch.snapshotIDs.push_back(snapshotID);
     m_batch.ends.push_back(m_batch.texts.size());
-    if (m_batch.snapshotIDs.size() >= m_batchRows) {
-        submit(m_workers > 1);
-    }
 }
 
 void MeasurementDecoder::finish()
@@ -44,42 +50,80 @@ void MeasurementDecoder::finish()
     }
 }
 
+MeasurementDecoder::~MeasurementDecoder()
+{
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    for (std::thread& thread : m_threads) {
+        thread.join();
+    }
+}
+
 void MeasurementDecoder::submit(bool onWorker)
 {
     m_submittedAny = true;
-    if (!onWorker) {
+    if (onWorker && m_inFlight.size() >= m_workers) {
+        deliverOldest();
+    }
+    if (!onWorker || !haveWorker()) {
+        // Decoded here, after the batches before it.
+        while (!m_inFlight.empty()) {
+            deliverOldest();
+        }
         m_sink(decode(m_batch, m_pool));
         m_batch.clear();
         return;
     }
-    if (m_inFlight.size() >= m_workers) {
-        deliverOldest();
-    }
-    // Shared with the task, so that the batch is still here when no thread
-    // can be had and the task never runs.
+    // Shared with the task, so that the batch is still here when the task
+    // never runs.
     auto batch = std::make_shared<Batch>(std::move(m_batch));
-    std::future<Decoded> decoding;
-    try {
-        decoding = std::async(std::launch::async, [this, batch] {
-            DecodedMeasurements result = decode(*batch, m_pool);
-            return Decoded{std::move(result), std::move(*batch)};
-        });
-    } catch (const std::system_error&) {
-        // Decoded here instead, after the batches before it.
-        while (!m_inFlight.empty()) {
-            deliverOldest();
-        }
-        m_sink(decode(*batch, m_pool));
-        m_batch = std::move(*batch);
-        m_batch.clear();
-        return;
+    std::packaged_task<Decoded()> task([this, batch] {
+        DecodedMeasurements result = decode(*batch, m_pool);
+        return Decoded{std::move(result), std::move(*batch)};
+    });
+    m_inFlight.push_back(task.get_future());
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queue.push_back(std::move(task));
     }
-    m_inFlight.push_back(std::move(decoding));
+    m_queueChanged.notify_one();
     if (m_spare.empty()) {
         m_batch = Batch{};
     } else {
         m_batch = std::move(m_spare.back());
         m_spare.pop_back();
+    }
+}
+
+bool MeasurementDecoder::haveWorker()
+{
+    if (m_threads.size() <= m_inFlight.size() && m_threads.size() < m_workers) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            // The workers there are share the batches.
+        }
+    }
+    return !m_threads.empty();
+}
+
+void MeasurementDecoder::work()
+{
+    for (;;) {
+        std::packaged_task<Decoded()> task;
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping) {
+                return;
+            }
+            task = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        task();
     }
 }
 
@@ -115,12 +159,20 @@ DecodedMeasurements MeasurementDecoder::decode(const Batch& batch, SharedTextPoo
         }
         if (decoded.runs.empty() || decoded.runs.back().snapshotID != id) {
             decoded.runs.push_back({id, {}});
+            // Room for the run's rows at once: a snapshot's measurements are
+            // one allocation of their size, never one grown by doubling.
+            const auto& ids = batch.snapshotIDs;
+            const auto runEnd = std::find_if(ids.begin() + static_cast<std::ptrdiff_t>(row),
+                                             ids.end(), [id](std::int64_t other) { return other != id; });
+            decoded.runs.back().measurements.reserve(
+                static_cast<std::size_t>(runEnd - ids.begin()) - row);
         }
         // The rows of a snapshot come in recipe id order (the table's key),
         // so the end is the place to insert, in constant time.
+        // The key shares the measurement's own id.
         auto& measurements = decoded.runs.back().measurements;
-        SharedText key = measurement->ruleID;
-        measurements.insert_or_assign(measurements.end(), std::move(key), std::move(*measurement));
+        measurements.insert_or_assign(measurements.end(), measurement->ruleID,
+                                      std::move(*measurement));
     }
     return decoded;
 }

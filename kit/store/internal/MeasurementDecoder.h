@@ -8,6 +8,8 @@
 // connection is never shared), copied into batches, and each batch is decoded
 // and gathered into per-snapshot maps on a worker, so that the allocating is
 // spread over cores. Results come back to the caller's thread in row order.
+// A batch ends at the end of a snapshot's rows, so that each snapshot's
+// measurements are gathered in one place.
 // A read with no more rows than one batch is decoded on the caller's thread.
 // Every text of what one decoder hands over that repeats (recipe ids, owners,
 // subjects) is one shared text, so that a long history holds each once.
@@ -16,14 +18,17 @@
 #include "records/StorageSnapshot.h"
 #include "support/SharedTextPool.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace korvane::internal {
@@ -49,17 +54,21 @@ public:
 
     // Small enough that the rows' texts waiting in batches (one per worker,
     // plus the one filling and the spares) stay a few megabytes beside the
-    // records they decode to; large enough that starting a worker per batch
+    // records they decode to; large enough that handing a batch to a worker
     // costs little.
     static constexpr std::size_t defaultBatchRows = 512;
+    // A batch goes on past its rows to the end of the snapshot it is in, up
+    // to this many times its rows.
+    static constexpr std::size_t maxBatchGrowth = 8;
 
     // `sink` gets every batch's result on the thread that calls add() and
     // finish(), in the order of the rows. `workers` of 0 or 1 decodes every
     // batch on that thread.
     explicit MeasurementDecoder(Sink sink, unsigned workers = defaultWorkers(),
                                 std::size_t batchRows = defaultBatchRows);
-    // Destroying it waits for batches still being decoded (the futures of
-    // std::async do) and drops their results.
+    // Destroying it waits for batches still being decoded, drops their
+    // results and those of batches not started, and ends the workers.
+    ~MeasurementDecoder();
     MeasurementDecoder(const MeasurementDecoder&) = delete;
     MeasurementDecoder& operator=(const MeasurementDecoder&) = delete;
 
@@ -92,10 +101,13 @@ private:
     // next one in a spare buffer.
     void submit(bool onWorker);
     void deliverOldest();
+    // Starts one more worker while there are fewer than the batches waiting
+    // for one; false when there is none and none can be started.
+    bool haveWorker();
+    void work();
 
     Sink m_sink;
-    // Shared by the workers; declared before the batches in flight, whose
-    // destruction waits for them.
+    // Shared by the workers, which the destructor ends first.
     SharedTextPool m_pool;
     unsigned m_workers;
     std::size_t m_batchRows;
@@ -105,6 +117,14 @@ private:
     // Batches already decoded, kept with their memory: the rows of a long read
     // go through the same few buffers instead of fresh memory every batch.
     std::vector<Batch> m_spare;
+
+    // The workers, started as batches come (the same few decode every batch
+    // of a read), and the batches waiting for one.
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<std::packaged_task<Decoded()>> m_queue; // guarded by m_queueMutex
+    bool m_stopping = false;                           // guarded by m_queueMutex
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace korvane::internal

@@ -58,9 +58,11 @@ TEST(CanonicalMeasurementTest, readsWhatTheStoreWritesExactlyAsTheCodecDoes)
     extremes.ownerName = "日本語の名前 😀";
     cases.push_back(extremes);
     RuleMeasurement manySubjects = measurement(); // more than the reader gathers in place
+    std::vector<SharedText> parts(manySubjects.subjects.begin(), manySubjects.subjects.end());
     for (int i = 0; i < 20; ++i) {
-        manySubjects.subjects.push_back("/home/user/.cache/part " + std::to_string(i));
+        parts.push_back("/home/user/.cache/part " + std::to_string(i));
     }
+    manySubjects.subjects = parts;
     cases.push_back(manySubjects);
     for (const auto category : allCases<StorageCategory>()) {
         RuleMeasurement value = measurement();

@@ -349,7 +349,8 @@ TEST(LocalStoreTest, aSaveThatFailsHalfWayLeavesNothingBehind)
     // Two entries naming the same recipe: the second measurement row breaks
     // the key after the snapshot row and the first measurement went in.
     StorageSnapshot broken = makeSnapshot(day(19'001), 2);
-    broken.measurements["other key"] = broken.measurements.at("rule.0");
+    const RuleMeasurement copied = broken.measurements.at("rule.0");
+    broken.measurements["other key"] = copied;
     broken.folders = fullFolders(5);
     broken.system = SystemFacts{};
     auto saved = store->saveSnapshot(broken);

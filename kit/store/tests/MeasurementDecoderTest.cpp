@@ -43,6 +43,7 @@ struct Gathered {
     std::map<std::int64_t, RuleMeasurements> bySnapshot;
     std::vector<std::int64_t> failedSnapshots;
     int batches = 0;
+    std::vector<std::vector<std::int64_t>> runsOfBatch; // the snapshots of each batch's runs
     bool allOnCallingThread = true;
 };
 
@@ -54,6 +55,10 @@ Gathered decodeAll(const std::vector<Row>& rows, unsigned workers, std::size_t b
         [&](DecodedMeasurements&& batch) {
             ++gathered.batches;
             gathered.allOnCallingThread &= std::this_thread::get_id() == caller;
+            gathered.runsOfBatch.emplace_back();
+            for (const auto& run : batch.runs) {
+                gathered.runsOfBatch.back().push_back(run.snapshotID);
+            }
             for (const auto& failure : batch.failures) {
                 gathered.failedSnapshots.push_back(failure.snapshotID);
             }
@@ -102,12 +107,42 @@ TEST(MeasurementDecoderTest, givesTheSameResultOnWorkersAsInPlaceInRowOrder)
         const Gathered gathered = decodeAll(rows, workers, batchRows);
         EXPECT_EQ(gathered.bySnapshot, inPlace.bySnapshot);
         EXPECT_EQ(gathered.failedSnapshots, inPlace.failedSnapshots);
-        EXPECT_EQ(gathered.batches, static_cast<int>((rows.size() + batchRows - 1) / batchRows));
+        // A batch goes on to the end of its snapshot's rows: never more
+        // batches than rows allow, and no snapshot's rows in two of them.
+        EXPECT_GT(gathered.batches, 1);
+        EXPECT_LE(gathered.batches, static_cast<int>((rows.size() + batchRows - 1) / batchRows));
+        for (std::size_t i = 1; i < gathered.runsOfBatch.size(); ++i) {
+            const auto& before = gathered.runsOfBatch[i - 1];
+            const auto& after = gathered.runsOfBatch[i];
+            EXPECT_TRUE(before.empty() || after.empty() || before.back() != after.front()) << i;
+        }
         EXPECT_TRUE(gathered.allOnCallingThread);
     }
 
     const Gathered none = decodeAll({}, 4, 2);
     EXPECT_EQ(none.batches, 0);
+}
+
+TEST(MeasurementDecoderTest, cutsASnapshotOfVeryManyRowsAndStillGathersItWhole)
+{
+    // One snapshot of more rows than a batch may grow to, between two small ones.
+    constexpr std::size_t batchRows = 2;
+    constexpr std::size_t most = batchRows * MeasurementDecoder::maxBatchGrowth;
+    std::vector<Row> rows{row(1, "rule.a", 1)};
+    for (std::size_t i = 0; i < most + 3; ++i) {
+        rows.push_back(row(2, "rule." + std::to_string(100 + i), static_cast<std::int64_t>(i)));
+    }
+    rows.push_back(row(3, "rule.a", 3));
+
+    const Gathered inPlace = decodeAll(rows, 1, 1'000);
+    ASSERT_EQ(inPlace.bySnapshot.at(2).size(), most + 3);
+    for (const unsigned workers : {1u, 3u}) {
+        const Gathered gathered = decodeAll(rows, workers, batchRows);
+        EXPECT_EQ(gathered.bySnapshot, inPlace.bySnapshot);
+        // (1 2 2 ...) up to the limit, the rest of 2, then 3.
+        EXPECT_EQ(gathered.runsOfBatch,
+                  (std::vector<std::vector<std::int64_t>>{{1, 2}, {2}, {3}}));
+    }
 }
 
 TEST(MeasurementDecoderTest, aFailingSinkLeavesNoWorkerBehind)
@@ -163,7 +198,8 @@ TEST(MeasurementDecoderTest, decodesOnTheCallingThreadWhenNoThreadCanBeHad)
         } catch (const std::system_error&) {
         }
         const Gathered gathered = decodeAll(rows, 4, 2);
-        return gathered.bySnapshot == inPlace.bySnapshot && gathered.batches == 6 ? "same"
+        // Cut at the ends of snapshots: (0 0 0) (1 1 1) (2 2 2) (3 3).
+        return gathered.bySnapshot == inPlace.bySnapshot && gathered.batches == 4 ? "same"
                                                                                   : "different";
     });
     ASSERT_TRUE(outcome.has_value());

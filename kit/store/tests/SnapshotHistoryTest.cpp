@@ -427,6 +427,7 @@ TEST(SnapshotHistoryTest, aLoadedHistoryHoldsEachRepeatedTextOnce)
             EXPECT_TRUE(measurement.ownerID.sharesWith(earlier.ownerID));
             EXPECT_TRUE(measurement.ownerName.sharesWith(earlier.ownerName));
             ASSERT_EQ(measurement.subjects.size(), 1u);
+            EXPECT_TRUE(measurement.subjects.sharesWith(earlier.subjects)); // the list too
             EXPECT_TRUE(measurement.subjects[0].sharesWith(earlier.subjects[0]));
         }
     }

@@ -86,7 +86,7 @@ TEST(EventListTest, withoutSnapshots)
     EXPECT_EQ(events[0].id, "os-15.1@1699913600");
     EXPECT_EQ(events[0].kind, Kind::osUpdate);
     EXPECT_EQ(events[0].title, "macOS Sequoia 15.1 installed");
-    EXPECT_EQ(events[0].detail, "Recorded in the macOS installation history.");
+    EXPECT_EQ(events[0].detail, "Recorded in the system's installation history.");
 }
 
 TEST(EventListTest, theBaselineSaysHowFarTheFirstScanReached)
@@ -173,7 +173,7 @@ TEST(EventListTest, aBuildChangeWithoutAnUpdateAroundIt)
         if (c.reported) {
             EXPECT_EQ(builds[0].id, "build-24B83@1700086400");
             EXPECT_EQ(builds[0].date, at(start + day));
-            EXPECT_EQ(builds[0].title, "macOS 15.1 detected");
+            EXPECT_EQ(builds[0].title, "System update detected (version 15.1)");
             EXPECT_EQ(builds[0].detail,
                       "The system build changed from " + c.olderBuild + " to 24B83 between scans.");
         }

@@ -230,7 +230,8 @@ TEST(StepExplanationTest, detailsWithoutADominantMember)
     EXPECT_EQ(events[0].title, "Developer data decreased by 2 GB");
     EXPECT_EQ(
         events[0].detail,
-        "Korvane didn't make this change. Apps or macOS may have cleaned up after themselves.");
+        "Korvane didn't make this change. Apps or the system may have cleaned up after "
+        "themselves.");
     EXPECT_EQ(events[0].attribution, AttributionKind::inferred);
     EXPECT_EQ(events[0].confidence, Confidence::high);
 
@@ -248,7 +249,8 @@ TEST(StepExplanationTest, detailsWithoutADominantMember)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].id, "systemData-spotlight-1700086400");
     EXPECT_EQ(events[0].title, "Spotlight search index increased by 1 GB");
-    EXPECT_EQ(events[0].detail, "macOS reported this growth. Korvane can't see which files it is.");
+    EXPECT_EQ(events[0].detail, "The system reported this growth. Korvane can't see which files "
+                                "it is.");
     EXPECT_EQ(events[0].confidence, Confidence::low);
     EXPECT_EQ(events[0].attribution, AttributionKind::inferred);
 

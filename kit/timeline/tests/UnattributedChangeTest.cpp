@@ -76,8 +76,8 @@ TEST(UnattributedChangeTest, timeMachineEventFromTheGroupThreshold)
     EXPECT_EQ(grew->kind, StorageEvent::Kind::growth);
     EXPECT_EQ(grew->title, "Backup snapshots likely grew 1 GB");
     EXPECT_EQ(grew->causeLabel, "Likely cause");
-    EXPECT_EQ(grew->cause, "Time Machine's snapshots changed, and the space macOS can free went up "
-                           "by about as much.");
+    EXPECT_EQ(grew->cause, "Time Machine's snapshots changed, and the space the system can free "
+                           "went up by about as much.");
     EXPECT_EQ(grew->deltaBytes, GB);
     EXPECT_EQ(grew->attribution, AttributionKind::inferred);
     EXPECT_EQ(grew->confidence, Confidence::medium);
@@ -191,7 +191,8 @@ TEST(UnattributedChangeTest, korvanesOwnTrashMovesAndTheEmptiedTrash)
     event = shrinkWith(start + day + 601, -4 * GB);
     ASSERT_TRUE(event);
     EXPECT_FALSE(event->cause);
-    EXPECT_EQ(event->detail, "It may come from apps, macOS, or places Korvane doesn't measure.");
+    EXPECT_EQ(event->detail, "It may come from apps, the system, or places Korvane doesn't "
+                             "measure.");
     EXPECT_EQ(event->confidence, Confidence::low);
     EXPECT_EQ(event->attribution, AttributionKind::inferred);
     EXPECT_TRUE(event->isMeasured);

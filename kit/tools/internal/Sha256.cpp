@@ -45,6 +45,11 @@ void Sha256::begin()
     check(EVP_DigestInit_ex2(m_context, algorithm(), nullptr));
 }
 
+void Sha256::copyFrom(const Sha256& other)
+{
+    check(EVP_MD_CTX_copy_ex(m_context, other.m_context));
+}
+
 void Sha256::add(std::span<const unsigned char> bytes)
 {
     check(EVP_DigestUpdate(m_context, bytes.data(), bytes.size()));

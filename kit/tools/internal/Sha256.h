@@ -19,6 +19,9 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void begin();
+    // Continues from where `other` is: what it was given so far, as if given
+    // to this one.
+    void copyFrom(const Sha256& other);
     void add(std::span<const unsigned char> bytes);
     // The digest of everything added since begin(), as 64 lower-case
     // hexadecimal digits.

@@ -76,6 +76,20 @@ std::string digestOf(const std::string& path)
     return DuplicateScanner::contentHash(item, nullptr, 4096).value_or("");
 }
 
+// Bytes this process has read so far.
+std::int64_t bytesReadByProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
 TEST(DuplicateScannerTest, findsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
 {
     testing::TempDir dir;
@@ -178,25 +192,29 @@ TEST(DuplicateScannerTest, unreadableCandidatesAndFoldersAreCountedAndLeftOut)
     EXPECT_EQ(*found, "2 a b"); // the locked file and the closed folder
 }
 
-// The third candidate of one digest changes between its digest and its byte
-// comparison: it is caught, and the subset index shows in the group's id.
+// More files of one size than are read side by side, all with one digest:
+// one of them changes between its digest and its byte comparison. It is
+// caught, and the subset index shows in the group's id.
 TEST(DuplicateScannerTest, fileChangedAfterItsDigestIsCaughtByTheComparison)
 {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 17; ++i) {
+        names.push_back((i < 10 ? "0" : "") + std::to_string(i));
+    }
     const struct {
-        const char* changed;
-        std::vector<std::string> grouped;
+        std::string changed;
         std::string suffix;
     } cases[] = {
-        {"3", {"1", "2"}, "-0"},
-        {"1", {"2", "3"}, "-1"},
+        {"03", "-0"},
+        {"01", "-1"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
         const std::string content = repeated("same", 9000);
-        for (const char* name : {"1", "2", "3"}) {
+        for (const std::string& name : names) {
             dir.writeFile(name, content);
         }
-        const std::string digest = digestOf((dir / "1").string());
+        const std::string digest = digestOf((dir / "01").string());
         DuplicateScanner scanner = smallScanner();
         bool changed = false;
         scanner.beforeByteComparisonForTesting = [&](const std::string&, const std::string&) {
@@ -210,11 +228,83 @@ TEST(DuplicateScannerTest, fileChangedAfterItsDigestIsCaughtByTheComparison)
         const DuplicateScanResult result = scanner.scan({dir.path().string()});
         ASSERT_EQ(result.groups.size(), 1U) << c.changed;
         EXPECT_EQ(result.groups[0].id, digest + c.suffix);
-        std::vector<std::string> names;
+        std::vector<std::string> grouped;
         for (const auto& file : result.groups[0].files) {
-            names.push_back(fs::path(file.url).filename().string());
+            grouped.push_back(fs::path(file.url).filename().string());
         }
-        EXPECT_EQ(names, c.grouped);
+        std::vector<std::string> expected = names;
+        std::erase(expected, c.changed);
+        EXPECT_EQ(grouped, expected) << c.changed;
+    }
+}
+
+// Files of one size: a few are read side by side, more are first told apart
+// by their opening bytes. Either way each set of equal files comes out named
+// by its content's digest, wherever the others differ from it (in the first
+// chunk, a later one or the last byte) and whichever file of the size comes
+// first, and a few files are each read at most once.
+TEST(DuplicateScannerTest, filesOfOneSizeSplitIntoTheirSetsOfEqualContent)
+{
+    constexpr std::size_t size = 20'000; // one 4 KiB chunk, then larger ones
+    const std::string base = repeated("one size", size);
+    const auto differing = [&](std::size_t at) {
+        std::string content = base;
+        content[at] = '!';
+        return content;
+    };
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const Files few = {
+        {"0-odd", differing(5000)}, // first of its size, alone from the second chunk
+        {"a1", base},
+        {"a2", base},
+        {"a3", base},
+        {"b1", differing(9000)}, // a set of its own from the second chunk
+        {"b2", differing(9000)},
+        {"c", differing(100)},      // alone after the first chunk
+        {"d", differing(size - 1)}, // alone at the last byte
+    };
+    Files many = {{"a1", base}, {"a2", base}, {"a3", base}, {"b1", differing(10)},
+                  {"b2", differing(10)}, {"b3", differing(10)}, {"c", differing(size - 1)}};
+    for (std::size_t i = 0; i < 12; ++i) {
+        many.push_back({"u" + std::to_string(i), differing(20 + i)});
+    }
+    const struct {
+        const char* name;
+        const Files& files;
+        std::int64_t mostBytesRead;
+    } cases[] = {
+        {"few: read side by side once", few, static_cast<std::int64_t>(few.size() * size)},
+        // The opening bytes of each, then once each the seven that agree in
+        // them with another.
+        {"many: opening bytes first", many,
+         static_cast<std::int64_t>(many.size() * 4096 + 7 * size)},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir dir;
+        for (const auto& [name, content] : c.files) {
+            dir.writeFile(name, content);
+        }
+        const std::int64_t before = bytesReadByProcess();
+        const DuplicateScanResult result = smallScanner().scan({dir.path().string()});
+        EXPECT_LT(bytesReadByProcess() - before, c.mostBytesRead + 4096) << c.name;
+        std::vector<std::vector<std::string>> names;
+        for (const DuplicateGroup& group : result.groups) {
+            EXPECT_EQ(group.id, digestOf(group.files.front().url)) << c.name;
+            names.emplace_back();
+            for (const DuplicateFileItem& file : group.files) {
+                names.back().push_back(fs::path(file.url).filename().string());
+            }
+        }
+        // Three copies before two, or three copies of one content before
+        // three of another by digest: compare as sets.
+        std::ranges::sort(names);
+        EXPECT_EQ(names, (std::vector<std::vector<std::string>>{
+                             {"a1", "a2", "a3"},
+                             c.files.size() == few.size()
+                                 ? std::vector<std::string>{"b1", "b2"}
+                                 : std::vector<std::string>{"b1", "b2", "b3"}}))
+            << c.name;
+        EXPECT_EQ(result.unreadableCount, 0) << c.name;
     }
 }
 
@@ -327,24 +417,45 @@ TEST(DuplicateScannerTest, agreesWithComparingEveryFileWhole)
     }
 }
 
-// Bytes this process has read so far.
-std::int64_t bytesReadByProcess()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::int64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
 std::size_t openDescriptors()
 {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// A tree large enough for the walk to share its work among threads, with
+// files linked from folders far apart and copies of them: on any number of
+// threads the same sets come out, each linked file under the name a walk on
+// one thread meets first.
+TEST(DuplicateScannerTest, theSameResultOnAnyNumberOfThreads)
+{
+    testing::TempDir dir;
+    std::mt19937 random(5);
+    for (int folder = 0; folder < 30; ++folder) {
+        for (int file = 0; file < 12; ++file) {
+            const std::string name =
+                "d" + std::to_string(folder) + "/sub/f" + std::to_string(file);
+            const int kind = static_cast<int>(random() % 4);
+            // Copies of one another across the folders, some of them linked.
+            const int text = kind <= 1 ? file : folder * 100 + file;
+            dir.writeFile(name, repeated(std::to_string(text),
+                                         1000 + static_cast<std::size_t>(file)));
+            if (kind == 1 && folder >= 3) {
+                fs::create_hard_link(dir / name,
+                                     dir / ("d" + std::to_string(folder - 3) + "/link" +
+                                            std::to_string(file)));
+            }
+        }
+    }
+    DuplicateScanner scanner(1, 16, 4096, {});
+    scanner.workerCount = 1;
+    const DuplicateScanResult alone = scanner.scan({dir.path().string()});
+    ASSERT_GT(alone.groups.size(), 5U);
+    ASSERT_GT(alone.hardLinksSkipped, 10);
+    scanner.workerCount = 8;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(scanner.scan({dir.path().string()}), alone) << round;
+    }
 }
 
 // The only two files of a size are settled in one read of each: equal ones

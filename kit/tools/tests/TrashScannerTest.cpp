@@ -302,8 +302,8 @@ TEST(TrashScannerTest, refusalsAreAccessDeniedAndSizesThatFailStayIncomplete)
         return text;
     });
     ASSERT_TRUE(results.has_value()) << "could not run as an unprivileged user";
-    EXPECT_EQ(*results, "macOS didn't allow Korvane to list " + locked.homeTrash() +
-                            "/files. Full Disk Access lets Korvane see what's in the Trash.|13"
+    EXPECT_EQ(*results, "Your file permissions don't let Korvane list " + locked.homeTrash() +
+                            "/files, so it can't see what's in that Trash.|13"
                             "|accessDenied|2,0,incomplete");
 }
 

@@ -58,7 +58,7 @@ TEST(SafetyLevelTest, labelsAndDefinitions)
         {SafetyLevel::review, "Check First",
          "May contain useful settings or working data. Check it before removing."},
         {SafetyLevel::protected_, "Protected",
-         "Managed by macOS and not removable from the running system."},
+         "Managed by the system and not removable while it is running."},
         {SafetyLevel::unknown, "Unknown",
          "Korvane doesn't have enough evidence to recommend removing this."},
     };

@@ -38,7 +38,7 @@ TEST(VocabularyTextsTest, textsOfSelectedCases)
         {"AccessTier.fullDiskAccess", title(AccessTier::fullDiskAccess), "Full Disk Access"},
         {"AccessTier.downloads explanation", explanation(AccessTier::downloads),
          "Lets Korvane find large files in Downloads that haven't been opened for a long time. "
-         "macOS asks you once."},
+         "Your file permissions already allow it."},
         {"DisplayGroup.appleIntelligence", title(DisplayGroup::appleIntelligence),
          "Apple Intelligence & Siri"},
         {"EventGroup.appleIntelligence", title(EventGroup::appleIntelligence),
