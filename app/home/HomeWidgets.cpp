@@ -10,11 +10,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -64,8 +66,13 @@ QColor appearanceColor(const QColor& light, const QColor& dark)
 
 namespace {
 
-// Redraws its widget after a burst of model changes, and only while the
-// widget is visible: a hidden page is redrawn when it is shown again.
+// Redraws its widget after model changes, at most ten times a second, and
+// only while the widget is visible: a hidden page is redrawn when it is shown
+// again. The first change after a quiet tenth of a second redraws on the next
+// turn of the event loop, so a page shown with data (a start, a new section)
+// draws it at once; later changes of a burst (a scan reports progress many
+// times a second) wait for the rest of that tenth. Never inside the signal
+// that reported the change: a control of the page may have sent it.
 class HomeRedraw : public QObject {
 public:
     HomeRedraw(QWidget& owner, std::function<void()> redraw)
@@ -74,16 +81,15 @@ public:
         , m_redraw(std::move(redraw))
     {
         m_timer.setSingleShot(true);
-        // A scan reports progress many times a second; one redraw per tenth
-        // of a second is enough for the eye.
-        m_timer.setInterval(100);
         connect(&m_timer, &QTimer::timeout, this, [this] { run(); });
         owner.installEventFilter(this);
     }
     void schedule()
     {
-        if (!m_timer.isActive())
-            m_timer.start();
+        if (m_timer.isActive())
+            return;
+        const qint64 since = m_lastRun.isValid() ? m_lastRun.elapsed() : interval;
+        m_timer.start(static_cast<int>(std::clamp<qint64>(interval - since, 0, interval)));
     }
 
 protected:
@@ -95,6 +101,8 @@ protected:
     }
 
 private:
+    static constexpr qint64 interval = 100; // milliseconds
+
     void run()
     {
         if (!m_owner.isVisible()) {
@@ -102,12 +110,14 @@ private:
             return;
         }
         m_dirty = false;
+        m_lastRun.start();
         m_redraw();
     }
 
     QWidget& m_owner;
     std::function<void()> m_redraw;
     QTimer m_timer;
+    QElapsedTimer m_lastRun; // invalid until the first redraw
     bool m_dirty = true; // drawn first when first shown
 };
 

@@ -28,9 +28,10 @@ QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
 // `light` in light appearances, `dark` in dark ones.
 QColor appearanceColor(const QColor& light, const QColor& dark);
 
-// Calls `redraw` once after any burst of changes of the model fields the home
-// pages read (at most ten times a second), and only while `owner` is visible;
-// changes made while it is hidden redraw it when it is shown.
+// Calls `redraw` after changes of the model fields the home pages read: on
+// the next turn of the event loop after a quiet tenth of a second, else once
+// for the rest of the burst (at most ten times a second); only while `owner`
+// is visible; changes made while it is hidden redraw it when it is shown.
 void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redraw);
 
 // Makes `symbol` pulse (its opacity falls and rises, about every 1.7 s)

@@ -48,6 +48,20 @@ QLabel* heading(const std::string& text, double size, QWidget* parent)
 
 Date nowOf(const AppModel& model) { return model.services().now(); }
 
+// Home is shown with the newest snapshot before the rest of the history has
+// loaded: what compares snapshots says it is loading rather than that there
+// is nothing to compare. None once the history is there.
+QLabel* historyLoadingNote(const AppModel& model, const char* id, QWidget* parent)
+{
+    if (model.isLoaded())
+        return nullptr;
+    QLabel* note =
+        secondaryLabel(localized("Loading history…", "Shown while the stored history loads"), 12,
+                       parent);
+    note->setObjectName(id);
+    return note;
+}
+
 } // namespace
 
 // --- TodayView ---
@@ -58,23 +72,31 @@ TodayView::TodayView(AppModel& model, HomeHooks hooks, QWidget* parent)
 {
     setObjectName("today.view");
     m_stack = new QStackedLayout(this);
-    m_firstScan = new FirstScanView(model, this);
+    // The first-scan page is made when it is first needed: a start with a
+    // history never shows it, and Home comes sooner without it.
     m_home = new HomePage(model, std::move(hooks), this);
-    m_stack->addWidget(m_firstScan);
     m_stack->addWidget(m_home);
     for (auto changed : {&AppModel::latestScanChanged, &AppModel::snapshotsChanged})
         connect(&m_model, changed, this, [this] { follow(); });
     follow();
 }
 
-bool TodayView::showsFirstScanPage() const { return m_stack->currentWidget() == m_firstScan; }
+bool TodayView::showsFirstScanPage() const
+{
+    return m_firstScan && m_stack->currentWidget() == m_firstScan;
+}
 
 void TodayView::follow()
 {
-    m_stack->setCurrentWidget(
-        showsFirstScan(!m_model.snapshots().empty(), m_model.latestScan().has_value())
-            ? static_cast<QWidget*>(m_firstScan)
-            : m_home);
+    if (!showsFirstScan(!m_model.snapshots().empty(), m_model.latestScan().has_value())) {
+        m_stack->setCurrentWidget(m_home);
+        return;
+    }
+    if (!m_firstScan) {
+        m_firstScan = new FirstScanView(m_model, this);
+        m_stack->addWidget(m_firstScan);
+    }
+    m_stack->setCurrentWidget(m_firstScan);
 }
 
 // --- HomePage ---
@@ -583,6 +605,10 @@ QWidget* HomePage::makeWhatChanged()
     head->addWidget(all, 0, Qt::AlignTop);
     card->content()->addLayout(head);
     card->content()->setSpacing(12);
+    if (QWidget* loading = historyLoadingNote(m_model, "overview.whatChanged.loading", card)) {
+        card->content()->addWidget(loading);
+        return card;
+    }
     if (!enough) {
         auto* empty = secondaryLabel(
             localized("Korvane needs at least two scans to show what changed. Scan again later "
@@ -648,6 +674,10 @@ QWidget* HomePage::makeTrends()
     head->addWidget(all, 0, Qt::AlignTop);
     card->content()->addLayout(head);
     card->content()->setSpacing(12);
+    if (QWidget* loading = historyLoadingNote(m_model, "overview.trends.loading", card)) {
+        card->content()->addWidget(loading);
+        return card;
+    }
     const auto points = series(m_model.makeTimelineEngine(), m_model.snapshots(), TimeRange::month,
                                nowOf(m_model), 180);
     if (points.size() < 2) {

@@ -4,6 +4,7 @@
 
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
+#include "model/StartupHistory.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 #include "system/PermissionProviding.h"
@@ -43,6 +44,19 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     setStartupRuns(m_startupRuns + 1);
 
+    // The Apple Intelligence facts come from the machine, not the history:
+    // they are read on a worker beside the history reads (they may wait on
+    // a system tool) and assigned at their step below.
+    auto factsRead = std::make_shared<std::optional<AppleIntelligenceFacts>>();
+    ModelTask facts;
+    if (m_services.aiFacts) {
+        facts = ModelTask::start(
+            [factsRead, read = m_services.aiFacts](std::stop_token) -> QCoro::Task<> {
+                const auto readFacts = [read] { return read(); };
+                *factsRead = co_await onWorkerThread(readFacts);
+            });
+    }
+
     // Steps 3 to 5: seed the demo history, then read the history back, each
     // read assigned before the next starts. The first failure ends the reads.
     std::optional<ModelError> failure;
@@ -57,12 +71,31 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
     }
     HistoryStores stores = m_stores; // not const: a capture of it must be movable
     if (!failure) {
+        // The newest snapshot first, a single row: Home shows its figures
+        // while the whole history is read and derived. Its failure is left
+        // to the whole read to report.
+        std::optional<std::int64_t> shownID;
+        const auto readNewest = [stores] { return stores.snapshots->latestSnapshot(); };
+        auto newest = co_await onWorkerThread(readNewest);
+        if (!guard.modelExists()) {
+            co_return;
+        }
+        if (newest && newest->value && m_snapshots.empty()) {
+            shownID = newest->value->id;
+            setSnapshots({std::move(*newest->value)});
+        }
         const auto readSnapshots = [stores] { return stores.snapshots->snapshots(std::nullopt); };
         auto read = co_await onWorkerThread(readSnapshots);
         if (!guard.modelExists()) {
             co_return;
         }
-        read ? setSnapshots(std::move(read->value)) : void(failure = ModelError::of(read.error()));
+        if (!read) {
+            failure = ModelError::of(read.error());
+        }
+        // One assignment, which keeps what a scan stored meanwhile.
+        setSnapshots(StartupHistory::joined(read ? std::move(read->value)
+                                                 : std::vector<StorageSnapshot>{},
+                                            m_snapshots, shownID));
     }
     if (!failure) {
         const auto readReceipts = [stores] { return stores.receipts->receipts(); };
@@ -148,12 +181,13 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         });
     }
     if (m_services.aiFacts) {
-        const auto readFacts = [read = m_services.aiFacts] { return read(); };
-        auto facts = co_await onWorkerThread(readFacts);
+        co_await facts.finished();
         if (!guard.modelExists()) {
             co_return;
         }
-        setAiFacts(std::move(facts));
+        if (*factsRead) {
+            setAiFacts(std::move(**factsRead));
+        }
     }
 
     // Step 10: Demo Mode shows a finished scan from the start.

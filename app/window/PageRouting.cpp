@@ -8,9 +8,9 @@ namespace korvane::app {
 
 DetailPage detailPage(SidebarItem section, bool isLoaded,
                       const std::optional<std::string>& selectedDriveID,
-                      const std::string& sectionTitle)
+                      const std::string& sectionTitle, bool hasSnapshot)
 {
-    if (!isLoaded)
+    if (!isLoaded && !(hasSnapshot && section == SidebarItem::today && !selectedDriveID))
         return {DetailPageKind::loading, {}, sectionTitle};
     if (selectedDriveID)
         return {DetailPageKind::drive, *selectedDriveID, sectionTitle};

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the detail column shows: a loading placeholder until the history is
-// loaded, the selected drive's page while a drive is selected, else the page
-// of the selected section, under the section's title; and the page of every
-// route pushed on the navigation path.
+// loaded (Home comes sooner), the selected drive's page while a drive is
+// selected, else the page of the selected section, under the section's
+// title; and the page of every route pushed on the navigation path.
 
 #include "model/AppRoute.h"
 #include "model/Navigation.h"
@@ -45,10 +45,13 @@ struct DetailPage {
 
 // The root page for `section`. `sectionTitle` is the model's title for the
 // section (it follows the Activity tab and the Explore tool); it titles the
-// loading placeholder and the drive page too.
+// loading placeholder and the drive page too. While the history loads, Home
+// is shown once the newest stored snapshot is there (`hasSnapshot`): it
+// leads with that snapshot's figures and the rest fills in as it arrives;
+// every other page, and a selected drive's, waits for the whole history.
 DetailPage detailPage(SidebarItem section, bool isLoaded,
                       const std::optional<std::string>& selectedDriveID,
-                      const std::string& sectionTitle);
+                      const std::string& sectionTitle, bool hasSnapshot = false);
 
 // The page pushed for a route: "systemData" as a storage group is the System
 // Data page; the storage tools are titled "Explore" whatever their tool.

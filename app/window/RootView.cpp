@@ -168,6 +168,11 @@ RootView::RootView(AppModel& model, QWidget* parent)
         refreshDetail();
     });
     on(&AppModel::isLoadedChanged, [this] { refreshDetail(); });
+    // Home comes before the whole history, with the newest snapshot.
+    on(&AppModel::snapshotsChanged, [this] {
+        if (!m_model.isLoaded())
+            refreshDetail();
+    });
     on(&AppModel::settingsOpenRequestsChanged, [this] {
         if (openSettings)
             openSettings();
@@ -284,7 +289,8 @@ void RootView::refreshDetail()
 {
     const SidebarItem section = m_model.selection().value_or(SidebarItem::today);
     const DetailPage root = detailPage(section, m_model.isLoaded(), m_model.selectedDriveID(),
-                                       m_model.sidebarTitle(section));
+                                       m_model.sidebarTitle(section),
+                                       !m_model.snapshots().empty());
     if (root != m_rootPage) {
         // A new root page: every pushed page goes with the old one.
         while (m_stack->count() > 0) {

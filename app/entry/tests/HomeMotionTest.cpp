@@ -69,8 +69,14 @@ protected:
     AppModel* homeWithFigures()
     {
         AppModel* model = m_scenes->controller().model();
-        if (!model || !QTest::qWaitFor([&] { return model->isLoaded() && model->currentVolume(); },
-                                       180'000))
+        // The whole start, not only the load: Home shows before it ends, and
+        // the Trash refresh at its end reads the volume again.
+        if (!model || !QTest::qWaitFor(
+                          [&] {
+                              return model->isLoaded() && model->currentVolume() &&
+                                     model->startup().isFinished();
+                          },
+                          180'000))
             return nullptr;
         model->setShowingPermissionSetup(false);
         model->setPath({});

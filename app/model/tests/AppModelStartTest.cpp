@@ -1,13 +1,107 @@
 #include "ModelTestSupport.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app::app_model_start_test {
 namespace {
 
 using testing::FailingStore;
 using testing::TestDefaults;
+
+constexpr double now = 1'790'000'000;
+
+// Holds every whole read of the snapshots until the test releases it: before
+// the read reaches the history, or once it has read it and before it hands
+// the rows back. The newest snapshot alone and the writes pass at once.
+class HeldSnapshotRead final : public SnapshotStore {
+public:
+    enum class Hold { beforeReading, afterReading };
+
+    HeldSnapshotRead(std::shared_ptr<SnapshotStore> inner, Hold hold)
+        : m_inner(std::move(inner))
+        , m_hold(hold)
+    {
+    }
+    ~HeldSnapshotRead() override { release(); }
+
+    bool isHolding() const { return m_holding; }
+    void release()
+    {
+        std::call_once(m_once, [this] { m_release.set_value(); });
+    }
+
+    std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
+    snapshots(std::optional<Date> since) override
+    {
+        if (m_hold == Hold::beforeReading) {
+            waitForRelease();
+            return m_inner->snapshots(since);
+        }
+        auto read = m_inner->snapshots(since);
+        waitForRelease();
+        return read;
+    }
+    std::expected<StoreRead<std::optional<StorageSnapshot>>, DatabaseError>
+    latestSnapshot() override
+    {
+        return m_inner->latestSnapshot();
+    }
+    std::expected<StorageSnapshot, DatabaseError> saveSnapshot(const StorageSnapshot& s) override
+    {
+        return m_inner->saveSnapshot(s);
+    }
+    std::expected<void, DatabaseError> compact(Date date) override { return m_inner->compact(date); }
+    std::expected<void, DatabaseError> saveFolders(const FolderSizes& f, std::int64_t id) override
+    {
+        return m_inner->saveFolders(f, id);
+    }
+    std::expected<void, DatabaseError> saveSystemFacts(const SystemFacts& f,
+                                                       std::int64_t id) override
+    {
+        return m_inner->saveSystemFacts(f, id);
+    }
+
+private:
+    void waitForRelease()
+    {
+        m_holding = true;
+        m_released.wait();
+        m_holding = false;
+    }
+
+    std::shared_ptr<SnapshotStore> m_inner;
+    const Hold m_hold;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+    std::once_flag m_once;
+    std::atomic<bool> m_holding{false};
+};
+
+StorageSnapshot storedSnapshot(double date)
+{
+    StorageSnapshot value;
+    value.date = Date::fromSecondsSince1970(date);
+    value.volume.name = "Home";
+    value.volume.totalBytes = 1'000'000'000'000;
+    value.volume.availableBytes = 400'000'000'000;
+    return value;
+}
+
+ScanResult finishedScan(double finishedAt)
+{
+    ScanResult value;
+    value.kind = ScanKind::quick;
+    value.startedAt = Date::fromSecondsSince1970(finishedAt - 10);
+    value.finishedAt = Date::fromSecondsSince1970(finishedAt);
+    value.volume = storedSnapshot(finishedAt).volume;
+    value.volume->availableBytes = 390'000'000'000;
+    return value;
+}
 
 TEST(appModelStart, overlappingStartsRunOnceAndBothReturnAfterIt)
 {
@@ -29,6 +123,60 @@ TEST(appModelStart, overlappingStartsRunOnceAndBothReturnAfterIt)
     testing::wait(model.start());
     EXPECT_EQ(model.startupRuns(), 1);
     ASSERT_TRUE(drainWorkerJobs());
+}
+
+TEST(appModelStart, theNewestSnapshotComesFirstAndTheHistoryKeepsAScanFinishedMeanwhile)
+{
+    using Hold = HeldSnapshotRead::Hold;
+    for (const Hold hold : {Hold::beforeReading, Hold::afterReading}) {
+        SCOPED_TRACE(hold == Hold::beforeReading ? "scan stored before the read"
+                                                 : "scan stored after the read");
+        TestDefaults defaults;
+        AppServices services = testing::liveServices("/home/fixture", Date::fromSecondsSince1970(now));
+        const std::vector<double> days = {now - 3 * 86'400.0, now - 2 * 86'400.0, now - 86'400.0};
+        for (const double day : days)
+            ASSERT_TRUE(services.store->saveSnapshot(storedSnapshot(day)));
+        auto held = std::make_shared<HeldSnapshotRead>(services.store, hold);
+        // A failed check still lets the held read go, or its worker would wait forever.
+        struct ReleaseAtEnd {
+            HeldSnapshotRead& read;
+            ~ReleaseAtEnd() { read.release(); }
+        } releaseAtEnd{*held};
+        HistoryStores stores = HistoryStores::of(services.store);
+        stores.snapshots = held;
+        AppModel model(services, defaults.overrides(stores));
+        QSignalSpy assigned(&model, &AppModel::snapshotsChanged);
+
+        auto run = model.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held->isHolding(); }, 10'000));
+        // While the history is read: the newest snapshot alone, enough for
+        // Home's figures, and nothing derived from the rest.
+        ASSERT_EQ(model.snapshots().size(), 1u);
+        EXPECT_EQ(model.snapshots().back().date, Date::fromSecondsSince1970(days.back()));
+        EXPECT_FALSE(model.isLoaded());
+        ASSERT_TRUE(model.currentVolume());
+        EXPECT_EQ(model.currentVolume()->availableBytes, 400'000'000'000);
+
+        testing::wait(model.completeScan(finishedScan(now)));
+        ASSERT_EQ(model.snapshots().size(), 2u);
+        const std::int64_t scanID = model.snapshots().back().id;
+
+        held->release();
+        testing::wait(model.start());
+        ASSERT_TRUE(drainWorkerJobs());
+        EXPECT_TRUE(model.isLoaded());
+        std::vector<Date> dates;
+        for (const StorageSnapshot& snapshot : model.snapshots())
+            dates.push_back(snapshot.date);
+        EXPECT_EQ(dates, (std::vector<Date>{Date::fromSecondsSince1970(days[0]),
+                                            Date::fromSecondsSince1970(days[1]),
+                                            Date::fromSecondsSince1970(days[2]),
+                                            Date::fromSecondsSince1970(now)}));
+        EXPECT_EQ(model.snapshots().back().id, scanID);
+        EXPECT_EQ(model.currentVolume()->availableBytes, 390'000'000'000);
+        // The newest snapshot, the scan's, then the whole history at once.
+        EXPECT_EQ(assigned.count(), 3);
+    }
 }
 
 TEST(appModelStart, aFailedReadStopsTheReadsButTheModelStillLoads)

@@ -28,6 +28,32 @@ TEST(PageRoutingTest, sectionPagesWithTheSectionTitle)
     }
 }
 
+TEST(PageRoutingTest, onlyHomeComesBeforeTheWholeHistoryWithTheNewestSnapshot)
+{
+    struct Case {
+        SidebarItem section;
+        std::optional<std::string> drive;
+        bool hasSnapshot;
+        K kind;
+    };
+    const Case cases[] = {
+        {SidebarItem::today, std::nullopt, true, K::today},
+        // No snapshot yet: Home could only guess between its two pages.
+        {SidebarItem::today, std::nullopt, false, K::loading},
+        {SidebarItem::today, "disk-1", true, K::loading},
+        {SidebarItem::timeline, std::nullopt, true, K::loading},
+        {SidebarItem::plan, std::nullopt, true, K::loading},
+        {SidebarItem::explore, std::nullopt, true, K::loading},
+    };
+    for (const Case& c : cases) {
+        const DetailPage page = detailPage(c.section, false, c.drive, "T", c.hasSnapshot);
+        EXPECT_EQ(page.kind, c.kind) << static_cast<int>(c.section) << " " << c.hasSnapshot;
+        EXPECT_EQ(page.title, "T");
+    }
+    // Once loaded, the snapshot changes nothing.
+    EXPECT_EQ(detailPage(SidebarItem::today, true, std::nullopt, "T", false).kind, K::today);
+}
+
 TEST(PageRoutingTest, routeTable)
 {
     struct Case {
