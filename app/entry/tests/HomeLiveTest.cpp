@@ -92,23 +92,28 @@ TEST(HomeLiveTest, aFirstStartScansTheFixtureHomeAndHomeShowsItsDisk)
         ASSERT_TRUE(volume);
         EXPECT_EQ(volume->totalBytes,
                   static_cast<std::int64_t>(disk.f_blocks) * static_cast<std::int64_t>(disk.f_frsize));
-        QLabel* figures = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (figures = window.findChild<QLabel*>("overview.freeSpaceText")); },
-            10'000));
         // The disk is shared with other work: its free space may move while
         // the page follows it, so the figures are compared once they settle.
+        // Each redraw makes the page's labels anew: the shown label is looked
+        // up each time, never kept.
+        std::string shown;
         const auto matches = [&] {
             settle();
+            const QLabel* figures = nullptr;
+            for (const QLabel* label : window.findChildren<QLabel*>("overview.freeSpaceText")) {
+                if (label->isVisible()) {
+                    figures = label;
+                }
+            }
             const auto& storage = model->homeStorage(model->homeSelection());
-            const std::string shown = figures->text().toStdString();
+            shown = figures ? figures->text().toStdString() : std::string();
             return storage &&
                    shown.find(bigFreeSpaceText(model->currentVolume(), FreeSpaceStyle::freeNow)) !=
                        std::string::npos &&
                    shown.find(storage->usedShown + " of " + storage->totalShown + " used") !=
                        std::string::npos;
         };
-        EXPECT_TRUE(QTest::qWaitFor(matches, 10'000)) << figures->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(matches, 10'000)) << shown;
         const auto& storage = model->homeStorage(model->homeSelection());
         ASSERT_TRUE(storage);
 
