@@ -171,6 +171,7 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         return bundleSentence("%@ is protected by macOS.", bundleName);
         auto i = rootSentence(*root, "The %@ folder is gone.", "Your folder is gone.");
         return sublineWith(volume, style, "Up to %@ once macOS clears it", "a comment");
+        lines.push_back(permissionLine("Full Disk Access: %@", status));
         std::string bundleSentence(std::string_view pattern, std::string_view bundleName)
     )cpp";
     const std::vector<SourceText> expected{
@@ -184,6 +185,7 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         {"rootSentence", "The %@ folder is gone.", 14},
         {"rootSentence", "Your folder is gone.", 14},
         {"sublineWith", "Up to %@ once macOS clears it", 15},
+        {"permissionLine", "Full Disk Access: %@", 16},
     };
     EXPECT_EQ(sourceTexts(source), expected);
 }
