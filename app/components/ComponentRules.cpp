@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace korvane::app {
 
@@ -167,7 +169,9 @@ std::span<const SymbolGlyph> symbolGlyphs()
     // Only the symbols the screens name; each stands in with one character
     // that the font the project installs (DejaVu Sans, fonts-dejavu-core)
     // carries in its regular and bold faces: no emoji, which many desktops
-    // cannot draw, and nothing a test of the font does not find.
+    // cannot draw, and nothing a test of the font does not find. Labels draw
+    // them at the regular weight or heavier: the light face a desktop may add
+    // (DejaVu Sans ExtraLight) has none of them and would show an empty box.
     static constexpr SymbolGlyph glyphs[] = {
         {"gearshape", "\u2699"},
         {"gearshape.2", "\u2699"},
@@ -287,16 +291,45 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"lock.open", "\u2610"},
         {"building.columns", "\u2302"},
         {"safari", "\u2295"},
+        {"circle", "\u25CB"},
+        {"folder.badge.questionmark", "?"},
+        {"network.slash", "\u2298"},
     };
     return glyphs;
 }
+
+namespace {
+
+struct MissingSymbols {
+    std::mutex lock;
+    std::set<std::string, std::less<>> names;
+};
+
+MissingSymbols& missingSymbols()
+{
+    static MissingSymbols* shared = new MissingSymbols; // outlives every caller
+    return *shared;
+}
+
+} // namespace
 
 std::string symbolGlyph(std::string_view name)
 {
     for (const auto& [symbol, glyph] : symbolGlyphs())
         if (symbol == name)
             return std::string(glyph);
+    MissingSymbols& missing = missingSymbols();
+    const std::lock_guard guard(missing.lock);
+    if (!missing.names.contains(name))
+        missing.names.emplace(name);
     return std::string(fallbackSymbolGlyph);
+}
+
+std::vector<std::string> symbolNamesWithoutGlyph()
+{
+    MissingSymbols& missing = missingSymbols();
+    const std::lock_guard guard(missing.lock);
+    return {missing.names.begin(), missing.names.end()};
 }
 
 } // namespace korvane::app

@@ -133,4 +133,10 @@ inline constexpr std::string_view fallbackSymbolGlyph = "\u2022";
 // a name without one.
 std::string symbolGlyph(std::string_view symbolName);
 
+// The names symbolGlyph was asked for and drew as the fallback bullet since the
+// process started, sorted: a screen naming a symbol the table lacks shows a
+// bullet where an icon belongs, so the screenshots program reports them.
+// Any thread.
+std::vector<std::string> symbolNamesWithoutGlyph();
+
 } // namespace korvane::app

@@ -578,7 +578,11 @@ InlineNotice::InlineNotice(Style style, const std::string& title,
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(plainLabel(title, 12, QFont::DemiBold, this));
+    // Titles carry names and versions of any length: they wrap rather than
+    // lose their end.
+    auto* heading = plainLabel(title, 12, QFont::DemiBold, this);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
     if (message) {
         auto* body = plainLabel(*message, 12, std::nullopt, this);
         body->setWordWrap(true);

@@ -98,7 +98,7 @@ QWidget* FirstScanView::makeWelcome()
     column->addStretch(1);
     const Appearance a = currentAppearance();
 
-    auto* drive = plainLabel(symbolGlyph("internaldrive"), 42, QFont::Light, page);
+    auto* drive = plainLabel(symbolGlyph("internaldrive"), 42, std::nullopt, page);
     setTextColor(drive, Palette::secondaryText(a));
     column->addWidget(drive, 0, Qt::AlignHCenter);
 
@@ -200,7 +200,7 @@ QWidget* FirstScanView::makeProgress()
     m_ring->setRange(0, 1000);
     m_ring->setTextVisible(false);
     m_ring->setFixedWidth(240);
-    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, QFont::Light, page);
+    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, std::nullopt, page);
     drive->setObjectName("overview.scanSymbol");
     setTextColor(drive, Palette::secondaryText(a));
     pulseSymbol(*drive);

@@ -69,7 +69,7 @@ void StorageGroupView::redraw()
         auto* empty = new QWidget;
         empty->setObjectName("storageGroup.empty");
         auto* column = new QVBoxLayout(empty);
-        column->addWidget(plainLabel(symbolGlyph("internaldrive"), 34, QFont::Light, empty), 0,
+        column->addWidget(plainLabel(symbolGlyph("internaldrive"), 34, std::nullopt, empty), 0,
                           Qt::AlignHCenter);
         column->addWidget(plainLabel(localized("Nothing to show yet", "Storage group page, empty"),
                                      17, QFont::DemiBold, empty),

@@ -43,11 +43,17 @@ PathContext DemoScenario::pathContext()
 
 SystemInfo DemoScenario::systemInfo()
 {
-    return SystemInfo{.osVersion = "27.1",
-                      .osBuild = "26B82",
+    // Named as the distribution a Linux desktop runs, the way the live reader
+    // names one (the kernel release as its build). The release numbers are the
+    // ones the demo's Apple Intelligence story is written for, so its pages,
+    // clean-up and recovery guide show what they show on a supported machine;
+    // with a distribution named, every recipe minimum counts as met.
+    return SystemInfo{.osVersion = "13.2",
+                      .osBuild = "6.12.57+deb13-amd64",
                       .majorVersion = 27,
                       .minorVersion = 1,
-                      .isAppleSilicon = true};
+                      .isAppleSilicon = true,
+                      .distributionName = "Debian GNU/Linux"};
 }
 
 PermissionState DemoScenario::permissions()
@@ -148,9 +154,9 @@ Date DemoScenario::date(double daysAgo) const
 std::vector<OSUpdateRecord> DemoScenario::osUpdates() const
 {
     return {
-        {date(75.2), "26.6", "macOS 26.6"},
-        {date(51.8), "27.0", "macOS 27.0"},
-        {date(7.25), "27.1", "macOS 27.1"},
+        {date(75.2), "12.12", "Debian GNU/Linux 12.12"},
+        {date(51.8), "13.1", "Debian GNU/Linux 13.1"},
+        {date(7.25), "13.2", "Debian GNU/Linux 13.2"},
     };
 }
 

@@ -5,6 +5,7 @@
 // contracted multiply-adds).
 
 #include "demo/DemoScenario.h"
+#include "system/VolumeInspector.h"
 
 #include <functional>
 #include <unordered_map>
@@ -237,7 +238,8 @@ VolumeStats DemoScenario::volume(double daysAgo, std::int64_t freedBytes) const
     const double snapshots = daysAgo <= backupDay() ? 14.0 : 0.0;
     const double purgeableSpace = daysAgo > 20 ? 13.5 : 12.5;
     const std::int64_t purgeable = bytes(snapshots + purgeableSpace);
-    return VolumeStats{.name = "Macintosh HD",
+    // Named as the live program names a startup disk without a label.
+    return VolumeStats{.name = VolumeInspector::startupDiskName(),
                        .totalBytes = total,
                        .availableBytes = available,
                        .importantAvailableBytes = available + purgeable,

@@ -38,12 +38,12 @@ struct SystemVersion {
 SystemVersion systemVersionAt(double x)
 {
     if (x > 75.2)
-        return {"26.5", "25F71"};
+        return {"12.11", "6.1.0-37-amd64"};
     if (x > 51.8)
-        return {"26.6", "25G56"};
+        return {"12.12", "6.1.0-40-amd64"};
     if (x > 7.25)
-        return {"27.0", "26A344"};
-    return {"27.1", "26B82"};
+        return {"13.1", "6.12.48+deb13-amd64"};
+    return {"13.2", "6.12.57+deb13-amd64"};
 }
 
 const std::set<AccessTier> allTiers{AccessTier::standard, AccessTier::downloads,

@@ -17,12 +17,13 @@ struct TextFunction {
 };
 
 // The text functions, and the small wrappers that take a literal pattern and
-// pass it on to one of them: the helper's error sentences and the free-space
-// line's pattern, which are shown like any other text.
+// pass it on to one of them: the helper's error sentences, the free-space
+// line's pattern and the diagnostic report's permission lines, which are shown
+// like any other text.
 constexpr TextFunction textFunctions[] = {
     {"localized", {0, -1}},       {"localizedText", {0, -1}},   {"localizedCount", {0, -1}},
     {"localizedPlural", {0, 1}},  {"localizedWithKey", {1, -1}}, {"bundleSentence", {0, -1}},
-    {"rootSentence", {1, 2}},     {"sublineWith", {2, -1}},
+    {"rootSentence", {1, 2}},     {"sublineWith", {2, -1}},      {"permissionLine", {0, -1}},
 };
 
 bool isIdentifierCharacter(char c)

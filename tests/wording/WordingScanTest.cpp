@@ -1,6 +1,8 @@
 // Every text the programs show, in its Linux wording, names only what a Linux
 // computer has: no "Mac" for the computer, no "macOS" (nor its release names)
-// for the system, no "Finder", "System Settings" or "Apple menu". The texts are
+// for the system, no "Finder", "System Settings" or "Apple menu", and no "Full
+// Disk Access" grant, since file permissions alone decide what a Linux program
+// may read. The texts are
 // read from the sources of the kit, the application and the helper (each
 // literal passed to a text function) and from the recipe set's strings table;
 // later work cannot add a text that fails.
@@ -26,12 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Words a Linux user does not have. "Mac" and "macOS" as words (also "Mac's",
-// "Macs" and "macOS's") and the system's release names, case-sensitive, so
-// "machine", "Machine" and a lower-case "macos" inside a name are not hits.
+// "Macs" and "macOS's"), the system's release names and its privacy grant,
+// case-sensitive, so "machine", "Machine" and a lower-case "macos" inside a
+// name are not hits.
 const std::regex& forbiddenWords()
 {
     static const std::regex words(
-        R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|)"
+        R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|Full Disk Access|)"
         R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b)");
     return words;
 }
@@ -40,7 +43,7 @@ const std::regex& forbiddenWords()
 // name that facility, since the screens report on it honestly. They are taken
 // out before the check, so a text naming one is judged by its other words.
 constexpr std::string_view allowedFacilityNames[] = {
-    "Time Machine", "Spotlight", "iCloud", "Apple Intelligence", "Full Disk Access",
+    "Time Machine", "Spotlight", "iCloud", "Apple Intelligence",
 };
 
 // The first forbidden word left in `text`, or empty.
@@ -136,6 +139,9 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"Apple Intelligence isn't available before Sequoia 15.1.", "Sequoia"},
         {"Needs Big Sur or later", "Big Sur"},
         {"Apple Intelligence models that the system downloads", ""},
+        {"Their size needs Full Disk Access.", "Full Disk Access"},
+        {"Apple Intelligence needs Full Disk Access", "Full Disk Access"},
+        {"Your file permissions don't let Korvane read the full disk", ""},
         {"Reads ~/Library/Caches/com.apple.macos.update", ""},
         {"An emacOS-like name", ""},
         {"A virtual machine grew", ""},
@@ -165,6 +171,7 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         return bundleSentence("%@ is protected by macOS.", bundleName);
         auto i = rootSentence(*root, "The %@ folder is gone.", "Your folder is gone.");
         return sublineWith(volume, style, "Up to %@ once macOS clears it", "a comment");
+        lines.push_back(permissionLine("Full Disk Access: %@", status));
         std::string bundleSentence(std::string_view pattern, std::string_view bundleName)
     )cpp";
     const std::vector<SourceText> expected{
@@ -178,6 +185,7 @@ TEST(WordingScanTest, sourceTextsReadLiteralsAsTheCompilerDoes)
         {"rootSentence", "The %@ folder is gone.", 14},
         {"rootSentence", "Your folder is gone.", 14},
         {"sublineWith", "Up to %@ once macOS clears it", 15},
+        {"permissionLine", "Full Disk Access: %@", 16},
     };
     EXPECT_EQ(sourceTexts(source), expected);
 }

@@ -1,5 +1,6 @@
 #include "components/ComponentRules.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace korvane::app::component_rules_test {
@@ -150,6 +151,15 @@ TEST(SymbolGlyphTest, namedSymbolsHaveTheirGlyphAndOthersABullet)
     EXPECT_EQ(symbolGlyph("chevron.right"), "\u203A");
     EXPECT_EQ(symbolGlyph("bell.slash"), "\u2690");
     EXPECT_EQ(symbolGlyph("no.such.symbol"), "\u2022");
+    // The names drawn as the bullet are reported, each once, sorted; a name
+    // of the table never is. (Other tests of this process may add names.)
+    EXPECT_EQ(symbolGlyph("another.missing.symbol"), "\u2022");
+    EXPECT_EQ(symbolGlyph("no.such.symbol"), "\u2022");
+    const auto missing = symbolNamesWithoutGlyph();
+    EXPECT_TRUE(std::ranges::is_sorted(missing));
+    EXPECT_EQ(std::ranges::count(missing, "no.such.symbol"), 1);
+    EXPECT_EQ(std::ranges::count(missing, "another.missing.symbol"), 1);
+    EXPECT_EQ(std::ranges::count(missing, "chevron.right"), 0);
 }
 
 } // namespace

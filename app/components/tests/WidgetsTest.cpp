@@ -479,6 +479,27 @@ TEST(StorageChartAccessibilityTest, theRingIsOneChartWithItsSpokenValueAndPoints
     EXPECT_EQ(chart->childCount(), 2);
 }
 
+// A notice's title that is wider than the notice wraps onto a second line,
+// so its end (often a name or a version) stays readable.
+TEST(InlineNoticeTest, aLongTitleWrapsInsteadOfLosingItsEnd)
+{
+    const std::string title = "Apple Intelligence models returned 7 days after cleanup, shortly "
+                              "after Debian GNU/Linux 13.2 was installed";
+    InlineNotice notice(InlineNotice::Style::attention, title, std::string("Body"), std::nullopt,
+                        {});
+    notice.setFixedWidth(360);
+    notice.show();
+    QApplication::processEvents();
+    QLabel* heading = nullptr;
+    for (QLabel* label : notice.findChildren<QLabel*>())
+        if (label->text().toStdString() == title)
+            heading = label;
+    ASSERT_NE(heading, nullptr);
+    EXPECT_LE(heading->width(), 360);
+    EXPECT_GE(heading->height(), 2 * heading->fontMetrics().height())
+        << "the whole title, on two lines or more";
+}
+
 // Every symbol the components draw comes from the one glyph table, and the
 // font Qt picks for the labels (regular and bold, as the labels use both)
 // has each of them: a missing one draws as an empty box.

@@ -16,6 +16,7 @@
 
 #include "cleanup/CleanupScreenshots.h"
 #include "cleanup/CleanupSheetScreenshots.h"
+#include "components/ComponentRules.h"
 #include "components/Theme.h"
 #include "drives/DrivesScreenshots.h"
 #include "entry/AppDelegate.h"
@@ -464,5 +465,10 @@ int main(int argc, char* argv[])
     startupFailurePicture();
     livePictures();
     drainWorkerJobs(std::chrono::seconds(10));
+    // A symbol name without a glyph drew a bullet where an icon belongs.
+    for (const std::string& name : symbolNamesWithoutGlyph()) {
+        std::fprintf(stderr, "korvane-screenshots: no glyph for the symbol \"%s\"\n", name.c_str());
+        ++g_failures;
+    }
     return g_failures == 0 ? 0 : 1;
 }

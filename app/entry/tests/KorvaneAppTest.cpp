@@ -1,5 +1,6 @@
 #include "entry/KorvaneApp.h"
 
+#include "components/ComponentRules.h"
 #include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -22,10 +23,12 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace korvane::app::korvane_app_test {
 namespace {
@@ -409,6 +412,47 @@ TEST_F(KorvaneAppTest, eachRootGetsWhatTheControllerAndTheProgramProvide)
 // The program's own scenes over live services on a fixture home: a first
 // start offers the first scan on Home, the scan measures the home, and the
 // sidebar shows its file system's free space.
+// Every symbol the window draws when it opens (the sidebar, Home and its
+// first-scan page) is a name of the glyph table, and its glyph is in the face
+// Qt picks for its label's size and weight: a light face that lacks it (such
+// as DejaVu Sans ExtraLight) draws an empty box.
+TEST_F(KorvaneAppTest, theSymbolsOfTheOpeningWindowAreKnownAndInTheirLabelsFonts)
+{
+    ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
+    AppController::Environment environment = this->environment();
+    environment.startModel = nullptr; // the model's own start, so that Home is built
+    KorvaneApp scenes(m_delegate, std::move(environment));
+    scenes.controller().acceptLegalTerms();
+    RootView* root = scenes.showMainWindow().root();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->model().isLoaded(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return root->findChild<QWidget*>("overview.firstScanPage") != nullptr; }, 10'000));
+    settle();
+
+    std::set<char32_t> tableGlyphs;
+    for (const auto& entry : symbolGlyphs())
+        tableGlyphs.insert(QString::fromUtf8(entry.glyph.data(), qsizetype(entry.glyph.size()))
+                               .toUcs4()
+                               .front());
+    int symbolsDrawn = 0;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        const QRawFont face = QRawFont::fromFont(label->font());
+        for (const char32_t character : label->text().toUcs4()) {
+            if (!tableGlyphs.contains(character) || character < 0x80)
+                continue;
+            ++symbolsDrawn;
+            EXPECT_TRUE(face.supportsCharacter(character))
+                << label->objectName().toStdString() << ": U+" << std::hex
+                << std::uint32_t(character) << " is not in " << face.familyName().toStdString()
+                << " " << face.styleName().toStdString();
+        }
+    }
+    EXPECT_GT(symbolsDrawn, 5) << "the sidebar and Home draw symbols";
+    EXPECT_TRUE(root->findChild<QLabel*>("overview.scanSymbol") != nullptr);
+    EXPECT_EQ(symbolNamesWithoutGlyph(), std::vector<std::string>{});
+}
+
 TEST(KorvaneAppLiveTest, aFirstLiveStartScansTheHomeAndShowsItsFreeSpace)
 {
     korvane::testing::TempDir root;

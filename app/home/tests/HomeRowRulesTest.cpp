@@ -155,15 +155,15 @@ TEST(homeAppleIntelligenceRow, theLineSaysWhatTheModelsTakeAndWhatHidesTheRest)
         {true, std::nullopt, 0, true,
          "Its models are on this computer while Apple Intelligence is off. The system hides their "
          "size.",
-         "Its models are on this computer while Apple Intelligence is off. Their size needs Full Disk "
-         "Access."},
+         "Its models are on this computer while Apple Intelligence is off. Korvane can't read "
+         "their size."},
         {true, std::nullopt, 0, false, "Managed by the system, which hides their size.",
          "Managed by the system. Korvane can't read their size."},
         {true, std::nullopt, 2'000'000'000, true,
          "Its models use at least " + two +
              " while Apple Intelligence is off; the system hides the rest.",
          "Its models use at least " + two +
-             " while Apple Intelligence is off; the rest needs Full Disk Access."},
+             " while Apple Intelligence is off; Korvane can't read the rest."},
         {true, std::nullopt, 2'000'000'000, false,
          "Managed by the system. At least " + two + "; the system hides the rest.",
          "Managed by the system. At least " + two + "; Korvane can't read the rest."},

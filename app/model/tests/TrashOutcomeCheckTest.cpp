@@ -229,7 +229,7 @@ TEST(TrashLineTest, sentences)
         {"waiting with unchecked",
          {K::waiting, 3 * gb, 2 * gb, 0, gb, {}, true},
          "2 GB is waiting in the Trash.",
-         "Space comes back when you empty the Trash. Without Full Disk Access, Korvane can't "
+         "Space comes back when you empty the Trash. Your file permissions don't let Korvane "
          "check the other 1 GB."},
         {"unchecked",
          {K::unchecked, 3 * gb, 0, 0, 3 * gb, {}, false},

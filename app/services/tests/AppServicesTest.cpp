@@ -217,7 +217,7 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     EXPECT_EQ(services->redactor, (PrivacyRedactor{"/Users/demo", "demo", std::nullopt, {}}));
     EXPECT_EQ(services->osUpdates(), services->demo->osUpdates());
     EXPECT_TRUE(services->inventory()->isInstalled(*DemoScenario::installedBundleIDs().begin()));
-    EXPECT_EQ(services->system().osVersion, "27.1");
+    EXPECT_EQ(services->system().osVersion, "13.2");
 
     auto testing = AppServices::makeDemo(bundledRules(), true, Scenario::standard);
     ASSERT_TRUE(testing);

@@ -108,7 +108,7 @@ TEST(ExploreTexts, trashWording)
     EXPECT_TRUE(trashPartialAccessNote(false).offersFullDiskAccess);
     EXPECT_FALSE(trashPartialAccessNote(true).offersFullDiskAccess);
     EXPECT_EQ(trashItemPresenceText(TrashItemPresence::unknown, true),
-              "Can't check without Full Disk Access");
+              "Can't check: no read permission");
     EXPECT_EQ(trashItemPresenceText(TrashItemPresence::unknown, false),
               "Can't check whether it's still there");
 }

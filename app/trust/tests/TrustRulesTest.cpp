@@ -119,7 +119,7 @@ TEST(TrustRules, locationsGroupRecipesWithPathsByTier)
     EXPECT_EQ(groups[0].recipes,
               (std::vector<LocationGroup::Recipe>{{"a", "Title of a", "~/.cache/pip\n{tmp}/pip"},
                                                   {"d", "Title of d", "~/.npm"}}));
-    EXPECT_EQ(groups[1].title, "Full Disk Access");
+    EXPECT_EQ(groups[1].title, "Read permission");
 }
 
 TEST(TrustRules, fullDiskAccessSheetListsAtMostEightRecipes)

@@ -75,7 +75,7 @@ TEST(CleanupPlannerTest, findingsBecomeItemsExclusionsOrNothing)
               "Managed by the system and not removable while it is running.");
     EXPECT_EQ(plan.excluded[1].finding.id, "denied");
     EXPECT_EQ(plan.excluded[1].reason,
-              "Korvane can see this but needs Full Disk Access to measure it.");
+              "Korvane can see this, but your file permissions don't let it measure it.");
     EXPECT_EQ(plan.generatedAt, now);
 
     // The action of a finding the plan leaves out for its size still exists.

@@ -32,7 +32,7 @@ TEST(PlanTextsTest, exclusionReasonsTakeTheFirstRuleThatApplies)
          "Korvane doesn't have enough evidence to recommend removing this."},
         {"denied access", SafetyLevel::review, MeasurementStatus::accessDenied,
          ProbeKind::directorySize, CleanupMechanism::none,
-         "Korvane can see this but needs Full Disk Access to measure it."},
+         "Korvane can see this, but your file permissions don't let it measure it."},
         {"no mechanism", SafetyLevel::safe, MeasurementStatus::measured, ProbeKind::directorySize,
          CleanupMechanism::none, "There is no supported way to remove this."},
         {"plannable", SafetyLevel::guided, MeasurementStatus::partial, ProbeKind::directorySize,

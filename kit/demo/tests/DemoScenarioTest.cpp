@@ -41,7 +41,7 @@ TEST(DemoScenarioTest, startsAsTheStandardMac)
     EXPECT_EQ(DemoScenario::runningBundleIDs().size(), 3u);
     EXPECT_EQ(DemoScenario::protectedModelFolders().size(), 3u);
     EXPECT_EQ(DemoScenario::pathContext().home, "/Users/demo");
-    EXPECT_EQ(DemoScenario::systemInfo().displayVersion(), "macOS 27.1");
+    EXPECT_EQ(DemoScenario::systemInfo().displayVersion(), "Debian GNU/Linux 13.2");
     EXPECT_EQ(DemoScenario::permissions().enabledTiers().size(), 4u);
 }
 
@@ -60,12 +60,14 @@ TEST(DemoScenarioTest, datesAndUpdatesCountBackFromNow)
     const auto updates = demo.osUpdates();
     ASSERT_EQ(updates.size(), 3u);
     const double offsets[] = {6'497'280, 4'475'520, 626'400};
-    const char* versions[] = {"26.6", "27.0", "27.1"};
+    const char* versions[] = {"12.12", "13.1", "13.2"};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(wednesdayNoonUtc.secondsSince(updates[i].date), offsets[i]);
         EXPECT_EQ(updates[i].version, versions[i]);
-        EXPECT_EQ(updates[i].displayName, std::string("macOS ") + versions[i]);
+        EXPECT_EQ(updates[i].displayName, std::string("Debian GNU/Linux ") + versions[i]);
     }
+    // The last update is the system the demo machine runs.
+    EXPECT_EQ(updates.back().displayName, DemoScenario::systemInfo().displayVersion());
 }
 
 TEST(DemoScenarioTest, backupDayIsTheNearestTuesdayMomentInTheUsersZone)

@@ -41,7 +41,7 @@ TEST_F(DemoSizeModelTest, standardVolumeMatchesTheStoryAtEveryWorkedMoment)
     EXPECT_EQ(DemoScenario::bytes(demo.otherGigabytes(0)), 142'800'000'000);
 
     const VolumeStats today = demo.volume(0, 0);
-    EXPECT_EQ(today.name, "Macintosh HD");
+    EXPECT_EQ(today.name, "Startup Disk");
     EXPECT_EQ(today.formatDescription, "APFS");
     EXPECT_EQ(today.totalBytes, 494'384'795'648);
     EXPECT_EQ(today.usedBytes(), 477'010'000'000);

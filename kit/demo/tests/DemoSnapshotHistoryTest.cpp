@@ -70,7 +70,7 @@ TEST_F(DemoSnapshotHistoryTest, snapshotsAgreeWithTheSizeModel)
         EXPECT_EQ(m.category, demo.rules().find(id)->second.category);
     }
     EXPECT_EQ(newest.volume, demo.volume(0.04, 0));
-    EXPECT_EQ(newest.osVersion, "27.1");
+    EXPECT_EQ(newest.osVersion, DemoScenario::systemInfo().osVersion);
     EXPECT_EQ(newest.coverage.measuredRuleCount, 40);
     EXPECT_TRUE(newest.coverage.skippedForAccess.empty());
     EXPECT_EQ(newest.coverage.usedBytes, newest.volume.totalBytes - newest.volume.availableBytes);
@@ -105,12 +105,12 @@ TEST_F(DemoSnapshotHistoryTest, systemVersionChangesOnTheUpdateDays)
         const auto found = std::find(days.begin(), days.end(), x);
         return standardSeries()[static_cast<std::size_t>(found - days.begin())];
     };
-    EXPECT_EQ(at(75.5).osVersion, "26.5");
-    EXPECT_EQ(at(75.5).osBuild, "25F71");
-    EXPECT_EQ(at(75).osVersion, "26.6");
-    EXPECT_EQ(at(7.5).osVersion, "27.0");
-    EXPECT_EQ(at(7).osVersion, "27.1");
-    EXPECT_EQ(at(7).osBuild, "26B82");
+    EXPECT_EQ(at(75.5).osVersion, "12.11");
+    EXPECT_EQ(at(75.5).osBuild, "6.1.0-37-amd64");
+    EXPECT_EQ(at(75).osVersion, "12.12");
+    EXPECT_EQ(at(7.5).osVersion, "13.1");
+    EXPECT_EQ(at(7).osVersion, "13.2");
+    EXPECT_EQ(at(7).osBuild, DemoScenario::systemInfo().osBuild);
 }
 
 TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)

@@ -104,7 +104,7 @@ TEST_F(DemoWorldTest, accessAdjustmentFollowsTheTiersAndTheProtectedFolders)
     }
     EXPECT_EQ(siri.items[0].url, full.result("apple-intelligence.siri-assets")->items[0].url);
     EXPECT_TRUE(siri.subjects.empty());
-    EXPECT_EQ(siri.note, "Present, but reading its size needs Full Disk Access.");
+    EXPECT_EQ(siri.note, "Present, but your file permissions don't let Korvane read its size.");
 
     // 3. Protected folders: the models are partly readable. Case 2 comes
     // first without Full Disk Access.

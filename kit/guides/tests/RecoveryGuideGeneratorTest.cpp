@@ -289,7 +289,7 @@ TEST(RecoveryGuideGeneratorTest, modelSizesAndExampleNames)
     const GuideStep& move = three.steps[8];
     EXPECT_EQ(move.title, "Move the models");
     EXPECT_EQ(move.body, "Run one command per model group. Together they hold an unknown amount "
-                         "of space (grant Full Disk Access to measure it first).");
+                         "of space.");
     ASSERT_EQ(move.commands.size(), 3u);
     EXPECT_EQ(move.commands[0].explanation, "Moves alpha (1 byte) out of the system's asset "
                                             "folder into the holding folder. Nothing is deleted.");

@@ -103,7 +103,7 @@ TEST(DiagnosticReport, beforeTheFirstScan)
         "- Debian GNU/Linux 12 (6.1.0-18)",
         "",
         "## Coverage and permissions",
-        "- Full Disk Access: Unknown",
+        "- Read permission: Unknown",
         "- Downloads access: Not requested",
         "- Notifications: Not requested",
         "",

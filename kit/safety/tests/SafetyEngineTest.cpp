@@ -224,7 +224,7 @@ TEST(SafetyEngineTest, incompleteSizesLowerTheConfidenceOnceAndNoAccessBlocksAut
 {
     const std::string unreadable = "Some files couldn't be read, so the size may be incomplete.";
     const std::string noAccess =
-        "Korvane can see this data but can't read its size without Full Disk Access.";
+        "Korvane can see this data, but your file permissions don't let it read its size.";
     SizeMeasurement oneUnreadable;
     oneUnreadable.unreadableCount = 1;
     struct Case {

@@ -189,7 +189,7 @@ TEST(FileSystemScannerRunTest, recipesAreSortedIntoSkippedEstimatedSnapshotAndMe
         std::optional<std::string> note;
     };
     const std::vector<Expected> expected{
-        {"needs-fda", MeasurementStatus::skippedForAccess, "Needs Full Disk Access."},
+        {"needs-fda", MeasurementStatus::skippedForAccess, "Needs Read permission."},
         {"needs-app-data", MeasurementStatus::skippedForAccess, "Needs Other apps' data."},
         {"too-costly", MeasurementStatus::skippedForCost,
          "Measured when you choose Scan Everything (Slower)."},

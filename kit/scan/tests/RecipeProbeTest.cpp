@@ -14,7 +14,8 @@ using testing::makeRule;
 using testing::ScanFixture;
 
 constexpr double day = 86'400;
-const std::string fullDiskAccessNote = "Present, but reading its size needs Full Disk Access.";
+const std::string fullDiskAccessNote =
+    "Present, but Korvane can't read its size (Read permission denied).";
 
 // A result in one line: its status and note, then each item as
 // label:status:sized:eligible.

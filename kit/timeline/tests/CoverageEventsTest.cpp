@@ -101,7 +101,7 @@ TEST(CoverageEventsTest, notCheckedCausesAndDetails)
          all,
          noFullDisk,
          {{"downloads", GB}},
-         "Full Disk Access is off.",
+         "Korvane can no longer read some folders.",
          "Downloads measured 1 GB last time." + keeps},
         {"Downloads access off",
          noFullDisk,

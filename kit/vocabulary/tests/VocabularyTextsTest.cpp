@@ -35,7 +35,7 @@ TEST(VocabularyTextsTest, textsOfSelectedCases)
         {"Confidence.medium", title(Confidence::medium), "Medium confidence"},
         {"Confidence.high short", shortTitle(Confidence::high), "High"},
         {"AccessTier.appData", title(AccessTier::appData), "Other apps' data"},
-        {"AccessTier.fullDiskAccess", title(AccessTier::fullDiskAccess), "Full Disk Access"},
+        {"AccessTier.fullDiskAccess", title(AccessTier::fullDiskAccess), "Read permission"},
         {"AccessTier.downloads explanation", explanation(AccessTier::downloads),
          "Lets Korvane find large files in Downloads that haven't been opened for a long time. "
          "Your file permissions already allow it."},
