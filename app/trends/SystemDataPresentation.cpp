@@ -442,6 +442,10 @@ std::vector<std::string> numbersDifferReasons()
                   comment)};
     return texts;
 }
+std::string gamesLinkTitle(const std::string& games)
+{
+    return localized("%@: see your games", "System Data: the link to the games page", {games});
+}
 std::string thinButtonTitle()
 {
     static const std::string text =

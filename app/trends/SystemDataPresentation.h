@@ -153,6 +153,8 @@ std::string separatelyNote();
 std::string numbersDifferTitle();
 std::vector<std::string> numbersDifferReasons();
 std::string thinButtonTitle();
+// The link under the app data line to the games page, naming the games found.
+std::string gamesLinkTitle(const std::string& games);
 std::string thinConfirmTitle();
 std::string thinConfirmButton();
 std::string thinConfirmMessage();

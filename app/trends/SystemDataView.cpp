@@ -67,8 +67,6 @@ QWidget* systemDataLineLabel(const sd::Line& line, std::optional<QColor> swatch,
         texts->addWidget(secondaryLabel(*line.detail));
     if (line.change)
         texts->addWidget(plainLabel(*line.change, 12, QFont::Medium));
-    if (line.games)
-        texts->addWidget(secondaryLabel(*line.games));
     layout->addLayout(texts, 1);
     if (opens)
         layout->addWidget(secondaryLabel("\u203A", 10), 0, Qt::AlignTop);
@@ -312,6 +310,15 @@ void SystemDataView::refresh()
                     break;
                 }
                 }
+            }
+            if (line.games) {
+                auto* games = new LinkButton(sd::gamesLinkTitle(*line.games), [this] {
+                    auto path = m_model.path();
+                    path.push_back(AppRoute::games());
+                    m_model.setPath(std::move(path));
+                });
+                games->setObjectName("systemData.games");
+                follow->addWidget(games, 0, Qt::AlignLeft);
             }
             if (line.id == sd::PartID::timeMachineSnapshots && m_model.snapshotThinningMessage())
                 follow->addWidget(secondaryLabel(*m_model.snapshotThinningMessage()));

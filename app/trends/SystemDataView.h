@@ -36,7 +36,8 @@ private:
 QColor systemDataColor(SystemDataPresentation::Shade shade);
 
 // A part's line: its swatch (when `showsSwatch`), title, flag, size,
-// explanation, detail and change, and a chevron when selecting it opens the
+// explanation, detail and change (not its games link, which the page shows
+// under it), and a chevron when selecting it opens the
 // part's page.
 QWidget* systemDataLineLabel(const SystemDataPresentation::Line& line,
                              std::optional<QColor> swatch, bool showsSwatch, bool opens);

@@ -1,0 +1,47 @@
+// The System Data page offscreen over the started Demo Mode model, whose
+// newest scan found games.
+#include "trends/SystemDataPresentation.h"
+#include "trends/SystemDataView.h"
+#include "../../window/tests/DemoModel.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korvane::app::system_data_view_test {
+namespace {
+
+// The app data line's games link names the games and opens the games page
+// over this one, so Back returns here.
+TEST(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
+{
+    testing::DemoModel demo;
+    AppModel& model = *demo.model;
+    auto started = model.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
+
+    SystemDataView page(model);
+    page.resize(900, 1400);
+    page.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page.page());
+    const auto appData = std::ranges::find(page.page()->inside, SystemDataPresentation::PartID::appData,
+                                           &SystemDataPresentation::Line::id);
+    ASSERT_NE(appData, page.page()->inside.end());
+    ASSERT_TRUE(appData->games) << "the demo computer has games";
+
+    const auto links = page.findChildren<QPushButton*>("systemData.games");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links.front()->text().toStdString(),
+              SystemDataPresentation::gamesLinkTitle(*appData->games));
+    const std::vector<AppRoute> before{AppRoute::systemDataPart("other")};
+    model.setPath(before);
+    links.front()->click();
+    std::vector<AppRoute> expected = before;
+    expected.push_back(AppRoute::games());
+    EXPECT_EQ(model.path(), expected);
+}
+
+} // namespace
+} // namespace korvane::app::system_data_view_test
