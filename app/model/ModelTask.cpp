@@ -66,8 +66,18 @@ struct FinishAwaiter {
 
 } // namespace
 
+namespace {
+int g_runningTasks = 0; // main thread only
+}
+
+int modelTasksRunning()
+{
+    return g_runningTasks;
+}
+
 ModelTask ModelTask::start(Body body)
 {
+    ++g_runningTasks;
     ModelTask task;
     task.m_state = std::make_shared<State>();
     run(task.m_state, std::move(body)); // detached: the frame frees itself when done
@@ -77,6 +87,7 @@ ModelTask ModelTask::start(Body body)
 QCoro::Task<> ModelTask::run(std::shared_ptr<State> state, Body body)
 {
     co_await body(state->stop.get_token());
+    --g_runningTasks;
     state->finished = true;
     auto waiting = std::exchange(state->waiting, {});
     for (auto handle : waiting) {

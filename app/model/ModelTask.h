@@ -139,6 +139,10 @@ void startOnWorkerPool(std::function<void()> job);
 // Work in flight on worker threads (started by onWorkerThread and not yet
 // resumed on the main thread).
 int workerJobsInFlight();
+// Tasks started and not yet ended, of every model: a test that ends its
+// process waits for none to be left, since a task still waiting (a toast's
+// timer) when the process ends leaves its frames unfreed.
+int modelTasksRunning();
 // Processes the main thread's events until no worker job is in flight, or
 // until `limit` has passed; true when none is left. Main thread only.
 bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::seconds(30));

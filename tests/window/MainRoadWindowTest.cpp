@@ -284,7 +284,8 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
     }
     EXPECT_TRUE(drainWorkerJobs());
     // A toast's timer notices that its model is gone within a slice.
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 10'000))
+        << modelTasksRunning() << " tasks still running";
 }
 
 } // namespace

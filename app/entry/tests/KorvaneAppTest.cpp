@@ -420,6 +420,14 @@ TEST_F(KorvaneAppTest, theSymbolsOfTheOpeningWindowAreKnownAndInTheirLabelsFonts
 {
     ASSERT_TRUE(m_defaults->set("KorvaneDemoMode", true));
     AppController::Environment environment = this->environment();
+    // The computer never scanned, so that the first-scan page is made too
+    // (a start with a history never makes it).
+    environment.makeServices =
+        [](const LaunchOptions&,
+           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+        auto rules = RuleStore::bundled();
+        return std::move(*AppServices::makeDemo(*rules, false, LaunchOptions::Scenario::empty));
+    };
     environment.startModel = nullptr; // the model's own start, so that Home is built
     KorvaneApp scenes(m_delegate, std::move(environment));
     scenes.controller().acceptLegalTerms();
