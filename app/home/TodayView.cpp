@@ -25,6 +25,7 @@
 #include "vocabulary/StorageCategory.h"
 #include "window/FreeSpaceText.h"
 
+#include <QFontMetrics>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -363,6 +365,14 @@ QWidget* HomePage::makeTopFinding(QWidget* parent)
     text->setFont(TextScale::font(12));
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
+    // A wrapping label asks for little width, and the stretch after the link
+    // would take the rest: the line is as wide as its text, up to about 40
+    // characters, so that a long title wraps once rather than into lines the
+    // two-line height cuts off.
+    const QFontMetrics metrics = text->fontMetrics();
+    text->setMinimumWidth(
+        std::min(metrics.horizontalAdvance(qt(HomeRowRules::topFindingPrefix() + title)) + 2,
+                 metrics.averageCharWidth() * 40));
     line->addWidget(text);
     const std::string id = finding->id;
     auto* open = new LinkButton(
