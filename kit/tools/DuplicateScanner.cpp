@@ -9,6 +9,7 @@
 #include "tools/ScanPauseGate.h"
 #include "tools/StorageFileSupport.h"
 #include "tools/internal/GatedWalk.h"
+#include "tools/internal/LinkedFiles.h"
 #include "tools/internal/ParallelWork.h"
 #include "tools/internal/Sha256.h"
 
@@ -20,7 +21,6 @@
 #include <span>
 #include <sys/stat.h>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace korvane {
 
@@ -474,8 +474,7 @@ public:
         }
         const bool linked = status.linkCount >= 2;
         const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
-        if (linked && !m_identities.insert(identity).second) {
-            ++m_hardLinksSkipped;
+        if (linked && !m_linked.meetsFirst(identity)) {
             return;
         }
         // Linux has no cloud-only files (StorageFileSupport::isLocallyAvailable
@@ -503,15 +502,7 @@ public:
     void merge(platform::WalkVisitor& visitor) override
     {
         auto& part = static_cast<CandidateCollector&>(visitor);
-        // Into the larger set; what is left in the smaller one is what both
-        // sides met: the part's names of those files are further links.
-        if (part.m_identities.size() > m_identities.size()) {
-            std::swap(m_identities, part.m_identities);
-        }
-        m_identities.merge(part.m_identities);
-        const auto& metOnBothSides = part.m_identities;
-        m_hardLinksSkipped +=
-            part.m_hardLinksSkipped + static_cast<std::int64_t>(metOnBothSides.size());
+        const auto& metOnBothSides = m_linked.absorb(part.m_linked);
         const bool anyDropped = !metOnBothSides.empty();
         for (Candidate& candidate : part.m_candidates) {
             if (anyDropped && candidate.linked && metOnBothSides.contains(candidate.identity)) {
@@ -520,17 +511,16 @@ public:
             m_candidates.push_back(std::move(candidate));
         }
         part.m_candidates.clear();
-        part.m_identities.clear();
+        part.m_linked = {};
     }
 
-    std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
+    std::int64_t hardLinksSkipped() const { return m_linked.skipped(); }
     std::vector<Candidate>& candidates() { return m_candidates; }
 
 private:
     CollectorSettings& m_settings;
     std::vector<Candidate> m_candidates;
-    std::unordered_set<FileIdentity> m_identities; // of the linked candidates
-    std::int64_t m_hardLinksSkipped = 0;
+    internal::LinkedFiles m_linked; // of the candidates
 };
 
 // The system folders not to enter below `root`: those that exist, resolved,

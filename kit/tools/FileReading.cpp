@@ -37,14 +37,18 @@ void closeQuietly(platform::UniqueFd& file)
     file.reset();
 }
 
-std::expected<std::span<const unsigned char>, int> readChunk(int fd,
-                                                             std::span<unsigned char> buffer)
+namespace {
+
+// Fills `buffer` up to the end of the file, calling readSome(at, size,
+// filled so far) until it is full or reads nothing, so that two files read
+// side by side stay in step chunk for chunk even where a read returns less.
+template <class ReadSome>
+std::expected<std::span<const unsigned char>, int> filledChunk(std::span<unsigned char> buffer,
+                                                               ReadSome readSome)
 {
-    // Filled up to the end of the file, so that two files read side by side
-    // stay in step chunk for chunk even where a read returns less.
     std::size_t filled = 0;
     while (filled < buffer.size()) {
-        const ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        const ssize_t count = readSome(buffer.data() + filled, buffer.size() - filled, filled);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -59,25 +63,22 @@ std::expected<std::span<const unsigned char>, int> readChunk(int fd,
     return std::span<const unsigned char>(buffer.data(), filled);
 }
 
+} // namespace
+
+std::expected<std::span<const unsigned char>, int> readChunk(int fd,
+                                                             std::span<unsigned char> buffer)
+{
+    return filledChunk(buffer, [fd](unsigned char* at, std::size_t size, std::size_t) {
+        return ::read(fd, at, size);
+    });
+}
+
 std::expected<std::span<const unsigned char>, int>
 readChunkAt(int fd, std::span<unsigned char> buffer, std::int64_t offset)
 {
-    std::size_t filled = 0;
-    while (filled < buffer.size()) {
-        const ssize_t count = ::pread(fd, buffer.data() + filled, buffer.size() - filled,
-                                      static_cast<off_t>(offset) + static_cast<off_t>(filled));
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::unexpected(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(count);
-    }
-    return std::span<const unsigned char>(buffer.data(), filled);
+    return filledChunk(buffer, [fd, offset](unsigned char* at, std::size_t size, std::size_t done) {
+        return ::pread(fd, at, size, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    });
 }
 
 bool chunksEqual(std::optional<std::span<const unsigned char>> first,

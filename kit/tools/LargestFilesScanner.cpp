@@ -7,11 +7,11 @@
 #include "tools/ScanPauseGate.h"
 #include "tools/StorageFileSupport.h"
 #include "tools/internal/GatedWalk.h"
+#include "tools/internal/LinkedFiles.h"
 
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 namespace korvane {
@@ -89,15 +89,7 @@ public:
     void merge(platform::WalkVisitor& visitor) override
     {
         auto& part = static_cast<LargestCollector&>(visitor);
-        // Into the larger set; what is left in the smaller one is what both
-        // sides met: the part's names of those files are further links.
-        if (part.m_identities.size() > m_identities.size()) {
-            std::swap(m_identities, part.m_identities);
-        }
-        m_identities.merge(part.m_identities);
-        const auto& metOnBothSides = part.m_identities;
-        m_hardLinksSkipped +=
-            part.m_hardLinksSkipped + static_cast<std::int64_t>(metOnBothSides.size());
+        const auto& metOnBothSides = m_linked.absorb(part.m_linked);
 
         // A file the part kept but that was met here first is dropped. The
         // part may then hold fewer files than it could have, but nothing it
@@ -113,7 +105,7 @@ public:
         }
         m_met += part.m_met;
         part.m_kept.clear();
-        part.m_identities.clear();
+        part.m_linked = {};
         if (m_kept.size() > m_settings.limit) {
             const auto cut = m_kept.begin() + static_cast<std::ptrdiff_t>(m_settings.limit);
             std::ranges::nth_element(m_kept, cut, ranksAbove);
@@ -133,8 +125,7 @@ public:
         }
         const bool linked = status.linkCount >= 2;
         const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
-        if (linked && !m_identities.insert(identity).second) {
-            ++m_hardLinksSkipped;
+        if (linked && !m_linked.meetsFirst(identity)) {
             return;
         }
         const std::int64_t order = m_met++;
@@ -156,7 +147,7 @@ public:
         updateThreshold();
     }
 
-    std::int64_t hardLinksSkipped() const { return m_hardLinksSkipped; }
+    std::int64_t hardLinksSkipped() const { return m_linked.skipped(); }
 
     std::vector<LargestFileItem> takeKept()
     {
@@ -187,8 +178,7 @@ private:
     std::int64_t m_met = 0; // files considered, numbering them in the order met
     // Every file with several names met (and above the minimum), kept or not:
     // a later name of one is skipped.
-    std::unordered_set<FileIdentity> m_identities;
-    std::int64_t m_hardLinksSkipped = 0;
+    internal::LinkedFiles m_linked;
 };
 
 } // namespace

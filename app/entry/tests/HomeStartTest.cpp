@@ -3,6 +3,7 @@
 // history is still being read, says that what compares snapshots is loading,
 // and fills in once the history is there.
 
+#include "../../model/tests/HeldSnapshotRead.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
@@ -14,65 +15,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
-#include <atomic>
-#include <future>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace korvane::app::home_start_test {
 namespace {
 
-// Holds every whole read of the snapshots until the test releases it; the
-// newest snapshot alone and the writes pass at once.
-class HeldHistoryRead final : public SnapshotStore {
-public:
-    explicit HeldHistoryRead(std::shared_ptr<SnapshotStore> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    ~HeldHistoryRead() override { release(); }
-
-    bool isHolding() const { return m_holding; }
-    void release()
-    {
-        std::call_once(m_once, [this] { m_release.set_value(); });
-    }
-
-    std::expected<StoreRead<std::vector<StorageSnapshot>>, DatabaseError>
-    snapshots(std::optional<Date> since) override
-    {
-        m_holding = true;
-        m_released.wait();
-        m_holding = false;
-        return m_inner->snapshots(since);
-    }
-    std::expected<StoreRead<std::optional<StorageSnapshot>>, DatabaseError>
-    latestSnapshot() override
-    {
-        return m_inner->latestSnapshot();
-    }
-    std::expected<StorageSnapshot, DatabaseError> saveSnapshot(const StorageSnapshot& s) override
-    {
-        return m_inner->saveSnapshot(s);
-    }
-    std::expected<void, DatabaseError> compact(Date date) override { return m_inner->compact(date); }
-    std::expected<void, DatabaseError> saveFolders(const FolderSizes& f, std::int64_t id) override
-    {
-        return m_inner->saveFolders(f, id);
-    }
-    std::expected<void, DatabaseError> saveSystemFacts(const SystemFacts& f,
-                                                       std::int64_t id) override
-    {
-        return m_inner->saveSystemFacts(f, id);
-    }
-
-private:
-    std::shared_ptr<SnapshotStore> m_inner;
-    std::promise<void> m_release;
-    std::shared_future<void> m_released = m_release.get_future().share();
-    std::once_flag m_once;
-    std::atomic<bool> m_holding{false};
-};
+using testing::HeldSnapshotRead;
 
 bool visible(QWidget& window, const char* name)
 {
@@ -88,7 +36,7 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
     auto defaults = std::make_shared<UserDefaults>(folder.path().string(),
                                                    std::string(UserDefaults::standardDomain));
     ASSERT_TRUE(defaults->set("KorvaneDemoMode", true));
-    std::shared_ptr<HeldHistoryRead> held;
+    std::shared_ptr<HeldSnapshotRead> held;
     AppDelegate delegate(defaults);
     AppController::Environment environment;
     environment.defaults = defaults;
@@ -98,7 +46,8 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
         overrides.demoDefaults =
             std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
         HistoryStores stores = HistoryStores::of(services.store);
-        held = std::make_shared<HeldHistoryRead>(services.store);
+        held = std::make_shared<HeldSnapshotRead>(services.store,
+                                                  HeldSnapshotRead::Hold::beforeReading);
         stores.snapshots = held;
         overrides.stores = stores;
         return std::make_unique<AppModel>(std::move(services), std::move(overrides));
@@ -112,10 +61,7 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
         AppModel* model = scenes.controller().model();
         ASSERT_NE(model, nullptr);
         ASSERT_NE(held, nullptr);
-        struct ReleaseAtEnd {
-            HeldHistoryRead& read;
-            ~ReleaseAtEnd() { read.release(); }
-        } releaseAtEnd{*held};
+        const HeldSnapshotRead::ReleaseAtEnd releaseAtEnd{*held};
 
         // The history is being read: Home already shows the disk's figures.
         ASSERT_TRUE(QTest::qWaitFor([&] { return held->isHolding(); }, 60'000));

@@ -188,7 +188,39 @@ protected:
                                        std::move(helperExecutable)},
                                       daemon);
     }
+
+    // An uninstall in `home` as its owner `uid`, whose Trash is in
+    // `dataHome` (the home's default when none), moving what the owner may
+    // not move through the helper; with that Trash, to put things back.
+    struct UninstallThroughHelper {
+        std::shared_ptr<SystemTrash> trash;
+        AppUninstallRun run;
+    };
+    UninstallThroughHelper uninstallThroughHelper(const std::string& home,
+                                                  std::optional<std::string> dataHome, uid_t uid)
+    {
+        auto locations = std::make_shared<platform::XdgTrash>(
+            platform::XdgTrash::Environment{home, std::move(dataHome), uid, {}});
+        auto trash = std::make_shared<SystemTrash>(
+            std::make_shared<TrashMover>(locations, std::make_shared<korvane::testing::FakeClock>()));
+        AppUninstallRun run{AppUninstaller(home, std::nullopt, {}, {},
+                                           [](const std::string&) { return false; }),
+                            trash, std::make_shared<PrivilegedHelperClient>(client()),
+                            locations->homeTrash().filesPath()};
+        return {trash, std::move(run)};
+    }
 };
+
+// The outcome of an uninstall: its status, then each item's state and place
+// in the Trash.
+std::string uninstallOutcome(const OperationRecord& record)
+{
+    std::string result(rawValue(record.status));
+    for (const OperationItem& item : record.items) {
+        result += " " + std::string(rawValue(item.state)) + " " + item.trashPath.value_or("?");
+    }
+    return result;
+}
 
 TEST_F(PrivilegedHelperClientTest, versionValidateAndMoveThroughTheRealHelper)
 {
@@ -331,17 +363,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
                 return korvane::testing::runAsUser(
                            account->uid, account->gid,
                            [&]() -> std::string {
-                               auto locations = std::make_shared<platform::XdgTrash>(
-                                   platform::XdgTrash::Environment{home, dataHome, account->uid,
-                                                                   {}});
-                               auto trash =
-                                   std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
-                                       locations, std::make_shared<korvane::testing::FakeClock>()));
-                               AppUninstallRun run{
-                                   AppUninstaller(home, std::nullopt, {}, {},
-                                                  [](const std::string&) { return false; }),
-                                   trash, std::make_shared<PrivilegedHelperClient>(client()),
-                                   locations->homeTrash().filesPath()};
+                               auto uninstall = uninstallThroughHelper(home, dataHome, account->uid);
                                AppUninstallRequest request;
                                request.application.name = "Widget";
                                request.application.bundleIdentifier = "com.acme.Widget";
@@ -353,12 +375,8 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesABundleOfRootsThroughTheHelpe
                                MemoryJournal journal;
                                korvane::testing::FakeClock clock;
                                const auto transaction =
-                                   run.uninstall(request, journal, clock, {}, {});
-                               std::string result(rawValue(transaction.record.status));
-                               for (const OperationItem& item : transaction.record.items) {
-                                   result += " " + std::string(rawValue(item.state)) + " " +
-                                             item.trashPath.value_or("?");
-                               }
+                                   uninstall.run.uninstall(request, journal, clock, {}, {});
+                               std::string result = uninstallOutcome(transaction.record);
                                result += fs::exists(bundle) ? " bundle still there" : "";
                                result += fs::exists(home + "/.local/share/Trash") && dataHome
                                              ? " a second Trash"
@@ -407,16 +425,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesAnImageOfRootsThroughTheHelpe
             return korvane::testing::runAsUser(
                        account->uid, account->gid,
                        [&]() -> std::string {
-                           auto locations =
-                               std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
-                                   home, std::nullopt, account->uid, {}});
-                           auto trash = std::make_shared<SystemTrash>(std::make_shared<TrashMover>(
-                               locations, std::make_shared<korvane::testing::FakeClock>()));
-                           AppUninstallRun run{
-                               AppUninstaller(home, std::nullopt, {}, {},
-                                              [](const std::string&) { return false; }),
-                               trash, std::make_shared<PrivilegedHelperClient>(client()),
-                               locations->homeTrash().filesPath()};
+                           auto uninstall = uninstallThroughHelper(home, std::nullopt, account->uid);
                            AppUninstallRequest request;
                            request.application.name = "Quokka Paint";
                            request.application.bundleIdentifier = "org.example.Quokka";
@@ -425,15 +434,12 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesAnImageOfRootsThroughTheHelpe
                            request.reviewedPaths = true;
                            MemoryJournal journal;
                            korvane::testing::FakeClock clock;
-                           const auto transaction = run.uninstall(request, journal, clock, {}, {});
-                           std::string result(rawValue(transaction.record.status));
-                           for (const OperationItem& item : transaction.record.items) {
-                               result += " " + std::string(rawValue(item.state)) + " " +
-                                         item.trashPath.value_or("?");
-                           }
+                           const auto transaction =
+                               uninstall.run.uninstall(request, journal, clock, {}, {});
+                           std::string result = uninstallOutcome(transaction.record);
                            result += fs::exists(image) ? " image still there" : "";
-                           const OperationRecord restored =
-                               OperationRestorer{trash}.restore(transaction.record, clock.now());
+                           const OperationRecord restored = OperationRestorer{uninstall.trash}.restore(
+                               transaction.record, clock.now());
                            result += " " + std::string(rawValue(restored.status));
                            std::ifstream in(image, std::ios::binary);
                            const std::string back{std::istreambuf_iterator<char>(in),
