@@ -27,5 +27,14 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install (an unattended upgrade, a second set-up) may hold the package
+# manager's locks: wait for it, up to ten minutes, instead of failing. The
+# dpkg lock honours the timeout; the package lists' lock of `update` is retried.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+for attempt in $(seq 1 60); do
+  "${sudo[@]}" apt-get "${wait_for_lock[@]}" update -qq && break
+  [ "$attempt" -lt 60 ] || exit 1
+  echo "The package lists could not be updated (another install may hold their lock); trying again in 10 s" >&2
+  sleep 10
+done
+"${sudo[@]}" apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
