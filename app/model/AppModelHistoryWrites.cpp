@@ -26,6 +26,49 @@ QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message
     co_return false;
 }
 
+HistoryWrite AppModel::receiptWrite(const CleanupReceipt& receipt) const
+{
+    const bool unsaved = std::ranges::any_of(
+        m_unsavedReceipts, [&](const CleanupReceipt& entry) { return entry.id == receipt.id; });
+    return [store = m_stores.receipts, receipt,
+            unsaved]() -> std::expected<void, DatabaseError> {
+        if (unsaved) {
+            return store->saveReceipt(receipt);
+        }
+        auto updated = store->updateReceipt(receipt);
+        if (!updated) {
+            return std::unexpected(updated.error());
+        }
+        if (!*updated) {
+            persistenceLog().info("Cleanup record {} is no longer stored; its new state is dropped",
+                                  receipt.id.text());
+        }
+        return {};
+    };
+}
+
+HistoryWrite AppModel::operationWrite(const OperationRecord& record) const
+{
+    const bool unsaved = std::ranges::any_of(
+        m_unsavedOperations, [&](const OperationRecord& entry) { return entry.id == record.id; });
+    return [store = m_stores.operations, record,
+            unsaved]() -> std::expected<void, DatabaseError> {
+        if (unsaved) {
+            return store->saveOperation(record);
+        }
+        auto updated = store->updateOperation(record);
+        if (!updated) {
+            return std::unexpected(updated.error());
+        }
+        if (!*updated) {
+            persistenceLog().info("Operation record {} is no longer stored; its new state is "
+                                  "dropped",
+                                  record.id.text());
+        }
+        return {};
+    };
+}
+
 namespace {
 
 template <class List, class Read>
