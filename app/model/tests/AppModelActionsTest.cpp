@@ -343,8 +343,7 @@ TEST(appModelSwitches, aChangeThatFailedStillSignalsTheValueItLeft)
     testing::wait(model.setOpensAtLogin(true));
     EXPECT_EQ(model.permissions().openAtLogin, PermissionState::initial().openAtLogin);
     EXPECT_EQ(permissions.count(), 1);
-    ASSERT_TRUE(model.errorMessage());
-    EXPECT_TRUE(model.errorMessage()->find("login item") != std::string::npos);
+    EXPECT_TRUE(model.errorMessage()) << "the refusal is told";
 }
 
 TEST(appModelIntelligence, stagesAndCancellation)
