@@ -21,19 +21,6 @@ std::vector<std::string> locationPieces(const std::string& path)
     return pieces;
 }
 
-std::string joinedPieces(std::vector<std::string>::const_iterator begin,
-                         std::vector<std::string>::const_iterator end)
-{
-    std::string text;
-    for (auto piece = begin; piece != end; ++piece) {
-        if (!text.empty()) {
-            text += locationSeparator;
-        }
-        text += *piece;
-    }
-    return text;
-}
-
 bool isAtOrBelow(std::string_view path, std::string_view top)
 {
     if (top == "/") {
@@ -44,6 +31,19 @@ bool isAtOrBelow(std::string_view path, std::string_view top)
 }
 
 } // namespace
+
+std::string joinedWith(std::vector<std::string>::const_iterator begin,
+                   std::vector<std::string>::const_iterator end, std::string_view between)
+{
+    std::string text;
+    for (auto piece = begin; piece != end; ++piece) {
+        if (piece != begin) {
+            text += between;
+        }
+        text += *piece;
+    }
+    return text;
+}
 
 std::optional<std::string> volumeHolding(std::string_view path,
                                          const std::vector<std::string>& volumes)
@@ -78,22 +78,22 @@ std::string exploreLocationName(const std::string& location, const std::string& 
                       localizedWithKey("location.homeFolder", "Home",
                                        "The person's home folder, first part of a location such "
                                        "as Home › Movies (Finder's name for the home folder)"));
-        return joinedPieces(pieces.begin(), pieces.end());
+        return joinedWith(pieces.begin(), pieces.end(), locationSeparator);
     }
     if (volume) {
         std::vector<std::string> pieces = locationPieces(path.substr(volume->size()));
         const std::vector<std::string> top = locationPieces(*volume);
         pieces.insert(pieces.begin(), top.back());
-        return joinedPieces(pieces.begin(), pieces.end());
+        return joinedWith(pieces.begin(), pieces.end(), locationSeparator);
     }
     const std::vector<std::string> pieces = locationPieces(path);
     if (pieces.empty()) {
         return localized("Startup disk", "The top of the startup disk, as a location");
     }
     if (pieces.front() == "Volumes" && pieces.size() > 1) {
-        return joinedPieces(pieces.begin() + 1, pieces.end());
+        return joinedWith(pieces.begin() + 1, pieces.end(), locationSeparator);
     }
-    return joinedPieces(pieces.begin(), pieces.end());
+    return joinedWith(pieces.begin(), pieces.end(), locationSeparator);
 }
 
 } // namespace korvane::app

@@ -26,4 +26,8 @@ std::string exploreLocationName(const std::string& location, const std::string& 
 std::optional<std::string> volumeHolding(std::string_view path,
                                          const std::vector<std::string>& volumes);
 
+// The pieces from `begin` to `end` with `between` between each two.
+std::string joinedWith(std::vector<std::string>::const_iterator begin,
+                   std::vector<std::string>::const_iterator end, std::string_view between);
+
 } // namespace korvane::app

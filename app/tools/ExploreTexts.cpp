@@ -14,19 +14,6 @@ namespace korvane::app {
 
 namespace {
 
-std::string joined(std::vector<std::string>::const_iterator begin,
-                   std::vector<std::string>::const_iterator end, std::string_view between)
-{
-    std::string text;
-    for (auto piece = begin; piece != end; ++piece) {
-        if (!text.empty()) {
-            text += between;
-        }
-        text += *piece;
-    }
-    return text;
-}
-
 QDate dayOf(Date date, const QTimeZone& zone)
 {
     return QDateTime::fromMSecsSinceEpoch(
@@ -112,7 +99,7 @@ std::string applicationSizeBreakdownText(const InstalledApplication& application
         parts.push_back(localized("No data or caches found in folders named after %@",
                                   "Applications page details", {application.name}));
     }
-    return joined(parts.begin(), parts.end(), " · ");
+    return joinedWith(parts.begin(), parts.end(), " · ");
 }
 
 std::string relativeDayText(const std::optional<Date>& date, Date now, const QTimeZone& zone)
@@ -209,7 +196,7 @@ std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_
     if (parts.empty()) {
         return std::nullopt;
     }
-    return joined(parts.begin(), parts.end(), " · ");
+    return joinedWith(parts.begin(), parts.end(), " · ");
 }
 
 std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home,
