@@ -149,10 +149,10 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     m_states->addWidget(split);
 
     AppModel* m = &m_model;
-    for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged,
-                        &AppModel::searchTextChanged, &AppModel::historySelectionChanged,
-                        &AppModel::busyRecordsChanged, &AppModel::cleanupFlowChanged,
-                        &AppModel::isStartingToWatchChanged})
+    for (auto signal :
+         {&AppModel::receiptsChanged, &AppModel::operationsChanged, &AppModel::searchTextChanged,
+          &AppModel::historySelectionChanged, &AppModel::busyRecordsChanged,
+          &AppModel::cleanupFlowChanged, &AppModel::isStartingToWatchChanged})
         connect(m, signal, this, [this] { refresh(); });
     refresh();
 }

@@ -28,11 +28,11 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "cleanup/PlanItem.h"
 #include "map/DiskMap.h"
 #include "map/MapAction.h"
 #include "map/MapBlock.h"
 #include "map/MapPeriod.h"
-#include "cleanup/PlanItem.h"
 #include "map/MeasuredFolder.h"
 #include "model/ModelTask.h"
 #include "records/KnownDrive.h"

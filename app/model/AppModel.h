@@ -391,7 +391,6 @@ private: // set by the model's own scan operations only
         assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged);
     }
 public:
-
     // --- History and derived data ---
     // stored snapshots, oldest first; every assignment empties systemDataCache
     // and drops systemDataHistory before snapshotsChanged is emitted

@@ -52,8 +52,8 @@ template <class Record, class Store>
 HistoryWrite laterStateWrite(const Record& record, const std::vector<Record>& unsaved,
                              std::shared_ptr<Store> store)
 {
-    const bool whole = std::ranges::any_of(
-        unsaved, [&](const Record& entry) { return entry.id == record.id; });
+    const bool whole =
+        std::ranges::any_of(unsaved, [&](const Record& entry) { return entry.id == record.id; });
     return [record, whole, store = std::move(store)]() -> std::expected<void, DatabaseError> {
         if (whole) {
             return saveWhole(*store, record);

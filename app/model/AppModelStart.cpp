@@ -93,9 +93,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
             failure = ModelError::of(read.error());
         }
         // One assignment, which keeps what a scan stored meanwhile.
-        setSnapshots(StartupHistory::joined(read ? std::move(read->value)
-                                                 : std::vector<StorageSnapshot>{},
-                                            snapshots(), shownID));
+        setSnapshots(StartupHistory::joined(
+            read ? std::move(read->value) : std::vector<StorageSnapshot>{}, snapshots(), shownID));
     }
     if (!failure) {
         const auto readReceipts = [stores] { return stores.receipts->receipts(); };

@@ -26,14 +26,14 @@ bool isAtOrBelow(std::string_view path, std::string_view top)
     if (top == "/") {
         return true;
     }
-    return path == top || (path.starts_with(top) && path.size() > top.size() &&
-                           path[top.size()] == '/');
+    return path == top ||
+           (path.starts_with(top) && path.size() > top.size() && path[top.size()] == '/');
 }
 
 } // namespace
 
 std::string joinedWith(std::vector<std::string>::const_iterator begin,
-                   std::vector<std::string>::const_iterator end, std::string_view between)
+                       std::vector<std::string>::const_iterator end, std::string_view between)
 {
     std::string text;
     for (auto piece = begin; piece != end; ++piece) {

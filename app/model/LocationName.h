@@ -28,6 +28,6 @@ std::optional<std::string> volumeHolding(std::string_view path,
 
 // The pieces from `begin` to `end` with `between` between each two.
 std::string joinedWith(std::vector<std::string>::const_iterator begin,
-                   std::vector<std::string>::const_iterator end, std::string_view between);
+                       std::vector<std::string>::const_iterator end, std::string_view between);
 
 } // namespace korvane::app

@@ -4,8 +4,8 @@
 // operation records and the clean-up receipts, newest first.
 
 #include "model/RecentTrashEntry.h"
-#include "records/CleanupReceipt.h"
 #include "paths/PathContext.h"
+#include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 
 #include <vector>

@@ -138,10 +138,9 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
         const std::int64_t change = saturatingSum(growths);
         const auto size = clampedCast<std::int64_t>(magnitude(change));
         if (size > 99'999'999)
-            page.change = localized(change > 0 ? "Up %@ in the last 7 days"
-                                               : "Down %@ in the last 7 days",
-                                    "Storage group page: the 7-day change",
-                                    {ByteFormat::string(size)});
+            page.change =
+                localized(change > 0 ? "Up %@ in the last 7 days" : "Down %@ in the last 7 days",
+                          "Storage group page: the 7-day change", {ByteFormat::string(size)});
         else
             page.change = localized("About the same as 7 days ago",
                                     "Storage group page: the 7-day change");

@@ -1,8 +1,7 @@
 #include "model/StorageToolsModel.h"
 
-#include "model/LocationName.h"
-
 #include "model/LargestFileRisk.h"
+#include "model/LocationName.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"

@@ -375,14 +375,13 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
         if (record.primaryItemWasRemoved()) {
             const std::string& name = m_uninstallFlow->application.name;
             dropApplication(m_uninstallFlow->application.path);
-            setNotice(record.isPermanent()
-                          ? localized("%@ and the selected support files were permanently deleted.",
-                                      "Applications notice after an uninstall; the app's name",
-                                      {name})
-                          : localized("%@ and the selected support files were moved to the Trash.",
-                                      "Applications notice after an uninstall; the app's name",
-                                      {name}),
-                      StorageToolSection::applications);
+            setNotice(
+                record.isPermanent()
+                    ? localized("%@ and the selected support files were permanently deleted.",
+                                "Applications notice after an uninstall; the app's name", {name})
+                    : localized("%@ and the selected support files were moved to the Trash.",
+                                "Applications notice after an uninstall; the app's name", {name}),
+                StorageToolSection::applications);
         }
     }
     // The record reaches the history also when the sheet was closed.
@@ -399,11 +398,10 @@ void StorageToolsModel::dropApplication(const std::string& path)
         return;
     }
     const std::string gone = StorageFileSupport::standardizedPath(path);
-    const auto dropped = std::erase_if(m_applications->applications,
-                                       [&](const InstalledApplication& application) {
-                                           return StorageFileSupport::standardizedPath(
-                                                      application.path) == gone;
-                                       });
+    const auto dropped =
+        std::erase_if(m_applications->applications, [&](const InstalledApplication& application) {
+            return StorageFileSupport::standardizedPath(application.path) == gone;
+        });
     if (dropped > 0) {
         emit applicationsChanged();
     }

@@ -224,7 +224,8 @@ void DuplicatesPage::rebuild()
                                          "duplicates.rescan", [this] { m_tools.rescanDuplicates(); });
     layout->addWidget(makeExploreResultsHeader(
         duplicateSetCountText(static_cast<std::int64_t>(result.groups.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()), result.filesScanned),
+        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
+                                  result.filesScanned),
         rootsHelp, notes, {rescan, choose()}));
     if (result.groups.empty()) {
         layout->addWidget(makeExploreEmptyTable(

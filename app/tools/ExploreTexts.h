@@ -25,7 +25,6 @@ std::string parentFolder(const std::string& path);
 // "Show in Finder": the title of every reveal action.
 std::string showInFinderTitle();
 
-
 std::string applicationCountText(std::int64_t shown, std::int64_t total);
 std::optional<std::string> unmeasuredApplicationsText(std::int64_t count);
 std::string applicationSelectionText(const std::optional<InstalledApplication>& application);

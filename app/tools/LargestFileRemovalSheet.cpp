@@ -58,7 +58,8 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     column->addWidget(makeMethodControls(flow, content));
 
     if (!isPermanent(flow.method)) {
-        if (const auto note = otherDriveTrashNote(trashVolumeNames(paths, m_tools.otherVolumes()))) {
+        if (const auto note =
+                otherDriveTrashNote(trashVolumeNames(paths, m_tools.otherVolumes()))) {
             auto* drives = new InlineNotice(
                 InlineNotice::Style::information,
                 localized("Space comes back when that drive's Trash is emptied",

@@ -302,7 +302,8 @@ void LargestFilesPage::buildResults()
                                          });
     layout->addWidget(makeExploreResultsHeader(
         largestFileCountText(static_cast<std::int64_t>(result.files.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()), result.filesScanned),
+        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
+                                  result.filesScanned),
         rootsHelp, notes, {rescan, choose}));
 
     if (result.files.empty()) {

@@ -1,12 +1,11 @@
 #include "tools/RemovalTexts.h"
 
 #include "model/LocationName.h"
-#include "tools/ExploreTexts.h"
-#include "tools/StorageFileSupport.h"
-
 #include "records/OperationRecordTexts.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "tools/ExploreTexts.h"
+#include "tools/StorageFileSupport.h"
 
 #include <QLocale>
 #include <QString>

@@ -349,8 +349,7 @@ QWidget* TrashPage::makeRecentMoves()
         head->addWidget(secondary(ByteFormat::string(entry.bytes) + " · " +
                                   relativeTimeText(entry.date, now)));
         column->addLayout(head);
-        const std::size_t shown =
-            std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
+        const std::size_t shown = std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
         for (std::size_t index = 0; index < shown; ++index) {
             const RecentTrashEntry::Path& path = entry.paths[index];
             std::string place = tools.locationName(path.originalPath);

@@ -47,8 +47,9 @@ TEST(SystemDataScanTest, theSystemDataPagesStayOpenAcrossScanNow)
             model->select(SidebarEntry::today);
             model->setPath(path);
             ASSERT_TRUE(settle([&] {
-                return partPage ? shownView<SystemDataPartView>(window, "systemData.part") != nullptr
-                                : shownView<SystemDataView>(window, "systemData.page") != nullptr;
+                return partPage
+                           ? shownView<SystemDataPartView>(window, "systemData.part") != nullptr
+                           : shownView<SystemDataView>(window, "systemData.page") != nullptr;
             }));
             const std::size_t stored = model->snapshots().size();
             model->startScan(model->scanNowKind());
@@ -61,8 +62,7 @@ TEST(SystemDataScanTest, theSystemDataPagesStayOpenAcrossScanNow)
             entry_testing::pump();
             EXPECT_EQ(model->path(), path);
             // The open page shows the newest snapshot's System Data.
-            const SystemDataBreakdown newest =
-                model->systemDataBreakdown(*model->latestSnapshot());
+            const SystemDataBreakdown newest = model->systemDataBreakdown(*model->latestSnapshot());
             if (partPage) {
                 auto* page = shownView<SystemDataPartView>(window, "systemData.part");
                 ASSERT_NE(page, nullptr);

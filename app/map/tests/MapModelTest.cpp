@@ -2,9 +2,10 @@
 // the map, measuring folders on demand (over Demo Mode's world), and the
 // actions blocks offer.
 
+#include "map/MapModel.h"
+
 #include "MapTestEnvironment.h"
 #include "demo/DemoDrives.h"
-#include "map/MapModel.h"
 #include "model/DrivesModel.h"
 #include "model/PinnedFolders.h"
 #include "model/StorageToolsModel.h"

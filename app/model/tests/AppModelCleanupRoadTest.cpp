@@ -141,9 +141,8 @@ protected:
     {
         m_dir.writeFile("home/Library/Caches/com.apple.textunderstandingd/model.bin",
                         std::string(60'000'000, 't'));
-        m_dir.writeFile(
-            "home/Library/Caches/com.apple.intelligenceflow.intelligenceflowd/flow.bin",
-            std::string(60'000'000, 'f'));
+        m_dir.writeFile("home/Library/Caches/com.apple.intelligenceflow.intelligenceflowd/flow.bin",
+                        std::string(60'000'000, 'f'));
         PermissionState granted;
         granted.fullDiskAccess = PermissionStatus::granted;
         auto services = AppServices::makeLive(testing::bundledRecipes(),
@@ -167,8 +166,7 @@ protected:
             std::nullopt,
             std::make_shared<ChangingVolume>(services->volumeInspector, std::move(approved)),
             services->volumeURL, std::make_shared<SystemClock>(),
-            std::make_shared<ReceiptStoreJournal>(services->store,
-                                                  (m_root / "journal").string())});
+            std::make_shared<ReceiptStoreJournal>(services->store, (m_root / "journal").string())});
         return services;
     }
 
@@ -524,9 +522,8 @@ TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingR
     fs::remove_all(flowCache());
 
     model.confirmAICleanup();
-    ASSERT_TRUE(reachesAIStage(model, [](Phase phase) {
-        return phase == Phase::finished || phase == Phase::failed;
-    }));
+    ASSERT_TRUE(reachesAIStage(
+        model, [](Phase phase) { return phase == Phase::finished || phase == Phase::failed; }));
     const AICleanupFlow::Stage stage = model.aiCleanup()->stage;
     ASSERT_EQ(stage.phase, Phase::finished) << stage.message;
     ASSERT_TRUE(stage.result);

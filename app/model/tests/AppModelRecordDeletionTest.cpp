@@ -235,8 +235,7 @@ struct WaitingReceipts {
     AppServices services = testing::demoServices();
     CleanupReceipt older = waiting("Clear Caches", 1'700'000'000);
     CleanupReceipt newer = waiting("Empty Downloads", 1'700'100'000);
-    std::shared_ptr<HeldReceiptWrites> held =
-        std::make_shared<HeldReceiptWrites>(services.store);
+    std::shared_ptr<HeldReceiptWrites> held = std::make_shared<HeldReceiptWrites>(services.store);
     TestDefaults defaults;
     std::unique_ptr<AppModel> model;
 

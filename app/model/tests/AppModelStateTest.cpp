@@ -70,8 +70,8 @@ TEST_F(appModelState, sideEffectsHappenOnEveryAssignment)
 // preference already written.
 TEST_F(appModelState, readersWokenByAChangeSeeOnlyTheNewState)
 {
-    using korvane::testing::GB;
     using korvane::testing::day;
+    using korvane::testing::GB;
     using korvane::testing::measurement;
     using korvane::testing::snapshot;
     using korvane::testing::start;
@@ -117,7 +117,8 @@ TEST_F(appModelState, readersWokenByAChangeSeeOnlyTheNewState)
             defaults.standard->value("KorvanePinnedFolders").value_or(nlohmann::json()));
     });
     model.setPinnedFolders({"Projects"});
-    EXPECT_EQ(storedWhenSignalled, std::vector<nlohmann::json>{nlohmann::json::array({"Projects"})});
+    EXPECT_EQ(storedWhenSignalled,
+              std::vector<nlohmann::json>{nlohmann::json::array({"Projects"})});
 }
 
 TEST_F(appModelState, hasAnyScanCountsAStoredSnapshot)

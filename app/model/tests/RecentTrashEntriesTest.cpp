@@ -23,11 +23,11 @@ TEST(recentTrashEntries, thePageListsEightEntriesWithTheirPathsExpanded)
     context.home = "/home/ann";
     std::vector<RecentTrashEntry> entries;
     // A receipt keeps its places as "~/..."; an operation record as they were.
-    entries.push_back(entry(0, {{"~/.cache/pip", "~/.local/share/Trash/files/pip", 10},
-                                {"~", std::nullopt, 1},
-                                {"/media/ann/Card/DCIM", "/media/ann/Card/.Trash-1000/files/DCIM",
-                                 2},
-                                {"~user/odd", "{tmp}/x", 3}}));
+    entries.push_back(
+        entry(0, {{"~/.cache/pip", "~/.local/share/Trash/files/pip", 10},
+                  {"~", std::nullopt, 1},
+                  {"/media/ann/Card/DCIM", "/media/ann/Card/.Trash-1000/files/DCIM", 2},
+                  {"~user/odd", "{tmp}/x", 3}}));
     for (int number = 1; number < 10; ++number)
         entries.push_back(entry(number));
 

@@ -140,11 +140,17 @@ TEST(storageGroupPresentation, theSevenDayChangeAndTheReadyBytesNeverWrap)
     const std::string up = "Up " + ByteFormat::string(most) + " in the last 7 days";
     const std::string down = "Down " + ByteFormat::string(most) + " in the last 7 days";
     const Case cases[] = {
-        {"exactly 100 MB", {60 * MB, 40 * MB}, true,
+        {"exactly 100 MB",
+         {60 * MB, 40 * MB},
+         true,
          "Up " + ByteFormat::string(100 * MB) + " in the last 7 days"},
-        {"just under 100 MB down", {-99'999'999 - 40 * MB, 40 * MB}, true,
+        {"just under 100 MB down",
+         {-99'999'999 - 40 * MB, 40 * MB},
+         true,
          "About the same as 7 days ago"},
-        {"100 MB down", {-60 * MB, -40 * MB}, true,
+        {"100 MB down",
+         {-60 * MB, -40 * MB},
+         true,
          "Down " + ByteFormat::string(100 * MB) + " in the last 7 days"},
         {"growth past the limit", {most, most, 1}, true, up},
         {"shrinking past the limit", {least, -1}, true, down},

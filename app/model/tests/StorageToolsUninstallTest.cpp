@@ -159,8 +159,8 @@ AppUninstallTransaction fakeUninstall(Runs& runs, const AppUninstallRequest& req
                                         ? OperationItem::State::permanentlyDeleted
                                         : OperationItem::State::movedToTrash;
         if (request.method == RemovalMethod::trash) {
-            record.items[index].trashPath = "/home/u/.local/share/Trash/files/" +
-                                            std::to_string(index);
+            record.items[index].trashPath =
+                "/home/u/.local/share/Trash/files/" + std::to_string(index);
         }
     }
     record.status = OperationRecord::Status::succeeded;
@@ -181,8 +181,7 @@ struct Fixture {
         services.fullDiskAccess = []() -> QCoro::Task<PermissionStatus> {
             co_return PermissionStatus::granted;
         };
-        services.scanApplications = [this](const StorageToolsServices::Progress&,
-                                           std::stop_token) {
+        services.scanApplications = [this](const StorageToolsServices::Progress&, std::stop_token) {
             std::scoped_lock lock(runs.lock);
             return ApplicationScanResult{runs.installed, 0};
         };

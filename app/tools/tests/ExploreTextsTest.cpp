@@ -35,7 +35,7 @@ TEST(ExploreTexts, locationNames)
         {"/media/bob/Old", "media \u203A bob \u203A Old"},
     };
     const std::vector<std::string> volumes{"/media/ann/Backup", "/run/media/ann/Card", "/mnt/data",
-                                           "/mnt/data/inner", "/Users/ann/External", "/"};
+                                           "/mnt/data/inner",   "/Users/ann/External", "/"};
     for (const auto& test : cases) {
         EXPECT_EQ(exploreLocationName(test.location, "/Users/ann", volumes), test.expected)
             << test.location;

@@ -66,8 +66,8 @@ TEST(RemovalTexts, otherDrivesAreNamedOnce)
 {
     // The mount table's volumes, wherever they are mounted; a folder named
     // like a drive's place that holds no volume is no drive.
-    const std::vector<std::string> volumes{"/media/ann/Backup", "/run/media/ann/Card",
-                                           "/mnt/store", "/srv/disk", "/mnt/store/inner"};
+    const std::vector<std::string> volumes{"/media/ann/Backup", "/run/media/ann/Card", "/mnt/store",
+                                           "/srv/disk", "/mnt/store/inner"};
     EXPECT_TRUE(trashVolumeNames({"/home/ann/a.iso", "/mnt", "/media/ann", "/media/ann/Backup",
                                   "/media/bob/Old/x.iso", "/mnt/storeroom/x"},
                                  volumes)
