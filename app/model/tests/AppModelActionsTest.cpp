@@ -322,8 +322,9 @@ TEST(appModelSwitches, aChangeThatFailedStillSignalsTheValueItLeft)
         SCOPED_TRACE(c.failing);
         testing::TestDefaults defaults;
         auto services = testing::liveServices("/home/fixture");
-        if (c.storedBefore)
+        if (c.storedBefore) {
             ASSERT_TRUE(services.store->saveBudget(watching));
+        }
         auto failing = std::make_shared<testing::FailingStore>(services.store, c.failing);
         AppModel model(services, defaults.overrides(HistoryStores::of(failing)));
         testing::wait(model.reloadBudgets());
