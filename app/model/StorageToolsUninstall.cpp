@@ -276,14 +276,16 @@ void StorageToolsModel::cancelUninstall()
     m_quitWait.cancel();
     m_uninstallAssessment.cancel();
     switch (m_uninstallFlow->stage.phase) {
-    case UninstallPhase::running:
+    case UninstallPhase::running: {
         // The run stops at its next check and ends the flow with its result.
-        if (const auto run = m_uninstallRuns.find(m_uninstallFlow->id);
-            run != m_uninstallRuns.end()) {
-            run->second->store(true);
+        std::shared_ptr<std::atomic<bool>>& flag = m_uninstallRuns[m_uninstallFlow->id];
+        if (!flag) {
+            flag = std::make_shared<std::atomic<bool>>(false);
         }
+        flag->store(true);
         announceCancellingUninstall();
         return;
+    }
     case UninstallPhase::quitting:
     case UninstallPhase::quitTimedOut: {
         const AppUninstallFlow closed = *m_uninstallFlow;
