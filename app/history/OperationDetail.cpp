@@ -99,14 +99,8 @@ QWidget* operationItemRow(const OperationItem& item, const AppModel& model)
     top->addWidget(status);
     top->addStretch(1);
     column->addLayout(top);
-    // The place as the home-relative path a person recognises.
-    const std::string home = model.services().isDemo
-                                 ? std::string(DemoScenario::homePath)
-                                 : model.services().pathContext.home;
-    std::string location = shown;
-    if (!home.empty() && (shown == home || shown.starts_with(home + "/")))
-        location = "~" + shown.substr(home.size());
-    auto* where = plainLabel(location, 10);
+    // The place as the Explore pages name it ("Home › Movies", "Backup › Films").
+    auto* where = plainLabel(model.locationName(shown), 10);
     where->setWordWrap(true);
     where->setToolTip(operationText(shown));
     setTextColor(where, historySecondaryColor());

@@ -123,6 +123,7 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     auto* menu = new QMenu(m_more);
     auto* deleteAll = menu->addAction(pageText(
         localized("Delete All Cleanup History\u2026", "Deletes every cleanup record")));
+    m_deleteAll = deleteAll;
     deleteAll->setObjectName("receipts.deleteAll");
     deleteAll->setToolTip(pageText(localized(
         "Delete the records of cleanups from this Mac. Records of app uninstalls and file "
@@ -148,9 +149,10 @@ ReceiptsView::ReceiptsView(AppModel& model, bool ownSearchField, QWidget* parent
     m_states->addWidget(split);
 
     AppModel* m = &m_model;
-    for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged,
-                        &AppModel::searchTextChanged, &AppModel::historySelectionChanged,
-                        &AppModel::busyRecordsChanged})
+    for (auto signal :
+         {&AppModel::receiptsChanged, &AppModel::operationsChanged, &AppModel::searchTextChanged,
+          &AppModel::historySelectionChanged, &AppModel::busyRecordsChanged,
+          &AppModel::cleanupFlowChanged, &AppModel::isStartingToWatchChanged})
         connect(m, signal, this, [this] { refresh(); });
     refresh();
 }
@@ -172,6 +174,7 @@ void ReceiptsView::refresh()
     }
     m_states->setCurrentIndex(1);
     m_more->setEnabled(!m_model.receipts().empty());
+    m_deleteAll->setEnabled(m_model.canDeleteCleanupHistory());
     auto filtered = filteredEntries(all, m_model.searchText());
     const Date now = m_model.services().now ? m_model.services().now() : Date{};
     if (filtered != m_filtered || m_rows->count() != static_cast<int>(filtered.size()) + 1) {

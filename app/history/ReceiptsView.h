@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class QAction;
 class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
@@ -46,6 +47,7 @@ private:
     QVBoxLayout* m_detailLayout;
     QWidget* m_detail = nullptr;
     QToolButton* m_more;
+    QAction* m_deleteAll;
     std::vector<HistoryEntry> m_filtered;
     std::optional<HistoryEntry> m_shown;
     bool m_shownBusy = false;

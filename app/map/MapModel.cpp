@@ -186,14 +186,17 @@ std::shared_ptr<const DiskMap> MapModel::currentDiskMap(AppModel& model)
     return m_map;
 }
 
+std::optional<KnownDrive> MapModel::drive(const AppModel& model) const
+{
+    if (!m_driveID)
+        return std::nullopt;
+    return model.drives().knownDrive(*m_driveID);
+}
+
 std::string MapModel::rootPath(const AppModel& model) const
 {
-    if (m_driveID) {
-        for (const Drive& drive : model.drives().connectedDrives()) {
-            if (drive.id == *m_driveID)
-                return drive.mountPath;
-        }
-    }
+    if (const auto known = drive(model))
+        return known->drive.mountPath;
     return model.services().pathContext.home;
 }
 
@@ -207,13 +210,8 @@ bool MapModel::driveIsConnected(const AppModel& model) const
 
 std::string MapModel::driveName(const AppModel& model) const
 {
-    if (!m_driveID)
-        return {};
-    for (const Drive& drive : model.drives().connectedDrives()) {
-        if (drive.id == *m_driveID)
-            return drive.name;
-    }
-    return {};
+    const auto known = drive(model);
+    return known ? known->drive.name : std::string();
 }
 
 void MapModel::recordTiming(const std::string& label, std::chrono::steady_clock::time_point since)

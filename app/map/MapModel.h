@@ -28,13 +28,14 @@
 #include <QObject>
 
 #ifndef Q_MOC_RUN
+#include "cleanup/PlanItem.h"
 #include "map/DiskMap.h"
 #include "map/MapAction.h"
 #include "map/MapBlock.h"
 #include "map/MapPeriod.h"
-#include "cleanup/PlanItem.h"
 #include "map/MeasuredFolder.h"
 #include "model/ModelTask.h"
+#include "records/KnownDrive.h"
 #include "tools/LargestFilesResult.h"
 #endif
 
@@ -127,8 +128,13 @@ public:
     std::optional<Newest> newestSnapshot(const AppModel& model) const;
     // The map for the chosen period; none when the disk has no snapshot.
     std::shared_ptr<const DiskMap> currentDiskMap(AppModel& model);
-    // The folder the map's paths are relative to (absolute, no trailing "/").
+    // The folder the map's paths are relative to (absolute, no trailing "/"):
+    // the drive's mount path (as last seen while it is unplugged), else the
+    // home folder.
     std::string rootPath(const AppModel& model) const;
+    // The drive's name (as last seen while it is unplugged); empty for the
+    // home's map or a drive Korvane does not know.
+    std::string driveName(const AppModel& model) const;
     // Changes whenever the state the blocks depend on (beyond the snapshots) does.
     std::string inputsKey(const AppModel& model) const;
     // Appends "label: N.N ms" (from `since` to now) to timings, keeping 200.
@@ -185,7 +191,8 @@ private:
                                 const AppModel& model) const;
     std::optional<Date> mapDate(const AppModel& model) const;
     bool driveIsConnected(const AppModel& model) const;
-    std::string driveName(const AppModel& model) const;
+    // The map's drive, connected or remembered; none for the home's map.
+    std::optional<KnownDrive> drive(const AppModel& model) const;
     // The identity of `path` under the root now; {0, 0} when it cannot be read.
     FolderIdentity identityNow(const std::string& path, const AppModel& model) const;
     // Whether the stored measurement of `path` is for this snapshot and folder.

@@ -339,12 +339,8 @@ private:
 
     std::string rootTitle() const
     {
-        if (m_map.driveID()) {
-            for (const Drive& drive : m_model.drives().connectedDrives()) {
-                if (drive.id == *m_map.driveID())
-                    return drive.name;
-            }
-        }
+        if (m_map.driveID())
+            return m_map.driveName(m_model);
         return localized("Your Mac", "Storage map: the top of the breadcrumb, the whole disk");
     }
 

@@ -164,6 +164,10 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             weak->rebuildEvents();
         }
     };
+    // The drives follow the mount table; the places the tools name and look
+    // for follow the drives.
+    connect(m_drives, &DrivesModel::connectedDrivesChanged, m_storageTools,
+            &StorageToolsModel::refreshOtherVolumes);
     m_storageTools->onOperationFinished =
         [weak](OperationRecord record, std::optional<OperationFailure> failure) -> QCoro::Task<> {
         if (weak) {
@@ -211,33 +215,50 @@ void AppModel::writePreference(std::string_view key, nlohmann::json value)
 
 void AppModel::setSelection(std::optional<SidebarItem> value)
 {
-    assign(m_selection, std::move(value), &AppModel::selectionChanged);
-    setSelectedDriveID(std::nullopt);
+    // Both fields are written before either signal: a page that follows the
+    // selection never sees the new section with the old drive.
+    const bool selectionChanged = m_selection != value;
+    const bool driveChanged = m_selectedDriveID.has_value();
+    m_selection = std::move(value);
+    m_selectedDriveID.reset();
+    if (!selectionChanged && !driveChanged)
+        return;
+    ++m_revision;
+    if (selectionChanged)
+        emit this->selectionChanged();
+    if (driveChanged)
+        emit selectedDriveIDChanged();
 }
 
 void AppModel::setShowsRecoveryGuide(bool value)
 {
-    assign(m_showsRecoveryGuide, value, &AppModel::showsRecoveryGuideChanged);
     writePreference(showsRecoveryGuideKey, value);
+    assign(m_showsRecoveryGuide, value, &AppModel::showsRecoveryGuideChanged);
 }
 
 void AppModel::setPinnedFolders(std::vector<std::string> value)
 {
+    writePreference(pinnedFoldersKey, value);
     assign(m_pinnedFolders, std::move(value), &AppModel::pinnedFoldersChanged);
-    writePreference(pinnedFoldersKey, m_pinnedFolders);
 }
 
 void AppModel::setWarnsAboutFreeSpaceDrops(bool value)
 {
-    assign(m_warnsAboutFreeSpaceDrops, value, &AppModel::warnsAboutFreeSpaceDropsChanged);
     writePreference(warnsAboutFreeSpaceDropsKey, value);
+    assign(m_warnsAboutFreeSpaceDrops, value, &AppModel::warnsAboutFreeSpaceDropsChanged);
 }
 
 void AppModel::setSnapshots(std::vector<StorageSnapshot> value)
 {
-    assign(m_snapshots, std::move(value), &AppModel::snapshotsChanged);
+    // What was worked out from the old list goes first: a page redrawn by
+    // snapshotsChanged computes its System Data from the new one.
     m_systemDataCache.clear();
     m_systemDataHistory.reset();
+    if (*m_snapshots == value)
+        return;
+    m_snapshots = std::make_shared<const std::vector<StorageSnapshot>>(std::move(value));
+    ++m_revision;
+    emit snapshotsChanged();
 }
 
 void AppModel::setReceipts(std::vector<CleanupReceipt> value)
@@ -254,7 +275,7 @@ void AppModel::setOperations(std::vector<OperationRecord> value)
 
 bool AppModel::hasAnyScan() const
 {
-    return m_latestScan.has_value() || !m_snapshots.empty();
+    return m_latestScan.has_value() || !m_snapshots->empty();
 }
 
 } // namespace korvane::app

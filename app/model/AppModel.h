@@ -17,6 +17,11 @@
 // empties systemDataCache; setReceipts and setOperations request a Trash
 // outcome refresh. Properties marked "not observed" have no signal.
 //
+// Order: a setter finishes every write of its own (the value, what is
+// derived from it and kept, the preference it mirrors) before it emits, so a
+// reader woken by a change signal sees the new value and nothing made from
+// the old one. No kept derived value refers into a list it does not own.
+//
 // Threads: main thread only. Asynchronous work is QCoro coroutines on the
 // main thread; kit work runs on workers through onWorkerThread() and its
 // result is applied here. Every task follows the guard pattern of
@@ -386,10 +391,10 @@ private: // set by the model's own scan operations only
         assign(m_currentScanID, std::move(value), &AppModel::currentScanIDChanged);
     }
 public:
-
     // --- History and derived data ---
     // stored snapshots, oldest first; every assignment empties systemDataCache
-    const std::vector<StorageSnapshot>& snapshots() const { return m_snapshots; }
+    // and drops systemDataHistory before snapshotsChanged is emitted
+    const std::vector<StorageSnapshot>& snapshots() const { return *m_snapshots; }
     void setSnapshots(std::vector<StorageSnapshot> value);
     // breakdowns computed since snapshots was last assigned, by snapshot date
     const std::map<Date, SystemDataBreakdown>& systemDataCache() const { return m_systemDataCache; }
@@ -980,6 +985,12 @@ public:
     // is logged, listed as a persistence issue and shown; the answer says
     // whether it worked. A failed reload keeps the list it would replace.
     QCoro::Task<bool> performSave(std::string subject, std::string message, HistoryWrite write);
+    // The write of a later state of a receipt or operation record: a record
+    // whose last save failed (unsaved) is saved whole; any other only
+    // replaces its stored row, and when the history no longer holds it (the
+    // user deleted it meanwhile) the state is dropped and the write succeeds.
+    HistoryWrite receiptWrite(const CleanupReceipt& receipt) const;
+    HistoryWrite operationWrite(const OperationRecord& record) const;
     QCoro::Task<> reloadReceipts();
     QCoro::Task<> reloadWatches();
     QCoro::Task<> reloadBudgets();
@@ -1058,6 +1069,12 @@ public:
     // items, nor does the later save overwrite the earlier one's result.
     const std::set<Uuid>& busyRecords() const { return m_busyRecords; }
     bool isRecordBusy(const Uuid& id) const { return m_busyRecords.contains(id); }
+    // Whether "Delete All Cleanup History…" may run now: not while a record
+    // is checked, put back or deleted, a clean-up runs or its items start
+    // being watched (each of them writes receipts), nor while a deletion of
+    // the history runs. Changes come with busyRecordsChanged,
+    // cleanupFlowChanged or isStartingToWatchChanged.
+    bool canDeleteCleanupHistory() const;
     QCoro::Task<> verifyCleanup(CleanupReceipt receipt, bool quietly);
     QCoro::Task<> putBackReceipt(CleanupReceipt receipt);
     QCoro::Task<> deleteRecord(CleanupReceipt receipt);
@@ -1065,6 +1082,10 @@ public:
     QCoro::Task<> putBackOperation(OperationRecord record);
     QCoro::Task<> deleteOperationRecord(OperationRecord record);
     std::string expandedPath(const std::string& path) const;
+    // How a record's place is shown: a "~/" path expanded against the path
+    // context, then named as the Explore pages name places ("Home › Movies",
+    // "Backup › Photos"; StorageToolsModel::locationName).
+    std::string locationName(const std::string& path) const;
     static bool pathExists(const std::string& path);
     QCoro::Task<> eraseLocalHistory();
 
@@ -1141,6 +1162,8 @@ public:
     QCoro::Task<> changeStorageAlert(BudgetRule alert, bool enabled);
     QCoro::Task<> handleStorageAlertAction(Uuid alertID, BudgetNotificationAction action);
     bool storageAlertWatching(const std::string& ruleID) const;
+    // Adds or removes the finding's return alert; ends with budgetsChanged
+    // whether or not the alerts changed, so the switch shows the outcome.
     QCoro::Task<> setStorageAlertWatching(StorageFinding finding, bool enabled);
     QCoro::Task<> setRegrowthIgnored(RegrowthWatch watch);
 
@@ -1169,6 +1192,8 @@ public:
     void openSettingsLink(SystemSettingsLink link);
     void finishPermissionSetup();
     void quitAndReopen();
+    // Asks for the login item, then reads the permissions again; ends with
+    // permissionsChanged whether or not they changed.
     QCoro::Task<> setOpensAtLogin(bool on);
     void openSystemSettings(std::string_view address, const std::string& title);
     void revealInFinder(const std::string& path);
@@ -1200,6 +1225,8 @@ private:
     bool beginRecordAction(const Uuid& id);
     void endRecordAction(const Uuid& id);
     std::set<Uuid> m_busyRecords;
+    // A deletion of the whole cleanup history runs: no record action starts.
+    bool m_deletingCleanupHistory = false;
 
     std::optional<TrashLine> m_trashLine;
     std::vector<TrashRunOutcome> m_trashRunOutcomes;
@@ -1343,6 +1370,13 @@ private:
         ++m_revision;
         emit(this->*changed)();
     }
+    // Signals a property that did not change: a control bound to it shows
+    // the model's value once the operation it started has ended.
+    void renotify(void (AppModel::*changed)())
+    {
+        ++m_revision;
+        emit(this->*changed)();
+    }
     std::uint64_t m_revision = 0;
     struct HomeMemo;
     mutable std::shared_ptr<HomeMemo> m_homeMemo; // made on first use (AppModelHome.cpp)
@@ -1404,7 +1438,10 @@ private:
     bool m_isAutomaticScan{false};
     std::optional<Uuid> m_currentScanID{};
     // History and derived data
-    std::vector<StorageSnapshot> m_snapshots{};
+    // Shared, never changed in place: the System Data walk keeps the list it
+    // was made over alive, whatever the model is given meanwhile.
+    std::shared_ptr<const std::vector<StorageSnapshot>> m_snapshots =
+        std::make_shared<const std::vector<StorageSnapshot>>();
     std::map<Date, SystemDataBreakdown> m_systemDataCache{};
     struct SystemDataWalk;
     std::shared_ptr<SystemDataWalk> m_systemDataHistory{}; // systemDataHistory(); not observed

@@ -144,17 +144,19 @@ bool AppModel::storageAlertWatching(const std::string& ruleID) const
 
 QCoro::Task<> AppModel::setStorageAlertWatching(StorageFinding finding, bool enabled)
 {
+    TaskGuard guard(this);
     if (enabled) {
-        if (storageAlertWatching(finding.rule.id))
-            co_return;
-        co_await saveStorageAlert(StorageAlerts::makeReturnAlert(finding.rule, m_services.now()));
-        co_return;
+        if (!storageAlertWatching(finding.rule.id))
+            co_await saveStorageAlert(
+                StorageAlerts::makeReturnAlert(finding.rule, m_services.now()));
+    } else if (const auto* alert = StorageAlerts::returnAlert(m_budgets, finding.rule.id)) {
+        const BudgetRule first = *alert;
+        co_await deleteStorageAlert(first);
     }
-    const auto* alert = StorageAlerts::returnAlert(m_budgets, finding.rule.id);
-    if (!alert)
-        co_return;
-    const BudgetRule first = *alert;
-    co_await deleteStorageAlert(first);
+    // The switch that asked shows the model's value now, also when a failed
+    // save left the alerts as they were (and so signalled nothing).
+    if (guard.modelExists())
+        renotify(&AppModel::budgetsChanged);
 }
 
 QCoro::Task<> AppModel::setRegrowthIgnored(RegrowthWatch watch)

@@ -99,8 +99,8 @@ QCoro::Task<AutomaticCheckOutcome> AppModel::runAutomaticCheck(ScanKind kind,
 {
     const Date now = m_services.now ? m_services.now() : Date{};
     std::optional<Date> newest;
-    if (!m_snapshots.empty()) {
-        newest = m_snapshots.back().date;
+    if (!snapshots().empty()) {
+        newest = snapshots().back().date;
     }
     const auto energy = [&] {
         return m_energyConditions ? m_energyConditions() : EnergyConditions{};

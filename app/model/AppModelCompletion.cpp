@@ -44,7 +44,7 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
     setLatestScan(result);
     setVolumeReading(std::nullopt);
 
-    const StorageSnapshot* previous = m_snapshots.empty() ? nullptr : &m_snapshots.back();
+    const StorageSnapshot* previous = snapshots().empty() ? nullptr : &snapshots().back();
     std::optional<StorageSnapshot> built =
         SnapshotBuilder::snapshot(result, previous, ScanCompletion::carryForwardAge);
     if (built) {
@@ -59,9 +59,9 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
         if (!saved) {
             failure = saved.error();
         } else {
-            std::vector<StorageSnapshot> snapshots = m_snapshots;
-            snapshots.push_back(*saved);
-            setSnapshots(std::move(snapshots));
+            std::vector<StorageSnapshot> list = snapshots();
+            list.push_back(*saved);
+            setSnapshots(std::move(list));
             if (folderTask) {
                 const std::int64_t id = saved->id;
                 std::set<std::int64_t> pending = m_foldersPending;
@@ -75,7 +75,7 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
                         }
                     });
             }
-            if (ScanCompletion::thinsHistory(m_snapshots.size())) {
+            if (ScanCompletion::thinsHistory(snapshots().size())) {
                 const Date now = m_services.now ? m_services.now() : Date{};
                 auto work2 = onWorkerThread(
                     [stores, now]()
@@ -189,13 +189,21 @@ QCoro::Task<> AppModel::runAfterScanSteps()
         co_return;
     }
     // Receipts whose items wait in the Trash learn whether it was emptied.
-    std::vector<CleanupReceipt> waiting;
-    std::ranges::copy_if(m_receipts, std::back_inserter(waiting),
-                         [](const CleanupReceipt& receipt) {
-                             return receipt.status == CleanupReceipt::Status::awaitingTrashEmpty;
-                         });
-    for (CleanupReceipt& receipt : waiting) {
-        auto verifying = verifyCleanup(std::move(receipt), true);
+    // Each is taken as the history holds it when its turn comes: one deleted
+    // or changed during an earlier check is not checked from an old copy.
+    std::vector<Uuid> waiting;
+    for (const CleanupReceipt& receipt : m_receipts) {
+        if (receipt.status == CleanupReceipt::Status::awaitingTrashEmpty) {
+            waiting.push_back(receipt.id);
+        }
+    }
+    for (const Uuid& id : waiting) {
+        const auto current = std::ranges::find(m_receipts, id, &CleanupReceipt::id);
+        if (current == m_receipts.end() ||
+            current->status != CleanupReceipt::Status::awaitingTrashEmpty) {
+            continue;
+        }
+        auto verifying = verifyCleanup(*current, true);
         co_await verifying;
         if (!guard.modelExists()) {
             co_return;
@@ -248,10 +256,10 @@ QCoro::Task<> AppModel::recordApplicationsTotal(std::int64_t bytes)
 QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> SystemFacts::*field,
                                                std::int64_t bytes)
 {
-    if (m_snapshots.empty()) {
+    if (snapshots().empty()) {
         co_return;
     }
-    const StorageSnapshot& newest = m_snapshots.back();
+    const StorageSnapshot& newest = snapshots().back();
     SystemFacts facts = newest.system.value_or(SystemFacts{});
     facts.*field = bytes;
     if (newest.system && facts == *newest.system) {
@@ -271,16 +279,15 @@ QCoro::Task<> AppModel::recordNewestSystemFact(std::optional<std::int64_t> Syste
     }
     // The snapshot is looked up again: the list may have changed meanwhile,
     // and only the one field is written into it.
-    auto snapshots = m_snapshots;
-    if (auto stored = std::ranges::find(snapshots, id, &StorageSnapshot::id);
-        stored != snapshots.end()) {
+    std::vector<StorageSnapshot> list = snapshots();
+    if (auto stored = std::ranges::find(list, id, &StorageSnapshot::id); stored != list.end()) {
         SystemFacts updated = stored->system.value_or(SystemFacts{});
         updated.*field = bytes;
         stored->system = updated;
-        setSnapshots(std::move(snapshots));
+        setSnapshots(std::move(list));
     }
     rebuildEvents();
-    setHero(heroSummary(makeTimelineEngine(), m_snapshots, m_services.now()));
+    setHero(heroSummary(makeTimelineEngine(), snapshots(), m_services.now()));
 }
 
 QCoro::Task<> AppModel::askForDropNotificationsIfNeeded()
@@ -336,7 +343,7 @@ void AppModel::decideAppsCheck(bool automatic, bool finished)
     }
     const bool measureTotal = ScanCompletion::attemptsAppsTotal(
         finished, toolScanRunning, m_services.isDemo,
-        m_snapshots.empty() ? nullptr : &m_snapshots.back(), lastTry, now);
+        snapshots().empty() ? nullptr : &snapshots().back(), lastTry, now);
     if (measureTotal) {
         (void)m_preferenceDefaults->set(ScanCompletion::lastAppsTotalTryKey, now.secondsSince1970);
     }

@@ -69,7 +69,7 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
 
     auto finish = [this] {
         rebuildEvents();
-        setHero(heroSummary(makeTimelineEngine(), m_snapshots, m_services.now()));
+        setHero(heroSummary(makeTimelineEngine(), snapshots(), m_services.now()));
     };
     if (!sizes) {
         finish();
@@ -87,15 +87,15 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
         co_return;
     }
     auto stored = std::ranges::find_if(
-        m_snapshots, [&](const StorageSnapshot& snapshot) { return snapshot.id == snapshotID; });
-    if (stored == m_snapshots.end()) {
+        snapshots(), [&](const StorageSnapshot& snapshot) { return snapshot.id == snapshotID; });
+    if (stored == snapshots().end()) {
         finish();
         co_return;
     }
-    auto snapshots = m_snapshots;
-    auto& snapshot = snapshots[static_cast<std::size_t>(stored - m_snapshots.begin())];
+    std::vector<StorageSnapshot> list = snapshots();
+    StorageSnapshot& snapshot = list[static_cast<std::size_t>(stored - snapshots().begin())];
     snapshot.folders = *sizes;
-    setSnapshots(snapshots);
+    setSnapshots(list);
     if (snapshot.system && snapshot.system->games) {
         SystemFacts facts = *snapshot.system;
         facts.games = facts.games->libraryFolderShares(*sizes);
@@ -109,7 +109,7 @@ QCoro::Task<> AppModel::saveFolderSizes(std::optional<FolderSizes> sizes, std::i
             persistenceLog().error("Saving folder sizes failed: {}",
                                    factsSaved.error().description());
         } else {
-            auto withFacts = m_snapshots;
+            auto withFacts = snapshots();
             for (auto& entry : withFacts)
                 if (entry.id == snapshotID)
                     entry.system = facts;

@@ -28,6 +28,62 @@ QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message
 
 namespace {
 
+auto saveWhole(ReceiptStore& store, const CleanupReceipt& receipt)
+{
+    return store.saveReceipt(receipt);
+}
+auto saveWhole(OperationStore& store, const OperationRecord& record)
+{
+    return store.saveOperation(record);
+}
+auto updateStored(ReceiptStore& store, const CleanupReceipt& receipt)
+{
+    return store.updateReceipt(receipt);
+}
+auto updateStored(OperationStore& store, const OperationRecord& record)
+{
+    return store.updateOperation(record);
+}
+
+// The write of a record's later state: the whole record when its last save
+// failed (it is in `unsaved`), else an update of its row that is dropped (and
+// logged) when the history no longer holds it.
+template <class Record, class Store>
+HistoryWrite laterStateWrite(const Record& record, const std::vector<Record>& unsaved,
+                             std::shared_ptr<Store> store)
+{
+    const bool whole =
+        std::ranges::any_of(unsaved, [&](const Record& entry) { return entry.id == record.id; });
+    return [record, whole, store = std::move(store)]() -> std::expected<void, DatabaseError> {
+        if (whole) {
+            return saveWhole(*store, record);
+        }
+        auto updated = updateStored(*store, record);
+        if (!updated) {
+            return std::unexpected(updated.error());
+        }
+        if (!*updated) {
+            persistenceLog().info("Record {} is no longer stored; its new state is dropped",
+                                  record.id.text());
+        }
+        return {};
+    };
+}
+
+} // namespace
+
+HistoryWrite AppModel::receiptWrite(const CleanupReceipt& receipt) const
+{
+    return laterStateWrite(receipt, m_unsavedReceipts, m_stores.receipts);
+}
+
+HistoryWrite AppModel::operationWrite(const OperationRecord& record) const
+{
+    return laterStateWrite(record, m_unsavedOperations, m_stores.operations);
+}
+
+namespace {
+
 template <class List, class Read>
 QCoro::Task<std::optional<List>> readList(TaskGuard guard, AppModel& model, Read read,
                                           std::string subject, std::string message)

@@ -9,6 +9,7 @@
 #include "timeline/TimeRange.h"
 #include "vocabulary/StorageCategory.h"
 
+#include <algorithm>
 #include <map>
 
 namespace korvane::app {
@@ -48,7 +49,7 @@ AppModel::HomeMemo& AppModel::homeMemo() const
 const std::optional<StorageSnapshot>& AppModel::latestSnapshot() const
 {
     return homeMemo().latestSnapshot.get(m_revision, [this]() -> std::optional<StorageSnapshot> {
-        const StorageSnapshot* stored = m_snapshots.empty() ? nullptr : &m_snapshots.back();
+        const StorageSnapshot* stored = snapshots().empty() ? nullptr : &snapshots().back();
         if (m_latestScan && (!stored || m_latestScan->finishedAt > stored->date))
             if (auto built = SnapshotBuilder::snapshot(*m_latestScan, stored,
                                                        ScanCompletion::carryForwardAge))
@@ -135,7 +136,7 @@ AppModel::storageGroupPage(const std::string& partID) const
         return std::nullopt;
     const TimelineEngine engine = makeTimelineEngine();
     const std::vector<SeriesPoint> points =
-        series(engine, m_snapshots, TimeRange::month, m_services.now(), 180);
+        series(engine, snapshots(), TimeRange::month, m_services.now(), 180);
     const std::optional<StorageSnapshot>& latest = latestSnapshot();
     StorageGroupPresentation::Inputs in;
     in.storage = &*storage;
@@ -147,13 +148,16 @@ AppModel::storageGroupPage(const std::string& partID) const
     in.title = [&](const std::string& ruleID) {
         return contributorTitle(engine, ruleID, in.snapshot);
     };
+    const Date weekAgo = startDate(TimeRange::week, m_services.now()).value();
+    in.hasWeekOldSnapshot = std::ranges::any_of(
+        snapshots(), [&](const StorageSnapshot& snapshot) { return snapshot.date <= weekAgo; });
     return StorageGroupPresentation::make(partID, in);
 }
 
 std::int64_t AppModel::heroRemovedBytes() const
 {
     const std::optional<Date> end =
-        m_snapshots.empty() ? std::nullopt : std::optional<Date>(m_snapshots.back().date);
+        snapshots().empty() ? std::nullopt : std::optional<Date>(snapshots().back().date);
     return HomePresentation::removedBytes(m_receipts, m_operations, m_hero.periodStart, end);
 }
 

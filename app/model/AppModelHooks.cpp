@@ -102,7 +102,7 @@ TimelineEngine AppModel::makeTimelineEngine() const
 void AppModel::rebuildEvents()
 {
     const TimelineEngine engine = makeTimelineEngine();
-    const EventSources sources{m_snapshots, m_receipts,   m_osUpdates,
+    const EventSources sources{snapshots(), m_receipts,   m_osUpdates,
                                m_watches,   m_violations, m_operations};
     const Date now = m_services.now ? m_services.now() : Date{};
     setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));

@@ -291,15 +291,18 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
     const auto beforeBreakdown =
         AIStorageBreakdown::build(&*before, groups, m_services.pathContext);
 
-    // A blocker that arose since the confirmation sends the run back.
+    // A blocker that arose since the confirmation sends the run back. That
+    // every confirmed cache is gone meanwhile is no blocker: the run ends
+    // with nothing removed and lists them as already gone.
+    const bool anyConfirmedExists = std::ranges::any_of(
+        confirmedPaths, [](const std::string& path) { return AICleanupResult::pathExists(path); });
     if (m_aiFacts) {
-        const bool anyConfirmedExists =
-            std::ranges::any_of(confirmedPaths, [](const std::string& path) {
-                return AICleanupResult::pathExists(path);
-            });
-        if (!AppleIntelligenceCleanupPolicy::blockers(m_system, *m_aiFacts,
-                                                      anyConfirmedExists ? 1 : 0, flow.confirmedOff)
-                 .empty()) {
+        auto blockers = AppleIntelligenceCleanupPolicy::blockers(
+            m_system, *m_aiFacts, anyConfirmedExists ? 1 : 0, flow.confirmedOff);
+        std::erase_if(blockers, [](const AICleanupBlocker& blocker) {
+            return blocker.kind == AICleanupBlocker::Kind::nothingToRemove;
+        });
+        if (!blockers.empty()) {
             setAICleanupStage(id, stageOf(Phase::confirm));
             co_return;
         }
@@ -313,12 +316,12 @@ QCoro::Task<> AppModel::removeAICaches(AICleanupFlow flow, TaskGuard guard)
         current.insert(entry.locations.begin(), entry.locations.end());
     std::vector<AICleanupSkip> skips;
     for (const auto& path : confirmedPaths)
-        if (!current.contains(path))
+        if (!anyConfirmedExists || !current.contains(path))
             skips.push_back({path, AICleanupRejection::path(PathValidationError{
                                        PathValidationError::Kind::doesNotExist, path})});
     std::optional<CleanupAction> approved;
     std::vector<ValidatedTarget> approvedFolders;
-    if (auto planned = plannedAICacheAction(*before, now)) {
+    if (auto planned = anyConfirmedExists ? plannedAICacheAction(*before, now) : std::nullopt) {
         auto restriction = m_services.isDemo
                                ? AppleIntelligenceCleanupPolicy::restrict(
                                      *planned, confirmedNames, m_services.pathContext.home)

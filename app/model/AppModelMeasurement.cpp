@@ -13,8 +13,8 @@ std::optional<VolumeStats> AppModel::currentVolume() const
     std::optional<VolumeStats> base;
     if (m_latestScan && m_latestScan->volume) {
         base = m_latestScan->volume;
-    } else if (!m_snapshots.empty()) {
-        base = m_snapshots.back().volume;
+    } else if (!snapshots().empty()) {
+        base = snapshots().back().volume;
     }
     if (!base) {
         return std::nullopt; // a volume reading alone is not enough
@@ -27,8 +27,8 @@ std::optional<ScanCoverage> AppModel::latestCoverage() const
     if (m_latestScan) {
         return m_latestScan->coverage();
     }
-    if (!m_snapshots.empty()) {
-        return m_snapshots.back().coverage;
+    if (!snapshots().empty()) {
+        return snapshots().back().coverage;
     }
     return std::nullopt;
 }
@@ -38,8 +38,8 @@ std::optional<Date> AppModel::latestMeasurementDate() const
     if (m_latestScan) {
         return m_latestScan->finishedAt;
     }
-    if (!m_snapshots.empty()) {
-        return m_snapshots.back().date;
+    if (!snapshots().empty()) {
+        return snapshots().back().date;
     }
     return std::nullopt;
 }

@@ -28,8 +28,8 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
     const Date now = m_services.now ? m_services.now() : Date{};
     {
         const TimelineEngine engine = makeTimelineEngine();
-        setHistories(ruleHistories(engine, m_snapshots, now));
-        setRegrowth(korvane::regrowth(m_watches, m_snapshots, m_osUpdates));
+        setHistories(ruleHistories(engine, snapshots(), now));
+        setRegrowth(korvane::regrowth(m_watches, snapshots(), m_osUpdates));
     }
 
     co_await evaluateStorageAlerts(afterScan);
@@ -38,7 +38,7 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
     }
     if (afterScan) {
         const TimelineEngine engine = makeTimelineEngine();
-        co_await warnAboutFreeSpaceDrop(FreeSpaceDrop::explain(m_snapshots, engine));
+        co_await warnAboutFreeSpaceDrop(FreeSpaceDrop::explain(snapshots(), engine));
         if (!guard.modelExists()) {
             co_return;
         }
@@ -46,11 +46,11 @@ QCoro::Task<> AppModel::rebuildDerivedState(bool afterScan)
 
     // The rest does not suspend: it works on the model as it is now.
     const TimelineEngine engine = makeTimelineEngine();
-    const EventSources sources{m_snapshots, m_receipts,   m_osUpdates,
+    const EventSources sources{snapshots(), m_receipts,   m_osUpdates,
                                m_watches,   m_violations, m_operations};
     setEvents(mergingDriveEvents(korvane::events(engine, sources, now)));
-    setHero(korvane::heroSummary(engine, m_snapshots, now));
-    setOwnerGrowth(korvane::ownerGrowth(engine, m_snapshots, now));
+    setHero(korvane::heroSummary(engine, snapshots(), now));
+    setOwnerGrowth(korvane::ownerGrowth(engine, snapshots(), now));
 
     if (m_latestScan) {
         DerivedState::ClassificationInputs inputs;
@@ -90,7 +90,7 @@ QCoro::Task<> AppModel::evaluateStorageAlerts(bool notify)
     std::ranges::copy_if(m_violations, std::back_inserter(open), &BudgetViolation::isOpen);
     const Date now = m_services.now ? m_services.now() : Date{};
     const BudgetOutcome outcome = BudgetMonitor::evaluate(
-        m_budgets, m_snapshots.empty() ? nullptr : &m_snapshots.back(), m_regrowth, open, now);
+        m_budgets, snapshots().empty() ? nullptr : &snapshots().back(), m_regrowth, open, now);
     setBudgetEvaluations(outcome.evaluations);
 
     const std::shared_ptr<BudgetStore> store = m_stores.budgets;

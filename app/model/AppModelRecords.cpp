@@ -11,6 +11,7 @@
 #include "support/Localized.h"
 #include "support/Log.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -58,7 +59,7 @@ private:
 
 bool AppModel::beginRecordAction(const Uuid& id)
 {
-    if (!m_busyRecords.insert(id).second)
+    if (m_deletingCleanupHistory || !m_busyRecords.insert(id).second)
         return false;
     emit busyRecordsChanged();
     return true;
@@ -73,6 +74,11 @@ void AppModel::endRecordAction(const Uuid& id)
 std::string AppModel::expandedPath(const std::string& path) const
 {
     return m_services.pathContext.unabbreviate(path);
+}
+
+std::string AppModel::locationName(const std::string& path) const
+{
+    return m_storageTools->locationName(expandedPath(path));
 }
 
 bool AppModel::pathExists(const std::string& path)
@@ -124,14 +130,13 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
     const CleanupReceipt verified = checked.second;
     if (verified == receipt)
         co_return;
-    auto work2 = [store = m_stores.receipts, verified] { return store->saveReceipt(verified); };
     const bool saved = co_await performSave(
         "the verification result for " + receipt.actionTitle,
         internal::localizedText("Korvane couldn't save or read the verification result for %@. "
                                 "The measured result is shown until Korvane quits.",
                                 "When a verified cleanup record could not be saved; the action",
                                 receipt.actionTitle),
-        std::move(work2));
+        receiptWrite(verified));
     if (!guard.modelExists())
         co_return;
     if (!saved) {
@@ -159,9 +164,6 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
     auto putBack = co_await onWorkerThread(std::move(work3));
     if (!guard.modelExists())
         co_return;
-    auto work4 = [store = m_stores.receipts, updated = putBack.receipt] {
-        return store->saveReceipt(updated);
-    };
     const bool saved = co_await performSave(
         "the put-back result for " + receipt.actionTitle,
         internal::localizedText("Korvane couldn't save or read the put-back result for %@. The "
@@ -169,7 +171,7 @@ QCoro::Task<> AppModel::putBackReceipt(CleanupReceipt receipt)
                                 "after Korvane quits.",
                                 "When a put-back cleanup record could not be saved; the action",
                                 receipt.actionTitle),
-        std::move(work4));
+        receiptWrite(putBack.receipt));
     if (!guard.modelExists())
         co_return;
     if (!saved) {
@@ -214,9 +216,31 @@ QCoro::Task<> AppModel::deleteRecord(CleanupReceipt receipt)
     co_await reloadLocalDataStatistics();
 }
 
+bool AppModel::canDeleteCleanupHistory() const
+{
+    return !m_deletingCleanupHistory && m_busyRecords.empty() && !isCleanupRunning() &&
+           !m_isStartingToWatch;
+}
+
 QCoro::Task<> AppModel::deleteCleanupHistory()
 {
+    // Every action that writes receipts saves what it read before: one that
+    // ended after the deletion would store its record again.
+    if (!canDeleteCleanupHistory()) {
+        setErrorMessage(localized("Korvane is still working on a cleanup record. Delete the "
+                                  "cleanup history once it has finished.",
+                                  "When the cleanup history cannot be deleted yet"));
+        co_return;
+    }
     TaskGuard guard(this);
+    m_deletingCleanupHistory = true;
+    emit busyRecordsChanged();
+    const auto done = qScopeGuard([this, weak = QPointer<AppModel>(this)] {
+        if (weak) {
+            m_deletingCleanupHistory = false;
+            emit busyRecordsChanged();
+        }
+    });
     setUnsavedReceipts({});
     auto work6 = [store = m_stores.receipts] { return store->deleteAllReceipts(); };
     const bool deleted = co_await performSave(
@@ -251,9 +275,9 @@ QCoro::Task<> AppModel::putBackOperation(OperationRecord record)
     auto restored = co_await onWorkerThread(std::move(work7));
     if (!guard.modelExists())
         co_return;
-    auto work8 = [store = m_stores.operations,
-                  restored]() -> std::expected<std::vector<OperationRecord>, DatabaseError> {
-        if (auto saved = store->saveOperation(restored); !saved)
+    auto work8 = [store = m_stores.operations, write = operationWrite(restored)]()
+        -> std::expected<std::vector<OperationRecord>, DatabaseError> {
+        if (auto saved = write(); !saved)
             return std::unexpected(saved.error());
         auto loaded = store->operations();
         if (!loaded)

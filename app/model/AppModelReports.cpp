@@ -23,18 +23,21 @@ SystemDataBreakdown AppModel::systemDataBreakdown(const StorageSnapshot& snapsho
         return found->second;
     }
     SystemDataBreakdown made =
-        SystemDataBreakdown::make(snapshot, m_snapshots, makeTimelineEngine());
+        SystemDataBreakdown::make(snapshot, *m_snapshots, makeTimelineEngine());
     m_systemDataCache.emplace(snapshot.date, made);
     return made;
 }
 
-// The history refers to the engine it was made with, so both live together.
+// The history refers to the snapshots and the engine it was made with: it
+// owns both, so no later assignment of the model's list can pull them away.
 struct AppModel::SystemDataWalk {
-    SystemDataWalk(std::span<const StorageSnapshot> snapshots, TimelineEngine made)
-        : engine(std::move(made))
-        , history(snapshots, engine)
+    SystemDataWalk(std::shared_ptr<const std::vector<StorageSnapshot>> list, TimelineEngine made)
+        : snapshots(std::move(list))
+        , engine(std::move(made))
+        , history(*snapshots, engine)
     {
     }
+    const std::shared_ptr<const std::vector<StorageSnapshot>> snapshots;
     const TimelineEngine engine;
     SystemDataHistory history;
 };
@@ -42,7 +45,8 @@ struct AppModel::SystemDataWalk {
 SystemDataHistory& AppModel::systemDataHistory()
 {
     TimelineEngine engine = makeTimelineEngine();
-    if (!m_systemDataHistory || m_systemDataHistory->engine != engine) {
+    if (!m_systemDataHistory || m_systemDataHistory->snapshots != m_snapshots ||
+        m_systemDataHistory->engine != engine) {
         m_systemDataHistory = std::make_shared<SystemDataWalk>(m_snapshots, std::move(engine));
     }
     return m_systemDataHistory->history;
@@ -170,7 +174,7 @@ ShareCardData AppModel::shareCardData()
 std::optional<std::string> AppModel::exportHistory()
 {
     auto exported = PrivacyReportExporter{m_services.redactor}.historyExport(
-        m_snapshots, m_receipts, m_services.now());
+        *m_snapshots, m_receipts, m_services.now());
     if (exported) {
         return std::move(*exported);
     }

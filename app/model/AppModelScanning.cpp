@@ -134,7 +134,7 @@ QCoro::Task<> AppModel::runScanBody(ScanKind kind, bool automatic, std::stop_tok
     inputs.automatic = automatic;
     inputs.permissions = m_permissions;
     inputs.rules = m_services.ruleStore.rules();
-    inputs.snapshots = m_snapshots;
+    inputs.snapshots = snapshots();
     inputs.foldersPending = m_foldersPending;
     inputs.pinnedFolders = m_pinnedFolders;
     const ScanRequest request = ScanRequests::make(inputs);

@@ -251,7 +251,7 @@ void AppModel::finishPermissionSetup()
     setShowingPermissionSetup(false);
     const auto before = m_permissionsWhenSetupOpened;
     setPermissionsWhenSetupOpened(std::nullopt);
-    if (PermissionSetup::rescanAfterSetup(before, m_permissions, !m_snapshots.empty()))
+    if (PermissionSetup::rescanAfterSetup(before, m_permissions, !snapshots().empty()))
         emit fullScanRequested();
 }
 
@@ -265,9 +265,13 @@ void AppModel::quitAndReopen()
 
 QCoro::Task<> AppModel::setOpensAtLogin(bool on)
 {
+    // However it ends, the switch that asked is told to show the state read
+    // afterwards, also when a refused change left it as it was.
     auto provider = m_services.permissions;
-    if (!provider)
+    if (!provider) {
+        renotify(&AppModel::permissionsChanged);
         co_return;
+    }
     TaskGuard guard(this);
     if (auto changed = provider->setOpensAtLogin(on); !changed)
         setErrorMessage(internal::localizedText(
@@ -277,7 +281,7 @@ QCoro::Task<> AppModel::setOpensAtLogin(bool on)
     const auto state = co_await provider->currentState();
     if (!guard.modelExists())
         co_return;
-    setPermissions(state);
+    assignNotifying(m_permissions, state, &AppModel::permissionsChanged);
 }
 
 void AppModel::revealInFinder(const std::string& path)

@@ -80,7 +80,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         if (!guard.modelExists()) {
             co_return;
         }
-        if (newest && newest->value && m_snapshots.empty()) {
+        if (newest && newest->value && snapshots().empty()) {
             shownID = newest->value->id;
             setSnapshots({std::move(*newest->value)});
         }
@@ -93,9 +93,8 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
             failure = ModelError::of(read.error());
         }
         // One assignment, which keeps what a scan stored meanwhile.
-        setSnapshots(StartupHistory::joined(read ? std::move(read->value)
-                                                 : std::vector<StorageSnapshot>{},
-                                            m_snapshots, shownID));
+        setSnapshots(StartupHistory::joined(
+            read ? std::move(read->value) : std::vector<StorageSnapshot>{}, snapshots(), shownID));
     }
     if (!failure) {
         const auto readReceipts = [stores] { return stores.receipts->receipts(); };
@@ -236,7 +235,7 @@ QCoro::Task<> AppModel::startupRun(TaskGuard guard)
         co_return;
     }
     startEnergyObservers();
-    if (!m_snapshots.empty()) {
+    if (!snapshots().empty()) {
         QPointer<AppModel> weak(this);
         ModelTask::start([weak](std::stop_token) -> QCoro::Task<> {
             if (weak) {

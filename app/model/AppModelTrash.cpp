@@ -50,9 +50,9 @@ QCoro::Task<> AppModel::refreshTrashOutcome()
     if (m_latestScan && m_latestScan->volume)
         measured =
             TrashOutcomeInputs::StoredVolume{*m_latestScan->volume, m_latestScan->finishedAt};
-    else if (!m_snapshots.empty())
+    else if (!snapshots().empty())
         measured =
-            TrashOutcomeInputs::StoredVolume{m_snapshots.back().volume, m_snapshots.back().date};
+            TrashOutcomeInputs::StoredVolume{snapshots().back().volume, snapshots().back().date};
     const auto freeSpace =
         TrashOutcomeInputs::freeSpace(fresh, fresh ? std::nullopt : stored, measured);
 
@@ -192,7 +192,6 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     auto changed =
         TrashDeletion::changedRecords(results, m_receipts, m_operations, m_services.now());
     for (const auto& receipt : changed.receipts) {
-        auto work5 = [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); };
         const bool receiptSaved = co_await performSave(
             "the record for " + receipt.actionTitle,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
@@ -200,16 +199,13 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                                     "When a cleanup record could not learn that its items were "
                                     "deleted from the Trash; the action",
                                     receipt.actionTitle),
-            std::move(work5));
+            receiptWrite(receipt));
         if (!guard.modelExists())
             co_return TrashDeletionAnswer{};
         (void)receiptSaved;
     }
     for (const auto& operation : changed.operations) {
         const std::string name = korvane::title(operation);
-        auto work6 = [store = m_stores.operations, operation] {
-            return store->saveOperation(operation);
-        };
         const bool operationSaved = co_await performSave(
             "the record for " + name,
             internal::localizedText("Korvane couldn't save or read the record for %@. The record "
@@ -217,7 +213,7 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
                                     "When a removal record could not learn that its items were "
                                     "deleted from the Trash; the record's title",
                                     name),
-            std::move(work6));
+            operationWrite(operation));
         if (!guard.modelExists())
             co_return TrashDeletionAnswer{};
         (void)operationSaved;
@@ -280,6 +276,9 @@ void AppModel::startPollingOrEventWatch()
     });
     connect(settle, &QTimer::timeout, this, [this, settle, pending] {
         trashRefresh().request();
+        // The Trash page, when it was measured or is shown, follows a Trash
+        // changed outside Korvane too.
+        m_storageTools->refreshTrash();
         if (std::exchange(*pending, false))
             settle->start();
     });

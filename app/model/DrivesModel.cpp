@@ -138,8 +138,7 @@ void DrivesModel::forgetMeasurements()
         m_problems.clear();
         emit problemsChanged();
     }
-    emit scansChanged();
-    setIncludedDriveEvents({});
+    publishScans({});
 }
 
 std::string DrivesModel::driveName(const std::string& driveID) const
@@ -159,8 +158,18 @@ void DrivesModel::refreshDriveEvents()
         auto drive = folderChangeEvents(driveName(id), scans->second, eventThreshold);
         std::ranges::move(drive, std::back_inserter(events));
     }
+    publishScans(std::move(events));
+}
+
+void DrivesModel::publishScans(std::vector<StorageEvent> events)
+{
+    // The events go with the scans they come from: a reader woken by
+    // scansChanged gets both new.
+    m_driveEvents = std::move(events);
     emit scansChanged();
-    setIncludedDriveEvents(std::move(events));
+    if (onScansChanged) {
+        onScansChanged();
+    }
 }
 
 QCoro::Task<> DrivesModel::start()
@@ -679,8 +688,12 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
         co_return;
     }
     if (!outcome) {
-        // Not kept unless the history keeps it.
-        fail(DriveError{DriveError::Kind::notReadable, drive.name}.description());
+        // Not kept unless the history keeps it. The drive was read: what
+        // failed is the history, and its own error says how.
+        fail(localized("Korvane measured %@ but couldn't save the measurement to its history: %@",
+                       "A drive's problem when its measurement could not be stored; the drive's "
+                       "name and the history's error",
+                       {drive.name, outcome.error().description()}));
         co_return;
     }
     m_scans[id].push_back(std::move(*outcome));

@@ -193,6 +193,8 @@ private:
     QCoro::Task<> readConnectedDrives();
     QCoro::Task<> measureConnected(std::function<bool(const Drive&)> wanted);
     void refreshDriveEvents();
+    // Stores the included drives' events, then emits scansChanged and calls onScansChanged.
+    void publishScans(std::vector<StorageEvent> events);
     std::string driveName(const std::string& driveID) const;
     void storeIncluded();
     // Re-reads the drives when the mount table changes.

@@ -54,4 +54,18 @@ std::vector<RecentTrashEntry> make(const std::vector<OperationRecord>& operation
     return entries;
 }
 
+std::vector<RecentTrashEntry> shown(std::vector<RecentTrashEntry> entries,
+                                    const PathContext& context)
+{
+    if (entries.size() > shownEntryCount)
+        entries.resize(shownEntryCount);
+    for (RecentTrashEntry& entry : entries)
+        for (RecentTrashEntry::Path& path : entry.paths) {
+            path.originalPath = context.unabbreviate(path.originalPath);
+            if (path.trashPath)
+                path.trashPath = context.unabbreviate(*path.trashPath);
+        }
+    return entries;
+}
+
 } // namespace korvane::app::RecentTrashEntries

@@ -4,6 +4,7 @@
 // operation records and the clean-up receipts, newest first.
 
 #include "model/RecentTrashEntry.h"
+#include "paths/PathContext.h"
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 
@@ -17,5 +18,16 @@ namespace korvane::app::RecentTrashEntries {
 // entries come first, then a stable sort by date, newest first.
 std::vector<RecentTrashEntry> make(const std::vector<OperationRecord>& operations,
                                    const std::vector<CleanupReceipt>& receipts, Date now);
+
+// The Trash page lists the first 8 entries (later ones are neither shown nor
+// counted), and of each the first 4 paths with how many more there are.
+inline constexpr std::size_t shownEntryCount = 8;
+inline constexpr std::size_t shownPathCount = 4;
+
+// The entries the page lists, with every original and Trash path that
+// receipts keep as "~/..." expanded against `context`, so that each names a
+// place and can be looked for.
+std::vector<RecentTrashEntry> shown(std::vector<RecentTrashEntry> entries,
+                                    const PathContext& context);
 
 } // namespace korvane::app::RecentTrashEntries

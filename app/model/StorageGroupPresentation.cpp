@@ -1,5 +1,6 @@
 #include "model/StorageGroupPresentation.h"
 
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "vocabulary/StorageCategory.h"
@@ -101,12 +102,12 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
             groupItems.push_back(&item);
             if (isReadyForCleanup(item)) {
                 readyRules.insert(item.finding.rule.id);
-                readyBytes += item.action.estimatedBytes;
+                readyBytes = saturatingAdd(readyBytes, item.action.estimatedBytes);
                 ++readyCount;
             }
         }
 
-    std::optional<std::int64_t> change;
+    std::vector<std::int64_t> growths; // 7-day growths of the group's recipes
     if (in.snapshot)
         for (const auto& [ruleID, measurement] : in.snapshot->measurements) {
             if (displayGroup(measurement.category) != group || measurement.allocatedBytes <= 0)
@@ -123,23 +124,23 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
                     location.findingID = finding->id;
             location.isReady = readyRules.contains(measurement.ruleID.str());
             page.locations.push_back(std::move(location));
-            if (in.histories)
+            if (in.histories && in.hasWeekOldSnapshot)
                 if (const auto history = in.histories->find(measurement.ruleID.str());
                     history != in.histories->end() && history->second.growth7d)
-                    change = change.value_or(0) + *history->second.growth7d;
+                    growths.push_back(*history->second.growth7d);
         }
     std::ranges::sort(page.locations, [](const Location& a, const Location& b) {
         if (a.bytes != b.bytes)
             return a.bytes > b.bytes;
         return a.title < b.title;
     });
-    if (change) {
-        const std::int64_t magnitude = *change < 0 ? -*change : *change;
-        if (magnitude > 99'999'999)
-            page.change = localized(*change > 0 ? "Up %@ in the last 7 days"
-                                                : "Down %@ in the last 7 days",
-                                    "Storage group page: the 7-day change",
-                                    {ByteFormat::string(magnitude)});
+    if (!growths.empty()) {
+        const std::int64_t change = saturatingSum(growths);
+        const auto size = clampedCast<std::int64_t>(magnitude(change));
+        if (size > 99'999'999)
+            page.change =
+                localized(change > 0 ? "Up %@ in the last 7 days" : "Down %@ in the last 7 days",
+                          "Storage group page: the 7-day change", {ByteFormat::string(size)});
         else
             page.change = localized("About the same as 7 days ago",
                                     "Storage group page: the 7-day change");

@@ -1,7 +1,7 @@
 #pragma once
 
 // The page of one storage part of the home page: its size and share of the
-// disk, its change over 7 days, what the group holds, the recipes measured in
+// disk, its change over 7 days (sums saturate), what the group holds, the recipes measured in
 // it (largest first, with whether each is ready to clean up), what Clean Up
 // offers for it and its 30-day trend. A pure function of the values the model
 // gathers (AppModel::storageGroupPage); nothing is kept between calls.
@@ -55,6 +55,9 @@ struct StorageGroupPresentation {
         const std::map<std::string, RuleHistory>* histories = nullptr;
         const std::vector<SeriesPoint>* series = nullptr; // the last 30 days
         std::function<std::string(const std::string& ruleID)> title;
+        // A stored snapshot is at least 7 days old. Without one there is
+        // nothing to compare with: the page says nothing of the 7 days.
+        bool hasWeekOldSnapshot = false;
     };
 
     // The page of part `partID`; none when the storage has no such part.

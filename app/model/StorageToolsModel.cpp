@@ -1,11 +1,13 @@
 #include "model/StorageToolsModel.h"
 
 #include "model/LargestFileRisk.h"
+#include "model/LocationName.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <mutex>
@@ -204,6 +206,9 @@ StorageToolsModel::StorageToolsModel(bool isDemo, StorageToolsServices services,
                         &StorageToolsModel::trashReportChanged, &StorageToolsModel::ticksChanged,
                         &StorageToolsModel::focusChanged, &StorageToolsModel::sortOrderChanged}) {
         connect(this, signal, this, &StorageToolsModel::touch);
+    }
+    if (m_services.otherVolumes) {
+        m_otherVolumes = m_services.otherVolumes();
     }
 }
 
@@ -727,26 +732,46 @@ void StorageToolsModel::openTrash()
     }
 }
 
+namespace {
+
+// Where drives are mounted: a path there belongs to a drive, mounted or not.
+bool isInDrivePlace(const std::string& path)
+{
+    const QStringList pieces = QString::fromStdString(path).split('/', Qt::SkipEmptyParts);
+    const auto is = [&](qsizetype index, const char* name) {
+        return pieces.size() > index && pieces[index] == QLatin1String(name);
+    };
+    return (is(0, "Volumes") && pieces.size() >= 2) || (is(0, "media") && pieces.size() >= 2) ||
+           (is(0, "mnt") && pieces.size() >= 2) ||
+           (is(0, "run") && is(1, "media") && pieces.size() >= 3);
+}
+
+} // namespace
+
 TrashItemPresence StorageToolsModel::trashItemPresence(const std::string& path) const
 {
-    if (!m_isDemo && path.starts_with("/Volumes/")) {
-        std::vector<std::string> pieces;
-        for (const auto& piece : QString::fromStdString(path).split('/', Qt::SkipEmptyParts)) {
-            pieces.push_back(piece.toStdString());
-        }
-        if (pieces.size() >= 2) {
-            const std::string mountPoint = "/Volumes/" + pieces[1];
-            const std::vector<std::string> mounted =
-                mountedVolumes ? mountedVolumes() : std::vector<std::string>{};
-            if (std::find(mounted.begin(), mounted.end(), mountPoint) == mounted.end()) {
-                return TrashItemPresence::unknown;
-            }
-        }
+    if (isInDrivePlace(path) && !volumeHolding(path, m_otherVolumes)) {
+        return TrashItemPresence::unknown;
     }
     if (!m_services.trashItemPresence) {
         return TrashItemPresence::unknown;
     }
     return m_services.trashItemPresence(path);
+}
+
+void StorageToolsModel::refreshOtherVolumes()
+{
+    std::vector<std::string> volumes =
+        m_services.otherVolumes ? m_services.otherVolumes() : std::vector<std::string>{};
+    if (volumes != m_otherVolumes) {
+        m_otherVolumes = std::move(volumes);
+        touch();
+    }
+}
+
+std::string StorageToolsModel::locationName(const std::string& path) const
+{
+    return exploreLocationName(path, homeFolder(), m_otherVolumes);
 }
 
 // Removal flows ----------------------------------------------------------------------

@@ -351,14 +351,24 @@ public:
     // why nothing opens.
     void revealInFinder(const std::string& path);
     void openTrash();
+    // Whether an item in a Trash is still there; unknown for a path in a
+    // drive's place (/Volumes, /media, /run/media, /mnt) that no mounted
+    // volume holds: the empty folder of an unplugged drive would say gone.
     TrashItemPresence trashItemPresence(const std::string& path) const;
     // How paths are shown and the Trash opened: set by the window layer (the
     // file manager); nothing opens while unset.
     Reveal reveal;
     Reveal openFolder;
-    // The mount points of the mounted volumes (for the presence of items
-    // under /Volumes); the mount table by default.
-    std::function<std::vector<std::string>()> mountedVolumes;
+
+    // Volumes ---------------------------------------------------------------
+    // The top folders of the volumes mounted besides the home's file system,
+    // as read at construction and at the last refreshOtherVolumes() (the
+    // application model calls it whenever the mounted drives change).
+    const std::vector<std::string>& otherVolumes() const { return m_otherVolumes; }
+    void refreshOtherVolumes();
+    // exploreLocationName of `path` against the tools' home folder and the
+    // other volumes: "Home › Movies", "Backup › Photos".
+    std::string locationName(const std::string& path) const;
 
     // Removal flows -------------------------------------------------------
     // The open uninstall (StorageToolsUninstall.cpp). Setting none closes it
@@ -388,10 +398,13 @@ public:
     // Nothing once the flow cannot be cancelled. A run that has not moved
     // anything yet is asked to stop (the flow ends in done with its result);
     // quitting or quitTimedOut closes the flow and records a cancelled
-    // uninstall; assessing or review closes it.
+    // uninstall ("Uninstall of <name> cancelled. Nothing was moved."); assessing
+    // or review closes it.
     void cancelUninstall();
-    // A cancellation of the running uninstall was asked and it has not ended.
-    bool isCancellingUninstall() const { return m_isCancellingUninstall; }
+    // A cancellation of the open flow's running uninstall was asked and that
+    // run has not ended. Each run keeps its own cancellation: a run whose
+    // sheet was closed neither takes nor clears the open flow's.
+    bool isCancellingUninstall() const;
     // How the quit wait sleeps between looks; a fake in tests.
     using QuitWaitSleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
     void setQuitWaitSleep(QuitWaitSleep sleep) { m_quitWaitSleep = std::move(sleep); }
@@ -502,7 +515,11 @@ private:
     void runUninstall();
     void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
     void recordCancelledUninstall(const AppUninstallFlow& flow);
-    void setCancellingUninstall(bool cancelling);
+    // Removes every measured application at `path` from the list.
+    void dropApplication(const std::string& path);
+    // Emits isCancellingUninstallChanged when isCancellingUninstall() is no
+    // longer what was last announced.
+    void announceCancellingUninstall();
 
     const bool m_isDemo;
     const StorageToolsServices m_services;
@@ -522,8 +539,10 @@ private:
     std::optional<std::string> m_notice;
     std::optional<StorageToolSection> m_noticeTool;
     std::optional<AppUninstallFlow> m_uninstallFlow;
-    bool m_isCancellingUninstall = false;
-    std::shared_ptr<std::atomic<bool>> m_uninstallCancel; // the running uninstall's flag
+    bool m_isCancellingUninstall = false; // as last announced
+    // The cancellation flag of every running uninstall, by its flow's id,
+    // until the run ends; the run reads its own on its worker.
+    std::map<Uuid, std::shared_ptr<std::atomic<bool>>> m_uninstallRuns;
     ModelTask m_uninstallAssessment;
     ModelTask m_quitWait;
     QuitWaitSleep m_quitWaitSleep;
@@ -546,6 +565,7 @@ private:
     ModelTask m_scanTask;
     std::shared_ptr<ProgressMailbox> m_progress;
     std::map<Uuid, ModelTask> m_removalRuns; // by flow id, until each run ends
+    std::vector<std::string> m_otherVolumes;
     std::uint64_t m_revision = 0;
 };
 

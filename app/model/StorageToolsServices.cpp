@@ -1,16 +1,16 @@
 #include "model/StorageToolsServices.h"
 
 #include "cleanup/SystemTrash.h"
+#include "demo/DemoDrives.h"
 #include "demo/DemoStorageTools.h"
 #include "demo/DemoWorld.h"
 #include "drives/DriveFinder.h"
+#include "helper-core/PrivilegedHelperNaming.h"
 #include "helper-core/TrashMover.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "model/AppUninstallFlow.h"
 #include "model/ApplicationControlling.h"
-#include "helper-core/PrivilegedHelperNaming.h"
-#include "system/PrivilegedHelperClient.h"
 #include "operations/AppUninstaller.h"
 #include "platform/ProcessToolRunner.h"
 #include "platform/RealPath.h"
@@ -23,9 +23,11 @@
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "system/PermissionProviding.h"
+#include "system/PrivilegedHelperClient.h"
 #include "tools/ApplicationComponentInspector.h"
 #include "tools/DuplicateScanner.h"
 #include "tools/LargestFilesScanner.h"
+#include "tools/StorageFileSupport.h"
 #include "tools/TrashScanner.h"
 
 #include <filesystem>
@@ -227,6 +229,7 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     tools.homeURL = home;
     const auto drives = std::make_shared<const DriveFinder>(DriveFinder::standard());
     tools.driveKind = [drives](const std::string& path) { return drives->kind(path); };
+    tools.otherVolumes = [home] { return StorageFileSupport::otherVolumes(home); };
     return tools;
 }
 
@@ -359,6 +362,12 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     tools.homeURL = std::string(DemoStorageTools::home);
     // Every demo file lies on the startup disk.
     tools.driveKind = [](const std::string&) { return std::optional<Drive::Kind>(); };
+    tools.otherVolumes = [] {
+        std::vector<std::string> volumes;
+        for (const Drive& drive : DemoDrives::drives())
+            volumes.push_back(drive.mountPath);
+        return volumes;
+    };
     tools.applicationControl = std::make_shared<DemoApplicationControl>(
         std::set<std::string>{DemoApplicationControl::demoBrowserBundleID}, std::set<std::string>{},
         DemoApplicationControl::demoApplicationNames());

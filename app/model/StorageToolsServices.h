@@ -112,6 +112,10 @@ struct StorageToolsServices {
     // 19. The kind of the drive that holds a path; none for the startup disk
     // and for what it cannot place. Cheap: the main thread may call it.
     std::function<std::optional<Drive::Kind>(const std::string& path)> driveKind;
+    // 20. The top folders of the volumes mounted now besides the home's file
+    // system: the mount table's (StorageFileSupport::otherVolumes), the demo
+    // world's connected drives in Demo Mode. Cheap: the main thread may call it.
+    std::function<std::vector<std::string>()> otherVolumes;
 
     // The live or demo record for `services`. The removals record in
     // `journal`, the bundle's history store when none is given; without

@@ -6,6 +6,7 @@
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
+#include "tools/StorageFileSupport.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>
@@ -56,6 +57,7 @@ bool isRunningNow(const std::shared_ptr<ApplicationControlling>& control,
 void StorageToolsModel::setUninstallFlow(std::optional<AppUninstallFlow> flow)
 {
     assignField(m_uninstallFlow, std::move(flow), &StorageToolsModel::uninstallFlowChanged);
+    announceCancellingUninstall();
 }
 
 void StorageToolsModel::modifyUninstallFlow(const std::function<void(AppUninstallFlow&)>& change)
@@ -67,9 +69,18 @@ void StorageToolsModel::modifyUninstallFlow(const std::function<void(AppUninstal
     emit uninstallFlowChanged();
 }
 
-void StorageToolsModel::setCancellingUninstall(bool cancelling)
+bool StorageToolsModel::isCancellingUninstall() const
 {
-    assignField(m_isCancellingUninstall, cancelling,
+    if (!m_uninstallFlow) {
+        return false;
+    }
+    const auto run = m_uninstallRuns.find(m_uninstallFlow->id);
+    return run != m_uninstallRuns.end() && run->second->load();
+}
+
+void StorageToolsModel::announceCancellingUninstall()
+{
+    assignField(m_isCancellingUninstall, isCancellingUninstall(),
                 &StorageToolsModel::isCancellingUninstallChanged);
 }
 
@@ -265,13 +276,16 @@ void StorageToolsModel::cancelUninstall()
     m_quitWait.cancel();
     m_uninstallAssessment.cancel();
     switch (m_uninstallFlow->stage.phase) {
-    case UninstallPhase::running:
+    case UninstallPhase::running: {
         // The run stops at its next check and ends the flow with its result.
-        setCancellingUninstall(true);
-        if (m_uninstallCancel) {
-            *m_uninstallCancel = true;
+        std::shared_ptr<std::atomic<bool>>& flag = m_uninstallRuns[m_uninstallFlow->id];
+        if (!flag) {
+            flag = std::make_shared<std::atomic<bool>>(false);
         }
+        flag->store(true);
+        announceCancellingUninstall();
         return;
+    }
     case UninstallPhase::quitting:
     case UninstallPhase::quitTimedOut: {
         const AppUninstallFlow closed = *m_uninstallFlow;
@@ -301,11 +315,11 @@ void StorageToolsModel::runUninstall()
             [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::review(); });
         return;
     }
-    setCancellingUninstall(false);
+    const auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_uninstallRuns[m_uninstallFlow->id] = cancel;
     modifyUninstallFlow(
         [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
-    const auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_uninstallCancel = cancel;
+    announceCancellingUninstall();
     const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
     const AppUninstallRequest request = m_uninstallFlow->request(
         control ? control->runningBundleIdentifiers() : std::set<std::string>{});
@@ -342,8 +356,9 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
 {
     const OperationRecord record = transaction.record;
     const std::optional<OperationFailure> unsaved = transaction.persistenceFailure;
-    m_uninstallCancel.reset();
-    setCancellingUninstall(false);
+    // Only this run's own state ends here; another flow's run keeps its own.
+    m_uninstallRuns.erase(flowID);
+    announceCancellingUninstall();
     if (m_uninstallFlow && m_uninstallFlow->id == flowID &&
         m_uninstallFlow->stage.phase == UninstallPhase::running) {
         std::vector<TrashedItem> trashed = captureTrashedItems(record);
@@ -359,12 +374,38 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
             }
             flow.stage = AppUninstallStage::done(std::move(transaction));
         });
+        if (record.primaryItemWasRemoved()) {
+            const std::string& name = m_uninstallFlow->application.name;
+            dropApplication(m_uninstallFlow->application.path);
+            setNotice(
+                record.isPermanent()
+                    ? localized("%@ and the selected support files were permanently deleted.",
+                                "Applications notice after an uninstall; the app's name", {name})
+                    : localized("%@ and the selected support files were moved to the Trash.",
+                                "Applications notice after an uninstall; the app's name", {name}),
+                StorageToolSection::applications);
+        }
     }
     // The record reaches the history also when the sheet was closed.
     reportOperationFinished(record, unsaved);
     // The Applications page no longer lists what went.
     if (record.primaryItemWasRemoved() && !m_activeScan) {
         measureApplications(true);
+    }
+}
+
+void StorageToolsModel::dropApplication(const std::string& path)
+{
+    if (!m_applications) {
+        return;
+    }
+    const std::string gone = StorageFileSupport::standardizedPath(path);
+    const auto dropped =
+        std::erase_if(m_applications->applications, [&](const InstalledApplication& application) {
+            return StorageFileSupport::standardizedPath(application.path) == gone;
+        });
+    if (dropped > 0) {
+        emit applicationsChanged();
     }
 }
 
@@ -378,13 +419,21 @@ void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
         flow.request(control ? control->runningBundleIdentifiers() : std::set<std::string>{});
     const StorageToolsServices services = m_services;
     QPointer<StorageToolsModel> weak(this);
+    const std::string name = flow.application.name;
     // Cancelled before its first step: the uninstaller journals a cancelled
     // uninstall and moves nothing.
-    ModelTask::start([weak, request, services](std::stop_token) -> QCoro::Task<> {
+    ModelTask::start([weak, request, services, name](std::stop_token) -> QCoro::Task<> {
         auto run = [services, request] {
             return services.uninstall(request, [] { return true; }, {});
         };
         const AppUninstallTransaction transaction = co_await onWorkerThread(run);
+        if (weak) {
+            weak->setNotice(localized("Uninstall of %@ cancelled. Nothing was moved.",
+                                      "Applications notice after an uninstall was cancelled "
+                                      "while the app was asked to quit; the app's name",
+                                      {name}),
+                            StorageToolSection::applications);
+        }
         if (weak && weak->onOperationFinished) {
             auto saving = weak->onOperationFinished(transaction.record,
                                                     transaction.persistenceFailure);

@@ -54,7 +54,6 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    const std::string home = m_tools.homeFolder();
     for (const DuplicateSetSelection& set : flow.sets) {
         const auto ticked = [&](const DuplicateFileItem& file) {
             return std::ranges::find(set.selectedFileIDs, file.url) != set.selectedFileIDs.end();
@@ -84,7 +83,7 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
             texts->setSpacing(2);
             texts->addWidget(plainLabel(pathName(file.url), 13, std::nullopt, row));
             const std::string folder = parentFolder(file.url);
-            QLabel* place = removalSecondaryLabel(exploreLocationName(folder, home), 10, row);
+            QLabel* place = removalSecondaryLabel(m_tools.locationName(folder), 10, row);
             place->setWordWrap(false);
             place->setToolTip(qt(folder));
             texts->addWidget(place);

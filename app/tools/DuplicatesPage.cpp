@@ -224,7 +224,8 @@ void DuplicatesPage::rebuild()
                                          "duplicates.rescan", [this] { m_tools.rescanDuplicates(); });
     layout->addWidget(makeExploreResultsHeader(
         duplicateSetCountText(static_cast<std::int64_t>(result.groups.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home), result.filesScanned),
+        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
+                                  result.filesScanned),
         rootsHelp, notes, {rescan, choose()}));
     if (result.groups.empty()) {
         layout->addWidget(makeExploreEmptyTable(
@@ -333,7 +334,6 @@ void DuplicatesPage::fillTable()
 {
     m_filling = true;
     m_table->clear();
-    const std::string home = m_tools.homeFolder();
     const Date now = SystemClock().now();
     int number = 0;
     std::vector<int> rowsPerSet;
@@ -364,7 +364,7 @@ void DuplicatesPage::fillTable()
             row->setText(nameColumn, qt(pathName(file.url)));
             row->setIcon(nameColumn, fileTypeIcon(file.url));
             row->setToolTip(nameColumn, qt(file.url));
-            row->setText(locationColumn, qt(exploreLocationName(parentFolder(file.url), home)));
+            row->setText(locationColumn, qt(m_tools.locationName(parentFolder(file.url))));
             row->setToolTip(locationColumn, qt(parentFolder(file.url)));
             row->setText(sizeColumn, qt(ByteFormat::string(file.allocatedBytes)));
             row->setTextAlignment(sizeColumn, Qt::AlignRight | Qt::AlignVCenter);

@@ -14,30 +14,6 @@ namespace korvane::app {
 
 namespace {
 
-constexpr std::string_view separator = " \u203A ";
-
-std::vector<std::string> piecesOf(const std::string& path)
-{
-    std::vector<std::string> pieces;
-    for (const QString& piece : QString::fromStdString(path).split('/', Qt::SkipEmptyParts)) {
-        pieces.push_back(piece.toStdString());
-    }
-    return pieces;
-}
-
-std::string joined(std::vector<std::string>::const_iterator begin,
-                   std::vector<std::string>::const_iterator end, std::string_view between)
-{
-    std::string text;
-    for (auto piece = begin; piece != end; ++piece) {
-        if (!text.empty()) {
-            text += between;
-        }
-        text += *piece;
-    }
-    return text;
-}
-
 QDate dayOf(Date date, const QTimeZone& zone)
 {
     return QDateTime::fromMSecsSinceEpoch(
@@ -65,31 +41,6 @@ std::string parentFolder(const std::string& path)
 std::string showInFinderTitle()
 {
     return localized("Show in Finder", "Reveals a file in the file manager");
-}
-
-std::string exploreLocationName(const std::string& location, const std::string& home)
-{
-    const std::string path = StorageFileSupport::standardizedPath(location);
-    const std::string homePath = StorageFileSupport::standardizedPath(home);
-    if (path == homePath) {
-        return localized("Home folder", "The person's home folder, as a location");
-    }
-    if (path.starts_with(homePath + "/")) {
-        std::vector<std::string> pieces = piecesOf(path.substr(homePath.size() + 1));
-        pieces.insert(pieces.begin(),
-                      localizedWithKey("location.homeFolder", "Home",
-                                       "The person's home folder, first part of a location such "
-                                       "as Home › Movies (Finder's name for the home folder)"));
-        return joined(pieces.begin(), pieces.end(), separator);
-    }
-    const std::vector<std::string> pieces = piecesOf(path);
-    if (pieces.empty()) {
-        return localized("Startup disk", "The top of the startup disk, as a location");
-    }
-    if (pieces.front() == "Volumes" && pieces.size() > 1) {
-        return joined(pieces.begin() + 1, pieces.end(), separator);
-    }
-    return joined(pieces.begin(), pieces.end(), separator);
 }
 
 std::string applicationCountText(std::int64_t shown, std::int64_t total)
@@ -148,7 +99,7 @@ std::string applicationSizeBreakdownText(const InstalledApplication& application
         parts.push_back(localized("No data or caches found in folders named after %@",
                                   "Applications page details", {application.name}));
     }
-    return joined(parts.begin(), parts.end(), " · ");
+    return joinedWith(parts.begin(), parts.end(), " · ");
 }
 
 std::string relativeDayText(const std::optional<Date>& date, Date now, const QTimeZone& zone)
@@ -245,13 +196,14 @@ std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_
     if (parts.empty()) {
         return std::nullopt;
     }
-    return joined(parts.begin(), parts.end(), " · ");
+    return joinedWith(parts.begin(), parts.end(), " · ");
 }
 
-std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home)
+std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home,
+                               const std::vector<std::string>& volumes)
 {
     if (folders.size() == 1) {
-        return exploreLocationName(folders.front(), home);
+        return exploreLocationName(folders.front(), home, volumes);
     }
     if (folders.empty()) {
         return localized("No folders", "Where an Explore scan looked");

@@ -4,6 +4,7 @@
 // selection summaries and the Trash wording. Pure functions of their
 // arguments (and the shown language); QtCore only.
 
+#include "model/LocationName.h"
 #include "records/InstalledApplication.h"
 #include "removal/TrashItemPresence.h"
 #include "support/Date.h"
@@ -23,10 +24,6 @@ std::string pathName(const std::string& path);
 std::string parentFolder(const std::string& path);
 // "Show in Finder": the title of every reveal action.
 std::string showInFinderTitle();
-
-// "Home folder", "Home › Movies › Clips", "Startup disk", "Backup › Photos",
-// "Library › Caches": a place named against the home folder.
-std::string exploreLocationName(const std::string& location, const std::string& home);
 
 std::string applicationCountText(std::int64_t shown, std::int64_t total);
 std::optional<std::string> unmeasuredApplicationsText(std::int64_t count);
@@ -48,7 +45,8 @@ std::string duplicateSetCountText(std::int64_t sets);
 std::string largestFileCountText(std::int64_t files);
 std::optional<std::string> unreadableFilesText(std::int64_t count);
 std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_t cloudOnly);
-std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home);
+std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home,
+                               const std::vector<std::string>& volumes);
 std::string placesAndFilesCheckedText(const std::string& places, std::int64_t filesChecked);
 std::string selectionSummaryText(std::int64_t count, std::int64_t bytes);
 std::string onDiskSizeText(std::int64_t allocatedBytes, std::int64_t logicalBytes);

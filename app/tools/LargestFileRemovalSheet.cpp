@@ -58,7 +58,8 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     column->addWidget(makeMethodControls(flow, content));
 
     if (!isPermanent(flow.method)) {
-        if (const auto note = otherDriveTrashNote(trashVolumeNames(paths))) {
+        if (const auto note =
+                otherDriveTrashNote(trashVolumeNames(paths, m_tools.otherVolumes()))) {
             auto* drives = new InlineNotice(
                 InlineNotice::Style::information,
                 localized("Space comes back when that drive's Trash is emptied",
@@ -72,7 +73,6 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     auto* section = new GroupedSection(largestSectionTitle(flow.method), std::nullopt,
                                        std::nullopt, std::nullopt, nullptr, content);
     section->setObjectName(QStringLiteral("largest.removal.files"));
-    const std::string home = m_tools.homeFolder();
     for (const LargestFileItem& file : flow.files) {
         auto* row = new QWidget(section);
         auto* lines = new QVBoxLayout(row);
@@ -82,7 +82,7 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
         name->setObjectName(QStringLiteral("largest.removal.file.name"));
         lines->addWidget(name);
         QLabel* place =
-            removalSecondaryLabel(exploreLocationName(parentFolder(file.url), home), 10, row);
+            removalSecondaryLabel(m_tools.locationName(parentFolder(file.url)), 10, row);
         place->setObjectName(QStringLiteral("largest.removal.file.location"));
         place->setToolTip(qt(file.url));
         lines->addWidget(place);

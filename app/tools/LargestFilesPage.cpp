@@ -113,7 +113,7 @@ QVariant LargestFilesTableModel::data(const QModelIndex& index, int role) const
         break;
     case location:
         if (role == Qt::DisplayRole) {
-            return qt(exploreLocationName(parentFolder(item.url), m_tools.homeFolder()));
+            return qt(m_tools.locationName(parentFolder(item.url)));
         }
         if (role == Qt::ToolTipRole) {
             return qt(parentFolder(item.url));
@@ -302,7 +302,8 @@ void LargestFilesPage::buildResults()
                                          });
     layout->addWidget(makeExploreResultsHeader(
         largestFileCountText(static_cast<std::int64_t>(result.files.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home), result.filesScanned),
+        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
+                                  result.filesScanned),
         rootsHelp, notes, {rescan, choose}));
 
     if (result.files.empty()) {

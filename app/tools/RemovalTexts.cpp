@@ -1,8 +1,11 @@
 #include "tools/RemovalTexts.h"
 
+#include "model/LocationName.h"
 #include "records/OperationRecordTexts.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "tools/ExploreTexts.h"
+#include "tools/StorageFileSupport.h"
 
 #include <QLocale>
 #include <QString>
@@ -70,23 +73,19 @@ std::string scanStatusDetail(const StorageToolScanOperation& scan)
 
 // Drives -----------------------------------------------------------------------
 
-std::vector<std::string> trashVolumeNames(const std::vector<std::string>& paths)
+std::vector<std::string> trashVolumeNames(const std::vector<std::string>& paths,
+                                          const std::vector<std::string>& volumes)
 {
     std::vector<std::string> names;
     for (const std::string& path : paths) {
-        const QStringList parts = QString::fromStdString(path).split('/', Qt::SkipEmptyParts);
-        std::optional<QString> name;
-        if (parts.size() >= 3 && parts[0] == QLatin1String("media")) {
-            name = parts[2]; // /media/<user>/<drive>/…
-        } else if (parts.size() >= 4 && parts[0] == QLatin1String("run") &&
-                   parts[1] == QLatin1String("media")) {
-            name = parts[3]; // /run/media/<user>/<drive>/…
-        } else if (parts.size() >= 3 && (parts[0] == QLatin1String("mnt") ||
-                                         parts[0] == QLatin1String("Volumes"))) {
-            name = parts[1]; // /mnt/<drive>/… (a file, not the drive itself)
+        const std::optional<std::string> volume = volumeHolding(path, volumes);
+        // A file on the drive, not the drive itself.
+        if (!volume || StorageFileSupport::standardizedPath(path) == *volume) {
+            continue;
         }
-        if (name && std::ranges::find(names, name->toStdString()) == names.end()) {
-            names.push_back(name->toStdString());
+        const std::string name = pathName(*volume);
+        if (std::ranges::find(names, name) == names.end()) {
+            names.push_back(name);
         }
     }
     return names;

@@ -34,9 +34,12 @@ std::string scanStatusDetail(const StorageToolScanOperation& scan);
 
 // Drives -----------------------------------------------------------------------
 
-// The names of the other drives the paths lie on (mounted under /media/<user>,
-// /run/media/<user>, /mnt or /Volumes), each once, in first-seen order.
-std::vector<std::string> trashVolumeNames(const std::vector<std::string>& paths);
+// The names of the other drives the paths lie on (`volumes`: the top folders
+// of the volumes mounted besides the home's file system, from the mount
+// table), each once, in first-seen order; a path that is a drive's top
+// folder itself names none.
+std::vector<std::string> trashVolumeNames(const std::vector<std::string>& paths,
+                                          const std::vector<std::string>& volumes);
 // Why the space of files on those drives comes back only when that drive's
 // Trash is emptied; none without drives.
 std::optional<std::string> otherDriveTrashNote(const std::vector<std::string>& driveNames);

@@ -6,6 +6,7 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "model/RecentTrashEntries.h"
 #include "support/Clock.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -99,7 +100,8 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent)
                         &StorageToolsModel::activeScanChanged}) {
         connect(&tools, signal, this, queue);
     }
-    connect(&model, &AppModel::operationsChanged, this, queue);
+    for (auto signal : {&AppModel::operationsChanged, &AppModel::receiptsChanged})
+        connect(&model, signal, this, queue);
     refresh();
 }
 
@@ -268,7 +270,6 @@ QWidget* TrashPage::makeLocations()
     auto* section = new GroupedSection(localized("Trash folders", "Trash page section"),
                                        std::nullopt, std::nullopt, std::nullopt);
     section->setObjectName("trash.locations");
-    const std::string home = m_model.storageTools().homeFolder();
     for (const TrashLocationReport& location : report.locations) {
         auto* row = new QWidget;
         row->setObjectName("trash.location");
@@ -276,7 +277,7 @@ QWidget* TrashPage::makeLocations()
         line->setContentsMargins(16, 8, 16, 8);
         auto* names = new QVBoxLayout;
         names->addWidget(plainLabel(location.displayName(), 13, QFont::Medium));
-        names->addWidget(secondary(exploreLocationName(location.url, home)));
+        names->addWidget(secondary(m_model.storageTools().locationName(location.url)));
         line->addLayout(names, 1);
         if (const auto* readable = std::get_if<TrashLocationReport::Readable>(&location.state)) {
             line->addWidget(plainLabel(
@@ -319,7 +320,8 @@ QWidget* TrashPage::makeRecentMoves()
 {
     StorageToolsModel& tools = m_model.storageTools();
     const bool denied = tools.trashPageState().kind == TrashPageState::Kind::accessDenied;
-    std::vector<RecentTrashEntry> entries = m_model.recentTrashEntries();
+    const std::vector<RecentTrashEntry> entries =
+        RecentTrashEntries::shown(m_model.recentTrashEntries(), m_model.services().pathContext);
     auto* section =
         new GroupedSection(localized("Recently moved by Korvane", "Trash page section"),
                            std::nullopt, std::nullopt, std::nullopt);
@@ -335,7 +337,6 @@ QWidget* TrashPage::makeRecentMoves()
         section->addRow(row);
         return section;
     }
-    const std::string home = tools.homeFolder();
     const Date now = SystemClock().now();
     for (const RecentTrashEntry& entry : entries) {
         auto* row = new QWidget;
@@ -348,10 +349,10 @@ QWidget* TrashPage::makeRecentMoves()
         head->addWidget(secondary(ByteFormat::string(entry.bytes) + " · " +
                                   relativeTimeText(entry.date, now)));
         column->addLayout(head);
-        const std::size_t shown = std::min<std::size_t>(entry.paths.size(), 4);
+        const std::size_t shown = std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
         for (std::size_t index = 0; index < shown; ++index) {
             const RecentTrashEntry::Path& path = entry.paths[index];
-            std::string place = exploreLocationName(path.originalPath, home);
+            std::string place = tools.locationName(path.originalPath);
             std::string where;
             if (path.trashPath) {
                 where = trashItemPresenceText(tools.trashItemPresence(*path.trashPath), denied);

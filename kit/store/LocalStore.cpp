@@ -201,6 +201,12 @@ std::expected<void, DatabaseError> LocalStore::saveReceipt(const CleanupReceipt&
         [&](internal::HistoryDatabase& database) { return database.saveReceipt(receipt); });
 }
 
+std::expected<bool, DatabaseError> LocalStore::updateReceipt(const CleanupReceipt& receipt)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.updateReceipt(receipt); });
+}
+
 std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> LocalStore::receipts()
 {
     return perform([](internal::HistoryDatabase& database) { return database.receipts(); });
@@ -232,6 +238,12 @@ std::expected<void, DatabaseError> LocalStore::deleteOperation(const Uuid& id)
 {
     return perform(
         [&](internal::HistoryDatabase& database) { return database.deleteOperation(id); });
+}
+
+std::expected<bool, DatabaseError> LocalStore::updateOperation(const OperationRecord& record)
+{
+    return perform(
+        [&](internal::HistoryDatabase& database) { return database.updateOperation(record); });
 }
 
 std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> LocalStore::budgets()

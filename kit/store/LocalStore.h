@@ -95,6 +95,7 @@ public:
 
     // ReceiptStore
     std::expected<void, DatabaseError> saveReceipt(const CleanupReceipt& receipt) override;
+    std::expected<bool, DatabaseError> updateReceipt(const CleanupReceipt& receipt) override;
     std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> receipts() override;
     std::expected<void, DatabaseError> deleteReceipt(const Uuid& id) override;
     std::expected<void, DatabaseError> deleteAllReceipts() override;
@@ -103,6 +104,7 @@ public:
     std::expected<void, DatabaseError> saveOperation(const OperationRecord& record) override;
     std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> operations() override;
     std::expected<void, DatabaseError> deleteOperation(const Uuid& id) override;
+    std::expected<bool, DatabaseError> updateOperation(const OperationRecord& record) override;
 
     // BudgetStore
     std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override;

@@ -25,6 +25,11 @@ public:
     virtual std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> operations() = 0;
     // Deleting an id that is not stored succeeds.
     virtual std::expected<void, DatabaseError> deleteOperation(const Uuid& id) = 0;
+    // Replaces the stored record of the same id, only when there is one:
+    // false (nothing written) for a record that was deleted or never saved.
+    // What happens to a finished record later (put back, its items deleted
+    // from the Trash) goes through here, never bringing back a deleted one.
+    virtual std::expected<bool, DatabaseError> updateOperation(const OperationRecord& record) = 0;
 };
 
 } // namespace korvane

@@ -24,6 +24,11 @@ public:
 
     // Creates or replaces (by id) the receipt; committed when it returns.
     virtual std::expected<void, DatabaseError> saveReceipt(const CleanupReceipt& receipt) = 0;
+    // Replaces the stored receipt of the same id, only when there is one:
+    // false (nothing written) for a receipt that was deleted or never saved.
+    // The later states of a record (verified, put back, its items deleted)
+    // go through here, so none of them brings back a deleted record.
+    virtual std::expected<bool, DatabaseError> updateReceipt(const CleanupReceipt& receipt) = 0;
     // Newest date first.
     virtual std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> receipts() = 0;
     // Deleting an id that is not stored succeeds.

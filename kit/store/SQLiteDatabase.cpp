@@ -149,6 +149,11 @@ std::expected<std::int64_t, DatabaseError> SQLiteDatabase::run(std::string_view 
     return sqlite3_last_insert_rowid(m_handle);
 }
 
+std::int64_t SQLiteDatabase::changes() const
+{
+    return m_handle == nullptr ? 0 : static_cast<std::int64_t>(sqlite3_changes64(m_handle));
+}
+
 DatabaseError SQLiteDatabase::lastError(DatabaseError::Kind kind) const
 {
     if (m_handle == nullptr) {

@@ -89,6 +89,10 @@ public:
         return run(sql, std::span<const SQLValue>(values.begin(), values.size()));
     }
 
+    // The rows the latest INSERT, UPDATE or DELETE on this connection
+    // changed (not counting what triggers and foreign keys changed).
+    std::int64_t changes() const;
+
     // The error of the given kind with the connection's current message and
     // extended result code.
     DatabaseError lastError(DatabaseError::Kind kind) const;

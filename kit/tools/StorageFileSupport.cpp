@@ -258,6 +258,20 @@ bool StorageFileSupport::isProtectedAreaOfVolume(std::string_view path, std::str
     return userLibrary || userTrash;
 }
 
+namespace {
+
+// The home's file system is the one the home folder is on, wherever a link
+// to it leads.
+std::optional<std::uint64_t> homeDeviceOf(std::string_view home)
+{
+    if (struct stat status{}; ::stat(std::string(home).c_str(), &status) == 0) {
+        return static_cast<std::uint64_t>(status.st_dev);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<std::string> StorageFileSupport::otherVolumeOf(std::string_view path,
                                                              std::string_view home)
 {
@@ -265,13 +279,21 @@ std::optional<std::string> StorageFileSupport::otherVolumeOf(std::string_view pa
     if (path.starts_with('/') && components.size() >= 2 && components[0] == "Volumes") {
         return "/Volumes/" + components[1];
     }
-    // The home's file system is the one the home folder is on, wherever a
-    // link to it leads.
-    std::optional<std::uint64_t> homeDevice;
-    if (struct stat status{}; ::stat(std::string(home).c_str(), &status) == 0) {
-        homeDevice = static_cast<std::uint64_t>(status.st_dev);
+    return platform::otherVolumeHolding(path, platform::currentMountTable(), homeDeviceOf(home));
+}
+
+std::vector<std::string> StorageFileSupport::otherVolumes(std::string_view home)
+{
+    const std::vector<platform::MountPoint> mounts = platform::currentMountTable();
+    const std::optional<std::uint64_t> homeDevice = homeDeviceOf(home);
+    std::vector<std::string> volumes;
+    for (const platform::MountPoint& mount : mounts) {
+        if (platform::otherVolumeHolding(mount.path, mounts, homeDevice) == mount.path &&
+            std::ranges::find(volumes, mount.path) == volumes.end()) {
+            volumes.push_back(mount.path);
+        }
     }
-    return platform::otherVolumeHolding(path, platform::currentMountTable(), homeDevice);
+    return volumes;
 }
 
 bool StorageFileSupport::isLocallyAvailable(const CloudValues& values)

@@ -95,6 +95,10 @@ struct StorageFileSupport {
     // the one `home` is on (platform/MountTable.h, otherVolumeHolding). None
     // for a path on the home's file system or the system's.
     static std::optional<std::string> otherVolumeOf(std::string_view path, std::string_view home);
+    // The top folders of every volume of this process's mount table that
+    // otherVolumeOf() counts as another volume (each mount that is its own
+    // volume's top), in the table's order, each once.
+    static std::vector<std::string> otherVolumes(std::string_view home);
 
     // What the file system says of a file's cloud copy. Linux file systems
     // have no cloud items: every walk gives the default, which is local.

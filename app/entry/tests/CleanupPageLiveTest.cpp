@@ -6,6 +6,7 @@
 // targets.
 
 #include "../../services/tests/FixtureHome.h"
+#include "ProgramTesting.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
@@ -35,24 +36,8 @@ void writeFile(const std::string& path, std::size_t bytes, char fill)
     std::ofstream(path, std::ios::binary) << std::string(bytes, fill);
 }
 
-bool settle(const std::function<bool()>& done, int seconds = 60)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
-}
-
-void pump()
-{
-    for (int i = 0; i < 4; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using entry_testing::pump;
+using entry_testing::settle;
 
 QCheckBox* tickBoxOf(QWidget& page, const std::string& actionID)
 {

@@ -3,6 +3,7 @@
 // their stored set, the selection bar, the return alert switch and a finding
 // that is gone.
 
+#include "ProgramTesting.h"
 #include "cleanup/CleanupPlanView.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/PlanRow.h"
@@ -26,56 +27,9 @@
 namespace korvane::app::cleanup_page_test {
 namespace {
 
-bool settle(const std::function<bool()>& done, int seconds = 60)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
-}
-
-void pump()
-{
-    for (int i = 0; i < 4; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// The program's scenes over the demo bundle with its in-memory history,
-// started as the program starts them; defaults in a temporary folder. One
-// program for the whole suite (a demo start takes seconds); each test sets
-// the selection and choices it needs.
-struct DemoProgram {
-    DemoProgram()
-        : defaults(std::make_shared<UserDefaults>(folder.path().string(),
-                                                  std::string(UserDefaults::standardDomain)))
-        , delegate(defaults)
-    {
-        (void)defaults->set("KorvaneDemoMode", true);
-        AppController::Environment environment;
-        environment.defaults = defaults;
-        environment.makeModel = [this](AppServices services) {
-            AppModel::Overrides overrides;
-            overrides.standardDefaults = defaults;
-            overrides.demoDefaults =
-                std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
-            return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-        };
-        scenes = std::make_unique<KorvaneApp>(delegate, environment);
-        scenes->controller().acceptLegalTerms();
-        window = &scenes->showMainWindow();
-    }
-
-    korvane::testing::TempDir folder;
-    std::shared_ptr<UserDefaults> defaults;
-    AppDelegate delegate;
-    std::unique_ptr<KorvaneApp> scenes;
-    MainWindow* window = nullptr;
-};
+using entry_testing::DemoProgram;
+using entry_testing::pump;
+using entry_testing::settle;
 
 class CleanupPageTest : public ::testing::Test {
 protected:
@@ -85,14 +39,7 @@ protected:
         delete s_program;
         s_program = nullptr;
         EXPECT_TRUE(drainWorkerJobs());
-        // The model's timed tasks (a toast's wait sleeps in 0.1-s slices)
-        // notice that the model is gone and end.
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 500) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        entry_testing::letTheModelsTasksEnd();
     }
 
     void SetUp() override { m_window = s_program->window; }

@@ -2,8 +2,11 @@
 // the map, measuring folders on demand (over Demo Mode's world), and the
 // actions blocks offer.
 
-#include "MapTestEnvironment.h"
 #include "map/MapModel.h"
+
+#include "MapTestEnvironment.h"
+#include "demo/DemoDrives.h"
+#include "model/DrivesModel.h"
 #include "model/PinnedFolders.h"
 #include "model/StorageToolsModel.h"
 
@@ -400,6 +403,25 @@ TEST_F(MapModelTest, hiddenSpaceOffersPrivacyAndAccessOnlyWhenAFolderWasUnreadab
         << "a drive's folder: never kept an eye on";
     EXPECT_FALSE(driveMap.finderPath(folderBlock("Movies"), model()))
         << "an unplugged drive has nothing to show";
+}
+
+// The map of a remembered drive that is unplugged keeps the drive's root and
+// name as last seen (its folders ask to plug it in by that name); a drive
+// Korvane does not know has no name, and the home's map is the home folder.
+TEST_F(MapModelTest, anUnpluggedDrivesMapIsTheRememberedDrives)
+{
+    wait(model().drives().start());
+    ASSERT_FALSE(model().drives().isConnected(std::string(DemoDrives::photosID)));
+    MapModel unplugged{std::string(DemoDrives::photosID)};
+    EXPECT_EQ(unplugged.rootPath(model()), "/Volumes/Photos HDD");
+    EXPECT_EQ(unplugged.driveName(model()), "Photos HDD");
+    MapModel connected{std::string(DemoDrives::archiveID)};
+    EXPECT_EQ(connected.rootPath(model()), "/Volumes/Archive SSD");
+    EXPECT_EQ(connected.driveName(model()), "Archive SSD");
+    MapModel unknown{std::string("drive-1")};
+    EXPECT_EQ(unknown.driveName(model()), "");
+    EXPECT_EQ(map().rootPath(model()), model().services().pathContext.home);
+    EXPECT_EQ(map().driveName(model()), "");
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 
 #include "ModelTestSupport.h"
 #include "model/ApplicationControlling.h"
+#include "model/StorageAlerts.h"
 #include "model/StorageToolsModel.h"
 #include "system/HelperDaemon.h"
+#include "system/PermissionProviding.h"
 #include "system/PrivilegedHelperClient.h"
 #include "testing/EnglishTexts.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 #include <condition_variable>
 #include <filesystem>
@@ -280,6 +283,68 @@ TEST(appModelAlerts, snoozeFromTheNotificationLastsExactlyAWeek)
     EXPECT_FALSE(model.budgetDraft()->isNew);
     EXPECT_EQ(model.budgetDraft()->budget.id, alert.id);
     EXPECT_EQ(model.settingsTab(), SettingsTab::alerts);
+}
+
+// The login item's switch, over a system that refuses to change it.
+class RefusingLoginItem final : public PermissionProviding {
+public:
+    QCoro::Task<PermissionState> currentState() override { co_return PermissionState::initial(); }
+    QCoro::Task<PermissionStatus> requestDownloadsAccess() override
+    {
+        co_return PermissionStatus::denied;
+    }
+    QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
+    {
+        co_return PermissionStatus::denied;
+    }
+    std::expected<void, OpenAtLoginError> setOpensAtLogin(bool) override
+    {
+        return std::unexpected(OpenAtLoginError{EACCES});
+    }
+};
+
+// A switch shows the model's value once its operation has ended: when the
+// change could not be made, the value stays and is still signalled (once),
+// so the switch turns back. Return alerts (a finding's switch and the Apple
+// Intelligence one) and the login item.
+TEST(appModelSwitches, aChangeThatFailedStillSignalsTheValueItLeft)
+{
+    StorageFinding finding;
+    finding.rule.id = "pip.cache";
+    finding.rule.title = "pip's cache";
+    const BudgetRule watching = StorageAlerts::makeReturnAlert(finding.rule, now);
+    struct Case {
+        const char* failing;
+        bool storedBefore;
+        bool asked;
+    };
+    for (const Case& c : {Case{"saveBudget", false, true}, Case{"deleteBudget", true, false}}) {
+        SCOPED_TRACE(c.failing);
+        testing::TestDefaults defaults;
+        auto services = testing::liveServices("/home/fixture");
+        if (c.storedBefore) {
+            ASSERT_TRUE(services.store->saveBudget(watching));
+        }
+        auto failing = std::make_shared<testing::FailingStore>(services.store, c.failing);
+        AppModel model(services, defaults.overrides(HistoryStores::of(failing)));
+        testing::wait(model.reloadBudgets());
+        ASSERT_EQ(model.storageAlertWatching(finding.rule.id), c.storedBefore);
+        QSignalSpy budgets(&model, &AppModel::budgetsChanged);
+        testing::wait(model.setStorageAlertWatching(finding, c.asked));
+        EXPECT_EQ(model.storageAlertWatching(finding.rule.id), c.storedBefore);
+        EXPECT_EQ(budgets.count(), 1);
+        EXPECT_TRUE(model.errorMessage());
+    }
+
+    testing::TestDefaults defaults;
+    auto services = testing::liveServices("/home/fixture");
+    services.permissions = std::make_shared<RefusingLoginItem>();
+    AppModel model(services, defaults.overrides());
+    QSignalSpy permissions(&model, &AppModel::permissionsChanged);
+    testing::wait(model.setOpensAtLogin(true));
+    EXPECT_EQ(model.permissions().openAtLogin, PermissionState::initial().openAtLogin);
+    EXPECT_EQ(permissions.count(), 1);
+    EXPECT_TRUE(model.errorMessage()) << "the refusal is told";
 }
 
 TEST(appModelIntelligence, stagesAndCancellation)

@@ -34,6 +34,29 @@ namespace fs = std::filesystem;
 
 using korvane::testing::EnvironmentOverride;
 
+// Runs `change` the first time the executor reads the free space: after the
+// Apple Intelligence clean-up approved its folders, before anything is
+// validated again or moved.
+class ChangingVolume final : public VolumeInspecting {
+public:
+    ChangingVolume(std::shared_ptr<const VolumeInspecting> inner, std::function<void()> change)
+        : m_inner(std::move(inner))
+        , m_change(std::move(change))
+    {
+    }
+    std::expected<VolumeStats, VolumeError> stats(const std::string& path) const override
+    {
+        std::call_once(m_once, m_change);
+        return m_inner->stats(path);
+    }
+    std::optional<std::string> startupDevice() const override { return m_inner->startupDevice(); }
+
+private:
+    std::shared_ptr<const VolumeInspecting> m_inner;
+    std::function<void()> m_change;
+    mutable std::once_flag m_once;
+};
+
 // The fixture home:
 //
 //   .cache/pip/http-v2/{a,b}     pip's cache        (cleaned, then deleted from the Trash)
@@ -97,6 +120,67 @@ protected:
         model.setIsMainWindowOpen([] { return false; });
         model.setTrashEventsAvailable([](const std::string&) { return false; });
         testing::wait(model.start());
+    }
+
+    // Two Apple Intelligence caches in the fixture home, each above the
+    // planner's 50 MB floor.
+    std::string understandingCache() const
+    {
+        return m_home + "/Library/Caches/com.apple.textunderstandingd";
+    }
+    std::string flowCache() const
+    {
+        return m_home + "/Library/Caches/com.apple.intelligenceflow.intelligenceflowd";
+    }
+
+    // The live services with the two caches written, on a system that has
+    // Apple Intelligence turned off (the clean-up runs only where the feature
+    // exists); the executor runs `approved` the first time it reads the free
+    // space, after the clean-up approved its folders and before they move.
+    std::expected<AppServices, HistoryOpenError> aiCleanupServices(std::function<void()> approved)
+    {
+        m_dir.writeFile("home/Library/Caches/com.apple.textunderstandingd/model.bin",
+                        std::string(60'000'000, 't'));
+        m_dir.writeFile("home/Library/Caches/com.apple.intelligenceflow.intelligenceflowd/flow.bin",
+                        std::string(60'000'000, 'f'));
+        PermissionState granted;
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto services = AppServices::makeLive(testing::bundledRecipes(),
+                                              std::make_shared<StaticPermissions>(granted));
+        if (!services)
+            return services;
+        services->system = [] {
+            SystemInfo system;
+            system.majorVersion = 15;
+            system.minorVersion = 1;
+            return system;
+        };
+        services->aiFacts = [] {
+            AppleIntelligenceFacts facts;
+            facts.availability.kind = AIAvailability::Kind::notEnabled;
+            return facts;
+        };
+        fs::create_directories(m_root / "journal");
+        services->executor = std::make_shared<CleanupExecutor>(CleanupExecutor::Services{
+            *services->validator, services->trash, std::make_shared<platform::ProcessToolRunner>(),
+            std::nullopt,
+            std::make_shared<ChangingVolume>(services->volumeInspector, std::move(approved)),
+            services->volumeURL, std::make_shared<SystemClock>(),
+            std::make_shared<ReceiptStoreJournal>(services->store, (m_root / "journal").string())});
+        return services;
+    }
+
+    // Whether the model's Apple Intelligence clean-up reaches a stage `done`
+    // accepts within 20 s.
+    static bool reachesAIStage(AppModel& model,
+                               const std::function<bool(AICleanupFlow::Stage::Phase)>& done)
+    {
+        for (int waited = 0; waited < 20'000; waited += 20) {
+            if (model.aiCleanup() && done(model.aiCleanup()->stage.phase))
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     korvane::testing::TempDir m_dir;
@@ -334,71 +418,19 @@ TEST_F(AppModelCleanupRoadTest, aCancelledCleanUpFinishesTheItemUnderWayAndStart
     testing::wait(model.toastTask().finished());
 }
 
-// Runs `change` the first time the executor reads the free space: after the
-// Apple Intelligence clean-up approved its folders, before anything is
-// validated again or moved.
-class ChangingVolume final : public VolumeInspecting {
-public:
-    ChangingVolume(std::shared_ptr<const VolumeInspecting> inner, std::function<void()> change)
-        : m_inner(std::move(inner))
-        , m_change(std::move(change))
-    {
-    }
-    std::expected<VolumeStats, VolumeError> stats(const std::string& path) const override
-    {
-        std::call_once(m_once, m_change);
-        return m_inner->stats(path);
-    }
-    std::optional<std::string> startupDevice() const override { return m_inner->startupDevice(); }
-
-private:
-    std::shared_ptr<const VolumeInspecting> m_inner;
-    std::function<void()> m_change;
-    mutable std::once_flag m_once;
-};
-
 TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesApproved)
 {
-    // Two Apple Intelligence caches, each above the planner's 50 MB floor.
-    const std::string caches = m_home + "/Library/Caches/";
-    const std::string kept = caches + "com.apple.textunderstandingd";
-    const std::string swapped = caches + "com.apple.intelligenceflow.intelligenceflowd";
-    m_dir.writeFile("home/Library/Caches/com.apple.textunderstandingd/model.bin",
-                    std::string(60'000'000, 't'));
-    m_dir.writeFile("home/Library/Caches/com.apple.intelligenceflow.intelligenceflowd/flow.bin",
-                    std::string(60'000'000, 'f'));
-
-    PermissionState granted;
-    granted.fullDiskAccess = PermissionStatus::granted;
-    auto services = AppServices::makeLive(testing::bundledRecipes(),
-                                          std::make_shared<StaticPermissions>(granted));
-    ASSERT_TRUE(services) << services.error().description();
-    // The clean-up runs only where the feature exists: the model is told of
-    // a system that has it, turned off.
-    services->system = [] {
-        SystemInfo system;
-        system.majorVersion = 15;
-        system.minorVersion = 1;
-        return system;
-    };
-    services->aiFacts = [] {
-        AppleIntelligenceFacts facts;
-        facts.availability.kind = AIAvailability::Kind::notEnabled;
-        return facts;
-    };
     // Once approved, the flow cache is replaced by another folder of the same
     // name: an ordinary folder the path checks alone would let through.
+    const std::string swapped = flowCache();
     const auto replace = [swapped] {
         fs::rename(swapped, swapped + ".approved");
         fs::create_directories(swapped);
         std::ofstream(swapped + "/other") << "not the approved folder";
     };
-    fs::create_directories(m_root / "journal");
-    services->executor = std::make_shared<CleanupExecutor>(CleanupExecutor::Services{
-        *services->validator, services->trash, std::make_shared<platform::ProcessToolRunner>(),
-        std::nullopt, std::make_shared<ChangingVolume>(services->volumeInspector, replace),
-        services->volumeURL, std::make_shared<SystemClock>(),
-        std::make_shared<ReceiptStoreJournal>(services->store, (m_root / "journal").string())});
+    auto services = aiCleanupServices(replace);
+    ASSERT_TRUE(services) << services.error().description();
+    const std::string kept = understandingCache();
 
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
@@ -407,12 +439,7 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
 
     using Phase = AICleanupFlow::Stage::Phase;
     const auto reaches = [&](std::function<bool(Phase)> done) {
-        for (int waited = 0; waited < 20'000; waited += 20) {
-            if (model.aiCleanup() && done(model.aiCleanup()->stage.phase))
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return reachesAIStage(model, std::move(done));
     };
     korvane::testing::LogCapture log;
     model.beginAICleanup();
@@ -470,6 +497,45 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
     model.cancelAICleanup();
     model.cancelScan();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 20'000));
+    drainWorkerJobs();
+    testing::wait(model.toastTask().finished());
+}
+
+// Every confirmed cache gone before the run starts: the run ends with
+// nothing removed and lists what was already gone, rather than sending the
+// person back to confirm with no word.
+TEST_F(AppModelCleanupRoadTest, anAICleanUpWhoseCachesAreAllGoneEndsWithNothingRemoved)
+{
+    auto services = aiCleanupServices([] {});
+    ASSERT_TRUE(services) << services.error().description();
+    testing::TestDefaults defaults;
+    AppModel model(*services, defaults.overrides());
+    startWithoutWindow(model);
+    ASSERT_TRUE(model.isLoaded());
+
+    using Phase = AICleanupFlow::Stage::Phase;
+    model.beginAICleanup();
+    ASSERT_TRUE(reachesAIStage(model, [](Phase phase) { return phase != Phase::preparing; }));
+    ASSERT_EQ(model.aiCleanup()->stage.phase, Phase::confirm) << model.aiCleanup()->stage.message;
+    ASSERT_EQ(model.aiCleanup()->measuredEntries().size(), 2u);
+    fs::remove_all(understandingCache());
+    fs::remove_all(flowCache());
+
+    model.confirmAICleanup();
+    ASSERT_TRUE(reachesAIStage(
+        model, [](Phase phase) { return phase == Phase::finished || phase == Phase::failed; }));
+    const AICleanupFlow::Stage stage = model.aiCleanup()->stage;
+    ASSERT_EQ(stage.phase, Phase::finished) << stage.message;
+    ASSERT_TRUE(stage.result);
+    EXPECT_EQ(stage.result->completion, AICleanupResult::Completion::nothingMoved);
+    EXPECT_EQ(stage.result->movedCount, 0);
+    EXPECT_TRUE(stage.result->failures.empty());
+    std::vector<std::string> gone = stage.result->alreadyGone;
+    std::ranges::sort(gone);
+    EXPECT_EQ(gone, (std::vector<std::string>{flowCache(), understandingCache()}));
+    EXPECT_TRUE(services->store->receipts()->value.empty());
+
+    model.cancelAICleanup();
     drainWorkerJobs();
     testing::wait(model.toastTask().finished());
 }

@@ -5,7 +5,11 @@
 #include "ModelTestSupport.h"
 #include "testing/EnglishTexts.h"
 
+#include <QCoreApplication>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app::app_model_record_deletion_test {
 namespace {
@@ -145,6 +149,171 @@ TEST(appModelRecordDeletion, anOperationRecordIsDeletedOrKeptWithItsError)
               "Korvane couldn't delete this record: Database write failed: injected failure of "
               "deleteOperation");
     EXPECT_TRUE(refused.persistenceIssues().empty());
+}
+
+// The receipts of a store whose next write of a receipt waits until let
+// through: the moment a record action has read a record and not yet written
+// its new state.
+class HeldReceiptWrites final : public ReceiptStore {
+public:
+    explicit HeldReceiptWrites(std::shared_ptr<LocalStore> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+
+    void holdNext()
+    {
+        std::scoped_lock lock(m_mutex);
+        m_holding = true;
+    }
+    bool isWaiting() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_waiting;
+    }
+    void release()
+    {
+        {
+            std::scoped_lock lock(m_mutex);
+            m_holding = false;
+        }
+        m_released.notify_all();
+    }
+
+    std::expected<void, DatabaseError> saveReceipt(const CleanupReceipt& r) override
+    {
+        waitIfHeld();
+        return m_inner->saveReceipt(r);
+    }
+    std::expected<bool, DatabaseError> updateReceipt(const CleanupReceipt& r) override
+    {
+        waitIfHeld();
+        return m_inner->updateReceipt(r);
+    }
+    std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> receipts() override
+    {
+        return m_inner->receipts();
+    }
+    std::expected<void, DatabaseError> deleteReceipt(const Uuid& id) override
+    {
+        return m_inner->deleteReceipt(id);
+    }
+    std::expected<void, DatabaseError> deleteAllReceipts() override
+    {
+        return m_inner->deleteAllReceipts();
+    }
+
+private:
+    void waitIfHeld()
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_holding)
+            return;
+        m_waiting = true;
+        m_released.wait(lock, [this] { return !m_holding; });
+        m_waiting = false;
+    }
+
+    const std::shared_ptr<LocalStore> m_inner;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_holding = false; // guarded by m_mutex
+    bool m_waiting = false; // guarded by m_mutex
+};
+
+template <class Condition> bool processUntil(Condition done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Two receipts whose items wait for the Trash to be emptied (it is, in the
+// demo world), over a model whose receipt writes can be held.
+struct WaitingReceipts {
+    AppServices services = testing::demoServices();
+    CleanupReceipt older = waiting("Clear Caches", 1'700'000'000);
+    CleanupReceipt newer = waiting("Empty Downloads", 1'700'100'000);
+    std::shared_ptr<HeldReceiptWrites> held = std::make_shared<HeldReceiptWrites>(services.store);
+    TestDefaults defaults;
+    std::unique_ptr<AppModel> model;
+
+    WaitingReceipts()
+    {
+        EXPECT_TRUE(services.store->saveReceipt(older));
+        EXPECT_TRUE(services.store->saveReceipt(newer));
+        HistoryStores stores = HistoryStores::of(services.store);
+        stores.receipts = held;
+        model = std::make_unique<AppModel>(services, defaults.overrides(stores));
+        testing::wait(model->reloadReceipts());
+    }
+
+    static CleanupReceipt waiting(std::string title, double seconds)
+    {
+        CleanupReceipt value = receipt(std::move(title), seconds);
+        value.status = CleanupReceipt::Status::awaitingTrashEmpty;
+        value.availableBytesBefore = 100'000'000'000;
+        return value;
+    }
+
+    // The receipts the history holds, as the next start reads them.
+    std::vector<CleanupReceipt> stored() const { return services.store->receipts()->value; }
+};
+
+// "Delete All Cleanup History" waits for no record action: while one runs it
+// is refused and says why, so the action's later write cannot store its
+// record again after the deletion; once the action ended, it deletes for good.
+TEST(appModelRecordDeletion, theCleanupHistoryIsNotDeletedUnderARunningRecordAction)
+{
+    WaitingReceipts history;
+    AppModel& model = *history.model;
+    history.held->holdNext();
+    const CleanupReceipt checked = history.newer;
+    ModelTask check = ModelTask::start([&model, checked](std::stop_token) -> QCoro::Task<> {
+        co_await model.verifyCleanup(checked, true);
+    });
+    ASSERT_TRUE(processUntil([&] { return history.held->isWaiting(); }));
+    EXPECT_FALSE(model.canDeleteCleanupHistory());
+
+    testing::wait(model.deleteCleanupHistory());
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_EQ(*model.errorMessage(), "Korvane is still working on a cleanup record. Delete the "
+                                     "cleanup history once it has finished.");
+    EXPECT_EQ(history.stored().size(), 2u);
+
+    history.held->release();
+    testing::wait(check.finished());
+    EXPECT_TRUE(model.canDeleteCleanupHistory());
+    model.setErrorMessage(std::nullopt);
+    testing::wait(model.deleteCleanupHistory());
+    EXPECT_FALSE(model.errorMessage());
+    EXPECT_TRUE(model.receipts().empty());
+    EXPECT_TRUE(history.stored().empty());
+}
+
+// The check after a scan takes each waiting receipt as the history holds it
+// when its turn comes: one deleted while an earlier one was checked is not
+// written back from the copy taken before.
+TEST(appModelRecordDeletion, theCheckAfterAScanNeverBringsBackARecordDeletedMeanwhile)
+{
+    WaitingReceipts history;
+    AppModel& model = *history.model;
+    ASSERT_EQ(idsOf(model.receipts()), (std::vector<Uuid>{history.newer.id, history.older.id}));
+    history.held->holdNext();
+    ModelTask steps = ModelTask::start(
+        [&model](std::stop_token) -> QCoro::Task<> { co_await model.runAfterScanSteps(); });
+    ASSERT_TRUE(processUntil([&] { return history.held->isWaiting(); }));
+    ASSERT_TRUE(model.isRecordBusy(history.newer.id));
+    testing::wait(model.deleteRecord(history.older));
+    EXPECT_EQ(idsOf(history.stored()), std::vector<Uuid>{history.newer.id});
+
+    history.held->release();
+    testing::wait(steps.finished());
+    const std::vector<CleanupReceipt> stored = history.stored();
+    ASSERT_EQ(idsOf(stored), std::vector<Uuid>{history.newer.id});
+    EXPECT_EQ(stored.front().status, CleanupReceipt::Status::verified);
+    EXPECT_EQ(idsOf(model.receipts()), std::vector<Uuid>{history.newer.id});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "model/DrivesModel.h"
 #include "model/StorageToolsModel.h"
 #include "testing/HistoryBuilders.h"
+#include "timeline/SystemDataHistory.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -61,6 +62,63 @@ TEST_F(appModelState, sideEffectsHappenOnEveryAssignment)
     EXPECT_EQ(defaults.standard->value("KorvanePinnedFolders"), nlohmann::json::array());
     model.setWarnsAboutFreeSpaceDrops(false);
     EXPECT_EQ(defaults.standard->value("KorvaneWarnsAboutFreeSpaceDrops"), nlohmann::json(false));
+}
+
+// A reader woken by a change signal sees the new value and nothing worked
+// out from the old one: the System Data of the new list (also of a newest
+// snapshot that kept its date), the selection without the old drive, the
+// preference already written.
+TEST_F(appModelState, readersWokenByAChangeSeeOnlyTheNewState)
+{
+    using korvane::testing::day;
+    using korvane::testing::GB;
+    using korvane::testing::measurement;
+    using korvane::testing::snapshot;
+    using korvane::testing::start;
+    const auto list = [](std::int64_t logs) {
+        return std::vector<StorageSnapshot>{
+            snapshot(start, 500 * GB, {measurement("logs", StorageCategory::logs, 1 * GB)}),
+            snapshot(start + day, 500 * GB, {measurement("logs", StorageCategory::logs, logs)})};
+    };
+    model.setSnapshots(list(2 * GB));
+    // Both kept derived values are made from the first list.
+    (void)model.systemDataBreakdown(model.snapshots().back());
+    (void)model.systemDataHistory().changes(korvane::testing::at(start));
+
+    const std::vector<StorageSnapshot> next = list(9 * GB);
+    const TimelineEngine engine = model.makeTimelineEngine();
+    const SystemDataBreakdown expected = SystemDataBreakdown::make(next.back(), next, engine);
+    const SystemDataChanges expectedChanges =
+        SystemDataChanges::make(next, korvane::testing::at(start), engine);
+    ASSERT_NE(expected, SystemDataBreakdown::make(list(2 * GB).back(), list(2 * GB), engine));
+    int woken = 0;
+    const auto connection = QObject::connect(&model, &AppModel::snapshotsChanged, [&] {
+        ++woken;
+        EXPECT_EQ(model.systemDataBreakdown(model.snapshots().back()), expected);
+        SystemDataHistory& history = model.systemDataHistory();
+        ASSERT_EQ(history.sorted().size(), 2u);
+        EXPECT_EQ(history.sorted().back().measurements.at("logs").allocatedBytes, 9 * GB);
+        EXPECT_EQ(history.changes(korvane::testing::at(start)), expectedChanges);
+    });
+    model.setSnapshots(next);
+    QObject::disconnect(connection);
+    EXPECT_EQ(woken, 1);
+
+    model.setSelectedDriveID("drive-1");
+    std::vector<std::optional<std::string>> driveWhenSelected;
+    QObject::connect(&model, &AppModel::selectionChanged,
+                     [&] { driveWhenSelected.push_back(model.selectedDriveID()); });
+    model.setSelection(SidebarItem::plan);
+    EXPECT_EQ(driveWhenSelected, std::vector<std::optional<std::string>>{std::nullopt});
+
+    std::vector<nlohmann::json> storedWhenSignalled;
+    QObject::connect(&model, &AppModel::pinnedFoldersChanged, [&] {
+        storedWhenSignalled.push_back(
+            defaults.standard->value("KorvanePinnedFolders").value_or(nlohmann::json()));
+    });
+    model.setPinnedFolders({"Projects"});
+    EXPECT_EQ(storedWhenSignalled,
+              std::vector<nlohmann::json>{nlohmann::json::array({"Projects"})});
 }
 
 TEST_F(appModelState, hasAnyScanCountsAStoredSnapshot)

@@ -4,6 +4,7 @@
 // survives the Trash folder being removed and made again.
 
 #include "ModelTestSupport.h"
+#include "model/StorageToolsModel.h"
 
 #include <QTest>
 #include <atomic>
@@ -100,6 +101,22 @@ TEST(appModelTrashWatch, theEventFormRunsWithoutWindowsAndFoldsABurstIntoAtMostT
     EXPECT_FALSE(f.model->trashMonitor());
     f.home.writeFile(".local/share/Trash/files/after", "x");
     EXPECT_EQ(f.refreshesWithin(300), 0);
+}
+
+// The Trash page follows the Trash: once measured, it is measured again
+// when the Trash changes outside Korvane.
+TEST(appModelTrashWatch, aChangeMeasuresTheTrashPageAgain)
+{
+    Fixture f;
+    f.model->startTrashWatch();
+    StorageToolsModel& tools = f.model->storageTools();
+    tools.measureTrash();
+    ASSERT_TRUE(settle([&] { return tools.trashReport() && !tools.activeScan(); }, 20'000));
+    const std::int64_t before = tools.trashReport()->itemCount();
+    f.home.writeFile(".local/share/Trash/files/new", "x");
+    EXPECT_TRUE(settle(
+        [&] { return !tools.activeScan() && tools.trashReport()->itemCount() == before + 1; },
+        20'000));
 }
 
 TEST(appModelTrashWatch, thePollingFormFollowsTheMainWindow)

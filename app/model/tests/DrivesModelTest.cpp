@@ -272,11 +272,15 @@ TEST(drivesModel, oneMeasurementPerDriveAtATimeAndFailuresKeepTheStoredScans)
               (DriveError{DriveError::Kind::notAllowed, "Drive a"}.description()));
     EXPECT_TRUE(f.model->measuring().empty());
 
-    // A measurement the history could not keep is not kept either.
+    // A measurement the history could not keep is not kept either; the
+    // problem is the history's, not the drive's.
     f.fake.savesFail = true;
     wait(f.model->runMeasurement(drive("b")));
     EXPECT_FALSE(f.model->scans().contains("b") && !f.model->scans().at("b").empty());
-    EXPECT_TRUE(f.model->problems().contains("b"));
+    ASSERT_TRUE(f.model->problems().contains("b"));
+    EXPECT_EQ(f.model->problems().at("b"),
+              "Korvane measured Drive b but couldn't save the measurement to its history: " +
+                  DatabaseError::step("injected", 10).description());
 
     // A later measurement that works clears the problem.
     f.fake.savesFail = false;

@@ -86,6 +86,10 @@ public:
     {
         KORVANE_PASS("saveReceipt", saveReceipt(r));
     }
+    std::expected<bool, DatabaseError> updateReceipt(const CleanupReceipt& r) override
+    {
+        KORVANE_PASS("updateReceipt", updateReceipt(r));
+    }
     std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> receipts() override
     {
         KORVANE_PASS("receipts", receipts());
@@ -109,6 +113,10 @@ public:
     std::expected<void, DatabaseError> deleteOperation(const Uuid& id) override
     {
         KORVANE_PASS("deleteOperation", deleteOperation(id));
+    }
+    std::expected<bool, DatabaseError> updateOperation(const OperationRecord& r) override
+    {
+        KORVANE_PASS("updateOperation", updateOperation(r));
     }
     std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override
     {

@@ -4,6 +4,7 @@
 #include "text/ByteFormat.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvane::app::storage_group_presentation_test {
 namespace {
@@ -93,6 +94,7 @@ TEST(storageGroupPresentation, aGroupPageListsItsRecipesAndWhatCleanUpOffers)
     in.planItems = &plan;
     in.histories = &histories;
     in.series = &series;
+    in.hasWeekOldSnapshot = true;
     in.title = [](const std::string& id) { return id == "b.same" ? "Same" : "Same"; };
     const auto page = StorageGroupPresentation::make("systemData", in);
     ASSERT_TRUE(page);
@@ -120,6 +122,67 @@ TEST(storageGroupPresentation, aGroupPageListsItsRecipesAndWhatCleanUpOffers)
     EXPECT_FALSE(remainder->cleanUpLine);
     EXPECT_TRUE(remainder->trend.empty());
     EXPECT_FALSE(StorageGroupPresentation::make("personal", in)) << "no such part";
+}
+
+// The 7-day change adds the group's growths without wrapping (so growth
+// past the limit still reads "Up"), and says nothing before there is a
+// snapshot a week old to compare with. The ready bytes saturate too.
+TEST(storageGroupPresentation, theSevenDayChangeAndTheReadyBytesNeverWrap)
+{
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> growths;
+        bool weekOld;
+        std::optional<std::string> text;
+    };
+    const std::string up = "Up " + ByteFormat::string(most) + " in the last 7 days";
+    const std::string down = "Down " + ByteFormat::string(most) + " in the last 7 days";
+    const Case cases[] = {
+        {"exactly 100 MB",
+         {60 * MB, 40 * MB},
+         true,
+         "Up " + ByteFormat::string(100 * MB) + " in the last 7 days"},
+        {"just under 100 MB down",
+         {-99'999'999 - 40 * MB, 40 * MB},
+         true,
+         "About the same as 7 days ago"},
+        {"100 MB down",
+         {-60 * MB, -40 * MB},
+         true,
+         "Down " + ByteFormat::string(100 * MB) + " in the last 7 days"},
+        {"growth past the limit", {most, most, 1}, true, up},
+        {"shrinking past the limit", {least, -1}, true, down},
+        {"the least value alone", {least}, true, down},
+        {"the first day of use", {60 * MB, 40 * MB}, false, std::nullopt},
+        {"no growth known", {}, true, std::nullopt},
+    };
+    const auto storage = storageOf({part("systemData", DisplayGroup::systemData, 30 * GB)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot snapshot = korvane::testing::snapshot(1'700'000'000);
+        std::map<std::string, RuleHistory> histories;
+        for (std::size_t i = 0; i < c.growths.size(); ++i) {
+            const std::string id = "logs." + std::to_string(i);
+            snapshot.measurements[id] = measurement(id, StorageCategory::logs, GB);
+            histories[id].growth7d = c.growths[i];
+        }
+        StorageGroupPresentation::Inputs in;
+        in.storage = &storage;
+        in.snapshot = &snapshot;
+        in.histories = &histories;
+        in.hasWeekOldSnapshot = c.weekOld;
+        EXPECT_EQ(StorageGroupPresentation::make("systemData", in)->change, c.text);
+    }
+
+    const std::vector<PlanItem> plan{planItem("logs", StorageCategory::logs, most),
+                                     planItem("caches", StorageCategory::applicationCaches, most)};
+    StorageGroupPresentation::Inputs in;
+    in.storage = &storage;
+    in.planItems = &plan;
+    EXPECT_EQ(StorageGroupPresentation::make("systemData", in)->cleanUpLine,
+              "About " + ByteFormat::string(most) + " here is ready to clean up");
 }
 
 TEST(storageGroupPresentation, theDeveloperGroupIsNeverReady)

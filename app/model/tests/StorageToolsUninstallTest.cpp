@@ -4,6 +4,7 @@
 #include "model/StorageToolsModel.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <atomic>
 #include <chrono>
@@ -87,11 +88,16 @@ InstalledApplication editor()
     return application;
 }
 
-// What the fake uninstaller was asked and reported.
+// What the fake uninstaller was asked and reported, and the applications
+// installed (what an applications measurement finds).
 struct Runs {
     std::mutex lock;
     std::vector<AppUninstallRequest> requests; // guarded by lock
-    std::atomic<bool> hold = false;             // the run waits at its first check while set
+    std::vector<InstalledApplication> installed; // guarded by lock
+    // While set, the runs wait at their first check, except the first
+    // `passing` of them (in the order they started).
+    std::atomic<bool> hold = false;
+    std::atomic<std::size_t> passing = 0;
     std::atomic<bool> sawCancel = false;
 };
 
@@ -102,14 +108,16 @@ AppUninstallTransaction fakeUninstall(Runs& runs, const AppUninstallRequest& req
                                       const std::function<bool()>& isCancelled,
                                       const StorageToolsServices::UninstallProgress& progress)
 {
+    std::size_t index = 0;
     {
         std::scoped_lock lock(runs.lock);
+        index = runs.requests.size();
         runs.requests.push_back(request);
     }
     if (progress) {
         progress(AppUninstallProgress::preparing());
     }
-    while (runs.hold && !isCancelled()) {
+    while (runs.hold && index >= runs.passing && !isCancelled()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     AppUninstallTransaction transaction;
@@ -147,11 +155,19 @@ AppUninstallTransaction fakeUninstall(Runs& runs, const AppUninstallRequest& req
             progress(AppUninstallProgress::moving(static_cast<std::int64_t>(index),
                                                   static_cast<std::int64_t>(record.items.size())));
         }
-        record.items[index].state = OperationItem::State::movedToTrash;
-        record.items[index].trashPath = "/home/u/.local/share/Trash/files/" +
-                                        std::to_string(index);
+        record.items[index].state = request.method == RemovalMethod::permanent
+                                        ? OperationItem::State::permanentlyDeleted
+                                        : OperationItem::State::movedToTrash;
+        if (request.method == RemovalMethod::trash) {
+            record.items[index].trashPath =
+                "/home/u/.local/share/Trash/files/" + std::to_string(index);
+        }
     }
     record.status = OperationRecord::Status::succeeded;
+    std::scoped_lock lock(runs.lock);
+    std::erase_if(runs.installed, [&](const InstalledApplication& installed) {
+        return installed.path == request.application.path;
+    });
     return transaction;
 }
 
@@ -164,6 +180,10 @@ struct Fixture {
         services.helperAvailability = [this] { return helper; };
         services.fullDiskAccess = []() -> QCoro::Task<PermissionStatus> {
             co_return PermissionStatus::granted;
+        };
+        services.scanApplications = [this](const StorageToolsServices::Progress&, std::stop_token) {
+            std::scoped_lock lock(runs.lock);
+            return ApplicationScanResult{runs.installed, 0};
         };
         services.uninstall = [this](const AppUninstallRequest& request,
                                     const std::function<bool()>& isCancelled,
@@ -220,6 +240,16 @@ struct Fixture {
     int looks = 0;
     std::chrono::milliseconds waited{0};
 };
+
+InstalledApplication viewer()
+{
+    InstalledApplication application = editor();
+    application.name = "Viewer";
+    application.bundleIdentifier = "org.example.Viewer";
+    application.path = "/home/u/Applications/Viewer.app";
+    application.dataItems.clear();
+    return application;
+}
 
 AppUninstallFlow reviewFlow()
 {
@@ -568,6 +598,96 @@ TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAl
     fixture.runs.hold = false;
     ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
     EXPECT_EQ(*tools->uninstallFlow(), other);
+    ASSERT_TRUE(drainWorkerJobs());
+}
+
+// Closing a running uninstall's sheet and starting another: the first run's
+// end takes nothing of the open flow's run, so its Cancel still stops it;
+// and a run whose sheet was closed sets no notice over the open flow.
+TEST(StorageToolsUninstallTest, cancelReachesTheRunOfTheOpenFlowOnly)
+{
+    Fixture fixture;
+    fixture.runs.hold = true;
+    const auto letAllRunsEnd = qScopeGuard([&] {
+        fixture.runs.hold = false;
+        EXPECT_TRUE(drainWorkerJobs());
+    });
+    auto tools = fixture.reviewing(editor());
+    tools->confirmUninstall();
+    ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 1; }));
+    tools->setUninstallFlow(std::nullopt);
+    tools->beginUninstall(viewer());
+    ASSERT_TRUE(processUntil([&] {
+        return tools->uninstallFlow() && tools->uninstallFlow()->stage.phase == Phase::review;
+    }));
+    tools->confirmUninstall();
+    ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 2; }));
+
+    fixture.runs.passing = 1; // the first run ends
+    ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
+    EXPECT_EQ(fixture.finished[0].subjectName, "Editor");
+    EXPECT_EQ(fixture.finished[0].status, OperationRecord::Status::succeeded);
+    ASSERT_EQ(tools->uninstallFlow()->application.name, "Viewer");
+    EXPECT_EQ(tools->uninstallFlow()->stage.phase, Phase::running);
+    EXPECT_FALSE(tools->notice());
+
+    tools->cancelUninstall();
+    EXPECT_TRUE(tools->isCancellingUninstall());
+    ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::done; }));
+    EXPECT_EQ(tools->uninstallFlow()->stage.transaction->record.status,
+              OperationRecord::Status::cancelled);
+    EXPECT_FALSE(tools->isCancellingUninstall());
+    EXPECT_EQ(fixture.finished.size(), 2u);
+}
+
+// A finished uninstall leaves the Applications list without the application
+// (every entry at its place) and says what became of it; one cancelled while
+// the application was asked to quit says that nothing moved.
+TEST(StorageToolsUninstallTest, theApplicationsPageTellsWhatTheUninstallDid)
+{
+    struct Case {
+        RemovalMethod method;
+        const char* notice;
+    };
+    for (const Case& c :
+         {Case{RemovalMethod::trash,
+               "Editor and the selected support files were moved to the Trash."},
+          Case{RemovalMethod::permanent,
+               "Editor and the selected support files were permanently deleted."}}) {
+        SCOPED_TRACE(c.notice);
+        Fixture fixture;
+        InstalledApplication copy = editor();
+        copy.bundleIdentifier = "org.example.Editor.copy";
+        fixture.runs.installed = {editor(), viewer(), copy};
+        auto tools = fixture.reviewing(editor());
+        tools->measureApplications(false);
+        ASSERT_TRUE(processUntil([&] { return tools->applications().has_value(); }));
+        tools->setUninstallMethod(c.method);
+        tools->modifyUninstallFlow([](AppUninstallFlow& flow) {
+            flow.permanentConfirmation = "DELETE";
+            flow.reviewedPaths = true;
+        });
+        std::vector<std::string> listedAtNotice;
+        QObject::connect(tools.get(), &StorageToolsModel::noticeChanged, [&] {
+            for (const auto& application : tools->applications()->applications)
+                listedAtNotice.push_back(application.name);
+        });
+        tools->confirmUninstall();
+        ASSERT_TRUE(processUntil([&] { return tools->notice().has_value(); }));
+        EXPECT_EQ(*tools->notice(), c.notice);
+        EXPECT_EQ(tools->noticeTool(), StorageToolSection::applications);
+        EXPECT_EQ(listedAtNotice, std::vector<std::string>{"Viewer"});
+        ASSERT_TRUE(drainWorkerJobs());
+    }
+
+    Fixture fixture;
+    fixture.control->running = {"org.example.Editor"};
+    fixture.control->refusing = {"org.example.Editor"};
+    auto tools = fixture.reviewing(editor());
+    tools->quitAndUninstall();
+    tools->cancelUninstall();
+    ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
+    EXPECT_EQ(tools->notice(), "Uninstall of Editor cancelled. Nothing was moved.");
     ASSERT_TRUE(drainWorkerJobs());
 }
 

@@ -25,9 +25,19 @@ TEST(ExploreTexts, locationNames)
         {"/Volumes/Backup/Photos", "Backup \u203A Photos"},
         {"/Volumes", "Volumes"},
         {"/Library/Caches", "Library \u203A Caches"},
+        // Volumes of the mount table, named after their top folder.
+        {"/media/ann/Backup", "Backup"},
+        {"/media/ann/Backup/Photos/2024", "Backup \u203A Photos \u203A 2024"},
+        {"/run/media/ann/Card/DCIM", "Card \u203A DCIM"},
+        {"/mnt/data/inner/x", "inner \u203A x"},
+        {"/mnt/database", "mnt \u203A database"},
+        {"/Users/ann/External/clip", "External \u203A clip"},
+        {"/media/bob/Old", "media \u203A bob \u203A Old"},
     };
+    const std::vector<std::string> volumes{"/media/ann/Backup", "/run/media/ann/Card", "/mnt/data",
+                                           "/mnt/data/inner",   "/Users/ann/External", "/"};
     for (const auto& test : cases) {
-        EXPECT_EQ(exploreLocationName(test.location, "/Users/ann"), test.expected)
+        EXPECT_EQ(exploreLocationName(test.location, "/Users/ann", volumes), test.expected)
             << test.location;
     }
 }
@@ -72,9 +82,9 @@ TEST(ExploreTexts, countsSizesAndSelections)
     EXPECT_FALSE(unreadableFilesText(0));
     EXPECT_EQ(skippedFilesText(0, 2), "2 cloud-only files skipped");
     EXPECT_FALSE(skippedFilesText(0, 0));
-    EXPECT_EQ(searchedPlacesText({}, "/h"), "No folders");
-    EXPECT_EQ(searchedPlacesText({"/h/a", "/h/b"}, "/h"), "2 folders");
-    EXPECT_EQ(searchedPlacesText({"/h/a"}, "/h"), "Home \u203A a");
+    EXPECT_EQ(searchedPlacesText({}, "/h", {}), "No folders");
+    EXPECT_EQ(searchedPlacesText({"/h/a", "/h/b"}, "/h", {}), "2 folders");
+    EXPECT_EQ(searchedPlacesText({"/h/a"}, "/h", {}), "Home \u203A a");
     EXPECT_EQ(applicationCountText(3, 3), "3 applications");
     EXPECT_EQ(applicationCountText(1, 3), "1 of 3 applications");
 

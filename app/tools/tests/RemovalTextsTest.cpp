@@ -64,10 +64,19 @@ TEST(RemovalTexts, scanLinesFollowTheProgress)
 
 TEST(RemovalTexts, otherDrivesAreNamedOnce)
 {
-    EXPECT_TRUE(trashVolumeNames({"/home/ann/a.iso", "/mnt", "/media/ann"}).empty());
+    // The mount table's volumes, wherever they are mounted; a folder named
+    // like a drive's place that holds no volume is no drive.
+    const std::vector<std::string> volumes{"/media/ann/Backup", "/run/media/ann/Card", "/mnt/store",
+                                           "/srv/disk", "/mnt/store/inner"};
+    EXPECT_TRUE(trashVolumeNames({"/home/ann/a.iso", "/mnt", "/media/ann", "/media/ann/Backup",
+                                  "/media/bob/Old/x.iso", "/mnt/storeroom/x"},
+                                 volumes)
+                    .empty());
     EXPECT_EQ(trashVolumeNames({"/media/ann/Backup/a.iso", "/run/media/ann/Card/DCIM/1.jpg",
-                                "/media/ann/Backup/b.iso", "/mnt/store/c.iso"}),
-              (std::vector<std::string>{"Backup", "Card", "store"}));
+                                "/media/ann/Backup/b.iso", "/mnt/store/c.iso", "/srv/disk/d",
+                                "/mnt/store/inner/e"},
+                               volumes),
+              (std::vector<std::string>{"Backup", "Card", "store", "disk", "inner"}));
     EXPECT_FALSE(otherDriveTrashNote({}));
     const auto one = otherDriveTrashNote({"Backup"});
     ASSERT_TRUE(one);

@@ -87,6 +87,15 @@ std::expected<void, DatabaseError> HistoryDatabase::write(std::string_view sql,
     return {};
 }
 
+std::expected<bool, DatabaseError> HistoryDatabase::update(std::string_view sql,
+                                                           std::initializer_list<SQLValue> values)
+{
+    if (auto written = write(sql, values); !written) {
+        return std::unexpected(written.error());
+    }
+    return m_database.changes() > 0;
+}
+
 std::expected<std::int64_t, DatabaseError> HistoryDatabase::schemaVersion()
 {
     return HistorySchema::storedVersion(m_database);

@@ -74,10 +74,12 @@ public:
 
     // Receipts, operations, alerts, watches, the recovery session.
     std::expected<void, DatabaseError> saveReceipt(const CleanupReceipt& receipt);
+    std::expected<bool, DatabaseError> updateReceipt(const CleanupReceipt& receipt);
     std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> receipts();
     std::expected<void, DatabaseError> deleteReceipt(const Uuid& id);
     std::expected<void, DatabaseError> deleteAllReceipts();
     std::expected<void, DatabaseError> saveOperation(const OperationRecord& record);
+    std::expected<bool, DatabaseError> updateOperation(const OperationRecord& record);
     std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> operations();
     std::expected<void, DatabaseError> deleteOperation(const Uuid& id);
     std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets();
@@ -167,6 +169,9 @@ private:
     // Runs a write of one statement, with the writable check.
     std::expected<void, DatabaseError> write(std::string_view sql,
                                              std::initializer_list<SQLValue> values);
+    // write() of an UPDATE; whether it found a row to change.
+    std::expected<bool, DatabaseError> update(std::string_view sql,
+                                              std::initializer_list<SQLValue> values);
 
     std::expected<void, DatabaseError> reduceFolderSizes(std::int64_t beforeSnapshotID);
     std::expected<void, DatabaseError> deleteSnapshots(const std::vector<std::int64_t>& ids);

@@ -1,7 +1,9 @@
 // The single-record tables of HistoryDatabase: receipts, operation records,
 // storage alerts and their violations, regrowth watches and the recovery
 // session. Each record is stored whole as JSON under its UUID; saving inserts
-// or replaces by id, so one call creates and updates.
+// or replaces by id, so one call creates and updates. Receipts and operation
+// records also have an update that changes a stored row only: a later state
+// of a record the user deleted meanwhile never brings the record back.
 
 #include "store/internal/HistoryDatabase.h"
 
@@ -26,6 +28,13 @@ std::expected<void, DatabaseError> HistoryDatabase::saveReceipt(const CleanupRec
     return write("INSERT OR REPLACE INTO receipts (id, date, json) VALUES (?, ?, ?)",
                  {SQLValue::text(receipt.id.text()), SQLValue::real(receipt.date.secondsSince1970),
                   SQLValue::text(encodeJsonText(receipt))});
+}
+
+std::expected<bool, DatabaseError> HistoryDatabase::updateReceipt(const CleanupReceipt& receipt)
+{
+    return update("UPDATE receipts SET date = ?, json = ? WHERE id = ?",
+                  {SQLValue::real(receipt.date.secondsSince1970),
+                   SQLValue::text(encodeJsonText(receipt)), SQLValue::text(receipt.id.text())});
 }
 
 std::expected<StoreRead<std::vector<CleanupReceipt>>, DatabaseError> HistoryDatabase::receipts()
@@ -54,6 +63,15 @@ std::expected<void, DatabaseError> HistoryDatabase::saveOperation(const Operatio
          SQLValue::text(std::string(rawValue(record.status))),
          SQLValue::real(record.requestedAt.secondsSince1970),
          SQLValue::text(encodeJsonText(record))});
+}
+
+std::expected<bool, DatabaseError> HistoryDatabase::updateOperation(const OperationRecord& record)
+{
+    return update("UPDATE operations SET kind = ?, status = ?, date = ?, json = ? WHERE id = ?",
+                  {SQLValue::text(std::string(rawValue(record.kind))),
+                   SQLValue::text(std::string(rawValue(record.status))),
+                   SQLValue::real(record.requestedAt.secondsSince1970),
+                   SQLValue::text(encodeJsonText(record)), SQLValue::text(record.id.text())});
 }
 
 std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> HistoryDatabase::operations()

@@ -201,6 +201,9 @@ TEST(LocalStoreTest, historyOfANewerReleaseIsReadButNeverWritten)
         std::vector<std::pair<const char*, std::expected<void, DatabaseError>>> results;
         results.emplace_back("saveReceipt", store->saveReceipt(makeReceipt(2, day(19'001))));
         results.emplace_back("deleteReceipt", store->deleteReceipt(receipt.id));
+        auto updated = store->updateReceipt(receipt);
+        results.emplace_back("updateReceipt", updated ? std::expected<void, DatabaseError>()
+                                                      : std::unexpected(updated.error()));
         results.emplace_back("deleteBudget", store->deleteBudget(uuidNumber(3)));
         results.emplace_back("saveRecoverySession", store->saveRecoverySession(makeSession(4)));
         results.emplace_back("compact", store->compact(day(30'000)));

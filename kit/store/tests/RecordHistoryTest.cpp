@@ -76,6 +76,34 @@ TEST(RecordHistoryTest, operationsAreOrderedByWhenTheyWereRequestedAndUpdatedInP
     EXPECT_EQ(must(store->operations()).value, std::vector{early});
 }
 
+// An update changes a stored record and nothing else: the later state of a
+// record deleted meanwhile (one, or all of them) is dropped, not stored anew.
+TEST(RecordHistoryTest, anUpdateChangesOnlyARecordStillStored)
+{
+    auto store = memoryStore();
+    must(store->saveReceipt(makeReceipt(1, day(10))));
+    must(store->saveReceipt(makeReceipt(2, day(11))));
+    must(store->saveOperation(makeOperation(3, day(10))));
+
+    CleanupReceipt verified = makeReceipt(1, day(12));
+    verified.status = CleanupReceipt::Status::verified;
+    EXPECT_TRUE(must(store->updateReceipt(verified)));
+    OperationRecord restored = makeOperation(3, day(9), OperationRecord::Status::restored);
+    EXPECT_TRUE(must(store->updateOperation(restored)));
+    EXPECT_EQ(must(store->receipts()).value, (std::vector{verified, makeReceipt(2, day(11))}));
+    EXPECT_EQ(must(store->operations()).value, std::vector{restored});
+
+    must(store->deleteReceipt(uuidNumber(2)));
+    EXPECT_FALSE(must(store->updateReceipt(makeReceipt(2, day(13)))));
+    must(store->deleteAllReceipts());
+    EXPECT_FALSE(must(store->updateReceipt(verified)));
+    must(store->deleteOperation(uuidNumber(3)));
+    EXPECT_FALSE(must(store->updateOperation(restored)));
+    EXPECT_FALSE(must(store->updateReceipt(makeReceipt(4, day(14))))); // never saved
+    EXPECT_EQ(must(store->rowCount(HistoryTable::receipts)), 0);
+    EXPECT_EQ(must(store->rowCount(HistoryTable::operations)), 0);
+}
+
 TEST(RecordHistoryTest, alertsAndWatchesComeOldestCreatedFirstWithTiesInReadOrder)
 {
     auto store = memoryStore();

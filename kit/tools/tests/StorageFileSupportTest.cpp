@@ -1,9 +1,14 @@
 #include "tools/StorageFileSupport.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace korvane::storage_file_support_test {
 namespace {
@@ -115,6 +120,41 @@ TEST(StorageFileSupportTest, onThisMachineTheHomeAndTheSystemAreNoOtherVolume)
               std::nullopt);
     EXPECT_EQ(StorageFileSupport::otherVolumeOf("/Volumes/USB/a", home.path().string()),
               "/Volumes/USB");
+}
+
+// The list of other volumes, from this machine's mount table with two drives
+// mounted in a private mount namespace (/mnt and /mnt/Backup): both are
+// listed, once each, and neither "/", the kernel's file systems nor the
+// home's file system are.
+TEST(StorageFileSupportTest, otherVolumesAreTheMountTablesDrives)
+{
+    testing::TempDir home;
+    const std::string homePath = home.path().string();
+    const auto listed = testing::runWithPrivateMounts(
+        [] {
+            return ::mount("korvane-test", "/mnt", "tmpfs", 0, "size=1m") == 0 &&
+                   ::mkdir("/mnt/Backup", 0755) == 0 &&
+                   ::mount("korvane-test", "/mnt/Backup", "tmpfs", 0, "size=1m") == 0;
+        },
+        [&] {
+            std::string lines;
+            for (const std::string& volume : StorageFileSupport::otherVolumes(homePath))
+                lines += volume + "\n";
+            return lines;
+        });
+    ASSERT_TRUE(listed) << "mounting needs root in a private mount namespace";
+    std::vector<std::string> volumes;
+    std::istringstream stream(*listed);
+    for (std::string line; std::getline(stream, line);)
+        volumes.push_back(line);
+    EXPECT_EQ(std::ranges::count(volumes, "/mnt"), 1);
+    EXPECT_EQ(std::ranges::count(volumes, "/mnt/Backup"), 1);
+    for (const std::string& volume : volumes) {
+        SCOPED_TRACE(volume);
+        EXPECT_NE(volume, "/");
+        EXPECT_FALSE(volume.starts_with("/proc") || volume.starts_with("/sys"));
+        EXPECT_FALSE(homePath.starts_with(volume + "/")) << "the home's own file system";
+    }
 }
 
 TEST(StorageFileSupportTest, buildOutputNeedsAProjectMarkerBesideIt)
