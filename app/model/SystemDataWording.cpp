@@ -328,8 +328,8 @@ std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries, const Te
     return ByteFormat::total(sum, complete, locale);
 }
 
-std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
-                                         const TextLocale& locale)
+std::optional<std::string> gamesSummaryText(const std::optional<GameFacts>& games,
+                                            const TextLocale& locale)
 {
     if (!games)
         return std::nullopt;
@@ -350,6 +350,36 @@ std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
     }
     return localized("Games: %@ in %@", "System Data: the games' total and their launchers",
                      {gamesSizeText(remaining, locale), ListText::conjunction(titles, locale)});
+}
+
+std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
+                                         const TextLocale& locale)
+{
+    if (!games)
+        return std::nullopt;
+    std::vector<const GameFacts::Entry*> named;
+    for (const GameFacts::Entry& entry : games->entries) {
+        const auto kind = entry.item.kind;
+        if (kind == GameCatalog::Item::Kind::game || kind == GameCatalog::Item::Kind::bottle)
+            named.push_back(&entry);
+    }
+    if (named.empty())
+        return std::nullopt;
+    // A long library is summed up by its largest games, the ones that matter
+    // for the space.
+    std::ranges::stable_sort(named, [](const GameFacts::Entry* a, const GameFacts::Entry* b) {
+        return a->bytes.value_or(-1) > b->bytes.value_or(-1);
+    });
+    constexpr std::size_t shownNames = 3;
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < named.size() && index < shownNames; ++index)
+        names.push_back(named[index]->item.name);
+    if (named.size() > shownNames) {
+        names.push_back(localizedPlural("%lld more", "%lld more",
+                                        static_cast<std::int64_t>(named.size() - shownNames),
+                                        "System Data: the games not named on the App data line"));
+    }
+    return ListText::conjunction(names, locale);
 }
 
 } // namespace korvane::app::SystemDataPresentation

@@ -86,6 +86,13 @@ std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries,
 // "Games: 120 GB in Steam and Minecraft": the games other than saved worlds,
 // their total and their launchers in launcher order; none without games
 // facts or such games.
+std::optional<std::string> gamesSummaryText(const std::optional<GameFacts>& games,
+                                            const TextLocale& locale = TextLocale::current());
+
+// The games the App data line names before ": see your games": the games and
+// Windows bottles, the largest first (unmeasured ones last, in catalogue
+// order), at most three by name and the rest counted ("A, B, C and 2 more");
+// none without games facts or such entries.
 std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
                                          const TextLocale& locale = TextLocale::current());
 

@@ -149,5 +149,57 @@ TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)
               "This computer keeps no local backup snapshots, so there is nothing to thin.");
 }
 
+
+GameFacts::Entry gameEntry(std::string name, GameCatalog::Item::Kind kind,
+                           std::optional<std::int64_t> bytes)
+{
+    GameFacts::Entry entry;
+    entry.item.id = "steam:" + name;
+    entry.item.name = std::move(name);
+    entry.item.kind = kind;
+    entry.bytes = bytes;
+    return entry;
+}
+
+// The App data line's games link names the games themselves, the largest
+// first, never the launchers' total in their place.
+TEST(SystemDataWordingTest, theGamesLinkNamesTheGames)
+{
+    using Kind = GameCatalog::Item::Kind;
+    struct Case {
+        const char* name;
+        std::vector<GameFacts::Entry> entries;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"no entries", {}, std::nullopt},
+        {"saved worlds and caches are no games",
+         {gameEntry("World", Kind::savedWorlds, 3 * GB),
+          gameEntry("Shader cache", Kind::shaderCache, GB)},
+         std::nullopt},
+        {"one game", {gameEntry("Hades", Kind::game, 10 * GB)}, "Hades"},
+        {"largest first, unmeasured last in catalogue order",
+         {gameEntry("Celeste", Kind::game, std::nullopt),
+          gameEntry("Hades", Kind::game, 10 * GB),
+          gameEntry("Dota 2", Kind::game, 40 * GB),
+          gameEntry("Shader cache", Kind::shaderCache, 90 * GB)},
+         "Dota 2, Hades and Celeste"},
+        {"a bottle is named like a game",
+         {gameEntry("Steam bottle", Kind::bottle, 5 * GB), gameEntry("Hades", Kind::game, GB)},
+         "Steam bottle and Hades"},
+        {"past three names the rest is counted",
+         {gameEntry("A", Kind::game, 5 * GB), gameEntry("B", Kind::game, 4 * GB),
+          gameEntry("C", Kind::game, 3 * GB), gameEntry("D", Kind::game, 2 * GB),
+          gameEntry("E", Kind::game, GB)},
+         "A, B, C and 2 more"},
+    };
+    EXPECT_EQ(gamesLinkText(std::nullopt, london), std::nullopt);
+    for (const Case& c : cases) {
+        GameFacts games;
+        games.entries = c.entries;
+        EXPECT_EQ(gamesLinkText(games, london), c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace korvane::app::system_data_wording_test
