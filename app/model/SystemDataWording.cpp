@@ -382,4 +382,28 @@ std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
     return ListText::conjunction(names, locale);
 }
 
+std::optional<std::string> snapshotsHoldRemovedText(std::int64_t removedBytes,
+                                                    std::optional<std::int64_t> freedBytes,
+                                                    const std::optional<LocalSnapshotInfo>& snapshots,
+                                                    Date cleanupStarted, const TextLocale& locale)
+{
+    if (!snapshots || snapshots->tools.empty() || !freedBytes ||
+        removedBytes < significantChangeBytes) {
+        return std::nullopt;
+    }
+    const bool olderSnapshot =
+        snapshots->systemUpdateSnapshotCount > 0 ||
+        std::ranges::any_of(snapshots->timeMachineSnapshotDates,
+                            [&](Date date) { return date < cleanupStarted; });
+    const std::int64_t freed = std::max<std::int64_t>(0, *freedBytes);
+    if (!olderSnapshot || freed >= removedBytes - removedBytes / 2) {
+        return std::nullopt;
+    }
+    return localized("Backup snapshots still hold %@ of what was removed. The space comes back "
+                     "once the snapshots made before the clean-up are removed, in Timeshift or "
+                     "with snapper.",
+                     "After a clean-up: the size backup snapshots still hold",
+                     {ByteFormat::string(removedBytes - freed, locale)});
+}
+
 } // namespace korvane::app::SystemDataPresentation

@@ -183,8 +183,10 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             if (recipeHoldsIt) {
                 continue;
             }
+            // Rotated logs are picked by name, the journal's folder left out.
+            const bool filtered = measured.place->method == SystemPlaces::Method::rotatedLogs;
             for (const auto& [path, bytes] : placePieces) {
-                if (isInside(path, piece.path)) {
+                if (!filtered && isInside(path, piece.path)) {
                     piece.bytes = saturatingSubtract(piece.bytes, bytes);
                 }
             }

@@ -267,6 +267,7 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
     };
     const auto flagged = [](Part part, const std::optional<SystemPlaceFigure>& figure) {
         if (figure) {
+            part.fromLinuxPlaces = true;
             part.isPartial = part.isPartial || figure->isPartial;
             if (!part.problem) {
                 part.problem = figure->problem;
@@ -289,6 +290,7 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
                 .snapshotCount = static_cast<std::int64_t>(local.timeMachineSnapshotDates.size()),
                 .latestSnapshot = std::ranges::max(local.timeMachineSnapshotDates),
                 .problem = local.backupSnapshotBytes ? std::nullopt : sizeProblem,
+                .fromLinuxPlaces = !local.tools.empty(),
             });
         }
         if (local.systemUpdateSnapshotCount > 0) {
@@ -298,6 +300,7 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
                 .snapshotCount = local.systemUpdateSnapshotCount,
                 .preparingUpdate = local.isPreparingUpdate,
                 .problem = local.updateSnapshotBytes ? std::nullopt : sizeProblem,
+                .fromLinuxPlaces = !local.tools.empty(),
             });
         }
     }

@@ -56,6 +56,9 @@ struct SystemDataBreakdown {
         bool isPartial = false;
         // Why the size is unknown or partial (Linux system places).
         std::optional<SystemPlaceProblem> problem;
+        // Measured from the Linux system places or backup tools: its next
+        // step is the owner's own command.
+        bool fromLinuxPlaces = false;
 
         bool operator==(const Part&) const = default;
     };

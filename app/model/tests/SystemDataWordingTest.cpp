@@ -201,5 +201,49 @@ TEST(SystemDataWordingTest, theGamesLinkNamesTheGames)
     }
 }
 
+// A clean-up whose space stays with backup snapshots says so; one that freed
+// what it removed, or a computer without such snapshots, does not.
+TEST(SystemDataWordingTest, snapshotsHoldingRemovedFilesAreNamed)
+{
+    const Date cleanup = hoursAgo(1);
+    LocalSnapshotInfo timeshift;
+    timeshift.tools = {"timeshift"};
+    timeshift.timeMachineSnapshotDates = {hoursAgo(30)};
+    LocalSnapshotInfo newer = timeshift;
+    newer.timeMachineSnapshotDates = {hoursAgo(0.5)};
+    LocalSnapshotInfo snapperPairs;
+    snapperPairs.tools = {"snapper"};
+    snapperPairs.systemUpdateSnapshotCount = 2;
+    LocalSnapshotInfo otherSystem; // listed by the other platform's tool: no Linux tool
+    otherSystem.timeMachineSnapshotDates = {hoursAgo(30)};
+    struct Case {
+        const char* name;
+        std::int64_t removed;
+        std::optional<std::int64_t> freed;
+        std::optional<LocalSnapshotInfo> snapshots;
+        bool says;
+    };
+    const Case cases[] = {
+        {"nothing freed under an older snapshot", 3 * GB, 0, timeshift, true},
+        {"a little freed", 3 * GB, GB, timeshift, true},
+        {"most of it freed", 3 * GB, 2 * GB, timeshift, false},
+        {"freed unknown", 3 * GB, std::nullopt, timeshift, false},
+        {"too little removed to tell", 99'999'999, 0, timeshift, false},
+        {"only a snapshot made after the clean-up", 3 * GB, 0, newer, false},
+        {"snapper's update pairs", 3 * GB, 0, snapperPairs, true},
+        {"no Linux backup tool", 3 * GB, 0, otherSystem, false},
+        {"no snapshots at all", 3 * GB, 0, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(snapshotsHoldRemovedText(c.removed, c.freed, c.snapshots, cleanup, london)
+                      .has_value(),
+                  c.says)
+            << c.name;
+    }
+    EXPECT_EQ(snapshotsHoldRemovedText(3 * GB, GB, timeshift, cleanup, london),
+              "Backup snapshots still hold 2 GB of what was removed. The space comes back once "
+              "the snapshots made before the clean-up are removed, in Timeshift or with snapper.");
+}
+
 } // namespace
 } // namespace korvane::app::system_data_wording_test
