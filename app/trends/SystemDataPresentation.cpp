@@ -267,8 +267,11 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
         out.nextStep = findingStep();
         break;
     }
-    if (const auto reason = problemText(part); reason)
+    if (const auto reason = problemText(part); reason) {
+        if (out.detail && !out.detail->ends_with('.'))
+            *out.detail += '.';
         out.detail = out.detail ? *out.detail + " " + *reason : *reason;
+    }
     if (part.couldntCheck)
         out.flag = localized("Couldn't check at the last scan", "System Data: a part's flag");
     out.flagIsAttention = out.flag.has_value() && !part.couldntCheck;

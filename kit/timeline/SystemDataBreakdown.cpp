@@ -268,7 +268,9 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
     const auto flagged = [](Part part, const std::optional<SystemPlaceFigure>& figure) {
         if (figure) {
             part.fromLinuxPlaces = true;
-            part.isPartial = part.isPartial || figure->isPartial;
+            // Places of unknown size beside recipes that were measured: the
+            // part counts only what could be read.
+            part.isPartial = part.isPartial || figure->isPartial || (!figure->bytes && part.bytes);
             if (!part.problem) {
                 part.problem = figure->problem;
             }
