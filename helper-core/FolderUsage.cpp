@@ -1,6 +1,7 @@
 #include "helper-core/FolderUsage.h"
 
 #include "platform/DirectoryWalker.h"
+#include "support/CheckedNumber.h"
 
 #include <cerrno>
 #include <limits>
@@ -13,12 +14,6 @@
 namespace korvane {
 
 namespace {
-
-std::int64_t saturatingSum(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t maximum = std::numeric_limits<std::int64_t>::max();
-    return b > maximum - a ? maximum : a + b;
-}
 
 // Sums regular files; the walk may split it over threads, and the parts'
 // sets of hard-linked files are merged so each such file counts once.
@@ -46,7 +41,7 @@ public:
             linked.emplace(std::pair(status.device, status.inode), status.allocatedBytes);
             return;
         }
-        total = saturatingSum(total, status.allocatedBytes);
+        total = saturatingAdd(total, status.allocatedBytes);
     }
 
     bool wantsLinks() const override { return false; }
@@ -59,7 +54,7 @@ public:
     void merge(platform::WalkVisitor& part) override
     {
         auto& other = static_cast<UsageVisitor&>(part);
-        total = saturatingSum(total, other.total);
+        total = saturatingAdd(total, other.total);
         linked.merge(other.linked);
         if (other.newest && (!newest || *newest < *other.newest)) {
             newest = other.newest;
@@ -70,7 +65,7 @@ public:
     {
         std::int64_t sum = total;
         for (const auto& [identity, bytes] : linked) {
-            sum = saturatingSum(sum, bytes);
+            sum = saturatingAdd(sum, bytes);
         }
         return sum;
     }

@@ -2,6 +2,7 @@
 
 #include "helper-core/FolderUsage.h"
 #include "platform/UniqueFd.h"
+#include "support/CheckedNumber.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,7 +83,7 @@ std::optional<std::int64_t> add(std::optional<std::int64_t> sum, std::optional<s
     if (!sum || !bytes) {
         return std::nullopt;
     }
-    return *bytes > INT64_MAX - *sum ? INT64_MAX : *sum + *bytes;
+    return saturatingAdd(*sum, *bytes);
 }
 
 std::optional<std::string> tagText(std::string_view xml, std::string_view tag)

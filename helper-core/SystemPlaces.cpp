@@ -1,5 +1,7 @@
 #include "helper-core/SystemPlaces.h"
 
+#include "support/CheckedNumber.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,12 +15,6 @@
 namespace korvane::SystemPlaces {
 
 namespace {
-
-std::int64_t saturatingSum(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t maximum = std::numeric_limits<std::int64_t>::max();
-    return b > maximum - a ? maximum : a + b;
-}
 
 std::string joined(std::string_view folder, std::string_view name)
 {
@@ -169,7 +165,7 @@ std::int64_t Reading::bytes() const
 {
     std::int64_t sum = 0;
     for (const Piece& piece : pieces) {
-        sum = saturatingSum(sum, piece.bytes);
+        sum = saturatingAdd(sum, piece.bytes);
     }
     return sum;
 }

@@ -291,5 +291,54 @@ TEST(SystemDataLiveTest, thisMachinesSystemPlacesAgreeWithDu)
     }
 }
 
+// This machine, scanned as the application scans it: System Data has a
+// total, and every part it names has a size or says why not. Prints the
+// share of the used space the named parts explain.
+TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
+{
+    const ScannerEnvironment environment = ScannerEnvironment::live();
+    auto rules = RuleStore::bundled();
+    ASSERT_TRUE(rules);
+    ScanRequest request;
+    request.kind = ScanKind::full;
+    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                            AccessTier::fullDiskAccess};
+    request.rules = rules->rules();
+    request.measuresFolders = true;
+    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
+    if (scan.pendingFolders) {
+        scan.folders = scan.pendingFolders->get();
+    }
+    const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
+    ASSERT_TRUE(snapshot);
+    const TimelineEngine engine(rules->rules());
+    const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(*snapshot, std::nullopt, engine);
+    ASSERT_TRUE(breakdown.total) << rawValue(*breakdown.missingTotal);
+    for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        EXPECT_TRUE(part.bytes || part.problem || part.id == PartID::notExplained)
+            << rawValue(part.id) << ": an unknown size says why";
+    }
+    const SystemFacts& facts = *snapshot->system;
+    const auto group = [&](SystemPlaces::Group id) {
+        const auto figure = figureOfGroup(*facts.places, id);
+        return figure ? figure->bytes.value_or(0) : 0;
+    };
+    const std::int64_t used = snapshot->usedBytes();
+    const std::int64_t named = breakdown.namedBytes();
+    const std::int64_t outsideNamed = facts.macOSBytes.value_or(0) +
+                                      group(SystemPlaces::Group::applications) +
+                                      group(SystemPlaces::Group::containersAndVMs);
+    std::printf("used %lld, System Data %lld, its named parts %lld (%.1f%% of System Data, "
+                "%.1f%% of used); system, applications and containers %lld (%.1f%% of used)\n",
+                static_cast<long long>(used), static_cast<long long>(*breakdown.total),
+                static_cast<long long>(named), 100.0 * named / std::max<std::int64_t>(1, *breakdown.total),
+                100.0 * named / std::max<std::int64_t>(1, used), static_cast<long long>(outsideNamed),
+                100.0 * outsideNamed / std::max<std::int64_t>(1, used));
+    for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        std::printf("  %s %s\n", std::string(rawValue(part.id)).c_str(),
+                    part.bytes ? std::to_string(*part.bytes).c_str() : "unknown");
+    }
+}
+
 } // namespace
 } // namespace korvane::system_data_test

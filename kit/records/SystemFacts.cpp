@@ -38,9 +38,8 @@ SystemFacts SystemFacts::fromScan(const ScanResult& scan,
         facts.macOSBytes = bytesOf(SystemPlaces::Group::system);
         facts.startupAndUpdateBytes = bytesOf(SystemPlaces::Group::startupAndUpdates);
         facts.swapBytes = bytesOf(SystemPlaces::Group::swap);
-        if (const auto index = bytesOf(SystemPlaces::Group::searchIndex)) {
-            facts.spotlightBytes = index;
-        }
+        // No indexer keeps an index here: there is no search index part.
+        facts.spotlightBytes = bytesOf(SystemPlaces::Group::searchIndex);
     }
     return facts;
 }

@@ -156,8 +156,9 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     std::optional<std::int64_t> apps = facts.appsBytes;
     std::int64_t outsidePlaces = 0;
     if (facts.places) {
+        // No Flatpak, Snap or AppImage at all is 0 bytes of applications.
         const auto applications = figureOfGroup(*facts.places, SystemPlaces::Group::applications);
-        apps = applications ? applications->bytes : std::nullopt;
+        apps = applications ? applications->bytes : std::optional<std::int64_t>(0);
         if (const auto containers =
                 figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs)) {
             outsidePlaces = containers->bytes.value_or(0);
@@ -306,7 +307,10 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
             });
         }
     }
-    if (facts) {
+    // On Linux the search index is a part only where an indexer keeps one.
+    const bool hasSearchIndex =
+        facts && (!facts->places || placed(SystemPlaces::Group::searchIndex).has_value());
+    if (hasSearchIndex) {
         breakdown.inside.push_back(flagged(
             Part{
                 .id = PartID::spotlight,

@@ -50,8 +50,8 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
         order.push_back(s.id);
     EXPECT_EQ(order, (std::vector<PartID>{PartID::logsCachesAndTemporary, PartID::swapAndSleep,
                                           PartID::appData, PartID::notExplained}));
-    EXPECT_EQ(shown.barLabel, "System Data: Logs, caches and temporary files 5 GB, Swap and sleep "
-                              "files 2 GB, App data 2 GB, Not explained yet 1 GB.");
+    EXPECT_EQ(shown.barLabel, "System Data: Logs, caches and temporary files 5 GB, Swap files 2 GB, "
+                              "App data 2 GB, Not explained yet 1 GB.");
     EXPECT_EQ(shown.inside[3].size, "Size unknown");
     // Shades by position, grey for what isn't explained, none outside the bar.
     EXPECT_EQ(shade(PartID::logsCachesAndTemporary, shown), Shade::full);

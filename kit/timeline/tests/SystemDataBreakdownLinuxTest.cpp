@@ -106,12 +106,16 @@ TEST(SystemDataBreakdownLinuxTest, unreadablePlacesAreUnknownWithTheirReasonNeve
     // Part of the applications unread: the total still stands on what was read.
     EXPECT_TRUE(breakdown.total);
 
-    places.erase("applications.flatpak");
-    places.erase("applications.appImages");
+    // Applications that could not be read at all leave the total unknown;
+    // a computer without any such applications has 0 bytes of them.
+    places["applications.appImages"] = {std::nullopt, false, SystemPlaceProblem::unreadable};
     EXPECT_EQ(SystemDataBreakdown::parts(linuxSnapshot(now, places), std::nullopt, engine)
                   .missingTotal,
-              SystemDataBreakdown::MissingTotal::notMeasuredYet)
-        << "no applications measured";
+              SystemDataBreakdown::MissingTotal::notMeasuredYet);
+    places.erase("applications.flatpak");
+    places.erase("applications.appImages");
+    EXPECT_EQ(SystemDataBreakdown::parts(linuxSnapshot(now, places), std::nullopt, engine).total,
+              173 * GB);
 }
 
 TEST(SystemDataBreakdownLinuxTest, placeAndSnapshotChangesAreRecordedAsKnown)
