@@ -1,6 +1,7 @@
 #include "helper-core/SnapshotLayout.h"
 
 #include "helper-core/FolderUsage.h"
+#include "helper-core/SystemPlaces.h"
 #include "platform/UniqueFd.h"
 #include "support/CheckedNumber.h"
 
@@ -26,16 +27,6 @@
 namespace korvane::SnapshotLayout {
 
 namespace {
-
-std::string joined(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
 
 std::optional<std::string> readSmallFile(const std::string& path)
 {
@@ -69,7 +60,7 @@ std::expected<std::vector<std::string>, int> subfolders(const std::string& folde
         const std::string_view name = entry->d_name;
         struct stat status {};
         if (name != "." && name != ".." &&
-            ::lstat(joined(folder, name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            ::lstat(SystemPlaces::childPath(folder, name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
             names.emplace_back(name);
         }
     }
@@ -173,7 +164,7 @@ Places placesUnder(const std::string& systemRoot, const std::vector<std::string>
     Places places;
     places.timeshiftBtrfs.push_back(root + "/timeshift-btrfs/snapshots");
     for (const std::string& mount : topLevelMounts) {
-        if (const std::string folder = joined(mount, "timeshift-btrfs/snapshots");
+        if (const std::string folder = SystemPlaces::childPath(mount, "timeshift-btrfs/snapshots");
             std::ranges::find(places.timeshiftBtrfs, folder) == places.timeshiftBtrfs.end()) {
             places.timeshiftBtrfs.push_back(folder);
         }
@@ -199,8 +190,8 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
             continue;
         }
         for (const std::string& name : *names) {
-            const std::string snapshot = joined(folder, name);
-            const auto info = readSmallFile(joined(snapshot, "info.json"));
+            const std::string snapshot = SystemPlaces::childPath(folder, name);
+            const auto info = readSmallFile(SystemPlaces::childPath(snapshot, "info.json"));
             const auto date = info ? timeshiftDate(*info) : std::nullopt;
             if (!date) {
                 continue;
@@ -212,7 +203,7 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
                 bytes = std::nullopt;
             } else {
                 for (const std::string& subvolume : *subvolumes) {
-                    bytes = add(bytes, qgroups ? qgroups(joined(snapshot, subvolume))
+                    bytes = add(bytes, qgroups ? qgroups(SystemPlaces::childPath(snapshot, subvolume))
                                                : std::nullopt);
                 }
             }
@@ -226,7 +217,7 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
     } else if (!names->empty()) {
         bool any = false;
         for (const std::string& name : *names) {
-            const auto info = readSmallFile(joined(joined(places.timeshiftRsync, name), "info.json"));
+            const auto info = readSmallFile(SystemPlaces::childPath(SystemPlaces::childPath(places.timeshiftRsync, name), "info.json"));
             if (const auto date = info ? timeshiftDate(*info) : std::nullopt) {
                 listing.snapshots.push_back(
                     Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup, *date, {}});
@@ -249,15 +240,15 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
         note(names.error());
     } else {
         for (const std::string& name : *names) {
-            const std::string entry = joined(places.snapper, name);
-            const auto info = readSmallFile(joined(entry, "info.xml"));
+            const std::string entry = SystemPlaces::childPath(places.snapper, name);
+            const auto info = readSmallFile(SystemPlaces::childPath(entry, "info.xml"));
             const auto parsed = info ? snapperInfo(*info) : std::nullopt;
             if (!parsed || name == "0") {
                 continue;
             }
             listing.snapshots.push_back(
                 Snapshot{Snapshot::Tool::snapper, parsed->kind, parsed->date,
-                         qgroups ? qgroups(joined(entry, "snapshot")) : std::nullopt});
+                         qgroups ? qgroups(SystemPlaces::childPath(entry, "snapshot")) : std::nullopt});
         }
     }
 

@@ -16,16 +16,6 @@ namespace korvane::SystemPlaces {
 
 namespace {
 
-std::string joined(std::string_view folder, std::string_view name)
-{
-    std::string path(folder);
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    path += name;
-    return path;
-}
-
 // The entries of a folder (without "." and ".."), ascending; the errno when
 // it cannot be listed, ENOENT when it does not exist.
 std::expected<std::vector<std::string>, int> entries(const std::string& folder)
@@ -95,7 +85,7 @@ std::vector<std::string> expansions(const std::string& path, int& error)
         std::vector<std::string> next;
         for (const std::string& base : found) {
             if (component != "*") {
-                next.push_back(joined(base, component));
+                next.push_back(childPath(base, component));
                 continue;
             }
             const auto names = entries(base);
@@ -106,7 +96,7 @@ std::vector<std::string> expansions(const std::string& path, int& error)
                 continue;
             }
             for (const std::string& name : *names) {
-                if (const std::string child = joined(base, name); isFolder(child)) {
+                if (const std::string child = childPath(base, name); isFolder(child)) {
                     next.push_back(child);
                 }
             }
@@ -147,13 +137,23 @@ Reading selectedEntries(const std::string& folder, std::stop_token stop,
     }
     for (const std::string& name : *names) {
         if (take(name)) {
-            addPiece(reading, joined(folder, name), stop);
+            addPiece(reading, childPath(folder, name), stop);
         }
     }
     return reading;
 }
 
 } // namespace
+
+std::string childPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
 
 const Place* place(std::string_view id)
 {
@@ -374,7 +374,7 @@ Reading measure(const Place& place, const Root& root, std::stop_token stop)
         }
         const Date cutoff = root.now.addingSeconds(-agedDays * 86'400);
         for (const std::string& name : *names) {
-            const std::string item = joined(path, name);
+            const std::string item = childPath(path, name);
             struct stat status {};
             if (::lstat(item.c_str(), &status) != 0 || status.st_uid != root.user ||
                 S_ISLNK(status.st_mode)) {
@@ -399,7 +399,7 @@ Reading measure(const Place& place, const Root& root, std::stop_token stop)
     case Method::appImages:
         reading = selectedEntries(path, stop, [&](const std::string& name) {
             struct stat status {};
-            const std::string item = joined(path, name);
+            const std::string item = childPath(path, name);
             return (name.ends_with(".AppImage") || name.ends_with(".appimage")) &&
                    ::lstat(item.c_str(), &status) == 0 && S_ISREG(status.st_mode);
         });

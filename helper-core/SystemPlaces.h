@@ -142,6 +142,9 @@ struct Reading {
     bool operator==(const Reading&) const = default;
 };
 
+// `name` in `folder`, with one "/" between them.
+std::string childPath(std::string_view folder, std::string_view name);
+
 // The absolute path of a template under `root`; empty for "~" without a home.
 std::string expand(std::string_view templatePath, const Root& root);
 
