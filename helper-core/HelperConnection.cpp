@@ -197,4 +197,19 @@ std::expected<std::int64_t, HelperCallError> HelperConnection::spotlightIndexSiz
     return *reply->bytes;
 }
 
+std::expected<HelperReply, HelperCallError>
+HelperConnection::systemPlaceSizes(const std::vector<std::string>& placeIDs)
+{
+    HelperRequest request{HelperCall::systemPlaceSizes, 0, {}, {}, {}, std::nullopt};
+    request.placeIDs = placeIDs;
+    auto reply = call(request, placesTimeout);
+    if (!reply) {
+        return std::unexpected(reply.error());
+    }
+    if (reply->error) {
+        return std::unexpected(*reply->error);
+    }
+    return std::move(*reply);
+}
+
 } // namespace korvane

@@ -62,6 +62,8 @@ public:
     static constexpr std::chrono::seconds validateTimeout{60};
     static constexpr std::chrono::seconds moveTimeout{300};
     static constexpr std::chrono::seconds spotlightTimeout{180};
+    // Walking /usr and container storage cold can take minutes.
+    static constexpr std::chrono::seconds placesTimeout{600};
 
     static std::expected<HelperConnection, HelperConnectionError>
     connect(const std::string& socketPath, CodeSigningRequirement helper);
@@ -93,6 +95,10 @@ public:
                            const std::string& trashDirectory = {},
                            const std::optional<ItemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, HelperCallError> spotlightIndexSize();
+    // The helper's measurements of the places `placeIDs` (ids of its fixed
+    // list, and snapshotsPlaceID), with the snapshot listing when asked.
+    std::expected<HelperReply, HelperCallError>
+    systemPlaceSizes(const std::vector<std::string>& placeIDs);
 
     bool isOpen() const { return static_cast<bool>(m_socket); }
 

@@ -1,6 +1,10 @@
 #include "helper-core/HelperProtocol.h"
 
+#include "helper-core/SystemPlaces.h"
 #include "support/LosslessText.h"
+
+#include <cmath>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +54,87 @@ std::optional<ItemIdentity> identityField(const json& value)
     return ItemIdentity{device->get<std::int64_t>(), inode->get<std::uint64_t>()};
 }
 
+std::optional<std::int64_t> byteCount(const json& value)
+{
+    if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX) ||
+        value.get<std::int64_t>() < 0) {
+        return std::nullopt;
+    }
+    return value.get<std::int64_t>();
+}
+
+bool isHelperPlaceID(std::string_view id)
+{
+    if (id == snapshotsPlaceID) {
+        return true;
+    }
+    const SystemPlaces::Place* place = SystemPlaces::place(id);
+    return place != nullptr && place->helperMeasures;
+}
+
+json encodedListing(const SnapshotLayout::Listing& listing)
+{
+    using Snapshot = SnapshotLayout::Snapshot;
+    json list = json::array();
+    for (const Snapshot& snapshot : listing.snapshots) {
+        json entry{{"tool", snapshot.tool == Snapshot::Tool::snapper ? "snapper" : "timeshift"},
+                   {"kind", snapshot.kind == Snapshot::Kind::update ? "update" : "backup"},
+                   {"date", snapshot.date.secondsSince1970}};
+        if (snapshot.exclusiveBytes) {
+            entry["exclusiveBytes"] = *snapshot.exclusiveBytes;
+        }
+        list.push_back(std::move(entry));
+    }
+    json object{{"list", std::move(list)},
+                {"rsyncComplete", listing.rsyncIsComplete},
+                {"unreadable", listing.unreadableError}};
+    if (listing.rsyncBytes) {
+        object["rsyncBytes"] = *listing.rsyncBytes;
+    }
+    return object;
+}
+
+std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
+{
+    using Snapshot = SnapshotLayout::Snapshot;
+    const auto list = object.find("list");
+    const auto unreadable = object.find("unreadable");
+    if (!object.is_object() || list == object.end() || !list->is_array() ||
+        unreadable == object.end() || !unreadable->is_number_integer()) {
+        return std::nullopt;
+    }
+    SnapshotLayout::Listing listing;
+    listing.unreadableError = unreadable->get<int>();
+    listing.rsyncIsComplete = object.value("rsyncComplete", true);
+    if (const auto rsync = object.find("rsyncBytes"); rsync != object.end()) {
+        listing.rsyncBytes = byteCount(*rsync);
+        if (!listing.rsyncBytes) {
+            return std::nullopt;
+        }
+    }
+    for (const json& entry : *list) {
+        const auto tool = entry.is_object() ? textField(entry, "tool") : std::nullopt;
+        const auto kind = entry.is_object() ? textField(entry, "kind") : std::nullopt;
+        const auto date = entry.is_object() ? entry.find("date") : entry.end();
+        if (!tool || !kind || date == entry.end() || !date->is_number() ||
+            !std::isfinite(date->get<double>())) {
+            return std::nullopt;
+        }
+        Snapshot snapshot;
+        snapshot.tool = *tool == "snapper" ? Snapshot::Tool::snapper : Snapshot::Tool::timeshift;
+        snapshot.kind = *kind == "update" ? Snapshot::Kind::update : Snapshot::Kind::backup;
+        snapshot.date = Date::fromSecondsSince1970(date->get<double>());
+        if (const auto bytes = entry.find("exclusiveBytes"); bytes != entry.end()) {
+            snapshot.exclusiveBytes = byteCount(*bytes);
+            if (!snapshot.exclusiveBytes) {
+                return std::nullopt;
+            }
+        }
+        listing.snapshots.push_back(snapshot);
+    }
+    return listing;
+}
+
 } // namespace
 
 std::string HelperRequest::encoded() const
@@ -67,7 +152,10 @@ std::string HelperRequest::encoded() const
     if (call == HelperCall::moveApplicationToTrash && !trashDirectory.empty()) {
         object["trashDirectory"] = losslessTextFromBytes(trashDirectory);
     }
-    return object.dump();
+    if (call == HelperCall::systemPlaceSizes) {
+        object["places"] = placeIDs;
+    }
+    return object.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
@@ -109,6 +197,22 @@ std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
         }
         request.trashDirectory = std::move(*trash);
     }
+    if (*call == HelperCall::systemPlaceSizes) {
+        // Ids of the fixed list only: the caller chooses which of the
+        // helper's own places to measure, never where to look.
+        const auto ids = object->find("places");
+        if (ids == object->end() || !ids->is_array()) {
+            return std::nullopt;
+        }
+        std::set<std::string> seen;
+        for (const json& id : *ids) {
+            if (!id.is_string() || !isHelperPlaceID(id.get_ref<const std::string&>()) ||
+                !seen.insert(id.get<std::string>()).second) {
+                return std::nullopt;
+            }
+            request.placeIDs.push_back(id.get<std::string>());
+        }
+    }
     return request;
 }
 
@@ -123,6 +227,17 @@ std::string HelperReply::encoded() const
     }
     if (bytes) {
         object["bytes"] = *bytes;
+    }
+    if (placeSizes) {
+        json places = json::object();
+        for (const auto& [id, size] : *placeSizes) {
+            places[id] = size.bytes ? json{{"bytes", *size.bytes}, {"complete", size.complete}}
+                                    : json{{"error", size.error}};
+        }
+        object["places"] = std::move(places);
+    }
+    if (snapshots) {
+        object["snapshots"] = encodedListing(*snapshots);
     }
     if (error) {
         object["error"] = error->wireForm();
@@ -163,6 +278,39 @@ std::optional<HelperReply> HelperReply::decoded(std::string_view text, HelperCal
         }
         return reply.bytes.has_value() != reply.error.has_value() ? std::optional(reply)
                                                                   : std::nullopt;
+    }
+    case HelperCall::systemPlaceSizes: {
+        if (const auto places = object->find("places"); places != object->end()) {
+            if (!places->is_object()) {
+                return std::nullopt;
+            }
+            reply.placeSizes.emplace();
+            for (const auto& [id, value] : places->items()) {
+                PlaceSize size;
+                if (!value.is_object()) {
+                    return std::nullopt;
+                }
+                if (const auto bytes = value.find("bytes"); bytes != value.end()) {
+                    size.bytes = byteCount(*bytes);
+                    size.complete = value.value("complete", false);
+                } else if (const auto error = value.find("error");
+                           error != value.end() && error->is_number_integer()) {
+                    size.error = error->get<int>();
+                }
+                if (!size.bytes && size.error == 0) {
+                    return std::nullopt;
+                }
+                (*reply.placeSizes)[id] = size;
+            }
+        }
+        if (const auto listing = object->find("snapshots"); listing != object->end()) {
+            reply.snapshots = decodedListing(*listing);
+            if (!reply.snapshots) {
+                return std::nullopt;
+            }
+        }
+        return reply.placeSizes.has_value() != reply.error.has_value() ? std::optional(reply)
+                                                                       : std::nullopt;
     }
     }
     return std::nullopt;

@@ -11,6 +11,14 @@
 //    "trashDirectory": "/home/ann/.local/share/Trash"}
 //                                                   → {"path": "…"} or {"error": {…}}
 //   {"call": "spotlightIndexSize"}                  → {"bytes": 123} or {"error": {…}}
+//   {"call": "systemPlaceSizes", "places": ["logs.journal", "snapshots"]}
+//        → {"places": {"logs.journal": {"bytes": 123, "complete": true}},
+//           "snapshots": {"list": [{"tool": "snapper", "kind": "update",
+//                                   "date": 1705314600, "exclusiveBytes": 4096}],
+//                         "rsyncBytes": 1, "rsyncComplete": true, "unreadable": 0}}
+//   Places are ids of the helper's fixed list (SystemPlaces.h), never paths;
+//   "snapshots" asks for the backup tools' snapshots. A place that could not
+//   be read answers {"error": errno}.
 //
 // A validation or move of an application image (one regular file) rather
 // than a bundle carries the image's device and inode as the caller saw them:
@@ -28,10 +36,13 @@
 
 #include "helper-core/ItemIdentity.h"
 #include "helper-core/PrivilegedHelperError.h"
+#include "helper-core/SnapshotLayout.h"
 #include "support/EnumText.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +53,14 @@ enum class HelperCall {
     helperVersion,
     validateApplication,
     moveApplicationToTrash,
-    spotlightIndexSize
+    spotlightIndexSize,
+    systemPlaceSizes
 };
 
 template <> struct EnumRawValues<HelperCall> {
-    static constexpr std::array<std::string_view, 4> values{
-        "helperVersion", "validateApplication", "moveApplicationToTrash", "spotlightIndexSize"};
+    static constexpr std::array<std::string_view, 5> values{
+        "helperVersion", "validateApplication", "moveApplicationToTrash", "spotlightIndexSize",
+        "systemPlaceSizes"};
 };
 
 struct HelperRequest {
@@ -64,6 +77,9 @@ struct HelperRequest {
     // `bundleName` names an application image, with the device and inode the
     // caller checked; none for a bundle.
     std::optional<ItemIdentity> applicationImage;
+    // Only for systemPlaceSizes: ids of places the helper measures
+    // (SystemPlaces::Place::helperMeasures) and snapshotsPlaceID, each once.
+    std::vector<std::string> placeIDs;
 
     std::string encoded() const;
     // None for text that is not a request: unknown call, missing or mistyped
@@ -73,11 +89,26 @@ struct HelperRequest {
     bool operator==(const HelperRequest&) const = default;
 };
 
+// What the helper read of one place: its bytes and whether it read all of
+// it, or the errno that stopped it.
+struct PlaceSize {
+    std::optional<std::int64_t> bytes;
+    bool complete = false;
+    int error = 0;
+
+    bool operator==(const PlaceSize&) const = default;
+};
+
+// The id that asks systemPlaceSizes for the backup tools' snapshots.
+inline constexpr std::string_view snapshotsPlaceID = "snapshots";
+
 struct HelperReply {
     std::optional<std::string> version; // helperVersion
     std::optional<std::string> path;    // moveApplicationToTrash: the bundle in the Trash
     std::optional<std::int64_t> bytes;  // spotlightIndexSize
     std::optional<PrivilegedHelperError> error;
+    std::optional<std::map<std::string, PlaceSize>> placeSizes; // systemPlaceSizes
+    std::optional<SnapshotLayout::Listing> snapshots;           // systemPlaceSizes, when asked
 
     std::string encoded() const;
     // None for text that is not a reply to `call`: a version reply without a

@@ -1,5 +1,8 @@
 #include "helper/HelperService.h"
 
+#include "helper-core/SnapshotLayout.h"
+#include "helper-core/SystemPlaces.h"
+
 #include "helper-core/FileSystemVolume.h"
 #include "support/Localized.h"
 
@@ -30,12 +33,14 @@ std::string hashedName(const std::string& name)
 } // namespace
 
 HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                             std::string spotlightFolder, std::string applicationsFolder)
+                             std::string spotlightFolder, std::string applicationsFolder,
+                             std::string systemRoot)
     : m_user(std::move(user))
     , m_identity(identity)
     , m_activity(activity)
     , m_spotlightFolder(std::move(spotlightFolder))
     , m_applicationsFolder(std::move(applicationsFolder))
+    , m_systemRoot(std::move(systemRoot))
 {
     while (m_applicationsFolder.size() > 1 && m_applicationsFolder.ends_with('/')) {
         m_applicationsFolder.pop_back();
@@ -142,6 +147,40 @@ std::expected<std::int64_t, PrivilegedHelperError> HelperService::spotlightIndex
     return *measured;
 }
 
+HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& placeIDs)
+{
+    m_activity.noteActivity();
+    HelperReply reply;
+    reply.placeSizes.emplace();
+    SystemPlaces::Root root;
+    root.system = m_systemRoot;
+    root.user = m_user.uid;
+    root.now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)));
+    for (const std::string& id : placeIDs) {
+        if (id == snapshotsPlaceID) {
+            reply.snapshots = SnapshotLayout::read(
+                SnapshotLayout::placesUnder(m_systemRoot, {}),
+                [](const std::string& path) { return SnapshotLayout::readQgroupExclusiveBytes(path); });
+            continue;
+        }
+        const SystemPlaces::Place* place = SystemPlaces::place(id);
+        if (place == nullptr || !place->helperMeasures) {
+            continue; // the request decoder lets none through
+        }
+        const SystemPlaces::Reading reading = SystemPlaces::measure(*place, root);
+        PlaceSize size;
+        if (reading.error != 0) {
+            size.error = reading.error;
+        } else {
+            size.bytes = reading.bytes();
+            size.complete = reading.isComplete();
+        }
+        (*reply.placeSizes)[id] = size;
+    }
+    m_log.info("Measured {} system places for uid {}", placeIDs.size(), m_user.uid);
+    return reply;
+}
+
 HelperReply HelperService::handle(const HelperRequest& request)
 {
     HelperReply reply;
@@ -172,6 +211,9 @@ HelperReply HelperService::handle(const HelperRequest& request)
         } else {
             reply.error = std::move(measured.error());
         }
+        break;
+    case HelperCall::systemPlaceSizes:
+        reply = systemPlaceSizes(request.placeIDs);
         break;
     }
     return reply;

@@ -29,10 +29,12 @@ class HelperService {
 public:
     // `applicationsFolder`: the system's Applications folder (the fixed
     // roots are it and its Utilities folder); tests name a folder of theirs.
+    // `systemRoot`: where the system places are read.
     HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
                   std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder),
                   std::string applicationsFolder = folderPath(ApprovedApplicationRoot::applications,
-                                                              {}));
+                                                              {}),
+                  std::string systemRoot = "/");
 
     std::string helperVersion();
     // `applicationImage`: none for a bundle; for an application image, the
@@ -50,6 +52,12 @@ public:
         const std::string& trashDirectory = {},
         const std::optional<FileSystemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
+    // Measures the places of the helper's fixed list named by `placeIDs`
+    // (the request admits no other), for any accepted caller: sizes only,
+    // and the backup tools' snapshots (counts, dates and exclusive bytes)
+    // when snapshotsPlaceID is among them. Read under the system root given
+    // at construction ("/" but in tests).
+    HelperReply systemPlaceSizes(const std::vector<std::string>& placeIDs);
 
     // Answers one request with its one reply.
     HelperReply handle(const HelperRequest& request);
@@ -74,6 +82,7 @@ private:
     std::string m_spotlightFolder;
     std::string m_applicationsFolder;
     Logger m_log{"moves"};
+    std::string m_systemRoot;
 };
 
 } // namespace korvane

@@ -358,7 +358,7 @@ GamePage gamePage(const GameFacts::Entry& entry, const std::vector<SystemDataPoi
 std::optional<std::string> joinedNames(const std::optional<GameFacts>& games,
                                        const TextLocale& locale)
 {
-    return SystemDataPresentation::gamesLinkText(games, locale);
+    return SystemDataPresentation::gamesSummaryText(games, locale);
 }
 
 std::pair<double, double> chartRange(const std::vector<GamePage::Point>& points)

@@ -328,8 +328,8 @@ std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries, const Te
     return ByteFormat::total(sum, complete, locale);
 }
 
-std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
-                                         const TextLocale& locale)
+std::optional<std::string> gamesSummaryText(const std::optional<GameFacts>& games,
+                                            const TextLocale& locale)
 {
     if (!games)
         return std::nullopt;
@@ -350,6 +350,60 @@ std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
     }
     return localized("Games: %@ in %@", "System Data: the games' total and their launchers",
                      {gamesSizeText(remaining, locale), ListText::conjunction(titles, locale)});
+}
+
+std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
+                                         const TextLocale& locale)
+{
+    if (!games)
+        return std::nullopt;
+    std::vector<const GameFacts::Entry*> named;
+    for (const GameFacts::Entry& entry : games->entries) {
+        const auto kind = entry.item.kind;
+        if (kind == GameCatalog::Item::Kind::game || kind == GameCatalog::Item::Kind::bottle)
+            named.push_back(&entry);
+    }
+    if (named.empty())
+        return std::nullopt;
+    // A long library is summed up by its largest games, the ones that matter
+    // for the space.
+    std::ranges::stable_sort(named, [](const GameFacts::Entry* a, const GameFacts::Entry* b) {
+        return a->bytes.value_or(-1) > b->bytes.value_or(-1);
+    });
+    constexpr std::size_t shownNames = 3;
+    std::vector<std::string> names;
+    for (std::size_t index = 0; index < named.size() && index < shownNames; ++index)
+        names.push_back(named[index]->item.name);
+    if (named.size() > shownNames) {
+        names.push_back(localizedPlural("%lld more", "%lld more",
+                                        static_cast<std::int64_t>(named.size() - shownNames),
+                                        "System Data: the games not named on the App data line"));
+    }
+    return ListText::conjunction(names, locale);
+}
+
+std::optional<std::string> snapshotsHoldRemovedText(std::int64_t removedBytes,
+                                                    std::optional<std::int64_t> freedBytes,
+                                                    const std::optional<LocalSnapshotInfo>& snapshots,
+                                                    Date cleanupStarted, const TextLocale& locale)
+{
+    if (!snapshots || snapshots->tools.empty() || !freedBytes ||
+        removedBytes < significantChangeBytes) {
+        return std::nullopt;
+    }
+    const bool olderSnapshot =
+        snapshots->systemUpdateSnapshotCount > 0 ||
+        std::ranges::any_of(snapshots->timeMachineSnapshotDates,
+                            [&](Date date) { return date < cleanupStarted; });
+    const std::int64_t freed = std::max<std::int64_t>(0, *freedBytes);
+    if (!olderSnapshot || freed >= removedBytes - removedBytes / 2) {
+        return std::nullopt;
+    }
+    return localized("Backup snapshots still hold %@ of what was removed. The space comes back "
+                     "once the snapshots made before the clean-up are removed, in Timeshift or "
+                     "with snapper.",
+                     "After a clean-up: the size backup snapshots still hold",
+                     {ByteFormat::string(removedBytes - freed, locale)});
 }
 
 } // namespace korvane::app::SystemDataPresentation

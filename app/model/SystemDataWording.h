@@ -6,6 +6,7 @@
 // line, whose total the games pages share. Pure; the calendar is the locale's.
 
 #include "records/GameFacts.h"
+#include "records/LocalSnapshotInfo.h"
 #include "support/Date.h"
 #include "support/TextLocale.h"
 #include "system/TimeMachineThinning.h"
@@ -86,7 +87,27 @@ std::string gamesSizeText(const std::vector<GameFacts::Entry>& entries,
 // "Games: 120 GB in Steam and Minecraft": the games other than saved worlds,
 // their total and their launchers in launcher order; none without games
 // facts or such games.
+std::optional<std::string> gamesSummaryText(const std::optional<GameFacts>& games,
+                                            const TextLocale& locale = TextLocale::current());
+
+// The games the App data line names before ": see your games": the games and
+// Windows bottles, the largest first (unmeasured ones last, in catalogue
+// order), at most three by name and the rest counted ("A, B, C and 2 more");
+// none without games facts or such entries.
 std::optional<std::string> gamesLinkText(const std::optional<GameFacts>& games,
                                          const TextLocale& locale = TextLocale::current());
+
+// When a clean-up removed files but the disk got back less than half of them
+// because backup snapshots still hold their blocks: "Backup snapshots still
+// hold 3 GB of what was removed. …". None unless a Linux backup tool keeps
+// snapshots (`snapshots.tools`), one of them (an update snapshot, or a backup
+// snapshot dated before `cleanupStarted`) could hold the files, at least
+// 100 MB were removed and `freedBytes` is known. The clean-up's done stage
+// and Home show it.
+std::optional<std::string> snapshotsHoldRemovedText(std::int64_t removedBytes,
+                                                    std::optional<std::int64_t> freedBytes,
+                                                    const std::optional<LocalSnapshotInfo>& snapshots,
+                                                    Date cleanupStarted,
+                                                    const TextLocale& locale = TextLocale::current());
 
 } // namespace korvane::app::SystemDataPresentation

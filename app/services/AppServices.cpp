@@ -29,6 +29,7 @@
 #include "system/PermissionProviding.h"
 #include "system/PrivilegedHelperClient.h"
 #include "system/StaticPermissions.h"
+#include "system/SystemDataPlaces.h"
 #include "system/SystemInfoReader.h"
 #include "system/SystemdHelperDaemon.h"
 #include "system/VolumeInspector.h"
@@ -199,6 +200,18 @@ AppServices::makeLive(RuleStore recipes, std::shared_ptr<PermissionProviding> pe
         std::make_shared<SystemdHelperDaemon>(QDBusConnection::systemBus(),
                                               std::string(UserDefaults::standardDomain)));
     services.privilegedHelper = helper;
+
+    // The system places only root can read are measured by the helper, when
+    // it is set up; by id, sizes only.
+    environment.systemPlaces = std::make_shared<SystemDataPlaces>(SystemDataPlaces::live(
+        home, ::getuid(), {environment.trashLocations->homeTrash().path},
+        [helper](const std::vector<std::string>& ids) -> std::optional<HelperReply> {
+            if (helper->availability().kind != PrivilegedHelperAvailability::Kind::enabled) {
+                return std::nullopt;
+            }
+            auto reply = helper->systemPlaceSizes(ids);
+            return reply ? std::optional(std::move(*reply)) : std::nullopt;
+        }));
 
     // The data volume is the file system that holds the home folder.
     services.volumeURL = environment.volumeURL;

@@ -265,4 +265,12 @@ PrivilegedHelperClient::spotlightIndexSize()
     });
 }
 
+std::expected<HelperReply, PrivilegedHelperClientError>
+PrivilegedHelperClient::systemPlaceSizes(const std::vector<std::string>& placeIDs)
+{
+    return withConnection(m_configuration, [&placeIDs](HelperConnection& connection) {
+        return connection.systemPlaceSizes(placeIDs);
+    });
+}
+
 } // namespace korvane::app

@@ -77,6 +77,10 @@ public:
     std::expected<std::string, PrivilegedHelperClientError> helperVersion();
     // The bytes of the desktop search index, as the helper measured them.
     std::expected<std::int64_t, PrivilegedHelperClientError> spotlightIndexSize();
+    // The sizes of system places only root can read, by their ids in the
+    // helper's fixed list (see HelperConnection::systemPlaceSizes).
+    std::expected<HelperReply, PrivilegedHelperClientError>
+    systemPlaceSizes(const std::vector<std::string>& placeIDs);
 
 private:
     Configuration m_configuration;

@@ -69,6 +69,45 @@ std::string explanation(PartID id)
     return {};
 }
 
+namespace {
+
+NextStep guided(std::string steps)
+{
+    return NextStep{NextStep::Kind::steps, std::move(steps), std::nullopt};
+}
+
+std::string linuxBackupSnapshotsStep()
+{
+    return localized("Korvane never removes snapshots itself. To remove ones you no longer need, "
+                     "use Timeshift (sudo timeshift --delete) or snapper (sudo snapper delete "
+                     "NUMBER).",
+                     "System Data: how to remove backup snapshots on Linux");
+}
+
+} // namespace
+
+std::optional<std::string> problemText(const SystemDataBreakdown::Part& part)
+{
+    if (!part.problem || (part.bytes && !part.isPartial))
+        return std::nullopt;
+    constexpr std::string_view comment = "System Data: why a part's size is unknown or partial";
+    switch (*part.problem) {
+    case SystemPlaceProblem::needsHelper:
+        return localized("Only an administrator can read all of it: with Korvane's administrator "
+                         "helper set up (in Explore \u203A Applications), Korvane measures it at "
+                         "its next scan.",
+                         comment);
+    case SystemPlaceProblem::unreadable:
+        return localized("Korvane couldn't read all of it, even with its administrator helper.",
+                         comment);
+    case SystemPlaceProblem::quotasOff:
+        return localized("btrfs keeps how much space only the snapshots hold while its quotas are "
+                         "on (sudo btrfs quota enable /).",
+                         comment);
+    }
+    return std::nullopt;
+}
+
 Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> missingTotal,
           const SystemDataChanges::PartChange* change, const std::string& period,
           const Context& context, Date now)
@@ -77,7 +116,7 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     out.id = part.id;
     out.title = title(part.id);
     out.bytes = part.bytes;
-    out.size = ByteFormat::total(part.bytes.value_or(0), part.bytes.has_value());
+    out.size = ByteFormat::total(part.bytes.value_or(0), part.bytes.has_value() && !part.isPartial);
     if (part.id == PartID::notExplained && !part.bytes && missingTotal == MissingTotal::notMeasuredYet)
         out.size = localized("Not measured yet", "System Data: a part not measured yet");
     out.explanation = explanation(part.id);
@@ -91,12 +130,15 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     };
     switch (part.id) {
     case PartID::timeMachineSnapshots:
-        if (const auto count = snapshotCountText(part, now))
+        if (const auto count = snapshotCountText(part, now); count && part.fromLinuxPlaces)
+            out.detail = *count;
+        else if (count)
             out.detail = localized("%@. macOS doesn't tell apps how big they are.",
                                    "The placeholder is a snapshot count, such as '3 snapshots, the "
                                    "newest from Tuesday'",
                                    {*count});
-        out.nextStep = NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
+        out.nextStep = part.fromLinuxPlaces ? guided(linuxBackupSnapshotsStep())
+                                            : NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
         break;
     case PartID::updateSnapshots: {
         std::vector<std::string> pieces;
@@ -107,15 +149,28 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
                                        "System Data: update snapshots of an update in progress"));
         if (!pieces.empty())
             out.detail = pieces.size() == 1 ? pieces[0] : pieces[0] + " \u00B7 " + pieces[1];
+        if (part.fromLinuxPlaces)
+            out.nextStep = guided(localized(
+                "snapper makes these before and after each update and removes old pairs by "
+                "itself. To remove a pair now: sudo snapper delete BEFORE-AFTER. Korvane never "
+                "removes snapshots itself.",
+                "System Data: what to do about snapper's update snapshots"));
         break;
     }
     case PartID::spotlight:
-        if (!part.bytes)
+        if (!part.bytes && !part.fromLinuxPlaces)
             out.detail = localized("Only an administrator can see its size. With Korvane's "
                                    "administrator helper set up (in Explore \u203A Applications), "
                                    "Korvane measures it once a day.",
                                    "System Data: the search index of unknown size");
-        if (part.isLargerThanUsual) {
+        if (part.isLargerThanUsual && part.fromLinuxPlaces) {
+            out.flag = localized("Bigger than usual", "System Data: a part's flag");
+            out.nextStep = guided(localized(
+                "To rebuild it, run \u201Ctracker3 reset --filesystem\u201D (GNOME) or "
+                "\u201Cbalooctl purge\u201D (KDE) in a terminal. The indexer builds a fresh index, "
+                "and searches are slower until it finishes.",
+                "System Data: how to reset the desktop's search index"));
+        } else if (part.isLargerThanUsual) {
             out.flag = localized("Bigger than usual", "System Data: a part's flag");
             out.nextStep = NextStep{
                 NextStep::Kind::steps,
@@ -127,6 +182,13 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
         }
         break;
     case PartID::swapAndSleep:
+        if (part.fromLinuxPlaces) {
+            out.nextStep = guided(localized(
+                "A swap file keeps its size whatever it holds, and the computer hibernates into "
+                "it. Korvane only reports it and never offers it for the Trash.",
+                "System Data: what to do about swap files on Linux"));
+            break;
+        }
         out.nextStep = NextStep{NextStep::Kind::steps,
                                 localized("Quitting apps you aren't using gives some of it back, "
                                           "and restarting your Mac gives back most of it.",
@@ -134,14 +196,34 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
                                 std::nullopt};
         break;
     case PartID::startupAndUpdates:
+        if (part.fromLinuxPlaces)
+            out.nextStep = guided(localized(
+                "Kernels you no longer start stay until they're removed: \u201Csudo apt autoremove "
+                "--purge\u201D removes the ones no longer needed (\u201Csudo dnf autoremove\u201D on "
+                "Fedora). Korvane never removes them itself.",
+                "System Data: how to remove old kernels"));
         break;
     case PartID::logsCachesAndTemporary:
         if (std::ranges::any_of(part.ruleIDs, [&](const std::string& id) {
                 return context.cleanUpRuleIDs.contains(id);
             }))
             out.nextStep = NextStep{NextStep::Kind::cleanUp, {}, std::nullopt};
+        else if (part.fromLinuxPlaces)
+            out.nextStep = guided(localized(
+                "The system's journal keeps itself within a limit; \u201Csudo journalctl "
+                "--vacuum-size=500M\u201D shrinks it now. Crash reports in /var/crash can go once "
+                "they're sent. Korvane never removes the system's logs itself.",
+                "System Data: how to shrink the system's logs"));
         break;
     case PartID::updateDownloads:
+        if (part.fromLinuxPlaces) {
+            out.nextStep = guided(localized(
+                "Packages the package manager downloaded stay in its cache until it's emptied: "
+                "\u201Csudo apt-get clean\u201D (\u201Csudo dnf clean packages\u201D, "
+                "\u201Csudo pacman -Sc\u201D). Korvane never removes them itself.",
+                "System Data: how to empty the package manager's cache"));
+            break;
+        }
         out.nextStep = NextStep{NextStep::Kind::openSoftwareUpdate,
                                 localized("Open Software Update", "System Data: a part's next step"),
                                 std::nullopt};
@@ -184,6 +266,11 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
     case PartID::messagesAndMail:
         out.nextStep = findingStep();
         break;
+    }
+    if (const auto reason = problemText(part); reason) {
+        if (out.detail && !out.detail->ends_with('.'))
+            *out.detail += '.';
+        out.detail = out.detail ? *out.detail + " " + *reason : *reason;
     }
     if (part.couldntCheck)
         out.flag = localized("Couldn't check at the last scan", "System Data: a part's flag");

@@ -154,6 +154,11 @@ std::string numbersDifferTitle();
 std::vector<std::string> numbersDifferReasons();
 std::string thinButtonTitle();
 // The link under the app data line to the games page, naming the games found.
+// Why a part's size is unknown or counts only what could be read: a Linux
+// place only root can read without the helper, one not even the helper
+// could read, snapshots on btrfs without quotas. None for a known size.
+std::optional<std::string> problemText(const SystemDataBreakdown::Part& part);
+
 std::string gamesLinkTitle(const std::string& games);
 std::string thinConfirmTitle();
 std::string thinConfirmButton();

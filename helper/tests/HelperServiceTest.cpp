@@ -349,5 +349,43 @@ TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)
               ENOENT);
 }
 
+// The sizes call measures its own fixed places under the root it was given,
+// for any caller, and answers sizes only; a request naming anything but the
+// list's ids never reaches it.
+TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersSizes)
+{
+    const std::string root = (temp / "root").string();
+    fs::create_directories(root + "/var/log/journal/m");
+    std::ofstream(root + "/var/log/journal/m/system.journal") << std::string(200000, 'j');
+    fs::create_directories(root + "/var/lib/docker");
+    fs::permissions(root + "/var/lib/docker", fs::perms::none);
+    HelperService service(user(false), identity, activity, (temp / "no-index").string(),
+                          (temp / "apps").string(), root);
+
+    const auto request = HelperRequest::decoded(
+        R"({"call":"systemPlaceSizes","places":["logs.journal","downloads.apt","snapshots"]})");
+    ASSERT_TRUE(request);
+    const HelperReply reply = service.handle(*request);
+    const auto decoded = HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes);
+    ASSERT_TRUE(decoded);
+    ASSERT_TRUE(decoded->placeSizes);
+    struct stat status {};
+    ASSERT_EQ(::stat((root + "/var/log/journal/m/system.journal").c_str(), &status), 0);
+    EXPECT_EQ(decoded->placeSizes->at("logs.journal"), (PlaceSize{status.st_blocks * 512, true, 0}));
+    EXPECT_EQ(decoded->placeSizes->at("downloads.apt"), (PlaceSize{0, true, 0})) << "not there";
+    ASSERT_TRUE(decoded->snapshots);
+    EXPECT_TRUE(decoded->snapshots->snapshots.empty());
+    EXPECT_EQ(reply.encoded().find(root), std::string::npos) << "no path leaves the helper";
+
+    for (const char* refused :
+         {R"({"call":"systemPlaceSizes","places":["/etc/shadow"]})",
+          R"({"call":"systemPlaceSizes","places":["appData.config"]})", // the caller's own
+          R"({"call":"systemPlaceSizes","places":["logs.journal","logs.journal"]})",
+          R"({"call":"systemPlaceSizes","places":"logs.journal"})",
+          R"({"call":"systemPlaceSizes"})"}) {
+        EXPECT_FALSE(HelperRequest::decoded(refused)) << refused;
+    }
+}
+
 } // namespace
 } // namespace korvane::helper_service_test

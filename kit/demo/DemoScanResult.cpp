@@ -135,6 +135,7 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
                        .swapBytes = facts.swapBytes.value_or(0)};
     scan.trashBytes = facts.trashBytes;
     scan.trashIsPartial = false;
+    scan.systemPlaces = facts.places;
     scan.games = gameFacts(false, 0);
     scan.wasCancelled = false;
     return scan;

@@ -48,6 +48,12 @@ SystemFacts DemoScenario::systemFacts(const std::set<AccessTier>& enabledTiers,
     snapshots.systemUpdateSnapshotCount = 1;
     snapshots.readSucceeded = true;
     snapshots.isPreparingUpdate = false;
+    // The demo computer keeps Timeshift snapshots on btrfs with quotas on,
+    // and snapper's pair from its last update.
+    snapshots.tools = {"snapper", "timeshift"};
+    if (!snapshots.timeMachineSnapshotDates.empty())
+        snapshots.backupSnapshotBytes = 3'100'000'000;
+    snapshots.updateSnapshotBytes = 400'000'000;
 
     SystemFacts facts;
     facts.localSnapshots = std::move(snapshots);
@@ -59,6 +65,24 @@ SystemFacts DemoScenario::systemFacts(const std::set<AccessTier>& enabledTiers,
     if (enabledTiers.contains(AccessTier::fullDiskAccess))
         facts.trashBytes = 1'600'000'000;
     facts.games = gameFacts(true, daysAgo);
+    // The same figures as the places a Linux scan measures, so every page
+    // shows Linux's parts and steps; the groups add up to the sizes above.
+    const auto figure = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}}; };
+    facts.places = std::map<std::string, SystemPlaceFigure>{
+        {"system.usr", figure(14'500'000'000)},
+        {"system.etc", figure(100'000'000)},
+        {"system.opt", figure(2'500'000'000)},
+        {"system.kernel", figure(100'000'000)},
+        {"startup.boot", figure(*facts.startupAndUpdateBytes / 4)},
+        {"startup.modules", figure(*facts.startupAndUpdateBytes - *facts.startupAndUpdateBytes / 4)},
+        {"swap.files", figure(*facts.swapBytes)},
+        {"searchIndex.tracker", figure(*facts.spotlightBytes)},
+        {"logs.journal", figure(900'000'000)},
+        {"logs.rotated", figure(200'000'000)},
+        {"downloads.apt", figure(1'900'000'000)},
+        {"applications.flatpak", figure(30'000'000'000)},
+        {"applications.appImages", figure(*facts.appsBytes - 30'000'000'000)},
+    };
     return facts;
 }
 

@@ -13,12 +13,19 @@ std::int64_t LocalSnapshotInfo::totalCount() const
 
 Json JsonCodec<LocalSnapshotInfo>::encode(const LocalSnapshotInfo& value)
 {
-    return Json{
+    Json json{
         {"timeMachineSnapshotDates", toJson(value.timeMachineSnapshotDates)},
         {"systemUpdateSnapshotCount", value.systemUpdateSnapshotCount},
         {"readSucceeded", value.readSucceeded},
         {"isPreparingUpdate", value.isPreparingUpdate},
     };
+    if (!value.tools.empty()) {
+        json["tools"] = toJson(value.tools);
+    }
+    setOptional(json, "backupSnapshotBytes", value.backupSnapshotBytes);
+    setOptional(json, "updateSnapshotBytes", value.updateSnapshotBytes);
+    setOptional(json, "sizeProblem", value.sizeProblem);
+    return json;
 }
 
 LocalSnapshotInfo JsonCodec<LocalSnapshotInfo>::decode(const JsonDecoder& decoder)
@@ -31,6 +38,10 @@ LocalSnapshotInfo JsonCodec<LocalSnapshotInfo>::decode(const JsonDecoder& decode
         optionalByteCount(decoder, "systemUpdateSnapshotCount").value_or(0);
     value.readSucceeded = decoder.valueOr<bool>("readSucceeded", true);
     value.isPreparingUpdate = decoder.valueOr<bool>("isPreparingUpdate", false);
+    value.tools = decoder.valueOr<std::vector<std::string>>("tools", {});
+    value.backupSnapshotBytes = optionalByteCount(decoder, "backupSnapshotBytes");
+    value.updateSnapshotBytes = optionalByteCount(decoder, "updateSnapshotBytes");
+    value.sizeProblem = decoder.optional<SystemPlaceProblem>("sizeProblem");
     return value;
 }
 

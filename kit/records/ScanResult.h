@@ -7,6 +7,7 @@
 #include "records/ScanCoverage.h"
 #include "records/StartupVolumes.h"
 #include "records/SystemInfo.h"
+#include "records/SystemPlaceFigure.h"
 #include "records/VolumeStats.h"
 #include "support/Date.h"
 #include "vocabulary/AccessTier.h"
@@ -14,6 +15,8 @@
 
 #include <cstdint>
 #include <future>
+#include <map>
+#include <string>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -37,6 +40,9 @@ struct ScanResult {
     std::optional<std::int64_t> trashBytes; // absent when the Trash was not measured
     bool trashIsPartial = false;
     std::optional<GameFacts> games;
+    // The Linux system places System Data names (SystemPlaces.h), by id; none
+    // where the scanner measures none.
+    std::optional<std::map<std::string, SystemPlaceFigure>> systemPlaces;
     // The scan stopped because it was cancelled. The scanners end their update
     // stream with an error instead, so a delivered result carries false; a
     // consumer waiting for a complete result skips one that carries true.

@@ -27,6 +27,20 @@ SystemFacts SystemFacts::fromScan(const ScanResult& scan,
     if (scan.games) {
         facts.games = scan.folders ? scan.games->libraryFolderShares(*scan.folders) : *scan.games;
     }
+    if (scan.systemPlaces) {
+        // Linux: the places stand in for the startup container's volumes,
+        // and the search index is the user's own, measured by every scan.
+        facts.places = scan.systemPlaces;
+        const auto bytesOf = [&](SystemPlaces::Group group) -> std::optional<std::int64_t> {
+            const auto figure = figureOfGroup(*scan.systemPlaces, group);
+            return figure ? figure->bytes : std::nullopt;
+        };
+        facts.macOSBytes = bytesOf(SystemPlaces::Group::system);
+        facts.startupAndUpdateBytes = bytesOf(SystemPlaces::Group::startupAndUpdates);
+        facts.swapBytes = bytesOf(SystemPlaces::Group::swap);
+        // No indexer keeps an index here: there is no search index part.
+        facts.spotlightBytes = bytesOf(SystemPlaces::Group::searchIndex);
+    }
     return facts;
 }
 
@@ -42,6 +56,7 @@ Json JsonCodec<SystemFacts>::encode(const SystemFacts& value)
     setOptional(json, "trashBytes", value.trashBytes);
     setOptional(json, "trashIsPartial", value.trashIsPartial);
     setOptional(json, "games", value.games);
+    setOptional(json, "places", value.places);
     return json;
 }
 
@@ -71,6 +86,9 @@ SystemFacts decodeSystemFacts(const JsonDecoder& decoder, std::vector<DecodingEr
         byteCount("trashBytes"),
         field([&] { return decoder.optional<bool>("trashIsPartial"); }),
         field([&] { return decoder.optional<GameFacts>("games"); }),
+        field([&] {
+            return decoder.optional<std::map<std::string, SystemPlaceFigure>>("places");
+        }),
     };
 }
 

@@ -3,10 +3,13 @@
 #include "records/GameFacts.h"
 #include "records/LocalSnapshotInfo.h"
 #include "records/ScanResult.h"
+#include "records/SystemPlaceFigure.h"
 #include "support/Json.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -23,12 +26,17 @@ struct SystemFacts {
     std::optional<std::int64_t> trashBytes;
     std::optional<bool> trashIsPartial; // the Trash size misses unreadable items
     std::optional<GameFacts> games;
+    // The system places measured on Linux, by place id (SystemPlaces.h);
+    // none where the scan measured none (another system, an older history).
+    std::optional<std::map<std::string, SystemPlaceFigure>> places;
 
     // The facts of a new snapshot: the scan's local snapshots when their
     // listing was read; its startup volume sizes; the search index and
     // application sizes of `previous` (the scan measures neither); its Trash
     // size, with the partial flag only beside a size; and its games, sized from
-    // the scan's folder sizes when it has them.
+    // the scan's folder sizes when it has them. Where the scan measured the
+    // system places, they are kept, and the system, start-up, swap and search
+    // index sizes are their groups' (SystemDataGroups.h).
     static SystemFacts fromScan(const ScanResult& scan, const std::optional<SystemFacts>& previous);
 
     bool operator==(const SystemFacts&) const = default;

@@ -8,6 +8,7 @@
 #include "support/Localized.h"
 #include "support/Log.h"
 #include "system/LocalSnapshotInspector.h"
+#include "system/SystemDataPlaces.h"
 #include "system/VolumeInspecting.h"
 
 #include <algorithm>
@@ -300,7 +301,10 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
         progress(progressOf(0, total, localized("Reading disk capacity", "Scan progress step"), 0));
 
         std::optional<LocalSnapshotInfo> localSnapshots;
-        if (sorted.snapshotRule) {
+        if (sorted.snapshotRule && m_environment.systemPlaces) {
+            // Measured with the system places below.
+            completed = 1;
+        } else if (sorted.snapshotRule) {
             const auto listed =
                 LocalSnapshotInspector(*m_environment.tools).readWhereSupported(stop);
             // Where the system keeps no local snapshots at all, the finding
@@ -359,6 +363,36 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
                               m_environment.volumeInspector->reportsPurgeableSpace(), results);
         }
 
+        // The system places, once the recipes' items are known so each byte
+        // is named once.
+        std::optional<SystemDataPlaces::Result> systemData;
+        if (m_environment.systemPlaces) {
+            progress(progressOf(completed, total,
+                                localized("Measuring the system", "Scan progress step"),
+                                bytesMeasured));
+            std::vector<SystemDataPlaces::RecipeItem> items;
+            for (const auto& [ruleID, measured] : results) {
+                if (!hasSize(measured.status)) {
+                    continue;
+                }
+                for (const FindingItem& item : measured.items) {
+                    if (hasSize(item.status)) {
+                        items.push_back({item.url, item.allocatedBytes});
+                    }
+                }
+            }
+            systemData = m_environment.systemPlaces->measure(items, m_environment.now(), stop);
+            localSnapshots = systemData->snapshots;
+            if (sorted.snapshotRule) {
+                results.insert_or_assign(
+                    sorted.snapshotRule->id,
+                    systemData->snapshots.totalCount() == 0
+                        ? RuleScanResult{*sorted.snapshotRule, MeasurementStatus::notPresent,
+                                         SizeMeasurement::zero(), {}, {}, std::nullopt}
+                        : localSnapshotResult(*sorted.snapshotRule, systemData->snapshots));
+            }
+        }
+
         ScanResult result;
         result.kind = request.kind;
         result.startedAt = startedAt;
@@ -376,6 +410,9 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
         result.folders = std::move(folders);
         result.pendingFolders = std::move(pendingFolders);
 
+        if (systemData) {
+            result.systemPlaces = std::move(systemData->places);
+        }
         result.startupVolumes = startupVolumes(stop);
         if (const auto trash = measureTrash(request, stop)) {
             result.trashBytes = trash->bytes;

@@ -5,8 +5,11 @@
 #include "scan/NoGameCatalog.h"
 #include "support/Clock.h"
 #include "system/FileEventsChangeLog.h"
+#include "system/SystemDataPlaces.h"
 #include "system/SystemInfoReader.h"
 #include "system/VolumeInspector.h"
+
+#include <unistd.h>
 
 namespace korvane {
 
@@ -26,6 +29,8 @@ ScannerEnvironment ScannerEnvironment::live()
     environment.trashLocations =
         std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment());
     environment.games = std::make_shared<NoGameCatalog>();
+    environment.systemPlaces = std::make_shared<SystemDataPlaces>(SystemDataPlaces::live(
+        environment.context.home, ::getuid(), {environment.trashLocations->homeTrash().path}, {}));
     return environment;
 }
 

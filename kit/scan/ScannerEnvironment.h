@@ -20,6 +20,7 @@ namespace korvane {
 class FolderChangeLog;
 class GameMeasuring;
 class VolumeInspecting;
+struct SystemDataPlaces;
 
 namespace platform {
 class ToolRunning;
@@ -53,11 +54,15 @@ struct ScannerEnvironment {
     std::shared_ptr<const platform::TrashLocations> trashLocations;
     // The games measurement. Required.
     std::shared_ptr<const GameMeasuring> games;
+    // The Linux system places and backup snapshots System Data names; null:
+    // none are measured and local snapshots come from the listing tool.
+    std::shared_ptr<const SystemDataPlaces> systemPlaces;
 
     // What the application passes: the current user's path context, the
     // data volume (the file system of the home folder), no developer tools, a ProcessToolRunner, a
     // VolumeInspector, SystemInfoReader, the system clock, three recipes at a time, the live folder
-    // change log with its 10-second time-out, the freedesktop Trash and NoGameCatalog.
+    // change log with its 10-second time-out, the freedesktop Trash, NoGameCatalog and the
+    // live system places without the helper (the application adds it).
     static ScannerEnvironment live();
 };
 

@@ -115,7 +115,7 @@ public:
             std::ranges::sort(part.ruleIDs);
         }
         if (id == PartID::appData && hasGroup) {
-            part.bytes = m_appData.value_or(sum);
+            part.bytes = saturatingAdd(given.value_or(0), m_appData.value_or(sum));
         } else {
             part.bytes = saturatingAdd(given.value_or(0), sum);
         }
@@ -150,11 +150,25 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     if (!facts.trashBytes && !snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess)) {
         return MissingTotal::needsFullDiskAccess;
     }
-    if (!snapshot.folders || !facts.appsBytes || !facts.trashBytes || !facts.macOSBytes) {
+    // Linux: the applications are the measured AppImages, Flatpak and Snap
+    // places, and container storage lies outside System Data like the
+    // recipes' categories that do.
+    std::optional<std::int64_t> apps = facts.appsBytes;
+    std::int64_t outsidePlaces = 0;
+    if (facts.places) {
+        // No Flatpak, Snap or AppImage at all is 0 bytes of applications.
+        const auto applications = figureOfGroup(*facts.places, SystemPlaces::Group::applications);
+        apps = applications ? applications->bytes : std::optional<std::int64_t>(0);
+        if (const auto containers =
+                figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs)) {
+            outsidePlaces = containers->bytes.value_or(0);
+        }
+    }
+    if (!snapshot.folders || !apps || !facts.trashBytes || !facts.macOSBytes) {
         return MissingTotal::notMeasuredYet;
     }
 
-    std::int64_t outside = 0;
+    std::int64_t outside = outsidePlaces;
     for (const auto& [ruleID, measurement] : snapshot.measurements) {
         if (liesOutsideSystemData(measurement.category)) {
             outside = saturatingAdd(outside, measurement.allocatedBytes);
@@ -165,8 +179,10 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     std::set<std::string> homeFolders;
     std::int64_t homeTotal = 0;
     for (const auto& [path, bytes] : snapshot.folders->bytes) {
+        // Hidden folders (".config", ".cache", ...) hold applications' data,
+        // not the user's own files.
         if (path.find('/') == std::string::npos && !contains(unreadable, path) &&
-            path != "Applications") {
+            path != "Applications" && !path.starts_with('.')) {
             homeFolders.insert(path);
             homeTotal = saturatingAdd(homeTotal, bytes);
         }
@@ -193,7 +209,7 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     const std::int64_t homeFiles =
         std::max<std::int64_t>(0, saturatingSubtract(homeTotal, recipesAtHome));
 
-    std::int64_t accounted = saturatingAdd(*facts.appsBytes, homeFiles);
+    std::int64_t accounted = saturatingAdd(*apps, homeFiles);
     accounted = saturatingAdd(accounted, *facts.trashBytes);
     accounted = saturatingAdd(accounted, *facts.macOSBytes);
     return saturatingSubtract(saturatingSubtract(snapshot.usedBytes(), outside), accounted);
@@ -243,40 +259,90 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
         }
     };
 
+    // The Linux places of a group: their figure, for parts' sizes and flags.
+    const auto placed = [&facts](SystemPlaces::Group group) -> std::optional<SystemPlaceFigure> {
+        if (!facts || !facts->places) {
+            return std::nullopt;
+        }
+        return figureOfGroup(*facts->places, group);
+    };
+    const auto flagged = [](Part part, const std::optional<SystemPlaceFigure>& figure) {
+        if (figure) {
+            part.fromLinuxPlaces = true;
+            // Places of unknown size beside recipes that were measured: the
+            // part counts only what could be read.
+            part.isPartial = part.isPartial || figure->isPartial || (!figure->bytes && part.bytes);
+            if (!part.problem) {
+                part.problem = figure->problem;
+            }
+        }
+        return part;
+    };
+    const auto given = [](const std::optional<SystemPlaceFigure>& figure) {
+        return figure ? figure->bytes : std::nullopt;
+    };
+
     if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded) {
         const LocalSnapshotInfo& local = *facts->localSnapshots;
+        const std::optional<SystemPlaceProblem> sizeProblem =
+            local.tools.empty() ? std::nullopt : local.sizeProblem;
         if (!local.timeMachineSnapshotDates.empty()) {
             breakdown.inside.push_back(Part{
                 .id = PartID::timeMachineSnapshots,
+                .bytes = local.backupSnapshotBytes,
                 .snapshotCount = static_cast<std::int64_t>(local.timeMachineSnapshotDates.size()),
                 .latestSnapshot = std::ranges::max(local.timeMachineSnapshotDates),
+                .problem = local.backupSnapshotBytes ? std::nullopt : sizeProblem,
+                .fromLinuxPlaces = !local.tools.empty(),
             });
         }
         if (local.systemUpdateSnapshotCount > 0) {
             breakdown.inside.push_back(Part{
                 .id = PartID::updateSnapshots,
+                .bytes = local.updateSnapshotBytes,
                 .snapshotCount = local.systemUpdateSnapshotCount,
                 .preparingUpdate = local.isPreparingUpdate,
+                .problem = local.updateSnapshotBytes ? std::nullopt : sizeProblem,
+                .fromLinuxPlaces = !local.tools.empty(),
             });
         }
     }
-    if (facts) {
-        breakdown.inside.push_back(Part{
-            .id = PartID::spotlight,
-            .bytes = facts->spotlightBytes,
-            .isLargerThanUsual =
-                facts->spotlightBytes && *facts->spotlightBytes > spotlightUsualLimit,
-        });
+    // On Linux the search index is a part only where an indexer keeps one.
+    const bool hasSearchIndex =
+        facts && (!facts->places || placed(SystemPlaces::Group::searchIndex).has_value());
+    if (hasSearchIndex) {
+        breakdown.inside.push_back(flagged(
+            Part{
+                .id = PartID::spotlight,
+                .bytes = facts->spotlightBytes,
+                .isLargerThanUsual =
+                    facts->spotlightBytes && *facts->spotlightBytes > spotlightUsualLimit,
+            },
+            placed(SystemPlaces::Group::searchIndex)));
     }
-    add(breakdown.inside,
-        builder.recipePart(PartID::swapAndSleep, facts ? facts->swapBytes : std::nullopt));
+    if (auto swap = builder.recipePart(PartID::swapAndSleep,
+                                       facts ? facts->swapBytes : std::nullopt)) {
+        breakdown.inside.push_back(flagged(std::move(*swap), placed(SystemPlaces::Group::swap)));
+    }
     if (facts && facts->startupAndUpdateBytes) {
         breakdown.inside.push_back(
-            Part{.id = PartID::startupAndUpdates, .bytes = facts->startupAndUpdateBytes});
+            flagged(Part{.id = PartID::startupAndUpdates, .bytes = facts->startupAndUpdateBytes},
+                    placed(SystemPlaces::Group::startupAndUpdates)));
     }
-    for (const PartID id :
-         {PartID::logsCachesAndTemporary, PartID::updateDownloads, PartID::appData}) {
-        add(breakdown.inside, builder.recipePart(id));
+    constexpr std::pair<PartID, SystemPlaces::Group> recipeParts[] = {
+        {PartID::logsCachesAndTemporary, SystemPlaces::Group::logsAndTemporary},
+        {PartID::updateDownloads, SystemPlaces::Group::systemDownloads},
+        {PartID::appData, SystemPlaces::Group::appData},
+    };
+    for (const auto& [id, group] : recipeParts) {
+        const auto figure = placed(group);
+        if (auto part = builder.recipePart(id, given(figure))) {
+            breakdown.inside.push_back(flagged(std::move(*part), figure));
+        } else if (figure) {
+            // Nothing of the group could be read at all: the part is still
+            // shown, its size unknown with the reason.
+            breakdown.inside.push_back(flagged(Part{.id = id}, figure));
+        }
     }
     for (const PartID id :
          {PartID::appleIntelligence, PartID::deviceBackups, PartID::messagesAndMail}) {
@@ -387,12 +453,35 @@ SystemDataBreakdown::reportedChanges(const SystemFacts& before, const SystemFact
         {PartID::startupAndUpdates, &SystemFacts::startupAndUpdateBytes},
     };
     std::vector<std::pair<PartID, std::int64_t>> changes;
-    for (const auto& [id, bytes] : reported) {
-        const std::optional<std::int64_t>& was = before.*bytes;
-        const std::optional<std::int64_t>& is = after.*bytes;
+    const auto add = [&changes](PartID id, const std::optional<std::int64_t>& was,
+                                const std::optional<std::int64_t>& is) {
         if (was && is) {
             changes.emplace_back(id, saturatingSubtract(*is, *was));
         }
+    };
+    for (const auto& [id, bytes] : reported) {
+        add(id, before.*bytes, after.*bytes);
+    }
+    // The Linux places of the recipe parts, when both scans read them whole.
+    if (before.places && after.places) {
+        constexpr std::pair<PartID, SystemPlaces::Group> placed[] = {
+            {PartID::logsCachesAndTemporary, SystemPlaces::Group::logsAndTemporary},
+            {PartID::updateDownloads, SystemPlaces::Group::systemDownloads},
+        };
+        for (const auto& [id, group] : placed) {
+            const auto was = figureOfGroup(*before.places, group);
+            const auto is = figureOfGroup(*after.places, group);
+            if (was && is && !was->isPartial && !is->isPartial) {
+                add(id, was->bytes, is->bytes);
+            }
+        }
+    }
+    // Snapshots whose own space the file system keeps.
+    if (before.localSnapshots && after.localSnapshots) {
+        add(PartID::timeMachineSnapshots, before.localSnapshots->backupSnapshotBytes,
+            after.localSnapshots->backupSnapshotBytes);
+        add(PartID::updateSnapshots, before.localSnapshots->updateSnapshotBytes,
+            after.localSnapshots->updateSnapshotBytes);
     }
     return changes;
 }

@@ -52,6 +52,13 @@ struct SystemDataBreakdown {
         std::optional<Date> latestSnapshot;        // the newest backup snapshot
         bool preparingUpdate = false;              // update snapshots only
         bool isLargerThanUsual = false;            // Spotlight only
+        // Some of the part could not be read: bytes count the rest.
+        bool isPartial = false;
+        // Why the size is unknown or partial (Linux system places).
+        std::optional<SystemPlaceProblem> problem;
+        // Measured from the Linux system places or backup tools: its next
+        // step is the owner's own command.
+        bool fromLinuxPlaces = false;
 
         bool operator==(const Part&) const = default;
     };
@@ -98,8 +105,10 @@ struct SystemDataBreakdown {
     static std::optional<PartID> partOf(const RuleMeasurement& measurement);
 
     // The change of each part the system facts give a size of their own
-    // (Spotlight, swap and sleep, start-up and update files), in that order:
-    // `after`'s size less `before`'s, saturating, for the parts both know.
+    // (Spotlight, swap and sleep, start-up and update files, in that order;
+    // then the Linux places of logs and system downloads when both read them
+    // whole, and the snapshots whose own space both know): `after`'s size
+    // less `before`'s, saturating, for the parts both know.
     static std::vector<std::pair<PartID, std::int64_t>> reportedChanges(const SystemFacts& before,
                                                                         const SystemFacts& after);
 

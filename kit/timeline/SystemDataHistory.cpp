@@ -106,7 +106,10 @@ const SystemDataHistory::Step& SystemDataHistory::step(std::size_t index)
         for (const auto& [id, bytes] : SystemDataBreakdown::reportedChanges(was, is)) {
             addStep(id, bytes);
         }
+        // Where the snapshots' own space is measured, the change is known,
+        // not worked out from purgeable space.
         if (was.localSnapshots && is.localSnapshots &&
+            !(was.localSnapshots->backupSnapshotBytes && is.localSnapshots->backupSnapshotBytes) &&
             was.localSnapshots->timeMachineSnapshotDates !=
                 is.localSnapshots->timeMachineSnapshotDates) {
             made.backupSnapshots = saturatingSubtract(newer.volume.purgeableEstimate(),

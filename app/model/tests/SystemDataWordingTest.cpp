@@ -149,5 +149,101 @@ TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)
               "This computer keeps no local backup snapshots, so there is nothing to thin.");
 }
 
+
+GameFacts::Entry gameEntry(std::string name, GameCatalog::Item::Kind kind,
+                           std::optional<std::int64_t> bytes)
+{
+    GameFacts::Entry entry;
+    entry.item.id = "steam:" + name;
+    entry.item.name = std::move(name);
+    entry.item.kind = kind;
+    entry.bytes = bytes;
+    return entry;
+}
+
+// The App data line's games link names the games themselves, the largest
+// first, never the launchers' total in their place.
+TEST(SystemDataWordingTest, theGamesLinkNamesTheGames)
+{
+    using Kind = GameCatalog::Item::Kind;
+    struct Case {
+        const char* name;
+        std::vector<GameFacts::Entry> entries;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"no entries", {}, std::nullopt},
+        {"saved worlds and caches are no games",
+         {gameEntry("World", Kind::savedWorlds, 3 * GB),
+          gameEntry("Shader cache", Kind::shaderCache, GB)},
+         std::nullopt},
+        {"one game", {gameEntry("Hades", Kind::game, 10 * GB)}, "Hades"},
+        {"largest first, unmeasured last in catalogue order",
+         {gameEntry("Celeste", Kind::game, std::nullopt),
+          gameEntry("Hades", Kind::game, 10 * GB),
+          gameEntry("Dota 2", Kind::game, 40 * GB),
+          gameEntry("Shader cache", Kind::shaderCache, 90 * GB)},
+         "Dota 2, Hades and Celeste"},
+        {"a bottle is named like a game",
+         {gameEntry("Steam bottle", Kind::bottle, 5 * GB), gameEntry("Hades", Kind::game, GB)},
+         "Steam bottle and Hades"},
+        {"past three names the rest is counted",
+         {gameEntry("A", Kind::game, 5 * GB), gameEntry("B", Kind::game, 4 * GB),
+          gameEntry("C", Kind::game, 3 * GB), gameEntry("D", Kind::game, 2 * GB),
+          gameEntry("E", Kind::game, GB)},
+         "A, B, C and 2 more"},
+    };
+    EXPECT_EQ(gamesLinkText(std::nullopt, london), std::nullopt);
+    for (const Case& c : cases) {
+        GameFacts games;
+        games.entries = c.entries;
+        EXPECT_EQ(gamesLinkText(games, london), c.expected) << c.name;
+    }
+}
+
+// A clean-up whose space stays with backup snapshots says so; one that freed
+// what it removed, or a computer without such snapshots, does not.
+TEST(SystemDataWordingTest, snapshotsHoldingRemovedFilesAreNamed)
+{
+    const Date cleanup = hoursAgo(1);
+    LocalSnapshotInfo timeshift;
+    timeshift.tools = {"timeshift"};
+    timeshift.timeMachineSnapshotDates = {hoursAgo(30)};
+    LocalSnapshotInfo newer = timeshift;
+    newer.timeMachineSnapshotDates = {hoursAgo(0.5)};
+    LocalSnapshotInfo snapperPairs;
+    snapperPairs.tools = {"snapper"};
+    snapperPairs.systemUpdateSnapshotCount = 2;
+    LocalSnapshotInfo otherSystem; // listed by the other platform's tool: no Linux tool
+    otherSystem.timeMachineSnapshotDates = {hoursAgo(30)};
+    struct Case {
+        const char* name;
+        std::int64_t removed;
+        std::optional<std::int64_t> freed;
+        std::optional<LocalSnapshotInfo> snapshots;
+        bool says;
+    };
+    const Case cases[] = {
+        {"nothing freed under an older snapshot", 3 * GB, 0, timeshift, true},
+        {"a little freed", 3 * GB, GB, timeshift, true},
+        {"most of it freed", 3 * GB, 2 * GB, timeshift, false},
+        {"freed unknown", 3 * GB, std::nullopt, timeshift, false},
+        {"too little removed to tell", 99'999'999, 0, timeshift, false},
+        {"only a snapshot made after the clean-up", 3 * GB, 0, newer, false},
+        {"snapper's update pairs", 3 * GB, 0, snapperPairs, true},
+        {"no Linux backup tool", 3 * GB, 0, otherSystem, false},
+        {"no snapshots at all", 3 * GB, 0, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(snapshotsHoldRemovedText(c.removed, c.freed, c.snapshots, cleanup, london)
+                      .has_value(),
+                  c.says)
+            << c.name;
+    }
+    EXPECT_EQ(snapshotsHoldRemovedText(3 * GB, GB, timeshift, cleanup, london),
+              "Backup snapshots still hold 2 GB of what was removed. The space comes back once "
+              "the snapshots made before the clean-up are removed, in Timeshift or with snapper.");
+}
+
 } // namespace
 } // namespace korvane::app::system_data_wording_test

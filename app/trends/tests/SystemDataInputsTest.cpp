@@ -63,8 +63,8 @@ TEST(SystemDataInputsTest, theAppDataLineNamesTheGamesOfTheNewestSnapshot)
     GameFacts worldsOnly;
     worldsOnly.entries = {games.entries.front()};
     const Case cases[] = {
-        {"games of two launchers, saved worlds left out", games,
-         "Games: 5 GB in Steam and Minecraft"},
+        {"the games by name, largest first, saved worlds left out", games,
+         "portal and minecraft"},
         {"saved worlds alone", worldsOnly, std::nullopt},
         {"no games facts", std::nullopt, std::nullopt},
     };

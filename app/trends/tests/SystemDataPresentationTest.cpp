@@ -50,8 +50,8 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
         order.push_back(s.id);
     EXPECT_EQ(order, (std::vector<PartID>{PartID::logsCachesAndTemporary, PartID::swapAndSleep,
                                           PartID::appData, PartID::notExplained}));
-    EXPECT_EQ(shown.barLabel, "System Data: Logs, caches and temporary files 5 GB, Swap and sleep "
-                              "files 2 GB, App data 2 GB, Not explained yet 1 GB.");
+    EXPECT_EQ(shown.barLabel, "System Data: Logs, caches and temporary files 5 GB, Swap files 2 GB, "
+                              "App data 2 GB, Not explained yet 1 GB.");
     EXPECT_EQ(shown.inside[3].size, "Size unknown");
     // Shades by position, grey for what isn't explained, none outside the bar.
     EXPECT_EQ(shade(PartID::logsCachesAndTemporary, shown), Shade::full);
@@ -125,6 +125,73 @@ TEST(SystemDataPresentationTest, linesByPart)
     const auto step = lineOf(backups, std::nullopt, context).nextStep;
     ASSERT_TRUE(step && step->route);
     EXPECT_EQ(*step->route, AppRoute::finding("finding-b"));
+}
+
+// Parts measured from the Linux places: the owner's own command as the next
+// step (never a removal by Korvane), the clean-up page still first for the
+// logs when the plan has them, and why a size is unknown or only partial.
+TEST(SystemDataPresentationTest, linuxPartsGuideToTheirOwnersAndSayWhatIsUnknown)
+{
+    struct Case {
+        PartID id;
+        const char* command; // what the steps must name
+    };
+    const Case cases[] = {
+        {PartID::timeMachineSnapshots, "timeshift --delete"},
+        {PartID::updateSnapshots, "snapper delete"},
+        {PartID::startupAndUpdates, "apt autoremove --purge"},
+        {PartID::updateDownloads, "apt-get clean"},
+        {PartID::logsCachesAndTemporary, "journalctl --vacuum-size="},
+        {PartID::swapAndSleep, "never offers it for the Trash"},
+    };
+    for (const Case& c : cases) {
+        Part linux = part(c.id, 2'000'000'000);
+        linux.fromLinuxPlaces = true;
+        if (c.id == PartID::timeMachineSnapshots || c.id == PartID::updateSnapshots)
+            linux.snapshotCount = 2;
+        const Line line = lineOf(linux, std::nullopt, {});
+        ASSERT_TRUE(line.nextStep) << rawValue(c.id);
+        EXPECT_EQ(line.nextStep->kind, NextStep::Kind::steps) << rawValue(c.id);
+        EXPECT_NE(line.nextStep->text.find(c.command), std::string::npos)
+            << rawValue(c.id) << ": " << line.nextStep->text;
+        EXPECT_EQ(line.size, "2 GB");
+    }
+    Part index = part(PartID::spotlight, 9'000'000'000);
+    index.fromLinuxPlaces = true;
+    index.isLargerThanUsual = true;
+    EXPECT_NE(lineOf(index, std::nullopt, {}).nextStep->text.find("tracker3 reset"),
+              std::string::npos);
+    Part logs = part(PartID::logsCachesAndTemporary, 1);
+    logs.fromLinuxPlaces = true;
+    logs.ruleIDs = {"logs.user"};
+    Context planned;
+    planned.cleanUpRuleIDs = {"logs.user"};
+    EXPECT_EQ(lineOf(logs, std::nullopt, planned).nextStep->kind, NextStep::Kind::cleanUp);
+
+    Part unread = part(PartID::updateDownloads, std::nullopt);
+    unread.fromLinuxPlaces = true;
+    unread.problem = SystemPlaceProblem::needsHelper;
+    Line line = lineOf(unread, std::nullopt, {});
+    EXPECT_EQ(line.size, "Size unknown");
+    ASSERT_TRUE(line.detail);
+    EXPECT_TRUE(line.detail->starts_with("Only an administrator can read all of it")) << *line.detail;
+    Part partial = part(PartID::logsCachesAndTemporary, 3'000'000'000);
+    partial.fromLinuxPlaces = true;
+    partial.isPartial = true;
+    partial.problem = SystemPlaceProblem::needsHelper;
+    EXPECT_EQ(lineOf(partial, std::nullopt, {}).size, "At least 3 GB");
+    Part snapshots = part(PartID::timeMachineSnapshots, std::nullopt);
+    snapshots.fromLinuxPlaces = true;
+    snapshots.snapshotCount = 3;
+    snapshots.problem = SystemPlaceProblem::quotasOff;
+    line = lineOf(snapshots, std::nullopt, {});
+    EXPECT_EQ(line.size, "Size unknown");
+    EXPECT_EQ(line.detail, "3 snapshots. btrfs keeps how much space only the snapshots hold while "
+                           "its quotas are on (sudo btrfs quota enable /).");
+    // A known, whole size needs no reason.
+    Part whole = part(PartID::updateDownloads, 5);
+    whole.problem = SystemPlaceProblem::needsHelper;
+    EXPECT_EQ(problemText(whole), std::nullopt);
 }
 
 TEST(SystemDataPresentationTest, barWidthsKeepSmallPartsVisibleWhenTheLargeCanPay)

@@ -69,7 +69,7 @@ TEST(PageRoutingTest, routeTable)
         {AppRoute::storageGroup("SystemData"), {K::storageGroup, "SystemData", std::nullopt}},
         {AppRoute::systemDataPart("p1"), {K::systemDataPart, "p1", "System Data"}},
         {AppRoute::systemDataPart("swapAndSleep"),
-         {K::systemDataPart, "swapAndSleep", "Swap and sleep files"}},
+         {K::systemDataPart, "swapAndSleep", "Swap files"}},
         {AppRoute::game("570"), {K::game, "570", std::nullopt}},
         {AppRoute::storageTools(), {K::storageTools, "", "Explore"}},
         {AppRoute::appleIntelligence(), {K::appleIntelligence, "", "Apple Intelligence"}},

@@ -99,7 +99,7 @@ TEST(FreeSpaceDropTest, picksTheLargestCause)
         {"a folder", 2 * GB, 3 * GB, 0, 0, Cause{"Movies", 3 * GB, false, false}},
         {"a recipe and a folder alike", 3 * GB, 3 * GB, 0, 0,
          Cause{"Title of xcode", 3 * GB, false, false}},
-        {"swap files", 0, 0, 12 * GB, 0, Cause{"Swap and sleep files", 12 * GB, false, true}},
+        {"swap files", 0, 0, 12 * GB, 0, Cause{"Swap files", 12 * GB, false, true}},
         {"backup snapshots", 0, 0, 0, 15 * GB, Cause{"Backup snapshots", 15 * GB, true, true}},
     };
     for (const Case& c : cases) {

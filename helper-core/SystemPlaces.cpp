@@ -1,0 +1,412 @@
+#include "helper-core/SystemPlaces.h"
+
+#include "support/CheckedNumber.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+namespace korvane::SystemPlaces {
+
+namespace {
+
+// The entries of a folder (without "." and ".."), ascending; the errno when
+// it cannot be listed, ENOENT when it does not exist.
+std::expected<std::vector<std::string>, int> entries(const std::string& folder)
+{
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) {
+        return std::unexpected(errno != 0 ? errno : EIO);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    ::closedir(directory);
+    std::ranges::sort(names);
+    return names;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string runningRelease(const Root& root)
+{
+    if (!root.kernelRelease.empty()) {
+        return root.kernelRelease;
+    }
+    utsname name {};
+    return ::uname(&name) == 0 ? std::string(name.release) : std::string();
+}
+
+// Adds the measurement of `path` as a piece; a path that vanished adds
+// nothing, one that cannot be read adds an incomplete piece of 0 bytes.
+void addPiece(Reading& reading, const std::string& path, std::stop_token stop,
+              const FileFilter& counts = {})
+{
+    const auto usage = measureFolderUsage(path, counts, std::move(stop));
+    if (!usage) {
+        if (usage.error() != ENOENT) {
+            reading.pieces.push_back(Piece{path, 0, false});
+        }
+        return;
+    }
+    reading.pieces.push_back(Piece{path, usage->allocatedBytes, usage->isComplete()});
+}
+
+// The expansions of an absolute template under the root: each "*" component
+// stands for every folder at that level.
+std::vector<std::string> expansions(const std::string& path, int& error)
+{
+    std::vector<std::string> found{"/"};
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        while (rest.starts_with('/')) {
+            rest.remove_prefix(1);
+        }
+        if (rest.empty()) {
+            break;
+        }
+        const std::size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+        std::vector<std::string> next;
+        for (const std::string& base : found) {
+            if (component != "*") {
+                next.push_back(childPath(base, component));
+                continue;
+            }
+            const auto names = entries(base);
+            if (!names) {
+                if (names.error() != ENOENT && found.size() == 1) {
+                    error = names.error();
+                }
+                continue;
+            }
+            for (const std::string& name : *names) {
+                if (const std::string child = childPath(base, name); isFolder(child)) {
+                    next.push_back(child);
+                }
+            }
+        }
+        found = std::move(next);
+    }
+    return found;
+}
+
+std::string readText(const std::string& path, int& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = errno != 0 ? errno : EIO;
+        return {};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// The pieces of a folder's entries that `take` selects, each measured whole.
+Reading selectedEntries(const std::string& folder, std::stop_token stop,
+                        const std::function<bool(const std::string& name)>& take)
+{
+    Reading reading;
+    const auto names = entries(folder);
+    if (!names) {
+        reading.error = names.error() == ENOENT ? 0 : names.error();
+        return reading;
+    }
+    for (const std::string& name : *names) {
+        if (take(name)) {
+            addPiece(reading, childPath(folder, name), stop);
+        }
+    }
+    return reading;
+}
+
+} // namespace
+
+std::string childPath(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+const Place* place(std::string_view id)
+{
+    const auto found = std::ranges::find(places, id, &Place::id);
+    return found == places.end() ? nullptr : &*found;
+}
+
+std::int64_t Reading::bytes() const
+{
+    std::int64_t sum = 0;
+    for (const Piece& piece : pieces) {
+        sum = saturatingAdd(sum, piece.bytes);
+    }
+    return sum;
+}
+
+bool Reading::isComplete() const
+{
+    return error == 0 && std::ranges::all_of(pieces, &Piece::isComplete);
+}
+
+std::string expand(std::string_view templatePath, const Root& root)
+{
+    if (templatePath.starts_with("~")) {
+        if (root.home.empty()) {
+            return {};
+        }
+        templatePath.remove_prefix(1);
+        std::string home = root.home;
+        while (home.size() > 1 && home.back() == '/') {
+            home.pop_back();
+        }
+        return templatePath.empty() ? home : home + std::string(templatePath);
+    }
+    std::string system = root.system;
+    while (!system.empty() && system.back() == '/') {
+        system.pop_back();
+    }
+    return system + std::string(templatePath);
+}
+
+std::vector<std::string> swapFiles(std::string_view procSwaps)
+{
+    std::vector<std::string> files;
+    std::istringstream lines{std::string(procSwaps)};
+    std::string line;
+    std::getline(lines, line); // the heading
+    while (std::getline(lines, line)) {
+        // "Filename Type Size Used Priority": the name has its blanks escaped,
+        // so the fields split at white space.
+        std::istringstream fields(line);
+        std::string name;
+        std::string type;
+        if (!(fields >> name >> type) || type != "file") {
+            continue;
+        }
+        std::string decoded;
+        for (std::size_t index = 0; index < name.size(); ++index) {
+            if (name[index] == '\\' && index + 3 < name.size() &&
+                name[index + 1] >= '0' && name[index + 1] <= '3' && name[index + 2] >= '0' &&
+                name[index + 2] <= '7' && name[index + 3] >= '0' && name[index + 3] <= '7') {
+                decoded += static_cast<char>((name[index + 1] - '0') * 64 +
+                                             (name[index + 2] - '0') * 8 + (name[index + 3] - '0'));
+                index += 3;
+            } else {
+                decoded += name[index];
+            }
+        }
+        if (constexpr std::string_view deleted = "\\040(deleted)"; name.ends_with(deleted)) {
+            decoded.resize(decoded.size() - std::string_view(" (deleted)").size());
+        }
+        if (decoded.starts_with('/')) {
+            files.push_back(std::move(decoded));
+        }
+    }
+    return files;
+}
+
+bool isRunningKernelBootEntry(std::string_view name, std::string_view release)
+{
+    if (!release.empty()) {
+        const std::string marker = "-" + std::string(release);
+        for (std::size_t at = name.find(marker); at != std::string_view::npos;
+             at = name.find(marker, at + 1)) {
+            const std::size_t end = at + marker.size();
+            if (end == name.size() || name[end] == '.') {
+                return true;
+            }
+        }
+    }
+    // A kernel file without a version number is the one kernel the
+    // distribution keeps installed ("vmlinuz-linux", "initramfs-linux.img").
+    for (const std::string_view stem : {"vmlinuz-", "initramfs-", "initrd.img-", "initrd-"}) {
+        if (name.starts_with(stem)) {
+            const std::string_view rest = name.substr(stem.size());
+            return rest.empty() || std::isdigit(static_cast<unsigned char>(rest.front())) == 0;
+        }
+    }
+    return false;
+}
+
+bool isRunningKernelHeaders(std::string_view folderName, std::string_view release)
+{
+    constexpr std::string_view prefix = "linux-headers-";
+    if (!folderName.starts_with(prefix) || release.empty()) {
+        return false;
+    }
+    const std::string_view version = folderName.substr(prefix.size());
+    if (version == release) {
+        return true;
+    }
+    // The flavour's package builds on a shared one: "5.15.0-91" beside
+    // "5.15.0-91-generic", "6.1.0-18-common" beside "6.1.0-18-amd64".
+    if (release.starts_with(version) && release.size() > version.size() &&
+        release[version.size()] == '-') {
+        return true;
+    }
+    constexpr std::string_view common = "common";
+    if (version.ends_with(common)) {
+        const std::string_view stem = version.substr(0, version.size() - common.size());
+        return !stem.empty() && release.starts_with(stem);
+    }
+    return false;
+}
+
+bool isRotatedLogName(std::string_view name)
+{
+    for (const std::string_view suffix : {".gz", ".xz", ".bz2", ".zst", ".lz4", ".old"}) {
+        if (name.ends_with(suffix)) {
+            return true;
+        }
+    }
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && allDigits(name.substr(dot + 1))) {
+        return true;
+    }
+    const std::size_t dash = name.rfind('-');
+    return dash != std::string_view::npos && dash > 0 && name.size() - dash - 1 == 8 &&
+           allDigits(name.substr(dash + 1));
+}
+
+Reading measure(const Place& place, const Root& root, std::stop_token stop)
+{
+    const std::string path = expand(place.path, root);
+    Reading reading;
+    if (path.empty()) {
+        return reading;
+    }
+    const std::string release = runningRelease(root);
+    switch (place.method) {
+    case Method::folder: {
+        if (place.path.find('*') == std::string_view::npos) {
+            const auto usage = measureFolderUsage(path, stop);
+            if (usage) {
+                reading.pieces.push_back(Piece{path, usage->allocatedBytes, usage->isComplete()});
+            } else if (usage.error() != ENOENT) {
+                reading.error = usage.error();
+            }
+            break;
+        }
+        int error = 0;
+        for (const std::string& expansion : expansions(path, error)) {
+            addPiece(reading, expansion, stop);
+        }
+        reading.error = error;
+        break;
+    }
+    case Method::swapFiles: {
+        int error = 0;
+        const std::string text = readText(path, error);
+        if (error != 0) {
+            reading.error = error == ENOENT ? 0 : error;
+            break;
+        }
+        for (const std::string& file : swapFiles(text)) {
+            addPiece(reading, expand(file, root), stop);
+        }
+        break;
+    }
+    case Method::otherBoot:
+        reading = selectedEntries(path, stop, [&](const std::string& name) {
+            return !isRunningKernelBootEntry(name, release);
+        });
+        break;
+    case Method::runningKernel:
+        reading = selectedEntries(path, stop, [&](const std::string& name) {
+            return isRunningKernelBootEntry(name, release);
+        });
+        break;
+    case Method::otherModules:
+        reading = selectedEntries(path, stop,
+                                  [&](const std::string& name) { return name != release; });
+        break;
+    case Method::otherHeaders:
+        reading = selectedEntries(path, stop, [&](const std::string& name) {
+            return name.starts_with("linux-headers-") && !isRunningKernelHeaders(name, release);
+        });
+        break;
+    case Method::rotatedLogs: {
+        const auto usage = measureFolderUsage(
+            path,
+            [](std::string_view name, std::string_view topFolder) {
+                return topFolder != "journal" && isRotatedLogName(name);
+            },
+            stop);
+        if (!usage) {
+            reading.error = usage.error() == ENOENT ? 0 : usage.error();
+        } else {
+            reading.pieces.push_back(Piece{path, usage->allocatedBytes, usage->isComplete()});
+        }
+        break;
+    }
+    case Method::agedOwnItems: {
+        const auto names = entries(path);
+        if (!names) {
+            reading.error = names.error() == ENOENT ? 0 : names.error();
+            break;
+        }
+        const Date cutoff = root.now.addingSeconds(-agedDays * 86'400);
+        for (const std::string& name : *names) {
+            const std::string item = childPath(path, name);
+            struct stat status {};
+            if (::lstat(item.c_str(), &status) != 0 || status.st_uid != root.user ||
+                S_ISLNK(status.st_mode)) {
+                continue;
+            }
+            const auto usage = measureFolderUsage(item, stop);
+            if (!usage) {
+                continue;
+            }
+            // Moving an item in changes its status time, so that counts as
+            // activity too.
+            Date latest = Date::fromTimespec(status.st_ctim);
+            if (usage->newestModification && latest < *usage->newestModification) {
+                latest = *usage->newestModification;
+            }
+            if (latest < cutoff) {
+                reading.pieces.push_back(Piece{item, usage->allocatedBytes, usage->isComplete()});
+            }
+        }
+        break;
+    }
+    case Method::appImages:
+        reading = selectedEntries(path, stop, [&](const std::string& name) {
+            struct stat status {};
+            const std::string item = childPath(path, name);
+            return (name.ends_with(".AppImage") || name.ends_with(".appimage")) &&
+                   ::lstat(item.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        });
+        break;
+    }
+    std::ranges::sort(reading.pieces, {}, &Piece::path);
+    return reading;
+}
+
+} // namespace korvane::SystemPlaces

@@ -1,0 +1,80 @@
+// The Linux System Data figures stored with a snapshot: their JSON, an older
+// history without them, and the sums of place groups.
+
+#include "records/SystemFacts.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::system_place_figure_test {
+namespace {
+
+using Group = SystemPlaces::Group;
+
+TEST(SystemPlaceFigureTest, linuxFactsRoundTripAndAnOlderHistoryStillReads)
+{
+    SystemFacts facts;
+    facts.macOSBytes = 17;
+    facts.places = std::map<std::string, SystemPlaceFigure>{
+        {"logs.journal", {std::nullopt, false, SystemPlaceProblem::needsHelper}},
+        {"downloads.apt", {1'900'000'000, true, SystemPlaceProblem::unreadable}},
+        {"swap.files", {0, false, std::nullopt}},
+    };
+    LocalSnapshotInfo snapshots;
+    snapshots.timeMachineSnapshotDates = {Date::fromSecondsSince1970(1'705'314'600)};
+    snapshots.tools = {"timeshift"};
+    snapshots.backupSnapshotBytes = 21'000'000;
+    snapshots.sizeProblem = SystemPlaceProblem::quotasOff;
+    facts.localSnapshots = snapshots;
+    EXPECT_EQ(decodeJsonText<SystemFacts>(encodeJsonText(facts)), facts);
+
+    // Written before these figures existed: every Linux field reads as none.
+    const auto older = decodeJsonText<SystemFacts>(
+        R"({"localSnapshots":{"timeMachineSnapshotDates":[],"systemUpdateSnapshotCount":0,)"
+        R"("readSucceeded":true,"isPreparingUpdate":false},"macOSBytes":5,"trashBytes":1})");
+    ASSERT_TRUE(older);
+    EXPECT_FALSE(older->places);
+    EXPECT_TRUE(older->localSnapshots->tools.empty());
+    EXPECT_FALSE(older->localSnapshots->backupSnapshotBytes);
+    EXPECT_EQ(older->macOSBytes, 5);
+
+    // A damaged figure loses only the places, never the snapshot's other facts.
+    std::vector<DecodingError> errors;
+    const auto damaged = parseJsonText(R"({"macOSBytes":5,"places":{"x":{"bytes":-1}}})");
+    ASSERT_TRUE(damaged);
+    const SystemFacts kept = decodeSystemFacts(JsonDecoder(*damaged), errors);
+    EXPECT_EQ(kept.macOSBytes, 5);
+    EXPECT_FALSE(kept.places);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(SystemPlaceFigureTest, aGroupSumsItsPlacesAndSaysWhatItMisses)
+{
+    using Places = std::map<std::string, SystemPlaceFigure>;
+    struct Case {
+        const char* name;
+        Places places;
+        std::optional<SystemPlaceFigure> expected;
+    };
+    const Case cases[] = {
+        {"no member measured", {{"downloads.apt", {5, false, {}}}}, std::nullopt},
+        {"whole members add up",
+         {{"logs.journal", {5, false, {}}}, {"logs.crash", {7, false, {}}}},
+         SystemPlaceFigure{12, false, {}}},
+        {"an unknown member beside a known one makes it partial",
+         {{"logs.journal", {std::nullopt, false, SystemPlaceProblem::needsHelper}},
+          {"logs.crash", {7, false, {}}}},
+         SystemPlaceFigure{7, true, SystemPlaceProblem::needsHelper}},
+        {"nothing known is unknown, not 0",
+         {{"logs.journal", {std::nullopt, false, SystemPlaceProblem::needsHelper}}},
+         SystemPlaceFigure{std::nullopt, false, SystemPlaceProblem::needsHelper}},
+        {"sums saturate",
+         {{"logs.journal", {INT64_MAX, false, {}}}, {"logs.crash", {7, false, {}}}},
+         SystemPlaceFigure{INT64_MAX, false, {}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(figureOfGroup(c.places, Group::logsAndTemporary), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace korvane::system_place_figure_test

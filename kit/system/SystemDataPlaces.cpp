@@ -1,0 +1,264 @@
+#include "system/SystemDataPlaces.h"
+
+#include "platform/MountTable.h"
+#include "support/CancellationError.h"
+#include "support/CheckedNumber.h"
+#include "support/Log.h"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane {
+
+namespace {
+
+const Logger& placesLog()
+{
+    static const Logger log("scan");
+    return log;
+}
+
+bool isInside(std::string_view path, std::string_view folder)
+{
+    return path.size() > folder.size() && path.starts_with(folder) &&
+           (folder.ends_with('/') || path[folder.size()] == '/');
+}
+
+// One place being measured: its pieces until the overlaps are settled.
+struct Work {
+    const SystemPlaces::Place* place = nullptr;
+    std::vector<SystemPlaces::Piece> pieces;
+    bool unknown = false; // nothing of it could be read
+    bool partial = false;
+    std::optional<SystemPlaceProblem> problem;
+};
+
+} // namespace
+
+LocalSnapshotInfo SystemDataPlaces::snapshotInfo(const SnapshotLayout::Listing& listing,
+                                                 bool readable, bool quotasReadable)
+{
+    using Snapshot = SnapshotLayout::Snapshot;
+    LocalSnapshotInfo info;
+    info.readSucceeded = readable || !listing.snapshots.empty();
+    std::set<std::string> tools;
+    std::int64_t backupBytes = 0;
+    std::int64_t updateBytes = 0;
+    bool backupKnown = true;
+    bool updateKnown = true;
+    std::int64_t backupsWithout = 0;
+    bool onlyTimeshiftWithout = true;
+    for (const Snapshot& snapshot : listing.snapshots) {
+        tools.insert(snapshot.tool == Snapshot::Tool::snapper ? "snapper" : "timeshift");
+        if (snapshot.kind == Snapshot::Kind::update) {
+            info.systemUpdateSnapshotCount = saturatingAdd(info.systemUpdateSnapshotCount, 1);
+            if (snapshot.exclusiveBytes) {
+                updateBytes = saturatingAdd(updateBytes, *snapshot.exclusiveBytes);
+            } else {
+                updateKnown = false;
+            }
+            continue;
+        }
+        info.timeMachineSnapshotDates.push_back(snapshot.date);
+        if (snapshot.exclusiveBytes) {
+            backupBytes = saturatingAdd(backupBytes, *snapshot.exclusiveBytes);
+        } else {
+            ++backupsWithout;
+            onlyTimeshiftWithout = onlyTimeshiftWithout && snapshot.tool == Snapshot::Tool::timeshift;
+        }
+    }
+    // Rsync snapshots hold their space together, not one by one.
+    if (backupsWithout > 0) {
+        backupKnown = listing.rsyncBytes && onlyTimeshiftWithout && listing.rsyncIsComplete;
+        backupBytes = saturatingAdd(backupBytes, listing.rsyncBytes.value_or(0));
+    }
+    info.tools.assign(tools.begin(), tools.end());
+    if (!info.timeMachineSnapshotDates.empty() && backupKnown && readable) {
+        info.backupSnapshotBytes = backupBytes;
+    }
+    if (info.systemUpdateSnapshotCount > 0 && updateKnown && readable) {
+        info.updateSnapshotBytes = updateBytes;
+    }
+    const bool missing = (!info.timeMachineSnapshotDates.empty() && !info.backupSnapshotBytes) ||
+                         (info.systemUpdateSnapshotCount > 0 && !info.updateSnapshotBytes);
+    if (missing) {
+        info.sizeProblem = !readable         ? SystemPlaceProblem::needsHelper
+                           : quotasReadable ? SystemPlaceProblem::unreadable
+                                            : SystemPlaceProblem::quotasOff;
+    }
+    return info;
+}
+
+SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>& recipeItems,
+                                                   Date now, std::stop_token stop) const
+{
+    SystemPlaces::Root measuredRoot = root;
+    measuredRoot.now = now;
+    std::vector<Work> work;
+    std::vector<std::string> ask;
+    for (const SystemPlaces::Place& place : SystemPlaces::places) {
+        throwIfCancelled(stop);
+        SystemPlaces::Reading reading = SystemPlaces::measure(place, measuredRoot, stop);
+        Work measured{.place = &place};
+        for (SystemPlaces::Piece& piece : reading.pieces) {
+            if (!onVolume || onVolume(piece.path)) {
+                measured.partial = measured.partial || !piece.isComplete;
+                measured.pieces.push_back(std::move(piece));
+            }
+        }
+        measured.unknown = reading.error != 0;
+        if (measured.unknown || measured.partial) {
+            measured.problem = place.helperMeasures ? SystemPlaceProblem::needsHelper
+                                                    : SystemPlaceProblem::unreadable;
+            if (place.helperMeasures) {
+                ask.emplace_back(place.id);
+            }
+        }
+        if (measured.unknown || !measured.pieces.empty()) {
+            work.push_back(std::move(measured));
+        }
+    }
+
+    SnapshotLayout::Listing listing =
+        SnapshotLayout::read(SnapshotLayout::placesUnder(root.system, topLevelMounts), qgroups, stop);
+    bool snapshotsReadable = listing.unreadableError == 0;
+    if (!snapshotsReadable) {
+        ask.emplace_back(snapshotsPlaceID);
+    }
+
+    if (!ask.empty() && privileged) {
+        if (const std::optional<HelperReply> reply = privileged(ask)) {
+            for (Work& measured : work) {
+                if (!reply->placeSizes) {
+                    break;
+                }
+                const auto answer = reply->placeSizes->find(std::string(measured.place->id));
+                if (answer == reply->placeSizes->end()) {
+                    continue;
+                }
+                const PlaceSize& size = answer->second;
+                if (size.bytes) {
+                    // The helper measured the place whole: one piece at its path.
+                    measured.pieces = {SystemPlaces::Piece{
+                        SystemPlaces::expand(measured.place->path, measuredRoot), *size.bytes,
+                        size.complete}};
+                    measured.unknown = false;
+                    measured.partial = !size.complete;
+                    measured.problem = size.complete ? std::nullopt
+                                                     : std::optional(SystemPlaceProblem::unreadable);
+                } else {
+                    measured.problem = SystemPlaceProblem::unreadable;
+                }
+            }
+            if (reply->snapshots) {
+                listing = *reply->snapshots;
+                snapshotsReadable = listing.unreadableError == 0;
+            }
+        } else {
+            placesLog().info("The helper did not measure {} system places", ask.size());
+        }
+    }
+
+    // Each byte once: what other places, other facts and recipes inside a
+    // piece hold comes off it; a piece a recipe holds is the recipe's.
+    std::vector<RecipeItem> inner = recipeItems;
+    for (const std::string& path : countedElsewhere) {
+        if (const auto usage = measureFolderUsage(path, stop)) {
+            inner.push_back(RecipeItem{path, usage->allocatedBytes});
+        }
+    }
+    std::vector<std::pair<std::string, std::int64_t>> placePieces;
+    for (const Work& measured : work) {
+        for (const SystemPlaces::Piece& piece : measured.pieces) {
+            placePieces.emplace_back(piece.path, piece.bytes);
+        }
+    }
+    Result result;
+    for (Work& measured : work) {
+        std::vector<SystemPlaces::Piece> kept;
+        for (SystemPlaces::Piece piece : measured.pieces) {
+            const bool recipeHoldsIt = std::ranges::any_of(recipeItems, [&](const RecipeItem& item) {
+                return piece.path == item.path || isInside(piece.path, item.path);
+            });
+            if (recipeHoldsIt) {
+                continue;
+            }
+            // Rotated logs are picked by name, the journal's folder left out.
+            const bool filtered = measured.place->method == SystemPlaces::Method::rotatedLogs;
+            for (const auto& [path, bytes] : placePieces) {
+                if (!filtered && isInside(path, piece.path)) {
+                    piece.bytes = saturatingSubtract(piece.bytes, bytes);
+                }
+            }
+            for (const RecipeItem& item : inner) {
+                if (isInside(item.path, piece.path)) {
+                    piece.bytes = saturatingSubtract(piece.bytes, item.bytes);
+                }
+            }
+            piece.bytes = std::max<std::int64_t>(0, piece.bytes);
+            kept.push_back(std::move(piece));
+        }
+        if (!measured.unknown && kept.empty()) {
+            continue; // all of it is a recipe's
+        }
+        SystemPlaceFigure figure;
+        figure.problem = measured.problem;
+        if (!measured.unknown) {
+            std::int64_t sum = 0;
+            for (const SystemPlaces::Piece& piece : kept) {
+                sum = saturatingAdd(sum, piece.bytes);
+            }
+            figure.bytes = sum;
+            figure.isPartial = measured.partial;
+        }
+        result.places.emplace(std::string(measured.place->id), figure);
+    }
+
+    const bool quotasReadable = std::ranges::any_of(listing.snapshots, [](const auto& snapshot) {
+        return snapshot.exclusiveBytes.has_value();
+    });
+    result.snapshots = snapshotInfo(listing, snapshotsReadable, quotasReadable);
+    return result;
+}
+
+SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
+                                        std::vector<std::string> countedElsewhere,
+                                        Privileged privileged)
+{
+    SystemDataPlaces places;
+    places.root.home = home;
+    places.root.user = user;
+    places.countedElsewhere = std::move(countedElsewhere);
+    places.privileged = std::move(privileged);
+    places.qgroups = [](const std::string& path) {
+        return SnapshotLayout::readQgroupExclusiveBytes(path);
+    };
+    const std::vector<platform::MountPoint> mounts = platform::currentMountTable();
+    const auto holding = [mounts](std::string_view path) -> const platform::MountPoint* {
+        const platform::MountPoint* best = nullptr;
+        for (const platform::MountPoint& mount : mounts) {
+            if ((path == mount.path || mount.path == "/" || isInside(path, mount.path)) &&
+                (best == nullptr || mount.path.size() >= best->path.size())) {
+                best = &mount;
+            }
+        }
+        return best;
+    };
+    const platform::MountPoint* homeMount = holding(home);
+    if (homeMount != nullptr) {
+        // The data volume is the home's file system, in every subvolume
+        // mounted from it: a btrfs "/" beside "/home" is one volume.
+        places.onVolume = [holding, device = homeMount->device](const std::string& path) {
+            const platform::MountPoint* mount = holding(path);
+            return mount != nullptr && mount->device == device;
+        };
+    }
+    for (const platform::MountPoint& mount : mounts) {
+        if (mount.fileSystemType == "btrfs" && mount.root == "/" && mount.path != "/") {
+            places.topLevelMounts.push_back(mount.path);
+        }
+    }
+    return places;
+}
+
+} // namespace korvane

@@ -1,0 +1,80 @@
+#pragma once
+
+// What a Linux scan measures for System Data beside the recipes: every place
+// of the fixed list (helper-core/SystemPlaces.h) on the data volume, and the
+// backup tools' snapshots. The application reads what the user may read; the
+// places only root can read in full, and snapper's snapshots, come from the
+// administrator helper when it is set up (by id, sizes only), and otherwise
+// say "size unknown" with the reason, never 0.
+//
+// Each byte is named once: a place inside another place is taken off it, a
+// recipe's item inside a place is taken off the place, and a place that a
+// recipe's measured item holds (or is) is left to the recipe.
+//
+// A value fixed at creation; measure() may run on any thread, several at once.
+
+#include "helper-core/HelperProtocol.h"
+#include "helper-core/SnapshotLayout.h"
+#include "helper-core/SystemPlaces.h"
+#include "records/LocalSnapshotInfo.h"
+#include "records/SystemPlaceFigure.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+struct SystemDataPlaces {
+    // An item a recipe measured: its path and allocated bytes.
+    struct RecipeItem {
+        std::string path;
+        std::int64_t bytes = 0;
+    };
+
+    struct Result {
+        std::map<std::string, SystemPlaceFigure> places; // by place id; places not present left out
+        LocalSnapshotInfo snapshots; // readSucceeded false when a layout could not be read
+        bool operator==(const Result&) const = default;
+    };
+
+    // Asks the helper to measure places of its list (and snapshotsPlaceID);
+    // none when no trusted helper answers.
+    using Privileged = std::function<std::optional<HelperReply>(const std::vector<std::string>&)>;
+
+    SystemPlaces::Root root;
+    // Whether a path lies on the data volume; empty: every path does.
+    std::function<bool(const std::string& path)> onVolume;
+    // Mounts of a btrfs top-level subvolume, where Timeshift's snapshots show.
+    std::vector<std::string> topLevelMounts;
+    SnapshotLayout::QgroupReader qgroups;
+    Privileged privileged; // empty: no helper
+    // Items whose bytes other facts name (the home Trash): taken off the
+    // places that hold them.
+    std::vector<std::string> countedElsewhere;
+
+    // The live measurement for the current user: the system root "/", the
+    // home, the running kernel, the data volume as the mount table gives the
+    // home's file system, the btrfs top-level mounts and sysfs quota groups.
+    static SystemDataPlaces live(const std::string& home, uid_t user,
+                                 std::vector<std::string> countedElsewhere, Privileged privileged);
+
+    // Measures every place and the snapshots; `recipeItems` are the scan's
+    // measured recipe items. Throws CancellationError when `stop` is
+    // requested.
+    Result measure(const std::vector<RecipeItem>& recipeItems, Date now,
+                   std::stop_token stop = {}) const;
+
+    // The snapshot facts of a listing: backup snapshots' dates, the update
+    // snapshot count, the tools, and each kind's exclusive bytes when every
+    // snapshot of the kind has them (rsync snapshots together); else the
+    // problem. `readable`: every layout was read.
+    static LocalSnapshotInfo snapshotInfo(const SnapshotLayout::Listing& listing, bool readable,
+                                          bool quotasReadable);
+};
+
+} // namespace korvane

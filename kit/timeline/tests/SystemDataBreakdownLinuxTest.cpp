@@ -1,0 +1,140 @@
+// System Data from the Linux system places: parts sized by their places on
+// top of recipes, a total once the system and the applications are measured
+// (without the other platform's figures), hidden home folders as app data
+// rather than the user's files, and unknown places said so.
+
+#include "timeline/SystemDataBreakdown.h"
+
+#include "testing/HistoryBuilders.h"
+#include "timeline/SystemDataChanges.h"
+#include "timeline/TimelineEngine.h"
+
+#include <gtest/gtest.h>
+
+namespace korvane::system_data_breakdown_linux_test {
+namespace {
+
+using namespace korvane::testing;
+using PartID = SystemDataBreakdown::PartID;
+using Places = std::map<std::string, SystemPlaceFigure>;
+
+SystemPlaceFigure sized(std::int64_t bytes)
+{
+    return {bytes, false, std::nullopt};
+}
+
+// 300 GB used: 20 GB of the system, 10 GB of Flatpak and AppImages, 5 GB of
+// Docker, 2 GB in the Trash, 100 GB of the user's folders (".config" and
+// ".cache" are not theirs). System Data: 300 - 5 - (10 + 100 + 2 + 20) = 163 GB.
+StorageSnapshot linuxSnapshot(Date date, Places places)
+{
+    StorageSnapshot value =
+        snapshot(date.secondsSince1970, 300 * GB,
+                 {measurement("caches", StorageCategory::applicationCaches, 4 * GB)});
+    value.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+    value.folders = folders({{"Documents", 60 * GB},
+                             {"Videos", 40 * GB},
+                             {".config", 3 * GB},
+                             {".cache", 4 * GB}});
+    SystemFacts facts;
+    facts.macOSBytes = 20 * GB;
+    facts.startupAndUpdateBytes = 2 * GB;
+    facts.swapBytes = 8 * GB;
+    facts.spotlightBytes = GB;
+    facts.trashBytes = 2 * GB;
+    facts.trashIsPartial = false;
+    facts.places = std::move(places);
+    LocalSnapshotInfo snapshots;
+    snapshots.timeMachineSnapshotDates = {date.addingSeconds(-3600)};
+    snapshots.tools = {"timeshift"};
+    snapshots.backupSnapshotBytes = 6 * GB;
+    facts.localSnapshots = snapshots;
+    value.system = facts;
+    return value;
+}
+
+Places standardPlaces()
+{
+    return {{"system.usr", sized(20 * GB)},        {"startup.boot", sized(2 * GB)},
+            {"swap.files", sized(8 * GB)},         {"searchIndex.tracker", sized(GB)},
+            {"logs.journal", sized(GB)},           {"downloads.apt", sized(2 * GB)},
+            {"appData.config", sized(3 * GB)},     {"applications.flatpak", sized(8 * GB)},
+            {"applications.appImages", sized(2 * GB)}, {"containers.docker", sized(5 * GB)}};
+}
+
+TEST(SystemDataBreakdownLinuxTest, placesSizeThePartsAndGiveATotal)
+{
+    const TimelineEngine engine;
+    const Date now = Date::fromSecondsSince1970(1'797'508'800);
+    const SystemDataBreakdown breakdown =
+        SystemDataBreakdown::parts(linuxSnapshot(now, standardPlaces()), std::nullopt, engine);
+    ASSERT_EQ(breakdown.total, 163 * GB) << (breakdown.missingTotal ? rawValue(*breakdown.missingTotal) : "");
+    const auto bytes = [&](PartID id) { return breakdown.part(id)->bytes; };
+    EXPECT_EQ(bytes(PartID::timeMachineSnapshots), 6 * GB);
+    EXPECT_EQ(bytes(PartID::spotlight), GB);
+    EXPECT_EQ(bytes(PartID::swapAndSleep), 8 * GB);
+    EXPECT_EQ(bytes(PartID::startupAndUpdates), 2 * GB);
+    EXPECT_EQ(bytes(PartID::logsCachesAndTemporary), 5 * GB) << "the caches recipe and the journal";
+    EXPECT_EQ(bytes(PartID::updateDownloads), 2 * GB);
+    EXPECT_EQ(bytes(PartID::appData), 3 * GB);
+    EXPECT_EQ(bytes(PartID::notExplained), 163 * GB - (6 + 1 + 8 + 2 + 5 + 2 + 3) * GB);
+    for (const auto& part : breakdown.inside) {
+        if (part.id != PartID::notExplained) {
+            EXPECT_TRUE(part.fromLinuxPlaces) << rawValue(part.id);
+        }
+    }
+}
+
+TEST(SystemDataBreakdownLinuxTest, unreadablePlacesAreUnknownWithTheirReasonNeverZero)
+{
+    const TimelineEngine engine;
+    const Date now = Date::fromSecondsSince1970(1'797'508'800);
+    Places places = standardPlaces();
+    places["logs.journal"] = {std::nullopt, false, SystemPlaceProblem::needsHelper};
+    places["downloads.apt"] = {std::nullopt, false, SystemPlaceProblem::needsHelper};
+    places["applications.flatpak"] = {std::nullopt, false, SystemPlaceProblem::needsHelper};
+    const SystemDataBreakdown breakdown =
+        SystemDataBreakdown::parts(linuxSnapshot(now, places), std::nullopt, engine);
+    const auto* logs = breakdown.part(PartID::logsCachesAndTemporary);
+    EXPECT_EQ(logs->bytes, 4 * GB);
+    EXPECT_TRUE(logs->isPartial);
+    EXPECT_EQ(logs->problem, SystemPlaceProblem::needsHelper);
+    const auto* downloads = breakdown.part(PartID::updateDownloads);
+    ASSERT_NE(downloads, nullptr) << "shown, not dropped";
+    EXPECT_EQ(downloads->bytes, std::nullopt);
+    EXPECT_EQ(downloads->problem, SystemPlaceProblem::needsHelper);
+    // Part of the applications unread: the total still stands on what was read.
+    EXPECT_TRUE(breakdown.total);
+
+    // Applications that could not be read at all leave the total unknown;
+    // a computer without any such applications has 0 bytes of them.
+    places["applications.appImages"] = {std::nullopt, false, SystemPlaceProblem::unreadable};
+    EXPECT_EQ(SystemDataBreakdown::parts(linuxSnapshot(now, places), std::nullopt, engine)
+                  .missingTotal,
+              SystemDataBreakdown::MissingTotal::notMeasuredYet);
+    places.erase("applications.flatpak");
+    places.erase("applications.appImages");
+    EXPECT_EQ(SystemDataBreakdown::parts(linuxSnapshot(now, places), std::nullopt, engine).total,
+              173 * GB);
+}
+
+TEST(SystemDataBreakdownLinuxTest, placeAndSnapshotChangesAreRecordedAsKnown)
+{
+    const TimelineEngine engine;
+    const Date start = Date::fromSecondsSince1970(1'797'508'800);
+    Places later = standardPlaces();
+    later["logs.journal"] = sized(3 * GB);
+    StorageSnapshot before = linuxSnapshot(start, standardPlaces());
+    StorageSnapshot after = linuxSnapshot(start.addingSeconds(86'400), later);
+    after.system->localSnapshots->backupSnapshotBytes = 9 * GB;
+    const std::vector<StorageSnapshot> history{before, after};
+    const SystemDataChanges changes = SystemDataChanges::make(history, start, engine);
+    ASSERT_TRUE(changes.change(PartID::logsCachesAndTemporary));
+    EXPECT_EQ(changes.change(PartID::logsCachesAndTemporary)->netBytes, 2 * GB);
+    ASSERT_TRUE(changes.change(PartID::timeMachineSnapshots));
+    EXPECT_EQ(changes.change(PartID::timeMachineSnapshots)->netBytes, 3 * GB);
+    EXPECT_FALSE(changes.change(PartID::timeMachineSnapshots)->isLikely) << "measured, not guessed";
+}
+
+} // namespace
+} // namespace korvane::system_data_breakdown_linux_test

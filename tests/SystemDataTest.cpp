@@ -1,0 +1,344 @@
+// System Data on a fixture machine: a scratch root with every system place
+// (files made with posix_fallocate), a fixture home and a Timeshift layout,
+// scanned with the bundled recipes; the snapshot's breakdown names each part
+// with the bytes du gives for its places and has a total. Then the places
+// only root can read, without the helper and with it; and this machine's own
+// places.
+
+#include "helper-core/SystemPlaces.h"
+#include "recipes/RuleStore.h"
+#include "scan/FileSystemScanner.h"
+#include "scan/ScannerEnvironment.h"
+#include "system/SystemDataPlaces.h"
+#include "testing/ChildProcess.h"
+#include "testing/TempDir.h"
+#include "timeline/SnapshotBuilder.h"
+#include "timeline/SystemDataBreakdown.h"
+#include "timeline/TimelineEngine.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace korvane::system_data_test {
+namespace {
+
+namespace fs = std::filesystem;
+using PartID = SystemDataBreakdown::PartID;
+constexpr std::int64_t MB = 1'000'000;
+
+void allocate(const fs::path& path, std::int64_t bytes)
+{
+    fs::create_directories(path.parent_path());
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::posix_fallocate(fd, 0, bytes), 0) << path;
+    ::close(fd);
+}
+
+// What du gives for the files at or below the paths (each file once, on its
+// file system); folders' own blocks, which no size here counts, left out.
+std::int64_t du(const std::vector<fs::path>& paths)
+{
+    std::string command = "find";
+    for (const fs::path& path : paths) {
+        command += " '" + path.string() + "'";
+    }
+    command += " -xdev -type f -printf '%i %b\\n' 2>/dev/null | sort -u | "
+               "awk '{s+=$2*512} END {print s+0}'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    long long bytes = -1;
+    if (pipe != nullptr) {
+        if (std::fscanf(pipe, "%lld", &bytes) != 1) {
+            bytes = -1;
+        }
+        ::pclose(pipe);
+    }
+    return bytes;
+}
+
+// root/                                 home/
+//   boot/{vmlinuz,initrd.img}-R, -OLD     .config/app/settings
+//   boot/grub/grub.cfg                    .local/share/app/data
+//   usr/lib/modules/{R,OLD}/k.ko          .local/share/baloo/index   (search index)
+//   usr/src/linux-headers-OLD-common/h    .local/share/Trash/files/t (the Trash)
+//   usr/bin/tool, etc/conf, opt/app/bin   .local/share/flatpak/app/x (an application)
+//   swapfile + proc/swaps                 .var/app/org.example.App/data/d
+//   var/cache/apt/archives/a.deb          Applications/Tool.AppImage
+//   var/log/journal/m/system.journal      Documents/report.pdf       (the user's own)
+//   var/log/syslog, syslog.1
+//   var/crash/app.crash
+//   var/lib/flatpak/app/x, var/lib/docker/overlay2/x
+//   var/tmp/old-build/o (a month old)
+//   timeshift-btrfs/snapshots/S/{info.json, @}
+class SystemDataFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        allocate(root / "boot/vmlinuz-6.1.0-18-amd64", 8 * MB);
+        allocate(root / "boot/initrd.img-6.1.0-18-amd64", 30 * MB);
+        allocate(root / "boot/vmlinuz-6.1.0-17-amd64", 8 * MB);
+        allocate(root / "boot/initrd.img-6.1.0-17-amd64", 29 * MB);
+        allocate(root / "boot/grub/grub.cfg", 1 * MB);
+        allocate(root / "usr/lib/modules/6.1.0-18-amd64/k.ko", 5 * MB);
+        allocate(root / "usr/lib/modules/6.1.0-17-amd64/k.ko", 4 * MB);
+        allocate(root / "usr/src/linux-headers-6.1.0-17-common/h", 2 * MB);
+        allocate(root / "usr/bin/tool", 12 * MB);
+        allocate(root / "etc/conf", 1 * MB);
+        allocate(root / "opt/app/bin", 6 * MB);
+        allocate(root / "swapfile", 16 * MB);
+        dir.writeFile("root/proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n"
+                                         "/swapfile file 15624 0 -2\n");
+        allocate(root / "var/cache/apt/archives/a.deb", 3 * MB);
+        allocate(root / "var/log/journal/m/system.journal", 8 * MB);
+        allocate(root / "var/log/syslog", 1 * MB);
+        allocate(root / "var/log/syslog.1", 2 * MB);
+        allocate(root / "var/crash/app.crash", 2 * MB);
+        allocate(root / "var/lib/flatpak/app/x", 7 * MB);
+        allocate(root / "var/lib/docker/overlay2/x", 9 * MB);
+        allocate(root / "var/tmp/old-build/o", 3 * MB);
+        dir.writeFile("root/timeshift-btrfs/snapshots/2024-01-15_10-30-00/info.json",
+                      R"({"created": "1705314600"})");
+        dir.makeFolder("root/timeshift-btrfs/snapshots/2024-01-15_10-30-00/@");
+
+        allocate(home / ".config/app/settings", 1 * MB);
+        allocate(home / ".local/share/app/data", 2 * MB);
+        allocate(home / ".local/share/baloo/index", 3 * MB);
+        allocate(home / ".local/share/Trash/files/t", 4 * MB);
+        allocate(home / ".local/share/flatpak/app/x", 5 * MB);
+        allocate(home / ".var/app/org.example.App/data/d", 2 * MB);
+        allocate(home / "Applications/Tool.AppImage", 4 * MB);
+        allocate(home / "Documents/report.pdf", 6 * MB);
+    }
+
+    SystemDataPlaces places() const
+    {
+        SystemDataPlaces places;
+        places.root.system = root.string();
+        places.root.home = home.string();
+        places.root.user = ::getuid();
+        places.root.kernelRelease = "6.1.0-18-amd64";
+        places.countedElsewhere = {(home / ".local/share/Trash").string()};
+        places.qgroups = [this](const std::string& path) -> std::optional<std::int64_t> {
+            if (path == (root / "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@").string()) {
+                return 21 * MB; // what btrfs would report (see SnapshotLayoutTest)
+            }
+            return std::nullopt;
+        };
+        return places;
+    }
+
+    testing::TempDir dir;
+    fs::path root = dir.path() / "root";
+    fs::path home = dir.path() / "home";
+    // A month from now: everything made here was put in place a month ago.
+    Date now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)) + 30 * 86'400);
+};
+
+TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDataHasATotal)
+{
+    ScannerEnvironment environment = ScannerEnvironment::live();
+    environment.context.home = home.string();
+    environment.context.systemRoot = root.string();
+    environment.context.temporaryDirectory = std::nullopt;
+    environment.volumeURL = home.string();
+    environment.now = [this] { return now; };
+    environment.systemPlaces = std::make_shared<SystemDataPlaces>(places());
+    auto rules = RuleStore::bundled();
+    ASSERT_TRUE(rules);
+    ScanRequest request;
+    request.kind = ScanKind::full;
+    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                            AccessTier::fullDiskAccess};
+    request.rules = rules->rules();
+    request.measuresFolders = true;
+    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
+    if (scan.pendingFolders) {
+        scan.folders = scan.pendingFolders->get();
+    }
+    ASSERT_TRUE(scan.systemPlaces);
+    const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
+    ASSERT_TRUE(snapshot);
+    const TimelineEngine engine(rules->rules());
+    const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(*snapshot, std::nullopt, engine);
+
+    // What recipes of a part measured besides the places (caches and the like
+    // in the fixture home): the rest of the part is its places' du.
+    const auto recipeBytes = [&](PartID id) {
+        std::int64_t sum = 0;
+        for (const auto& [ruleID, measurement] : snapshot->measurements) {
+            if (SystemDataBreakdown::partOf(measurement) == id) {
+                sum += measurement.allocatedBytes;
+            }
+        }
+        return sum;
+    };
+    const auto part = [&](PartID id) -> std::int64_t {
+        const auto* found = breakdown.part(id);
+        EXPECT_NE(found, nullptr) << rawValue(id);
+        EXPECT_TRUE(found && found->bytes) << rawValue(id) << ": size unknown";
+        EXPECT_FALSE(found && found->isPartial) << rawValue(id);
+        return found && found->bytes ? *found->bytes : -1;
+    };
+    std::string measured; // shown when a size is off
+    for (const auto& [id, figure] : *scan.systemPlaces) {
+        measured += id + "=" + (figure.bytes ? std::to_string(*figure.bytes) : "?") + " ";
+    }
+    SCOPED_TRACE(measured);
+    const std::int64_t trash = du({home / ".local/share/Trash"});
+    const std::int64_t index = du({home / ".local/share/baloo"});
+    const std::int64_t userFlatpak = du({home / ".local/share/flatpak"});
+
+    EXPECT_EQ(part(PartID::updateDownloads) - recipeBytes(PartID::updateDownloads),
+              du({root / "var/cache/apt/archives"}));
+    EXPECT_EQ(part(PartID::logsCachesAndTemporary) - recipeBytes(PartID::logsCachesAndTemporary),
+              du({root / "var/log/journal", root / "var/log/syslog.1", root / "var/crash",
+                  root / "var/tmp/old-build"}));
+    EXPECT_EQ(part(PartID::appData) - recipeBytes(PartID::appData),
+              du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
+                  trash - index - userFlatpak);
+    EXPECT_EQ(part(PartID::spotlight), index);
+    EXPECT_EQ(part(PartID::swapAndSleep), du({root / "swapfile"}));
+    EXPECT_EQ(part(PartID::startupAndUpdates),
+              du({root / "boot/vmlinuz-6.1.0-17-amd64", root / "boot/initrd.img-6.1.0-17-amd64",
+                  root / "boot/grub", root / "usr/lib/modules/6.1.0-17-amd64",
+                  root / "usr/src/linux-headers-6.1.0-17-common"}));
+    EXPECT_EQ(part(PartID::timeMachineSnapshots), 21 * MB);
+    EXPECT_EQ(breakdown.part(PartID::timeMachineSnapshots)->snapshotCount, 1);
+
+    // The system itself, the applications and container storage are named
+    // too, outside System Data, so its total can be worked out.
+    const SystemFacts& facts = *snapshot->system;
+    EXPECT_EQ(facts.macOSBytes,
+              du({root / "usr", root / "etc", root / "opt", root / "boot/vmlinuz-6.1.0-18-amd64",
+                  root / "boot/initrd.img-6.1.0-18-amd64"}) -
+                  du({root / "usr/lib/modules/6.1.0-17-amd64",
+                      root / "usr/src/linux-headers-6.1.0-17-common"}));
+    EXPECT_EQ(figureOfGroup(*facts.places, SystemPlaces::Group::applications)->bytes,
+              du({root / "var/lib/flatpak", home / ".local/share/flatpak",
+                  home / "Applications/Tool.AppImage"}));
+    EXPECT_EQ(figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs)->bytes,
+              du({root / "var/lib/docker"}));
+    ASSERT_TRUE(breakdown.total) << "missing: " << rawValue(*breakdown.missingTotal);
+    const auto* rest = breakdown.part(PartID::notExplained);
+    if (!breakdown.partsExceedTotal) {
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->bytes, *breakdown.total - breakdown.namedBytes());
+    }
+}
+
+// A root-only place read by a user: without the helper its size is unknown
+// and says why, never 0; with the helper's answer it has its size.
+TEST_F(SystemDataFixture, placesOnlyRootCanReadComeFromTheHelperOrSayWhyTheyAreUnknown)
+{
+    fs::permissions(root / "var/log/journal", fs::perms::owner_all);
+    fs::permissions(root / "var/crash", fs::perms::owner_all);
+    const std::int64_t journal = du({root / "var/log/journal"});
+    const auto seen = testing::runWithoutPrivileges([&] {
+        SystemDataPlaces withoutHelper = places();
+        withoutHelper.root.user = testing::unprivilegedUserID;
+        const auto alone = withoutHelper.measure({}, now).places;
+
+        std::vector<std::string> asked;
+        SystemDataPlaces withHelper = withoutHelper;
+        withHelper.privileged = [&](const std::vector<std::string>& ids) {
+            asked = ids;
+            HelperReply reply;
+            reply.placeSizes.emplace();
+            (*reply.placeSizes)["logs.journal"] = PlaceSize{journal, true, 0};
+            (*reply.placeSizes)["logs.crash"] = PlaceSize{std::nullopt, false, EIO};
+            return std::optional(reply);
+        };
+        const auto helped = withHelper.measure({}, now).places;
+        std::string out;
+        for (const auto* figures : {&alone, &helped}) {
+            for (const char* id : {"logs.journal", "logs.crash"}) {
+                const SystemPlaceFigure& figure = figures->at(id);
+                out += std::string(id) + "=" +
+                       (figure.bytes ? std::to_string(*figure.bytes) : "unknown") + "/" +
+                       (figure.problem ? std::string(rawValue(*figure.problem)) : "-") + " ";
+            }
+        }
+        const bool askedBoth = std::ranges::find(asked, "logs.journal") != asked.end() &&
+                               std::ranges::find(asked, "logs.crash") != asked.end();
+        return out + (askedBoth ? "asked" : "not asked");
+    });
+    EXPECT_EQ(seen, "logs.journal=unknown/needsHelper logs.crash=unknown/needsHelper "
+                    "logs.journal=" + std::to_string(journal) +
+                        "/- logs.crash=unknown/unreadable asked");
+}
+
+// This machine: every place the list names that is here, with the size du
+// gives for its files.
+TEST(SystemDataLiveTest, thisMachinesSystemPlacesAgreeWithDu)
+{
+    const SystemDataPlaces live = SystemDataPlaces::live("/root", ::getuid(), {}, {});
+    for (const SystemPlaces::Place& place : SystemPlaces::places) {
+        SystemPlaces::Root root = live.root;
+        root.now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)));
+        const SystemPlaces::Reading reading = SystemPlaces::measure(place, root);
+        std::vector<fs::path> paths;
+        for (const SystemPlaces::Piece& piece : reading.pieces) {
+            paths.emplace_back(piece.path);
+        }
+        if (place.method == SystemPlaces::Method::rotatedLogs || paths.empty() ||
+            place.group == SystemPlaces::Group::system) {
+            continue; // rotated logs are a filter of /var/log; /usr changes under apt
+        }
+        EXPECT_EQ(reading.bytes(), du(paths)) << place.id;
+    }
+}
+
+// This machine, scanned as the application scans it: System Data has a
+// total, and every part it names has a size or says why not. Prints the
+// share of the used space the named parts explain.
+TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
+{
+    const ScannerEnvironment environment = ScannerEnvironment::live();
+    auto rules = RuleStore::bundled();
+    ASSERT_TRUE(rules);
+    ScanRequest request;
+    request.kind = ScanKind::full;
+    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
+                            AccessTier::fullDiskAccess};
+    request.rules = rules->rules();
+    request.measuresFolders = true;
+    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
+    if (scan.pendingFolders) {
+        scan.folders = scan.pendingFolders->get();
+    }
+    const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
+    ASSERT_TRUE(snapshot);
+    const TimelineEngine engine(rules->rules());
+    const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(*snapshot, std::nullopt, engine);
+    ASSERT_TRUE(breakdown.total) << rawValue(*breakdown.missingTotal);
+    for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        EXPECT_TRUE(part.bytes || part.problem || part.id == PartID::notExplained)
+            << rawValue(part.id) << ": an unknown size says why";
+    }
+    const SystemFacts& facts = *snapshot->system;
+    const auto group = [&](SystemPlaces::Group id) {
+        const auto figure = figureOfGroup(*facts.places, id);
+        return figure ? figure->bytes.value_or(0) : 0;
+    };
+    const std::int64_t used = snapshot->usedBytes();
+    const std::int64_t named = breakdown.namedBytes();
+    const std::int64_t outsideNamed = facts.macOSBytes.value_or(0) +
+                                      group(SystemPlaces::Group::applications) +
+                                      group(SystemPlaces::Group::containersAndVMs);
+    std::printf("used %lld, System Data %lld, its named parts %lld (%.1f%% of System Data, "
+                "%.1f%% of used); system, applications and containers %lld (%.1f%% of used)\n",
+                static_cast<long long>(used), static_cast<long long>(*breakdown.total),
+                static_cast<long long>(named), 100.0 * named / std::max<std::int64_t>(1, *breakdown.total),
+                100.0 * named / std::max<std::int64_t>(1, used), static_cast<long long>(outsideNamed),
+                100.0 * outsideNamed / std::max<std::int64_t>(1, used));
+    for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        std::printf("  %s %s\n", std::string(rawValue(part.id)).c_str(),
+                    part.bytes ? std::to_string(*part.bytes).c_str() : "unknown");
+    }
+}
+
+} // namespace
+} // namespace korvane::system_data_test
