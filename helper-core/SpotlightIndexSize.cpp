@@ -17,7 +17,7 @@ public:
     void visit(const platform::WalkEntry& entry) override
     {
         const auto& status = entry.status();
-        if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem()) {
+        if (status.kind != platform::FileKind::regularFile || entry.isOnAnotherMount()) {
             return;
         }
         if (status.linkCount > 1 && !m_seen.emplace(status.device, status.inode).second) {
