@@ -218,10 +218,16 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         if (!contents) {
             continue;
         }
+        if (contents->empty()) {
+            // Made by a begin() that has not taken its lock yet, or that
+            // stopped before it: nothing moved either way.
+            continue;
+        }
         const std::size_t firstEnd = contents->find('\n');
         if (firstEnd == std::string::npos) {
-            // Stopped while the pending receipt was written: nothing moved,
-            // and the history never got the receipt.
+            // Stopped while the pending receipt was written (under the lock
+            // this recovery now holds): nothing moved, and the history never
+            // got the receipt.
             ::unlink(log.c_str());
             continue;
         }

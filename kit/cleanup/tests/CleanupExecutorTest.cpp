@@ -171,6 +171,32 @@ protected:
                                 });
     }
 
+    // Cleans up "one" to "four", two items at a time, in a child process
+    // with the history `database` and the logs in `logs`, killed right after
+    // the first two moved, before their outcomes are recorded: the log holds
+    // them only as moving. Whether the child finished (it must not).
+    bool finishesARunKilledAfterTheFirstMoves(const std::string& database,
+                                              const std::string& logs) const
+    {
+        return testing::runInChildProcess([&] {
+                   auto store = LocalStore::onDisk(database);
+                   if (!store) {
+                       return std::string("no store");
+                   }
+                   auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
+                   auto journal = std::make_shared<testing::StoppingJournal>(
+                       live, [](const JournalEntry& entry) {
+                           if (entry.path.outcome == Outcome::movedToTrash) {
+                               ::kill(::getpid(), SIGKILL);
+                           }
+                       });
+                   run(executor(journal, nullptr, std::nullopt, 2),
+                       {trashItem({"one", "two", "three", "four"})});
+                   return std::string("finished");
+               })
+            .has_value();
+    }
+
     testing::TempDir m_dir;
     std::string m_home;
     std::shared_ptr<platform::XdgTrash> m_locations;
@@ -519,25 +545,8 @@ TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNext
     const std::string database = path("history/history.sqlite");
     const std::string logs = path("history/journal");
 
-    // Two items at a time, killed right after the first two moved, before
-    // their outcomes are recorded: the log holds them only as moving.
-    const auto finished = testing::runInChildProcess([&] {
-        auto store = LocalStore::onDisk(database);
-        if (!store) {
-            return std::string("no store");
-        }
-        auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
-        auto journal =
-            std::make_shared<testing::StoppingJournal>(live, [](const JournalEntry& entry) {
-                if (entry.path.outcome == Outcome::movedToTrash) {
-                    ::kill(::getpid(), SIGKILL);
-                }
-            });
-        run(executor(journal, nullptr, std::nullopt, 2),
-            {trashItem({"one", "two", "three", "four"})});
-        return std::string("finished");
-    });
-    ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+    ASSERT_FALSE(finishesARunKilledAfterTheFirstMoves(database, logs))
+        << "the clean-up was to be killed part way";
     EXPECT_FALSE(fs::exists(cache("two")));
     EXPECT_TRUE(fs::exists(cache("three")));
 
@@ -610,25 +619,8 @@ TEST_F(CleanupExecutorTest, aLogWhoseFirstLineIsDamagedIsStillSettled)
         SCOPED_TRACE(c.name);
         const std::string database = path(std::string(c.name) + "/history.sqlite");
         fs::create_directories(fs::path(database).parent_path());
-        // Killed right after the first two items moved, before their
-        // outcomes were recorded.
-        const auto finished = testing::runInChildProcess([&] {
-            auto store = LocalStore::onDisk(database);
-            if (!store) {
-                return std::string("no store");
-            }
-            auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
-            auto journal =
-                std::make_shared<testing::StoppingJournal>(live, [](const JournalEntry& entry) {
-                    if (entry.path.outcome == Outcome::movedToTrash) {
-                        ::kill(::getpid(), SIGKILL);
-                    }
-                });
-            run(executor(journal, nullptr, std::nullopt, 2),
-                {trashItem({"one", "two", "three", "four"})});
-            return std::string("finished");
-        });
-        ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+        ASSERT_FALSE(finishesARunKilledAfterTheFirstMoves(database, logs))
+            << "the clean-up was to be killed part way";
         std::vector<fs::path> left;
         for (const auto& entry : fs::directory_iterator(logs)) {
             left.push_back(entry.path());
