@@ -35,6 +35,16 @@ using Status = CleanupReceipt::Status;
 const std::string interrupted = "Korvane stopped before this cleanup finished. Items not listed "
                                 "as removed were left where they were.";
 
+// The outcomes of a receipt's paths, in order.
+std::vector<Outcome> outcomesOf(const CleanupReceipt& receipt)
+{
+    std::vector<Outcome> outcomes;
+    for (const ReceiptPath& path : receipt.paths) {
+        outcomes.push_back(path.outcome);
+    }
+    return outcomes;
+}
+
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -195,6 +205,20 @@ protected:
                    return std::string("finished");
                })
             .has_value();
+    }
+
+    // What the next start recovers from the logs in `logs` into the history
+    // `database`; nothing when the history cannot be opened.
+    std::vector<CleanupReceipt> recoveredAtNextStart(const std::string& database,
+                                                     const std::string& logs) const
+    {
+        auto store = LocalStore::onDisk(database);
+        EXPECT_TRUE(store) << store.error().description();
+        if (!store) {
+            return {};
+        }
+        ReceiptStoreJournal journal(*store, logs);
+        return journal.recoverUnfinished(validator().context(), *systemTrash());
     }
 
     testing::TempDir m_dir;
@@ -632,19 +656,15 @@ TEST_F(CleanupExecutorTest, aLogWhoseFirstLineIsDamagedIsStillSettled)
         text = c.damaged(text.substr(0, firstEnd)) + text.substr(firstEnd);
         std::ofstream(left[0], std::ios::trunc) << text;
 
-        auto store = LocalStore::onDisk(database);
-        ASSERT_TRUE(store) << store.error().description();
-        ReceiptStoreJournal journal(*store, logs);
-        const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+        const auto recovered = recoveredAtNextStart(database, logs);
         ASSERT_EQ(recovered.size(), 1u);
-        std::vector<Outcome> outcomes;
-        for (const ReceiptPath& path : recovered[0].paths) {
-            outcomes.push_back(path.outcome);
-        }
-        EXPECT_EQ(outcomes, (std::vector{Outcome::movedToTrash, Outcome::movedToTrash,
-                                         Outcome::failed, Outcome::failed}));
+        EXPECT_EQ(outcomesOf(recovered[0]),
+                  (std::vector{Outcome::movedToTrash, Outcome::movedToTrash, Outcome::failed,
+                               Outcome::failed}));
         EXPECT_EQ(recovered[0].status, Status::partiallyCompleted);
         EXPECT_FALSE(fs::exists(left[0])) << "the log was settled and goes";
+        auto store = LocalStore::onDisk(database);
+        ASSERT_TRUE(store) << store.error().description();
         const auto stored = (*store)->receipts();
         ASSERT_TRUE(stored);
         ASSERT_EQ(stored->value.size(), 1u);
@@ -658,10 +678,7 @@ TEST_F(CleanupExecutorTest, aLogWhoseFirstLineIsDamagedIsStillSettled)
     const std::string cut = logs + "/" + Uuid::random().text() + ".journal";
     std::ofstream(cut) << "{\"actionTitle\":\"Caches\",\"da";
     fs::create_directories(path("cut"));
-    auto store = LocalStore::onDisk(path("cut/history.sqlite"));
-    ASSERT_TRUE(store) << store.error().description();
-    ReceiptStoreJournal journal(*store, logs);
-    EXPECT_TRUE(journal.recoverUnfinished(validator().context(), *systemTrash()).empty());
+    EXPECT_TRUE(recoveredAtNextStart(path("cut/history.sqlite"), logs).empty());
     EXPECT_FALSE(fs::exists(cut));
 }
 
@@ -706,17 +723,11 @@ TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsFor
         const std::string info = m_home + "/.local/share/Trash/info";
         EXPECT_TRUE(fs::exists(info + "/com.example.three.trashinfo"));
 
-        auto store = LocalStore::onDisk(database);
-        ASSERT_TRUE(store) << store.error().description();
-        ReceiptStoreJournal journal(*store, logs);
-        const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+        const auto recovered = recoveredAtNextStart(database, logs);
         ASSERT_EQ(recovered.size(), 1u);
-        std::vector<Outcome> outcomes;
-        for (const ReceiptPath& path : recovered[0].paths) {
-            outcomes.push_back(path.outcome);
-        }
-        EXPECT_EQ(outcomes, (std::vector{Outcome::movedToTrash, Outcome::movedToTrash,
-                                         Outcome::failed, Outcome::failed}));
+        EXPECT_EQ(outcomesOf(recovered[0]),
+                  (std::vector{Outcome::movedToTrash, Outcome::movedToTrash, Outcome::failed,
+                               Outcome::failed}));
         std::set<std::string> records;
         for (const auto& entry : fs::directory_iterator(info)) {
             records.insert(entry.path().filename().string());
