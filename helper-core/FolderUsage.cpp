@@ -27,7 +27,7 @@ public:
     void visit(const platform::WalkEntry& entry) override
     {
         const auto& status = entry.status();
-        if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem()) {
+        if (status.kind != platform::FileKind::regularFile || entry.isOnAnotherMount()) {
             return;
         }
         if (m_counts && *m_counts && !(*m_counts)(entry.name(), entry.topFolder())) {

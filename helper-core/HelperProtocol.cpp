@@ -271,9 +271,12 @@ std::optional<HelperReply> HelperReply::decoded(std::string_view text, HelperCal
         return reply.path.has_value() != reply.error.has_value() ? std::optional(reply)
                                                                  : std::nullopt;
     case HelperCall::spotlightIndexSize: {
+        // A size is a count of bytes: a negative one is a damaged reply,
+        // not a size to show or add up.
         const auto bytes = object->find("bytes");
         if (bytes != object->end() && bytes->is_number_integer() &&
-            !(bytes->is_number_unsigned() && bytes->get<std::uint64_t>() > INT64_MAX)) {
+            !(bytes->is_number_unsigned() && bytes->get<std::uint64_t>() > INT64_MAX) &&
+            (bytes->is_number_unsigned() || bytes->get<std::int64_t>() >= 0)) {
             reply.bytes = bytes->get<std::int64_t>();
         }
         return reply.bytes.has_value() != reply.error.has_value() ? std::optional(reply)

@@ -105,7 +105,7 @@ inline constexpr std::string_view snapshotsPlaceID = "snapshots";
 struct HelperReply {
     std::optional<std::string> version; // helperVersion
     std::optional<std::string> path;    // moveApplicationToTrash: the bundle in the Trash
-    std::optional<std::int64_t> bytes;  // spotlightIndexSize
+    std::optional<std::int64_t> bytes;  // spotlightIndexSize; never negative
     std::optional<PrivilegedHelperError> error;
     std::optional<std::map<std::string, PlaceSize>> placeSizes; // systemPlaceSizes
     std::optional<SnapshotLayout::Listing> snapshots;           // systemPlaceSizes, when asked
@@ -113,7 +113,8 @@ struct HelperReply {
     std::string encoded() const;
     // None for text that is not a reply to `call`: a version reply without a
     // version, a move or size reply with neither or both of a value and an
-    // error, an error object of another domain.
+    // error, a size that is not a whole number from 0 to 2^63-1, an error
+    // object of another domain.
     static std::optional<HelperReply> decoded(std::string_view text, HelperCall call);
 
     bool operator==(const HelperReply&) const = default;

@@ -43,6 +43,21 @@ std::string_view trimmed(std::string_view line)
     return line;
 }
 
+// A "." or ".." component: a record names the item's place, and with one
+// of these the path could point anywhere, above the place's folder too.
+bool hasDotComponent(std::string_view path)
+{
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view component = path.substr(0, slash);
+        if (component == "." || component == "..") {
+            return true;
+        }
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return false;
+}
+
 } // namespace
 
 std::string recordName(std::string_view trashName)
@@ -134,7 +149,8 @@ std::optional<std::string> pathValue(std::string_view contents)
         // A NUL, written or escaped as %00, would end the path early for
         // every system call and name another place than the one recorded.
         auto path = percentDecoded(trimmed(line.substr(equals + 1)));
-        if (path && path->find('\0') != std::string::npos) {
+        if (path &&
+            (path->empty() || path->find('\0') != std::string::npos || hasDotComponent(*path))) {
             return std::nullopt;
         }
         return path;

@@ -40,7 +40,8 @@ std::string contents(std::string_view pathValue, Date deletionDate);
 
 // The decoded Path value of a record: the first "Path=" line in the
 // "[Trash Info]" group. None when the group or the key is missing, the value
-// does not decode, or the decoded path holds a NUL (written or as "%00").
+// does not decode, or the decoded path is empty, holds a NUL (written or as
+// "%00") or has a "." or ".." component: such a record is damaged.
 std::optional<std::string> pathValue(std::string_view contents);
 
 } // namespace korvane::TrashInfo

@@ -73,6 +73,14 @@ struct OpenedFolder {
     bool isMountRoot = false;
 };
 
+// Whether statx's attributes say the item is the root of a mount; not when
+// the kernel does not tell.
+bool isMountRoot(std::uint64_t attributesMask, std::uint64_t attributes)
+{
+    return (attributesMask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 std::optional<OpenedFolder> readOpenedFolder(int fd)
 {
     struct statx status {};
@@ -81,8 +89,7 @@ std::optional<OpenedFolder> readOpenedFolder(int fd)
         return std::nullopt;
     }
     return OpenedFolder{deviceOf(status), static_cast<std::uint64_t>(status.stx_ino),
-                        (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-                            (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0};
+                        isMountRoot(status.stx_attributes_mask, status.stx_attributes)};
 }
 
 // The bytes this thread has had read from a block device so far: metadata
@@ -867,15 +874,21 @@ private:
             return;
         }
         const FileStatus fileStatus = fileStatusFrom(status);
-        const bool otherFileSystem = fileStatus.device != m_shared.rootDevice;
+        // The root of a mount, file or folder, belongs to that mount: another
+        // file system, or a file or folder bound here from elsewhere, whose
+        // device is the walk's own when it comes from the same file system.
+        // Counted here, a bound file would be counted twice (and met as
+        // its own duplicate).
+        const bool anotherMount = fileStatus.device != m_shared.rootDevice ||
+                                  isMountRoot(status.stx_attributes_mask, status.stx_attributes);
         const std::string_view nameView(name);
         try {
-            m_task.visitor->visit(WalkEntry(fileStatus, otherFileSystem, nameView, *this, index));
+            m_task.visitor->visit(WalkEntry(fileStatus, anotherMount, nameView, *this, index));
         } catch (...) {
             m_shared.abandon();
             throw;
         }
-        if (fileStatus.kind == FileKind::directory && !otherFileSystem) {
+        if (fileStatus.kind == FileKind::directory && !anotherMount) {
             m_folders[index].children.push_back(Subfolder{std::string(nameView), fileStatus.inode});
         }
     }

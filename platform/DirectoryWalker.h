@@ -12,9 +12,10 @@
 // The walk stays on the starting folder's file system, as `du -x` does:
 // entries of another file system are reported (they are entries of the
 // folder) but marked, and a folder on another file system is never entered.
-// Nor is any other mount root below the starting folder: a folder of the
-// same file system bound to a second place is reported as a folder but not
-// entered, so its files are met once, in their own place.
+// Any other mount root below the starting folder, file or folder, is marked
+// the same way whatever its device: a file or folder of the same file system
+// bound to a second place is reported but marked (a folder is not entered),
+// so its content is met once, in its own place.
 // A measurement of a folder is the space that folder's file system gives it;
 // the contents of a drive, a network share or a pseudo file system mounted
 // inside belong to that file system's own measurement, and would otherwise
@@ -91,8 +92,11 @@ class WalkState;
 class WalkEntry {
 public:
     const FileStatus& status() const { return *m_status; }
-    // On another file system than the starting folder: not to be measured.
-    bool isOnOtherFileSystem() const { return m_isOnOtherFileSystem; }
+    // Part of another mount than the starting folder's: on another file
+    // system, or the root of a mount below the starting folder (a file or
+    // folder bound there). Not to be measured: its content belongs to that
+    // file system or is met in its own place.
+    bool isOnAnotherMount() const { return m_isOnAnotherMount; }
     std::string_view name() const { return m_name; }
     // The entry's path: the starting path, the folders on the way and the
     // name. Built on each call, so ask only when needed.
@@ -103,17 +107,17 @@ public:
 
 private:
     friend class internal::WalkState;
-    WalkEntry(const FileStatus& status, bool otherFileSystem, std::string_view name,
+    WalkEntry(const FileStatus& status, bool anotherMount, std::string_view name,
               const internal::WalkState& state, std::size_t folder)
         : m_status(&status)
-        , m_isOnOtherFileSystem(otherFileSystem)
+        , m_isOnAnotherMount(anotherMount)
         , m_name(name)
         , m_state(&state)
         , m_folder(folder)
     {
     }
     const FileStatus* m_status;
-    bool m_isOnOtherFileSystem;
+    bool m_isOnAnotherMount;
     std::string_view m_name;
     const internal::WalkState* m_state;
     std::size_t m_folder;

@@ -17,9 +17,11 @@ namespace {
 
 // The kernel writes space, tab, newline and backslash in these fields as "\"
 // and three octal digits. None when an escape names no byte (above \377) or
-// the text would hold a NUL, which no path or name can: such a line was not
-// written by the kernel.
-std::optional<std::string> decodedField(std::string_view field)
+// the text would hold a NUL, which no path or name can, or, where
+// `backslashesEscaped`, a backslash stands without its three digits: such a
+// line was not written by the kernel. The source is the one field a file
+// system may write itself, so a backslash there is taken as it stands.
+std::optional<std::string> decodedField(std::string_view field, bool backslashesEscaped)
 {
     std::string decoded;
     decoded.reserve(field.size());
@@ -35,6 +37,9 @@ std::optional<std::string> decodedField(std::string_view field)
             decoded.push_back(static_cast<char>(value));
             i += 3;
             continue;
+        }
+        if (field[i] == '\\' && backslashesEscaped) {
+            return std::nullopt;
         }
         decoded.push_back(field[i]);
     }
@@ -62,16 +67,50 @@ std::vector<std::string_view> splitFields(std::string_view line)
     return fields;
 }
 
-// A decimal number of at most `bits` bits, digits only.
-std::optional<unsigned> deviceNumberPart(std::string_view text, unsigned bits)
+// A number as the kernel prints an unsigned value: decimal digits, no sign,
+// no leading zero but in "0" itself, of at most `bits` bits.
+std::optional<unsigned> kernelNumber(std::string_view text, unsigned bits)
 {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() ||
-        end != text.data() + text.size() || value >= (1u << bits)) {
+    if (text.empty() || text.front() < '0' || text.front() > '9' ||
+        (text.size() > 1 && text.front() == '0') || error != std::errc() ||
+        end != text.data() + text.size() || value >= (1ULL << bits)) {
         return std::nullopt;
     }
     return value;
+}
+
+// One of the optional fields the kernel writes about a mount's propagation:
+// "shared:N", "master:N", "propagate_from:N" or "unbindable".
+bool isOptionalField(std::string_view field)
+{
+    if (field == "unbindable") {
+        return true;
+    }
+    for (const std::string_view tag : {"shared:", "master:", "propagate_from:"}) {
+        if (field.starts_with(tag)) {
+            return kernelNumber(field.substr(tag.size()), 31).has_value();
+        }
+    }
+    return false;
+}
+
+// The folder of the file system mounted here: a path from the file
+// system's root, or the name the kernel gives a file of a pseudo file
+// system bound to a path ("net:[4026532233]" for a namespace).
+bool isRootField(std::string_view root)
+{
+    if (root.starts_with('/')) {
+        return true;
+    }
+    const std::size_t open = root.find(":[");
+    if (open == 0 || open == std::string_view::npos || !root.ends_with(']')) {
+        return false;
+    }
+    return std::ranges::all_of(root.substr(0, open), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
 bool hasReadOnlyOption(std::string_view options)
@@ -91,13 +130,17 @@ std::optional<MountPoint> parsedLine(std::string_view line)
 {
     const auto fields = splitFields(line);
     // id, parent, major:minor, root, mount point, options, optional
-    // fields..., "-", type, source, super options.
+    // fields..., "-", type, source, super options (the last may be missing).
     std::size_t separator = 6;
-    while (separator < fields.size() && fields[separator] != "-") {
+    while (separator < fields.size() && isOptionalField(fields[separator])) {
         ++separator;
     }
-    if (separator + 2 >= fields.size()) {
-        return std::nullopt; // no separator, or no type or source after it
+    if (separator + 2 >= fields.size() || fields[separator] != "-" ||
+        separator + 4 < fields.size()) {
+        return std::nullopt;
+    }
+    if (!kernelNumber(fields[0], 31) || !kernelNumber(fields[1], 31)) {
+        return std::nullopt;
     }
     const std::string_view device = fields[2];
     const std::size_t colon = device.find(':');
@@ -105,14 +148,14 @@ std::optional<MountPoint> parsedLine(std::string_view line)
         return std::nullopt;
     }
     // The kernel's device numbers: a 12-bit major and a 20-bit minor.
-    const auto major = deviceNumberPart(device.substr(0, colon), 12);
-    const auto minor = deviceNumberPart(device.substr(colon + 1), 20);
-    auto path = decodedField(fields[4]);
-    auto root = decodedField(fields[3]);
-    auto type = decodedField(fields[separator + 1]);
-    auto source = decodedField(fields[separator + 2]);
-    if (!major || !minor || !path || !path->starts_with('/') || !root || !type || type->empty() ||
-        !source) {
+    const auto major = kernelNumber(device.substr(0, colon), 12);
+    const auto minor = kernelNumber(device.substr(colon + 1), 20);
+    auto path = decodedField(fields[4], true);
+    auto root = decodedField(fields[3], true);
+    auto type = decodedField(fields[separator + 1], true);
+    auto source = decodedField(fields[separator + 2], false);
+    if (!major || !minor || !path || !path->starts_with('/') || !root || !isRootField(*root) ||
+        !type || type->empty() || *type == "-" || !source) {
         return std::nullopt;
     }
     const std::string_view superOptions =

@@ -12,11 +12,13 @@
 //
 // Cancellation goes the other way: the consumer calls cancel(), or the stop
 // token it passes to receive() is requested, or the last Channel handle is
-// destroyed (no one is left to listen). From then on the stream is over for
-// both sides: queued elements are dropped, send() returns false,
-// isCancelled() is true, and stopToken() is requested, so work that was given
-// that token stops at its next check. A Sender never keeps the stream
-// listened to.
+// destroyed (no one is left to listen). From then on nothing more is
+// produced: send() returns false, isCancelled() is true, and stopToken() is
+// requested, so work that was given that token stops at its next check. What
+// was sent before stays delivered: receive() gives the elements queued at
+// the cancel, in order, then throws CancellationError. So a result the
+// producer handed over just before a stop is never lost. A Sender never keeps
+// the stream listened to.
 //
 // Thread safety: every member may be called from any thread.
 
@@ -102,28 +104,26 @@ public:
     // The next element, waiting for it when none is queued; none once the
     // stream finished and everything sent before was received. Throws the
     // stream's failure once the elements queued before it were received, and
-    // CancellationError when the stream was cancelled or `stop` is requested
-    // (which cancels the stream), even with elements still queued.
+    // CancellationError once the stream was cancelled (`stop` requested
+    // cancels it) and the elements sent before the cancel were received.
     std::optional<T> receive(const std::stop_token& stop = {})
     {
         std::unique_lock lock(m_state->mutex);
         m_state->changed.wait(lock, stop, [&] {
             return m_state->cancelled || !m_state->queue.empty() || m_state->ended;
         });
-        // A requested stop wins even over an element that arrived with it, so
-        // a consumer that asked to stop never receives anything more.
-        if (stop.stop_requested()) {
+        if (stop.stop_requested() && !m_state->cancelled) {
             lock.unlock();
             cancel();
-            throw CancellationError();
-        }
-        if (m_state->cancelled) {
-            throw CancellationError();
+            lock.lock();
         }
         if (!m_state->queue.empty()) {
             std::optional<T> value(std::move(m_state->queue.front()));
             m_state->queue.pop_front();
             return value;
+        }
+        if (m_state->cancelled) {
+            throw CancellationError();
         }
         if (m_state->failure) {
             std::rethrow_exception(m_state->failure);
@@ -164,16 +164,20 @@ private:
             changed.notify_all();
         }
 
-        void cancel()
+        // Ends production; what is queued stays for the consumer unless
+        // `dropQueued` (no one is left to receive it).
+        void cancel(bool dropQueued = false)
         {
             std::deque<T> dropped;
             {
                 std::lock_guard lock(mutex);
+                if (dropQueued) {
+                    dropped.swap(queue);
+                }
                 if (cancelled) {
                     return;
                 }
                 cancelled = true;
-                dropped.swap(queue);
             }
             changed.notify_all();
             cancellation.request_stop();
@@ -186,7 +190,7 @@ private:
             : state(std::move(listened))
         {
         }
-        ~Listener() { state->cancel(); }
+        ~Listener() { state->cancel(true); }
         Listener(const Listener&) = delete;
         Listener& operator=(const Listener&) = delete;
         std::shared_ptr<State> state;

@@ -148,7 +148,9 @@ QCoro::Task<> AppModel::runScanBody(ScanKind kind, bool automatic, std::stop_tok
         const auto channel =
             std::make_shared<Channel<ScanUpdate>>(m_services.scanner->scan(request));
         // A cancelled task, or the model going away, ends the stream: the
-        // worker waiting in receive() wakes with a CancellationError.
+        // worker waiting in receive() wakes with a CancellationError once it
+        // has taken what the scanner sent before, so a result delivered just
+        // before Stop Scan is still recorded below.
         std::stop_callback onStop(stop, [channel] { channel->cancel(); });
         std::stop_callback onModelGone(m_lifetime.source.get_token(),
                                        [channel] { channel->cancel(); });

@@ -87,6 +87,19 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
     EXPECT_TRUE(notAReply("{\"bytes\":1,\"error\":{\"domain\":\"KorvanePrivilegedHelper\","
                           "\"code\":15}}",
                           HelperCall::spotlightIndexSize));
+    // A size is a count of bytes: never negative, fractional or past 63 bits.
+    for (const std::string_view bytes :
+         {"-1123", "-1", "1.5", "9223372036854775808", "\"12\"", "null", "true"}) {
+        EXPECT_TRUE(
+            notAReply("{\"bytes\":" + std::string(bytes) + "}", HelperCall::spotlightIndexSize))
+            << bytes;
+    }
+    for (const std::int64_t bytes : {std::int64_t{0}, std::int64_t{4368}, INT64_MAX}) {
+        const auto reply = HelperReply::decoded("{\"bytes\":" + std::to_string(bytes) + "}",
+                                                HelperCall::spotlightIndexSize);
+        ASSERT_TRUE(reply) << bytes;
+        EXPECT_EQ(reply->bytes, bytes);
+    }
     EXPECT_TRUE(notAReply("{\"error\":{\"domain\":\"Other\",\"code\":1}}",
                           HelperCall::validateApplication));
     EXPECT_FALSE(notAReply("{}", HelperCall::validateApplication));

@@ -74,6 +74,16 @@ TEST(TrashInfoTest, thePathIsReadFromTheTrashInfoGroupOnly)
         {"an escaped NUL", "[Trash Info]\nPath=%00\n", std::nullopt},
         {"an escaped NUL inside", "[Trash Info]\nPath=/home/ann/a%00/b\n", std::nullopt},
         {"a written NUL", std::string("[Trash Info]\nPath=/a\0b\n", 23), std::nullopt},
+        // A record names the place an item came from: never nothing, and
+        // never a path that climbs out of where it points.
+        {"an empty path", "[Trash Info]\nPath=\n", std::nullopt},
+        {"an empty path after blanks", "[Trash Info]\nPath=  \r\n", std::nullopt},
+        {"a parent component", "[Trash Info]\nPath=/home/ann/../../etc/passwd\n", std::nullopt},
+        {"an escaped parent component", "[Trash Info]\nPath=/home/ann/%2E%2E/x\n", std::nullopt},
+        {"a relative path of parents", "[Trash Info]\nPath=../x\n", std::nullopt},
+        {"only a parent", "[Trash Info]\nPath=..\n", std::nullopt},
+        {"a current-folder component", "[Trash Info]\nPath=/home/./ann\n", std::nullopt},
+        {"dots inside a name", "[Trash Info]\nPath=/home/ann/..x/y..\n", "/home/ann/..x/y.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

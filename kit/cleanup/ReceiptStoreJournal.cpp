@@ -174,6 +174,20 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::finish(const Clean
     return {};
 }
 
+std::optional<CleanupReceipt> ReceiptStoreJournal::storedReceipt(std::string_view idText) const
+{
+    const auto id = Uuid::fromText(idText);
+    if (!id) {
+        return std::nullopt;
+    }
+    const auto stored = m_store->receipts();
+    if (!stored) {
+        return std::nullopt;
+    }
+    const auto found = std::ranges::find(stored->value, *id, &CleanupReceipt::id);
+    return found == stored->value.end() ? std::nullopt : std::optional(*found);
+}
+
 std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathContext& context,
                                                                    const TrashOperating& trash)
 {
@@ -204,13 +218,35 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         if (!contents) {
             continue;
         }
+        if (contents->empty()) {
+            // Made by a begin() that has not taken its lock yet, or that
+            // stopped before it: nothing moved either way.
+            continue;
+        }
         const std::size_t firstEnd = contents->find('\n');
         if (firstEnd == std::string::npos) {
-            continue; // stopped while the pending receipt was written: nothing moved
+            // Stopped while the pending receipt was written (under the lock
+            // this recovery now holds): nothing moved, and the history never
+            // got the receipt.
+            ::unlink(log.c_str());
+            continue;
         }
-        auto receipt =
-            decodeJsonText<CleanupReceipt>(std::string_view(*contents).substr(0, firstEnd));
+        std::optional<CleanupReceipt> receipt;
+        if (auto decoded =
+                decodeJsonText<CleanupReceipt>(std::string_view(*contents).substr(0, firstEnd))) {
+            receipt = std::move(*decoded);
+        } else {
+            // A damaged first line: begin() saved the same pending receipt
+            // in the history right after writing it, before any item moved.
+            const std::string_view name = std::string_view(log).substr(m_folder.size() + 1);
+            receipt = storedReceipt(name.substr(0, name.size() - logSuffix.size()));
+        }
         if (!receipt) {
+            // No receipt anywhere: kept, unless nothing was recorded after
+            // the first line, when nothing can have moved.
+            if (firstEnd + 1 >= contents->size()) {
+                ::unlink(log.c_str());
+            }
             continue;
         }
         std::map<std::size_t, JournalEntry> latest;
@@ -226,9 +262,17 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
             }
             at = end + 1;
         }
-        for (const auto& [index, entry] : latest) {
+        // Every item recorded as moving is settled, by its latest record; a
+        // path the first line itself gives as moving (begin() writes none:
+        // a damaged line) is settled the same way, its identity unknown.
+        for (std::size_t index = 0; index < receipt->paths.size(); ++index) {
+            const auto recorded = latest.find(index);
             receipt->paths[index] =
-                InterruptedCleanup::settledItem(entry.path, entry.identity, context, trash);
+                recorded == latest.end()
+                    ? InterruptedCleanup::settledItem(receipt->paths[index], std::nullopt, context,
+                                                      trash)
+                    : InterruptedCleanup::settledItem(recorded->second.path,
+                                                      recorded->second.identity, context, trash);
         }
         // The Trash records written for the items that never moved, recorded
         // as moving or not recorded at all yet, go: each names an item still

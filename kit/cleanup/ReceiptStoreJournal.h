@@ -23,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -47,8 +49,14 @@ public:
     // settled by looking at the Trash and its former place
     // (InterruptedCleanup), the Trash records written for items that never
     // moved removed, the totals recomputed; then saved in the history and its
-    // log removed. A log that cannot be read or saved stays for the next
-    // start. Returns the receipts saved, in the order of their dates.
+    // log removed. No path of a saved receipt is left moving. A damaged first
+    // line is replaced by the history's copy of the pending receipt (the log
+    // is named by its id); a log cut short inside its first line recorded
+    // nothing that moved and is removed (an empty one is left alone: a
+    // begin() may have made it and not yet taken its lock). A log that
+    // cannot be read or saved, or whose damaged first line the history has no
+    // copy of while items follow it, stays for the next start. Returns the
+    // receipts saved, in the order of their dates.
     std::vector<CleanupReceipt> recoverUnfinished(const PathContext& context,
                                                   const TrashOperating& trash);
 
@@ -56,6 +64,10 @@ public:
     std::string logPath(const Uuid& id) const;
 
 private:
+    // The receipt the history holds under the id `idText`; none when the
+    // text is no id, the history cannot be read or holds no such receipt.
+    std::optional<CleanupReceipt> storedReceipt(std::string_view idText) const;
+
     std::shared_ptr<ReceiptStore> m_store;
     std::string m_folder;
     std::mutex m_mutex;

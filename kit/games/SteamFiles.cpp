@@ -1,7 +1,9 @@
 #include "games/SteamFiles.h"
 
 #include "games/KeyValues.h"
+#include "paths/PathText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -55,6 +57,17 @@ const KeyValues::Node* exactEntry(const KeyValues::Node& group, std::string_view
         }
     }
     return nullptr;
+}
+
+// A path a library may have: absolute, not the root, and without a "." or
+// ".." component, which Steam never writes and which could name any folder.
+bool isLibraryPath(const std::string& path)
+{
+    const std::vector<std::string> components = pathComponents(path);
+    return path.starts_with('/') && !components.empty() &&
+           std::ranges::none_of(components, [](const std::string& component) {
+               return component == "." || component == "..";
+           });
 }
 
 } // namespace
@@ -135,13 +148,13 @@ std::vector<Library> readLibraries(std::string_view text)
             continue;
         }
         if (const std::string* path = entry.value.string()) {
-            if (path->starts_with('/')) {
+            if (isLibraryPath(*path)) {
                 libraries.push_back(Library{*path, {}});
             }
             continue;
         }
         const KeyValues::Node* path = exactEntry(entry.value, "path");
-        if (!path || !path->string() || !path->string()->starts_with('/')) {
+        if (!path || !path->string() || !isLibraryPath(*path->string())) {
             continue;
         }
         Library library{*path->string(), {}};

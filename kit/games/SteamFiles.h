@@ -43,7 +43,8 @@ std::optional<Manifest> readManifest(std::string_view text);
 
 // The libraries of the first "libraryfolders" group, in file order: entries
 // with an integer key holding either a group with an absolute "path" (and an
-// optional "apps" group) or, in the older form, an absolute path. Anything
+// optional "apps" group) or, in the older form, an absolute path. A path that
+// is the root or has a "." or ".." component names no library. Anything
 // else is passed over.
 std::vector<Library> readLibraries(std::string_view text);
 

@@ -42,10 +42,12 @@ std::optional<std::vector<std::string>> checkedComponents(const std::string& pat
     return result;
 }
 
-// What one walk of the measured folder gathers: the entries directly in it,
-// and the regular files of each subfolder's tree by that subfolder, counted
-// as the directory sizer counts a folder (each hard-linked file once per
-// subfolder). Parts walked on other threads share the hard links met.
+// What one walk of the measured folder gathers: the regular files of each
+// visible subfolder's tree, by that subfolder, and the rest as one set: the
+// files lying directly in the folder and the trees of its hidden subfolders.
+// Each of these is a measured tree, counted as the directory sizer counts a
+// folder: a hard-linked file once, in each tree that holds one of its names.
+// Parts walked on other threads share the hard links met.
 class LevelTally final : public platform::WalkVisitor {
 public:
     struct Subfolder {
@@ -54,7 +56,9 @@ public:
     };
     struct Shared {
         std::mutex hardLinksMutex;
-        std::unordered_set<std::string> hardLinks; // subfolder name, NUL, device and inode
+        // Visible subfolder's name (empty for the rest), NUL, device and
+        // inode; guarded by hardLinksMutex.
+        std::unordered_set<std::string> hardLinks;
     };
 
     LevelTally(const DirectorySizer& sizer, std::shared_ptr<Shared> shared)
@@ -67,24 +71,29 @@ public:
     {
         const platform::FileStatus& status = entry.status();
         const std::string_view top = entry.topFolder();
-        if (top.empty()) {
-            visitDirect(entry);
-            return;
-        }
-        if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem()) {
-            return;
-        }
-        if (status.linkCount > 1) {
-            std::string key(top);
-            key += '\0';
-            key.append(reinterpret_cast<const char*>(&status.device), sizeof status.device);
-            key.append(reinterpret_cast<const char*>(&status.inode), sizeof status.inode);
-            const std::lock_guard lock(m_shared->hardLinksMutex);
-            if (!m_shared->hardLinks.insert(std::move(key)).second) {
-                return;
+        if (top.empty() && status.kind == platform::FileKind::directory) {
+            if (!entry.isOnAnotherMount() && !entry.name().starts_with('.')) {
+                subfolderNamed(entry.name());
             }
+            return;
         }
-        Subfolder& subfolder = subfolderNamed(top);
+        if (status.kind == platform::FileKind::symbolicLink || entry.isOnAnotherMount() ||
+            (!top.empty() && status.kind != platform::FileKind::regularFile)) {
+            return;
+        }
+        // Hidden subfolders' trees go with the files lying directly here.
+        const std::string_view tree = top.starts_with('.') ? std::string_view() : top;
+        if (!countsOnceIn(tree, status)) {
+            return;
+        }
+        if (tree.empty()) {
+            files = saturatingAdd(files, status.allocatedBytes);
+            if (top.empty() && !entry.name().starts_with('.') && status.allocatedBytes >= 1) {
+                fileSizes[std::string(entry.name())] = status.allocatedBytes;
+            }
+            return;
+        }
+        Subfolder& subfolder = subfolderNamed(tree);
         subfolder.bytes = saturatingAdd(subfolder.bytes, status.allocatedBytes);
         if (status.allocatedBytes == 0 && status.logicalBytes > 0 && m_sizer.isCloudOnly &&
             m_sizer.isCloudOnly(entry.path())) {
@@ -100,6 +109,7 @@ public:
     void merge(platform::WalkVisitor& visitor) override
     {
         auto& part = static_cast<LevelTally&>(visitor);
+        files = saturatingAdd(files, part.files);
         for (const auto& [name, measured] : part.subfolders) {
             Subfolder& subfolder = subfolderNamed(name);
             subfolder.bytes = saturatingAdd(subfolder.bytes, measured.bytes);
@@ -107,29 +117,27 @@ public:
         }
     }
 
-    // Subfolders directly in the folder on its file system, by name, with
-    // what their trees hold.
+    // Visible subfolders directly in the folder on its file system, by name,
+    // with what their trees hold.
     std::map<std::string, Subfolder, std::less<>> subfolders;
-    std::int64_t files = 0;                        // files directly in the folder
-    std::map<std::string, std::int64_t> fileSizes; // visible ones, by name
+    // The files directly in the folder and its hidden subfolders' trees.
+    std::int64_t files = 0;
+    std::map<std::string, std::int64_t> fileSizes; // visible files directly in it, by name
 
 private:
-    void visitDirect(const platform::WalkEntry& entry)
+    // Whether the file is counted in `tree`: a file with more than one link
+    // only at the first of its names there.
+    bool countsOnceIn(std::string_view tree, const platform::FileStatus& status)
     {
-        const platform::FileStatus& status = entry.status();
-        if (status.kind == platform::FileKind::symbolicLink) {
-            return;
+        if (status.linkCount < 2) {
+            return true;
         }
-        if (status.kind == platform::FileKind::directory) {
-            if (!entry.isOnOtherFileSystem()) { // else a mount point: another file system's space
-                subfolderNamed(entry.name());
-            }
-            return;
-        }
-        files = saturatingAdd(files, status.allocatedBytes);
-        if (!entry.name().starts_with('.') && status.allocatedBytes >= 1) {
-            fileSizes[std::string(entry.name())] = status.allocatedBytes;
-        }
+        std::string key(tree);
+        key += '\0';
+        key.append(reinterpret_cast<const char*>(&status.device), sizeof status.device);
+        key.append(reinterpret_cast<const char*>(&status.inode), sizeof status.inode);
+        const std::lock_guard lock(m_shared->hardLinksMutex);
+        return m_shared->hardLinks.insert(std::move(key)).second;
     }
 
     Subfolder& subfolderNamed(std::string_view name)
@@ -207,10 +215,6 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
         const platform::UniqueFd subfolder(
             ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!subfolder) {
-            continue;
-        }
-        if (name.starts_with('.')) {
-            result.files = saturatingAdd(result.files, measured.bytes);
             continue;
         }
         std::string key = keyPrefix + name;

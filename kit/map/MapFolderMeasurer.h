@@ -11,8 +11,10 @@
 // while the measurement runs) is never followed, and no step, at any depth,
 // crosses onto another file system. The folder is then walked once, from
 // that descriptor, with the project's directory walker: its entries are
-// the level, and each subfolder's tree is counted as the directory sizer
-// counts a folder (with `sizer`'s settings), the trees shared out among the
+// the level, and each visible subfolder's tree, and the rest of the folder
+// (its files and hidden subfolders), is counted as the directory sizer
+// counts a folder (with `sizer`'s settings: a hard-linked file once per
+// tree, nothing mounted or bound inside), the trees shared out among the
 // walk's threads.
 //
 // Blocking; shares nothing, so measurements of different folders may run at

@@ -279,6 +279,7 @@ Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
     setOptional(json, "measuredWith", value.measuredWith);
     setOptional(json, "partial", value.partial);
     setOptional(json, "cloudOnly", value.cloudOnly);
+    setOptional(json, "hardLinked", value.hardLinked);
     return json;
 }
 
@@ -296,6 +297,7 @@ FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
     value.measuredWith = decoder.optional<std::set<AccessTier>>("measuredWith");
     value.partial = decoder.optional<std::vector<std::string>>("partial");
     value.cloudOnly = optionalByteCounts(decoder, "cloudOnly");
+    value.hardLinked = decoder.optional<std::vector<std::string>>("hardLinked");
     return value;
 }
 

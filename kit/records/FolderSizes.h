@@ -62,6 +62,10 @@ struct FolderSizes {
     std::optional<std::set<AccessTier>> measuredWith;         // access tiers in force
     std::optional<std::vector<std::string>> partial;          // folders measured only in part
     std::optional<std::map<std::string, std::int64_t>> cloudOnly; // cloud-only bytes per folder
+    // The measured folders whose trees hold files with more than one link
+    // (hard links): their sizes are never reused, since how much each adds
+    // to the folder around it depends on where the other names are.
+    std::optional<std::vector<std::string>> hardLinked;
 
     bool operator==(const FolderSizes&) const = default;
 
@@ -74,8 +78,9 @@ struct FolderSizes {
     // that are not exactly two levels deep (so "Documents" and
     // "Pictures/Work/rendered" stay, "Library/Caches" and the roots go).
     // Labels and cloud-only bytes follow the kept sizes; inode numbers stay
-    // only for kept application folders; the journal position, parts and
-    // access tiers are dropped. Compacting a compacted value changes nothing.
+    // only for kept application folders; the journal position, parts, access
+    // tiers and hard-linked folders are dropped. Compacting a compacted value
+    // changes nothing.
     FolderSizes compacted() const;
 
     // The application data root `path` lies under ("Library/Containers" for

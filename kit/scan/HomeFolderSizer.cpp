@@ -6,6 +6,8 @@
 #include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
+#include "sizing/FileIdentity.h"
+#include "sizing/LinkedFileBytes.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "support/PathNesting.h"
@@ -59,6 +61,30 @@ bool listed(const std::optional<std::vector<std::string>>& list, std::string_vie
 {
     return list && listed(*list, key);
 }
+
+// The size of one measured tree, or of several added up as one tree: its
+// allocated bytes and the files with more than one link among them, so that
+// a file with names in two trees that are added together counts once (as
+// `du -s` of the folder holding both counts it).
+struct TreeSize {
+    std::int64_t bytes = 0;
+    LinkedFileBytes hardLinks;
+
+    void addTree(const TreeSize& tree)
+    {
+        bytes =
+            saturatingSubtract(saturatingAdd(bytes, tree.bytes), hardLinks.absorb(tree.hardLinks));
+    }
+
+    // A regular file lying directly in the folder.
+    void addFile(const struct stat& status)
+    {
+        const std::int64_t allocated = platform::allocatedBytesOf(status);
+        if (status.st_nlink < 2 || hardLinks.add(FileIdentity::of(status), allocated)) {
+            bytes = saturatingAdd(bytes, allocated);
+        }
+    }
+};
 
 // One measurement: the record being built and what decides reuse.
 class Measurement {
@@ -128,6 +154,7 @@ public:
         out.measuredWith = tiers;
         out.partial = std::move(m_partial);
         out.cloudOnly = std::move(m_cloudOnly);
+        out.hardLinked = std::vector<std::string>(m_hardLinked.begin(), m_hardLinked.end());
         return out;
     }
 
@@ -324,6 +351,12 @@ private:
             valueIn(m_previous->ids, key) != inode || !m_previous->cloudOnly) {
             return std::nullopt;
         }
+        // A tree that held hard-linked files is measured again: which of
+        // them it holds decides how much it adds to the folder around it,
+        // and the record keeps only its size.
+        if (!m_previous->hardLinked || listed(m_previous->hardLinked, key)) {
+            return std::nullopt;
+        }
         if (listed(m_previous->unreadable, key) && !(kind == Kind::libraryChild && m_sameTiers)) {
             return std::nullopt;
         }
@@ -365,44 +398,56 @@ private:
         }
     }
 
-    std::optional<std::int64_t> reuseOrMeasure(const std::string& key, std::uint64_t inode,
-                                               Kind kind)
+    // The size of `key`, reused or measured; a reused tree holds no
+    // hard-linked files (see reusableSize).
+    std::optional<TreeSize> reuseOrMeasure(const std::string& key, std::uint64_t inode, Kind kind)
     {
         if (const auto size = reusableSize(key, inode, kind)) {
             carryOver(key, kind);
-            return size;
+            return TreeSize{*size, {}};
         }
         if (kind == Kind::libraryChild) {
-            m_linkedFiles.clear();
             return measureSubParts(key, subPartDepth);
         }
         return measureWhole(key, /*unreadableWhenPartial=*/false);
     }
 
+    // Keeps in the record that the tree of `key`, just measured, holds
+    // hard-linked files.
+    const TreeSize& notingHardLinks(const std::string& key, const TreeSize& tree)
+    {
+        if (!tree.hardLinks.empty()) {
+            m_hardLinked.insert(key);
+        }
+        return tree;
+    }
+
     // One walk of root/key. With unreadableWhenPartial, unreadable entries
     // inside make the key unreadable (below Library parts), else partial.
-    std::optional<std::int64_t> measureWhole(const std::string& key, bool unreadableWhenPartial)
+    std::optional<TreeSize> measureWhole(const std::string& key, bool unreadableWhenPartial)
     {
         throwIfCancelled(m_stop);
-        const auto measured = m_sizer.measure(joinedPath(m_root, key), m_stop);
-        if (!measured) {
+        TreeSize tree;
+        const auto measurement = m_sizer.measure(joinedPath(m_root, key), tree.hardLinks, m_stop);
+        if (!measurement) {
             addUnreadable(key);
             return std::nullopt;
         }
-        if (measured->unreadableCount > 0) {
+        if (measurement->unreadableCount > 0) {
             if (unreadableWhenPartial) {
                 addUnreadable(key);
             } else {
                 addPartial(key);
             }
         }
-        if (measured->cloudOnlyBytes && *measured->cloudOnlyBytes > 0) {
-            m_cloudOnly[key] = *measured->cloudOnlyBytes;
+        if (measurement->cloudOnlyBytes && *measurement->cloudOnlyBytes > 0) {
+            m_cloudOnly[key] = *measurement->cloudOnlyBytes;
         }
-        return measured->allocatedBytes;
+        tree.bytes = measurement->allocatedBytes;
+        return notingHardLinks(key, tree);
     }
 
-    std::optional<std::int64_t> measureSubParts(const std::string& key, int depth)
+    std::optional<TreeSize> measureSubParts(const std::string& key, int depth)
     {
         throwIfCancelled(m_stop);
         const std::string folder = joinedPath(m_root, key);
@@ -418,7 +463,7 @@ private:
             std::uint64_t inode = 0;
         };
         std::vector<Remembered> remembered;
-        std::int64_t total = 0;
+        TreeSize total;
         std::int64_t cloud = 0;
         bool marked = false;
 
@@ -429,11 +474,7 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                // A hard-linked file counts once in the application folder.
-                if (status.st_nlink < 2 ||
-                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
-                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
-                }
+                total.addFile(status);
                 continue;
             }
             if (!S_ISDIR(status.st_mode)) {
@@ -441,10 +482,10 @@ private:
             }
             const std::string subKey = key + "/" + name;
             const std::size_t unreadableBefore = m_out.unreadable.size();
-            std::optional<std::int64_t> size;
+            std::optional<TreeSize> size;
             if (const auto reused = reusableSize(subKey, status.st_ino, Kind::subPart)) {
                 carryOver(subKey, Kind::subPart);
-                size = reused;
+                size = TreeSize{*reused, {}};
             } else if (depth > 1) {
                 size = measureSubParts(subKey, depth - 1);
             } else {
@@ -453,15 +494,14 @@ private:
             if (const auto found = m_cloudOnly.find(subKey); found != m_cloudOnly.end()) {
                 cloud = saturatingAdd(cloud, found->second);
             }
+            if (size) {
+                total.addTree(*size);
+            }
             if (m_out.unreadable.size() > unreadableBefore) {
                 m_out.unreadable.resize(unreadableBefore);
                 marked = true;
-                if (size) {
-                    total = saturatingAdd(total, *size);
-                }
             } else if (size) {
-                total = saturatingAdd(total, *size);
-                remembered.push_back({subKey, *size, status.st_ino});
+                remembered.push_back({subKey, size->bytes, status.st_ino});
             }
         }
 
@@ -471,9 +511,10 @@ private:
         if (cloud > 0) {
             m_cloudOnly[key] = cloud;
         }
-        if (total < m_owner.partsFrom) {
+        if (total.bytes < m_owner.partsFrom) {
             for (const Remembered& part : remembered) {
                 m_cloudOnly.erase(part.key);
+                m_hardLinked.erase(part.key);
             }
         } else {
             for (Remembered& part : remembered) {
@@ -481,7 +522,7 @@ private:
                 m_ids[part.key] = part.inode;
             }
         }
-        return total;
+        return notingHardLinks(key, total);
     }
 
     void measurePart(const Part& part)
@@ -494,7 +535,7 @@ private:
             return;
         }
 
-        std::int64_t total = 0;
+        TreeSize total;
         std::int64_t cloud = 0;
         for (const std::string& name : *names) {
             struct stat status {};
@@ -502,11 +543,7 @@ private:
                 continue;
             }
             if (S_ISREG(status.st_mode)) {
-                // A hard-linked file counts once in the application folder.
-                if (status.st_nlink < 2 ||
-                    m_linkedFiles.insert({status.st_dev, status.st_ino}).second) {
-                    total = saturatingAdd(total, platform::allocatedBytesOf(status));
-                }
+                total.addFile(status);
                 continue;
             }
             if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
@@ -523,8 +560,8 @@ private:
             const auto size = reuseOrMeasure(key, status.st_ino,
                                              part.isLibrary ? Kind::libraryChild : Kind::partChild);
             if (size) {
-                m_out.bytes[key] = *size;
-                total = saturatingAdd(total, *size);
+                m_out.bytes[key] = size->bytes;
+                total.addTree(*size);
                 if (const auto found = m_cloudOnly.find(key); found != m_cloudOnly.end()) {
                     cloud = saturatingAdd(cloud, found->second);
                 }
@@ -532,7 +569,7 @@ private:
                 m_cloudOnly.erase(key);
             }
         }
-        m_out.bytes[part.key] = total;
+        m_out.bytes[part.key] = total.bytes;
         if (cloud > 0) {
             m_cloudOnly[part.key] = cloud;
         }
@@ -568,7 +605,7 @@ private:
             }
             m_ids[key] = status->st_ino;
             if (const auto size = reuseOrMeasure(key, status->st_ino, Kind::pinned)) {
-                m_out.bytes[key] = *size;
+                m_out.bytes[key] = size->bytes;
             }
         }
     }
@@ -581,9 +618,6 @@ private:
     DirectorySizer m_sizer;
     FolderChangeLog::Following* m_following = nullptr;
     dev_t m_rootDevice = 0;
-    // The hard-linked files met directly in the folders of the application
-    // folder being measured.
-    std::set<std::pair<dev_t, ino_t>> m_linkedFiles;
 
     std::vector<Part> m_parts;
     bool m_incremental = false;
@@ -597,6 +631,7 @@ private:
     std::map<std::string, std::int64_t> m_parts_;
     std::vector<std::string> m_partial;
     std::map<std::string, std::int64_t> m_cloudOnly;
+    std::set<std::string> m_hardLinked; // measured keys whose trees hold hard-linked files
 };
 
 } // namespace

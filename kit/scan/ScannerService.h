@@ -23,8 +23,9 @@ public:
     // The consumer cancels the scan with the channel's cancel(), by
     // requesting the stop token it passes to receive(), or by dropping the
     // stream; nothing is sent after that, and the scan stops at its next
-    // check. Never fails itself: a scan
-    // that cannot even start ends the stream with that error.
+    // check. What was sent before the cancel is still received (a result
+    // the scan delivered right before a stop is not lost). Never fails
+    // itself: a scan that cannot even start ends the stream with that error.
     virtual Channel<ScanUpdate> scan(ScanRequest request) const = 0;
 
 protected:

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 
 namespace korvane {
 
@@ -22,7 +21,7 @@ using platform::FileStatus;
 // progress.
 struct SharedTally {
     std::mutex hardLinksMutex;
-    std::unordered_set<FileIdentity> hardLinks;
+    LinkedFileBytes hardLinks; // guarded by hardLinksMutex
     std::atomic<std::int64_t> reportedBytes{0};
 };
 
@@ -42,15 +41,15 @@ public:
     // cloud-only test.
     template <class PathOf> void countFile(const FileStatus& status, const PathOf& path)
     {
+        const std::int64_t allocated = status.allocatedBytes;
         if (status.linkCount > 1) {
             const FileIdentity identity{static_cast<std::int64_t>(status.device), status.inode};
             const std::lock_guard lock(m_shared->hardLinksMutex);
-            if (!m_shared->hardLinks.insert(identity).second) {
+            if (!m_shared->hardLinks.add(identity, allocated)) {
                 ++m_measurement.hardLinksSkipped;
                 return;
             }
         }
-        const std::int64_t allocated = status.allocatedBytes;
         const std::int64_t logical = status.logicalBytes;
         m_measurement.allocatedBytes = saturatingAdd(m_measurement.allocatedBytes, allocated);
         m_measurement.logicalBytes = saturatingAdd(m_measurement.logicalBytes, logical);
@@ -70,7 +69,7 @@ public:
 
     void visit(const platform::WalkEntry& entry) override
     {
-        if (entry.status().kind == FileKind::regularFile && !entry.isOnOtherFileSystem()) {
+        if (entry.status().kind == FileKind::regularFile && !entry.isOnAnotherMount()) {
             countFile(entry.status(), [&entry] { return entry.path(); });
         }
     }
@@ -125,6 +124,8 @@ public:
     }
 
     SizeMeasurement& measurement() { return m_measurement; }
+    // Once the walk is over: the hard-linked files it counted.
+    LinkedFileBytes takeHardLinks() { return std::move(m_shared->hardLinks); }
 
 private:
     const DirectorySizer& m_sizer;
@@ -148,6 +149,14 @@ std::expected<SizeMeasurement, SizerError>
 DirectorySizer::measure(const std::string& path, std::stop_token stop,
                         const std::function<void(std::int64_t)>& progress) const
 {
+    LinkedFileBytes unused;
+    return measure(path, unused, std::move(stop), progress);
+}
+
+std::expected<SizeMeasurement, SizerError>
+DirectorySizer::measure(const std::string& path, LinkedFileBytes& hardLinks, std::stop_token stop,
+                        const std::function<void(std::int64_t)>& progress) const
+{
     const auto status = platform::readFileStatus(path);
     if (!status) {
         return std::unexpected(sizerError(status.error()));
@@ -159,6 +168,7 @@ DirectorySizer::measure(const std::string& path, std::stop_token stop,
         return SizeMeasurement::zero();
     case FileKind::regularFile:
         tally.countFile(*status, [&path] { return path; });
+        hardLinks = tally.takeHardLinks();
         return tally.measurement();
     case FileKind::directory:
         break;
@@ -168,6 +178,7 @@ DirectorySizer::measure(const std::string& path, std::stop_token stop,
         return std::unexpected(sizerError(summary.error()));
     }
     tally.measurement().unreadableCount = summary->unreadableCount;
+    hardLinks = tally.takeHardLinks();
     return tally.measurement();
 }
 

@@ -6,7 +6,9 @@
 //
 // It never follows a symbolic link and never opens a file. A folder is walked
 // with platform::DirectoryWalker, so it stays on the file system of the
-// measured folder (like `du -x`) and never enters a folder mounted inside.
+// measured folder (like `du -x`), never enters a folder mounted inside and
+// never counts a file bound inside from elsewhere (or from inside: the file
+// is counted once, in its own place).
 //
 // What Linux cannot tell, stated here once:
 // - Whether a file may share its content with clones (reflinks): finding out
@@ -17,6 +19,7 @@
 //   default (empty) test says no for every file, and tests inject their own.
 
 #include "records/SizeMeasurement.h"
+#include "sizing/LinkedFileBytes.h"
 
 #include <cstdint>
 #include <expected>
@@ -75,6 +78,14 @@ struct DirectorySizer {
     // measurements may run at once on different threads.
     std::expected<SizeMeasurement, SizerError>
     measure(const std::string& path, std::stop_token stop = {},
+            const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
+
+    // measure(), also handing back in `hardLinks` the files with more than
+    // one link it counted (each once), for a caller that adds the sizes of
+    // several measured trees together. Left as it was when the measurement
+    // fails.
+    std::expected<SizeMeasurement, SizerError>
+    measure(const std::string& path, LinkedFileBytes& hardLinks, std::stop_token stop = {},
             const std::function<void(std::int64_t allocatedBytes)>& progress = {}) const;
 
     // Measures the open folder `folderFd` (the caller keeps it) like a folder

@@ -468,7 +468,7 @@ public:
             }
         }
         const platform::FileStatus& status = entry.status();
-        if (status.kind != platform::FileKind::regularFile || entry.isOnOtherFileSystem() ||
+        if (status.kind != platform::FileKind::regularFile || entry.isOnAnotherMount() ||
             status.logicalBytes < m_settings.minimumFileSize) {
             return;
         }

@@ -69,7 +69,7 @@ public:
 
     void visit(const platform::WalkEntry& entry) override
     {
-        if (passGate() && !entry.isOnOtherFileSystem()) {
+        if (passGate() && !entry.isOnAnotherMount()) {
             consider(entry.status(), [&] { return entry.path(); });
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/internal/XmlPropertyList.h"
 
+#include "support/LosslessText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,17 +26,6 @@ bool isNameCharacter(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // A character XML allows in a document: no NUL, no other C0 control but tab,
@@ -69,19 +60,17 @@ void appendUtf8(std::string& text, std::uint32_t codePoint)
 // The whole text as an integer: see the header for the form and range.
 std::optional<std::int64_t> integerFrom(std::string_view text)
 {
-    text = trimmed(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    const bool negative = text.starts_with('-');
+    if (negative) {
         text.remove_prefix(1);
     }
     int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
+    if (!negative && (text.starts_with("0x") || text.starts_with("0X"))) {
         base = 16;
         text.remove_prefix(2);
     }
-    // from_chars takes no sign or white space of its own, so "+-1" and
-    // "0x 1" are refused here.
+    // from_chars takes no sign or white space of its own, so "+1", "--1",
+    // "-0x1" and "0x 1" are refused here.
     std::uint64_t magnitude = 0;
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
@@ -102,7 +91,6 @@ std::optional<std::int64_t> integerFrom(std::string_view text)
 // The whole text as a finite real in plain decimal form.
 std::optional<double> realFrom(std::string_view text)
 {
-    text = trimmed(text);
     if (text.starts_with('+')) {
         text.remove_prefix(1);
         if (text.starts_with('-')) {
@@ -173,7 +161,6 @@ unsigned daysInMonth(std::int64_t year, unsigned month)
 // "YYYY-MM-DDThh:mm:ssZ" naming a moment that exists.
 std::optional<Date> dateFrom(std::string_view text)
 {
-    text = trimmed(text);
     constexpr std::string_view form = "0000-00-00T00:00:00Z";
     if (text.size() != form.size()) {
         return std::nullopt;
@@ -273,7 +260,9 @@ public:
 
     std::optional<PropertyListValue> document()
     {
-        if (m_bytes.find('\0') != std::string_view::npos) {
+        // The document is UTF-8 as a whole: a byte that is not would reach
+        // a text or a key as no character at all.
+        if (m_bytes.find('\0') != std::string_view::npos || !isValidUtf8(m_bytes)) {
             return std::nullopt;
         }
         if (m_bytes.starts_with("\xEF\xBB\xBF")) {
@@ -628,7 +617,8 @@ private:
             return PropertyListValue::string(std::move(*content));
         }
         if (name == "true" || name == "false") {
-            if (!trimmed(*content).empty()) {
+            // Only the empty element: text between tags is no boolean.
+            if (!open.empty) {
                 return std::nullopt;
             }
             return PropertyListValue::boolean(name == "true");

@@ -9,17 +9,20 @@
 // text of every scalar before converting it; anything it does not accept makes
 // the whole list malformed:
 //
-//   <integer>  an optional sign, then decimal digits or "0x" and hexadecimal
-//              digits; from -2^63 to 2^64-1 (above 2^63-1 it is kept as the
-//              same 64 bits, as binary lists store it)
+//   <integer>  decimal digits with "-" before a negative number, or "0x" and
+//              hexadecimal digits (never signed); from -2^63 to 2^64-1
+//              (above 2^63-1 it is kept as the same 64 bits, as binary lists
+//              store it)
 //   <real>     an optional sign, digits with an optional fraction and
 //              exponent; finite (no "nan", "inf", or value past a double)
 //   <date>     "YYYY-MM-DDThh:mm:ssZ", a day that exists, 00:00:00-23:59:59
 //   <data>     base64 (white space between characters ignored, the padding
 //              "=" only at the end)
-//   <true/>, <false/>  empty
+//   <true/>, <false/>  the empty element only
 //
-// White space around a scalar's text is ignored. Text holds the five named
+// The text of an integer, a real or a date is exactly its form, nothing
+// around it. The document is UTF-8 throughout: a byte sequence that is not
+// UTF-8 makes it malformed wherever it stands. Text holds the five named
 // entities and character references; a NUL, written or referenced, is refused
 // anywhere. The root is one value, bare or inside <plist>; comments,
 // processing instructions and a document type may stand around elements.

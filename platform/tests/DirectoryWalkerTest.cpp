@@ -57,6 +57,9 @@ public:
     {
         EXPECT_TRUE(kinds.emplace(entry.path(), entry.status().kind).second) << entry.path();
         EXPECT_EQ(entry.path().substr(entry.path().size() - entry.name().size()), entry.name());
+        if (entry.isOnAnotherMount()) {
+            otherMounts.insert(entry.path());
+        }
     }
     void checkpoint(std::int64_t entryCount) override { checkpoints.push_back(entryCount); }
     std::unique_ptr<WalkVisitor> split() override
@@ -72,11 +75,13 @@ public:
         for (const auto& [path, kind] : recorder.kinds) {
             EXPECT_TRUE(kinds.emplace(path, kind).second) << path;
         }
+        otherMounts.merge(recorder.otherMounts);
         checkpoints.insert(checkpoints.end(), recorder.checkpoints.begin(),
                            recorder.checkpoints.end());
     }
 
     std::map<std::string, FileKind> kinds;
+    std::set<std::string> otherMounts; // met as part of another mount
     std::vector<std::int64_t> checkpoints;
     bool links = true;
 };
@@ -517,40 +522,43 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
     }
 }
 
-// A tree holding bind mounts of its own folders, made in a private mount
-// namespace so the machine's own mounts are untouched:
+// A tree holding bind mounts of its own folders and files, made in a private
+// mount namespace so the machine's own mounts are untouched:
 //   root/
 //     a/photo
 //     b/   a bind mount of root/a: the same device, so only the mount tells
 //     c/   a bind mount of root itself
-// Each file is met once, in its own place; b and c are met as folders.
-TEST_P(DirectoryWalkerTest, aFolderBoundInsideTheTreeIsNotEntered)
+//     d    a bind mount of root/a/photo, a file
+// Each file is met once, in its own place; b, c and d are met, but as part of
+// another mount.
+TEST_P(DirectoryWalkerTest, aFolderOrFileBoundInsideTheTreeIsAnotherMount)
 {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "binding a folder needs root";
-    }
     const testing::TempDir dir;
     const std::string root = (dir / "root").string();
     dir.writeFile("root/a/photo", "x");
     dir.makeFolder("root/b");
     dir.makeFolder("root/c");
+    dir.writeFile("root/d");
     const auto seen = testing::runWithPrivateMounts(
         [&] {
             return ::mount((root + "/a").c_str(), (root + "/b").c_str(), nullptr, MS_BIND,
                            nullptr) == 0 &&
-                   ::mount(root.c_str(), (root + "/c").c_str(), nullptr, MS_BIND, nullptr) == 0;
+                   ::mount(root.c_str(), (root + "/c").c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount((root + "/a/photo").c_str(), (root + "/d").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0;
         },
         [&] {
             Recorder recorder;
             const auto summary = DirectoryWalker(1, GetParam()).walk(root, recorder);
             std::string text = summary ? "" : "walk failed;";
             for (const auto& [path, kind] : recorder.kinds) {
-                text += path.substr(root.size()) + ";";
+                text += path.substr(root.size()) +
+                        (recorder.otherMounts.contains(path) ? " (another mount);" : ";");
             }
             return text;
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
-    EXPECT_EQ(*seen, "/a;/a/photo;/b;/c;");
+    EXPECT_EQ(*seen, "/a;/a/photo;/b (another mount);/c (another mount);/d (another mount);");
 }
 
 } // namespace

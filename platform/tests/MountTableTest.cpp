@@ -1,8 +1,12 @@
 #include "platform/MountTable.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -36,6 +40,23 @@ TEST(MountTableTest, refusesLinesTheKernelCannotHaveWritten)
         {"no separator", "30 22 8:2 / /a rw ext4 /dev/a rw"},
         {"relative mount point", "30 22 8:2 / a rw - ext4 /dev/a rw"},
         {"too few fields", "30 22 8:2 / /a - ext4 /dev/a rw"},
+        {"a field after the super options", "30 22 8:2 / /a rw - ext4 /dev/a rw extra"},
+        {"an optional field of no known kind", "30 22 8:2 / /a rw private:1 - ext4 /dev/a rw"},
+        {"an optional field without its number", "30 22 8:2 / /a rw shared: - ext4 /dev/a rw"},
+        {"an optional field with a signed number", "30 22 8:2 / /a rw master:-1 - ext4 /dev/a rw"},
+        {"a number after unbindable", "30 22 8:2 / /a rw unbindable:1 - ext4 /dev/a rw"},
+        {"a major with a leading zero", "30 22 01:02 / /a rw - ext4 /dev/a rw"},
+        {"a minor with a leading zero", "30 22 8:02 / /a rw - ext4 /dev/a rw"},
+        {"a negative mount id", "-2 22 8:2 / /a rw - ext4 /dev/a rw"},
+        {"a negative parent id", "30 -1 8:2 / /a rw - ext4 /dev/a rw"},
+        {"a mount id that is no number", "x 22 8:2 / /a rw - ext4 /dev/a rw"},
+        {"a relative root", "30 22 8:2 a/b /a rw - ext4 /dev/a rw"},
+        {"an empty root", "30 22 8:2  /a rw - ext4 /dev/a rw"},
+        {"a lone backslash in the mount point", "30 22 8:2 / /a\\b rw - ext4 /dev/a rw"},
+        {"a backslash with two octal digits in the mount point",
+         "30 22 8:2 / /a\\04 rw - ext4 /dev/a rw"},
+        {"a lone backslash in the root", "30 22 8:2 /x\\ /a rw - ext4 /dev/a rw"},
+        {"the type -", "30 22 8:2 / /a rw - - /dev/a rw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,12 +78,17 @@ TEST(MountTableTest, readsTheEdgesOfTheKernelsFormat)
         // is kept as it is.
         "32 22 0:61 /\\134x /high\\377 ro - fuse.my\\040fs a\\b rw\n"
         // No super options.
-        "33 22 0:62 / /bare rw - ext4 /dev/y\n";
+        "33 22 0:62 / /bare rw - ext4 /dev/y\n"
+        // Every kind of optional field, and the root of a namespace file
+        // bound to a path, which the kernel names by its kind and inode.
+        "34 22 0:4 net:[4026532233] /run/netns/a rw shared:5 master:1 propagate_from:12 "
+        "unbindable - nsfs nsfs rw\n";
     const std::vector<MountPoint> expected{
         {"/largest", "ext4", makedev(4095, 1048575), "/dev/x", "/", false},
         {"/empty source", "tmpfs", makedev(0, 60), "", "/", false},
         {"/high\xff", "fuse.my fs", makedev(0, 61), "a\\b", "/\\x", true},
         {"/bare", "ext4", makedev(0, 62), "/dev/y", "/", false},
+        {"/run/netns/a", "nsfs", makedev(0, 4), "nsfs", "net:[4026532233]", false},
     };
     EXPECT_EQ(parseMountInfo(text), expected);
 }
@@ -141,6 +167,51 @@ TEST(MountTableTest, thisMachinesTableNamesTheDevicesOfItsMounts)
     EXPECT_EQ(proc->fileSystemType, "proc");
     ASSERT_EQ(::stat("/proc", &status), 0);
     EXPECT_EQ(proc->device, static_cast<std::uint64_t>(status.st_dev));
+}
+
+// Every line of the table the kernel writes reads, with the shapes its
+// mounts can take, made in a private mount namespace:
+//   "a b<TAB>c\\d"   a tmpfs whose mount point holds a space, a tab and a
+//                   backslash, shared (an optional field "shared:N")
+//   bound           its folder "sub" bound here: root "/sub", and made a
+//                   slave of the first ("master:N")
+TEST(MountTableTest, readsEveryLineTheKernelWrites)
+{
+    testing::TempDir dir;
+    const std::string odd = (dir / "a b\tc\\d").string();
+    const std::string bound = (dir / "bound").string();
+    dir.makeFolder("a b\tc\\d");
+    dir.makeFolder("bound");
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount("korvane-test", odd.c_str(), "tmpfs", 0, "size=1m") == 0 &&
+                   ::mount(nullptr, odd.c_str(), nullptr, MS_SHARED, nullptr) == 0 &&
+                   ::mkdir((odd + "/sub").c_str(), 0700) == 0 &&
+                   ::mount((odd + "/sub").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount(nullptr, bound.c_str(), nullptr, MS_SLAVE, nullptr) == 0;
+        },
+        [&] {
+            std::ifstream file{std::string(mountTablePath)};
+            std::stringstream text;
+            text << file.rdbuf();
+            std::size_t lines = 0;
+            for (const char c : text.str()) {
+                lines += c == '\n' ? 1 : 0;
+            }
+            std::string found = std::to_string(lines) + " lines, " +
+                                std::to_string(parseMountInfo(text.str()).size()) + " read;";
+            for (const MountPoint& mount : parseMountInfo(text.str())) {
+                if (mount.path == odd || mount.path == bound) {
+                    found += mount.path.substr(dir.path().string().size()) + " " + mount.root +
+                             " " + mount.fileSystemType + " " + mount.source + ";";
+                }
+            }
+            return found;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    const std::string lines = seen->substr(0, seen->find(' '));
+    EXPECT_EQ(*seen, lines + " lines, " + lines +
+                         " read;/a b\tc\\d / tmpfs korvane-test;/bound /sub tmpfs korvane-test;");
 }
 
 } // namespace

@@ -204,6 +204,15 @@ TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
         "<integer></integer>",
         "<integer/>",
         "<integer>  </integer>",
+        // A writer puts nothing around a number, signs only a negative one
+        // and writes hexadecimal only for a bit pattern, never signed.
+        "<integer> 12 </integer>",
+        "<integer>12\n</integer>",
+        "<integer>+12</integer>",
+        "<integer>-0x1</integer>",
+        "<integer>+0x1</integer>",
+        "<real> 1.5</real>",
+        "<date> 2024-01-01T00:00:00Z</date>",
         "<real>abc</real>",
         "<real>1e999</real>",
         "<real>-1e999</real>",
@@ -235,6 +244,16 @@ TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
         "<true>x</true>",
         "<false>0</false>",
         "<true><string/></true>",
+        // A boolean is the empty element alone.
+        "<true></true>",
+        "<false> </false>",
+        // Text that is not UTF-8 names no character: a byte of Latin-1, a
+        // sequence cut short, an overlong form, a surrogate.
+        "<string>caf\xE9</string>",
+        "<string>\xC3</string>",
+        "<string>\xC0\xAF</string>",
+        "<string>\xED\xA0\x80</string>",
+        "<dict><key>\xFF</key><true/></dict>",
         "<string>a<b/></string>",
         "<string>&nosuch;</string>",
         "<string>&#0;</string>",
@@ -282,11 +301,11 @@ TEST(PropertyListTest, xmlScalarsInEveryAcceptedFormReadExactly)
     };
     const Case cases[] = {
         {"<integer>0</integer>", PropertyListValue::integer(0)},
-        {"<integer> -42\n</integer>", PropertyListValue::integer(-42)},
-        {"<integer>+7</integer>", PropertyListValue::integer(7)},
+        {"<integer>-42</integer>", PropertyListValue::integer(-42)},
+        {"<integer>-0</integer>", PropertyListValue::integer(0)},
         {"<integer>010</integer>", PropertyListValue::integer(10)},
         {"<integer>0x1F</integer>", PropertyListValue::integer(31)},
-        {"<integer>-0X10</integer>", PropertyListValue::integer(-16)},
+        {"<integer>0X10</integer>", PropertyListValue::integer(16)},
         {"<integer>9223372036854775807</integer>", PropertyListValue::integer(INT64_MAX)},
         {"<integer>-9223372036854775808</integer>", PropertyListValue::integer(INT64_MIN)},
         {"<integer>18446744073709551615</integer>", PropertyListValue::integer(-1)},
@@ -306,7 +325,6 @@ TEST(PropertyListTest, xmlScalarsInEveryAcceptedFormReadExactly)
         {"<data></data>", PropertyListValue::data("")},
         {"<data/>", PropertyListValue::data("")},
         {"<true/>", PropertyListValue::boolean(true)},
-        {"<true></true>", PropertyListValue::boolean(true)},
         {"<false/>", PropertyListValue::boolean(false)},
         {"<string/>", PropertyListValue::string("")},
         {"<string> a &amp; b &lt;c&gt; &quot;&apos; &#233;&#x1F600;</string>",

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
@@ -120,29 +121,41 @@ TEST(ChannelTest, aStopWhileWaitingCancelsTheStreamForTheProducer)
     EXPECT_THROW(channel.receive(), CancellationError) << "a cancelled stream stays cancelled";
 }
 
-TEST(ChannelTest, aStopOrCancelDropsWhatIsQueued)
+// Cancelling ends production, never what was already delivered: the elements
+// sent before the cancel are received in order, then the cancellation, and
+// nothing sent after it arrives.
+TEST(ChannelTest, aStopOrCancelKeepsWhatWasSentBeforeIt)
 {
-    {
-        SCOPED_TRACE("stop token already requested");
-        Channel<int> channel;
-        channel.sender().send(1);
-        channel.sender().finish();
-        std::stop_source stop;
-        stop.request_stop();
-        EXPECT_THROW(channel.receive(stop.get_token()), CancellationError);
-        EXPECT_TRUE(channel.isCancelled());
-        EXPECT_THROW(channel.receive(), CancellationError);
-    }
-    {
-        SCOPED_TRACE("cancel() by the consumer");
+    std::stop_source requested;
+    requested.request_stop();
+    struct Case {
+        const char* name;
+        std::function<std::optional<int>(Channel<int>&)> cancelThenReceive;
+    };
+    const Case cases[] = {
+        {"cancel() by the consumer",
+         [](Channel<int>& channel) {
+             channel.cancel();
+             channel.cancel();
+             return channel.receive();
+         }},
+        {"a stop token already requested",
+         [&](Channel<int>& channel) { return channel.receive(requested.get_token()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Channel<int> channel;
         Channel<int>::Sender sender = channel.sender();
-        sender.send(1);
-        channel.cancel();
-        channel.cancel();
+        ASSERT_TRUE(sender.send(1));
+        ASSERT_TRUE(sender.send(2));
+        EXPECT_EQ(c.cancelThenReceive(channel), 1);
+        EXPECT_TRUE(channel.isCancelled());
         EXPECT_TRUE(channel.stopToken().stop_requested());
-        EXPECT_FALSE(sender.send(2));
+        EXPECT_FALSE(sender.send(3));
+        sender.finish(); // changes nothing after the cancel
+        EXPECT_EQ(channel.receive(requested.get_token()), 2);
         EXPECT_THROW(channel.receive(), CancellationError);
+        EXPECT_THROW(channel.receive(), CancellationError) << "a cancelled stream stays cancelled";
     }
 }
 

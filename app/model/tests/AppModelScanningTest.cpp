@@ -212,11 +212,17 @@ TEST(appModelScanning, aCancelledRunEndsInterruptedAndItsLateResultIsStillRecord
     Fixture f;
     f.model->startScan(ScanKind::quick);
     auto run = f.waitForRun(0);
-    // The result is on its way when the user cancels.
+    // The result is on its way when the user cancels: sent behind a progress
+    // update, it is still queued when Stop is pressed, since the model takes
+    // the next update only once the main thread has handled the one before.
+    run.sender.send(ScanUpdate::progress(progress(0.5)));
     run.sender.send(ScanUpdate::finished(result(now)));
     f.model->cancelScan();
     EXPECT_EQ(f.model->scanState(), ScanState::interrupted());
     EXPECT_FALSE(f.model->currentScanID());
+    // The scanner delivered it before the stop: it is stored all the same.
+    EXPECT_TRUE(settle([&] { return f.model->snapshots().size() == 1; }));
+    EXPECT_EQ(f.store->calls("saveSnapshot"), 1);
     settle([] { return workerJobsInFlight() == 0; });
     QTest::qWait(50);
     EXPECT_EQ(f.model->scanState(), ScanState::interrupted());

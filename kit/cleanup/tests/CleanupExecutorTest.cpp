@@ -18,6 +18,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -33,6 +34,16 @@ using Status = CleanupReceipt::Status;
 
 const std::string interrupted = "Korvane stopped before this cleanup finished. Items not listed "
                                 "as removed were left where they were.";
+
+// The outcomes of a receipt's paths, in order.
+std::vector<Outcome> outcomesOf(const CleanupReceipt& receipt)
+{
+    std::vector<Outcome> outcomes;
+    for (const ReceiptPath& path : receipt.paths) {
+        outcomes.push_back(path.outcome);
+    }
+    return outcomes;
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -168,6 +179,46 @@ protected:
                                         progress->push_back(update);
                                     }
                                 });
+    }
+
+    // Cleans up "one" to "four", two items at a time, in a child process
+    // with the history `database` and the logs in `logs`, killed right after
+    // the first two moved, before their outcomes are recorded: the log holds
+    // them only as moving. Whether the child finished (it must not).
+    bool finishesARunKilledAfterTheFirstMoves(const std::string& database,
+                                              const std::string& logs) const
+    {
+        return testing::runInChildProcess([&] {
+                   auto store = LocalStore::onDisk(database);
+                   if (!store) {
+                       return std::string("no store");
+                   }
+                   auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
+                   auto journal = std::make_shared<testing::StoppingJournal>(
+                       live, [](const JournalEntry& entry) {
+                           if (entry.path.outcome == Outcome::movedToTrash) {
+                               ::kill(::getpid(), SIGKILL);
+                           }
+                       });
+                   run(executor(journal, nullptr, std::nullopt, 2),
+                       {trashItem({"one", "two", "three", "four"})});
+                   return std::string("finished");
+               })
+            .has_value();
+    }
+
+    // What the next start recovers from the logs in `logs` into the history
+    // `database`; nothing when the history cannot be opened.
+    std::vector<CleanupReceipt> recoveredAtNextStart(const std::string& database,
+                                                     const std::string& logs) const
+    {
+        auto store = LocalStore::onDisk(database);
+        EXPECT_TRUE(store) << store.error().description();
+        if (!store) {
+            return {};
+        }
+        ReceiptStoreJournal journal(*store, logs);
+        return journal.recoverUnfinished(validator().context(), *systemTrash());
     }
 
     testing::TempDir m_dir;
@@ -518,25 +569,8 @@ TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNext
     const std::string database = path("history/history.sqlite");
     const std::string logs = path("history/journal");
 
-    // Two items at a time, killed right after the first two moved, before
-    // their outcomes are recorded: the log holds them only as moving.
-    const auto finished = testing::runInChildProcess([&] {
-        auto store = LocalStore::onDisk(database);
-        if (!store) {
-            return std::string("no store");
-        }
-        auto live = std::make_shared<ReceiptStoreJournal>(*store, logs);
-        auto journal =
-            std::make_shared<testing::StoppingJournal>(live, [](const JournalEntry& entry) {
-                if (entry.path.outcome == Outcome::movedToTrash) {
-                    ::kill(::getpid(), SIGKILL);
-                }
-            });
-        run(executor(journal, nullptr, std::nullopt, 2),
-            {trashItem({"one", "two", "three", "four"})});
-        return std::string("finished");
-    });
-    ASSERT_FALSE(finished) << "the clean-up was to be killed part way";
+    ASSERT_FALSE(finishesARunKilledAfterTheFirstMoves(database, logs))
+        << "the clean-up was to be killed part way";
     EXPECT_FALSE(fs::exists(cache("two")));
     EXPECT_TRUE(fs::exists(cache("three")));
 
@@ -580,6 +614,74 @@ TEST_F(CleanupExecutorTest, aRunKilledBetweenAMoveAndItsRecordIsSettledAtTheNext
     EXPECT_TRUE(fs::is_empty(m_home + "/.local/share/Trash/info"));
 }
 
+// The log of a killed run whose first line (the pending receipt) is damaged
+// afterwards: the history's copy of the pending receipt stands in for it, so
+// the items the log records as moving are settled all the same, and nothing
+// stays moving. A first line that decodes but records a path as moving
+// (which the pending receipt never does) has that path settled too. A log
+// cut short inside its first line, with nothing after it, goes: nothing
+// moved before the history held the receipt.
+TEST_F(CleanupExecutorTest, aLogWhoseFirstLineIsDamagedIsStillSettled)
+{
+    m_dir.writeFile("home/Library/Caches/com.example.four/data", "four");
+    const std::string logs = path("journal");
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& firstLine)> damaged;
+    };
+    const Case cases[] = {
+        {"garbled", [](const std::string& line) { return line.substr(0, line.size() / 2) + "#"; }},
+        {"a path recorded as moving",
+         [](const std::string& line) {
+             auto receipt = decodeJsonText<CleanupReceipt>(line);
+             receipt->paths[3].outcome = Outcome::moving;
+             receipt->paths[3].trashPath = "~/.local/share/Trash/files/com.example.four";
+             return encodeJsonText(*receipt);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string database = path(std::string(c.name) + "/history.sqlite");
+        fs::create_directories(fs::path(database).parent_path());
+        ASSERT_FALSE(finishesARunKilledAfterTheFirstMoves(database, logs))
+            << "the clean-up was to be killed part way";
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(logs)) {
+            left.push_back(entry.path());
+        }
+        ASSERT_EQ(left.size(), 1u);
+        std::string text = readFile(left[0].string());
+        const std::size_t firstEnd = text.find('\n');
+        ASSERT_NE(firstEnd, std::string::npos);
+        text = c.damaged(text.substr(0, firstEnd)) + text.substr(firstEnd);
+        std::ofstream(left[0], std::ios::trunc) << text;
+
+        const auto recovered = recoveredAtNextStart(database, logs);
+        ASSERT_EQ(recovered.size(), 1u);
+        EXPECT_EQ(outcomesOf(recovered[0]),
+                  (std::vector{Outcome::movedToTrash, Outcome::movedToTrash, Outcome::failed,
+                               Outcome::failed}));
+        EXPECT_EQ(recovered[0].status, Status::partiallyCompleted);
+        EXPECT_FALSE(fs::exists(left[0])) << "the log was settled and goes";
+        auto store = LocalStore::onDisk(database);
+        ASSERT_TRUE(store) << store.error().description();
+        const auto stored = (*store)->receipts();
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->value.size(), 1u);
+        EXPECT_EQ(stored->value[0], recovered[0]);
+
+        // Back as it was for the next case.
+        const ReceiptVerifier::PutBack back = verifier().putBack(recovered[0], validator());
+        EXPECT_TRUE(back.failures.empty());
+    }
+
+    const std::string cut = logs + "/" + Uuid::random().text() + ".journal";
+    std::ofstream(cut) << "{\"actionTitle\":\"Caches\",\"da";
+    fs::create_directories(path("cut"));
+    EXPECT_TRUE(recoveredAtNextStart(path("cut/history.sqlite"), logs).empty());
+    EXPECT_FALSE(fs::exists(cut));
+}
+
 // Killed after the Trash records of the second batch were written, before
 // (or right after) that batch was recorded as moving, and before any of it
 // moved: the next start settles those items as still in place and removes
@@ -621,17 +723,11 @@ TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsFor
         const std::string info = m_home + "/.local/share/Trash/info";
         EXPECT_TRUE(fs::exists(info + "/com.example.three.trashinfo"));
 
-        auto store = LocalStore::onDisk(database);
-        ASSERT_TRUE(store) << store.error().description();
-        ReceiptStoreJournal journal(*store, logs);
-        const auto recovered = journal.recoverUnfinished(validator().context(), *systemTrash());
+        const auto recovered = recoveredAtNextStart(database, logs);
         ASSERT_EQ(recovered.size(), 1u);
-        std::vector<Outcome> outcomes;
-        for (const ReceiptPath& path : recovered[0].paths) {
-            outcomes.push_back(path.outcome);
-        }
-        EXPECT_EQ(outcomes, (std::vector{Outcome::movedToTrash, Outcome::movedToTrash,
-                                         Outcome::failed, Outcome::failed}));
+        EXPECT_EQ(outcomesOf(recovered[0]),
+                  (std::vector{Outcome::movedToTrash, Outcome::movedToTrash, Outcome::failed,
+                               Outcome::failed}));
         std::set<std::string> records;
         for (const auto& entry : fs::directory_iterator(info)) {
             records.insert(entry.path().filename().string());

@@ -99,6 +99,21 @@ TEST(SteamFilesTest, aNameOrPathHoldingANulIsRefused)
     EXPECT_TRUE(readLibraries("libraryfolders { 0 { path /g apps { \"7\0\" 1 } } }"s).empty());
 }
 
+// A library is a folder Steam made: never the root, and named by its own
+// path, without "." or ".." that could lead anywhere else.
+TEST(SteamFilesTest, aLibraryPathThatCannotNameALibraryIsPassedOver)
+{
+    for (const std::string path :
+         {"/", "//", "/a/../..", "/a/..", "/..", "/a/./b", "/./a", "/a/."}) {
+        SCOPED_TRACE(path);
+        const std::string listed =
+            "libraryfolders { 0 { path \"" + path + "\" } 1 \"" + path + "\" 2 { path /games } }";
+        EXPECT_EQ(readLibraries(listed), (std::vector<Library>{{"/games", {}}}));
+    }
+    EXPECT_EQ(readLibraries("libraryfolders { 0 { path /a/b../..c/ } }"),
+              (std::vector<Library>{{"/a/b../..c/", {}}}));
+}
+
 TEST(SteamFilesTest, readsLibrariesOfBothFormsAndSkipsTheRest)
 {
     const std::string text = R"("libraryfolders"

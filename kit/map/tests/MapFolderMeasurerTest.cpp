@@ -109,6 +109,39 @@ TEST_P(MapFolderMeasurerTest, measuresSubfoldersFilesAndTheHiddenRest)
                                      measured->folders.at("Movies/Photos Library.photoslibrary"));
 }
 
+// Hard links inside one tree and across trees of a level: each subfolder's
+// size is what `du -s` gives for it, and the folder's files with its hidden
+// subfolders are one set in which a file counts once:
+//   home/Music/a.mp3, home/Music/a2.mp3   two names of one file in the folder
+//   home/Music/.hidden/a3                 a third, in a hidden subfolder
+//   home/Music/A/a4                       a fourth, in a visible subfolder
+//   home/Music/B/y, home/Music/B/y2       two names of one file in one subfolder
+//   home/Music/C/y3                       a third, in a sibling subfolder
+TEST_P(MapFolderMeasurerTest, aHardLinkedFileCountsOnceInEachTreeThatHoldsIt)
+{
+    const fs::path music = dir / "home/Music";
+    dir.writeFile("home/Music/a.mp3", std::string(40'000, 'a'));
+    dir.writeFile("home/Music/B/y", std::string(20'000, 'y'));
+    fs::create_directories(music / ".hidden");
+    fs::create_directories(music / "A");
+    fs::create_directories(music / "C");
+    for (const char* name : {"a2.mp3", ".hidden/a3", "A/a4"}) {
+        fs::create_hard_link(music / "a.mp3", music / name);
+    }
+    fs::create_hard_link(music / "B/y", music / "B/y2");
+    fs::create_hard_link(music / "B/y", music / "C/y3");
+
+    const auto measured = measurer.measure("Music");
+    ASSERT_TRUE(measured.has_value());
+    const std::int64_t a = allocated(music / "a.mp3");
+    const std::int64_t y = allocated(music / "B/y");
+    EXPECT_EQ(measured->folders, (std::map<std::string, std::int64_t>{
+                                     {"Music/A", a}, {"Music/B", y}, {"Music/C", y}}));
+    EXPECT_EQ(measured->files, a);
+    ASSERT_EQ(measured->fileSizes.size(), 1U) << "one file, listed under one of its names";
+    EXPECT_EQ(measured->fileSizes.begin()->second, a);
+}
+
 TEST_P(MapFolderMeasurerTest, doubledSlashesAreOneKey)
 {
     const auto measured = measurer.measure("Movies//Edits/");
@@ -299,11 +332,15 @@ TEST(MapFolderMeasurerMountTest, staysOnTheHomeFolderFileSystem)
     testing::TempDir dir;
     dir.writeFile("home/Disk/local/file", std::string(10'000, 'l'));
     dir.makeFolder("home/Disk/mounted");
+    // A file of the same file system bound beside: its own place counts it.
+    dir.writeFile("home/Disk/bound");
     const std::string home = dir / "home";
     const auto results = testing::runWithPrivateMounts(
         [&] {
             if (::mount("korvane-test", (home + "/Disk/mounted").c_str(), "tmpfs", 0, "size=8m") !=
-                0) {
+                    0 ||
+                ::mount((home + "/Disk/local/file").c_str(), (home + "/Disk/bound").c_str(),
+                        nullptr, MS_BIND, nullptr) != 0) {
                 return false;
             }
             fs::create_directories(home + "/Disk/mounted/inner");
@@ -322,9 +359,7 @@ TEST(MapFolderMeasurerMountTest, staysOnTheHomeFolderFileSystem)
                    "\n" + outcome(measurer.measure("Disk/mounted")) + "\n" +
                    outcome(measurer.measure("Disk/mounted/inner"));
         });
-    if (!results) {
-        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
-    }
+    ASSERT_TRUE(results) << "a private mount namespace could not be made";
     EXPECT_EQ(*results, "folders=1 files=0 unreadable=0 local\nnotFound\nnotFound");
 }
 

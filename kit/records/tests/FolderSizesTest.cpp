@@ -54,6 +54,7 @@ FolderSizes measuredHome()
     sizes.partial = std::vector<std::string>{"Documents/Partial"};
     sizes.cloudOnly =
         std::map<std::string, std::int64_t>{{"Documents", 10}, {"Library/Caches", 11}};
+    sizes.hardLinked = std::vector<std::string>{"Documents/Big"};
     return sizes;
 }
 
@@ -95,6 +96,7 @@ TEST(FolderSizesTest, compactionKeepsLargePinnedSetAsideAndShallowFolders)
     EXPECT_FALSE(compact.journal);
     EXPECT_FALSE(compact.parts);
     EXPECT_FALSE(compact.measuredWith);
+    EXPECT_FALSE(compact.hardLinked);
     EXPECT_EQ(compact.unreadable, measuredHome().unreadable);
     EXPECT_EQ(compact.pinned, measuredHome().pinned);
     EXPECT_EQ(compact.partial, measuredHome().partial);

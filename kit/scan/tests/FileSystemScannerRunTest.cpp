@@ -422,7 +422,8 @@ TEST(FileSystemScannerRunTest, aConsumerThatStopsReadingOrDropsTheStreamStopsThe
         } else {
             std::stop_source consumer;
             consumer.request_stop();
-            EXPECT_THROW(stream->receive(consumer.get_token()), CancellationError);
+            // What was sent before the stop is still received, then the end.
+            EXPECT_THROW(while (stream->receive(consumer.get_token())){}, CancellationError);
         }
         spy->release(5);
         fixture.reset();

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
 
 namespace korvane::home_folder_sizer_test {
 namespace {
@@ -312,9 +314,12 @@ TEST(HomeFolderSizerTest, somePreviousRecordsAreNeverReused)
     partialUnderOtherTiers.measuredWith = std::set<AccessTier>{AccessTier::standard};
     FolderSizes unreadableBefore = first;
     unreadableBefore.unreadable = {"Music/a"};
+    FolderSizes withoutHardLinks = first;
+    withoutHardLinks.hardLinked.reset();
     for (const auto& [name, previous] : std::vector<std::pair<std::string, FolderSizes>>{
              {"no event", withoutEvent},
              {"no cloud-only table", olderFormat},
+             {"no table of hard-linked folders", withoutHardLinks},
              {"partial with other tiers", partialUnderOtherTiers},
              {"unreadable before", unreadableBefore}}) {
         SCOPED_TRACE(name);
@@ -328,6 +333,74 @@ TEST(HomeFolderSizerTest, somePreviousRecordsAreNeverReused)
     fs::remove_all(fixture.homePath("Music-old"));
     EXPECT_EQ(fixture.sizer().measure(first, {}, allTiers).bytes.at("Music/a"),
               fixture.size("Music/a"));
+}
+
+// What `du -s` counts for a folder: every regular file below it once, a
+// file with several names there once, in allocated bytes.
+std::int64_t treeBytes(const std::string& folder)
+{
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::int64_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            seen.insert({status.st_dev, status.st_ino}).second) {
+            total += status.st_blocks * 512;
+        }
+    }
+    return total;
+}
+
+// Hard links inside one folder and across folders: each folder's size is
+// what `du -s` gives for it, a file counted once in every measured tree that
+// holds one of its names.
+//   Music/a.mp3                     a file directly in the part
+//   Music/A/x                       a name of Music/a.mp3 in a child
+//   Music/B/y
+//   Music/C/y2                      a name of Music/B/y in a sibling child
+//   Music/C/z, Music/C/z2           two names of one file in one child
+//   Music/D/plain                   no links
+//   Documents/Work/y3               a name of Music/B/y in another part
+//   .local/share/App/Data/l, .local/share/App/Other/l2
+//                                   two names in one application folder's
+//                                   sub-parts
+TEST(HomeFolderSizerTest, aHardLinkedFileCountsOnceInEveryFolderThatHoldsAName)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile("Music/a.mp3", 40'000);
+    fixture.writeHomeFile("Music/B/y", 20'000);
+    fixture.writeHomeFile("Music/C/z", 10'000);
+    fixture.writeHomeFile("Music/D/plain", 5'000);
+    fixture.writeHomeFile(".local/share/App/Data/l", 12'000);
+    const auto link = [&](std::string_view from, std::string_view to) {
+        fs::create_directories(fs::path(fixture.homePath(to)).parent_path());
+        fs::create_hard_link(fixture.homePath(from), fixture.homePath(to));
+    };
+    link("Music/a.mp3", "Music/A/x");
+    link("Music/B/y", "Music/C/y2");
+    link("Music/C/z", "Music/C/z2");
+    link("Music/B/y", "Documents/Work/y3");
+    link(".local/share/App/Data/l", ".local/share/App/Other/l2");
+
+    const FolderSizes first = fixture.sizer().measure(std::nullopt, {}, allTiers);
+    for (const char* key : {"Music", "Music/A", "Music/B", "Music/C", "Music/D", "Documents",
+                            "Documents/Work", ".local/share", ".local/share/App"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(first.bytes.at(key), treeBytes(fixture.homePath(key)));
+    }
+    EXPECT_EQ(first.hardLinked, (std::vector<std::string>{".local/share/App", "Documents/Work",
+                                                          "Music/A", "Music/B", "Music/C"}));
+
+    // Nothing reported changed, yet both C and D grew: C holds hard-linked
+    // files and is measured again, D's size is reused.
+    fixture.nextPosition({});
+    fixture.writeHomeFile("Music/C/new", 30'000);
+    fixture.writeHomeFile("Music/D/new", 30'000);
+    const FolderSizes second = fixture.sizer().measure(first, {}, allTiers);
+    EXPECT_EQ(second.bytes.at("Music/C"), treeBytes(fixture.homePath("Music/C")));
+    EXPECT_EQ(second.bytes.at("Music/D"), first.bytes.at("Music/D"));
+    EXPECT_EQ(second.bytes.at("Music"),
+              treeBytes(fixture.homePath("Music")) - fixture.size("Music/D/new"));
 }
 
 TEST(HomeFolderSizerTest, changesAreFoundThroughTheResolvedRootToo)

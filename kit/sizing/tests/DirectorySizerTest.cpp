@@ -383,6 +383,35 @@ TEST_P(DirectorySizerTest, staysOnTheFileSystemOfTheMeasuredFolder)
     EXPECT_EQ(inside->logicalBytes, 1'000'000);
 }
 
+// A file bound to a second name inside the measured folder is met once, in
+// its own place, and a file bound in from outside belongs to its own place:
+//   tree/file      4,368 bytes: counted
+//   tree/again     tree/file bound here: not counted again
+//   tree/inward    outside/big bound here: not counted
+TEST_P(DirectorySizerTest, aFileBoundInsideTheFolderIsCountedOnlyInItsOwnPlace)
+{
+    testing::TempDir dir;
+    dir.writeFile("tree/file", std::string(4'368, 'f'));
+    dir.writeFile("tree/again");
+    dir.writeFile("tree/inward");
+    dir.writeFile("outside/big", std::string(100'000, 'b'));
+    const std::string tree = dir / "tree";
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount((tree + "/file").c_str(), (tree + "/again").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0 &&
+                   ::mount((dir / "outside/big").c_str(), (tree + "/inward").c_str(), nullptr,
+                           MS_BIND, nullptr) == 0;
+        },
+        [&] { return measurementText(sizer().measure(tree)); });
+    ASSERT_TRUE(results) << "a private mount namespace could not be made";
+    const auto measured = decodeJsonText<SizeMeasurement>(*results);
+    ASSERT_TRUE(measured) << *results;
+    EXPECT_EQ(measured->itemCount, 1);
+    EXPECT_EQ(measured->logicalBytes, 4'368);
+    EXPECT_EQ(measured->hardLinksSkipped, 0);
+}
+
 TEST(FileIdentityTest, equalOnlyOverBothFieldsAndHashedOverBoth)
 {
     const FileIdentity a{1, 42};

@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +165,41 @@ TEST(DuplicateScannerTest, hardLinksCountOnce)
     ASSERT_EQ(result.groups.size(), 1U);
     EXPECT_EQ(result.groups[0].files.size(), 2U);
     EXPECT_EQ(result.hardLinksSkipped, 1);
+}
+
+// A file bound to a second name is one file (one inode, one link), not a
+// duplicate of itself; a real copy beside it still makes a set with it.
+TEST(DuplicateScannerTest, aFileBoundToASecondNameIsNoDuplicateOfItself)
+{
+    testing::TempDir dir;
+    const std::string content = repeated("bound", 5000);
+    const std::string root = dir.path().string();
+    dir.writeFile("one", content);
+    dir.writeFile("sub/bound");
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount((root + "/one").c_str(), (root + "/sub/bound").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0;
+        },
+        [&] {
+            std::string text;
+            for (const bool withCopy : {false, true}) {
+                if (withCopy) {
+                    dir.writeFile("copy", content);
+                }
+                for (const auto& group : pathsOf(smallScanner().scan({root}))) {
+                    text += "{";
+                    for (const std::string& path : group) {
+                        text += path.substr(root.size()) + ";";
+                    }
+                    text += "}";
+                }
+                text += "|";
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "|{/copy;/one;}|");
 }
 
 TEST(DuplicateScannerTest, unreadableCandidatesAndFoldersAreCountedAndLeftOut)
