@@ -980,6 +980,9 @@ public:
     // is logged, listed as a persistence issue and shown; the answer says
     // whether it worked. A failed reload keeps the list it would replace.
     QCoro::Task<bool> performSave(std::string subject, std::string message, HistoryWrite write);
+    // What performSave does with a write that failed, for a write made elsewhere.
+    void noteFailedSave(const std::string& subject, const std::string& message,
+                        const DatabaseError& error);
     QCoro::Task<> reloadReceipts();
     QCoro::Task<> reloadWatches();
     QCoro::Task<> reloadBudgets();

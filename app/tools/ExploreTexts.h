@@ -5,7 +5,7 @@
 // arguments (and the shown language); QtCore only.
 
 #include "records/InstalledApplication.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 #include "support/Date.h"
 #include "tools/DuplicateLocationRisk.h"
 

@@ -118,6 +118,12 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const Cleanu
         ::unlink(path.c_str());
         return failure(error);
     }
+    // The recovery of another copy of the program removes an empty log it
+    // could lock; one removed before the lock was taken here is no log.
+    struct stat opened {};
+    if (::fstat(log.get(), &opened) != 0 || opened.st_nlink == 0) {
+        return failure(ENOENT);
+    }
     if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
         ::fdatasync(log.get()) != 0) {
         const int error = errno;
@@ -206,7 +212,11 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         }
         const std::size_t firstEnd = contents->find('\n');
         if (firstEnd == std::string::npos) {
-            continue; // stopped while the pending receipt was written: nothing moved
+            // Stopped before the pending receipt was written whole: begin()
+            // had not saved the receipt nor moved anything, so the log holds
+            // nothing to settle.
+            ::unlink(log.c_str());
+            continue;
         }
         auto receipt =
             decodeJsonText<CleanupReceipt>(std::string_view(*contents).substr(0, firstEnd));

@@ -47,8 +47,10 @@ public:
     // settled by looking at the Trash and its former place
     // (InterruptedCleanup), the Trash records written for items that never
     // moved removed, the totals recomputed; then saved in the history and its
-    // log removed. A log that cannot be read or saved stays for the next
-    // start. Returns the receipts saved, in the order of their dates.
+    // log removed. A log cut short before its first line ends (the clean-up
+    // stopped inside begin(), before anything moved) is removed. A log that
+    // cannot be read or saved stays for the next start. Returns the receipts
+    // saved, in the order of their dates.
     std::vector<CleanupReceipt> recoverUnfinished(const PathContext& context,
                                                   const TrashOperating& trash);
 
