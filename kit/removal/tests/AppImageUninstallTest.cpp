@@ -281,7 +281,8 @@ TEST(AppImageUninstallTest, anImageSwappedDuringTheUninstallIsNeverMoved)
             << record.failure->localizedDescription;
         EXPECT_EQ(contentsOf(f.image), otherBytes);
         EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
-        EXPECT_TRUE(fs::is_empty(f.home.realHome() + "/.local/share/Trash/files"));
+        const std::string trashFiles = f.home.realHome() + "/.local/share/Trash/files";
+        EXPECT_TRUE(!fs::exists(trashFiles) || fs::is_empty(trashFiles));
     }
 }
 

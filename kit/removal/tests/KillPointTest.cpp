@@ -646,15 +646,21 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
     const auto problem = [&](const std::string& what) {
         report += "problem: " + scenario.name + ": " + what + "\n";
     };
-    // The whole run, traced: it must finish and leave everything right.
-    auto whole = scenario.prepare();
-    const testing::TracedRun traced = testing::runTraced(childRun(*whole), {}, true);
-    if (traced.text != "finished") {
-        problem("the whole run did not finish");
-        return report;
-    }
-    for (const std::string& note : repairAndCheck(*whole).notes) {
-        problem("the whole run: " + note);
+    // The whole run, traced: it must finish and leave everything right. The
+    // calls are counted on the second: the first one's check readies this
+    // process (the history's library, the texts) the way every later run
+    // finds it.
+    testing::TracedRun traced;
+    for (int run = 0; run < 2; ++run) {
+        auto whole = scenario.prepare();
+        traced = testing::runTraced(childRun(*whole), {}, true);
+        if (traced.text != "finished") {
+            problem("the whole run did not finish");
+            return report;
+        }
+        for (const std::string& note : repairAndCheck(*whole).notes) {
+            problem("the whole run: " + note);
+        }
     }
     Counts counts;
     for (const std::uint64_t point : killPoints(traced.trace, sampleSize)) {
