@@ -108,14 +108,50 @@ std::string textAt(pid_t task, std::uint64_t address)
     return text;
 }
 
-// The call the task is entering; none when the stop is not an entry.
-std::optional<SystemCall> enteredCall(pid_t task)
+// The calls that name their file by a descriptor in their first argument.
+bool takesDescriptor(long number)
+{
+    switch (number) {
+    case SYS_read:
+    case SYS_pread64:
+    case SYS_write:
+    case SYS_pwrite64:
+    case SYS_writev:
+    case SYS_pwritev:
+    case SYS_pwritev2:
+    case SYS_fsync:
+    case SYS_fdatasync:
+    case SYS_syncfs:
+    case SYS_ftruncate:
+    case SYS_fallocate:
+    case SYS_fstat:
+    case SYS_fchmod:
+    case SYS_fchown:
+    case SYS_flock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool opensFile(long number)
+{
+    return number == SYS_open || number == SYS_openat || number == SYS_creat;
+}
+
+// The stop's syscall information; none when it cannot be read.
+std::optional<__ptrace_syscall_info> stopInfo(pid_t task)
 {
     __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, task, sizeof info, &info) <= 0 ||
-        info.op != PTRACE_SYSCALL_INFO_ENTRY) {
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, task, sizeof info, &info) <= 0) {
         return std::nullopt;
     }
+    return info;
+}
+
+// The call a task is entering, from its stop's information.
+SystemCall enteredCall(pid_t task, const __ptrace_syscall_info& info)
+{
     SystemCall call;
     call.number = static_cast<long>(info.entry.nr);
     call.args.assign(std::begin(info.entry.args), std::end(info.entry.args));
@@ -204,6 +240,11 @@ TracedRun runTraced(const std::function<std::string()>& body,
     TracedRun run;
     bool killing = false;
     std::set<pid_t> tasks{pid};
+    // The path each open descriptor was opened by (as the call named it),
+    // and the open each task is in, to name the files of calls that take a
+    // descriptor. Descriptors made otherwise (dup, sockets) stay unnamed.
+    std::map<std::uint64_t, std::string> descriptorPaths;
+    std::map<pid_t, std::string> opening;
     for (;;) {
         const pid_t task = ::waitpid(-1, &status, __WALL);
         if (task < 0) {
@@ -237,11 +278,32 @@ TracedRun runTraced(const std::function<std::string()>& body,
         const int event = status >> 16;
         int deliver = 0;
         if (signal == (SIGTRAP | 0x80)) {
-            if (auto call = enteredCall(task); call && !killing) {
+            const auto info = stopInfo(task);
+            if (info && info->op == PTRACE_SYSCALL_INFO_EXIT) {
+                const auto open = opening.find(task);
+                if (open != opening.end()) {
+                    if (!info->exit.is_error) {
+                        descriptorPaths[static_cast<std::uint64_t>(info->exit.rval)] =
+                            open->second;
+                    }
+                    opening.erase(open);
+                }
+            } else if (info && info->op == PTRACE_SYSCALL_INFO_ENTRY && !killing) {
+                SystemCall call = enteredCall(task, *info);
+                if (opensFile(call.number) && !call.paths.empty()) {
+                    opening[task] = call.paths[0];
+                } else if (call.number == SYS_close) {
+                    descriptorPaths.erase(call.args[0]);
+                } else if (takesDescriptor(call.number)) {
+                    const auto named = descriptorPaths.find(call.args[0]);
+                    if (named != descriptorPaths.end()) {
+                        call.paths.push_back(named->second);
+                    }
+                }
                 ++run.calls;
-                const AtCall next = onCall ? onCall(run.calls, *call) : AtCall::goOn;
+                const AtCall next = onCall ? onCall(run.calls, call) : AtCall::goOn;
                 if (keepTrace) {
-                    run.trace.push_back(std::move(*call));
+                    run.trace.push_back(std::move(call));
                 }
                 if (next == AtCall::kill) {
                     // The call is skipped and the whole child dies before it

@@ -24,8 +24,11 @@
 namespace korvane::testing {
 
 struct SystemCall {
-    long number = -1;                // __NR_...
-    std::vector<std::string> paths;  // the path arguments, in order, for calls that take paths
+    long number = -1; // __NR_...
+    // The path arguments, in order, for calls that take paths; for a call on
+    // a descriptor (write, fsync, ...) the path the descriptor was opened by,
+    // when this child opened it with open, openat or creat.
+    std::vector<std::string> paths;
     std::vector<std::uint64_t> args; // the six raw arguments
 
     // The name of the syscall ("unlinkat"), or its number in decimal.
