@@ -308,7 +308,9 @@ TracedRun runTraced(const std::function<std::string()>& body,
                 if (next == AtCall::kill) {
                     // The call is skipped and the whole child dies before it
                     // runs another instruction.
+#if defined(__x86_64__)
                     ::ptrace(PTRACE_POKEUSER, task, offsetof(struct user, regs.orig_rax), -1L);
+#endif
                     ::kill(pid, SIGKILL);
                     killing = true;
                 }

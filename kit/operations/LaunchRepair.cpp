@@ -15,8 +15,8 @@ OperationFailure partlyDeletedFailure()
 {
     return OperationFailure::own(
         2, OperationFailureKind::interrupted,
-        localized("Korvane quit while deleting this item for good, so part of it is gone. What is "
-                  "left of it is still in the Trash.",
+        localized("Korvane quit while deleting this item for good, so part of it may be gone. "
+                  "What is left of it is still in the Trash.",
                   "Why an item of an interrupted removal is partly deleted"));
 }
 
