@@ -1,13 +1,13 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -618,21 +618,45 @@ std::optional<OpenTrash> openExistingTrash(const platform::TrashFolder& trash)
 
 std::vector<std::string> entryNames(int folder)
 {
-    std::vector<std::string> names;
-    const int listing = ::dup(folder);
-    if (listing < 0) {
-        return names;
+    return platform::folderEntryNames(folder).value_or(std::vector<std::string>{});
+}
+
+// Whether a move of an item named `name` would have claimed `trashName`:
+// its own name, or one of the numbered forms candidateName gives.
+bool isCandidateName(std::string_view trashName, std::string_view name)
+{
+    if (trashName == TrashMover::candidateName(name, 1)) {
+        return true;
     }
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return names;
+    for (std::size_t dot = trashName.find('.'); dot != std::string_view::npos;
+         dot = trashName.find('.', dot + 1)) {
+        int attempt = 0;
+        std::size_t at = dot + 1;
+        while (at < trashName.size() && at - dot <= 5 && trashName[at] >= '0' &&
+               trashName[at] <= '9') {
+            attempt = attempt * 10 + (trashName[at] - '0');
+            ++at;
+        }
+        if (attempt >= 2 && attempt <= maximumAttempts &&
+            trashName == TrashMover::candidateName(name, attempt)) {
+            return true;
+        }
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
+    return false;
+}
+
+std::string_view lastComponent(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The Path value of the record `recordName` in `info`; none when the record
+// is missing, empty, unreadable or names no path.
+std::optional<std::string> recordedPathIn(int info, const std::string& recordName)
+{
+    const auto record = readRecord(info, recordName);
+    return record ? TrashInfo::pathValue(*record) : std::nullopt;
 }
 
 // `path` with the links of its folder resolved, its own name kept.
@@ -682,23 +706,63 @@ std::size_t TrashMover::removeUnusedRecords(std::span<const std::string> origina
             if (identityAt(opened->files.get(), trashName, &lookup) || lookup != ENOENT) {
                 continue; // an item holds the name (or it cannot be told)
             }
-            const auto record = readRecord(opened->info.get(), recordName);
-            const auto recorded = record ? TrashInfo::pathValue(*record) : std::nullopt;
-            if (!recorded || std::ranges::none_of(entry.second, [&](const std::string& path) {
-                    return recordNames(*recorded, path);
-                })) {
+            // A record that names one of the items; or one left empty or
+            // unreadable (a move stopped between making the record and
+            // writing it) under a name a move of one of them would claim.
+            const auto recorded = recordedPathIn(opened->info.get(), recordName);
+            const bool unused = std::ranges::any_of(entry.second, [&](const std::string& path) {
+                return recorded ? recordNames(*recorded, path)
+                                : isCandidateName(trashName, lastComponent(path));
+            });
+            if (!unused) {
                 continue;
             }
             // Checked once more right before: a move that took the name in
-            // the meantime keeps its record.
-            if (!identityAt(opened->files.get(), trashName) &&
-                ::unlinkat(opened->info.get(), recordName.c_str(), 0) == 0) {
+            // the meantime keeps its record, and so does one that has just
+            // written its record's text.
+            if (identityAt(opened->files.get(), trashName) ||
+                (!recorded && recordedPathIn(opened->info.get(), recordName))) {
+                continue;
+            }
+            if (::unlinkat(opened->info.get(), recordName.c_str(), 0) == 0) {
                 ++removed;
                 changed = true;
             }
         }
         if (changed) {
             flushFolder(opened->info.get());
+        }
+    }
+    return removed;
+}
+
+std::size_t TrashMover::removeRecordsOfDeleted(std::span<const std::string> trashPaths) const
+{
+    std::size_t removed = 0;
+    for (const std::string& trashPath : trashPaths) {
+        // <Trash>/files/<name> has its record at <Trash>/info/<name>.trashinfo.
+        const std::string_view name = lastComponent(trashPath);
+        if (name.empty() || name == "." || name == ".." || name.size() == trashPath.size()) {
+            continue;
+        }
+        const std::string filesFolder = trashPath.substr(0, trashPath.size() - name.size() - 1);
+        if (lastComponent(filesFolder) != "files" || filesFolder.size() <= 6) {
+            continue;
+        }
+        platform::TrashFolder trash;
+        trash.path = filesFolder.substr(0, filesFolder.size() - 6);
+        const auto opened = openExistingTrash(trash);
+        if (!opened) {
+            continue;
+        }
+        int lookup = 0;
+        if (identityAt(opened->files.get(), std::string(name), &lookup) || lookup != ENOENT) {
+            continue; // something holds the name now (or it cannot be told)
+        }
+        if (::unlinkat(opened->info.get(), TrashInfo::recordName(std::string(name)).c_str(), 0) ==
+            0) {
+            flushFolder(opened->info.get());
+            ++removed;
         }
     }
     return removed;

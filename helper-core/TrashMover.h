@@ -117,10 +117,18 @@ public:
     // (the process stopped between the two): for each of `originalPaths`
     // (absolute; the links of its folder resolved as a move resolves them)
     // that still holds an item, every record in info/ of the Trash serving
-    // it that names it while files/ holds nothing under the record's name.
-    // Makes no folder, follows no link; other records are left alone. The
-    // number of records removed.
+    // it, while files/ holds nothing under the record's name, that names it,
+    // or that is empty or unreadable (the process stopped between making the
+    // record and writing it) under a name a move of it would claim
+    // (candidateName). Makes no folder, follows no link; other records are
+    // left alone. The number of records removed.
     std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const;
+
+    // Removes the records of items deleted for good, by the places the items
+    // had: for each of `trashPaths` (<Trash>/files/<name>) whose name holds
+    // nothing in files/, its record in info/. Makes no folder, follows no
+    // link. The number of records removed.
+    std::size_t removeRecordsOfDeleted(std::span<const std::string> trashPaths) const;
 
     // The Path value of the record of the item at `trashPath`, a Trash's
     // files/<name> (absolute, or relative to the mount's top directory); none

@@ -59,6 +59,7 @@ ItemSymbol itemSymbol(OperationItem::State state)
         return {"arrow.uturn.backward"};
     case State::rollbackFailed:
     case State::locationUnknown:
+    case State::partlyDeleted:
         return {"exclamationmark.triangle", true};
     case State::goneFromTrash:
         return {"trash.slash"};

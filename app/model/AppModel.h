@@ -991,6 +991,9 @@ public:
     // user deleted it meanwhile) the state is dropped and the write succeeds.
     HistoryWrite receiptWrite(const CleanupReceipt& receipt) const;
     HistoryWrite operationWrite(const OperationRecord& record) const;
+    // What performSave does with a write that failed, for a write made elsewhere.
+    void noteFailedSave(const std::string& subject, const std::string& message,
+                        const DatabaseError& error);
     QCoro::Task<> reloadReceipts();
     QCoro::Task<> reloadWatches();
     QCoro::Task<> reloadBudgets();

@@ -21,9 +21,15 @@ QCoro::Task<bool> AppModel::performSave(std::string subject, std::string message
     if (written) {
         co_return true;
     }
-    persistenceLog().error("Saving {} failed: {}", subject, written.error().description());
-    recordPersistenceIssue(subject, message, ModelError::of(written.error()), true);
+    noteFailedSave(subject, message, written.error());
     co_return false;
+}
+
+void AppModel::noteFailedSave(const std::string& subject, const std::string& message,
+                              const DatabaseError& error)
+{
+    persistenceLog().error("Saving {} failed: {}", subject, error.description());
+    recordPersistenceIssue(subject, message, ModelError::of(error), true);
 }
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
-#include "model/TrashDeletion.h"
 #include "model/TrashOutcomeCheck.h"
 #include "model/TrashOutcomeInputs.h"
 #include "model/internal/LocalizedText.h"
 #include "records/OperationRecordTexts.h"
+#include "removal/TrashDeletion.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
@@ -149,44 +149,37 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     auto record =
         TrashDeletion::makeRecord(items, TrashDeletion::recordName(items, m_receipts, m_operations),
                                   m_services.now(), m_services.isDemo);
-    auto work2 = [store = m_stores.operations, record] { return store->saveOperation(record); };
-    const bool recorded = co_await performSave(
-        "the Trash deletion",
-        localized("Korvane couldn't save or read the Trash deletion. Nothing was deleted.",
-                  "When the record of a deletion from the Trash could not be saved first"),
-        std::move(work2));
+    // In Demo Mode the storage tools' deleter empties the demo world's
+    // simulated Trash of what it deleted.
+    auto work = [store = m_stores.operations, remove = m_storageTools->services().deleteFromTrash,
+                 now = m_services.now, record, items] {
+        return TrashDeletion::run(record, items, remove, *store, now);
+    };
+    auto ran = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
-    if (!recorded) {
+    if (ran.unrecorded) {
+        noteFailedSave(
+            "the Trash deletion",
+            localized("Korvane couldn't save or read the Trash deletion. Nothing was deleted.",
+                      "When the record of a deletion from the Trash could not be saved first"),
+            *ran.unrecorded);
         TrashDeletionAnswer answer{0, {TrashDeletion::nothingDeletedProblem()}};
         setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, 0, answer.problems},
                          items);
         co_return answer;
     }
-
-    // In Demo Mode the storage tools' deleter empties the demo world's
-    // simulated Trash of what it deleted.
-    auto work3 = [remove = m_storageTools->services().deleteFromTrash, items] {
-        return remove(items);
-    };
-    auto results = co_await onWorkerThread(std::move(work3));
-    if (!guard.modelExists())
-        co_return TrashDeletionAnswer{};
-
-    auto finished = TrashDeletion::finish(std::move(record), items, results, m_services.now());
-    auto work4 = [store = m_stores.operations, finishedRecord = finished.record] {
-        return store->saveOperation(finishedRecord);
-    };
-    const bool saved = co_await performSave(
-        "the Trash deletion result",
-        localized("Korvane couldn't save or read the Trash deletion result. Activity shows the "
-                  "result until Korvane quits.",
-                  "When the result of a deletion from the Trash could not be saved"),
-        std::move(work4));
-    if (!guard.modelExists())
-        co_return TrashDeletionAnswer{};
-    if (!saved)
+    auto& results = ran.results;
+    auto& finished = ran.finished;
+    if (ran.unsaved) {
+        noteFailedSave(
+            "the Trash deletion result",
+            localized("Korvane couldn't save or read the Trash deletion result. Activity shows "
+                      "the result until Korvane quits.",
+                      "When the result of a deletion from the Trash could not be saved"),
+            *ran.unsaved);
         rememberUnsavedOperation(finished.record);
+    }
 
     // The receipts and records that moved the items learn what became of them.
     auto changed =

@@ -81,7 +81,7 @@ std::string applicationStatusOf(const std::optional<OperationItem>& primary)
 bool isProblem(State state)
 {
     return state == State::failed || state == State::rollbackFailed ||
-           state == State::locationUnknown;
+           state == State::locationUnknown || state == State::partlyDeleted;
 }
 
 // Where a row's item should be found, for the state it is in.
@@ -90,6 +90,7 @@ std::optional<std::string> expectedPlace(const OperationItem& item)
     switch (item.state) {
     case State::movedToTrash:
     case State::rollbackFailed:
+    case State::partlyDeleted: // what is left of it
         return item.trashPath;
     case State::pending:
     case State::failed:

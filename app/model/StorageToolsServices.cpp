@@ -219,8 +219,9 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
         return TrashedItemDeleter{trashFiles}.capture(*trashPath, originalPath, allocatedBytes,
                                                       receiptID, operationID);
     };
-    tools.deleteFromTrash = [trashFiles](const std::vector<TrashedItem>& items) {
-        return TrashedItemDeleter{trashFiles}.deleteItems(items);
+    tools.deleteFromTrash = [trashFiles](const std::vector<TrashedItem>& items,
+                                         const TrashedItemDeleter::BeforeDeleting& beforeDeleting) {
+        return TrashedItemDeleter{trashFiles}.deleteItems(items, beforeDeleting);
     };
     // The user's own Trash: the freedesktop home Trash, also when the Trash
     // scan covers other disks' Trash folders too.
@@ -342,7 +343,9 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
         item.operationID = operationID;
         return item;
     };
-    tools.deleteFromTrash = [world](const std::vector<TrashedItem>& items) {
+    // Nothing on a disk is deleted, so there is no intent to record first.
+    tools.deleteFromTrash = [world](const std::vector<TrashedItem>& items,
+                                    const TrashedItemDeleter::BeforeDeleting&) {
         std::vector<TrashedItemResult> results;
         std::vector<std::string> deleted;
         for (const TrashedItem& item : items) {

@@ -24,7 +24,7 @@
 #include "records/PermissionStatus.h"
 #include "records/StorageToolProgress.h"
 #include "records/Uuid.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 #include "removal/TrashedItemDeleter.h"
 #include "tools/DuplicateLocationRisk.h"
 #include "tools/DuplicateRemovalOutcome.h"
@@ -100,8 +100,11 @@ struct StorageToolsServices {
         std::int64_t allocatedBytes, std::optional<Uuid> receiptID,
         std::optional<Uuid> operationID)>
         captureTrashedItem;
-    // 15. Deletes such items for good; one result per item.
-    std::function<std::vector<TrashedItemResult>(const std::vector<TrashedItem>&)> deleteFromTrash;
+    // 15. Deletes such items for good; one result per item. The hook hears
+    // each item's deletion begin (TrashedItemDeleter::deleteItems).
+    std::function<std::vector<TrashedItemResult>(const std::vector<TrashedItem>&,
+                                                 const TrashedItemDeleter::BeforeDeleting&)>
+        deleteFromTrash;
     // 16. The home folder's Trash (the folder the Trash watch follows).
     std::string homeTrashURL;
     // 17. Its own control of the running applications.

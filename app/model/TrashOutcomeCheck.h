@@ -14,7 +14,7 @@
 #include "model/TrashOutcomeMemory.h"
 #include "model/TrashRun.h"
 #include "model/TrashRunOutcome.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 
 #include <map>
 #include <optional>

@@ -11,7 +11,7 @@
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "records/VolumeStats.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 
 #include <functional>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "model/LocationName.h"
 #include "records/InstalledApplication.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 #include "support/Date.h"
 #include "tools/DuplicateLocationRisk.h"
 

@@ -303,18 +303,24 @@ TEST_F(TrashMoverTest, aSwappedObjectThatCannotGoBackIsNamedInTheError)
 }
 
 // A run stopped between writing an item's record and moving the item leaves
-// a record without an item. Removing unused records takes exactly those of
-// the items given that are still in place; every other record stays:
-//   info/kept.trashinfo     names home/Caches/kept, still there: removed
-//   info/kept.2.trashinfo   names it too: removed
-//   info/moved.trashinfo    names home/Caches/moved, which is in files/: stays
-//   info/other.trashinfo    names home/Caches/other, not asked about: stays
-//   info/gone.trashinfo     names home/Caches/gone, no longer there: stays
+// a record without an item; one stopped between making the record and
+// writing its text leaves it empty. Removing unused records takes exactly
+// those of the items given that are still in place; every other record stays:
+//   info/kept.trashinfo        names home/Caches/kept, still there: removed
+//   info/kept.2.trashinfo      names it too: removed
+//   info/kept.3.trashinfo      empty, a name a move of kept claims: removed
+//   info/notes.4.txt.trashinfo holds no Path, a name notes.txt claims: removed
+//   info/notes.txt.trashinfo   empty, but files/ holds notes.txt: stays
+//   info/keeper.trashinfo      empty, a name kept never claims: stays
+//   info/moved.trashinfo       names home/Caches/moved, which is in files/: stays
+//   info/other.trashinfo       names home/Caches/other, not asked about: stays
+//   info/gone.trashinfo        names home/Caches/gone, no longer there: stays
 TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
 {
     m_dir.writeFile("home/Caches/kept", "k");
     m_dir.writeFile("home/Caches/moved", "m");
     m_dir.writeFile("home/Caches/other", "o");
+    m_dir.writeFile("home/Caches/notes.txt", "n");
     ASSERT_TRUE(trash("home/Caches/moved"));
     const std::string info = trashPath() + "/info/";
     const auto record = [&](const std::string& name, const std::string& original) {
@@ -325,17 +331,44 @@ TEST_F(TrashMoverTest, unusedRecordsOfItemsStillInPlaceAreRemoved)
     record("kept.2", "home/Caches/kept");
     record("other", "home/Caches/other");
     record("gone", "home/Caches/gone");
+    std::ofstream(info + "kept.3.trashinfo");
+    std::ofstream(info + "notes.4.txt.trashinfo") << "[Trash Info]\nDeletionDa";
+    std::ofstream(info + "notes.txt.trashinfo");
+    m_dir.writeFile("home/.local/share/Trash/files/notes.txt", "someone's");
+    std::ofstream(info + "keeper.trashinfo");
 
     const std::vector<std::string> asked{path("home/Caches/kept"), path("home/Caches/moved"),
-                                         path("home/Caches/gone")};
-    EXPECT_EQ(mover().removeUnusedRecords(asked), 2u);
+                                         path("home/Caches/gone"), path("home/Caches/notes.txt")};
+    EXPECT_EQ(mover().removeUnusedRecords(asked), 4u);
     std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(info)) {
         left.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(left, (std::set<std::string>{"moved.trashinfo", "other.trashinfo",
-                                           "gone.trashinfo"}));
+    EXPECT_EQ(left, (std::set<std::string>{"moved.trashinfo", "other.trashinfo", "gone.trashinfo",
+                                           "notes.txt.trashinfo", "keeper.trashinfo"}));
     EXPECT_EQ(mover().removeUnusedRecords(asked), 0u);
+}
+
+// The records of items deleted for good go once their name in files/ holds
+// nothing; a record whose name an item holds again stays, and a place that
+// is no Trash's files/ folder is never touched.
+TEST_F(TrashMoverTest, recordsOfDeletedItemsAreRemoved)
+{
+    m_dir.writeFile("home/a", "a");
+    m_dir.writeFile("home/b", "b");
+    const auto a = trash("home/a");
+    const auto b = trash("home/b");
+    ASSERT_TRUE(a && b);
+    fs::remove(a->path); // deleted, its record left behind
+    const std::string stray = m_dir.writeFile("elsewhere/info/x.trashinfo", "x").string();
+    m_dir.makeFolder("elsewhere/other");
+
+    const std::vector<std::string> deleted{a->path, b->path, (m_dir / "elsewhere/other/x").string(),
+                                           "files/a", ""};
+    EXPECT_EQ(mover().removeRecordsOfDeleted(deleted), 1u);
+    EXPECT_FALSE(fs::exists(a->recordPath));
+    EXPECT_TRUE(fs::exists(b->recordPath));
+    EXPECT_TRUE(fs::exists(stray));
 }
 
 TEST_F(TrashMoverTest, aTrashFolderThatIsALinkOrAFileIsRefused)

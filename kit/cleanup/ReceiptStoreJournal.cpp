@@ -118,6 +118,12 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const Cleanu
         ::unlink(path.c_str());
         return failure(error);
     }
+    // The recovery of another copy of the program removes an empty log it
+    // could lock; one removed before the lock was taken here is no log.
+    struct stat opened {};
+    if (::fstat(log.get(), &opened) != 0 || opened.st_nlink == 0) {
+        return failure(ENOENT);
+    }
     if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
         ::fdatasync(log.get()) != 0) {
         const int error = errno;
@@ -218,16 +224,12 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         if (!contents) {
             continue;
         }
-        if (contents->empty()) {
-            // Made by a begin() that has not taken its lock yet, or that
-            // stopped before it: nothing moved either way.
-            continue;
-        }
         const std::size_t firstEnd = contents->find('\n');
         if (firstEnd == std::string::npos) {
-            // Stopped while the pending receipt was written (under the lock
-            // this recovery now holds): nothing moved, and the history never
-            // got the receipt.
+            // Stopped before the pending receipt was written whole (an empty
+            // log included; a begin() that takes its lock after this removal
+            // sees its log gone and fails before anything moves): nothing
+            // moved, and the history never got the receipt.
             ::unlink(log.c_str());
             continue;
         }

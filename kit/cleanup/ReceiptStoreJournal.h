@@ -52,8 +52,7 @@ public:
     // log removed. No path of a saved receipt is left moving. A damaged first
     // line is replaced by the history's copy of the pending receipt (the log
     // is named by its id); a log cut short inside its first line recorded
-    // nothing that moved and is removed (an empty one is left alone: a
-    // begin() may have made it and not yet taken its lock). A log that
+    // nothing that moved and is removed, an empty one too. A log that
     // cannot be read or saved, or whose damaged first line the history has no
     // copy of while items follow it, stays for the next start. Returns the
     // receipts saved, in the order of their dates.

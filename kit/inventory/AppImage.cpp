@@ -282,6 +282,16 @@ readEntry(const std::string& path, std::uint64_t offset, const platform::ToolRun
 
 } // namespace
 
+std::optional<ScannedImage> AppImage::scannedFile(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return ScannedImage{ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino},
+                        status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
 bool AppImage::hasMagic(int fd)
 {
     return hasAppImageMagic(fd);

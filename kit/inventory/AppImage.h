@@ -9,6 +9,7 @@
 // identifier unknown.
 
 #include "platform/ToolRunning.h"
+#include "records/InstalledApplication.h"
 
 #include <chrono>
 #include <cstdint>
@@ -38,6 +39,11 @@ struct AppImage {
     static bool hasMagic(const std::string& path);
     // The same test on an open file.
     static bool hasMagic(int fd);
+
+    // The identity, size and modification time of the file at `path` (not
+    // followed when it is a link), as a scan keeps them and an uninstall
+    // compares them; none when it cannot be examined.
+    static std::optional<ScannedImage> scannedFile(const std::string& path);
 
     // Where the file system begins: the end of the ELF part (the end of its
     // section header table or of its last section, whichever is later),

@@ -329,8 +329,12 @@ ApplicationScanner::measured(const std::vector<ApplicationDataLocation>& locatio
 InstalledApplication ApplicationScanner::imageApplication(const std::string& image,
                                                           std::stop_token stop) const
 {
+    const auto before = AppImage::scannedFile(image);
     const AppImage described = AppImage::describe(image, m_tools.get(), stop);
     InstalledApplication application;
+    if (before && before == AppImage::scannedFile(image)) {
+        application.scannedImage = before;
+    }
     application.name = described.name;
     application.bundleIdentifier = described.identifier.value_or(std::string());
     application.version = described.version;

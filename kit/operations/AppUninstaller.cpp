@@ -203,6 +203,16 @@ AppUninstaller::checkApplication(const InstalledApplication& application) const
                           "Korvane left it in place.",
                           "", {std::string(lastPathComponent(path))}));
         }
+        // Another image renamed onto the path since the scan has the marker
+        // too: only the file the scan read, unchanged, is the application.
+        if (!application.scannedImage || AppImage::scannedFile(path) != application.scannedImage) {
+            return OperationFailure::own(
+                12, OperationFailureKind::validationFailed,
+                localized("%@ was replaced or changed after it was scanned, so Korvane left it "
+                          "in place. Scan again to uninstall it.",
+                          "Why an application image was not uninstalled; its file name",
+                          {std::string(lastPathComponent(path))}));
+        }
         return std::nullopt;
     }
     if (!S_ISDIR(status.st_mode)) {
@@ -281,7 +291,10 @@ AppUninstaller::rejection(const AppUninstallRequest& request) const
         return AppUninstallRejection{Reason::currentlyRunning, {}};
     }
     if (checkApplication(application)) {
-        return AppUninstallRejection{Reason::invalidApplication, {}};
+        return AppUninstallRejection{
+            Reason::invalidApplication,
+            application.isAppImage ? std::string(lastPathComponent(standardised(application.path)))
+                                   : std::string()};
     }
     if (isAdministratorNeededInFolder(application.path)) {
         return AppUninstallRejection{Reason::administratorNeededInFolder, {}};

@@ -11,7 +11,17 @@ namespace {
 
 using State = OperationItem::State;
 
-State repairedState(const OperationItem& item, const InterruptionProbe& probe)
+OperationFailure partlyDeletedFailure()
+{
+    return OperationFailure::own(
+        2, OperationFailureKind::interrupted,
+        localized("Korvane quit while deleting this item for good, so part of it may be gone. "
+                  "What is left of it is still in the Trash.",
+                  "Why an item of an interrupted removal is partly deleted"));
+}
+
+// The item with its state repaired; see reconciledAfterInterruption.
+void repairItem(OperationItem& item, const InterruptionProbe& probe)
 {
     const auto holdsItem = [&](const std::string& path) {
         const std::optional<ItemIdentity> found = probe.identityAt(path);
@@ -22,25 +32,60 @@ State repairedState(const OperationItem& item, const InterruptionProbe& probe)
     };
     const auto atOriginal = [&] { return holdsItem(item.originalPath); };
     const auto inTrash = [&] { return item.trashPath && holdsItem(*item.trashPath); };
+    const auto goneFromTrash = [&] {
+        if (!item.trashPath) {
+            return false;
+        }
+        if (probe.trashPresence) {
+            return probe.trashPresence(*item.trashPath) == TrashItemPresence::gone;
+        }
+        return !probe.identityAt(*item.trashPath);
+    };
     switch (item.state) {
     case State::pending:
     case State::failed:
     case State::notAttempted:
         if (atOriginal()) {
-            return item.state == State::failed ? State::failed : State::notAttempted;
+            item.state = item.state == State::failed ? State::failed : State::notAttempted;
+        } else {
+            item.state = inTrash() ? State::movedToTrash : State::locationUnknown;
         }
-        return inTrash() ? State::movedToTrash : State::locationUnknown;
+        return;
     case State::movedToTrash:
     case State::rollbackFailed:
-        return atOriginal() && !inTrash() ? State::rolledBack : item.state;
+    case State::partlyDeleted:
+        if (item.deletionBegun) {
+            if (inTrash()) {
+                if (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) {
+                    item.state = State::partlyDeleted;
+                    if (!item.failure) {
+                        item.failure = partlyDeletedFailure();
+                    }
+                } else if (item.state != State::partlyDeleted) {
+                    item.deletionBegun = false; // one unlink: it did not happen
+                }
+            } else if (goneFromTrash()) {
+                item.state = State::permanentlyDeleted;
+                item.failure.reset();
+            }
+            return;
+        }
+        if (item.state == State::partlyDeleted) {
+            return;
+        }
+        if (atOriginal() && !inTrash()) {
+            item.state = State::rolledBack;
+        } else if (!inTrash() && goneFromTrash()) {
+            item.state = State::goneFromTrash;
+        }
+        return;
     case State::rolledBack:
     case State::restored:
     case State::locationUnknown:
     case State::goneFromTrash:
     case State::permanentlyDeleted:
-        break;
+        return;
     }
-    return item.state;
 }
 
 } // namespace
@@ -55,9 +100,17 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
         }
         return ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino};
     };
+    probe.isFolderAt = [](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    probe.trashPresence = trashItemPresence;
     if (mover) {
         probe.removeUnusedRecords = [mover](std::span<const std::string> paths) {
             mover->removeUnusedRecords(paths);
+        };
+        probe.removeRecordsOfDeleted = [mover](std::span<const std::string> trashPaths) {
+            mover->removeRecordsOfDeleted(trashPaths);
         };
     }
     return probe;
@@ -81,7 +134,7 @@ OperationRecord reconciledAfterInterruption(const OperationRecord& record, Date 
     }
     OperationRecord repaired = record;
     for (OperationItem& item : repaired.items) {
-        item.state = repairedState(item, probe);
+        repairItem(item, probe);
     }
     repaired.status = OperationRecord::Status::interrupted;
     if (!repaired.failure) {
@@ -106,16 +159,23 @@ OperationRecord repairedAfterInterruption(const OperationRecord& record, Date no
                                           const InterruptionProbe& probe)
 {
     OperationRecord repaired = reconciledAfterInterruption(record, now, probe);
-    if (repaired.status != record.status && probe.removeUnusedRecords) {
-        std::vector<std::string> unmoved;
-        for (const OperationItem& item : repaired.items) {
-            if (item.state == State::notAttempted || item.state == State::failed) {
-                unmoved.push_back(item.originalPath);
-            }
+    if (repaired.status == record.status) {
+        return repaired;
+    }
+    std::vector<std::string> unmoved;
+    std::vector<std::string> deleted;
+    for (const OperationItem& item : repaired.items) {
+        if (item.state == State::notAttempted || item.state == State::failed) {
+            unmoved.push_back(item.originalPath);
+        } else if (item.state == State::permanentlyDeleted && item.trashPath) {
+            deleted.push_back(*item.trashPath);
         }
-        if (!unmoved.empty()) {
-            probe.removeUnusedRecords(unmoved);
-        }
+    }
+    if (!unmoved.empty() && probe.removeUnusedRecords) {
+        probe.removeUnusedRecords(unmoved);
+    }
+    if (!deleted.empty() && probe.removeRecordsOfDeleted) {
+        probe.removeRecordsOfDeleted(deleted);
     }
     return repaired;
 }

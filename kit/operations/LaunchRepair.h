@@ -4,10 +4,12 @@
 // as in progress (preparing, committing, rollingBack) belongs to a removal
 // that never finished because the program quit. It is repaired to
 // interrupted after finding out where each item now is. Nothing is moved;
-// what is at a path is read, and the only change made on the disk is that
-// Trash records written for items that never moved are removed.
+// what is at a path is read, and the only changes made on the disk are that
+// Trash records left without their item are removed: those written for
+// items that never moved, and those of items deleted for good.
 
 #include "helper-core/ItemIdentity.h"
+#include "operations/TrashItemPresence.h"
 #include "records/OperationRecord.h"
 #include "store/OperationStore.h"
 #include "support/Date.h"
@@ -38,12 +40,24 @@ struct InterruptionProbe {
     // Whether identityAt tells items apart; false when it only says whether
     // something is there (then identities are never compared).
     bool comparesIdentities = true;
+    // Whether the thing at a path is a folder (not following a final link).
+    // Empty: it cannot be told, and an item whose deletion began and that is
+    // still in the Trash counts as deleted part way.
+    std::function<bool(const std::string& path)> isFolderAt;
+    // Whether a place in the Trash holds something, is known to hold nothing
+    // (gone), or cannot be looked at (its folder missing, as on a drive not
+    // mounted now). Empty: present when identityAt finds something, else gone.
+    std::function<TrashItemPresence(const std::string& trashPath)> trashPresence;
     // Removes the Trash records written for items that never moved
     // (TrashOperating::removeUnusedRecords); empty removes none.
     std::function<void(std::span<const std::string> originalPaths)> removeUnusedRecords;
+    // Removes the Trash records of items deleted for good, by the items'
+    // places in the Trash (TrashMover::removeRecordsOfDeleted); empty
+    // removes none.
+    std::function<void(std::span<const std::string> trashPaths)> removeRecordsOfDeleted;
 
-    // The disk: lstat, and the records of the user's Trash folders removed
-    // through `mover` when one is given.
+    // The disk: lstat and trashItemPresence, and the records of the user's
+    // Trash folders removed through `mover` when one is given.
     static InterruptionProbe live(std::shared_ptr<const TrashMover> mover);
     // Only whether something is at a path, as `locate` says.
     static InterruptionProbe locating(PathLocator locate);
@@ -53,29 +67,40 @@ struct InterruptionProbe {
 // decided from both of its places: O = the item is at its originalPath (the
 // item with its movedIdentity when the record kept one and the probe compares
 // identities; anything there otherwise), T = it has a trashPath that holds
-// the item (again by identity when it can be told):
-//   pending, notAttempted          O           -> notAttempted
-//   failed                         O           -> failed
-//   pending, failed, notAttempted  not O, T    -> movedToTrash
+// the item (again by identity when it can be told), G = it has a trashPath
+// that is known to hold nothing (trashPresence gone):
+//   pending, notAttempted          O            -> notAttempted
+//   failed                         O            -> failed
+//   pending, failed, notAttempted  not O, T     -> movedToTrash
 //   pending, failed, notAttempted  not O, not T -> locationUnknown
-//   movedToTrash, rollbackFailed   O, not T    -> rolledBack
-//   any other case                             -> unchanged
+//   movedToTrash, rollbackFailed, partlyDeleted, with deletionBegun (its
+//   deletion for good had begun):
+//                                  not T, G     -> permanentlyDeleted
+//                                  T, a folder  -> partlyDeleted
+//                                  T, a file    -> its state, deletionBegun
+//                                                  cleared (nothing deleted)
+//   movedToTrash, rollbackFailed   O, not T     -> rolledBack
+//   movedToTrash, rollbackFailed   not O, G     -> goneFromTrash
+//   any other case                              -> unchanged
 // So another item that took the former place meanwhile never makes a moved
-// item count as not moved, and another item under its Trash name never makes
-// one that stayed count as in the Trash.
+// item count as not moved, another item under its Trash name never makes one
+// that stayed count as in the Trash, and an item found in neither place is
+// never held to be in the Trash.
 // A record written before the move keeps the trashPath and movedIdentity the
 // item was to take, so an item found there is in the Trash however far the
-// move got. Item failures and Trash paths stay. The status becomes
-// interrupted; a failure the record had is kept, else it gets the
-// interruption failure (code 1). updatedAt and completedAt become `now`.
-// Reads only; removes nothing.
+// move got. Item failures and Trash paths stay; an item found deleted part
+// way gets a failure saying so. The status becomes interrupted; a failure the
+// record had is kept, else it gets the interruption failure (code 1).
+// updatedAt and completedAt become `now`. Reads only; removes nothing.
 OperationRecord reconciledAfterInterruption(const OperationRecord& record, Date now,
                                             const InterruptionProbe& probe);
 OperationRecord reconciledAfterInterruption(const OperationRecord& record, Date now,
                                             const PathLocator& locate);
 
-// reconciledAfterInterruption, then the Trash records written for the items
-// that it found never moved (notAttempted, failed) removed through the probe.
+// reconciledAfterInterruption, then the Trash records left without their
+// item removed through the probe: those written for the items that it found
+// never moved (notAttempted, failed), and those of the items it found
+// deleted for good (permanentlyDeleted).
 OperationRecord repairedAfterInterruption(const OperationRecord& record, Date now,
                                           const InterruptionProbe& probe);
 

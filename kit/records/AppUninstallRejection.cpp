@@ -19,6 +19,10 @@ std::string AppUninstallRejection::message() const
     case Reason::currentlyRunning:
         return localized("Quit the application before uninstalling it.", comment);
     case Reason::invalidApplication:
+        if (!path.empty()) {
+            return localized("%@ no longer matches the item that was scanned.",
+                             "Why an uninstall was refused; the application's file name", {path});
+        }
         return localized("The application no longer matches the item that was scanned.", comment);
     case Reason::invalidSupportPath:
         return localized("A support item failed validation: %@",

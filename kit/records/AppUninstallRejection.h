@@ -26,7 +26,9 @@ struct AppUninstallRejection {
     static constexpr std::string_view domain = "app.korvane.Korvane.AppUninstaller";
 
     Reason reason = Reason::pathsNotReviewed;
-    std::string path; // the support item that failed; empty for the other reasons
+    // The support item that failed; for invalidApplication the file name of
+    // an application image that changed after the scan; empty otherwise.
+    std::string path;
 
     static AppUninstallRejection invalidSupportPath(std::string path)
     {

@@ -3,6 +3,7 @@
 // An installed application as the application scan found it, with the data
 // locations it keeps in the user's Library.
 
+#include "helper-core/ItemIdentity.h"
 #include "records/ApplicationDataKind.h"
 #include "support/Date.h"
 
@@ -26,6 +27,18 @@ struct ApplicationDataItem {
     bool operator==(const ApplicationDataItem&) const = default;
 };
 
+// The file an application image was read from, as the scan found it. The
+// uninstall moves only this very file, unchanged since: another image put at
+// its path after the scan is not the application the user reviewed.
+struct ScannedImage {
+    ItemIdentity identity;
+    std::int64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const ScannedImage&) const = default;
+};
+
 struct InstalledApplication {
     std::string name;
     // Never empty for a bundle; empty for an application image whose
@@ -41,6 +54,9 @@ struct InstalledApplication {
     // A self-contained application image (one regular file), not a bundle:
     // its data lies in the home's XDG folders and it runs under its path.
     bool isAppImage = false;
+    // For an image, the file the scan read; none when it changed while it
+    // was read (an uninstall then refuses it until it is scanned again).
+    std::optional<ScannedImage> scannedImage;
 
     const std::string& id() const { return path; }
 

@@ -24,6 +24,7 @@ bool OperationItem::wasMoved(State state)
     case State::locationUnknown:
     case State::goneFromTrash:
     case State::permanentlyDeleted:
+    case State::partlyDeleted:
         return true;
     }
     return false;
@@ -43,6 +44,7 @@ bool OperationItem::isAtOriginalPath(State state)
     case State::locationUnknown:
     case State::goneFromTrash:
     case State::permanentlyDeleted:
+    case State::partlyDeleted:
         return false;
     }
     return false;
@@ -70,6 +72,10 @@ std::string OperationItem::title(State state)
         return localized("Location unknown", comment);
     case State::goneFromTrash:
         return localized("No longer in Trash", comment);
+    case State::partlyDeleted:
+        return localized("Partly deleted",
+                         "Status of one item: its deletion for good stopped part way, and what "
+                         "is left of it is in the Trash");
     case State::permanentlyDeleted:
         break;
     }
@@ -131,6 +137,9 @@ Json JsonCodec<OperationItem>::encode(const OperationItem& value)
     if (value.movedIdentity) {
         json["movedIdentity"] = encodeIdentity(*value.movedIdentity);
     }
+    if (value.deletionBegun) {
+        json["deletionBegun"] = true;
+    }
     return json;
 }
 
@@ -146,6 +155,7 @@ OperationItem JsonCodec<OperationItem>::decode(const JsonDecoder& decoder)
     value.state = decoder.required<OperationItem::State>("state");
     value.failure = decoder.optional<OperationFailure>("failure");
     value.movedIdentity = decodeIdentity(decoder);
+    value.deletionBegun = decoder.valueOr<bool>("deletionBegun", false);
     return value;
 }
 

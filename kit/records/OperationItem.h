@@ -31,6 +31,7 @@ struct OperationItem {
         locationUnknown,    // neither at its original path nor in the Trash
         goneFromTrash,      // no longer in the Trash
         permanentlyDeleted, // deleted for good
+        partlyDeleted,      // its deletion for good stopped part way; the rest is in the Trash
     };
 
     Uuid id;
@@ -46,6 +47,11 @@ struct OperationItem {
     // name there later. Absent in records written before it was kept, and
     // for items that never moved.
     std::optional<ItemIdentity> movedIdentity;
+    // Written before the item is deleted for good, so a run that stops
+    // during the deletion leaves a record from which the launch repair tells
+    // a deleted item (or a folder deleted part way) from one still whole in
+    // the Trash. False in records written before it was kept.
+    bool deletionBegun = false;
 
     static bool isInTrash(State state);
     static bool wasMoved(State state);
@@ -71,14 +77,16 @@ template <> struct EnumRawValues<OperationItem::Role> {
 };
 
 template <> struct EnumRawValues<OperationItem::State> {
-    static constexpr std::array<std::string_view, 10> values{
-        "pending",        "movedToTrash", "failed",          "notAttempted",  "rolledBack",
-        "rollbackFailed", "restored",     "locationUnknown", "goneFromTrash", "permanentlyDeleted"};
+    static constexpr std::array<std::string_view, 11> values{
+        "pending",         "movedToTrash",  "failed",
+        "notAttempted",    "rolledBack",    "rollbackFailed",
+        "restored",        "locationUnknown", "goneFromTrash",
+        "permanentlyDeleted", "partlyDeleted"};
 };
 
 // Every field under its own name; "dataKind", "trashPath", "failure" and
-// "movedIdentity" ({"device", "inode"}) omitted when absent. The size must not
-// be negative.
+// "movedIdentity" ({"device", "inode"}) omitted when absent, "deletionBegun"
+// when false. The size must not be negative.
 template <> struct JsonCodec<OperationItem> {
     static Json encode(const OperationItem& value);
     static OperationItem decode(const JsonDecoder& decoder);

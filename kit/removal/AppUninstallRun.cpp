@@ -77,12 +77,12 @@ public:
         m_direct = m_owner.uninstaller.directApprovedRoot(m_application.path);
         m_bundle = FileSnapshot::ofPath(m_application.path);
         if ((!m_direct && !m_owner.uninstaller.enclosingApprovedRoot(m_application.path)) ||
-            !m_bundle) {
-            m_rejection = AppUninstallRejection{Reason::invalidApplication, {}};
-            return closeAsFailed(OperationFailure{
-                Kind::validationFailed, std::string(AppUninstallRejection::domain), 105,
-                localized("The application no longer matches the item that was scanned.", ""),
-                std::nullopt});
+            !m_bundle || !isScannedImage(*m_bundle)) {
+            m_rejection = AppUninstallRejection{
+                Reason::invalidApplication,
+                m_application.isAppImage ? std::string(lastPathComponent(m_application.path))
+                                         : std::string()};
+            return closeAsFailed(m_rejection->operationFailure());
         }
         report(AppUninstallProgress::authorizing());
         m_needsAdministrator = AppUninstaller::needsAdministratorAccess(m_application.path);
@@ -250,8 +250,12 @@ private:
         } else {
             internal::MoveWriteAhead ahead{m_run, item,
                                            ItemIdentity{m_bundle->device, m_bundle->inode}};
-            auto trashed = internal::moveFileToTrash(*m_owner.trash, m_application.path,
-                                                     identityOf(*m_bundle), true, ahead.announce());
+            // An image is one file: it moves only with the size and time it
+            // had at the scan too. A bundle's folder entry changes as its
+            // contents do.
+            auto trashed = internal::moveFileToTrash(
+                *m_owner.trash, m_application.path,
+                ItemExpectation{*m_bundle, m_application.isAppImage}, true, ahead.announce());
             if (!trashed) {
                 ahead.forget();
             }
@@ -316,6 +320,19 @@ private:
             return std::nullopt;
         }
         return ItemIdentity{m_bundle->device, m_bundle->inode};
+    }
+
+    // For an image, `found` is the very file the scan read, unchanged.
+    bool isScannedImage(const FileSnapshot& found) const
+    {
+        if (!m_application.isAppImage) {
+            return true;
+        }
+        const auto& scanned = m_application.scannedImage;
+        return scanned && found.device == scanned->identity.device &&
+               found.inode == scanned->identity.inode && found.size == scanned->size &&
+               found.modifiedSeconds == scanned->modifiedSeconds &&
+               found.modifiedNanoseconds == scanned->modifiedNanoseconds;
     }
 
     // The write just before a move failed, so the item stayed in place.
@@ -385,24 +402,20 @@ private:
             const bool isBundle = item.role == OperationItem::Role::applicationBundle;
             // The whole snapshot, not only the identity: a swapped item may
             // be given the freed inode number of the one it replaced.
-            auto deleted = internal::deleteStagedItem(
-                *item.trashPath, ItemExpectation{staged->second, true}, isBundle);
-            if (!deleted) {
-                item.failure = std::holds_alternative<internal::ItemChanged>(deleted.error())
-                                   ? changed
-                                   : std::get<OperationFailure>(deleted.error());
+            switch (internal::deleteStagedItem(m_run, item, staged->second, isBundle, changed)) {
+            case internal::StagedDeletion::deleted:
+                ++done;
+                continue;
+            case internal::StagedDeletion::refused:
                 return item.failure;
+            case internal::StagedDeletion::unrecorded:
+                break;
             }
-            item.state = State::permanentlyDeleted;
-            item.failure.reset();
-            ++done;
-            if (!m_run.persist()) {
-                return OperationFailure::own(
-                    16, Kind::journalUnavailable,
-                    localized("Korvane stopped permanent deletion because it could "
-                              "not update Activity with the exact result.",
-                              ""));
-            }
+            return OperationFailure::own(
+                16, Kind::journalUnavailable,
+                localized("Korvane stopped permanent deletion because it could "
+                          "not update Activity with the exact result.",
+                          ""));
         }
         report(AppUninstallProgress::deleting(total, total));
         return std::nullopt;

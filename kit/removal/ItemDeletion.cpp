@@ -1,12 +1,12 @@
 #include "removal/ItemDeletion.h"
 
+#include "platform/EntryMount.h"
+#include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 #include "safety/OpenedFolder.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,72 +14,150 @@
 namespace korvane {
 namespace {
 
-using Error = std::variant<int, ItemDeletionError>;
+using platform::EntryMount;
+using platform::UniqueFd;
+using DeletionReason = std::variant<int, ItemDeletionError>;
 
-// Removes everything in the open folder `fd`, depth first, on its own file
-// system only: an entry on another device (a file system mounted inside)
-// is never entered nor removed, and stops the deletion with EXDEV, as
-// `rm --one-file-system` refuses to cross.
-std::expected<void, Error> emptyFolder(int fd)
+std::unexpected<ItemDeletionFailure> deletionFailed(DeletionReason reason, bool deletedSome = false,
+                                            std::string mountPath = {})
 {
-    struct stat self {};
-    if (::fstat(fd, &self) != 0) {
-        return std::unexpected(Error(errno));
+    return std::unexpected(ItemDeletionFailure{reason, deletedSome, std::move(mountPath)});
+}
+
+std::string below(const std::string& path, const std::string& name)
+{
+    return path.empty() ? name : path + "/" + name;
+}
+
+// Opens the folder `name` of `folder`, found there as `seen`, for listing
+// and deleting; it must be that very folder, in the mount `seen` lies in.
+std::expected<UniqueFd, ItemDeletionFailure> openFolderSeen(int folder, const std::string& name,
+                                                           const EntryMount& seen,
+                                                           const std::string& path,
+                                                           bool deletedSome)
+{
+    UniqueFd child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!child) {
+        return deletionFailed(errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+                          ? DeletionReason(ItemDeletionError::changed)
+                          : DeletionReason(errno),
+                      deletedSome);
     }
-    const int listing = ::dup(fd);
-    if (listing < 0) {
-        return std::unexpected(Error(errno));
+    const auto opened = platform::entryMount(child.get(), "");
+    if (!opened) {
+        return deletionFailed(opened.error(), deletedSome);
     }
-    DIR* dir = ::fdopendir(listing);
-    if (dir == nullptr) {
-        const int error = errno;
-        ::close(listing);
-        return std::unexpected(Error(error));
+    if (opened->device != seen.device || opened->inode != seen.inode) {
+        return deletionFailed(ItemDeletionError::changed, deletedSome);
     }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
+    if (opened->isMountRoot || opened->mountID != seen.mountID) {
+        return deletionFailed(ItemDeletionError::mountInside, deletedSome, path);
     }
-    const int readError = errno;
-    ::closedir(dir);
-    if (readError != 0) {
-        return std::unexpected(Error(readError));
+    return child;
+}
+
+// Looks through the whole open folder `folder` (in the mount `mount`, at
+// `path` in the item) before anything is deleted: the first place where a
+// mount begins, or the first folder that cannot be listed or is not open to
+// deleting its entries, fails it.
+std::expected<void, ItemDeletionFailure> survey(int folder, const EntryMount& mount,
+                                                const std::string& path)
+{
+    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return deletionFailed(errno);
     }
-    for (const std::string& name : names) {
-        struct stat status {};
-        if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) {
+    const auto names = platform::folderEntryNames(folder);
+    if (!names) {
+        return deletionFailed(names.error());
+    }
+    for (const std::string& name : *names) {
+        const auto entry = platform::entryMount(folder, name);
+        if (!entry) {
+            if (entry.error() == ENOENT) {
                 continue;
             }
-            return std::unexpected(Error(errno));
+            return deletionFailed(entry.error());
         }
-        if (status.st_dev != self.st_dev) {
-            return std::unexpected(Error(EXDEV));
+        if (entry->beginsMountBelow(mount)) {
+            return deletionFailed(ItemDeletionError::mountInside, false, below(path, name));
         }
-        if (S_ISDIR(status.st_mode)) {
-            platform::UniqueFd child(
-                ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (S_ISDIR(entry->mode)) {
+            auto child = openFolderSeen(folder, name, *entry, below(path, name), false);
             if (!child) {
-                return std::unexpected(Error(errno));
+                return std::unexpected(child.error());
             }
-            struct stat opened {};
-            if (::fstat(child.get(), &opened) != 0 || opened.st_dev != status.st_dev ||
-                opened.st_ino != status.st_ino) {
-                return std::unexpected(Error(ItemDeletionError::changed));
+            if (auto inside = survey(child->get(), mount, below(path, name)); !inside) {
+                return inside;
             }
-            if (auto emptied = emptyFolder(child.get()); !emptied) {
+        }
+    }
+    return {};
+}
+
+// Removes everything in the open folder `folder`, depth first, checking each
+// entry again as the survey did: a mount that appeared since stops it.
+std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMount& mount,
+                                                     const std::string& path, bool& deletedSome)
+{
+    const auto names = platform::folderEntryNames(folder);
+    if (!names) {
+        return deletionFailed(names.error(), deletedSome);
+    }
+    for (const std::string& name : *names) {
+        const auto entry = platform::entryMount(folder, name);
+        if (!entry) {
+            if (entry.error() == ENOENT) {
+                continue;
+            }
+            return deletionFailed(entry.error(), deletedSome);
+        }
+        if (entry->beginsMountBelow(mount)) {
+            return deletionFailed(ItemDeletionError::mountInside, deletedSome, below(path, name));
+        }
+        int flags = 0;
+        if (S_ISDIR(entry->mode)) {
+            auto child = openFolderSeen(folder, name, *entry, below(path, name), deletedSome);
+            if (!child) {
+                return std::unexpected(child.error());
+            }
+            if (auto emptied = emptyFolder(child->get(), mount, below(path, name), deletedSome);
+                !emptied) {
                 return emptied;
             }
-            if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-                return std::unexpected(Error(errno));
-            }
-        } else if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) {
-            return std::unexpected(Error(errno));
+            flags = AT_REMOVEDIR;
         }
+        if (::unlinkat(folder, name.c_str(), flags) != 0 && errno != ENOENT) {
+            return deletionFailed(errno, deletedSome);
+        }
+        deletedSome = true;
+    }
+    return {};
+}
+
+// Unlinks `name` in `folder` when it is still the item held open as
+// `pinned`; afterwards the item's own link count tells whether its name was
+// the one removed.
+std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name,
+                                                    int pinned, int flags, bool deletedSome)
+{
+    struct stat before {};
+    struct stat now {};
+    if (::fstat(pinned, &before) != 0) {
+        return deletionFailed(errno, deletedSome);
+    }
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_dev != before.st_dev || now.st_ino != before.st_ino) {
+        return deletionFailed(ItemDeletionError::changed, deletedSome);
+    }
+    if (::unlinkat(folder, name.c_str(), flags) != 0) {
+        return deletionFailed(errno, deletedSome);
+    }
+    struct stat after {};
+    const nlink_t left = (flags & AT_REMOVEDIR) != 0 || before.st_nlink == 0 ? 0 : before.st_nlink - 1;
+    if (::fstat(pinned, &after) != 0 || after.st_nlink != left) {
+        // Another file took the item's name between the look and the
+        // unlink, and lost that name instead: the item is still there.
+        return deletionFailed(ItemDeletionError::changed, deletedSome);
     }
     return {};
 }
@@ -95,57 +173,59 @@ bool ItemExpectation::isMetBy(const FileSnapshot& found) const
            (found.mode & S_IFMT) == (snapshot.mode & S_IFMT);
 }
 
-std::expected<void, std::variant<int, ItemDeletionError>>
+std::expected<void, ItemDeletionFailure>
 deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected)
 {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-        return std::unexpected(Error(EINVAL));
+        return deletionFailed(EINVAL);
     }
     auto folder = OpenedFolder::open(folderPath);
     if (!folder) {
-        return std::unexpected(Error(ItemDeletionError::missing));
+        return deletionFailed(ItemDeletionError::missing);
     }
     const int fd = folder->descriptor();
-    struct stat status {};
-    if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    const auto holder = platform::entryMount(fd, "");
+    if (!holder) {
+        return deletionFailed(holder.error());
+    }
+    // Held from the first look to the end, so the last checks are made on
+    // this very item.
+    const UniqueFd pinned(::openat(fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!pinned) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return std::unexpected(Error(ItemDeletionError::missing));
+            return deletionFailed(ItemDeletionError::missing);
         }
-        return std::unexpected(Error(errno));
+        return deletionFailed(errno);
     }
-    if (!expected.isMetBy(FileSnapshot::of(status))) {
-        return std::unexpected(Error(ItemDeletionError::changed));
+    const auto item = platform::entryMount(pinned.get(), "");
+    if (!item) {
+        return deletionFailed(item.error());
     }
-    if (S_ISDIR(status.st_mode)) {
-        platform::UniqueFd item(
-            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!item) {
-            return std::unexpected(Error(errno));
-        }
-        struct stat opened {};
-        if (::fstat(item.get(), &opened) != 0 || !expected.isMetBy(FileSnapshot::of(opened))) {
-            return std::unexpected(Error(ItemDeletionError::changed));
-        }
-        if (auto emptied = emptyFolder(item.get()); !emptied) {
-            return emptied;
-        }
-        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) {
-            return std::unexpected(Error(errno));
-        }
-        return {};
+    const auto found = FileSnapshot::ofDescriptor(pinned.get());
+    if (!found || !expected.isMetBy(*found)) {
+        return deletionFailed(ItemDeletionError::changed);
     }
-    // A plain unlink cannot be told which inode to remove: look once more
-    // right before it, so only a swap in this instant could slip through, and
-    // the caller's item identity check already ran on this folder descriptor.
-    struct stat again {};
-    if (::fstatat(fd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !expected.isMetBy(FileSnapshot::of(again))) {
-        return std::unexpected(Error(ItemDeletionError::changed));
+    if (item->beginsMountBelow(*holder)) {
+        return deletionFailed(ItemDeletionError::mountInside, false, "");
     }
-    if (::unlinkat(fd, name.c_str(), 0) != 0) {
-        return std::unexpected(Error(errno));
+    if (!S_ISDIR(found->mode)) {
+        return removeName(fd, name, pinned.get(), 0, false);
     }
-    return {};
+    if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return deletionFailed(errno); // the emptied folder could not be removed at the end
+    }
+    auto opened = openFolderSeen(fd, name, *item, "", false);
+    if (!opened) {
+        return std::unexpected(opened.error());
+    }
+    if (auto surveyed = survey(opened->get(), *item, ""); !surveyed) {
+        return surveyed;
+    }
+    bool deletedSome = false;
+    if (auto emptied = emptyFolder(opened->get(), *item, "", deletedSome); !emptied) {
+        return emptied;
+    }
+    return removeName(fd, name, pinned.get(), AT_REMOVEDIR, deletedSome);
 }
 
 void removeTrashRecord(const std::string& filesFolder, const std::string& name)

@@ -5,6 +5,13 @@
 // examined there without following it, and it is deleted only while it is
 // still the item the caller describes; a folder is emptied from its own
 // descriptor, never through a path, and no link inside it is followed.
+//
+// Nothing below a mount is ever deleted: a folder is first surveyed whole,
+// and when a mount begins anywhere in it (a file system, or a bind mount of a
+// folder or a file, even of the same file system, see platform/EntryMount.h)
+// or a folder in it cannot be listed or emptied, the item is refused whole
+// and nothing of it is deleted. The deletion itself stops at a mount that
+// appears after the survey.
 
 #include "tools/FileSnapshot.h"
 
@@ -24,17 +31,35 @@ struct ItemExpectation {
 };
 
 enum class ItemDeletionError {
-    missing, // nothing at the name (ENOENT, or ENOTDIR on the way)
-    changed, // something other than the expected item is there
+    missing,     // nothing at the name (ENOENT, or ENOTDIR on the way)
+    changed,     // something other than the expected item is there
+    mountInside, // a mount begins at the item or inside it (see mountPath)
+};
+
+struct ItemDeletionFailure {
+    std::variant<int, ItemDeletionError> reason; // an errno, or one of ItemDeletionError
+    // Part of the item was deleted before the deletion stopped (a folder
+    // emptied part way). False whenever the item was refused before
+    // anything was deleted.
+    bool deletedSome = false;
+    // For mountInside: where the mount begins, relative to the item ("" for
+    // the item itself, "a/b" for b in its folder a).
+    std::string mountPath;
+
+    bool operator==(const ItemDeletionFailure&) const = default;
 };
 
 // Deletes `name` in the folder at `folderPath` (absolute, no link on the
-// way). Errors: the deletion's errno, or one of ItemDeletionError. A folder
-// is deleted with everything in it; an entry that cannot be deleted stops the
-// deletion with its errno, leaving the rest. The deletion stays on the
-// folder's own file system: a file system mounted anywhere inside it is
-// neither entered nor touched, and stops the deletion with EXDEV.
-std::expected<void, std::variant<int, ItemDeletionError>>
+// way). A folder is deleted with everything in it once the survey found it
+// free of mounts and every folder in it open to the deletion; an entry that
+// then cannot be deleted stops the deletion with its errno, leaving the rest
+// (deletedSome).
+//
+// The name is looked at once more right before it is unlinked, and the item
+// is held open meanwhile: when the unlink took away a name of another file
+// (the item was swapped for it at that instant), the failure is `changed`,
+// since the item itself is still there under another name.
+std::expected<void, ItemDeletionFailure>
 deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected);
 
 // Removes the record (info/<name>.trashinfo) of the item `name` of the Trash

@@ -41,6 +41,40 @@ std::string changedReason()
     return localized("It changed after Korvane moved it.", "");
 }
 
+TrashedItemOutcome failedDeletion(const ItemDeletionFailure& failure)
+{
+    std::string reason;
+    if (const auto* error = std::get_if<ItemDeletionError>(&failure.reason)) {
+        switch (*error) {
+        case ItemDeletionError::missing:
+            return {TrashedItemOutcome::Gone{}};
+        case ItemDeletionError::changed:
+            reason = changedReason();
+            break;
+        case ItemDeletionError::mountInside:
+            reason = failure.mountPath.empty()
+                         ? localized("Another disk or folder is mounted on it, so Korvane deleted "
+                                     "none of it.",
+                                     "Why an item in the Trash was not deleted")
+                         : localized("Another disk or folder is mounted at %@ inside it, so "
+                                     "Korvane deleted none of it.",
+                                     "Why an item in the Trash was not deleted; the place "
+                                     "inside the item",
+                                     {failure.mountPath});
+            break;
+        }
+    } else {
+        reason = std::strerror(std::get<int>(failure.reason));
+    }
+    if (failure.deletedSome) {
+        return {TrashedItemOutcome::PartlyDeleted{reason}};
+    }
+    if (std::holds_alternative<ItemDeletionError>(failure.reason)) {
+        return {TrashedItemOutcome::Refused{std::move(reason)}};
+    }
+    return {TrashedItemOutcome::Failed{std::move(reason)}};
+}
+
 } // namespace
 
 bool TrashedItemDeleter::isDirectlyInHomeTrash(const std::string& path) const
@@ -88,11 +122,13 @@ std::optional<TrashedItem> TrashedItemDeleter::capture(const std::string& trashP
 }
 
 std::vector<TrashedItemResult>
-TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items) const
+TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items,
+                                const BeforeDeleting& beforeDeleting) const
 {
     std::vector<TrashedItemResult> results;
     results.reserve(items.size());
-    for (const TrashedItem& item : items) {
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const TrashedItem& item = items[index];
         auto outcome = [&]() -> TrashedItemOutcome {
             if (!isDirectlyInHomeTrash(item.trashURL)) {
                 return {TrashedItemOutcome::Refused{localized("It isn't in your Trash.", "")}};
@@ -127,21 +163,16 @@ TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items) const
                 modificationDate(status) != *item.modified || status.st_size != item.size) {
                 return {TrashedItemOutcome::Refused{changedReason()}};
             }
+            if (beforeDeleting && !beforeDeleting(index)) {
+                return {TrashedItemOutcome::Failed{
+                    localized("Korvane couldn't record the deletion first, so it left the item "
+                              "in the Trash.",
+                              "Why an item in the Trash was not deleted")}};
+            }
             auto deleted =
                 deleteItem(folderPath, name, ItemExpectation{FileSnapshot::of(status), true});
             if (!deleted) {
-                if (const auto* error = std::get_if<ItemDeletionError>(&deleted.error())) {
-                    return *error == ItemDeletionError::missing
-                               ? TrashedItemOutcome{TrashedItemOutcome::Gone{}}
-                               : TrashedItemOutcome{TrashedItemOutcome::Refused{changedReason()}};
-                }
-                if (std::get<int>(deleted.error()) == EXDEV) {
-                    return {TrashedItemOutcome::Failed{
-                        localized("Another disk is mounted inside it. Korvane touched nothing on "
-                                  "that disk and left the rest of the item in the Trash.",
-                                  "")}};
-                }
-                return {TrashedItemOutcome::Failed{std::strerror(std::get<int>(deleted.error()))}};
+                return failedDeletion(deleted.error());
             }
             removeTrashRecord(folderPath, name);
             return {TrashedItemOutcome::Deleted{}};

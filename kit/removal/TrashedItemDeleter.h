@@ -18,7 +18,9 @@
 #include "records/Uuid.h"
 #include "support/Date.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -59,8 +61,14 @@ struct TrashedItemOutcome {
         std::string reason;
         bool operator==(const Failed&) const = default;
     };
+    // A folder whose deletion stopped part way: what is left is still in
+    // the Trash.
+    struct PartlyDeleted {
+        std::string reason;
+        bool operator==(const PartlyDeleted&) const = default;
+    };
 
-    std::variant<Deleted, Refused, Gone, Failed> value;
+    std::variant<Deleted, Refused, Gone, Failed, PartlyDeleted> value;
 
     bool operator==(const TrashedItemOutcome&) const = default;
 };
@@ -86,9 +94,16 @@ struct TrashedItemDeleter {
                                        std::optional<Uuid> receiptID,
                                        std::optional<Uuid> operationID) const;
 
+    // Hears, right before the item at `index` of deleteItems' list is
+    // deleted (every check passed), that its deletion begins; false leaves
+    // the item alone (Failed). A caller's journal records the intent here.
+    using BeforeDeleting = std::function<bool(std::size_t index)>;
+
     // One result per item, in order; one item's problem never stops the
-    // others.
-    std::vector<TrashedItemResult> deleteItems(const std::vector<TrashedItem>& items) const;
+    // others. An item with a mount at it or anywhere inside it is refused
+    // whole, nothing of it deleted.
+    std::vector<TrashedItemResult> deleteItems(const std::vector<TrashedItem>& items,
+                                               const BeforeDeleting& beforeDeleting = {}) const;
 
     // The last component is a name (not empty, "." or "..") and the parent,
     // standardized without resolving links, is the home Trash as text.

@@ -8,6 +8,7 @@
 #include "cleanup/SystemTrash.h"
 #include "helper-core/HelperFrame.h"
 #include "helper-core/TrashMover.h"
+#include "inventory/AppImage.h"
 #include "operations/OperationRestorer.h"
 #include "platform/XdgTrash.h"
 #include "removal/AppUninstallRun.h"
@@ -431,6 +432,7 @@ TEST_F(PrivilegedHelperClientTest, anUninstallMovesAnImageOfRootsThroughTheHelpe
                            request.application.bundleIdentifier = "org.example.Quokka";
                            request.application.path = image;
                            request.application.isAppImage = true;
+                           request.application.scannedImage = AppImage::scannedFile(image);
                            request.reviewedPaths = true;
                            MemoryJournal journal;
                            korvane::testing::FakeClock clock;

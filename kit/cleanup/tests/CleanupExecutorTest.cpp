@@ -14,6 +14,7 @@
 #include "testing/FakeClock.h"
 #include "testing/StoppingJournal.h"
 #include "testing/TempDir.h"
+#include "testing/TracedChild.h"
 
 #include <csignal>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace korvane::cleanup_executor_test {
@@ -741,6 +743,51 @@ TEST_F(CleanupExecutorTest, aRunKilledBeforeItsItemsMovedLeavesNoTrashRecordsFor
         const ReceiptVerifier::PutBack back = verifier().putBack(recovered[0], validator());
         EXPECT_TRUE(back.failures.empty());
     }
+}
+
+// A clean-up killed as its log is begun (made, but the pending receipt not
+// yet written into it) has moved nothing and saved no receipt: the next
+// start removes the empty log instead of keeping it for good.
+TEST_F(CleanupExecutorTest, aLogLeftEmptyByAKillAsItBeganIsRemovedAtTheNextStart)
+{
+    const std::string database = path("history/history.sqlite");
+    const std::string logs = path("history/journal");
+    fs::create_directories(path("history"));
+    ASSERT_TRUE(LocalStore::onDisk(database));
+    std::optional<std::uint64_t> made;
+    const testing::TracedRun killed = testing::runTraced(
+        [&] {
+            auto store = LocalStore::onDisk(database);
+            if (!store) {
+                return std::string("no store");
+            }
+            run(executor(std::make_shared<ReceiptStoreJournal>(*store, logs)),
+                {trashItem({"one", "two"})});
+            return std::string("finished");
+        },
+        [&](std::uint64_t index, const testing::SystemCall& call) {
+            if (made && index == *made + 1) {
+                return testing::AtCall::kill;
+            }
+            if (!made && call.number == SYS_openat && call.changesFiles() &&
+                call.paths[0].ends_with(".journal")) {
+                made = index;
+            }
+            return testing::AtCall::goOn;
+        });
+    ASSERT_TRUE(killed.killed);
+    ASSERT_EQ(fs::directory_iterator(logs)->file_size(), 0u);
+
+    auto store = LocalStore::onDisk(database);
+    ASSERT_TRUE(store);
+    ReceiptStoreJournal journal(*store, logs);
+    EXPECT_TRUE(journal.recoverUnfinished(validator().context(), *systemTrash()).empty());
+    EXPECT_TRUE(fs::is_empty(logs));
+    EXPECT_EQ(readFile(cache("one") + "/data"), "one");
+    EXPECT_EQ(readFile(cache("two") + "/data"), "two");
+    const auto stored = (*store)->receipts();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->value.empty());
 }
 
 // The cache folder is swapped for a link to a folder outside the home after

@@ -49,7 +49,8 @@ TEST(LaunchRepairTest, everyItemIsSettledByWhereItIsFound)
         {State::rollbackFailed, At::link, std::nullopt, State::rolledBack},
         {State::movedToTrash, At::file, true, State::movedToTrash},
         {State::movedToTrash, At::nothing, true, State::movedToTrash},
-        {State::rollbackFailed, At::nothing, false, State::rollbackFailed},
+        // Found in neither place: no longer in the Trash, never still in it.
+        {State::rollbackFailed, At::nothing, false, State::goneFromTrash},
         {State::rolledBack, At::nothing, true, State::rolledBack},
         {State::restored, At::nothing, std::nullopt, State::restored},
         {State::locationUnknown, At::file, true, State::locationUnknown},
@@ -123,7 +124,8 @@ TEST(LaunchRepairTest, eachItemIsDecidedFromBothPlacesByItsIdentity)
         {State::pending, At::nothing, At::other, State::locationUnknown},
         {State::notAttempted, At::other, At::nothing, State::locationUnknown},
         {State::pending, At::nothing, At::item, State::movedToTrash},
-        {State::movedToTrash, At::other, At::nothing, State::movedToTrash},
+        {State::movedToTrash, At::other, At::nothing, State::goneFromTrash},
+        {State::movedToTrash, At::nothing, At::other, State::movedToTrash},
         {State::movedToTrash, At::item, At::nothing, State::rolledBack},
         {State::rollbackFailed, At::item, At::other, State::rolledBack},
         {State::movedToTrash, At::other, At::item, State::movedToTrash},
@@ -153,6 +155,72 @@ TEST(LaunchRepairTest, eachItemIsDecidedFromBothPlacesByItsIdentity)
         operationRecord(Status::committing, items), launch, InterruptionProbe::live(nullptr));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(repaired.items[i].state, cases[i].after) << "case " << i;
+    }
+}
+
+// An item whose deletion for good had begun (its intent written) is
+// settled from what is left at its Trash place: nothing there (its folder
+// there to look in) is deleted; a folder still there was deleted part way; a
+// file still there was not deleted at all (one unlink); anything else, or a
+// place that cannot be looked at, decides nothing.
+TEST(LaunchRepairTest, anItemWhoseDeletionBeganIsSettledFromWhatIsLeft)
+{
+    enum class At { nothing, file, folder, other, noFolder };
+    struct Case {
+        State before;
+        At trash;
+        State after;
+        bool deletionBegun; // after
+        std::optional<std::int64_t> failureCode;
+    };
+    const Case cases[] = {
+        {State::movedToTrash, At::nothing, State::permanentlyDeleted, true, std::nullopt},
+        {State::rollbackFailed, At::nothing, State::permanentlyDeleted, true, std::nullopt},
+        {State::partlyDeleted, At::nothing, State::permanentlyDeleted, true, std::nullopt},
+        {State::movedToTrash, At::folder, State::partlyDeleted, true, 2},
+        {State::movedToTrash, At::file, State::movedToTrash, false, 5},
+        {State::movedToTrash, At::other, State::movedToTrash, true, 5},
+        {State::movedToTrash, At::noFolder, State::movedToTrash, true, 5},
+    };
+    testing::TempDir dir;
+    std::vector<OperationItem> items;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string n = std::to_string(i);
+        const std::string trashed =
+            (dir / (c.trash == At::noFolder ? "unmounted/trash" + n : "trash" + n)).string();
+        ItemIdentity identity{1, 1};
+        if (c.trash == At::file || c.trash == At::folder || c.trash == At::other) {
+            if (c.trash == At::folder) {
+                dir.writeFile("trash" + n + "/left", "x");
+            } else {
+                dir.writeFile("trash" + n, "x");
+            }
+            struct stat status {};
+            ASSERT_EQ(::lstat(trashed.c_str(), &status), 0);
+            if (c.trash != At::other) {
+                identity = {static_cast<std::int64_t>(status.st_dev), status.st_ino};
+            }
+        }
+        items.push_back(operationItem((dir / ("original" + n)).string(), c.before, trashed));
+        items.back().movedIdentity = identity;
+        items.back().deletionBegun = true;
+        // A failure the deletion gave keeps its place on a partly deleted one.
+        if (c.before != State::partlyDeleted) {
+            items.back().failure = OperationFailure{OperationFailureKind::other, "POSIX", 5,
+                                                    "Input/output error.", std::nullopt};
+        }
+    }
+    items[3].failure.reset();
+    const OperationRecord repaired = reconciledAfterInterruption(
+        operationRecord(Status::committing, items), launch, InterruptionProbe::live(nullptr));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        const OperationItem& item = repaired.items[i];
+        EXPECT_EQ(item.state, cases[i].after);
+        EXPECT_EQ(item.deletionBegun, cases[i].deletionBegun);
+        EXPECT_EQ(item.failure ? std::optional(item.failure->code) : std::nullopt,
+                  cases[i].failureCode);
     }
 }
 

@@ -82,6 +82,7 @@ TEST(OperationRecordTest, itemStateTable)
         {State::goneFromTrash, "goneFromTrash", false, true, false, "No longer in Trash"},
         {State::permanentlyDeleted, "permanentlyDeleted", false, true, false,
          "Permanently deleted"},
+        {State::partlyDeleted, "partlyDeleted", false, true, false, "Partly deleted"},
     };
     ASSERT_EQ(std::size(cases), caseCount<State>());
     for (const auto& c : cases) {
@@ -291,12 +292,15 @@ OperationRecord fullRecord()
         item(1, Role::applicationBundle, State::movedToTrash, 5'000, "/t/App.app");
     bundle.originalPath = "/Applications/Caf\xE9.app"; // not UTF-8
     bundle.movedIdentity = ItemIdentity{-2, std::numeric_limits<std::uint64_t>::max()};
+    bundle.deletionBegun = true;
+    OperationItem partly = item(3, Role::supportData, State::partlyDeleted, 700, "/t/Data");
+    partly.deletionBegun = true;
     OperationItem support = item(2, Role::supportData, State::failed, 300);
     support.dataKind = ApplicationDataKind::cache;
     support.failure = OperationFailure{OperationFailureKind::appManagementDenied,
                                        std::string(OperationFailure::operationDomain), 7,
                                        "Blocked.", "Allow Korvane, then try again."};
-    OperationRecord r = record(Kind::appUninstall, Status::partial, {bundle, support});
+    OperationRecord r = record(Kind::appUninstall, Status::partial, {bundle, support, partly});
     r.bundleIdentifier = "com.example.app";
     r.subjectVersion = "2.1";
     r.updatedAt = Date{1'700'000'050.5};
@@ -333,10 +337,13 @@ TEST(OperationRecordTest, recordsWrittenBeforeItemIdentitiesWereKeptStillRead)
     Json json = toJson(fullRecord());
     EXPECT_EQ(json["items"][0]["movedIdentity"],
               Json::parse(R"({"device": -2, "inode": 18446744073709551615})"));
+    EXPECT_EQ(json["items"][0]["deletionBegun"], true);
     json["items"][0].erase("movedIdentity");
+    json["items"][0].erase("deletionBegun");
     const auto decoded = fromJson<OperationRecord>(json);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->items[0].movedIdentity, std::nullopt);
+    EXPECT_FALSE(decoded->items[0].deletionBegun);
     EXPECT_EQ(decoded->items[0].trashPath, "/t/App.app");
 }
 

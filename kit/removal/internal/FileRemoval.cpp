@@ -6,6 +6,7 @@
 #include "platform/RealPath.h"
 #include "removal/ItemDeletion.h"
 #include "safety/OpenedFolder.h"
+#include "support/Localized.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -53,25 +54,65 @@ moveFileToTrash(const TrashOperating& trash, const std::string& path,
     return *moved;
 }
 
-std::expected<void, std::variant<ItemChanged, OperationFailure>>
-deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
-                 bool isApplicationBundle)
+namespace {
+
+OperationFailure mountInside(const std::string& trashPath, const std::string& mountPath)
 {
+    const std::string shown =
+        mountPath.empty() ? std::string(lastPathComponent(trashPath)) : mountPath;
+    return OperationFailure{
+        OperationFailureKind::validationFailed, std::string(OperationError::posixDomain), EBUSY,
+        localized("Another disk or folder is mounted at %@ inside this item, so Korvane deleted "
+                  "none of it. It is still in the Trash.",
+                  "Why a staged item was not deleted for good; the place inside the item where "
+                  "something is mounted",
+                  {shown}),
+        localized("Unmount it, then delete the item from the Trash.",
+                  "How to delete an item with something mounted inside it")};
+}
+
+} // namespace
+
+StagedDeletion deleteStagedItem(JournalledRun& run, OperationItem& item,
+                                const FileSnapshot& staged, bool isApplicationBundle,
+                                const OperationFailure& stagedChanged)
+{
+    const std::string& trashPath = *item.trashPath;
     const auto folderPath = platform::realPath(parentPath(trashPath));
     if (!folderPath) {
-        return std::unexpected(ItemChanged{});
+        item.failure = stagedChanged;
+        return StagedDeletion::refused;
+    }
+    item.deletionBegun = true;
+    if (!run.persist()) {
+        item.deletionBegun = false; // nothing was deleted
+        return StagedDeletion::unrecorded;
     }
     const std::string name = std::string(lastPathComponent(trashPath));
-    auto deleted = deleteItem(*folderPath, name, staged);
+    auto deleted = deleteItem(*folderPath, name, ItemExpectation{staged, true});
     if (!deleted) {
-        if (std::holds_alternative<ItemDeletionError>(deleted.error())) {
-            return std::unexpected(ItemChanged{});
+        const ItemDeletionFailure& failure = deleted.error();
+        if (const auto* error = std::get_if<ItemDeletionError>(&failure.reason)) {
+            item.failure = *error == ItemDeletionError::mountInside
+                               ? mountInside(trashPath, failure.mountPath)
+                               : stagedChanged;
+        } else {
+            item.failure = operationFailure(OperationError::posix(std::get<int>(failure.reason)),
+                                            trashPath, isApplicationBundle);
         }
-        return std::unexpected(operationFailure(
-            OperationError::posix(std::get<int>(deleted.error())), trashPath, isApplicationBundle));
+        // Written with the run's end; a kill before that leaves the intent,
+        // from which the launch repair finds the same.
+        if (failure.deletedSome) {
+            item.state = OperationItem::State::partlyDeleted;
+        } else {
+            item.deletionBegun = false;
+        }
+        return StagedDeletion::refused;
     }
     removeTrashRecord(*folderPath, name);
-    return {};
+    item.state = OperationItem::State::permanentlyDeleted;
+    item.failure.reset();
+    return run.persist() ? StagedDeletion::deleted : StagedDeletion::unrecorded;
 }
 
 void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,
@@ -84,7 +125,7 @@ void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnaps
             return;
         }
         const auto snapshot = staged.find(item.id.text());
-        if (snapshot == staged.end() || FileSnapshot::ofPath(*item.trashPath) != snapshot->second) {
+        if (snapshot == staged.end()) {
             item.failure = stagedChanged;
             return;
         }
@@ -94,16 +135,8 @@ void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnaps
                 return;
             }
         }
-        auto deleted = deleteStagedItem(*item.trashPath, ItemExpectation{snapshot->second, true});
-        if (!deleted) {
-            item.failure = std::holds_alternative<ItemChanged>(deleted.error())
-                               ? stagedChanged
-                               : std::get<OperationFailure>(deleted.error());
-            return;
-        }
-        item.state = OperationItem::State::permanentlyDeleted;
-        item.failure.reset();
-        if (!run.persist()) {
+        if (deleteStagedItem(run, item, snapshot->second, false, stagedChanged) !=
+            StagedDeletion::deleted) {
             return;
         }
     }

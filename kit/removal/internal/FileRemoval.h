@@ -61,20 +61,34 @@ struct MoveWriteAhead {
     }
 };
 
-// Deletes the staged item at `trashPath` when it still meets `staged`, with
-// its Trash record.
-std::expected<void, std::variant<ItemChanged, OperationFailure>>
-deleteStagedItem(const std::string& trashPath, const ItemExpectation& staged,
-                 bool isApplicationBundle = false);
+// How deleting one staged item for good ended.
+enum class StagedDeletion {
+    deleted,    // permanentlyDeleted, and the record written
+    refused,    // not deleted, or only part of it (partlyDeleted): item.failure says why
+    unrecorded, // a write of the record failed: stop (run.persistenceFailure())
+};
+
+// Deletes the staged Trash item of `item` (at its trashPath, which must
+// still meet `staged`) for good, with its Trash record, under the run's
+// record: the intent to delete (deletionBegun) is written first, and the
+// deletion goes ahead only when that write succeeded, so a run killed at any
+// instant leaves a record the launch repair settles from what is on the
+// disk. Then the item becomes permanentlyDeleted and the record is written.
+// A staged item found changed or gone keeps its state and takes
+// `stagedChanged`; a mount at it or inside it refuses it whole (nothing
+// deleted); a deletion that stopped part way leaves it partlyDeleted with
+// the reason.
+StagedDeletion deleteStagedItem(JournalledRun& run, OperationItem& item,
+                                const FileSnapshot& staged, bool isApplicationBundle,
+                                const OperationFailure& stagedChanged);
 
 // Deletes every staged item of the run's record for good, in order, once all
 // reached the Trash: an item without a Trash place takes `noTrashPlace`, one
-// whose staged snapshot (by item id) is missing or no longer matches takes
-// `stagedChanged`, a deletion error its mapped failure; each of these stops
-// the deletions and leaves the item in the Trash. `refusal`, when given, is
-// asked right before each deletion with the staged item's snapshot; a failure
-// it gives stops the deletions the same way. The record is written after
-// every deletion; a failed write stops too.
+// whose staged snapshot (by item id) is missing takes `stagedChanged`, and
+// each is deleted by deleteStagedItem; a refusal stops the deletions and
+// leaves the rest in the Trash. `refusal`, when given, is asked right before
+// each deletion with the staged item's snapshot; a failure it gives stops
+// the deletions the same way. A failed write stops too.
 using StagedDeletionCheck =
     std::function<std::optional<OperationFailure>(const FileSnapshot& staged)>;
 void deleteStagedItems(JournalledRun& run, const std::map<std::string, FileSnapshot>& staged,

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace korvane::app_image_uninstall_test {
 namespace {
@@ -63,6 +64,18 @@ struct Fixture {
                    "[Desktop Entry]\nName=Quokka Paint\nExec=" + image + " %U\n");
         home.write(".config/Quokka Paint Extra/keep", "keep");
         home.write(".config/Quokka/keep", "keep");
+    }
+
+    // Renames another application's image onto the scanned image's path;
+    // its bytes.
+    std::string swapInAnotherImage() const
+    {
+        const std::string other = home.path("Other.AppImage");
+        EXPECT_TRUE(testing::makeAppImage(
+            other, {{"org.example.Other.desktop", testing::desktopEntryText("Other", "")}}));
+        const std::string bytes = contentsOf(other);
+        fs::rename(other, image);
+        return bytes;
     }
 
     InstalledApplication scanned() const
@@ -189,6 +202,14 @@ TEST(AppImageUninstallTest, refusalsMoveNothing)
              fs::create_symlink(elsewhere, f.image);
          },
          Reason::invalidApplication},
+        {"another application's image renamed onto the path after the scan",
+         [](Fixture& f, AppUninstallRequest&) { f.swapInAnotherImage(); },
+         Reason::invalidApplication},
+        {"the image rewritten in place after the scan",
+         [](Fixture& f, AppUninstallRequest&) {
+             std::ofstream(f.image, std::ios::binary | std::ios::app) << "more";
+         },
+         Reason::invalidApplication},
         {"the image's menu entry stopped launching it",
          [](Fixture& f, AppUninstallRequest&) {
              f.home.write(".local/share/applications/quokka.desktop",
@@ -206,6 +227,10 @@ TEST(AppImageUninstallTest, refusalsMoveNothing)
         EXPECT_EQ(transaction.record.status, Status::failed);
         ASSERT_TRUE(transaction.rejection);
         EXPECT_EQ(transaction.rejection->reason, item.reason);
+        if (item.reason == Reason::invalidApplication) {
+            EXPECT_EQ(transaction.rejection->message(),
+                      "Quokka-3.1-x86_64.AppImage no longer matches the item that was scanned.");
+        }
         EXPECT_EQ(f.trash->moves, 0);
         EXPECT_TRUE(fs::exists(f.settings) && fs::exists(f.entry));
     }
@@ -227,6 +252,84 @@ TEST(AppImageUninstallTest, anImageOpenedDuringTheUninstallIsLeftInPlaceAndTheDa
     EXPECT_EQ(transaction.record.failure->code, 7);
     EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
     EXPECT_TRUE(fs::exists(f.entry) && fs::exists(f.image));
+}
+
+// Another application's image renamed onto the scanned path while the
+// uninstall runs, before the image is looked at and right before it moves:
+// it is refused by its name and stays where it is, and the data is put back.
+TEST(AppImageUninstallTest, anImageSwappedDuringTheUninstallIsNeverMoved)
+{
+    for (const AppUninstallProgress& at :
+         {AppUninstallProgress::preparing(), AppUninstallProgress::moving(2, 3)}) {
+        Fixture f;
+        const AppUninstallRequest request = f.request();
+        std::string otherBytes;
+        f.onProgress = [&](const AppUninstallProgress& progress) {
+            if (progress == at) {
+                otherBytes = f.swapInAnotherImage();
+            }
+        };
+        testing::SpyJournal journal;
+        const auto transaction = f.uninstall(request, journal);
+        const OperationRecord& record = transaction.record;
+        ASSERT_FALSE(otherBytes.empty());
+        EXPECT_TRUE(record.status == Status::failed || record.status == Status::rolledBack)
+            << rawValue(record.status);
+        ASSERT_TRUE(record.failure);
+        EXPECT_NE(record.failure->localizedDescription.find("Quokka-3.1-x86_64.AppImage"),
+                  std::string::npos)
+            << record.failure->localizedDescription;
+        EXPECT_EQ(contentsOf(f.image), otherBytes);
+        EXPECT_EQ(contentsOf(f.settings + "/settings.ini"), "brush=7\n");
+        const std::string trashFiles = f.home.realHome() + "/.local/share/Trash/files";
+        EXPECT_TRUE(!fs::exists(trashFiles) || fs::is_empty(trashFiles));
+    }
+}
+
+// A folder of the user's bound inside the image's data folder: the
+// permanent uninstall deletes nothing below the mount, and nothing of that
+// data folder; it stays in the Trash with the reason.
+//   .config/Quokka Paint/settings.ini
+//   .config/Quokka Paint/bound/   <- Documents/victim (21 files) bound here
+TEST(AppImageUninstallTest, aPermanentUninstallNeverDeletesBelowAMountInTheData)
+{
+    Fixture f;
+    const AppUninstallRequest scanned = f.request();
+    AppUninstallRequest request = scanned;
+    request.method = RemovalMethod::permanent;
+    for (int i = 1; i <= 21; ++i) {
+        f.home.write("Documents/victim/f" + std::to_string(i), "keep");
+    }
+    fs::create_directory(f.settings + "/bound");
+    const std::string victim = f.home.path("Documents/victim");
+    const auto findings = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount(victim.c_str(), (f.settings + "/bound").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0;
+        },
+        [&] {
+            testing::SpyJournal journal;
+            const auto transaction = f.uninstall(request, journal);
+            const OperationRecord& record = transaction.record;
+            std::string out = std::string(rawValue(record.status));
+            for (const OperationItem& item : record.items) {
+                out += ", " + std::string(rawValue(item.state));
+            }
+            out += ": " + (record.failure ? record.failure->localizedDescription : "");
+            const std::string& settings = *record.items[0].trashPath;
+            out += fs::exists(settings + "/settings.ini") ? " | settings in the Trash" : "";
+            return out;
+        });
+    ASSERT_TRUE(findings) << "root could not mount in a private mount namespace";
+    EXPECT_EQ(*findings,
+              "partial, movedToTrash, movedToTrash, movedToTrash: Another disk or folder is "
+              "mounted at bound inside this item, so Korvane deleted none of it. It is still in "
+              "the Trash. | settings in the Trash");
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(victim)) {
+        left += entry.is_regular_file();
+    }
+    EXPECT_EQ(left, 21);
 }
 
 TEST(AppImageUninstallTest, aRunKilledBetweenTwoMovesIsRepairedAtTheNextStartAndPutBack)

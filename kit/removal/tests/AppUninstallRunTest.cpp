@@ -200,19 +200,23 @@ TEST(AppUninstallRunTest, thePermanentMethodDeletesOnlyStagedItemsStillInTheTras
         EXPECT_EQ(testing::contentsOf(f.home.trashed("com.acme.Widget.plist")), "someone else's");
         EXPECT_TRUE(fs::exists(f.home.trashed("Widget.app")));
     }
-    // The journal refusing the write after the first deletion stops it.
-    {
+    // The journal refusing the write of the first deletion's intent stops
+    // before anything is deleted; refusing the write after it stops there.
+    // Writes: preparing, committing, one before and one after each support
+    // item, one before the bundle; then one before and one after each
+    // deletion.
+    for (const auto& [failing, states] :
+         std::vector<std::pair<int, std::vector<State>>>{
+             {8, {State::movedToTrash, State::movedToTrash, State::movedToTrash}},
+             {9, {State::permanentlyDeleted, State::movedToTrash, State::movedToTrash}}}) {
+        SCOPED_TRACE(failing);
         Fixture f;
-        // preparing, committing, one write before and one after each
-        // support item, one before the bundle: the first deletion's write is
-        // the eighth.
-        f.journal.failing = {8};
+        f.journal.failing = {failing};
         const auto transaction = f.uninstall(f.request(RemovalMethod::permanent));
         EXPECT_EQ(transaction.record.status, Status::partial);
         EXPECT_EQ(transaction.record.failure->code, 16);
-        EXPECT_EQ(
-            testing::itemStates(transaction.record),
-            (std::vector{State::permanentlyDeleted, State::movedToTrash, State::movedToTrash}));
+        EXPECT_EQ(testing::itemStates(transaction.record), states);
+        EXPECT_EQ(fs::exists(f.home.trashed("com.acme.Widget")), states[0] == State::movedToTrash);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "removal/TrashedItemDeleter.h"
 
 #include "removal/ItemDeletion.h"
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
@@ -218,48 +218,107 @@ TEST_F(TrashedItemDeleterTest, presenceTellsPresentGoneAndUnknown)
     EXPECT_EQ(trashItemPresence(file), TrashItemPresence::unknown);
 }
 
-// A file system mounted inside a staged folder is never entered:
-//   files/box/mine       on the Trash's file system
-//   files/box/disk/      a tmpfs holding theirs
-// Deleting box must leave theirs alone and say it could not finish; the same
-// for the removers' deletion of a staged item.
-TEST_F(TrashedItemDeleterTest, aFileSystemMountedInsideAnItemIsNeverEntered)
+// Nothing below a mount is ever deleted, whatever its device: an item with
+// a mount anywhere in it is refused whole, nothing of it deleted.
+//   files/box/mine            the item's own file
+//   files/box/inside/<mount>  where the mount is made
+//   home/Documents/victim/    21 files of the user's, outside the Trash
+//   home/Documents/letter.txt
+// The mounts are made in a private mount namespace that ends with the child.
+TEST_F(TrashedItemDeleterTest, anItemWithAMountInsideIsRefusedWholeAndNothingIsDeleted)
 {
-    trashFile("box/mine");
-    m_dir.makeFolder("Trash/files/box/disk");
-    const std::string box = m_files + "/box";
-    const auto results = testing::runWithPrivateMounts(
-        [&] {
-            if (::mount("korvane-test", (box + "/disk").c_str(), "tmpfs", 0, "size=1m") != 0) {
-                return false;
-            }
-            const int fd = ::open((box + "/disk/theirs").c_str(), O_CREAT | O_WRONLY, 0600);
-            const bool made = fd >= 0 && ::write(fd, "x", 1) == 1;
-            ::close(fd);
-            return made;
-        },
-        [&] {
-            const TrashedItem item = captured(box);
-            const auto outcome = deleteOne(item);
-            std::string text = fs::exists(box + "/disk/theirs") ? "theirs kept" : "theirs deleted";
-            text += std::holds_alternative<TrashedItemOutcome::Failed>(outcome.value)
-                        ? ", failed"
-                        : ", not failed";
-            struct stat status {};
-            ::lstat(box.c_str(), &status);
-            const auto staged = deleteItem(m_files, "box", ItemExpectation{FileSnapshot::of(status), true});
-            text += !staged && std::get_if<int>(&staged.error()) &&
-                            std::get<int>(staged.error()) == EXDEV
-                        ? ", EXDEV"
-                        : ", no EXDEV";
-            text += fs::exists(box + "/disk/theirs") ? ", theirs kept" : ", theirs deleted";
-            return text;
-        });
-    if (!results) {
-        ASSERT_NE(::geteuid(), 0u) << "root could not mount a tmpfs in a private mount namespace";
-        GTEST_SKIP() << "mounting needs root with CAP_SYS_ADMIN in a private mount namespace";
+    struct Case {
+        std::string name;
+        std::string target; // in box/inside
+        std::function<int(const std::string& target)> mount;
+    };
+    const std::string home = m_dir.makeFolder("home").string();
+    for (int i = 1; i <= 21; ++i) {
+        m_dir.writeFile("home/Documents/victim/f" + std::to_string(i), "keep");
     }
-    EXPECT_EQ(*results, "theirs kept, failed, EXDEV, theirs kept");
+    m_dir.writeFile("home/Documents/letter.txt", "keep");
+    const auto bind = [](std::string source) {
+        return [source](const std::string& target) {
+            return ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr);
+        };
+    };
+    const std::vector<Case> cases{
+        {"a file system", "disk",
+         [](const std::string& target) {
+             return ::mount("korvane-test", target.c_str(), "tmpfs", 0, "size=1m");
+         }},
+        {"a folder bound there", "victim", bind(home + "/Documents/victim")},
+        {"the home bound there", "home", bind(home)},
+        {"a file bound there", "letter.txt", bind(home + "/Documents/letter.txt")},
+    };
+    const auto userFilesLeft = [&] {
+        int left = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(home)) {
+            left += entry.is_regular_file();
+        }
+        return left;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dir.writeFile("Trash/files/box/mine", "data");
+        m_dir.writeFile("Trash/info/box.trashinfo", "[Trash Info]\n");
+        const std::string box = m_files + "/box";
+        const std::string target = box + "/inside/" + c.target;
+        if (c.target.ends_with(".txt")) {
+            m_dir.writeFile("Trash/files/box/inside/" + c.target, "");
+        } else {
+            fs::create_directories(target);
+        }
+        const auto results = testing::runWithPrivateMounts(
+            [&] { return c.mount(target) == 0; },
+            [&] {
+                const TrashedItem item = captured(box);
+                const auto outcome = deleteOne(item);
+                std::string text;
+                if (const auto* refusal = std::get_if<TrashedItemOutcome::Refused>(&outcome.value)) {
+                    text += refusal->reason;
+                }
+                struct stat status {};
+                ::lstat(box.c_str(), &status);
+                const auto staged =
+                    deleteItem(m_files, "box", ItemExpectation{FileSnapshot::of(status), true});
+                text += !staged && staged.error().reason ==
+                                       std::variant<int, ItemDeletionError>(
+                                           ItemDeletionError::mountInside)
+                            ? " | refused at " + staged.error().mountPath
+                            : " | not refused";
+                text += fs::exists(box + "/mine") ? " | mine kept" : " | mine deleted";
+                text += " | " + std::to_string(userFilesLeft()) + " of the user's files left";
+                return text;
+            });
+        ASSERT_TRUE(results) << "root could not mount in a private mount namespace";
+        EXPECT_EQ(*results, "Another disk or folder is mounted at inside/" + c.target +
+                                " inside it, so Korvane deleted none of it. | refused at inside/" +
+                                c.target + " | mine kept | 22 of the user's files left");
+        EXPECT_TRUE(fs::exists(m_dir / "Trash/info/box.trashinfo"));
+        fs::remove_all(box);
+    }
+    EXPECT_EQ(userFilesLeft(), 22);
+}
+
+// An item that is itself the mount is refused the same way.
+TEST_F(TrashedItemDeleterTest, anItemThatIsAMountIsRefused)
+{
+    const std::string letter = m_dir.writeFile("letter.txt", "keep").string();
+    const std::string item = trashFile("bound.txt", "");
+    const auto results = testing::runWithPrivateMounts(
+        [&] { return ::mount(letter.c_str(), item.c_str(), nullptr, MS_BIND, nullptr) == 0; },
+        [&] {
+            const auto outcome = deleteOne(captured(item));
+            return outcome == refused("Another disk or folder is mounted on it, so Korvane "
+                                      "deleted none of it.")
+                       ? std::string("refused")
+                       : std::string("not refused");
+        });
+    ASSERT_TRUE(results) << "root could not mount in a private mount namespace";
+    EXPECT_EQ(*results, "refused");
+    EXPECT_TRUE(fs::exists(letter));
+    EXPECT_EQ(fs::file_size(letter), 4u);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "model/TrashDeletion.h"
+#include "removal/TrashDeletion.h"
 
 #include "testing/EnglishTexts.h"
 
 #include <gtest/gtest.h>
 
-namespace korvane::app::trash_deletion_test {
+namespace korvane::trash_deletion_test {
 namespace {
 
 [[maybe_unused]] const auto* const englishTexts =
@@ -156,4 +156,4 @@ TEST(TrashDeletionTest, resultsReachTheRecordsThatMovedTheItems)
 }
 
 } // namespace
-} // namespace korvane::app::trash_deletion_test
+} // namespace korvane::trash_deletion_test

@@ -2,20 +2,24 @@
 
 // The record and the results of deleting chosen items from the Trash for
 // good. The record (kind trashDeletion, permanent) is written as committing
-// before anything is deleted; the deleter's answers then fill in each item,
-// and the receipts and operation records that moved the items learn what
-// became of them. Pure: the model saves what these functions return.
+// before anything is deleted, and each item's intent right before its
+// deletion; the deleter's answers then fill in each item, and the receipts
+// and operation records that moved the items learn what became of them.
+// Pure but for run(), which writes the record as it goes.
 
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "removal/TrashedItemDeleter.h"
+#include "store/OperationJournal.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvane::app::TrashDeletion {
+namespace korvane::TrashDeletion {
 
 // The error domain of the record's item failures: code 40 for an item the
 // deleter refused, 41 for one it failed to delete.
@@ -48,6 +52,24 @@ struct Finished {
 Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
                 const std::vector<TrashedItemResult>& results, Date now);
 
+// The whole deletion on the calling thread (it blocks): `record` (from
+// makeRecord) is written first, and nothing is deleted when that fails;
+// right before each item's deletion the record is written with the item's
+// deletionBegun set, and the item is left alone when that write fails
+// (Failed); then the answers are applied (finish, at `now()`) and the
+// finished record is written. A run killed at any instant so leaves a record
+// the launch repair settles from the disk.
+using Deleter = std::function<std::vector<TrashedItemResult>(
+    const std::vector<TrashedItem>&, const TrashedItemDeleter::BeforeDeleting&)>;
+struct Run {
+    Finished finished; // empty when the first write failed
+    std::vector<TrashedItemResult> results;
+    std::optional<DatabaseError> unrecorded; // the first write failed: nothing was deleted
+    std::optional<DatabaseError> unsaved;    // the finished record could not be written
+};
+Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
+        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now);
+
 // The problem shown when the record could not be saved first.
 std::string nothingDeletedProblem();
 
@@ -66,4 +88,4 @@ Changed changedRecords(const std::vector<TrashedItemResult>& results,
                        const std::vector<CleanupReceipt>& receipts,
                        const std::vector<OperationRecord>& operations, Date now);
 
-} // namespace korvane::app::TrashDeletion
+} // namespace korvane::TrashDeletion

@@ -1,4 +1,4 @@
-#include "model/TrashDeletion.h"
+#include "removal/TrashDeletion.h"
 
 #include "paths/PathText.h"
 #include "support/CheckedNumber.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-namespace korvane::app::TrashDeletion {
+namespace korvane::TrashDeletion {
 
 namespace {
 
@@ -61,6 +61,9 @@ OperationRecord makeRecord(const std::vector<TrashedItem>& items, std::string na
         entry.trashPath = item.trashURL;
         entry.allocatedBytes = item.allocatedBytes;
         entry.state = OperationItem::State::movedToTrash;
+        // What the launch repair looks for at the Trash place, should the
+        // deletion stop part way.
+        entry.movedIdentity = item.identity;
         recordItems.push_back(std::move(entry));
     }
     return OperationRecord::begin(Uuid::random(), OperationRecord::Kind::trashDeletion,
@@ -123,6 +126,18 @@ Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
                                          {name, refused.reason}));
                        },
                        [&](const TrashedItemOutcome::Failed& failed) { fail(failed.reason); },
+                       [&](const TrashedItemOutcome::PartlyDeleted& partly) {
+                           everyItemDeleted = false;
+                           entry.state = OperationItem::State::partlyDeleted;
+                           entry.failure = itemFailure(OperationFailureKind::other, failedCode,
+                                                       partly.reason);
+                           finished.somethingLeft = true;
+                           finished.problems.push_back(localized(
+                               "%1$@ was only partly deleted; the rest is still in the Trash: "
+                               "%2$@",
+                               "An item in the Trash whose deletion stopped part way, and why",
+                               {name, partly.reason}));
+                       },
                    },
                    found->second->value);
     }
@@ -181,4 +196,32 @@ Changed changedRecords(const std::vector<TrashedItemResult>& results,
     return changed;
 }
 
-} // namespace korvane::app::TrashDeletion
+Run run(const OperationRecord& record, const std::vector<TrashedItem>& items,
+        const Deleter& deleteItems, OperationJournal& journal, const std::function<Date()>& now)
+{
+    Run outcome;
+    if (auto saved = journal.saveOperation(record); !saved) {
+        outcome.unrecorded = saved.error();
+        return outcome;
+    }
+    OperationRecord current = record;
+    outcome.results = deleteItems(items, [&](std::size_t index) {
+        if (index >= current.items.size()) {
+            return false;
+        }
+        current.items[index].deletionBegun = true;
+        current.updatedAt = now();
+        if (journal.saveOperation(current)) {
+            return true;
+        }
+        current.items[index].deletionBegun = false;
+        return false;
+    });
+    outcome.finished = finish(std::move(current), items, outcome.results, now());
+    if (auto saved = journal.saveOperation(outcome.finished.record); !saved) {
+        outcome.unsaved = saved.error();
+    }
+    return outcome;
+}
+
+} // namespace korvane::TrashDeletion

@@ -1,4 +1,4 @@
-#include "removal/TrashItemPresence.h"
+#include "operations/TrashItemPresence.h"
 
 #include <cerrno>
 #include <string>

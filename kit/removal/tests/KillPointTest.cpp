@@ -1,0 +1,735 @@
+// Every remover killed dead at its system calls, then the launch repair run
+// as the next start runs it: nothing may be lost (every item's bytes are at
+// its former place, in the Trash with their record, or recorded as deleted),
+// nothing misrecorded (each item's state says where it is), and no Trash
+// record may be left without its item (nor an item without its record).
+//
+// Each run is first traced whole; the kill points are then a fixed sample
+// that holds the calls at and right after every rename, unlink and write of a
+// Trash record or of the history, and an even spread of the rest. With
+// KORVANE_KILL_EVERY_CALL=1 (scripts/kill-every-call.sh) every call of the
+// run is a kill point. Each remover's counts are printed either way.
+
+#include "helper-core/TrashInfo.h"
+#include "inventory/AppImage.h"
+#include "inventory/ApplicationScanner.h"
+#include "operations/LaunchRepair.h"
+#include "platform/ProcessToolRunner.h"
+#include "removal/AppUninstallRun.h"
+#include "removal/DuplicateRemover.h"
+#include "removal/LargestFileRemover.h"
+#include "removal/TrashDeletion.h"
+#include "removal/tests/RemovalTesting.h"
+#include "store/LocalStore.h"
+#include "testing/AppImageFixture.h"
+#include "testing/ChildProcess.h"
+#include "testing/TracedChild.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <fcntl.h>
+#include <cstdio>
+#include <sys/syscall.h>
+
+namespace korvane::kill_point_test {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::contentsOf;
+using State = OperationItem::State;
+using Tree = std::map<std::string, std::string>; // path inside the item -> bytes
+
+const Date launch = Date::fromSecondsSince1970(1'800'000'000);
+
+// The files below `path` (or the file itself, as ""), with their bytes; none
+// when nothing is there.
+std::optional<Tree> treeAt(const std::string& path)
+{
+    std::error_code error;
+    const auto status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status)) {
+        return std::nullopt;
+    }
+    Tree tree;
+    if (!fs::is_directory(status)) {
+        tree[""] = contentsOf(path);
+        return tree;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        const std::string inside = fs::relative(entry.path(), path).string();
+        tree[inside] = entry.is_directory() ? std::string("/") : contentsOf(entry.path().string());
+    }
+    return tree;
+}
+
+bool isPartOf(const Tree& part, const Tree& whole)
+{
+    return std::ranges::all_of(part, [&](const auto& entry) {
+        const auto found = whole.find(entry.first);
+        return found != whole.end() && found->second == entry.second;
+    });
+}
+
+// An item a run removes, as it was before the run.
+struct Tracked {
+    std::string path; // where the record names it from (its original path)
+    Tree tree;
+};
+
+// One prepared run: a home with its Trash and history, what the run removes
+// and what it must never touch.
+struct Stage {
+    testing::TrashHome home;
+    std::string history = (home.dir().path() / "history.sqlite").string();
+    std::vector<Tracked> removed;
+    std::vector<Tracked> kept;
+    // The items start in the Trash (a deletion from the Trash): left alone,
+    // they are there, not at their original paths.
+    bool startsInTrash = false;
+    std::function<void(OperationJournal&)> run;
+
+    std::string trashFolder() const { return home.realHome() + "/.local/share/Trash"; }
+
+    Tracked track(const std::string& path) const { return {path, treeAt(path).value_or(Tree{})}; }
+};
+
+struct Scenario {
+    std::string name;
+    std::function<std::unique_ptr<Stage>()> prepare;
+};
+
+struct Counts {
+    int kills = 0;
+    int lost = 0;
+    int misrecorded = 0;
+    int leftover = 0;
+    std::vector<std::string> notes; // the first few problems, with their kill points
+    std::vector<OperationRecord> records; // the history after the repair
+};
+
+// The names in a folder; empty when it is not there.
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Repairs the history as the next start does, then counts what is wrong.
+Counts repairAndCheck(const Stage& stage)
+{
+    Counts counts;
+    const auto note = [&](int& count, const std::string& what) {
+        ++count;
+        counts.notes.push_back(what);
+    };
+    auto store = LocalStore::onDisk(stage.history);
+    if (!store) {
+        note(counts.misrecorded, "the history cannot be opened");
+        return counts;
+    }
+    const auto repair = repairInterruptedOperations(**store, launch,
+                                                    InterruptionProbe::live(stage.home.sharedMover()));
+    const auto stored = (*store)->operations();
+    if (!repair || !stored) {
+        note(counts.misrecorded, "the history cannot be read");
+        return counts;
+    }
+    counts.records = stored->value;
+    std::map<std::string, OperationItem> items; // by original path
+    for (const OperationRecord& record : stored->value) {
+        if (OperationRecord::isInProgress(record.status)) {
+            note(counts.misrecorded, "a record still in progress after the repair");
+        }
+        for (const OperationItem& item : record.items) {
+            items.insert_or_assign(item.originalPath, item);
+        }
+    }
+
+    // The Trash: every record with its item, every item with its record.
+    const std::string files = stage.trashFolder() + "/files";
+    const std::string info = stage.trashFolder() + "/info";
+    std::map<std::string, std::string> recordedOrigins; // name in files/ -> Path
+    for (const std::string& record : namesIn(info)) {
+        const std::string name = record.substr(0, record.size() - std::string(".trashinfo").size());
+        if (!fs::exists(fs::symlink_status(files + "/" + name))) {
+            note(counts.leftover, "a record without its item: " + record);
+            continue;
+        }
+        recordedOrigins[name] =
+            TrashInfo::pathValue(contentsOf(info + "/" + record)).value_or("(unreadable)");
+    }
+    for (const std::string& name : namesIn(files)) {
+        if (!recordedOrigins.contains(name)) {
+            note(counts.leftover, "an item in the Trash without its record: " + name);
+        }
+    }
+
+    for (const Tracked& kept : stage.kept) {
+        if (treeAt(kept.path) != kept.tree) {
+            note(counts.lost, "touched what it must not: " + kept.path);
+        }
+    }
+    for (const Tracked& removed : stage.removed) {
+        const auto atOrigin = treeAt(removed.path);
+        std::optional<std::string> trashName; // where the Trash holds it, by its record
+        for (const auto& [name, origin] : recordedOrigins) {
+            if (origin == removed.path) {
+                trashName = name;
+            }
+        }
+        const auto inTrash = trashName ? treeAt(files + "/" + *trashName) : std::nullopt;
+        const bool wholeAtOrigin = atOrigin == removed.tree;
+        const bool wholeInTrash = inTrash == removed.tree;
+        const bool partInTrash = inTrash && isPartOf(*inTrash, removed.tree);
+        const auto found = items.find(removed.path);
+        const std::optional<State> state =
+            found == items.end() ? std::nullopt : std::optional(found->second.state);
+        const std::string what = removed.path + " (" +
+                                 (state ? std::string(rawValue(*state)) : "no record") + ")";
+
+        if (!wholeAtOrigin && !partInTrash && state != State::permanentlyDeleted &&
+            state != State::partlyDeleted) {
+            note(counts.lost, "lost: " + what);
+            continue;
+        }
+        const bool recordedInTrash =
+            found != items.end() && found->second.trashPath == files + "/" + trashName.value_or("");
+        bool consistent = false;
+        if (!state || state == State::notAttempted || state == State::failed ||
+            state == State::rolledBack) {
+            consistent = stage.startsInTrash ? wholeInTrash && !atOrigin : wholeAtOrigin && !inTrash;
+        } else if (state == State::movedToTrash || state == State::rollbackFailed) {
+            consistent = wholeInTrash && !atOrigin && recordedInTrash;
+        } else if (state == State::permanentlyDeleted) {
+            consistent = !atOrigin && !inTrash && !trashName;
+        } else if (state == State::partlyDeleted) {
+            consistent = !atOrigin && partInTrash && recordedInTrash;
+        }
+        if (!consistent) {
+            note(counts.misrecorded, "misrecorded: " + what);
+        }
+    }
+    return counts;
+}
+
+// The run of `stage` in a child process: the history opened there, as the
+// program opens it, then the remover.
+std::function<std::string()> childRun(Stage& stage)
+{
+    return [&stage] {
+        auto store = LocalStore::onDisk(stage.history);
+        if (!store) {
+            return std::string("no history");
+        }
+        stage.run(**store);
+        return std::string("finished");
+    };
+}
+
+// Stops the sample when a fixture cannot be made.
+void require(bool made, const std::string& what)
+{
+    if (!made) {
+        throw std::runtime_error("could not prepare " + what);
+    }
+}
+
+std::unique_ptr<Stage> freshStage()
+{
+    auto stage = std::make_unique<Stage>();
+    // The history's tables are made before the run, as an earlier start of
+    // the program made them.
+    require(LocalStore::onDisk(stage->history).has_value(), "the history");
+    return stage;
+}
+
+std::unique_ptr<Stage> largestFiles(RemovalMethod method)
+{
+    auto stage = freshStage();
+    Stage& s = *stage;
+    LargestFileRemovalRequest request;
+    for (const char* name : {"Downloads/disk.iso", "Downloads/movie.mkv"}) {
+        const std::string path = s.home.write(name, std::string(3000, name[10]));
+        request.files.push_back(testing::largestFileItemAt(path));
+        s.removed.push_back(s.track(path));
+    }
+    s.kept.push_back(s.track(s.home.write("Downloads/notes.txt", "keep")));
+    request.scanRoots = {s.home.home()};
+    request.reviewedPaths = true;
+    request.method = method;
+    s.run = [&s, request](OperationJournal& journal) {
+        const testing::FakeClock clock;
+        LargestFileRemover(s.home.home(), s.home.trash(),
+                           [](const std::string&) { return std::nullopt; })
+            .remove(request, journal, clock);
+    };
+    return stage;
+}
+
+std::unique_ptr<Stage> duplicates(RemovalMethod method)
+{
+    auto stage = freshStage();
+    Stage& s = *stage;
+    DuplicateRemovalRequest request;
+    request.group.id = "g";
+    for (const char* name : {"Photos/a.jpg", "Photos/b.jpg", "Photos/c.jpg"}) {
+        DuplicateFileItem item;
+        item.url = s.home.write(name, "the same bytes");
+        item.logicalBytes = 14;
+        item.allocatedBytes = 4096;
+        request.group.files.push_back(item);
+    }
+    s.kept.push_back(s.track(request.group.files[0].url));
+    for (std::size_t i = 1; i < 3; ++i) {
+        request.selectedFileIDs.insert(request.group.files[i].url);
+        s.removed.push_back(s.track(request.group.files[i].url));
+    }
+    request.scanRoots = {s.home.home()};
+    request.reviewedPaths = true;
+    request.method = method;
+    s.run = [&s, request](OperationJournal& journal) {
+        const testing::FakeClock clock;
+        DuplicateRemover(s.home.home(), s.home.trash(), 4096).remove(request, journal, clock);
+    };
+    return stage;
+}
+
+// A file and a folder in the Trash, moved there by the mover with their
+// records, deleted for good as "Delete from Trash" deletes them.
+std::unique_ptr<Stage> trashDeletion()
+{
+    auto stage = freshStage();
+    Stage& s = *stage;
+    s.startsInTrash = true;
+    s.home.write("Old/report.pdf", "report");
+    for (const char* name : {"a", "b", "c"}) {
+        s.home.write(std::string("Old/project/") + name, name);
+    }
+    const TrashedItemDeleter deleter{s.trashFolder() + "/files"};
+    std::vector<TrashedItem> items;
+    for (const char* name : {"Old/report.pdf", "Old/project"}) {
+        const std::string original = s.home.path(name);
+        const Tree tree = treeAt(original).value_or(Tree{});
+        const auto moved = s.home.moveToTrash(original);
+        require(moved.has_value(), "an item in the Trash");
+        const auto item =
+            deleter.capture(moved->trashPath, original, 4096, std::nullopt, std::nullopt);
+        require(item.has_value(), "an item in the Trash");
+        items.push_back(*item);
+        s.removed.push_back({original, tree});
+    }
+    s.kept.push_back(s.track(s.home.write("Old/keep.txt", "keep")));
+    const OperationRecord record = TrashDeletion::makeRecord(items, "Clean Up", launch, false);
+    s.run = [deleter, record, items](OperationJournal& journal) {
+        const auto deleteItems = [&](const std::vector<TrashedItem>& all,
+                                     const TrashedItemDeleter::BeforeDeleting& before) {
+            return deleter.deleteItems(all, before);
+        };
+        TrashDeletion::run(record, items, deleteItems, journal, [] { return launch; });
+    };
+    return stage;
+}
+
+// An application image with its settings folder and menu entry.
+std::unique_ptr<Stage> appImageUninstall(RemovalMethod method)
+{
+    auto stage = freshStage();
+    Stage& s = *stage;
+    const std::string folder = s.home.path("Applications");
+    const std::string image = folder + "/Quokka-3.1-x86_64.AppImage";
+    fs::create_directories(folder);
+    // Made once; each stage gets a copy of its bytes.
+    static const std::string imageBytes = [&] {
+        const std::string first = s.home.path("first.AppImage");
+        require(testing::makeAppImage(first, {{"org.example.Quokka.desktop",
+                                               testing::desktopEntryText(
+                                                   "Quokka Paint", "X-AppImage-Version=3.1\n")}}),
+                "an application image");
+        const std::string bytes = contentsOf(first);
+        fs::remove(first);
+        return bytes;
+    }();
+    std::ofstream(image, std::ios::binary) << imageBytes;
+    fs::permissions(image, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    s.home.write(".config/Quokka Paint/settings.ini", "brush=7\n");
+    s.home.write(".config/Quokka Paint/brushes/round", "round");
+    s.home.write(".local/share/applications/quokka.desktop",
+                 "[Desktop Entry]\nName=Quokka Paint\nExec=" + image + " %U\n");
+    s.kept.push_back(s.track(s.home.write(".config/Quokka Paint Extra/keep", "keep")));
+
+    // Scanned once, as the application scan finds it; each stage takes that
+    // finding with its own home's paths and its copy's identity.
+    static const auto scanned = [&] {
+        const ApplicationScanner scanner(std::vector<std::string>{folder}, s.home.home(), {},
+                                         std::make_shared<const platform::ProcessToolRunner>());
+        const auto found = scanner.scan();
+        require(found.applications.size() == 1, "the scanned image");
+        return std::pair(s.home.home(), found.applications[0]);
+    }();
+    const auto here = [&](const std::string& path) {
+        return s.home.home() + path.substr(scanned.first.size());
+    };
+    AppUninstallRequest request;
+    request.application = scanned.second;
+    request.application.path = here(request.application.path);
+    request.application.scannedImage = AppImage::scannedFile(image);
+    for (ApplicationDataItem& item : request.application.dataItems) {
+        item.path = here(item.path);
+    }
+    for (const ApplicationDataItem& item : request.application.dataItems) {
+        request.selectedDataItemIDs.insert(item.path);
+        s.removed.push_back(s.track(item.path));
+    }
+    s.removed.push_back(s.track(image));
+    request.reviewedPaths = true;
+    request.method = method;
+    s.run = [&s, folder, request](OperationJournal& journal) {
+        AppUninstaller uninstaller(
+            s.home.home(),
+            std::map<ApprovedApplicationRoot, std::string>{
+                {ApprovedApplicationRoot::userApplications, folder}},
+            {}, {}, [](const std::string&) { return false; }, [](const std::string&) { return false; });
+        const testing::FakeClock clock;
+        AppUninstallRun{std::move(uninstaller), s.home.trash(), nullptr,
+                        s.home.home() + "/.local/share/Trash/files"}
+            .uninstall(request, journal, clock, {}, {});
+    };
+    return stage;
+}
+
+std::vector<Scenario> scenarios()
+{
+    return {
+        {"largest files, Trash", [] { return largestFiles(RemovalMethod::trash); }},
+        {"largest files, permanent", [] { return largestFiles(RemovalMethod::permanent); }},
+        {"duplicates, Trash", [] { return duplicates(RemovalMethod::trash); }},
+        {"duplicates, permanent", [] { return duplicates(RemovalMethod::permanent); }},
+        {"Trash deletion", [] { return trashDeletion(); }},
+        {"AppImage uninstall, Trash", [] { return appImageUninstall(RemovalMethod::trash); }},
+        {"AppImage uninstall, permanent",
+         [] { return appImageUninstall(RemovalMethod::permanent); }},
+    };
+}
+
+bool everyCall()
+{
+    const char* value = std::getenv("KORVANE_KILL_EVERY_CALL");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// The calls around which a kill matters most: a rename or unlink, or a write
+// or flush of a Trash record or of the history.
+bool isKeyCall(const testing::SystemCall& call)
+{
+    if (!call.changesFiles()) {
+        return false;
+    }
+    switch (call.number) {
+    case SYS_rename:
+    case SYS_renameat:
+    case SYS_renameat2:
+    case SYS_unlink:
+    case SYS_unlinkat:
+    case SYS_rmdir:
+        return true;
+    default:
+        break;
+    }
+    return std::ranges::any_of(call.paths, [](const std::string& path) {
+        return path.find(".trashinfo") != std::string::npos ||
+               path.find("history.sqlite") != std::string::npos;
+    });
+}
+
+// The kill points of a run whose calls were `trace`: every call, or the key
+// calls and the one after each, with an even spread of the others, at most
+// `limit` in all.
+std::vector<std::uint64_t> killPoints(const std::vector<testing::SystemCall>& trace,
+                                      std::size_t limit)
+{
+    std::vector<std::uint64_t> points;
+    const std::uint64_t calls = trace.size();
+    if (everyCall()) {
+        for (std::uint64_t n = 1; n <= calls; ++n) {
+            points.push_back(n);
+        }
+        return points;
+    }
+    std::set<std::uint64_t> key;
+    for (std::uint64_t i = 0; i < calls; ++i) {
+        if (isKeyCall(trace[i])) {
+            key.insert(i + 1);
+            key.insert(std::min(i + 2, calls));
+        }
+    }
+    // Thinned evenly when there are more than half the limit.
+    const std::size_t keyLimit = limit / 2;
+    const std::vector<std::uint64_t> keyed(key.begin(), key.end());
+    std::set<std::uint64_t> chosen;
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        if (keyed.size() <= keyLimit || i * keyLimit / keyed.size() !=
+                                            (i + 1) * keyLimit / keyed.size()) {
+            chosen.insert(keyed[i]);
+        }
+    }
+    const std::uint64_t spread = limit - chosen.size();
+    for (std::uint64_t k = 1; k <= spread && calls > 0; ++k) {
+        chosen.insert(std::max<std::uint64_t>(1, k * calls / spread));
+    }
+    return {chosen.begin(), chosen.end()};
+}
+
+// Runs the stage and kills it right after the first call that `matches`
+// picks has run; whether it was killed there.
+bool killAfter(Stage& stage, const std::function<bool(const testing::SystemCall&)>& matches)
+{
+    std::optional<std::uint64_t> matched;
+    const testing::TracedRun run = testing::runTraced(
+        childRun(stage), [&](std::uint64_t index, const testing::SystemCall& call) {
+            if (matched && index == *matched + 1) {
+                return testing::AtCall::kill;
+            }
+            if (!matched && matches(call)) {
+                matched = index;
+            }
+            return testing::AtCall::goOn;
+        });
+    return run.killed;
+}
+
+std::function<bool(const testing::SystemCall&)> unlinking(std::string name)
+{
+    return [name](const testing::SystemCall& call) {
+        return call.number == SYS_unlinkat && !call.paths.empty() && call.paths[0] == name;
+    };
+}
+
+// The state of the item from `originalPath` in the records; none without one.
+std::optional<State> stateOf(const Counts& counts, const std::string& originalPath)
+{
+    for (const OperationRecord& record : counts.records) {
+        for (const OperationItem& item : record.items) {
+            if (item.originalPath == originalPath) {
+                return item.state;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A run killed right after the unlink of a staged item (or of a file inside
+// a staged folder) is recorded as it is on the disk: the item deleted, or the
+// folder deleted part way, never as still whole in the Trash; and no Trash
+// record of a deleted item is left.
+TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+        std::string unlinked;     // the name whose unlink the kill follows
+        std::size_t removedIndex; // the item of stage.removed it belongs to
+        State state;
+    };
+    const std::vector<Case> cases{
+        {"largest files", [] { return largestFiles(RemovalMethod::permanent); }, "disk.iso", 0,
+         State::permanentlyDeleted},
+        {"duplicates", [] { return duplicates(RemovalMethod::permanent); }, "b.jpg", 0,
+         State::permanentlyDeleted},
+        {"Trash deletion, a file", [] { return trashDeletion(); }, "report.pdf", 0,
+         State::permanentlyDeleted},
+        {"Trash deletion, in a folder", [] { return trashDeletion(); }, "b", 1,
+         State::partlyDeleted},
+        {"AppImage uninstall, in the data folder",
+         [] { return appImageUninstall(RemovalMethod::permanent); }, "round", 0,
+         State::partlyDeleted},
+        {"AppImage uninstall, the image",
+         [] { return appImageUninstall(RemovalMethod::permanent); },
+         "Quokka-3.1-x86_64.AppImage", 2, State::permanentlyDeleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = c.prepare();
+        ASSERT_TRUE(killAfter(*stage, unlinking(c.unlinked)));
+        const Counts found = repairAndCheck(*stage);
+        EXPECT_EQ(found.notes, std::vector<std::string>{});
+        EXPECT_EQ(stateOf(found, stage->removed.at(c.removedIndex).path), c.state);
+    }
+}
+
+// A move killed between making its Trash record and writing the record's
+// text leaves an empty record; the repair removes it, and the item, which
+// never moved, is recorded as not attempted.
+TEST(KillPointTest, aMoveKilledBeforeItsRecordHasTextLeavesNoRecord)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+        std::string record;
+    };
+    const std::vector<Case> cases{
+        {"largest files", [] { return largestFiles(RemovalMethod::trash); }, "disk.iso.trashinfo"},
+        {"duplicates", [] { return duplicates(RemovalMethod::trash); }, "c.jpg.trashinfo"},
+        {"AppImage uninstall", [] { return appImageUninstall(RemovalMethod::trash); },
+         "Quokka Paint.trashinfo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = c.prepare();
+        ASSERT_TRUE(killAfter(*stage, [&](const testing::SystemCall& call) {
+            return call.number == SYS_openat && call.changesFiles() && call.paths[0] == c.record;
+        }));
+        const std::string record = stage->trashFolder() + "/info/" + c.record;
+        ASSERT_TRUE(fs::exists(record));
+        ASSERT_EQ(fs::file_size(record), 0u);
+        const Counts found = repairAndCheck(*stage);
+        EXPECT_EQ(found.notes, std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(record));
+    }
+}
+
+// A permanent duplicate removal raced at the unlink of the staged copy: the
+// staged copy in files/ is swapped, in that instant, with a hard link of the
+// copy being kept. Only that extra name of the kept file goes; the run must
+// not say the ticked copy was deleted, since it still is on the disk.
+TEST(KillPointTest, aStagedCopySwappedAtItsUnlinkIsNotRecordedAsDeleted)
+{
+    auto stage = duplicates(RemovalMethod::permanent);
+    const std::string kept = stage->kept.at(0).path;
+    const std::string swap = stage->home.path("swap");
+    fs::create_hard_link(kept, swap);
+    const std::string staged = stage->trashFolder() + "/files/b.jpg";
+    bool swapped = false;
+    const testing::TracedRun run = testing::runTraced(
+        childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
+            if (!swapped && unlinking("b.jpg")(call)) {
+                swapped = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, swap.c_str(),
+                                      RENAME_EXCHANGE) == 0;
+            }
+            return testing::AtCall::goOn;
+        });
+    ASSERT_EQ(run.text, "finished");
+    ASSERT_TRUE(swapped);
+    auto store = LocalStore::onDisk(stage->history);
+    ASSERT_TRUE(store.has_value());
+    const auto records = (*store)->operations();
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->value.size(), 1u);
+    const OperationRecord& record = records->value[0];
+    EXPECT_EQ(record.status, OperationRecord::Status::partial);
+    EXPECT_EQ(testing::itemStates(record), (std::vector{State::movedToTrash, State::movedToTrash}));
+    ASSERT_TRUE(record.items[0].failure);
+    EXPECT_EQ(record.items[0].failure->code, 48);
+    // The ticked copy still exists (where the swap put it), and so does the
+    // kept one, with one name fewer.
+    EXPECT_EQ(contentsOf(swap), "the same bytes");
+    EXPECT_EQ(contentsOf(kept), "the same bytes");
+    EXPECT_EQ(fs::hard_link_count(kept), 1u);
+}
+
+// Each remover's sample: its counts line, then a line beginning "problem: "
+// for each thing found wrong (the first few).
+std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
+{
+    std::string report;
+    const auto problem = [&](const std::string& what) {
+        report += "problem: " + scenario.name + ": " + what + "\n";
+    };
+    // The whole run, traced: it must finish and leave everything right. The
+    // calls are counted on the second: the first one's check readies this
+    // process (the history's library, the texts) the way every later run
+    // finds it.
+    testing::TracedRun traced;
+    for (int run = 0; run < 2; ++run) {
+        auto whole = scenario.prepare();
+        traced = testing::runTraced(childRun(*whole), {}, true);
+        if (traced.text != "finished") {
+            problem("the whole run did not finish");
+            return report;
+        }
+        for (const std::string& note : repairAndCheck(*whole).notes) {
+            problem("the whole run: " + note);
+        }
+    }
+    Counts counts;
+    for (const std::uint64_t point : killPoints(traced.trace, sampleSize)) {
+        auto stage = scenario.prepare();
+        const testing::TracedRun killed = testing::runKilledAt(childRun(*stage), point);
+        if (!killed.killed) {
+            continue; // this run ended sooner than the traced one
+        }
+        ++counts.kills;
+        const Counts found = repairAndCheck(*stage);
+        counts.lost += found.lost;
+        counts.misrecorded += found.misrecorded;
+        counts.leftover += found.leftover;
+        for (const std::string& note : found.notes) {
+            if (counts.notes.size() < 5) {
+                counts.notes.push_back("call " + std::to_string(point) + " (" +
+                                       traced.trace.at(point - 1).name() + "): " + note);
+            }
+        }
+    }
+    report = "kill points: " + scenario.name + ": " + std::to_string(traced.calls) + " calls, " +
+             std::to_string(counts.kills) + " kills, " + std::to_string(counts.lost) + " lost, " +
+             std::to_string(counts.misrecorded) + " misrecorded, " +
+             std::to_string(counts.leftover) + " leftover records\n" + report;
+    if (counts.kills == 0) {
+        problem("no kill point was reached");
+    }
+    for (const std::string& note : counts.notes) {
+        problem(note);
+    }
+    return report;
+}
+
+// The runs are made on a file system of their own (a tmpfs over the
+// temporary folder, in a private mount namespace that ends with the child
+// running them): the kills are at system calls, not power cuts, so nothing
+// needs the disk, and the flushes of a shared disk would make every kill
+// point cost a second.
+TEST(KillPointTest, everyRemoverKilledAtItsCallsLosesNothingAndLeavesNoStrayRecord)
+{
+    constexpr std::size_t sampleSize = 36;
+    const std::string temporary = fs::temp_directory_path().string();
+    const auto report = testing::runWithPrivateMounts(
+        [&] { return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0; },
+        [&] {
+            std::string text;
+            for (const Scenario& scenario : scenarios()) {
+                try {
+                    text += killAtCalls(scenario, sampleSize);
+                } catch (const std::exception& error) {
+                    text += "problem: " + scenario.name + ": " + error.what() + "\n";
+                }
+            }
+            return text;
+        });
+    ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+    std::cout << *report;
+    std::size_t at = 0;
+    int counted = 0;
+    while (at < report->size()) {
+        const std::size_t end = report->find('\n', at);
+        const std::string line = report->substr(at, end - at);
+        EXPECT_FALSE(line.starts_with("problem: ")) << line;
+        counted += line.starts_with("kill points: ") &&
+                   line.find(" 0 lost, 0 misrecorded, 0 leftover records") != std::string::npos;
+        at = end == std::string::npos ? report->size() : end + 1;
+    }
+    EXPECT_EQ(counted, static_cast<int>(scenarios().size()));
+}
+
+} // namespace
+} // namespace korvane::kill_point_test
