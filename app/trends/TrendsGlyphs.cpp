@@ -114,6 +114,15 @@ TrendMarkerGlyph::TrendMarkerGlyph(const TrendsMarker& marker, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void TrendMarkerGlyph::setMarker(const TrendsMarker& marker)
+{
+    if (marker.kind == m_kind && marker.symbol == m_symbol)
+        return;
+    m_kind = marker.kind;
+    m_symbol = marker.symbol;
+    update();
+}
+
 QSize TrendMarkerGlyph::sizeHint() const
 {
     return {18, 20};

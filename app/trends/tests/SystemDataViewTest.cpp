@@ -5,6 +5,7 @@
 #include "../../window/tests/DemoModel.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,6 +42,44 @@ TEST(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
     std::vector<AppRoute> expected = before;
     expected.push_back(AppRoute::games());
     EXPECT_EQ(model.path(), expected);
+}
+
+// While the model thins snapshots, the thinning button is off and a small
+// progress indicator stands beside it; when it ends, both go back.
+TEST(SystemDataViewTest, thinningShowsItsProgressWhileItRuns)
+{
+    testing::DemoModel demo;
+    AppModel& model = *demo.model;
+    auto started = model.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
+
+    SystemDataView page(model);
+    page.resize(900, 1400);
+    page.show();
+    // The page draws itself anew at each change: the controls shown now.
+    const auto shown = [&]<class W>(W*, const char* name) -> W* {
+        for (W* widget : page.findChildren<W*>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    };
+    const auto thin = [&] { return shown(static_cast<QPushButton*>(nullptr), "systemData.thin"); };
+    const auto busy = [&] {
+        return shown(static_cast<QProgressBar*>(nullptr), "systemData.thinProgress");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thin() != nullptr; }, 10'000))
+        << "the demo computer's backup snapshots can be thinned";
+    EXPECT_TRUE(thin()->isEnabled());
+    EXPECT_EQ(busy(), nullptr);
+
+    model.setIsThinningSnapshots(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy() != nullptr; }, 10'000));
+    EXPECT_FALSE(thin()->isEnabled());
+    EXPECT_EQ(busy()->maximum(), 0) << "indeterminate";
+
+    model.setIsThinningSnapshots(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy() == nullptr && thin(); }, 10'000));
+    EXPECT_TRUE(thin()->isEnabled());
 }
 
 } // namespace
