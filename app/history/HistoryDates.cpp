@@ -126,29 +126,32 @@ std::string withSkeleton(Date date, std::string_view skeleton, const TextLocale&
                   date);
 }
 
-std::string mediumDateTime(Date date, const TextLocale& locale)
+namespace {
+
+// The medium date with the time in `style`.
+std::string mediumDateWith(icu::DateFormat::EStyle style, std::string_view key, Date date,
+                           const TextLocale& locale)
 {
-    // The keys of the fixed styles cannot be skeletons: those never start with "#".
-    return format(cachedFormat(locale, "#medium,medium",
+    return format(cachedFormat(locale, key,
                                [&] {
                                    return std::unique_ptr<icu::DateFormat>(
                                        icu::DateFormat::createDateTimeInstance(
-                                           icu::DateFormat::kMedium, icu::DateFormat::kMedium,
-                                           icuLocale(locale)));
+                                           icu::DateFormat::kMedium, style, icuLocale(locale)));
                                }),
                   date);
 }
 
+} // namespace
+
+// The keys of the fixed styles cannot be skeletons: those never start with "#".
+std::string mediumDateTime(Date date, const TextLocale& locale)
+{
+    return mediumDateWith(icu::DateFormat::kMedium, "#medium,medium", date, locale);
+}
+
 std::string mediumDateShortTime(Date date, const TextLocale& locale)
 {
-    return format(cachedFormat(locale, "#medium,short",
-                               [&] {
-                                   return std::unique_ptr<icu::DateFormat>(
-                                       icu::DateFormat::createDateTimeInstance(
-                                           icu::DateFormat::kMedium, icu::DateFormat::kShort,
-                                           icuLocale(locale)));
-                               }),
-                  date);
+    return mediumDateWith(icu::DateFormat::kShort, "#medium,short", date, locale);
 }
 
 Date startOfDay(Date date, const TextLocale& locale)

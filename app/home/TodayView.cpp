@@ -438,9 +438,16 @@ void HomePage::refreshNotice()
                                   Qt::QueuedConnection);
 }
 
+bool HomePage::showsTrashNotice() const
+{
+    // The holder is on screen exactly while a notice stands in it; the notice
+    // itself may have been made a moment ago and not be shown yet.
+    return m_notice && m_notice->id == "trash" && m_noticeHolder->isVisible();
+}
+
 void HomePage::acknowledgeTrashIfShown()
 {
-    if (!m_notice || m_notice->id != "trash" || !m_noticeWidget || !m_noticeWidget->isVisible())
+    if (!showsTrashNotice())
         return;
     if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         return;
@@ -449,7 +456,7 @@ void HomePage::acknowledgeTrashIfShown()
 
 void HomePage::applicationBecameActive()
 {
-    if (!m_notice || m_notice->id != "trash" || !m_noticeWidget || !m_noticeWidget->isVisible())
+    if (!showsTrashNotice())
         return;
     // The refresh runs later; what is shown now is seen now.
     m_model.trashRefresh().request();

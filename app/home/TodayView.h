@@ -86,6 +86,7 @@ private:
     void refreshNotice();
     // The Trash outcome is marked seen only while its notice is on screen and
     // Korvane is the active application.
+    bool showsTrashNotice() const;
     void acknowledgeTrashIfShown();
     void applicationBecameActive();
     QWidget* buildReviewBanner();

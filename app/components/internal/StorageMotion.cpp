@@ -10,18 +10,32 @@ namespace korvane::app {
 
 namespace {
 
-QVariantAnimation* makeAnimation(QObject* parent, double& value, QWidget& owner)
+// Runs `progress` from 0 to 1 over `duration` milliseconds (the animation is
+// made on first use), repainting `owner` at each step; with no duration it
+// stands at 1 at once.
+void run(QVariantAnimation*& animation, double& progress, int duration, QObject* parent,
+         QWidget& owner)
 {
-    auto* animation = new QVariantAnimation(parent);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
-                     [&value, &owner](const QVariant& v) {
-                         value = v.toDouble();
-                         owner.update();
-                     });
-    return animation;
+    if (animation)
+        animation->stop();
+    if (duration == 0) {
+        progress = 1;
+        return;
+    }
+    if (!animation) {
+        animation = new QVariantAnimation(parent);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        QObject::connect(animation, &QVariantAnimation::valueChanged, parent,
+                         [&progress, &owner](const QVariant& v) {
+                             progress = v.toDouble();
+                             owner.update();
+                         });
+    }
+    animation->setDuration(duration);
+    progress = 0;
+    animation->start();
 }
 
 } // namespace
@@ -34,36 +48,15 @@ StorageMotion::StorageMotion(QWidget& owner)
 
 void StorageMotion::recordChanged(bool moves)
 {
-    const int duration = moves ? storageRecordDuration(reduceMotion()) : 0;
-    if (m_recordAnimation)
-        m_recordAnimation->stop();
-    if (duration == 0) {
-        m_record = 1;
-        return;
-    }
-    if (!m_recordAnimation)
-        m_recordAnimation = makeAnimation(this, m_record, m_owner);
-    m_recordAnimation->setDuration(duration);
-    m_record = 0;
-    m_recordAnimation->start();
+    run(m_recordAnimation, m_record, moves ? storageRecordDuration(reduceMotion()) : 0, this,
+        m_owner);
 }
 
 void StorageMotion::highlightChanged(std::optional<std::string> from, std::optional<std::string> to)
 {
     m_from = std::move(from);
     m_to = std::move(to);
-    const int duration = storageHighlightDuration(reduceMotion());
-    if (m_highlightAnimation)
-        m_highlightAnimation->stop();
-    if (duration == 0) {
-        m_highlight = 1;
-        return;
-    }
-    if (!m_highlightAnimation)
-        m_highlightAnimation = makeAnimation(this, m_highlight, m_owner);
-    m_highlightAnimation->setDuration(duration);
-    m_highlight = 0;
-    m_highlightAnimation->start();
+    run(m_highlightAnimation, m_highlight, storageHighlightDuration(reduceMotion()), this, m_owner);
 }
 
 double StorageMotion::opacity(const std::string& partID) const

@@ -1,8 +1,9 @@
 // Home in the program's own window over Demo Mode: the Trash outcome is
 // marked seen only while its notice is on screen, and coming back to Korvane
-// refreshes it; the first-scan page and Home cross-fade, at once with reduced
-// motion; the storage ring moves to a new record; the What Changed and Trends
-// previews speak the home page's words.
+// refreshes it; the first-scan page and Home cross-fade, the first scan's
+// drive symbol pulses, the free-space figure counts to a new reading and the
+// storage ring moves to a new record, each at once with reduced motion; the
+// What Changed and Trends previews speak the home page's words.
 
 #include "ProgramPages.h"
 
@@ -10,7 +11,9 @@
 #include "components/Theme.h"
 #include "demo/DemoWorld.h"
 #include "home/HomeRowRules.h"
+#include "home/HomeWidgets.h"
 #include "home/TodayView.h"
+#include "window/FreeSpaceText.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -121,6 +124,14 @@ TEST(HomePage, theFirstScanPageAndHomeCrossFadeUnlessMotionIsReduced)
         auto* today = dynamic_cast<TodayView*>(program.shown("today.view"));
         ASSERT_NE(today, nullptr);
         ASSERT_TRUE(today->showsFirstScanPage());
+        // While the first scan runs, its drive symbol pulses, unless motion is reduced.
+        auto run = program.startScan();
+        ASSERT_TRUE(run);
+        QWidget* drive = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (drive = program.shown("overview.scanSymbol")) != nullptr; }, 5'000));
+        EXPECT_EQ(isPulsing(*drive), !reduce);
+        program.stopScan();
 
         // The first scan finished: Home takes the first-scan page's place.
         ScanResult finished;
@@ -133,6 +144,35 @@ TEST(HomePage, theFirstScanPageAndHomeCrossFadeUnlessMotionIsReduced)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !today->isCrossFading(); }, 5'000));
         EXPECT_NE(program.shown("today.page"), nullptr);
         EXPECT_EQ(program.shown("overview.firstScanPage"), nullptr);
+    }
+}
+
+TEST(HomePage, theFreeSpaceFigureCountsToANewReadingUnlessMotionIsReduced)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduced motion" : "motion");
+        Motion motion(reduce);
+        ProgramPages program;
+        ASSERT_TRUE(program.started());
+        auto* page = dynamic_cast<HomePage*>(openHome(program));
+        ASSERT_NE(page, nullptr);
+        QLabel* figures = page->freeSpaceFigures();
+        AppModel& model = *program.model();
+        ASSERT_TRUE(model.currentVolume());
+
+        // 5 GB more free space, shown at once with no event in between.
+        VolumeStats stats = *model.currentVolume();
+        stats.availableBytes += 5'000'000'000;
+        stats.importantAvailableBytes += 5'000'000'000;
+        model.setVolumeReading(AppModel::VolumeReading{stats, model.services().now()});
+        page->redraw();
+        const std::string final = bigFreeSpaceText(model.currentVolume(), FreeSpaceStyle::freeNow);
+        EXPECT_EQ(figures->text().toStdString().starts_with(final), reduce)
+            << figures->text().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return figures->text().toStdString().starts_with(final); }, 5'000))
+            << "the count ends at the new figure";
+        EXPECT_EQ(page->freeSpaceFigures(), figures) << "the same label, counted in place";
     }
 }
 

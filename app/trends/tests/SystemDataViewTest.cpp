@@ -8,31 +8,43 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace korvane::app::system_data_view_test {
 namespace {
 
-// The app data line's games link names the games and opens the games page
-// over this one, so Back returns here.
-TEST(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
-{
+// The page over the started Demo Mode model.
+class SystemDataViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        started.emplace(model.start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
+        page = std::make_unique<SystemDataView>(model);
+        page->resize(900, 1400);
+        page->show();
+        QCoreApplication::processEvents();
+    }
+
     testing::DemoModel demo;
     AppModel& model = *demo.model;
-    auto started = model.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
+    std::optional<QCoro::Task<>> started;
+    std::unique_ptr<SystemDataView> page;
+};
 
-    SystemDataView page(model);
-    page.resize(900, 1400);
-    page.show();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(page.page());
-    const auto appData = std::ranges::find(page.page()->inside, SystemDataPresentation::PartID::appData,
+// The app data line's games link names the games and opens the games page
+// over this one, so Back returns here.
+TEST_F(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
+{
+    ASSERT_TRUE(page->page());
+    const auto appData = std::ranges::find(page->page()->inside, SystemDataPresentation::PartID::appData,
                                            &SystemDataPresentation::Line::id);
-    ASSERT_NE(appData, page.page()->inside.end());
+    ASSERT_NE(appData, page->page()->inside.end());
     ASSERT_TRUE(appData->games) << "the demo computer has games";
 
-    const auto links = page.findChildren<QPushButton*>("systemData.games");
+    const auto links = page->findChildren<QPushButton*>("systemData.games");
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links.front()->text().toStdString(),
               SystemDataPresentation::gamesLinkTitle(*appData->games));
@@ -46,19 +58,11 @@ TEST(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
 
 // While the model thins snapshots, the thinning button is off and a small
 // progress indicator stands beside it; when it ends, both go back.
-TEST(SystemDataViewTest, thinningShowsItsProgressWhileItRuns)
+TEST_F(SystemDataViewTest, thinningShowsItsProgressWhileItRuns)
 {
-    testing::DemoModel demo;
-    AppModel& model = *demo.model;
-    auto started = model.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
-
-    SystemDataView page(model);
-    page.resize(900, 1400);
-    page.show();
     // The page draws itself anew at each change: the controls shown now.
     const auto shown = [&]<class W>(W*, const char* name) -> W* {
-        for (W* widget : page.findChildren<W*>(name))
+        for (W* widget : page->findChildren<W*>(name))
             if (widget->isVisible())
                 return widget;
         return nullptr;

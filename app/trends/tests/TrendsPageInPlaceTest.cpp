@@ -4,6 +4,7 @@
 // resized, choosing the period already chosen keeps the selected marker, and
 // assistive technology reads the chart's axes, series and points.
 
+#include "TrendsFixtures.h"
 #include "../../home/tests/ProgramPages.h"
 
 #include "testing/WidgetCreationCounter.h"
@@ -24,30 +25,7 @@ namespace {
 
 using testing::ProgramPages;
 
-constexpr std::int64_t GB = 1'000'000'000;
-constexpr double day = 86'400;
-
-StorageSnapshot snapshot(std::int64_t id, Date date, std::int64_t usedBytes)
-{
-    StorageSnapshot s;
-    s.id = id;
-    s.date = date;
-    s.volume.totalBytes = 1000 * GB;
-    s.volume.availableBytes = 1000 * GB - usedBytes;
-    return s;
-}
-
-StorageEvent growth(std::string id, Date date, std::string title, std::int64_t bytes)
-{
-    StorageEvent e;
-    e.id = std::move(id);
-    e.kind = StorageEvent::Kind::growth;
-    e.date = date;
-    e.title = std::move(title);
-    e.deltaBytes = bytes;
-    e.isMeasured = true;
-    return e;
-}
+using namespace trendstest;
 
 // Three scans over ten days and one growth between the second and third.
 class TrendsPageInPlaceTest : public ::testing::Test {
