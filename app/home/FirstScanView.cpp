@@ -200,7 +200,8 @@ QWidget* FirstScanView::makeProgress()
     m_ring = new FirstScanRing(page);
     auto* square = new QVBoxLayout(m_ring);
     square->setContentsMargins(0, 0, 0, 0);
-    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, QFont::Light, m_ring);
+    // At the regular weight: a light face may lack the glyph.
+    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, std::nullopt, m_ring);
     QFont fixed = drive->font(); // the symbol keeps its size whatever the text size
     fixed.setPointSizeF(TextScale::fontPointSize(34));
     drive->setFont(fixed);
