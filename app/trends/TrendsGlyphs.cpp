@@ -136,6 +136,8 @@ void TrendMarkerGlyph::paintEvent(QPaintEvent*)
         paintCleanupMarkerSymbol(painter, centre, m_symbol, false);
         return;
     }
+    if (m_symbol.empty())
+        return;
     painter.setPen(Palette::secondaryText(currentAppearance()));
     painter.drawText(rect(), Qt::AlignCenter, qt(symbolGlyph(m_symbol)));
 }
