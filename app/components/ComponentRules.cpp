@@ -197,6 +197,7 @@ std::span<const SymbolGlyph> symbolGlyphs()
         {"power", "\u26A1"},
         {"chart.bar", "\u25A5"},
         {"sparkles", "\u2726"},
+        {"star.bubble", "\u2605"},
         {"arrow.down.app", "\u21E9"},
         {"hammer", "\u2692"},
         {"shippingbox", "\u25A3"},

@@ -216,11 +216,17 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
         QColor divider = Palette::cardBorder(a);
         divider.setAlphaF(divider.alphaF() * 0.6f);
-        // The first row's divider would cross the rounded top: only lines between rows.
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            const QRect r = rows[i].first->geometry();
-            p.fillRect(QRectF(r.x() + rows[i].second, r.y(), r.width() - rows[i].second, 1),
-                       divider);
+        // The first row's divider would cross the rounded top: only lines
+        // between rows shown.
+        bool first = true;
+        for (const auto& [row, inset] : rows) {
+            if (row->isHidden())
+                continue;
+            if (!first) {
+                const QRect r = row->geometry();
+                p.fillRect(QRectF(r.x() + inset, r.y(), r.width() - inset, 1), divider);
+            }
+            first = false;
         }
     }
 };
@@ -282,10 +288,34 @@ GroupedSection::GroupedSection(const std::optional<std::string>& title,
 
 void GroupedSection::addRow(QWidget* row, double dividerInset)
 {
+    insertRow(rowCount(), row, dividerInset);
+}
+
+int GroupedSection::rowCount() const
+{
+    return static_cast<int>(static_cast<GroupedRows*>(m_rows)->rows.size());
+}
+
+void GroupedSection::insertRow(int index, QWidget* row, double dividerInset)
+{
+    auto& rows = static_cast<GroupedRows*>(m_rows)->rows;
+    index = std::clamp(index, 0, rowCount());
     row->setParent(m_rows);
     row->setMinimumHeight(38);
-    static_cast<GroupedRows*>(m_rows)->rows.push_back({row, dividerInset});
-    m_rowLayout->addWidget(row);
+    rows.insert(rows.begin() + index, {row, dividerInset});
+    m_rowLayout->insertWidget(index, row);
+    m_rows->update();
+}
+
+void GroupedSection::takeRow(QWidget* row)
+{
+    auto& rows = static_cast<GroupedRows*>(m_rows)->rows;
+    const auto found = std::ranges::find(rows, row, &std::pair<QWidget*, double>::first);
+    if (found == rows.end())
+        return;
+    rows.erase(found);
+    m_rowLayout->removeWidget(row);
+    m_rows->update();
 }
 
 QWidget* makeFactRow(const std::string& label, const std::string& value,
@@ -504,6 +534,11 @@ BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
     : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    setBytes(bytes, isEstimate);
+}
+
+void BytesText::setBytes(std::int64_t bytes, bool isEstimate)
+{
     setText(qt(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
     setAccessibleName(qt(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
                                                 {ByteFormat::string(bytes)})

@@ -92,8 +92,14 @@ public:
                    const std::optional<std::string>& subtitle,
                    const std::optional<std::string>& info, const std::optional<std::string>& footer,
                    QWidget* accessory = nullptr, QWidget* parent = nullptr);
-    // Adds a row; `dividerInset` is 16, or 50 for rows with an icon.
+    // Adds a row; `dividerInset` is 16, or 50 for rows with an icon. Hidden
+    // rows take no divider.
     void addRow(QWidget* row, double dividerInset = 16);
+    // Puts a row at `index` among the rows (clamped to them).
+    void insertRow(int index, QWidget* row, double dividerInset = 16);
+    // Takes a row out of the section without deleting it; the caller owns it.
+    void takeRow(QWidget* row);
+    int rowCount() const;
     bool hasHeader() const { return m_header != nullptr; }
 
 private:
@@ -156,6 +162,7 @@ public:
 class BytesText : public QLabel {
 public:
     BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent = nullptr);
+    void setBytes(std::int64_t bytes, bool isEstimate);
 };
 
 // A titled number with an optional caption.

@@ -1,6 +1,7 @@
 #include "components/StorageBar.h"
 
 #include "components/StorageChartAccessible.h"
+#include "components/internal/StorageMotion.h"
 #include "support/Localized.h"
 
 #include <QHelpEvent>
@@ -25,6 +26,7 @@ void paintHatch(QPainter& painter, const QRectF& rect, const QColor& fill, const
 
 StorageBar::StorageBar(QWidget* parent)
     : QWidget(parent)
+    , m_motion(new StorageMotion(*this))
 {
     setMouseTracking(true);
     installStorageChartAccessibility();
@@ -35,16 +37,41 @@ StorageBar::StorageBar(QWidget* parent)
 
 void StorageBar::setStorage(const StorageRecord& storage)
 {
+    if (storage == m_storage)
+        return;
+    // The segments move from where they are drawn now, also in the middle of a move.
+    m_fromSegments = drawnSegments();
+    m_fromWidth = width();
+    const bool moves = !m_storage.parts.empty() && width() > 0;
     m_storage = storage;
+    m_motion->recordChanged(moves);
     setAccessibleDescription(QString::fromStdString(storageSpokenValue(storage)));
     updateGeometry();
     update();
+}
+
+std::vector<StorageSegment> StorageBar::drawnSegments() const
+{
+    const double w = width();
+    std::vector<StorageSegment> from = m_fromSegments;
+    if (m_fromWidth > 0 && w != m_fromWidth)
+        for (StorageSegment& segment : from) {
+            segment.x *= w / m_fromWidth;
+            segment.width *= w / m_fromWidth;
+        }
+    return interpolatedSegments(from, storageBarSegments(m_storage, w), m_motion->recordProgress());
+}
+
+bool StorageBar::isMoving() const
+{
+    return m_motion->isMoving();
 }
 
 void StorageBar::setHighlighted(std::optional<std::string> id)
 {
     if (id == m_highlighted)
         return;
+    m_motion->highlightChanged(m_highlighted, id);
     m_highlighted = std::move(id);
     update();
 }
@@ -68,7 +95,7 @@ void StorageBar::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = currentAppearance();
     const double w = width();
-    const auto segments = storageBarSegments(m_storage, w);
+    const auto segments = drawnSegments();
     const QRectF bar(0, 0, w, storageBarHeight);
     QPainterPath outline;
     outline.addRoundedRect(bar, 8, 8);
@@ -79,7 +106,7 @@ void StorageBar::paintEvent(QPaintEvent*)
     for (const StorageSegment& s : segments) {
         const double dw = segmentDrawnWidth(s);
         const double h = segmentHatchWidth(s);
-        p.setOpacity(m_highlighted && *m_highlighted != s.part.id ? 0.35 : 1.0);
+        p.setOpacity(m_motion->opacity(s.part.id));
         const QColor partColor = storagePartColor(s.part, m_storage, appearance);
         p.fillRect(QRectF(s.x, 0, dw - h, storageBarHeight), partColor);
         if (h > 0) {
@@ -105,10 +132,12 @@ void StorageBar::paintEvent(QPaintEvent*)
         p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 
-    const auto placement = freeLabelPlacement(m_storage, segments, w);
+    // "Free" stands where the parts end once they are in place.
+    const auto settled = storageBarSegments(m_storage, w);
+    const auto placement = freeLabelPlacement(m_storage, settled, w);
     if (placement == FreeLabelPlacement::none)
         return;
-    const double usedEnd = segments.empty() ? 0 : segments.back().x + segments.back().width;
+    const double usedEnd = settled.empty() ? 0 : settled.back().x + settled.back().width;
     p.setFont(TextScale::font(10, QFont::Medium));
     p.setPen(Palette::secondaryText(appearance));
     const QString free =

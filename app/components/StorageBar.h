@@ -9,7 +9,9 @@ namespace korvane::app {
 
 // The disk's parts as one horizontal bar, cleanable shares hatched at each
 // segment's end and free space left as track. Hover reports the part under
-// the pointer; a click opens it when an open action is set.
+// the pointer; a click opens it when an open action is set. A new highlighted
+// part fades the others in 0.15 s and a new record moves the segments in
+// 0.22 s (at once when motion is reduced).
 class StorageBar : public QWidget {
 public:
     explicit StorageBar(QWidget* parent = nullptr);
@@ -24,6 +26,10 @@ public:
     std::function<void(const std::string&)> open;
 
     QSize sizeHint() const override;
+    // Whether a highlight or a record is moving now.
+    bool isMoving() const;
+    // The segments as drawn now at the bar's width.
+    std::vector<StorageSegment> drawnSegments() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -37,6 +43,11 @@ private:
 
     StorageRecord m_storage;
     std::optional<std::string> m_highlighted;
+    // Where the segments stood when the record changed, as fractions of the
+    // width then (so a resize during the move keeps them in proportion).
+    std::vector<StorageSegment> m_fromSegments;
+    double m_fromWidth = 0;
+    class StorageMotion* m_motion;
 };
 
 // Paints a hatch (ground at 45 % and 45° stripes) into `rect`; the caller clips.

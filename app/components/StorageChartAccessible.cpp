@@ -1,5 +1,6 @@
 #include "components/StorageChartAccessible.h"
 
+#include "components/ChartAccessibleNode.h"
 #include "components/StorageBar.h"
 #include "components/StorageRing.h"
 #include "support/Localized.h"
@@ -7,59 +8,6 @@
 namespace korvane::app {
 
 namespace {
-// One point of the chart: a category and its size. Owned by the accessibility
-// registry; the chart element deletes its points when they change or when it
-// goes away.
-class ChartPoint : public QAccessibleInterface {
-public:
-    ChartPoint(const StorageChartAccessible* chart, int index, QString name, QString value)
-        : m_chart(chart)
-        , m_index(index)
-        , m_name(std::move(name))
-        , m_value(std::move(value))
-    {
-    }
-    bool isValid() const override { return m_chart != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_chart->window(); }
-    QAccessibleInterface* parent() const override
-    {
-        return const_cast<StorageChartAccessible*>(m_chart);
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return m_name;
-        case QAccessible::Value:
-            return m_value;
-        default:
-            return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override { return m_chart->rect(); }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.readOnly = true;
-        return s;
-    }
-    int index() const { return m_index; }
-
-private:
-    const StorageChartAccessible* m_chart;
-    int m_index;
-    QString m_name;
-    QString m_value;
-};
-
 QAccessibleInterface* storageChartFactory(const QString&, QObject* object)
 {
     if (auto* bar = dynamic_cast<StorageBar*>(object))
@@ -116,8 +64,9 @@ void StorageChartAccessible::syncPoints() const
         QAccessible::deleteAccessibleInterface(id);
     m_points.clear();
     for (std::size_t i = 0; i < now.categories.size(); ++i) {
-        auto* point = new ChartPoint(
-            this, int(i), QString::fromStdString(now.categories[i]),
+        auto* point = new ChartAccessibleNode(
+            const_cast<StorageChartAccessible*>(this), QAccessible::ListItem,
+            QString::fromStdString(now.categories[i]),
             QString::fromStdString(StorageChartDescriptor::describeValue(now.values[i])));
         m_points.push_back(QAccessible::registerAccessibleInterface(point));
     }

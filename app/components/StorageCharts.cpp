@@ -4,6 +4,7 @@
 #include "text/ByteFormat.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <numbers>
 
@@ -250,6 +251,88 @@ std::string storageSpokenValue(const StorageRecord& storage)
     for (const StoragePart& part : storage.cleanableParts())
         text += ' ' + cleanableSentence(part);
     return text;
+}
+
+// --- motion ----------------------------------------------------------------
+
+int storageHighlightDuration(bool reduceMotion)
+{
+    return reduceMotion ? 0 : 150;
+}
+
+int storageRecordDuration(bool reduceMotion)
+{
+    return reduceMotion ? 0 : 220;
+}
+
+double storagePartOpacity(const std::string& partID, const std::optional<std::string>& highlighted)
+{
+    return highlighted && *highlighted != partID ? 0.35 : 1.0;
+}
+
+double storagePartOpacity(const std::string& partID, const std::optional<std::string>& from,
+                          const std::optional<std::string>& to, double t)
+{
+    const double start = storagePartOpacity(partID, from);
+    const double end = storagePartOpacity(partID, to);
+    t = std::clamp(std::isfinite(t) ? t : 1.0, 0.0, 1.0);
+    return start + (end - start) * t;
+}
+
+namespace {
+
+double lerp(double a, double b, double t)
+{
+    return a + (b - a) * t;
+}
+
+// The items of `to` moved from their place in `from`, followed by the items
+// of `from` that are gone, as `make(part, fromValues, toValues)` gives them.
+template <class Item, class Span>
+std::vector<Item> interpolated(const std::vector<Item>& from, const std::vector<Item>& to, double t,
+                               Span spanOf, std::function<Item(const Item&, std::pair<double, double>)> with)
+{
+    t = std::clamp(std::isfinite(t) ? t : 1.0, 0.0, 1.0);
+    std::vector<Item> out;
+    for (const Item& item : to) {
+        const auto before = std::ranges::find_if(
+            from, [&](const Item& other) { return other.part.id == item.part.id; });
+        const auto [a1, b1] = spanOf(item);
+        // A new part grows from nothing where it will stand.
+        const auto [a0, b0] = before != from.end() ? spanOf(*before) : std::pair(a1, a1);
+        out.push_back(with(item, {lerp(a0, a1, t), lerp(b0, b1, t)}));
+    }
+    for (const Item& item : from) {
+        if (std::ranges::any_of(to, [&](const Item& other) { return other.part.id == item.part.id; }))
+            continue;
+        // A part gone shrinks to nothing where it stood.
+        const auto [a0, b0] = spanOf(item);
+        out.push_back(with(item, {lerp(a0, a0, t), lerp(b0, a0, t)}));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<StorageSegment> interpolatedSegments(const std::vector<StorageSegment>& from,
+                                                 const std::vector<StorageSegment>& to, double t)
+{
+    return interpolated<StorageSegment>(
+        from, to, t,
+        [](const StorageSegment& s) { return std::pair(s.x, s.x + s.width); },
+        [](const StorageSegment& s, std::pair<double, double> span) {
+            return StorageSegment{s.part, span.first, std::max(0.0, span.second - span.first)};
+        });
+}
+
+std::vector<StorageArc> interpolatedArcs(const std::vector<StorageArc>& from,
+                                         const std::vector<StorageArc>& to, double t)
+{
+    return interpolated<StorageArc>(
+        from, to, t, [](const StorageArc& a) { return std::pair(a.start, a.end); },
+        [](const StorageArc& a, std::pair<double, double> span) {
+            return StorageArc{a.part, span.first, std::max(span.first, span.second)};
+        });
 }
 
 StorageChartDescriptor StorageChartDescriptor::make(const StorageRecord& storage)

@@ -106,6 +106,27 @@ struct ArcTrim {
 };
 ArcTrim storageArcTrim(const StorageArc& arc, double progress);
 
+// --- motion ----------------------------------------------------------------
+
+// How long the bar and the ring take to show a new highlighted part (150 ms)
+// and a new record (220 ms); none when motion is reduced.
+int storageHighlightDuration(bool reduceMotion);
+int storageRecordDuration(bool reduceMotion);
+// The opacity of a part: 0.35 while another part is highlighted, else 1.
+double storagePartOpacity(const std::string& partID, const std::optional<std::string>& highlighted);
+// Its opacity at progress t (0 to 1) of the move from highlighting `from` to `to`.
+double storagePartOpacity(const std::string& partID, const std::optional<std::string>& from,
+                          const std::optional<std::string>& to, double t);
+// The segments at progress t of the move from `from` to `to`: a part in both
+// moves and resizes, a new part grows from nothing at its place, a part gone
+// shrinks to nothing at its place. At t = 1, `to`; at t = 0, `from` (parts
+// gone drawn, new ones with no width).
+std::vector<StorageSegment> interpolatedSegments(const std::vector<StorageSegment>& from,
+                                                 const std::vector<StorageSegment>& to, double t);
+// The arcs the same way, by their start and end.
+std::vector<StorageArc> interpolatedArcs(const std::vector<StorageArc>& from,
+                                         const std::vector<StorageArc>& to, double t);
+
 // --- spoken summary and chart description ---------------------------------
 
 std::string storageSpokenValue(const StorageRecord& storage);

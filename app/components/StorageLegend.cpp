@@ -183,6 +183,9 @@ StorageLegend::~StorageLegend()
 
 void StorageLegend::setStorage(const StorageRecord& storage)
 {
+    // The rows are made anew only for a record that differs.
+    if (storage == m_storage && m_columns != 0)
+        return;
     m_storage = storage;
     m_columns = 0;
     rebuild();

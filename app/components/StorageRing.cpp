@@ -1,6 +1,7 @@
 #include "components/StorageRing.h"
 
 #include "components/StorageChartAccessible.h"
+#include "components/internal/StorageMotion.h"
 #include "support/Localized.h"
 
 #include <QMouseEvent>
@@ -12,6 +13,7 @@ namespace korvane::app {
 
 StorageRing::StorageRing(QWidget* parent)
     : QWidget(parent)
+    , m_motion(new StorageMotion(*this))
 {
     setMouseTracking(true);
     installStorageChartAccessibility();
@@ -25,15 +27,32 @@ StorageRing::StorageRing(QWidget* parent)
 
 void StorageRing::setStorage(const StorageRecord& storage)
 {
+    if (storage == m_storage)
+        return;
+    // The arcs move from where they are drawn now, also in the middle of a move.
+    m_fromArcs = drawnArcs();
+    const bool moves = !m_storage.parts.empty() && m_drawn > 0;
     m_storage = storage;
+    m_motion->recordChanged(moves);
     setAccessibleDescription(QString::fromStdString(storageSpokenValue(storage)));
     update();
+}
+
+std::vector<StorageArc> StorageRing::drawnArcs() const
+{
+    return interpolatedArcs(m_fromArcs, storageRingArcs(m_storage), m_motion->recordProgress());
+}
+
+bool StorageRing::isMoving() const
+{
+    return m_motion->isMoving();
 }
 
 void StorageRing::setHighlighted(std::optional<std::string> id)
 {
     if (id == m_highlighted)
         return;
+    m_motion->highlightChanged(m_highlighted, id);
     m_highlighted = std::move(id);
     update();
 }
@@ -117,10 +136,10 @@ void StorageRing::paintEvent(QPaintEvent*)
     p.setPen(QPen(storageTrackColor(appearance), ringStroke));
     p.drawEllipse(circle);
 
-    for (const StorageArc& arc : storageRingArcs(m_storage)) {
+    for (const StorageArc& arc : drawnArcs()) {
         const ArcTrim trim = storageArcTrim(arc, m_drawn);
         const QColor partColor = storagePartColor(arc.part, m_storage, appearance);
-        p.setOpacity(m_highlighted && *m_highlighted != arc.part.id ? 0.35 : 1.0);
+        p.setOpacity(m_motion->opacity(arc.part.id));
         QPen pen(partColor, ringStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
         p.setPen(pen);

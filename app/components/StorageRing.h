@@ -11,7 +11,9 @@ namespace korvane::app {
 
 // The disk's parts as arcs clockwise from twelve o'clock, cleanable shares
 // striped at each arc's clockwise end, free space as bare track and as the
-// number in the middle. Draws itself in once when first shown.
+// number in the middle. Draws itself in once when first shown; a new
+// highlighted part fades the others in 0.15 s and a new record moves the arcs
+// in 0.22 s (at once when motion is reduced).
 class StorageRing : public QWidget {
 public:
     explicit StorageRing(QWidget* parent = nullptr);
@@ -28,6 +30,10 @@ public:
     std::function<void(const std::string&)> open;
 
     QSize sizeHint() const override;
+    // Whether a highlight or a record is moving now.
+    bool isMoving() const;
+    // The arcs as drawn now.
+    std::vector<StorageArc> drawnArcs() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +51,8 @@ private:
     std::optional<std::string> m_highlighted;
     double m_drawn = 0;
     QVariantAnimation* m_animation = nullptr;
+    std::vector<StorageArc> m_fromArcs; // where the arcs stood when the record changed
+    class StorageMotion* m_motion;
 };
 
 } // namespace korvane::app

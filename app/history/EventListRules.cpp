@@ -7,6 +7,7 @@
 #include "history/HistoryEntry.h"
 #include "support/Localized.h"
 #include "support/TrimmedText.h"
+#include "text/ByteFormat.h"
 
 #include <algorithm>
 
@@ -102,6 +103,52 @@ FoldedDay foldRoutine(const EventDayGroup& group, const std::set<std::string>& p
     folded.routineCount = static_cast<std::int64_t>(
         std::ranges::count_if(group.events, [&](const StorageEvent& e) { return routine.contains(e.id); }));
     return folded;
+}
+
+std::vector<EventDaySection> eventSections(const EventListInputs& in, const TextLocale& locale)
+{
+    static const std::vector<StorageEvent> noEvents;
+    static const std::vector<CleanupReceipt> noReceipts;
+    static const std::vector<OperationRecord> noOperations;
+    const auto& receipts = in.receipts ? *in.receipts : noReceipts;
+    const auto& operations = in.operations ? *in.operations : noOperations;
+    std::vector<EventDaySection> sections;
+    for (const EventDayGroup& group :
+         eventDayGroups(in.events ? *in.events : noEvents, in.search, receipts, operations, locale)) {
+        const FoldedDay folded = foldRoutine(group, in.plannedRuleIDs,
+                                             in.revealedDays.contains(group.day.secondsSince1970));
+        EventDaySection section{group.day, eventDayHeading(group.day, in.now, locale), {},
+                                folded.routineCount};
+        for (const StorageEvent& event : folded.shown) {
+            EventRowContent row;
+            row.event = event;
+            row.symbol = eventRowSymbol(event, receipts, operations);
+            row.tint = eventTint(event);
+            row.title = eventDisplayTitle(event);
+            row.time = eventTimeText(event.date, locale);
+            if (event.cause)
+                row.cause = event.causeLabel.value_or(localized(
+                                "Note", "Label before an event's explanation, when it has no "
+                                        "label of its own")) +
+                            ": " + *event.cause;
+            row.outcome = eventOutcomeText(event, receipts, operations);
+            if (event.cause && event.contributors.size() >= 2) {
+                std::string contributors;
+                for (std::size_t i = 0; i < event.contributors.size() && i < 3; ++i) {
+                    if (i > 0)
+                        contributors += " \u00B7 ";
+                    contributors += event.contributors[i].title + " " +
+                                    ByteFormat::signed_(event.contributors[i].bytes);
+                }
+                row.contributors = std::move(contributors);
+            }
+            row.hasEvidence = eventHasEvidence(event);
+            row.isSelected = in.selectedEventID == event.id;
+            section.rows.push_back(std::move(row));
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
 }
 
 std::string eventDayHeading(Date day, Date now, const TextLocale& locale)

@@ -6,6 +6,7 @@
 // of their arguments; dates in the locale's time zone.
 
 #include "cleanup/CleanupPlan.h"
+#include "history/EventWording.h"
 #include "model/Navigation.h"
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
@@ -52,6 +53,45 @@ struct FoldedDay {
 };
 FoldedDay foldRoutine(const EventDayGroup& group, const std::set<std::string>& plannedRuleIDs,
                       bool revealed);
+
+// One row of the list as it shows: the event, its texts, and whether it is
+// selected and has evidence to open.
+struct EventRowContent {
+    StorageEvent event;
+    std::string symbol;
+    EventTint tint = EventTint::secondary;
+    std::string title;
+    std::string time;
+    std::optional<std::string> cause;        // "<label>: <cause>"
+    std::optional<std::string> outcome;      // what its record did
+    std::optional<std::string> contributors; // the first three, " · " between
+    bool hasEvidence = false;
+    bool isSelected = false;
+    bool operator==(const EventRowContent&) const = default;
+};
+// One day of the list: its heading, the rows not folded away and the count
+// behind the reveal control (0: no control).
+struct EventDaySection {
+    Date day;
+    std::string heading;
+    std::vector<EventRowContent> rows;
+    std::int64_t routineCount = 0;
+    bool operator==(const EventDaySection&) const = default;
+};
+struct EventListInputs {
+    const std::vector<StorageEvent>* events = nullptr;
+    std::string search;
+    const std::vector<CleanupReceipt>* receipts = nullptr;
+    const std::vector<OperationRecord>* operations = nullptr;
+    std::set<std::string> plannedRuleIDs;
+    std::set<double> revealedDays; // day starts whose routine changes show
+    std::optional<std::string> selectedEventID;
+    Date now;
+};
+// The list's sections, newest day first: the days of eventDayGroups() with
+// their routine changes folded (unless revealed) and each row's texts.
+std::vector<EventDaySection> eventSections(const EventListInputs& inputs,
+                                           const TextLocale& locale = TextLocale::current());
 
 // "Friday, October 3", with the year when the day is not in `now`'s year.
 std::string eventDayHeading(Date day, Date now, const TextLocale& locale = TextLocale::current());

@@ -5,29 +5,18 @@
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "model/HomePresentation.h"
+#include "timeline/StepExplanation.h"
 #include "vocabulary/EventGroup.h"
+#include "vocabulary/StorageCategory.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace korvane::app {
 
 namespace {
 
 using EventKind = StorageEvent::Kind;
-
-std::optional<std::int64_t> wholeNumber(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty() || (text.front() == '-' && text.size() == 1))
-        return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 bool isSimulatorTool(CleanupMechanism mechanism)
 {
@@ -39,9 +28,17 @@ bool isSimulatorTool(CleanupMechanism mechanism)
 
 std::string displayTitleForEventGroup(const std::string& title)
 {
-    if (title == korvane::title(EventGroup::developerData))
-        return localized("Developer data and virtual machines",
-                         "Home page: the developer group's storage");
+    for (EventGroup group : allCases<EventGroup>()) {
+        if (korvane::title(group) != title)
+            continue;
+        const std::vector<DisplayGroup> groups = displayGroups(group);
+        if (groups.size() == 1)
+            return HomePresentation::groupTitle(groups.front());
+        if (group == EventGroup::developerData)
+            return localized("Developer data and virtual machines",
+                             "Home page: the developer group's storage");
+        return title;
+    }
     return title;
 }
 
@@ -51,10 +48,7 @@ std::string eventDisplayTitle(const StorageEvent& event)
          event.kind != EventKind::appeared) ||
         !event.deltaBytes || *event.deltaBytes == 0)
         return event.title;
-    const auto dash = event.id.rfind('-');
-    if (dash == std::string::npos || !wholeNumber(std::string_view(event.id).substr(dash + 1)))
-        return event.title;
-    const auto group = enumFromRawValue<EventGroup>(std::string_view(event.id).substr(0, dash));
+    const auto group = groupOfEventID(event.id);
     if (!group)
         return event.title;
     const std::string groupTitle = korvane::title(*group);
@@ -63,7 +57,7 @@ std::string eventDisplayTitle(const StorageEvent& event)
         return event.title;
     if (*event.deltaBytes > 0)
         return localized("%@ increased by %@", "A group of storage grew between two scans",
-                         {wording, ByteFormat::string(*event.deltaBytes)});
+                         {wording, ByteFormat::sizeOfChange(*event.deltaBytes)});
     return localized("%@ decreased by %@", "A group of storage shrank between two scans",
                      {wording, ByteFormat::sizeOfChange(*event.deltaBytes)});
 }

@@ -51,7 +51,8 @@ QColor toneColor(RecordTone tone)
 
 QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size, double width)
 {
-    auto* label = plainLabel(symbolGlyph(symbol), size);
+    // No symbol yet: a label a row fills in later.
+    auto* label = plainLabel(symbol.empty() ? std::string() : symbolGlyph(symbol), size);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setFixedWidth(static_cast<int>(width));
     setTextColor(label, color);

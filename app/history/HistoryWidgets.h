@@ -22,7 +22,8 @@ class AppModel;
 QColor historySecondaryColor();
 // The colour of a record's status symbol.
 QColor toneColor(RecordTone tone);
-// A symbol's glyph at `size` points (scaled) in `color`, `width` points wide.
+// A symbol's glyph at `size` points (scaled) in `color`, `width` points wide;
+// empty for no symbol.
 QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size = 13,
                     double width = 18);
 // A plain label that wraps.

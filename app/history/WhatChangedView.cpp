@@ -1,6 +1,10 @@
 #include "history/WhatChangedView.h"
 
 #include "components/Components.h"
+#include "components/KeyedHolder.h"
+#include "components/KeyedListModel.h"
+#include "components/ModelRows.h"
+#include "components/TextScale.h"
 #include "components/QtText.h"
 #include "components/ComponentRules.h"
 #include "components/Theme.h"
@@ -100,62 +104,6 @@ protected:
     }
 };
 
-namespace {
-} // namespace
-
-QWidget* makeActivityEventRow(const StorageEvent& event, const AppModel& model,
-                              const std::string& timestamp, bool compact)
-{
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto* icon = symbolLabel(eventRowSymbol(event, model.receipts(), model.operations()),
-                             tintColor(eventTint(event)), 15, 26);
-    icon->setObjectName("timeline.eventIcon");
-    line->addWidget(icon, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(8);
-    auto* title = plainLabel(eventDisplayTitle(event), 13);
-    title->setObjectName("timeline.eventTitle");
-    title->setWordWrap(true);
-    title->setMaximumHeight(title->fontMetrics().lineSpacing() * (compact ? 1 : 2) + 2);
-    titleLine->addWidget(title, 1);
-    auto* time = plainLabel(timestamp, 12);
-    setTextColor(time, historySecondaryColor());
-    titleLine->addWidget(time, 0, Qt::AlignTop);
-    column->addLayout(titleLine);
-    if (event.cause) {
-        const std::string label =
-            event.causeLabel.value_or(localized("Note", "Label before an event's explanation, when "
-                                                        "it has no label of its own"));
-        column->addWidget(secondaryText(label + ": " + *event.cause, 12, compact ? 2 : 0));
-    }
-    if (!compact) {
-        if (const auto outcome = eventOutcomeText(event, model.receipts(), model.operations())) {
-            auto* outcomeLabel = secondaryText(*outcome, 12);
-            outcomeLabel->setObjectName("timeline.eventOutcome");
-            column->addWidget(outcomeLabel);
-        }
-        if (event.cause && event.contributors.size() >= 2) {
-            std::string contributors;
-            for (std::size_t i = 0; i < event.contributors.size() && i < 3; ++i) {
-                if (i > 0)
-                    contributors += " \u00B7 ";
-                contributors += event.contributors[i].title + " " +
-                                ByteFormat::signed_(event.contributors[i].bytes);
-            }
-            auto* contributorsLabel = secondaryText(contributors, 10);
-            contributorsLabel->setObjectName("timeline.eventContributors");
-            column->addWidget(contributorsLabel);
-        }
-    }
-    line->addLayout(column, 1);
-    return row;
-}
-
 QWidget* makeEventNextStep(const StorageEvent& event, AppModel& model)
 {
     const auto step =
@@ -245,7 +193,13 @@ QWidget* makeEventNextStep(const StorageEvent& event, AppModel& model)
             localized("Measures every folder, which can show where unexplained space went. It "
                       "takes longer than a quick scan.",
                       "What Changed: help for Scan Everything"));
+        // Off while a scan runs; it follows the scan's state, not its progress.
         scan->setEnabled(!model.scanState().isScanning());
+        QObject::connect(m, &AppModel::scanStateChanged, scan, [m, scan] {
+            const bool enabled = !m->scanState().isScanning();
+            if (scan->isEnabled() != enabled)
+                scan->setEnabled(enabled);
+        });
         QObject::connect(scan, &QPushButton::clicked, holder,
                          [m] { m->startScan(ScanKind::full); });
         auto* map = button(localized("Open Storage Map",
@@ -313,11 +267,185 @@ QWidget* makeEventEvidencePanel(const StorageEvent& event, AppModel& model)
 
 // --- the list ----------------------------------------------------------------
 
+namespace {
+
+// One event's row: symbol, title, time, cause, outcome, contributors and the
+// chevron, with the evidence under it while it is selected. Made once per
+// event; showContent() puts a new content in.
+class EventRowView : public EventRowFrame {
+public:
+    EventRowView(AppModel& model, std::function<void(const std::string& id, bool selected)> click)
+        : m_model(model)
+    {
+        setObjectName("timeline.event");
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        onClick = [this, click = std::move(click)] { click(m_content.event.id, m_content.isSelected); };
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 10, 16, 10);
+        column->setSpacing(0);
+        auto* contentLine = new QHBoxLayout;
+        contentLine->setContentsMargins(0, 0, 0, 0);
+        contentLine->setSpacing(8);
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(12);
+        m_icon = symbolLabel({}, historySecondaryColor(), 15, 26);
+        m_icon->setObjectName("timeline.eventIcon");
+        line->addWidget(m_icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* titleLine = new QHBoxLayout;
+        titleLine->setSpacing(8);
+        m_title = plainLabel({}, 13);
+        m_title->setObjectName("timeline.eventTitle");
+        m_title->setWordWrap(true);
+        m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
+        titleLine->addWidget(m_title, 1);
+        m_time = plainLabel({}, 12);
+        setTextColor(m_time, historySecondaryColor());
+        titleLine->addWidget(m_time, 0, Qt::AlignTop);
+        texts->addLayout(titleLine);
+        m_cause = wrappingLabel({}, 12, true);
+        m_outcome = wrappingLabel({}, 12, true);
+        m_outcome->setObjectName("timeline.eventOutcome");
+        m_contributors = wrappingLabel({}, 10, true);
+        m_contributors->setObjectName("timeline.eventContributors");
+        for (QLabel* label : {m_cause, m_outcome, m_contributors})
+            texts->addWidget(label);
+        line->addLayout(texts, 1);
+        contentLine->addWidget(row, 1);
+        m_chevron = plainLabel({}, 10, QFont::DemiBold);
+        contentLine->addWidget(m_chevron, 0, Qt::AlignTop);
+        column->addLayout(contentLine);
+        m_evidence = new KeyedHolder<Evidence>(this);
+        column->addWidget(m_evidence);
+    }
+
+    void showContent(const EventRowContent& content)
+    {
+        m_content = content;
+        setProperty("eventID", qt(content.event.id));
+        setProperty("selected", content.isSelected);
+        m_icon->setText(qt(symbolGlyph(content.symbol)));
+        setTextColor(m_icon, tintColor(content.tint));
+        m_title->setText(qt(content.title));
+        m_time->setText(qt(content.time));
+        const auto fill = [](QLabel* label, const std::optional<std::string>& text) {
+            label->setText(text ? qt(*text) : QString());
+            label->setVisible(text.has_value());
+        };
+        fill(m_cause, content.cause);
+        fill(m_outcome, content.outcome);
+        fill(m_contributors, content.contributors);
+        m_chevron->setText(qt(symbolGlyph(content.isSelected ? "chevron.down" : "chevron.right")));
+        setTextColor(m_chevron,
+                     content.hasEvidence ? historySecondaryColor() : QColor(Qt::transparent));
+        setAccessibleDescription(
+            content.hasEvidence ? qt(localized("Shows the evidence and what you can do next.",
+                                               "VoiceOver hint on a What Changed row"))
+                                : QString());
+        setAutoFillBackground(content.isSelected);
+        QPalette palette = this->palette();
+        QColor accent = palette.color(QPalette::Highlight);
+        accent.setAlphaF(0.08);
+        palette.setColor(QPalette::Window, content.isSelected ? accent : QColor(Qt::transparent));
+        setPalette(palette);
+        std::optional<Evidence> evidence;
+        if (content.isSelected && content.hasEvidence)
+            evidence = Evidence{content.event,
+                                eventNextStep(content.event, m_model.receipts(), m_model.findings(),
+                                              m_model.pinnedFolders())};
+        AppModel* model = &m_model;
+        m_evidence->showValue(evidence, [model](const Evidence& shown) {
+            return makeEventEvidencePanel(shown.event, *model);
+        });
+    }
+
+private:
+    // What the evidence panel is made from.
+    struct Evidence {
+        StorageEvent event;
+        EventNextStepChoice step;
+        bool operator==(const Evidence&) const = default;
+    };
+
+    AppModel& m_model;
+    EventRowContent m_content;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_time;
+    QLabel* m_cause;
+    QLabel* m_outcome;
+    QLabel* m_contributors;
+    QLabel* m_chevron;
+    KeyedHolder<Evidence>* m_evidence;
+};
+
+// One day: its heading over its rows and, when some are folded, the control
+// that reveals them.
+class EventDayView : public QWidget {
+public:
+    EventDayView(const EventDaySection& section, AppModel& model,
+                 std::function<void(const std::string& id, bool selected)> click,
+                 std::function<void(double day)> reveal)
+        : m_rows([](const EventRowContent& row) { return row.event.id; })
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* grouped = new GroupedSection(section.heading, std::nullopt, std::nullopt,
+                                           std::nullopt, nullptr, this);
+        grouped->setObjectName("timeline.day");
+        column->addWidget(grouped);
+        m_reveal = new QPushButton;
+        m_reveal->setObjectName("timeline.showRoutine");
+        m_reveal->setFlat(true);
+        m_reveal->setFont(TextScale::font(12));
+        m_reveal->setStyleSheet("text-align: left; padding: 10px 16px;");
+        setTextColor(m_reveal, Palette::accentText(currentAppearance()));
+        connect(m_reveal, &QPushButton::clicked, this,
+                [this, reveal = std::move(reveal)] { reveal(m_day); });
+        grouped->addRow(m_reveal);
+        m_rowViews = new ModelRows(
+            m_rows, ModelRows::Host::section(*grouped, 50),
+            [&model, click = std::move(click)](int) { return new EventRowView(model, click); },
+            [this](QWidget* row, int index) { static_cast<EventRowView*>(row)->showContent(m_rows.at(index)); },
+            this);
+        setSection(section);
+    }
+
+    void setSection(const EventDaySection& section)
+    {
+        m_day = section.day.secondsSince1970;
+        m_rows.setItems(section.rows);
+        m_reveal->setVisible(section.routineCount > 0);
+        if (section.routineCount > 0)
+            m_reveal->setText(qt(withSymbol(
+                "chevron.down",
+                localizedPlural("Show %lld routine change", "Show %lld routine changes",
+                                section.routineCount,
+                                "What Changed: reveals small changes and macOS's own fluctuations "
+                                "(swap, snapshots, Spotlight)"))));
+    }
+
+private:
+    KeyedListModel<EventRowContent> m_rows;
+    ModelRows* m_rowViews = nullptr;
+    QPushButton* m_reveal = nullptr;
+    double m_day = 0;
+};
+
+} // namespace
+
 EventList::EventList(AppModel& model, QWidget* accessory,
                      std::function<std::optional<std::string>()> selection,
                      std::function<void(std::optional<std::string>)> select, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_days([](const EventDaySection& section) {
+        return std::to_string(section.day.secondsSince1970) + "\x1f" + section.heading;
+    })
     , m_selection(std::move(selection))
     , m_select(std::move(select))
 {
@@ -343,111 +471,73 @@ EventList::EventList(AppModel& model, QWidget* accessory,
     if (accessory)
         flow->addWidget(accessory);
     column->addWidget(heading);
-    m_sections = new QVBoxLayout;
-    m_sections->setSpacing(16);
-    column->addLayout(m_sections);
+
+    m_empty = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    m_emptyText = wrappingLabel({}, 13, true);
+    m_emptyText->setObjectName("timeline.empty");
+    auto* emptyRow = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(emptyRow);
+    emptyLayout->setContentsMargins(16, 16, 16, 16);
+    emptyLayout->addWidget(m_emptyText);
+    m_empty->addRow(emptyRow);
+    column->addWidget(m_empty);
+
+    auto* sections = new QVBoxLayout;
+    sections->setSpacing(16);
+    column->addLayout(sections);
+    m_dayViews = new ModelRows(
+        m_days, ModelRows::Host::column(*sections),
+        [this](int index) {
+            return new EventDayView(
+                m_days.at(index), m_model,
+                [this](const std::string& id, bool selected) {
+                    m_select(selected ? std::nullopt : std::optional<std::string>(id));
+                },
+                [this](double day) {
+                    m_showsRoutine.insert(day);
+                    refresh();
+                });
+        },
+        [this](QWidget* day, int index) { static_cast<EventDayView*>(day)->setSection(m_days.at(index)); },
+        this);
+
     AppModel* m = &m_model;
     for (auto signal : {&AppModel::eventsChanged, &AppModel::planChanged, &AppModel::receiptsChanged,
                         &AppModel::operationsChanged, &AppModel::searchTextChanged,
-                        &AppModel::findingsChanged, &AppModel::pinnedFoldersChanged,
-                        &AppModel::scanStateChanged})
+                        &AppModel::findingsChanged, &AppModel::pinnedFoldersChanged})
         connect(m, signal, this, [this] { refresh(); });
     refresh();
 }
 
 void EventList::refresh()
 {
-    clearLayout(m_sections);
-    const std::string& search = m_model.searchText();
-    const auto groups =
-        eventDayGroups(m_model.events(), search, m_model.receipts(), m_model.operations());
-    if (groups.empty()) {
-        auto* section = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-        const bool searching = !trimmedWhiteSpace(search).empty();
-        auto* text = wrappingLabel(
-            searching ? localized("No events match \u201C%@\u201D.",
-                                  "What Changed: a search found nothing; the search", {search})
-                      : localized("No changes yet.", "What Changed: the list is empty"),
-            13, true);
-        text->setObjectName("timeline.empty");
-        auto* row = new QWidget;
-        auto* rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(16, 16, 16, 16);
-        rowLayout->addWidget(text);
-        section->addRow(row);
-        m_sections->addWidget(section);
-        return;
-    }
-    const auto planned = plannedRuleIDs(m_model.plan());
-    const Date now = modelNow(m_model);
-    const auto selected = m_selection();
-    for (const auto& group : groups) {
-        const bool revealed = m_showsRoutine.contains(group.day.secondsSince1970);
-        const FoldedDay folded = foldRoutine(group, planned, revealed);
-        auto* section = new GroupedSection(eventDayHeading(group.day, now), std::nullopt,
-                                           std::nullopt, std::nullopt);
-        section->setObjectName("timeline.day");
-        for (const auto& event : folded.shown) {
-            const bool isSelected = selected == event.id;
-            const bool evidence = eventHasEvidence(event);
-            auto* holder = new EventRowFrame;
-            holder->setObjectName("timeline.event");
-            holder->setProperty("eventID", qt(event.id));
-            holder->setProperty("selected", isSelected);
-            holder->setFocusPolicy(Qt::StrongFocus);
-            holder->setAttribute(Qt::WA_Hover);
-            holder->setAccessibleDescription(
-                evidence ? qt(localized("Shows the evidence and what you can do next.",
-                                                 "VoiceOver hint on a What Changed row"))
-                         : QString());
-            holder->onClick = [this, id = event.id, isSelected] {
-                m_select(isSelected ? std::nullopt : std::optional<std::string>(id));
-            };
-            auto* holderLayout = new QVBoxLayout(holder);
-            holderLayout->setContentsMargins(16, 10, 16, 10);
-            holderLayout->setSpacing(0);
-            auto* contentLine = new QHBoxLayout;
-            contentLine->setContentsMargins(0, 0, 0, 0);
-            contentLine->setSpacing(8);
-            contentLine->addWidget(
-                makeActivityEventRow(event, m_model, eventTimeText(event.date), false), 1);
-            auto* chevron = plainLabel(symbolGlyph(isSelected ? "chevron.down" : "chevron.right"),
-                                       10, QFont::DemiBold);
-            setTextColor(chevron, evidence ? historySecondaryColor() : QColor(Qt::transparent));
-            contentLine->addWidget(chevron, 0, Qt::AlignTop);
-            holderLayout->addLayout(contentLine);
-            if (isSelected) {
-                holder->setAutoFillBackground(true);
-                QPalette palette = holder->palette();
-                QColor accent = palette.color(QPalette::Highlight);
-                accent.setAlphaF(0.08);
-                palette.setColor(QPalette::Window, accent);
-                holder->setPalette(palette);
-                if (evidence)
-                    holderLayout->addWidget(makeEventEvidencePanel(event, m_model));
-            }
-            section->addRow(holder, 50);
-        }
-        if (folded.routineCount > 0) {
-            auto* reveal = new QPushButton(qt(withSymbol(
-                "chevron.down",
-                localizedPlural("Show %lld routine change", "Show %lld routine changes",
-                                folded.routineCount,
-                                "What Changed: reveals small changes and macOS's own fluctuations "
-                                "(swap, snapshots, Spotlight)"))));
-            reveal->setObjectName("timeline.showRoutine");
-            reveal->setFlat(true);
-            reveal->setFont(TextScale::font(12));
-            reveal->setStyleSheet("text-align: left; padding: 10px 16px;");
-            setTextColor(reveal, Palette::accentText(currentAppearance()));
-            connect(reveal, &QPushButton::clicked, this, [this, day = group.day.secondsSince1970] {
-                m_showsRoutine.insert(day);
-                QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
-            });
-            section->addRow(reveal);
-        }
-        m_sections->addWidget(section);
-    }
+    EventListInputs in;
+    in.events = &m_model.events();
+    in.search = m_model.searchText();
+    in.receipts = &m_model.receipts();
+    in.operations = &m_model.operations();
+    in.plannedRuleIDs = plannedRuleIDs(m_model.plan());
+    in.revealedDays = m_showsRoutine;
+    in.selectedEventID = m_selection();
+    in.now = modelNow(m_model);
+    std::vector<EventDaySection> sections = eventSections(in);
+    const bool searching = !trimmedWhiteSpace(in.search).empty();
+    m_emptyText->setText(qt(
+        searching ? localized("No events match \u201C%@\u201D.",
+                              "What Changed: a search found nothing; the search", {in.search})
+                  : localized("No changes yet.", "What Changed: the list is empty")));
+    m_empty->setVisible(sections.empty());
+    m_days.setItems(std::move(sections));
+}
+
+std::vector<QWidget*> EventList::shownRows() const
+{
+    std::vector<QWidget*> rows;
+    for (int day = 0; day < m_dayViews->count(); ++day)
+        for (QWidget* row : m_dayViews->widget(day)->findChildren<QWidget*>("timeline.event"))
+            if (!row->isHidden())
+                rows.push_back(row);
+    return rows;
 }
 
 // --- the tab -------------------------------------------------------------------
@@ -463,28 +553,68 @@ WhatChangedView::WhatChangedView(AppModel& model, QWidget* parent)
     outer->addWidget(page);
     auto* summary = new QWidget;
     summary->setObjectName("activity.summary");
-    m_summary = new QVBoxLayout(summary);
-    m_summary->setContentsMargins(0, 0, 0, 0);
-    m_summary->setSpacing(16);
+    auto* summaryColumn = new QVBoxLayout(summary);
+    summaryColumn->setContentsMargins(0, 0, 0, 0);
+    summaryColumn->setSpacing(16);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_title = plainLabel({}, 22, QFont::DemiBold, summary);
+    m_title->setWordWrap(true);
+    m_title->setObjectName("activity.summaryTitle");
+    titles->addWidget(m_title);
+    m_subtitle = wrappingLabel({}, 12, true);
+    m_subtitle->setObjectName("activity.summarySubtitle");
+    titles->addWidget(m_subtitle);
+    summaryColumn->addLayout(titles);
+    m_rows = new KeyedHolder<std::vector<HeroRow>>(summary);
+    summaryColumn->addWidget(m_rows);
+
+    m_actions = new QWidget(summary);
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(16);
+    m_scanNow = new QPushButton(qt(localized("Scan Now", "Button")), m_actions);
+    m_scanNow->setObjectName("activity.emptyScan");
+    m_scanNow->setMinimumHeight(28);
+    AppModel* m = &m_model;
+    connect(m_scanNow, &QPushButton::clicked, this, [m] { m->startScan(m->scanNowKind()); });
+    actions->addWidget(m_scanNow);
+    m_openAtLogin = new QCheckBox(qt(localized("Open at login", "Switch")), m_actions);
+    m_openAtLogin->setObjectName("activity.emptyOpenAtLogin");
+    connect(m_openAtLogin, &QCheckBox::toggled, this, [this, m](bool on) {
+        QPointer<AppModel> weak(m);
+        QPointer<WhatChangedView> self(this);
+        ModelTask::start([weak, self, on](std::stop_token) -> QCoro::Task<> {
+            if (weak)
+                co_await weak->setOpensAtLogin(on);
+            // The switch shows what the model holds once the change ended.
+            if (self)
+                self->refreshSummary();
+        });
+    });
+    actions->addWidget(m_openAtLogin);
+    actions->addStretch(1);
+    summaryColumn->addWidget(m_actions);
     page->content()->addWidget(summary);
+
     m_cleanupLine = new CleanupHistoryLine(model);
     m_list = new EventList(
         model, m_cleanupLine, [this] { return m_selectedEventID; },
         [this](std::optional<std::string> id) {
             m_selectedEventID = std::move(id);
-            // The click's own row is rebuilt: wait until its handler returned.
-            QMetaObject::invokeMethod(this, [this] { m_list->refresh(); }, Qt::QueuedConnection);
+            m_list->refresh();
         });
     page->content()->addWidget(m_list);
     // The column asks for its whole width, so that its wrapped rows are
     // measured at the width they are drawn at.
     page->content()->addSpacerItem(new QSpacerItem(780, 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
     page->content()->addStretch(1);
-    AppModel* m = &m_model;
     for (auto signal : {&AppModel::snapshotsChanged, &AppModel::heroChanged,
-                        &AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged,
                         &AppModel::permissionsChanged})
         connect(m, signal, this, [this] { refreshSummary(); });
+    // The scan's state, not its progress, turns Scan Now on and off.
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged})
+        connect(m, signal, this, [this] { refreshScanNow(); });
     connect(m, &AppModel::requestedEventIDChanged, this, [this] { applyRequest(); });
     refreshSummary();
     applyRequest();
@@ -499,66 +629,56 @@ void WhatChangedView::applyRequest()
     m_list->refresh();
 }
 
+void WhatChangedView::refreshScanNow()
+{
+    const bool enabled = !(m_model.scanState().isScanning() && !m_model.isAutomaticScan());
+    if (m_scanNow->isEnabled() != enabled)
+        m_scanNow->setEnabled(enabled);
+}
+
 void WhatChangedView::refreshSummary()
 {
-    clearLayout(m_summary);
     const auto snapshots = m_model.snapshots().size();
     const HeroSummary& hero = m_model.hero();
-    const auto header = [this](const std::string& title, const std::string& subtitle) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        auto* heading = plainLabel(title, 22, QFont::DemiBold);
-        heading->setWordWrap(true);
-        heading->setObjectName("activity.summaryTitle");
-        column->addWidget(heading);
-        auto* sub = wrappingLabel(subtitle, 12, true);
-        sub->setObjectName("activity.summarySubtitle");
-        column->addWidget(sub);
-        m_summary->addLayout(column);
-    };
-    if (snapshots >= 2 && hero.state == HeroSummary::State::change) {
-        header(hero.headline, hero.comparedWithSentence);
-        auto* card = new Card(16);
-        card->content()->addWidget(new WhatChangedRows(hero.rows, true));
-        m_summary->addWidget(card);
-        return;
+    const bool change = snapshots >= 2 && hero.state == HeroSummary::State::change;
+    const bool small = snapshots >= 2 && hero.state == HeroSummary::State::noSignificantChange;
+    std::string title;
+    std::string subtitle;
+    if (change) {
+        title = hero.headline;
+        subtitle = hero.comparedWithSentence;
+    } else if (small) {
+        title = hero.headline;
+        subtitle = hero.smallChangeSentence;
+    } else {
+        const std::string schedule = AutomaticChecks::scheduleDescription(
+            m_model.automaticCheckHours(), m_model.services().isDemo);
+        if (snapshots == 1) {
+            title = localized("Your first scan is the starting point",
+                              "What Changed after only one scan");
+            subtitle = localized("Korvane compares each later scan with it, so changes show here "
+                                 "after the next scan.",
+                                 "What Changed after only one scan") +
+                       " " + schedule;
+        } else {
+            title = localized("Nothing to compare yet", "What Changed before two scans");
+            subtitle = schedule;
+        }
     }
-    if (snapshots >= 2 && hero.state == HeroSummary::State::noSignificantChange) {
-        header(hero.headline, hero.smallChangeSentence);
-        return;
+    m_title->setText(qt(title));
+    m_subtitle->setText(qt(subtitle));
+    m_rows->showValue(change ? std::optional(hero.rows) : std::nullopt,
+                      [](const std::vector<HeroRow>& rows) {
+                          auto* card = new Card(16);
+                          card->content()->addWidget(new WhatChangedRows(rows, true));
+                          return card;
+                      });
+    m_actions->setVisible(!change && !small);
+    {
+        const QSignalBlocker quiet(m_openAtLogin);
+        m_openAtLogin->setChecked(m_model.permissions().openAtLogin == PermissionStatus::granted);
     }
-    const std::string schedule = AutomaticChecks::scheduleDescription(
-        m_model.automaticCheckHours(), m_model.services().isDemo);
-    if (snapshots == 1)
-        header(localized("Your first scan is the starting point", "What Changed after only one scan"),
-               localized("Korvane compares each later scan with it, so changes show here after "
-                         "the next scan.",
-                         "What Changed after only one scan") +
-                   " " + schedule);
-    else
-        header(localized("Nothing to compare yet", "What Changed before two scans"), schedule);
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(16);
-    auto* scan = new QPushButton(qt(localized("Scan Now", "Button")));
-    scan->setObjectName("activity.emptyScan");
-    scan->setMinimumHeight(28);
-    scan->setEnabled(!(m_model.scanState().isScanning() && !m_model.isAutomaticScan()));
-    AppModel* m = &m_model;
-    connect(scan, &QPushButton::clicked, this, [m] { m->startScan(m->scanNowKind()); });
-    actions->addWidget(scan);
-    auto* login = new QCheckBox(qt(localized("Open at login", "Switch")));
-    login->setObjectName("activity.emptyOpenAtLogin");
-    login->setChecked(m_model.permissions().openAtLogin == PermissionStatus::granted);
-    connect(login, &QCheckBox::toggled, this, [m](bool on) {
-        QPointer<AppModel> weak(m);
-        ModelTask::start([weak, on](std::stop_token) -> QCoro::Task<> {
-            if (weak)
-                co_await weak->setOpensAtLogin(on);
-        });
-    });
-    actions->addWidget(login);
-    actions->addStretch(1);
-    m_summary->addLayout(actions);
+    refreshScanNow();
 }
 
 } // namespace korvane::app

@@ -3,28 +3,33 @@
 // The What Changed tab of the Activity page: the headline of the latest
 // comparison between scans (or what Korvane will do while there is nothing to
 // compare), then the list of storage events grouped by day, with routine
-// changes folded, the selected event's evidence and its next step.
+// changes folded, the selected event's evidence and its next step. Built
+// once; a change of the model shows its new values in place, and a scan's
+// progress reaches no part of it.
 
+#include "components/KeyedHolder.h"
+#include "components/KeyedListModel.h"
+#include "history/EventListRules.h"
 #include "records/StorageEvent.h"
+#include "timeline/HeroRow.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
-class QVBoxLayout;
+class QCheckBox;
+class QLabel;
+class QPushButton;
 
 namespace korvane::app {
 
 class AppModel;
 class CleanupHistoryLine;
-class EventRowFrame;
-
-// One event as a row: its symbol, title, time, cause, outcome and
-// contributors. `compact` limits the lines and leaves out outcome and
-// contributors.
-QWidget* makeActivityEventRow(const StorageEvent& event, const AppModel& model,
-                              const std::string& timestamp, bool compact = false);
+class GroupedSection;
+class ModelRows;
 
 // The evidence of an event: what Korvane measured, how sure it is, and the
 // next step.
@@ -32,15 +37,25 @@ QWidget* makeEventEvidencePanel(const StorageEvent& event, AppModel& model);
 // The one next step of an event (none: an empty, hidden widget).
 QWidget* makeEventNextStep(const StorageEvent& event, AppModel& model);
 
+// The events grouped by day: a list model of the day sections, each with a
+// list model of its rows, so a new list changes only the days and rows that
+// changed; the rows shown keep their focus and open evidence.
 class EventList : public QWidget {
 public:
     EventList(AppModel& model, QWidget* accessory, std::function<std::optional<std::string>()> selection,
               std::function<void(std::optional<std::string>)> select, QWidget* parent = nullptr);
+    // Computes the sections from the model and shows them.
     void refresh();
+    // The event rows shown, in order.
+    std::vector<QWidget*> shownRows() const;
+    const KeyedListModel<EventDaySection>& days() const { return m_days; }
 
 private:
     AppModel& m_model;
-    QVBoxLayout* m_sections;
+    KeyedListModel<EventDaySection> m_days;
+    ModelRows* m_dayViews = nullptr;
+    GroupedSection* m_empty = nullptr;
+    QLabel* m_emptyText = nullptr;
     std::function<std::optional<std::string>()> m_selection;
     std::function<void(std::optional<std::string>)> m_select;
     std::set<double> m_showsRoutine; // revealed days, by their start
@@ -50,13 +65,20 @@ class WhatChangedView : public QWidget {
 public:
     explicit WhatChangedView(AppModel& model, QWidget* parent = nullptr);
     const std::optional<std::string>& selectedEventID() const { return m_selectedEventID; }
+    EventList* list() const { return m_list; }
 
 private:
     void refreshSummary();
+    void refreshScanNow();
     void applyRequest();
 
     AppModel& m_model;
-    QVBoxLayout* m_summary;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    KeyedHolder<std::vector<HeroRow>>* m_rows;
+    QWidget* m_actions;
+    QPushButton* m_scanNow;
+    QCheckBox* m_openAtLogin;
     CleanupHistoryLine* m_cleanupLine;
     EventList* m_list;
     std::optional<std::string> m_selectedEventID;

@@ -4,6 +4,7 @@
 #include "support/Localized.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane::app {
 
@@ -98,6 +99,19 @@ void FirstScanSteps::update(const ScanState& state)
     latest = progress.currentLabel;
 }
 
+double firstScanRingFraction(double fraction)
+{
+    // Clamping first would turn +∞ into a full ring.
+    if (!std::isfinite(fraction))
+        return 0;
+    return std::clamp(fraction, 0.0, 1.0);
+}
+
+int firstScanRingDuration(bool reduceMotion)
+{
+    return reduceMotion ? 0 : 180;
+}
+
 std::string progressLine(const std::optional<ScanProgress>& progress)
 {
     if (!progress)
@@ -131,6 +145,11 @@ std::optional<FirstScanPage::Scanning> FirstScanPage::content(const ScanState& s
 bool showsFirstScan(bool hasStoredSnapshots, bool hasLatestScan)
 {
     return !hasStoredSnapshots && !hasLatestScan;
+}
+
+int homeCrossFadeDuration(bool reduceMotion)
+{
+    return reduceMotion ? 0 : 220;
 }
 
 } // namespace korvane::app

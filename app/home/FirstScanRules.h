@@ -44,6 +44,13 @@ struct FirstScanSteps {
     bool operator==(const FirstScanSteps&) const = default;
 };
 
+// The share of the first-scan ring drawn for a scan's fraction done: the
+// fraction limited to 0…1, and 0 for a value that is not a finite number.
+double firstScanRingFraction(double fraction);
+// How long the ring takes to follow a new fraction: 180 ms, none when motion
+// is reduced.
+int firstScanRingDuration(bool reduceMotion);
+
 // "Checked %lld of %lld places", or "Getting ready…" without progress.
 std::string progressLine(const std::optional<ScanProgress>& progress);
 
@@ -68,5 +75,8 @@ struct FirstScanPage {
 // Home shows the first-scan page while nothing is stored and no scan has
 // finished in this run.
 bool showsFirstScan(bool hasStoredSnapshots, bool hasLatestScan);
+// How long the first-scan page and Home cross-fade: 220 ms, none when motion
+// is reduced.
+int homeCrossFadeDuration(bool reduceMotion);
 
 } // namespace korvane::app

@@ -4,6 +4,8 @@
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/Theme.h"
+#include "components/TextScale.h"
+#include "home/FirstScanRing.h"
 #include "home/HomeWidgets.h"
 #include "model/AppModel.h"
 #include "support/Localized.h"
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -195,16 +196,20 @@ QWidget* FirstScanView::makeProgress()
     column->addStretch(1);
     const Appearance a = currentAppearance();
 
-    m_ring = new QProgressBar(page);
-    m_ring->setObjectName("overview.scanProgress");
-    m_ring->setRange(0, 1000);
-    m_ring->setTextVisible(false);
-    m_ring->setFixedWidth(240);
-    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, std::nullopt, page);
+    // The drive symbol stands in the middle of the ring, in one square.
+    m_ring = new FirstScanRing(page);
+    auto* square = new QVBoxLayout(m_ring);
+    square->setContentsMargins(0, 0, 0, 0);
+    // At the regular weight: a light face may lack the glyph.
+    auto* drive = plainLabel(symbolGlyph("internaldrive"), 34, std::nullopt, m_ring);
+    QFont fixed = drive->font(); // the symbol keeps its size whatever the text size
+    fixed.setPointSizeF(TextScale::fontPointSize(34));
+    drive->setFont(fixed);
     drive->setObjectName("overview.scanSymbol");
+    drive->setAlignment(Qt::AlignCenter);
     setTextColor(drive, Palette::secondaryText(a));
     pulseSymbol(*drive);
-    column->addWidget(drive, 0, Qt::AlignHCenter);
+    square->addWidget(drive, 0, Qt::AlignCenter);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
 
     auto* heading = plainLabel(localized("Checking your Mac", "First run: while the scan runs"), 22,
@@ -253,9 +258,7 @@ void FirstScanView::follow()
         return;
     }
     m_stack->setCurrentWidget(m_progress);
-    const double fraction =
-        content->progress ? std::clamp(content->progress->fractionCompleted, 0.0, 1.0) : 0.0;
-    m_ring->setValue(std::isfinite(fraction) ? static_cast<int>(fraction * 1000) : 0);
+    m_ring->setFraction(content->progress ? content->progress->fractionCompleted : 0.0);
     m_progressLine->setText(qt(progressLine(content->progress)));
     const FirstScanSteps& steps = m_page.steps;
     m_latest->setText(steps.latest ? qt(localized("Just checked: %@", "First run: the place measured last",

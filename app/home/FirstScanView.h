@@ -9,12 +9,12 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
 class QStackedWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class FirstScanRing;
 
 class FirstScanView : public QWidget {
 public:
@@ -34,7 +34,7 @@ private:
     QStackedWidget* m_stack = nullptr;
     QWidget* m_welcome = nullptr;
     QWidget* m_progress = nullptr;
-    QProgressBar* m_ring = nullptr;
+    FirstScanRing* m_ring = nullptr;
     QLabel* m_progressLine = nullptr;
     QLabel* m_latest = nullptr;
     QLabel* m_earlier = nullptr;

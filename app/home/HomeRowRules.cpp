@@ -1,6 +1,9 @@
 #include "home/HomeRowRules.h"
 
 #include "history/EventRules.h"
+#include "history/EventWording.h"
+#include "history/HistoryDates.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
@@ -20,6 +23,93 @@ std::uint64_t magnitude(const std::optional<std::int64_t>& bytes)
 }
 
 } // namespace
+
+std::optional<HomeNotice> homeNotice(const ScanState& scan,
+                                     const std::optional<HomePresentation::AlertNotice>& alert,
+                                     const std::optional<TrashLine>& trash)
+{
+    using Style = HomeNotice::Style;
+    using Action = HomeNotice::Action;
+    if (scan.phase == ScanState::Phase::failed)
+        return HomeNotice{"failed", Style::failure, localized("Scan failed", "Home notice"),
+                          scan.message, localized("Try Again", "Home notice: starts a quick scan"),
+                          Action::startQuickScan};
+    if (scan.phase == ScanState::Phase::interrupted)
+        return HomeNotice{"interrupted", Style::information, localized("Scan stopped", "Home notice"),
+                          localized("The figures below are from the last completed scan.",
+                                    "Home notice after a stopped scan"),
+                          localized("Scan Now", "Home notice: starts a quick scan"),
+                          Action::startQuickScan};
+    if (alert)
+        return HomeNotice{"budget-" + alert->id.text(), Style::information, alert->title,
+                          alert->message,
+                          localized("View Alert", "Home notice: opens the alert's settings"),
+                          Action::openAlertSettings};
+    if (trash) {
+        HomeNotice notice{"trash", Style::information, trash->summaryText(), trash->detailText(),
+                          std::nullopt, std::nullopt};
+        if (trash->kind != TrashLine::Kind::leftTheTrash) {
+            notice.actionTitle = localized("Open Trash", "Opens the Trash");
+            notice.action = Action::openTrash;
+        }
+        return notice;
+    }
+    return std::nullopt;
+}
+
+std::vector<HeroRow> homeChangeRows(const std::vector<HeroRow>& rows)
+{
+    std::vector<HeroRow> reworded = rows;
+    for (HeroRow& row : reworded)
+        row.title = displayTitleForEventGroup(row.title);
+    return reworded;
+}
+
+std::vector<TrashSectionRow>
+trashSectionRows(std::int64_t removedBytes, const std::vector<RegrowthFinding>& regrowth,
+                 const std::function<const ClassificationRule*(const std::string&)>& rule,
+                 bool appleIntelligenceOn)
+{
+    std::vector<TrashSectionRow> rows;
+    if (removedBytes >= 1)
+        rows.push_back({"today.whatChanged.moved", "trash",
+                        localized("Moved to the Trash by Korvane", "Home: What changed"),
+                        ByteFormat::string(removedBytes), std::nullopt});
+    for (const RegrowthFinding& finding : regrowth)
+        rows.push_back({"today.whatChanged.returned", "arrow.uturn.backward",
+                        localized("%@ came back", "Home: cleaned data that grew back",
+                                  {finding.watch.title}),
+                        ByteFormat::string(finding.currentBytes),
+                        HomePresentation::cameBackLine(rule ? rule(finding.watch.ruleID) : nullptr,
+                                                       appleIntelligenceOn)});
+    return rows;
+}
+
+bool appleIntelligenceIsOn(const std::optional<AppleIntelligenceFacts>& facts)
+{
+    if (!facts)
+        return false;
+    using Kind = AIAvailability::Kind;
+    return facts->availability.kind == Kind::available ||
+           facts->availability.kind == Kind::modelNotReady;
+}
+
+TrendsCaption trendsCaption(const SeriesPoint& first, const SeriesPoint& last,
+                            const TextLocale& locale)
+{
+    TrendsCaption caption;
+    caption.date = HistoryDates::withSkeleton(first.date, "dMMM", locale);
+    caption.size = ByteFormat::string(last.usedBytes);
+    caption.spoken = localized("%@, %@",
+                               "Two pieces joined by a comma: a name and its size, or a folder's "
+                               "name and a date range",
+                               {localized("Change in this period",
+                                          "the size now less the size at the start of the period "
+                                          "shown"),
+                                ByteFormat::signed_(
+                                    saturatingSubtract(last.usedBytes, first.usedBytes))});
+    return caption;
+}
 
 const StorageEvent* topFinding(const std::vector<StorageEvent>& events,
                                const std::optional<Date>& periodStart)

@@ -2,6 +2,10 @@
 
 #include "model/AppModel.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWidget>
 #include <algorithm>
 
 namespace korvane::app {
@@ -12,6 +16,22 @@ void writeHomeScreenshots(AppModel& model, const std::function<void(const std::s
     model.select(SidebarEntry::today);
     settle(300);
     snap("home-opportunity");
+
+    // Further down: the What Changed and Storage Trends previews; then back
+    // to the top for the pictures below.
+    QScrollArea* scrolled = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* previews = window->findChild<QWidget*>("overview.whatChanged");
+        if (!previews || !previews->isVisible())
+            continue;
+        for (QWidget* at = previews->parentWidget(); at && !scrolled; at = at->parentWidget())
+            if ((scrolled = qobject_cast<QScrollArea*>(at)))
+                scrolled->ensureWidgetVisible(previews, 0, 24);
+    }
+    settle(300);
+    snap("home-previews");
+    if (scrolled)
+        scrolled->verticalScrollBar()->setValue(0);
 
     // A storage alert over its limit on the largest measured recipe.
     if (const auto& latest = model.latestSnapshot(); latest && !latest->measurements.empty()) {

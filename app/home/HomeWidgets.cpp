@@ -31,11 +31,18 @@ QLabel* wrappingLabel(const std::string& text, double size, std::optional<int> w
     return label;
 }
 
-QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
-                     const std::optional<std::string>& detail, std::function<void()> action,
-                     const std::string& objectName, QWidget* parent, std::optional<QColor> tint)
+HomeRow::HomeRow(const std::string& symbol, const std::string& title,
+                 const std::optional<std::string>& detail, std::function<void()> action,
+                 const std::string& objectName, QWidget* parent, std::optional<QColor> tint)
+    : HomeRow(new QWidget, symbol, title, detail, std::move(action), objectName, parent, tint)
 {
-    auto* row = new QWidget;
+}
+
+HomeRow::HomeRow(QWidget* row, const std::string& symbol, const std::string& title,
+                 const std::optional<std::string>& detail, std::function<void()> action,
+                 const std::string& objectName, QWidget* parent, std::optional<QColor> tint)
+    : RowButton(row, parent)
+{
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     line->setSpacing(12);
@@ -45,18 +52,25 @@ QWidget* makeHomeRow(const std::string& symbol, const std::string& title,
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(wrappingLabel(title, 13, std::nullopt, row));
-    if (detail)
-        texts->addWidget(secondaryLabel(*detail, 12, row));
+    m_title = wrappingLabel({}, 13, std::nullopt, row);
+    texts->addWidget(m_title);
+    m_detail = secondaryLabel({}, 12, row);
+    texts->addWidget(m_detail);
     line->addLayout(texts, 1);
     auto* chevron = plainLabel(symbolGlyph("chevron.right"), 10, QFont::DemiBold, row);
     setTextColor(chevron, Palette::secondaryText(currentAppearance()));
     line->addWidget(chevron);
-    auto* button = new RowButton(row, parent);
-    button->setObjectName(QString::fromStdString(objectName));
-    button->setAccessibleName(QString::fromStdString(detail ? title + ". " + *detail : title));
-    QObject::connect(button, &QAbstractButton::clicked, button, [action] { action(); });
-    return button;
+    setObjectName(QString::fromStdString(objectName));
+    QObject::connect(this, &QAbstractButton::clicked, this, [action] { action(); });
+    setTexts(title, detail);
+}
+
+void HomeRow::setTexts(const std::string& title, const std::optional<std::string>& detail)
+{
+    m_title->setText(QString::fromStdString(title));
+    m_detail->setText(detail ? QString::fromStdString(*detail) : QString());
+    m_detail->setVisible(detail.has_value());
+    setAccessibleName(QString::fromStdString(detail ? title + ". " + *detail : title));
 }
 
 QColor appearanceColor(const QColor& light, const QColor& dark)
@@ -75,28 +89,31 @@ namespace {
 // that reported the change: a control of the page may have sent it.
 class HomeRedraw : public QObject {
 public:
-    HomeRedraw(QWidget& owner, std::function<void()> redraw)
+    HomeRedraw(QWidget& owner, unsigned everything, std::function<void(unsigned)> redraw)
         : QObject(&owner)
         , m_owner(owner)
         , m_redraw(std::move(redraw))
+        , m_dirty(everything)
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { run(); });
         owner.installEventFilter(this);
     }
-    void schedule()
+
+    void schedule(unsigned parts)
     {
-        if (m_timer.isActive())
+        m_dirty |= parts;
+        if (!m_owner.isVisible() || m_timer.isActive())
             return;
-        const qint64 since = m_lastRun.isValid() ? m_lastRun.elapsed() : interval;
-        m_timer.start(static_cast<int>(std::clamp<qint64>(interval - since, 0, interval)));
+        const bool quiet = !m_lastRun.isValid() || m_lastRun.elapsed() >= interval;
+        m_timer.start(quiet ? 0 : static_cast<int>(interval - m_lastRun.elapsed()));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &m_owner && event->type() == QEvent::Show && m_dirty)
-            schedule();
+        if (watched == &m_owner && event->type() == QEvent::Show && m_dirty && !m_timer.isActive())
+            m_timer.start(0);
         return false;
     }
 
@@ -105,37 +122,33 @@ private:
 
     void run()
     {
-        if (!m_owner.isVisible()) {
-            m_dirty = true;
+        if (!m_owner.isVisible() || !m_dirty)
             return;
-        }
-        m_dirty = false;
+        const unsigned parts = m_dirty;
+        m_dirty = 0;
         m_lastRun.start();
-        m_redraw();
+        m_redraw(parts);
     }
 
     QWidget& m_owner;
-    std::function<void()> m_redraw;
+    std::function<void(unsigned)> m_redraw;
     QTimer m_timer;
     QElapsedTimer m_lastRun; // invalid until the first redraw
-    bool m_dirty = true; // drawn first when first shown
+    unsigned m_dirty;        // drawn first when first shown
 };
 
 } // namespace
 
-void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redraw)
+void followHomeModel(AppModel& model, QWidget& owner, const std::vector<HomeChange>& changes,
+                     std::function<void(unsigned)> redraw)
 {
-    auto* follower = new HomeRedraw(owner, std::move(redraw));
-    const auto schedule = [follower] { follower->schedule(); };
-    for (auto changed :
-         {&AppModel::scanStateChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged,
-          &AppModel::planChanged, &AppModel::planSelectionChanged, &AppModel::receiptsChanged,
-          &AppModel::operationsChanged, &AppModel::budgetEvaluationsChanged,
-          &AppModel::heroChanged, &AppModel::regrowthChanged, &AppModel::aiReportChanged,
-          &AppModel::volumeReadingChanged, &AppModel::findingsChanged,
-          &AppModel::historiesChanged, &AppModel::trashLineChanged, &AppModel::isLoadedChanged,
-          &AppModel::eventsChanged, &AppModel::permissionsChanged})
-        QObject::connect(&model, changed, follower, schedule);
+    unsigned everything = 0;
+    for (const HomeChange& change : changes)
+        everything |= change.parts;
+    auto* follower = new HomeRedraw(owner, everything, std::move(redraw));
+    for (const HomeChange& change : changes)
+        QObject::connect(&model, change.signal, follower,
+                         [follower, parts = change.parts] { follower->schedule(parts); });
 }
 
 namespace {

@@ -45,10 +45,13 @@ std::optional<std::string> HomePresentation::Storage::Part::cleanableText() cons
 
 std::string HomePresentation::Storage::Part::accessibilityLabel() const
 {
-    std::string label =
-        localized("%@, %@", "VoiceOver: a storage group's name and its size", {title, shown});
-    if (const auto cleanable = cleanableText())
-        label += ", " + *cleanable;
+    std::string label = localized("%@, %@",
+                                  "Two pieces joined by a comma: a name and its size, or a "
+                                  "folder's name and a date range",
+                                  {title, shown});
+    for (const auto& piece : {cleanableText(), explanation})
+        if (piece)
+            label += ". " + *piece;
     return label;
 }
 
@@ -75,9 +78,7 @@ std::string HomePresentation::purgeableExplanation()
                      "Help text of the free-space number");
 }
 
-namespace {
-
-std::string homeGroupTitle(DisplayGroup group)
+std::string HomePresentation::groupTitle(DisplayGroup group)
 {
     switch (group) {
     case DisplayGroup::appleIntelligence:
@@ -95,8 +96,6 @@ std::string homeGroupTitle(DisplayGroup group)
     }
     return localized("Everything else", "Storage bar: the used space Korvane doesn't itemise");
 }
-
-} // namespace
 
 std::optional<HomePresentation::Storage>
 HomePresentation::storage(const std::optional<VolumeStats>& volume,
@@ -166,7 +165,7 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
         Storage::Part part;
         part.id = caseName(group);
         part.group = group;
-        part.title = homeGroupTitle(group);
+        part.title = groupTitle(group);
         part.bytes = bytes[index(group)];
         part.shown = unsigned_(rounded.parts[i]);
         part.cleanableBytes = std::min(selected[index(group)], part.bytes);
@@ -185,7 +184,7 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
                 "folder by folder.",
                 "Home: under Apps, documents, photos and macOS");
         } else {
-            part.title = homeGroupTitle(DisplayGroup::unclassified);
+            part.title = groupTitle(DisplayGroup::unclassified);
             part.explanation = localized(
                 "Apps, documents, photos and macOS. Explore Storage shows them folder by folder.",
                 "Home: under the storage group Korvane doesn't break down here");
@@ -416,6 +415,36 @@ std::string HomePresentation::moreOnCleanUpText(std::int64_t count)
 {
     return localized("%lld more on Clean Up", "Home: how many more items wait on Clean Up",
                      {count});
+}
+
+// --- Cleaned data that came back ---
+
+const std::set<StorageCategory>& HomePresentation::cacheCategories()
+{
+    static const std::set<StorageCategory> categories{
+        StorageCategory::applicationCaches, StorageCategory::browserCaches,
+        StorageCategory::creativeCaches, StorageCategory::packageCaches};
+    return categories;
+}
+
+std::optional<std::string> HomePresentation::cameBackLine(const ClassificationRule* rule,
+                                                          bool appleIntelligenceOn)
+{
+    if (!rule)
+        return std::nullopt;
+    const auto note = [&]() -> std::optional<std::string> {
+        if (rule->redownload.note && !rule->redownload.note->empty())
+            return rule->redownload.note;
+        return std::nullopt;
+    };
+    if (rule->category == StorageCategory::appleIntelligence)
+        return appleIntelligenceOn ? note() : std::nullopt;
+    if (cacheCategories().contains(rule->category) || rule->id.find("cache") != std::string::npos)
+        return localized("Apps recreate caches as you use them.",
+                         "Home: why cleaned caches came back");
+    if (rule->category == StorageCategory::logs)
+        return localized("Apps write new logs as they run.", "Home: why cleaned logs came back");
+    return note();
 }
 
 } // namespace korvane::app

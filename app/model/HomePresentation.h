@@ -16,9 +16,11 @@
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
 #include "records/VolumeStats.h"
+#include "recipes/ClassificationRule.h"
 #include "support/Date.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "vocabulary/DisplayGroup.h"
+#include "vocabulary/StorageCategory.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +45,9 @@ struct HomePresentation {
 
             // "About 3 GB can be cleaned up"; none when nothing can.
             std::optional<std::string> cleanableText() const;
-            // "Developer, 12 GB" (and what can be cleaned up).
+            // What assistive technology reads for the part: "Developer data &
+            // caches, 12 GB", the cleanable text and the explanation, those
+            // present, joined by ". " with no full stop after the last.
             std::string accessibilityLabel() const;
 
             bool operator==(const Part&) const = default;
@@ -83,6 +87,10 @@ struct HomePresentation {
                                           const std::array<std::int64_t, 6>& groupBytes,
                                           const std::vector<PlanItem>& selection,
                                           const std::optional<SystemDataBreakdown>& breakdown);
+
+    // The home page's name of a display group ("Backups, mail & downloads"
+    // for personal); the storage parts, the charts and What Changed use it.
+    static std::string groupTitle(DisplayGroup group);
 
     // "Some sizes overlap or are out of date; rescan for a fresh picture."
     static std::string inconsistencyNote();
@@ -150,6 +158,18 @@ struct HomePresentation {
     static std::string selectionConsequenceLine(const std::vector<PlanItem>& items);
     static std::string reviewButtonTitle(std::int64_t bytes);
     static std::string moreOnCleanUpText(std::int64_t count);
+
+    // --- Cleaned data that came back ---
+    // The categories whose data apps recreate as they are used.
+    static const std::set<StorageCategory>& cacheCategories();
+    // Why a cleaned recipe's data came back, under its row on the home page:
+    // none without a recipe. An Apple Intelligence recipe gives its redownload
+    // note (not empty) while Apple Intelligence is on, else none. Any other
+    // recipe: "Apps recreate caches as you use them." for a cache category or
+    // an id that contains "cache" (letter case as written), "Apps write new
+    // logs as they run." for logs, else its redownload note when not empty.
+    static std::optional<std::string> cameBackLine(const ClassificationRule* rule,
+                                                   bool appleIntelligenceOn);
 };
 
 } // namespace korvane::app

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -261,7 +262,22 @@ void SystemDataView::refresh()
                         connect(confirm, &QMessageBox::accepted, this, [this] { thinSnapshots(); });
                         confirm->open();
                     });
-                    follow->addWidget(thin, 0, Qt::AlignLeft);
+                    auto* thinning = new QHBoxLayout;
+                    thinning->setSpacing(8);
+                    thinning->addWidget(thin);
+                    if (m_model.isThinningSnapshots()) {
+                        // Indeterminate: the tool says nothing of how far it is.
+                        auto* busy = new QProgressBar;
+                        busy->setObjectName("systemData.thinProgress");
+                        busy->setRange(0, 0);
+                        busy->setTextVisible(false);
+                        busy->setFixedSize(64, 10);
+                        busy->setAccessibleName(qt(localized(
+                            "Thinning snapshots", "System Data: while snapshots are thinned")));
+                        thinning->addWidget(busy);
+                    }
+                    thinning->addStretch(1);
+                    follow->addLayout(thinning);
                     break;
                 }
                 default: {

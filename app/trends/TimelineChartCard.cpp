@@ -43,25 +43,6 @@ double folderValue(const SeriesPoint& point, const std::string& path)
 
 } // namespace
 
-std::string chartGroupTitle(DisplayGroup group)
-{
-    switch (group) {
-    case DisplayGroup::appleIntelligence:
-        return localized("Apple Intelligence & Siri", "Storage category");
-    case DisplayGroup::developer:
-        return localized("Developer data & caches", "Storage chart: a category");
-    case DisplayGroup::virtualMachines:
-        return localized("Containers & virtual machines", "Storage chart: a category");
-    case DisplayGroup::systemData:
-        return localized("System Data", "What macOS calls System Data in its storage settings");
-    case DisplayGroup::personal:
-        return localized("Backups, mail & downloads", "Storage chart: a category");
-    case DisplayGroup::unclassified:
-        break;
-    }
-    return localized("Everything else", "Storage bar: the used space Korvane doesn't itemise");
-}
-
 std::string TimelineChartCard::Stacked::identity() const
 {
     char buffer[64];
@@ -294,6 +275,19 @@ std::optional<TimelineChartCard::Callout> TimelineChartCard::currentCallout() co
     if (point == points.end())
         return std::nullopt;
     return Callout{point->date, *point, alignment(point->date)};
+}
+
+TimelineChartCard::Origin TimelineChartCard::calloutOrigin(Alignment alignment, double anchorX,
+                                                          double anchorY, double width,
+                                                          double height, double plotLeft,
+                                                          double plotTop, double plotRight,
+                                                          double plotBottom)
+{
+    double left = alignment == Alignment::leading ? anchorX : anchorX - width;
+    double top = anchorY + 14;
+    left = std::max(plotLeft, std::min(left, plotRight - width));
+    top = std::max(plotTop, std::min(top, plotBottom - height));
+    return {left, top};
 }
 
 } // namespace korvane::app

@@ -128,9 +128,18 @@ struct TimelineChartCard {
     // The hovered marker's or scan's callout; with nothing hovered, the
     // selected marker's; none.
     std::optional<Callout> currentCallout() const;
-};
 
-// The chart's name of a display group: "Developer data & caches", ...
-std::string chartGroupTitle(DisplayGroup group);
+    // Where a callout of `width` × `height` opens for an anchor at (x, y): at
+    // the anchor's x (leading) or ending there (trailing), 14 below it, then
+    // moved inside the plot area (left, top, right, bottom) where it fits.
+    struct Origin {
+        double left = 0;
+        double top = 0;
+        bool operator==(const Origin&) const = default;
+    };
+    static Origin calloutOrigin(Alignment alignment, double anchorX, double anchorY, double width,
+                                double height, double plotLeft, double plotTop, double plotRight,
+                                double plotBottom);
+};
 
 } // namespace korvane::app

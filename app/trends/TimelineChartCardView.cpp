@@ -3,9 +3,11 @@
 #include "components/QtText.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
+#include "model/HomePresentation.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "trends/TrendsCallout.h"
+#include "trends/TrendsChartAccessible.h"
 #include "trends/TrendsGlyphs.h"
 #include "trends/TrendsPage.h"
 #include "trends/UsageChartDescriptor.h"
@@ -23,7 +25,9 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
+#include <QAccessible>
 
 namespace korvane::app {
 
@@ -107,6 +111,11 @@ protected:
             m_card.clicked(event->position().x() - area.left());
         QChartView::mousePressEvent(event);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QChartView::resizeEvent(event);
+        m_card.placeCallout();
+    }
     void drawForeground(QPainter* painter, const QRectF& rect) override
     {
         QChartView::drawForeground(painter, rect);
@@ -161,67 +170,195 @@ private:
     TimelineChartCardView& m_card;
 };
 
-TimelineChartCardView::TimelineChartCardView(TimelineChartCard card, Actions actions,
-                                             QWidget* parent)
-    : Card(16, parent), m_card(std::move(card)), m_actions(std::move(actions))
+struct TimelineChartCardView::LegendInputs {
+    TimelineMetric metric;
+    std::string metricTitle;
+    bool showsSystemData = false;
+    std::vector<DisplayGroup> visibleGroups;
+    bool hasCleanups = false;
+    bool hasOtherMarkers = false;
+    bool operator==(const LegendInputs&) const = default;
+};
+
+struct TimelineChartCardView::SeriesInputs {
+    TimelineMetric metric;
+    std::vector<SeriesPoint> points;
+    std::vector<DisplayGroup> visibleGroups;
+    bool showsSystemData = false;
+    DateInterval interval;
+    bool operator==(const SeriesInputs&) const = default;
+};
+
+namespace {
+
+QAccessibleInterface* trendsChartFactory(const QString&, QObject* object)
 {
+    auto* view = dynamic_cast<TimelineChartView*>(object);
+    if (!view)
+        return nullptr;
+    QPointer<TimelineChartCardView> card(dynamic_cast<TimelineChartCardView*>(view->parentWidget()));
+    return new TrendsChartAccessible(view, [card] {
+        return card ? card->descriptor() : UsageChartDescriptor{};
+    });
+}
+
+} // namespace
+
+TimelineChartCardView::TimelineChartCardView(Actions actions, QWidget* parent)
+    : Card(16, parent), m_actions(std::move(actions))
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(trendsChartFactory);
+        return true;
+    }();
+    (void)accessible;
     setObjectName("timeline.chartCard");
-    const Appearance appearance = currentAppearance();
-    const QColor accent = trendsAccentColor();
-    const QColor secondary = Palette::secondaryText(appearance);
     content()->setSpacing(12);
 
-    // Legend row.
-    auto* legend = new QWidget(this);
-    legend->setObjectName("timeline.legend");
-    auto* flow = new FlowLayout(16, 4, legend);
-    const TimelineMetric& metric = m_card.metric;
-    if (metric.kind == TimelineMetric::Kind::used) {
-        flow->addWidget(new LegendSwatch(localized("Used storage", "Storage Trends: the "
-                                                                   "used-storage line"),
-                                         LegendSwatch::Sample::line, accent));
-        if (m_card.showsSystemData)
-            flow->addWidget(new LegendSwatch(
-                localized("System Data", "What macOS calls System Data in its storage settings"),
-                LegendSwatch::Sample::dashedLine, secondary));
-        auto* compare = new QCheckBox(
-            qt(localized("Compare with System Data",
-                         "Storage Trends: show System Data as a second line")));
-        compare->setObjectName("timeline.compareSystemData");
-        compare->setFont(TextScale::font(12));
-        compare->setChecked(m_card.showsSystemData);
-        QObject::connect(compare, &QCheckBox::toggled, this, [this](bool on) {
-            if (m_actions.setShowsSystemData)
-                m_actions.setShowsSystemData(on);
-        });
-        flow->addWidget(compare);
-    } else if (metric.kind == TimelineMetric::Kind::folder) {
-        flow->addWidget(new LegendSwatch(TrendsPage::metricTitle(metric, m_card.labels),
-                                         LegendSwatch::Sample::line, accent));
-    } else {
-        // The categories, in stacking order. (The chart's own legend cuts
-        // long names short; these wrap onto further lines instead.)
-        for (DisplayGroup group : m_card.visibleGroups)
-            flow->addWidget(new LegendSwatch(chartGroupTitle(group), LegendSwatch::Sample::area,
-                                             color(group, appearance)));
-    }
-    const auto hasKind = [&](auto predicate) {
-        return std::ranges::any_of(m_card.legendMarkers, predicate);
-    };
-    if (hasKind([](const TrendsMarker& m) { return m.kind == TrendsMarker::Kind::cleanup; }))
-        flow->addWidget(new LegendSwatch(localized("Cleanup by Korvane", "Storage Trends legend"),
-                                         LegendSwatch::Sample::cleanup, accent));
-    if (hasKind([](const TrendsMarker& m) { return m.kind != TrendsMarker::Kind::cleanup; }))
-        flow->addWidget(new LegendSwatch(localized("Change or event", "Storage Trends legend"),
-                                         LegendSwatch::Sample::event, secondary));
-    content()->addWidget(legend);
+    m_legend = new QWidget(this);
+    m_legend->setObjectName("timeline.legend");
+    m_legendFlow = new FlowLayout(16, 4, m_legend);
+    m_compare = new QCheckBox(qt(localized("Compare with System Data",
+                                           "Storage Trends: show System Data as a second line")),
+                              m_legend);
+    m_compare->setObjectName("timeline.compareSystemData");
+    m_compare->setFont(TextScale::font(12));
+    QObject::connect(m_compare, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_actions.setShowsSystemData)
+            m_actions.setShowsSystemData(on);
+    });
+    content()->addWidget(m_legend);
 
-    // The chart: its series, axes and colours.
     auto* chart = new QChart;
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setVisible(false);
+    m_view = new TimelineChartView(*this, chart, this);
+    m_view->setObjectName("timeline.chart");
+    m_view->setFixedHeight(static_cast<int>(roundHalfAway(220 * TextScale::shared().factor())));
+    // New axes or a new size move the plot: the callout follows its anchor.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { placeCallout(); });
+    content()->addWidget(m_view);
+
+    const QColor secondary = Palette::secondaryText(currentAppearance());
+    for (QLabel** note : {&m_scaleNote, &m_stepNote}) {
+        *note = plainLabel({}, 10, std::nullopt, this);
+        (*note)->setWordWrap(true);
+        setTextColor(*note, secondary);
+        (*note)->hide();
+        content()->addWidget(*note);
+    }
+    m_scaleNote->setObjectName("timeline.scaleNote");
+    m_stepNote->setObjectName("timeline.stepNote");
+}
+
+void TimelineChartCardView::setCard(TimelineChartCard card)
+{
+    // The pointer stays where it was: its hover is kept only while it names
+    // something the new values still hold.
+    card.hover = m_card.hover;
+    if (card.hover && card.hover->kind == TimelineChartCard::Hover::Kind::marker &&
+        std::ranges::none_of(card.markers, [&](const TrendsMarker& marker) {
+            return marker.id == card.hover->markerID;
+        }))
+        card.hover.reset();
+    if (card.hover && card.hover->kind == TimelineChartCard::Hover::Kind::scan &&
+        std::ranges::none_of(card.points, [&](const SeriesPoint& point) {
+            return point.date == card.hover->date;
+        }))
+        card.hover.reset();
+    m_card = std::move(card);
+    m_descriptor = UsageChartDescriptor{m_card.metric,    m_card.points,   m_card.visibleGroups,
+                                        m_card.rangeText, m_card.interval, m_card.labels};
+    m_view->setAccessibleName(qt(m_descriptor.title()));
+    m_view->setAccessibleDescription(qt(m_descriptor.summary()));
+    showLegend();
+    showSeries();
+    showNotes();
+    refreshOverlay();
+}
+
+void TimelineChartCardView::showLegend()
+{
+    const TimelineMetric& metric = m_card.metric;
+    LegendInputs inputs{
+        metric,
+        metric.kind == TimelineMetric::Kind::folder ? TrendsPage::metricTitle(metric, m_card.labels)
+                                                    : std::string(),
+        m_card.showsSystemData,
+        m_card.visibleGroups,
+        std::ranges::any_of(m_card.legendMarkers,
+                            [](const TrendsMarker& m) { return m.kind == TrendsMarker::Kind::cleanup; }),
+        std::ranges::any_of(m_card.legendMarkers,
+                            [](const TrendsMarker& m) { return m.kind != TrendsMarker::Kind::cleanup; }),
+    };
+    {
+        const QSignalBlocker quiet(m_compare);
+        m_compare->setChecked(m_card.showsSystemData);
+    }
+    if (m_legendShown && *m_legendShown == inputs)
+        return;
+    m_legendShown = std::make_shared<LegendInputs>(inputs);
+    while (QLayoutItem* item = m_legendFlow->takeAt(0))
+        delete item;
+    for (QWidget* swatch : m_swatches) {
+        swatch->hide();
+        swatch->deleteLater();
+    }
+    m_swatches.clear();
+    const Appearance appearance = currentAppearance();
+    const QColor accent = trendsAccentColor();
+    const QColor secondary = Palette::secondaryText(appearance);
+    const auto swatch = [&](const std::string& text, LegendSwatch::Sample sample, const QColor& color) {
+        auto* made = new LegendSwatch(text, sample, color, m_legend);
+        m_swatches.push_back(made);
+        m_legendFlow->addWidget(made);
+    };
+    m_compare->setVisible(metric.kind == TimelineMetric::Kind::used);
+    if (metric.kind == TimelineMetric::Kind::used) {
+        swatch(localized("Used storage", "Storage Trends: the used-storage line"),
+               LegendSwatch::Sample::line, accent);
+        if (inputs.showsSystemData)
+            swatch(localized("System Data", "What macOS calls System Data in its storage settings"),
+                   LegendSwatch::Sample::dashedLine, secondary);
+        m_legendFlow->addWidget(m_compare);
+    } else if (metric.kind == TimelineMetric::Kind::folder) {
+        swatch(inputs.metricTitle, LegendSwatch::Sample::line, accent);
+    } else {
+        // The categories, in stacking order. (The chart's own legend cuts
+        // long names short; these wrap onto further lines instead.)
+        for (DisplayGroup group : inputs.visibleGroups)
+            swatch(HomePresentation::groupTitle(group), LegendSwatch::Sample::area,
+                   color(group, appearance));
+    }
+    if (inputs.hasCleanups)
+        swatch(localized("Cleanup by Korvane", "Storage Trends legend"),
+               LegendSwatch::Sample::cleanup, accent);
+    if (inputs.hasOtherMarkers)
+        swatch(localized("Change or event", "Storage Trends legend"), LegendSwatch::Sample::event,
+               secondary);
+}
+
+void TimelineChartCardView::showSeries()
+{
+    const TimelineMetric& metric = m_card.metric;
+    const SeriesInputs inputs{metric, m_card.points, m_card.visibleGroups, m_card.showsSystemData,
+                              m_card.interval};
+    if (m_seriesShown && *m_seriesShown == inputs)
+        return;
+    m_seriesShown = std::make_shared<SeriesInputs>(inputs);
+
+    QChart* chart = m_view->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const Appearance appearance = currentAppearance();
+    const QColor accent = trendsAccentColor();
+    const QColor secondary = Palette::secondaryText(appearance);
     const TimelineChartCard::Scale scale = m_card.scale();
     std::vector<QAbstractSeries*> series;
     if (metric.kind == TimelineMetric::Kind::groups) {
@@ -243,7 +380,7 @@ TimelineChartCardView::TimelineChartCardView(TimelineChartCard card, Actions act
             upper->setParent(area);
             if (lower)
                 lower->setParent(area);
-            area->setName(qt(chartGroupTitle(group)));
+            area->setName(qt(HomePresentation::groupTitle(group)));
             const QColor fill = color(group, appearance);
             area->setColor(fill);
             area->setBorderColor(fill);
@@ -336,37 +473,28 @@ TimelineChartCardView::TimelineChartCardView(TimelineChartCard card, Actions act
         one->attachAxis(xAxis);
         one->attachAxis(yAxis);
     }
-    chart->legend()->setVisible(false);
-
-    m_view = new TimelineChartView(*this, chart, this);
     m_view->fromSeconds = from;
     m_view->toSeconds = to;
     m_view->scale = scale;
-    m_view->setObjectName("timeline.chart");
-    m_view->setFixedHeight(static_cast<int>(roundHalfAway(220 * TextScale::shared().factor())));
-    const UsageChartDescriptor descriptor{metric,      m_card.points,   m_card.visibleGroups,
-                                          m_card.rangeText, m_card.interval, m_card.labels};
-    m_view->setAccessibleName(qt(descriptor.title()));
-    m_view->setAccessibleDescription(qt(descriptor.summary()));
-    content()->addWidget(m_view);
+}
 
-    // Notes under the chart.
-    if (auto note = TimelineChartCard::scaleNote(scale, metric)) {
-        QLabel* label = plainLabel(*note, 10);
-        label->setObjectName("timeline.scaleNote");
-        label->setWordWrap(true);
-        setTextColor(label, secondary);
-        content()->addWidget(label);
-    }
-    if (metric.kind != TimelineMetric::Kind::folder)
-        if (auto note = TrendsPresentation::systemDataStepNote(m_card.points,
-                                                               TextLocale::current())) {
-            QLabel* label = plainLabel(*note, 10);
-            label->setWordWrap(true);
-            setTextColor(label, secondary);
-            content()->addWidget(label);
-        }
-    refreshOverlay();
+void TimelineChartCardView::showNotes()
+{
+    const TimelineMetric& metric = m_card.metric;
+    const auto show = [](QLabel* label, const std::optional<std::string>& note) {
+        label->setText(note ? qt(*note) : QString());
+        label->setVisible(note.has_value());
+    };
+    show(m_scaleNote, TimelineChartCard::scaleNote(m_card.scale(), metric));
+    show(m_stepNote, metric.kind == TimelineMetric::Kind::folder
+                         ? std::nullopt
+                         : TrendsPresentation::systemDataStepNote(m_card.points,
+                                                                  TextLocale::current()));
+}
+
+TrendsCallout* TimelineChartCardView::callout() const
+{
+    return m_callout;
 }
 
 QChart* TimelineChartCardView::chart() const
@@ -430,26 +558,28 @@ void TimelineChartCardView::refreshOverlay()
         if (current) {
             m_callout = new TrendsCallout(*current, m_card.metric, m_card.labels,
                                           m_view->viewport());
-            const QRectF area = m_view->plot();
-            const double anchorX = m_view->xOf(current->date);
-            const double anchorY = m_view->yOf(m_view->scale.bandMiddle());
-            const int width = m_callout->width();
-            const QSize size(width, m_callout->hasHeightForWidth()
-                                        ? m_callout->heightForWidth(width)
-                                        : m_callout->sizeHint().height());
-            double left = current->alignment == TimelineChartCard::Alignment::leading
-                              ? anchorX
-                              : anchorX - size.width();
-            double top = anchorY + 14;
-            // Kept inside the plot area, where it fits.
-            left = std::max(area.left(), std::min(left, area.right() - size.width()));
-            top = std::max(area.top(), std::min(top, area.bottom() - size.height()));
-            m_callout->setGeometry(QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
-                                         size));
             m_callout->show();
         }
     }
+    placeCallout();
     m_view->viewport()->update();
+}
+
+void TimelineChartCardView::placeCallout()
+{
+    if (!m_callout || !m_shownCallout)
+        return;
+    const QRectF area = m_view->plot();
+    const int width = m_callout->width();
+    const int height = m_callout->hasHeightForWidth() ? m_callout->heightForWidth(width)
+                                                      : m_callout->sizeHint().height();
+    const TimelineChartCard::Origin origin = TimelineChartCard::calloutOrigin(
+        m_shownCallout->alignment, m_view->xOf(m_shownCallout->date),
+        m_view->yOf(m_view->scale.bandMiddle()), width, height, area.left(), area.top(),
+        area.right(), area.bottom());
+    m_callout->setGeometry(QRect(QPoint(static_cast<int>(std::lround(origin.left)),
+                                        static_cast<int>(std::lround(origin.top))),
+                                 QSize(width, height)));
 }
 
 } // namespace korvane::app

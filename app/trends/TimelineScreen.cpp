@@ -14,6 +14,7 @@
 #include "trends/TrendsSummary.h"
 
 #include <QActionGroup>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -31,13 +32,12 @@ constexpr DisplayGroup allGroups[] = {DisplayGroup::appleIntelligence, DisplayGr
 constexpr TimeRange allRanges[] = {TimeRange::week, TimeRange::month, TimeRange::quarter,
                                    TimeRange::all};
 
-QWidget* summaryCard(const TrendsSummary::Figures& figures)
+QWidget* summaryCard(const std::vector<TrendsSummary::Tile>& tiles)
 {
     auto* card = new Card(16);
     card->setObjectName("timeline.summary");
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
-    const auto tiles = TrendsSummary::figureTiles(figures, TextLocale::current());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame;
@@ -102,6 +102,7 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
     m_metricButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_showMenu = new QMenu(m_metricButton);
     m_showMenu->setObjectName("timeline.metric.menu");
+    m_showChoices = new QActionGroup(m_showMenu);
     m_metricButton->setMenu(m_showMenu);
     controls->addWidget(m_metricButton);
 
@@ -112,7 +113,7 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
                                                            "stacked chart's categories")));
     m_categoriesMenu = new QMenu(m_categoriesButton);
     for (DisplayGroup group : allGroups) {
-        QAction* action = m_categoriesMenu->addAction(qt(chartGroupTitle(group)));
+        QAction* action = m_categoriesMenu->addAction(qt(HomePresentation::groupTitle(group)));
         action->setObjectName(qt("timeline.category." + std::string(rawValue(group))));
         action->setCheckable(true);
         action->setChecked(true);
@@ -143,11 +144,64 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
     headerLayout->addWidget(m_controls);
     page->content()->addWidget(header);
 
-    m_content = new FullWidthHolder(1040);
-    m_contentLayout = new QVBoxLayout(m_content);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_contentLayout->setSpacing(24);
-    page->content()->addWidget(m_content);
+    // The content: the empty state, or the takeaway, the summary, the chart
+    // and the events on it. Made once; refreshContent() shows the one that
+    // applies and puts the values in.
+    auto* content = new FullWidthHolder(1040);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(24);
+    m_empty = new QWidget(content);
+    m_empty->setObjectName("timeline.empty");
+    m_empty->setMinimumHeight(300);
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(8);
+    emptyColumn->addStretch(1);
+    m_emptySymbol = plainLabel({}, 40, std::nullopt, m_empty);
+    setTextColor(m_emptySymbol, Palette::secondaryText(currentAppearance()));
+    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptySymbol);
+    m_emptyTitle = plainLabel({}, 17, QFont::DemiBold, m_empty);
+    m_emptyTitle->setObjectName("timeline.empty.title");
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyTitle->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyTitle);
+    m_emptyDescription = plainLabel({}, 13, std::nullopt, m_empty);
+    m_emptyDescription->setObjectName("timeline.empty.description");
+    setTextColor(m_emptyDescription, Palette::secondaryText(currentAppearance()));
+    m_emptyDescription->setAlignment(Qt::AlignCenter);
+    m_emptyDescription->setWordWrap(true);
+    emptyColumn->addWidget(m_emptyDescription);
+    emptyColumn->addStretch(1);
+    contentLayout->addWidget(m_empty);
+
+    m_takeaway = plainLabel({}, 13, std::nullopt, content);
+    m_takeaway->setObjectName("timeline.takeaway");
+    m_takeaway->setWordWrap(true);
+    contentLayout->addWidget(m_takeaway);
+    m_summary = new KeyedHolder<std::vector<TrendsSummary::Tile>>(content);
+    contentLayout->addWidget(m_summary);
+
+    TimelineChartCardView::Actions actions;
+    actions.selectMarker = [this](std::optional<std::string> id) {
+        m_selectedMarkerID = id;
+        m_list->setSelectedMarkerID(std::move(id));
+    };
+    actions.setShowsSystemData = [this](bool on) {
+        if (const auto& defaults = m_model.preferenceDefaults())
+            (void)defaults->set(TrendsPage::showsSystemDataKey, on);
+        refreshContent();
+    };
+    m_chart = new TimelineChartCardView(std::move(actions), content);
+    contentLayout->addWidget(m_chart);
+    m_list = new TrendMarkerList(
+        [this](std::optional<std::string> id) {
+            m_selectedMarkerID = id;
+            m_chart->setSelectedMarkerID(std::move(id));
+        },
+        content);
+    contentLayout->addWidget(m_list);
+    page->content()->addWidget(content);
     page->content()->addStretch(1);
 
     for (auto changed : {&AppModel::trendsMetricChanged, &AppModel::pinnedFoldersChanged,
@@ -160,6 +214,12 @@ TimelineScreen::TimelineScreen(AppModel& model, FolderChooser chooseFolder, QWid
 
 void TimelineScreen::setRangeRaw(const std::string& raw)
 {
+    if (raw == m_rangeRaw) {
+        // The period already chosen: its segment stays checked, and so does
+        // the marker selected in it.
+        refreshHeader();
+        return;
+    }
     if (const auto& defaults = m_model.preferenceDefaults())
         (void)defaults->set(TrendsPage::rangeKey, raw);
     m_rangeRaw = raw;
@@ -181,10 +241,8 @@ void TimelineScreen::setGroupHidden(DisplayGroup group, bool hidden)
 void TimelineScreen::setSelectedMarkerID(std::optional<std::string> id)
 {
     m_selectedMarkerID = std::move(id);
-    if (m_chart)
-        m_chart->setSelectedMarkerID(m_selectedMarkerID);
-    if (m_list)
-        m_list->setSelectedMarkerID(m_selectedMarkerID);
+    m_chart->setSelectedMarkerID(m_selectedMarkerID);
+    m_list->setSelectedMarkerID(m_selectedMarkerID);
 }
 
 void TimelineScreen::keepAnEyeOnAFolder()
@@ -234,36 +292,7 @@ void TimelineScreen::refreshHeader()
     m_metricButton->setText(qt(metricTitle));
     m_metricButton->setAccessibleDescription(qt(metricTitle));
 
-    // The Show menu: the stored metric is marked, even one that falls back.
-    m_showMenu->clear();
-    auto* choices = new QActionGroup(m_showMenu);
-    const TimelineMetric stored = m_model.trendsMetric();
-    const auto addChoice = [&](const std::string& text, const TimelineMetric& metric,
-                               const std::string& name) {
-        QAction* action = m_showMenu->addAction(qt(text));
-        action->setObjectName(qt(name));
-        action->setCheckable(true);
-        action->setChecked(stored == metric);
-        choices->addAction(action);
-        connect(action, &QAction::triggered, this,
-                [this, metric] { m_model.setTrendsMetric(metric); });
-    };
-    addChoice(TrendsPage::metricTitle(TimelineMetric::used(), std::nullopt),
-              TimelineMetric::used(), "timeline.metric.used");
-    addChoice(TrendsPage::metricTitle(TimelineMetric::groups(), std::nullopt),
-              TimelineMetric::groups(), "timeline.metric.groups");
-    if (!m_model.pinnedFolders().empty()) {
-        m_showMenu->addSeparator();
-        for (const std::string& path : m_model.pinnedFolders())
-            addChoice(TrendsPage::metricTitle(TimelineMetric::folder(path), m_values.labels),
-                      TimelineMetric::folder(path), "timeline.metric.folder");
-    }
-    m_showMenu->addSeparator();
-    QAction* keep = m_showMenu->addAction(
-        qt(localized("Keep an Eye on a Folder\u2026", "Storage Trends' Show menu: choose a "
-                                                      "folder to chart")));
-    keep->setObjectName("timeline.keepAnEye");
-    connect(keep, &QAction::triggered, this, [this] { keepAnEyeOnAFolder(); });
+    refreshShowMenu();
 
     m_categoriesButton->setVisible(m_values.metric.kind == TimelineMetric::Kind::groups);
     for (QAction* action : m_categoriesMenu->actions()) {
@@ -277,33 +306,87 @@ void TimelineScreen::refreshHeader()
         m_rangeButtons[i]->setChecked(known && rawValue(allRanges[i]) == m_rangeRaw);
 }
 
+void TimelineScreen::refreshShowMenu()
+{
+    // The choices: the two measures, the folders kept an eye on, and the way
+    // to keep an eye on another. Made anew only when they changed; the stored
+    // metric is marked, even one that falls back.
+    std::vector<std::pair<std::string, TimelineMetric>> choices{
+        {TrendsPage::metricTitle(TimelineMetric::used(), std::nullopt), TimelineMetric::used()},
+        {TrendsPage::metricTitle(TimelineMetric::groups(), std::nullopt), TimelineMetric::groups()},
+    };
+    for (const std::string& path : m_model.pinnedFolders())
+        choices.emplace_back(
+            TrendsPage::metricTitle(TimelineMetric::folder(path), m_values.labels),
+            TimelineMetric::folder(path));
+    if (choices != m_showMenuChoices || m_showMenu->actions().isEmpty()) {
+        m_showMenuChoices = choices;
+        for (QAction* action : m_showMenu->actions()) {
+            m_showChoices->removeAction(action);
+            m_showMenu->removeAction(action);
+            action->deleteLater();
+        }
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            const auto& [text, metric] = choices[i];
+            if (i == 2)
+                m_showMenu->addSeparator();
+            QAction* action = m_showMenu->addAction(qt(text));
+            action->setObjectName(metric.kind == TimelineMetric::Kind::used     ? "timeline.metric.used"
+                                  : metric.kind == TimelineMetric::Kind::groups ? "timeline.metric.groups"
+                                                                                : "timeline.metric.folder");
+            action->setCheckable(true);
+            action->setData(static_cast<int>(i));
+            m_showChoices->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, metric] { m_model.setTrendsMetric(metric); });
+        }
+        m_showMenu->addSeparator();
+        QAction* keep = m_showMenu->addAction(
+            qt(localized("Keep an Eye on a Folder\u2026", "Storage Trends' Show menu: choose a "
+                                                          "folder to chart")));
+        keep->setObjectName("timeline.keepAnEye");
+        connect(keep, &QAction::triggered, this, [this] { keepAnEyeOnAFolder(); });
+    }
+    const TimelineMetric stored = m_model.trendsMetric();
+    for (QAction* action : m_showChoices->actions()) {
+        const auto index = static_cast<std::size_t>(action->data().toInt());
+        action->setChecked(index < m_showMenuChoices.size() &&
+                           m_showMenuChoices[index].second == stored);
+    }
+}
+
 void TimelineScreen::refreshContent()
 {
-    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
+    const bool chart = m_values.content == TrendsPage::Content::chart;
+    m_empty->setVisible(!chart);
+    if (!chart) {
+        m_emptySymbol->setText(qt(symbolGlyph(m_values.emptySymbol)));
+        m_emptyTitle->setText(qt(m_values.emptyTitle));
+        m_emptyDescription->setText(qt(m_values.emptyDescription));
     }
-    m_chart = nullptr;
-    m_list = nullptr;
-    if (m_values.content != TrendsPage::Content::chart) {
-        m_contentLayout->addWidget(makeTrendsEmptyState(
-            m_values.emptySymbol, m_values.emptyTitle, m_values.emptyDescription));
+    const auto figures =
+        chart ? TrendsSummary::figures(m_values.points, m_values.folderPath) : std::nullopt;
+    m_takeaway->setVisible(figures.has_value());
+    if (figures)
+        m_takeaway->setText(qt(TrendsSummary::takeaway(*figures, m_values.folderPath.has_value(),
+                                                       TextLocale::current())));
+    m_summary->showValue(figures ? std::optional(TrendsSummary::figureTiles(
+                                       *figures, TextLocale::current()))
+                                 : std::nullopt,
+                         [](const std::vector<TrendsSummary::Tile>& tiles) {
+                             return summaryCard(tiles);
+                         });
+    m_chart->setVisible(chart);
+    m_list->setVisible(chart);
+    if (!chart)
         return;
-    }
-    if (auto figures = TrendsSummary::figures(m_values.points, m_values.folderPath)) {
-        QLabel* takeaway = plainLabel(
-            TrendsSummary::takeaway(*figures, m_values.folderPath.has_value(),
-                                    TextLocale::current()),
-            13);
-        takeaway->setObjectName("timeline.takeaway");
-        takeaway->setWordWrap(true);
-        m_contentLayout->addWidget(takeaway);
-        m_contentLayout->addWidget(summaryCard(*figures));
-    }
 
+    // A marker no longer on the chart is no longer selected.
+    if (m_selectedMarkerID &&
+        std::ranges::none_of(m_values.markers, [&](const TrendsMarker& marker) {
+            return marker.id == *m_selectedMarkerID;
+        }))
+        m_selectedMarkerID.reset();
     TimelineChartCard card;
     card.metric = m_values.metric;
     card.points = m_values.points;
@@ -317,28 +400,9 @@ void TimelineScreen::refreshContent()
     card.locale = TextLocale::current();
     if (const auto& defaults = m_model.preferenceDefaults())
         card.showsSystemData = defaults->boolValue(TrendsPage::showsSystemDataKey);
-    TimelineChartCardView::Actions actions;
-    actions.selectMarker = [this](std::optional<std::string> id) {
-        m_selectedMarkerID = id;
-        if (m_list)
-            m_list->setSelectedMarkerID(std::move(id));
-    };
-    actions.setShowsSystemData = [this](bool on) {
-        if (const auto& defaults = m_model.preferenceDefaults())
-            (void)defaults->set(TrendsPage::showsSystemDataKey, on);
-        // Rebuilt once the switch's own signal has returned.
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
-    };
-    m_chart = new TimelineChartCardView(std::move(card), std::move(actions));
-    m_contentLayout->addWidget(m_chart);
-
-    m_list = new TrendMarkerList(m_values.markers, m_now, m_model.searchText(),
-                                 m_selectedMarkerID, [this](std::optional<std::string> id) {
-                                     m_selectedMarkerID = id;
-                                     if (m_chart)
-                                         m_chart->setSelectedMarkerID(std::move(id));
-                                 });
-    m_contentLayout->addWidget(m_list);
+    m_chart->setCard(std::move(card));
+    m_list->setMarkers(m_values.markers, m_now, m_model.searchText());
+    m_list->setSelectedMarkerID(m_selectedMarkerID);
 }
 
 } // namespace korvane::app

@@ -3,22 +3,30 @@
 // The Storage Trends page: the header with the Show menu, the Categories menu
 // and the Period picker, then the period's summary, the chart card and the
 // events on the chart; or an empty state when there is not enough history.
-// It reads the application model and recomputes everything when a value it
-// shows changes; it writes only the model's trends metric (and, through the
-// model, keeps an eye on a new folder), the chosen period and the "Compare
-// with System Data" setting.
+// It is built once and recomputes its values when a value it shows changes,
+// showing them in place: the chart, the summary and the events list keep their
+// widgets, and the selected marker stays selected while it is on the chart.
+// It writes only the model's trends metric (and, through the model, keeps an
+// eye on a new folder), the chosen period and the "Compare with System Data"
+// setting.
 //
 // Main thread.
 
+#include "components/KeyedHolder.h"
+#include "model/TimelineMetric.h"
 #include "trends/TrendsPage.h"
+#include "trends/TrendsSummary.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
+class QActionGroup;
 class QAbstractButton;
 class QLabel;
 class QMenu;
@@ -43,7 +51,8 @@ public:
     const std::string& rangeRaw() const { return m_rangeRaw; }
     const std::optional<std::string>& selectedMarkerID() const { return m_selectedMarkerID; }
 
-    // The Period picker: stores the period and clears the selected marker.
+    // The Period picker: stores a new period and clears the selected marker;
+    // the period already chosen changes nothing.
     void setRangeRaw(const std::string& raw);
     // The Categories menu's switches.
     void setGroupHidden(DisplayGroup group, bool hidden);
@@ -59,6 +68,7 @@ public:
 private:
     void refresh();
     void refreshHeader();
+    void refreshShowMenu();
     void refreshContent();
 
     AppModel& m_model;
@@ -73,11 +83,17 @@ private:
     QWidget* m_controls = nullptr;
     QToolButton* m_metricButton = nullptr;
     QMenu* m_showMenu = nullptr;
+    QActionGroup* m_showChoices = nullptr;
+    std::vector<std::pair<std::string, TimelineMetric>> m_showMenuChoices; // as last made
     QToolButton* m_categoriesButton = nullptr;
     QMenu* m_categoriesMenu = nullptr;
     std::vector<QAbstractButton*> m_rangeButtons;
-    QVBoxLayout* m_contentLayout = nullptr;
-    QWidget* m_content = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_emptySymbol = nullptr;
+    QLabel* m_emptyTitle = nullptr;
+    QLabel* m_emptyDescription = nullptr;
+    QLabel* m_takeaway = nullptr;
+    KeyedHolder<std::vector<TrendsSummary::Tile>>* m_summary = nullptr;
     TimelineChartCardView* m_chart = nullptr;
     TrendMarkerList* m_list = nullptr;
 };

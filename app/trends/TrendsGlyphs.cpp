@@ -114,6 +114,15 @@ TrendMarkerGlyph::TrendMarkerGlyph(const TrendsMarker& marker, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void TrendMarkerGlyph::setMarker(const TrendsMarker& marker)
+{
+    if (marker.kind == m_kind && marker.symbol == m_symbol)
+        return;
+    m_kind = marker.kind;
+    m_symbol = marker.symbol;
+    update();
+}
+
 QSize TrendMarkerGlyph::sizeHint() const
 {
     return {18, 20};
@@ -127,6 +136,8 @@ void TrendMarkerGlyph::paintEvent(QPaintEvent*)
         paintCleanupMarkerSymbol(painter, centre, m_symbol, false);
         return;
     }
+    if (m_symbol.empty())
+        return;
     painter.setPen(Palette::secondaryText(currentAppearance()));
     painter.drawText(rect(), Qt::AlignCenter, qt(symbolGlyph(m_symbol)));
 }

@@ -33,6 +33,7 @@ void paintEventMarkerSymbol(QPainter& painter, QPointF centre, bool emphasized);
 class TrendMarkerGlyph : public QWidget {
 public:
     explicit TrendMarkerGlyph(const TrendsMarker& marker, QWidget* parent = nullptr);
+    void setMarker(const TrendsMarker& marker);
     QSize sizeHint() const override;
 
 protected:

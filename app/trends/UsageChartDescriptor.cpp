@@ -1,10 +1,13 @@
 #include "trends/UsageChartDescriptor.h"
 
+#include "model/HomePresentation.h"
+#include "history/HistoryDates.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "trends/TimelineChartCard.h"
 #include "trends/TrendsPage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::app {
@@ -43,7 +46,7 @@ std::vector<UsageChartDescriptor::Series> UsageChartDescriptor::series() const
     }
     case TimelineMetric::Kind::groups:
         for (DisplayGroup group : groups) {
-            Series one{chartGroupTitle(group), {}};
+            Series one{HomePresentation::groupTitle(group), {}};
             for (const SeriesPoint& point : points)
                 one.values.push_back(ByteFormat::gigabytes(groupBytes(point, group)));
             out.push_back(std::move(one));
@@ -101,7 +104,7 @@ std::string UsageChartDescriptor::periodSentence() const
             if (!pieces.empty())
                 pieces += ", ";
             pieces += localized("%@ %@", "VoiceOver: a name and its size",
-                                {chartGroupTitle(group),
+                                {HomePresentation::groupTitle(group),
                                  ByteFormat::string(groupBytes(last, group))});
         }
         return localized("%lld categories, stacked. At the latest scan: %@.",
@@ -128,6 +131,71 @@ std::string UsageChartDescriptor::summary() const
         if (auto note = TrendsPresentation::notCheckedNote(points))
             out += " " + *note;
     return out;
+}
+
+std::string UsageChartDescriptor::dateText(double secondsSince1970) const
+{
+    return HistoryDates::withSkeleton(Date{secondsSince1970}, "yMMMd");
+}
+
+UsageChartDescriptor::Axis UsageChartDescriptor::xAxis() const
+{
+    Axis axis{localized("Date", "VoiceOver chart axis"), 0, 1};
+    if (!points.empty()) {
+        const auto [first, last] = std::ranges::minmax(
+            points, {}, [](const SeriesPoint& point) { return point.date.secondsSince1970; });
+        axis.lower = first.date.secondsSince1970;
+        axis.upper = last.date.secondsSince1970;
+    }
+    const double smallest = axis.lower;
+    if (interval) {
+        axis.lower = interval->from.secondsSince1970;
+        axis.upper = interval->to.secondsSince1970;
+    }
+    // Never a single instant: at least a second past the first scan.
+    const double floor = points.empty() ? 1 : smallest + 1;
+    if (axis.upper < floor)
+        axis.upper = floor;
+    return axis;
+}
+
+UsageChartDescriptor::Axis UsageChartDescriptor::yAxis() const
+{
+    double largest = 0;
+    if (metric.kind == TimelineMetric::Kind::groups) {
+        for (const SeriesPoint& point : points) {
+            double band = 0;
+            for (DisplayGroup group : groups)
+                band += ByteFormat::gigabytes(groupBytes(point, group));
+            largest = std::max(largest, band);
+        }
+    } else {
+        for (const Series& one : series())
+            for (double value : one.values)
+                largest = std::max(largest, value);
+    }
+    if (metric.kind == TimelineMetric::Kind::folder)
+        return {localized("Size", "Chart axis: sizes"), 0, std::max(largest, 0.001)};
+    return {localized("Used storage", "Storage Trends: the used-storage line"), 0,
+            std::max(largest, 1.0)};
+}
+
+std::vector<UsageChartDescriptor::DataPoint>
+UsageChartDescriptor::dataPoints(const Series& one) const
+{
+    std::vector<DataPoint> out;
+    for (std::size_t i = 0; i < points.size() && i < one.values.size(); ++i)
+        out.push_back({points[i].date.secondsSince1970, one.values[i]});
+    return out;
+}
+
+std::string UsageChartDescriptor::axisRangeText(const Axis& axis, bool isDateAxis) const
+{
+    const auto spoken = [&](double value) {
+        return isDateAxis ? dateText(value) : sizeText(value);
+    };
+    return localized("%@ to %@", "VoiceOver: the values at the two ends of a chart axis",
+                     {spoken(axis.lower), spoken(axis.upper)});
 }
 
 std::string UsageChartDescriptor::sizeText(double gigabytes) const

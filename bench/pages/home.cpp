@@ -1,7 +1,10 @@
-// The Home page's builders: the model's home members and the storage group
-// page of each part.
+// The Home page's builders: the model's home members, the storage group
+// page of each part and the 30-day series of the trends preview.
 
 #include "PageBuilders.h"
+
+#include "timeline/ChartSeries.h"
+#include "timeline/TimeRange.h"
 
 namespace korvane::bench {
 namespace {
@@ -23,6 +26,11 @@ const bool registered = registerPageBuilders(
         {"heroRemovedBytes", [](AppModel& m) { keep(m.heroRemovedBytes()); }},
         {"homeRegrowth", [](AppModel& m) { keep(m.homeRegrowth()); }},
         {"exceededAlertEvaluation", [](AppModel& m) { keep(m.exceededAlertEvaluation()); }},
+        {"trendsSeries",
+         [](AppModel& m) {
+             keep(series(m.makeTimelineEngine(), m.snapshots(), TimeRange::month,
+                         m.services().now(), 180));
+         }},
     });
 
 } // namespace

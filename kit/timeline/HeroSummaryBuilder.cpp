@@ -199,7 +199,12 @@ HeroSummary heroSummary(const TimelineEngine& engine, std::span<const StorageSna
 
     const Date since = startDate(TimeRange::week, now).value();
     const TimelineEngine::Accumulated accumulated = engine.accumulate(sorted, since, true);
-    const std::int64_t usedDelta = accumulated.usedDelta;
+    // Places measured for the first time are Korvane seeing more, not
+    // storage changing: the growth they take up is left out, as What
+    // Changed's events leave it out, so the headline and the events give one
+    // figure for the period.
+    const std::int64_t usedDelta =
+        saturatingSubtract(accumulated.usedDelta, accumulated.newlyMeasuredGrowth);
     const Date baseDate = accumulated.base ? accumulated.base->date : latest.date;
     const RelativePeriod period = relativePeriod(baseDate, now, calendar);
 

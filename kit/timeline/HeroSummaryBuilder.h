@@ -17,7 +17,8 @@ namespace korvane {
 struct TimelineEngine;
 
 // The summary for snapshots in any order, measured from the last snapshot at
-// or before now - 604,800 s (the oldest when all are newer) to the newest:
+// or before now - 604,800 s (the oldest when all are newer) to the newest,
+// without the growth that places measured for the first time take up:
 //  - none: HeroSummary::empty(); one: baselineOnly, "Baseline recorded";
 //  - noSignificantChange when the used-space change and every row candidate
 //    stay below the engine's groupEventThreshold: the period's no-change

@@ -25,6 +25,18 @@ std::int64_t SnapshotDelta::unattributed() const
                          std::numeric_limits<std::int64_t>::max()));
 }
 
+std::int64_t SnapshotDelta::newlyMeasuredGrowth(std::int64_t growth) const
+{
+    if (growth <= 0) {
+        return 0;
+    }
+    std::int64_t newly = 0;
+    for (const auto& [id, bytes] : newlyMeasured) {
+        newly = saturatingAdd(newly, bytes);
+    }
+    return std::min(growth, newly);
+}
+
 namespace {
 
 // The Trash's change between two snapshots; known only when both carry system

@@ -25,6 +25,13 @@ struct SnapshotDelta {
     // Exact when it fits in 64 bits, else the limit on its side.
     std::int64_t unattributed() const;
 
+    // How much of `growth` (a used-space growth the step leaves unexplained)
+    // the places measured for the first time take up: their bytes, at most
+    // the growth, 0 when it is not above 0. Such a place is Korvane seeing
+    // more, not storage changing: neither the headline of what changed nor
+    // the change elsewhere counts it.
+    std::int64_t newlyMeasuredGrowth(std::int64_t growth) const;
+
     bool operator==(const SnapshotDelta&) const = default;
 };
 

@@ -278,6 +278,19 @@ EventBucket EventBucket::make(EventGroup group, std::optional<PartID> part)
     return {std::string(rawValue(group)), korvane::title(group)};
 }
 
+std::optional<EventGroup> groupOfEventID(std::string_view eventID)
+{
+    // The group's raw value holds no "-", the seconds may: match the prefix.
+    for (EventGroup group : allCases<EventGroup>()) {
+        const std::string_view raw = rawValue(group);
+        if (eventID.size() > raw.size() && eventID.starts_with(raw) && eventID[raw.size()] == '-' &&
+            internal::isSnapshotText(eventID.substr(raw.size() + 1))) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
 bool precedesInGroupOrder(const EventBucket& a, const EventBucket& b)
 {
     const std::size_t rankA = groupRank(a);

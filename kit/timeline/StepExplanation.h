@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -39,6 +40,11 @@ struct EventBucket {
 
     bool operator==(const EventBucket&) const = default;
 };
+
+// The event group a group event of a step stands for, read from the id the
+// step gave it ("developerData-1700000000@42"); none for every other id,
+// System Data's events per part included ("systemData-spotlight-...").
+std::optional<EventGroup> groupOfEventID(std::string_view eventID);
 
 // Group order: Apple Intelligence, the parts of System Data in part order,
 // Developer data, Personal files, Unattributed storage. An id that names no

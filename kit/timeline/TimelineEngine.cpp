@@ -121,6 +121,8 @@ TimelineEngine::Accumulated TimelineEngine::accumulate(std::span<const StorageSn
     for (std::size_t h = baseIndex; h < last; ++h) {
         const SnapshotDelta step = delta(snapshots[h], snapshots[h + 1]);
         addInto(result.ruleDeltas, step.ruleDeltas);
+        result.newlyMeasuredGrowth = saturatingAdd(result.newlyMeasuredGrowth,
+                                                   step.newlyMeasuredGrowth(step.unattributed()));
         if (!folderStart || h < *folderStart) {
             continue;
         }

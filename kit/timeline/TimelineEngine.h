@@ -82,6 +82,9 @@ struct TimelineEngine {
         std::map<std::string, std::int64_t> folderChanges; // only when folders were asked for
         std::map<std::string, std::string> folderLabels;
         std::int64_t usedDelta = 0; // used space of latest minus that of base
+        // Of the steps' growth no recipe explains, what places measured for
+        // the first time take up (SnapshotDelta::newlyMeasuredGrowth), summed.
+        std::int64_t newlyMeasuredGrowth = 0;
         std::optional<StorageSnapshot> base;
         std::optional<StorageSnapshot> latest;
 

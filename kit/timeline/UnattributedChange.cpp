@@ -122,15 +122,8 @@ std::optional<StorageEvent> unattributedEvent(const TimelineEngine& engine,
     base = saturatingSubtract(base, inputs.gamesOutsideHome);
     // A place measured for the first time has its own event, which says it
     // is not growth; used space that grew by as much in the step is that
-    // place coming into view, not a change elsewhere. It only takes up
-    // growth: a place that existed before left the used space as it was.
-    std::int64_t newlyMeasured = 0;
-    for (const auto& [id, bytes] : inputs.delta.newlyMeasured) {
-        newlyMeasured = saturatingAdd(newlyMeasured, bytes);
-    }
-    if (base > 0) {
-        base -= std::min(base, newlyMeasured);
-    }
+    // place coming into view, not a change elsewhere.
+    base -= inputs.delta.newlyMeasuredGrowth(base);
     std::int64_t remainder = saturatingSubtract(base, attribution ? attribution->explained : 0);
 
     if (const auto estimate = inputs.timeMachineEstimate;

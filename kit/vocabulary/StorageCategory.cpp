@@ -87,6 +87,20 @@ EventGroup eventGroup(StorageCategory category)
     return row(category).eventGroup;
 }
 
+std::vector<DisplayGroup> displayGroups(EventGroup group)
+{
+    std::vector<DisplayGroup> groups;
+    for (DisplayGroup display : allCases<DisplayGroup>()) {
+        for (const CategoryRow& r : categoryRows) {
+            if (r.eventGroup == group && r.displayGroup == display) {
+                groups.push_back(display);
+                break;
+            }
+        }
+    }
+    return groups;
+}
+
 bool countsAsSystemData(StorageCategory category)
 {
     switch (displayGroup(category)) {

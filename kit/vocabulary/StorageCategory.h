@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -53,6 +54,10 @@ DisplayGroup displayGroup(StorageCategory category);
 // The What Changed group the category belongs to. Same grouping as displayGroup,
 // except that containersAndVMs joins developerData.
 EventGroup eventGroup(StorageCategory category);
+// The display groups of the categories that fall in `group`, in display-group
+// declaration order: developerData spans developer and virtualMachines, every
+// other event group has exactly one.
+std::vector<DisplayGroup> displayGroups(EventGroup group);
 // True for the thirteen categories in the groups appleIntelligence, developer,
 // virtualMachines and systemData: the categories the System Data estimate adds up.
 bool countsAsSystemData(StorageCategory category);

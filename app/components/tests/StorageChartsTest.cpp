@@ -1,6 +1,8 @@
 #include "components/StorageCharts.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <tuple>
 
 namespace korvane::app::storage_charts_test {
 namespace {
@@ -265,6 +267,66 @@ TEST(StorageSpokenTest, descriptorListsPartsThenFreeInGigabytes)
     EXPECT_EQ(d.values, (std::vector<double>{0.25, 2.5, 0.4}));
     EXPECT_DOUBLE_EQ(d.yMax, 2.5);
     EXPECT_EQ(StorageChartDescriptor::describeValue(2.5), "2.5 GB");
+}
+
+TEST(StorageMotionTest, aNewRecordMovesTheSegmentsFromWhereTheyStood)
+{
+    const std::vector<StorageSegment> from{{part("a", 1), 0, 40}, {part("gone", 1), 40, 20}};
+    const std::vector<StorageSegment> to{{part("new", 1), 0, 30}, {part("a", 1), 30, 60}};
+    const auto spans = [](const std::vector<StorageSegment>& segments) {
+        std::vector<std::tuple<std::string, double, double>> out;
+        for (const auto& s : segments)
+            out.emplace_back(s.part.id, s.x, s.width);
+        return out;
+    };
+    using Spans = std::vector<std::tuple<std::string, double, double>>;
+    const struct {
+        double t;
+        Spans drawn;
+    } cases[] = {
+        // A part in both moves; a new one grows at its place; a gone one shrinks at its.
+        {0, Spans{{"new", 0, 0}, {"a", 0, 40}, {"gone", 40, 20}}},
+        {0.5, Spans{{"new", 0, 15}, {"a", 15, 50}, {"gone", 40, 10}}},
+        {1, Spans{{"new", 0, 30}, {"a", 30, 60}, {"gone", 40, 0}}},
+        {1.7, Spans{{"new", 0, 30}, {"a", 30, 60}, {"gone", 40, 0}}}, // held at the end
+        {std::numeric_limits<double>::quiet_NaN(), Spans{{"new", 0, 30}, {"a", 30, 60}, {"gone", 40, 0}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(spans(interpolatedSegments(from, to, c.t)), c.drawn) << c.t;
+}
+
+TEST(StorageMotionTest, aNewRecordMovesTheArcsByTheirEnds)
+{
+    const std::vector<StorageArc> from{{part("a", 1), 0, 0.4}};
+    const std::vector<StorageArc> to{{part("a", 1), 0, 0.2}, {part("b", 1), 0.2, 0.6}};
+    const auto half = interpolatedArcs(from, to, 0.5);
+    ASSERT_EQ(half.size(), 2u);
+    EXPECT_DOUBLE_EQ(half[0].end, 0.3);
+    EXPECT_DOUBLE_EQ(half[1].start, 0.2);
+    EXPECT_DOUBLE_EQ(half[1].end, 0.4);
+    EXPECT_EQ(interpolatedArcs(from, to, 1), to);
+}
+
+TEST(StorageMotionTest, theHighlightFadesTheOtherPartsAndMotionCanBeReduced)
+{
+    const struct {
+        const char* part;
+        std::optional<std::string> from;
+        std::optional<std::string> to;
+        double t;
+        double opacity;
+    } cases[] = {
+        {"a", std::nullopt, "b", 0, 1},     {"a", std::nullopt, "b", 1, 0.35},
+        {"a", std::nullopt, "b", 0.5, 0.675}, {"b", std::nullopt, "b", 0.5, 1},
+        {"a", "b", std::nullopt, 0.5, 0.675}, {"a", "b", "a", 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(storagePartOpacity(c.part, c.from, c.to, c.t), c.opacity)
+            << c.part << " at " << c.t;
+    EXPECT_EQ(storageHighlightDuration(false), 150);
+    EXPECT_EQ(storageRecordDuration(false), 220);
+    EXPECT_EQ(storageHighlightDuration(true), 0);
+    EXPECT_EQ(storageRecordDuration(true), 0);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include "HistoryFixtures.h"
 
+#include "testing/HistoryBuilders.h"
+#include "timeline/StepExplanation.h"
+#include "timeline/TimelineEngine.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane::app {
@@ -182,15 +186,50 @@ TEST(EventRules, NextSteps)
 
 TEST(EventWording, DisplayTitlesSymbolsAndOutcomes)
 {
-    auto developer = storageEvent("developerData-3", Kind::growth, 0, 4'200'000'000);
-    EXPECT_EQ(eventDisplayTitle(developer), "Developer data and virtual machines increased by 4.2 GB");
-    developer.deltaBytes = -4'200'000'000;
-    EXPECT_EQ(eventDisplayTitle(developer), "Developer data and virtual machines decreased by 4.2 GB");
-    for (const std::string id : {"developerData-", "developerData-x", "personalFiles-3",
-                                 "systemData-spotlight-3"}) {
+    // The group events of one step between two saved snapshots, as the kit
+    // names them ("<group>-<seconds>@<row id>").
+    using namespace korvane::testing;
+    const TimelineEngine engine(std::vector<ClassificationRule>{
+        rule("derived", StorageCategory::developer), rule("vms", StorageCategory::containersAndVMs),
+        rule("ai", StorageCategory::appleIntelligence), rule("mail", StorageCategory::mailAndMessages),
+        rule("swap", StorageCategory::systemManaged)});
+    const auto sized = [&](const char* id, std::int64_t bytes) {
+        return measurement(id, engine.rules.at(id).category, bytes);
+    };
+    const StorageSnapshot older =
+        snapshot(start, 100 * GB,
+                 {sized("derived", GB), sized("vms", GB), sized("ai", 20 * GB), sized("mail", 5 * GB),
+                  sized("swap", GB)},
+                 41);
+    const StorageSnapshot newer =
+        snapshot(start + day, 116'700'000'000,
+                 {sized("derived", 3'100'000'000), sized("vms", 2 * GB), sized("ai", 34'100'000'000),
+                  sized("mail", 3 * GB), sized("swap", 2'500'000'000)},
+                 42);
+    std::map<std::string, std::string> titles;
+    for (const StorageEvent& event : explainStep(engine, older, newer, {}, {}, {}, {})) {
+        if (event.id.starts_with("systemData-")) // a part of System Data keeps its own
+            EXPECT_EQ(eventDisplayTitle(event), event.title) << event.id;
+        else
+            titles[event.id] = eventDisplayTitle(event);
+    }
+    EXPECT_EQ(titles, (std::map<std::string, std::string>{
+                          {"appleIntelligence-1700086400@42",
+                           "Apple Intelligence & Siri increased by 14.1 GB"},
+                          {"developerData-1700086400@42",
+                           "Developer data and virtual machines increased by 3.1 GB"},
+                          {"personalFiles-1700086400@42", "Backups, mail & downloads decreased by 2 GB"},
+                      }));
+    // An id of any other shape keeps the event's own title.
+    for (const std::string id : {"developerData-", "developerData-x", "developerData-3@x",
+                                 "systemData-spotlight-3@4", "operation-1"}) {
         auto kept = storageEvent(id, Kind::growth, 0, 5);
         EXPECT_EQ(eventDisplayTitle(kept), kept.title) << id;
     }
+    EXPECT_EQ(displayTitleForEventGroup("Personal files"), "Backups, mail & downloads");
+    EXPECT_EQ(displayTitleForEventGroup("Unattributed storage"), "Everything else");
+    EXPECT_EQ(displayTitleForEventGroup("System Data"), "System Data");
+    EXPECT_EQ(displayTitleForEventGroup("Other changes"), "Other changes");
 
     auto receipt = trashReceipt(1);
     receipt.status = CleanupReceipt::Status::verified;

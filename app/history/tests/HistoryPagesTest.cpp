@@ -156,15 +156,14 @@ TEST_F(HistoryPagesTest, whatChangedSelectsARequestedEventAndFoldsRoutineChanges
     EXPECT_NE(find<QLabel>(&view, "timeline.certaintyLabel"), nullptr);
 
     // Two small changes of the day are folded behind one control.
-    auto rows = view.findChildren<QWidget*>("timeline.event");
-    EXPECT_EQ(rows.size(), 1);
+    EXPECT_EQ(view.list()->shownRows().size(), 1u);
     auto* reveal = find<QPushButton>(&view, "timeline.showRoutine");
     ASSERT_NE(reveal, nullptr);
     EXPECT_TRUE(reveal->text().contains("Show 2 routine changes"));
     reveal->click();
     settle();
-    EXPECT_EQ(view.findChildren<QWidget*>("timeline.event").size(), 3);
-    EXPECT_EQ(find(&view, "timeline.showRoutine"), nullptr);
+    EXPECT_EQ(view.list()->shownRows().size(), 3u);
+    EXPECT_TRUE(reveal->isHidden()) << "nothing is folded any more";
 
     // A search that matches nothing says so, with the text as typed.
     model->setSearchText(" zzz ");

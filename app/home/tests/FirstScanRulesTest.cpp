@@ -2,6 +2,7 @@
 #include "home/OpportunityPanelRules.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace korvane::app::first_scan_rules_test {
 namespace {
@@ -43,6 +44,22 @@ TEST(firstScanSteps, keepsTheLatestAndThreeEarlierLabelsWithoutRepeats)
     EXPECT_EQ(steps, FirstScanSteps{});
     steps.update(ScanState::scanning(std::nullopt, ScanKind::baseline));
     EXPECT_EQ(steps, FirstScanSteps{});
+}
+
+TEST(firstScanRing, drawsAFiniteShareOfTheCircleOnly)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double fraction;
+        double drawn;
+    } cases[] = {
+        {0.5, 0.5},   {0, 0},     {1, 1},       {1.4, 1},
+        {-0.2, 0},    {inf, 0},   {-inf, 0},    {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstScanRingFraction(c.fraction), c.drawn) << c.fraction;
+    EXPECT_EQ(firstScanRingDuration(false), 180);
+    EXPECT_EQ(firstScanRingDuration(true), 0);
 }
 
 TEST(firstScanPage, showsTheProgressUntilHomeTakesOver)

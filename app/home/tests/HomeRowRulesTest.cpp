@@ -189,5 +189,131 @@ TEST(homeFreeSpaceCount, writesTheCountedSizeInPlaceOfTheFinalOne)
     EXPECT_EQ(R::countingFreeSpaceText("Free space unknown", 0, 5), "Free space unknown");
 }
 
+// The first case that applies wins: a failed scan, a stopped one, an alert
+// over its limit (also while a scan runs), then the Trash outcome.
+TEST(homeNotice, theFirstCaseThatAppliesWins)
+{
+    using Notice = R::HomeNotice;
+    HomePresentation::AlertNotice alert{*Uuid::fromText("6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+                                        "Caches is over its limit", "It now uses 9 GB."};
+    TrashLine waiting;
+    waiting.kind = TrashLine::Kind::waiting;
+    waiting.movedBytes = 3'000'000'000;
+    TrashLine left = waiting;
+    left.kind = TrashLine::Kind::leftTheTrash;
+    const struct {
+        const char* name;
+        ScanState scan;
+        std::optional<HomePresentation::AlertNotice> alert;
+        std::optional<TrashLine> trash;
+        std::optional<std::string> id;
+        std::optional<Notice::Action> action;
+    } cases[] = {
+        {"failed over an alert", ScanState::failed("Disk gone"), alert, waiting, "failed",
+         Notice::Action::startQuickScan},
+        {"stopped over an alert", ScanState::interrupted(), alert, waiting, "interrupted",
+         Notice::Action::startQuickScan},
+        {"alert while scanning", ScanState::scanning(std::nullopt, ScanKind::quick), alert, waiting,
+         "budget-6F9619FF-8B86-D011-B42D-00C04FC964FF", Notice::Action::openAlertSettings},
+        {"the Trash", ScanState::idle(), std::nullopt, waiting, "trash", Notice::Action::openTrash},
+        {"all of it left the Trash", ScanState::idle(), std::nullopt, left, "trash", std::nullopt},
+        {"nothing", ScanState::idle(), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto notice = R::homeNotice(c.scan, c.alert, c.trash);
+        EXPECT_EQ(notice ? std::optional(notice->id) : std::nullopt, c.id) << c.name;
+        if (!notice)
+            continue;
+        EXPECT_EQ(notice->action, c.action) << c.name;
+        EXPECT_EQ(notice->actionTitle.has_value(), c.action.has_value()) << c.name;
+    }
+    const auto failed = R::homeNotice(ScanState::failed("Disk gone"), std::nullopt, std::nullopt);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->style, Notice::Style::failure);
+    EXPECT_EQ(failed->message, "Disk gone");
+    const auto trash = R::homeNotice(ScanState::idle(), std::nullopt, waiting);
+    ASSERT_TRUE(trash);
+    EXPECT_EQ(trash->title, waiting.summaryText());
+    EXPECT_EQ(trash->message, waiting.detailText());
+}
+
+TEST(homeWhatChanged, rowsSpeakTheHomePagesGroupNames)
+{
+    const std::vector<HeroRow> rows{{"Developer data", 4 * 1'000'000'000LL},
+                                    {"Personal files", -1'000'000'000},
+                                    {"Apple Intelligence", 2'000'000'000},
+                                    {"Other changes", 5}};
+    std::vector<std::string> titles;
+    for (const HeroRow& row : R::homeChangeRows(rows))
+        titles.push_back(row.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Developer data and virtual machines",
+                                                "Backups, mail & downloads",
+                                                "Apple Intelligence & Siri", "Other changes"}));
+}
+
+TEST(homeWhatChanged, theTrashSectionNamesWhatCameBackAndWhy)
+{
+    ClassificationRule cache;
+    cache.id = "browser.cache";
+    cache.category = StorageCategory::browserCaches;
+    const auto recipes = [&](const std::string& id) -> const ClassificationRule* {
+        return id == cache.id ? &cache : nullptr;
+    };
+    RegrowthFinding returned;
+    returned.watch.title = "Browser caches";
+    returned.watch.ruleID = cache.id;
+    returned.currentBytes = 2'000'000'000;
+    RegrowthFinding unknown = returned;
+    unknown.watch.title = "Old tool";
+    unknown.watch.ruleID = "gone.recipe";
+
+    EXPECT_TRUE(R::trashSectionRows(0, {}, recipes, false).empty());
+    const auto rows = R::trashSectionRows(0, {returned, unknown}, recipes, false);
+    ASSERT_EQ(rows.size(), 2u) << "no moved row without removed bytes";
+    EXPECT_EQ(rows[0].id, "today.whatChanged.returned");
+    EXPECT_EQ(rows[0].title, "Browser caches came back");
+    EXPECT_EQ(rows[0].value, ByteFormat::string(2'000'000'000));
+    EXPECT_EQ(rows[0].detail, "Apps recreate caches as you use them.");
+    EXPECT_EQ(rows[1].title, "Old tool came back");
+    EXPECT_EQ(rows[1].detail, std::nullopt) << "its recipe is gone: the row stays, the line goes";
+    const auto moved = R::trashSectionRows(1, {}, recipes, false);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].id, "today.whatChanged.moved");
+    EXPECT_EQ(moved[0].value, ByteFormat::string(1));
+}
+
+TEST(homeWhatChanged, appleIntelligenceIsOnWhenAvailableOrItsModelIsNotReady)
+{
+    using Kind = AIAvailability::Kind;
+    EXPECT_FALSE(R::appleIntelligenceIsOn(std::nullopt));
+    for (const auto& [kind, on] : std::vector<std::pair<Kind, bool>>{{Kind::available, true},
+                                                                     {Kind::modelNotReady, true},
+                                                                     {Kind::notEnabled, false},
+                                                                     {Kind::deviceNotEligible, false},
+                                                                     {Kind::requiresNewerMacOS, false},
+                                                                     {Kind::unknown, false}}) {
+        AppleIntelligenceFacts facts;
+        facts.availability = AIAvailability::of(kind);
+        EXPECT_EQ(R::appleIntelligenceIsOn(facts), on) << static_cast<int>(kind);
+    }
+}
+
+TEST(homeTrends, theCaptionGivesTheFirstDayAndTheChangeForAssistiveTechnology)
+{
+    const TextLocale locale{"en_GB", "UTC"};
+    SeriesPoint first;
+    first.date = Date{1'700'000'000}; // 14 November 2023
+    first.usedBytes = 402'000'000'000;
+    SeriesPoint last;
+    last.date = Date{1'702'000'000};
+    last.usedBytes = 400'000'000'000;
+    const auto caption = R::trendsCaption(first, last, locale);
+    EXPECT_EQ(caption.date, "14 Nov");
+    EXPECT_EQ(caption.size, ByteFormat::string(400'000'000'000));
+    EXPECT_EQ(caption.spoken, "Change in this period, " + ByteFormat::signed_(-2'000'000'000));
+    EXPECT_EQ(R::trendsCaption(last, first, locale).spoken,
+              "Change in this period, " + ByteFormat::signed_(2'000'000'000));
+}
+
 } // namespace
 } // namespace korvane::app::home_row_rules_test

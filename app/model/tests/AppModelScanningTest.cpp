@@ -7,6 +7,7 @@
 #include "model/StorageToolsModel.h"
 #include "store/LocalStore.h"
 #include "store/SQLiteDatabase.h"
+#include "testing/ManualScanner.h"
 #include "testing/TempDir.h"
 
 #include <QSignalSpy>
@@ -23,37 +24,7 @@ using testing::wait;
 
 constexpr double now = 1'790'000'000;
 
-// Hands every scan's stream to the test, which sends its updates.
-class ManualScanner final : public ScannerService {
-public:
-    struct Run {
-        ScanRequest request;
-        Channel<ScanUpdate>::Sender sender;
-    };
-
-    Channel<ScanUpdate> scan(ScanRequest request) const override
-    {
-        Channel<ScanUpdate> channel;
-        std::scoped_lock lock(m_mutex);
-        m_runs.push_back({std::move(request), channel.sender()});
-        return channel;
-    }
-
-    std::size_t count() const
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_runs.size();
-    }
-    Run run(std::size_t index) const
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_runs.at(index);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    mutable std::vector<Run> m_runs;
-};
+using korvane::testing::ManualScanner;
 
 ScanResult result(double finishedAt, bool hasVolume = true)
 {

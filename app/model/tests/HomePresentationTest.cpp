@@ -281,5 +281,79 @@ TEST(homeTexts, consequenceLines)
     EXPECT_EQ(HomePresentation::moreOnCleanUpText(2), "2 more on Clean Up");
 }
 
+// A part is read as "title, size", then what can be cleaned and the
+// explanation, each after ". ", with no full stop after the last.
+TEST(homeStorage, aPartIsReadWithItsCleanableShareAndExplanation)
+{
+    HomePresentation::Storage::Part part;
+    part.title = "Developer data & caches";
+    part.shown = "12 GB";
+    const struct {
+        std::int64_t cleanable;
+        std::optional<std::string> explanation;
+        std::string spoken;
+    } cases[] = {
+        {0, std::nullopt, "Developer data & caches, 12 GB"},
+        {3 * GB, std::nullopt, "Developer data & caches, 12 GB. About 3 GB can be cleaned up"},
+        {0, "Apps and files.", "Developer data & caches, 12 GB. Apps and files."},
+        {3 * GB, "Apps and files.",
+         "Developer data & caches, 12 GB. About 3 GB can be cleaned up. Apps and files."},
+    };
+    for (const auto& c : cases) {
+        part.cleanableBytes = c.cleanable;
+        part.explanation = c.explanation;
+        EXPECT_EQ(part.accessibilityLabel(), c.spoken);
+    }
+    // The remainder's explanation is read too.
+    const auto storage = HomePresentation::storage(volume(1'000 * GB, 400 * GB),
+                                                   groups(0, 40 * GB, 0, 0, 0), {}, std::nullopt);
+    ASSERT_TRUE(storage);
+    const auto& rest = storage->parts.back();
+    ASSERT_TRUE(rest.explanation);
+    EXPECT_EQ(rest.accessibilityLabel(), rest.title + ", " + rest.shown + ". " + *rest.explanation);
+}
+
+TEST(homeTexts, whyCleanedDataCameBack)
+{
+    const auto recipe = [](std::string id, StorageCategory category, std::optional<std::string> note) {
+        ClassificationRule value = korvane::testing::rule(std::move(id), category);
+        value.redownload.note = std::move(note);
+        return value;
+    };
+    const std::string caches = "Apps recreate caches as you use them.";
+    const std::string logs = "Apps write new logs as they run.";
+    const struct {
+        const char* name;
+        std::optional<ClassificationRule> rule;
+        bool aiOn;
+        std::optional<std::string> line;
+    } cases[] = {
+        {"no recipe", std::nullopt, true, std::nullopt},
+        {"AI on, a note", recipe("ai.models", StorageCategory::appleIntelligence, "Downloads again."),
+         true, "Downloads again."},
+        {"AI off", recipe("ai.models", StorageCategory::appleIntelligence, "Downloads again."),
+         false, std::nullopt},
+        {"AI on, empty note", recipe("ai.cache", StorageCategory::appleIntelligence, ""), true,
+         std::nullopt},
+        {"each cache category", recipe("x", StorageCategory::browserCaches, "N"), false, caches},
+        {"package caches", recipe("x", StorageCategory::packageCaches, std::nullopt), false, caches},
+        {"cache in the id", recipe("tool.cache.files", StorageCategory::developer, "N"), false,
+         caches},
+        {"Cache with a capital", recipe("tool.Cache", StorageCategory::developer, "N"), false, "N"},
+        {"logs", recipe("x.logs", StorageCategory::logs, "N"), false, logs},
+        {"the note", recipe("x", StorageCategory::deviceBackups, "Back up again."), false,
+         "Back up again."},
+        {"nothing to say", recipe("x", StorageCategory::deviceBackups, ""), false, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomePresentation::cameBackLine(c.rule ? &*c.rule : nullptr, c.aiOn), c.line)
+            << c.name;
+    EXPECT_EQ(HomePresentation::cacheCategories(),
+              (std::set<StorageCategory>{StorageCategory::applicationCaches,
+                                         StorageCategory::browserCaches,
+                                         StorageCategory::creativeCaches,
+                                         StorageCategory::packageCaches}));
+}
+
 } // namespace
 } // namespace korvane::app::home_presentation_test

@@ -2,6 +2,7 @@
 // test sets: the pointer over the chart, clicks, the events list, the Show
 // menu's folder chooser and the period picker.
 
+#include "TrendsFixtures.h"
 #include "trends/TimelineChartCardView.h"
 #include "trends/TimelineScreen.h"
 #include "trends/TrendMarkerList.h"
@@ -24,8 +25,7 @@
 namespace korvane::app::timeline_screen_test {
 namespace {
 
-constexpr std::int64_t GB = 1'000'000'000;
-constexpr double day = 86'400;
+using namespace trendstest;
 
 void settle()
 {
@@ -33,28 +33,6 @@ void settle()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-}
-
-StorageSnapshot snapshot(std::int64_t id, Date date, std::int64_t usedBytes)
-{
-    StorageSnapshot s;
-    s.id = id;
-    s.date = date;
-    s.volume.totalBytes = 1000 * GB;
-    s.volume.availableBytes = 1000 * GB - usedBytes;
-    return s;
-}
-
-StorageEvent growth(std::string id, Date date, std::string title, std::int64_t bytes)
-{
-    StorageEvent e;
-    e.id = std::move(id);
-    e.kind = StorageEvent::Kind::growth;
-    e.date = date;
-    e.title = std::move(title);
-    e.deltaBytes = bytes;
-    e.isMeasured = true;
-    return e;
 }
 
 void sendMouse(QWidget* target, QEvent::Type type, QPointF at)

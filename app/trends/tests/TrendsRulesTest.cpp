@@ -481,5 +481,48 @@ TEST(UsageChartDescriptorText, summariesByMetric)
     EXPECT_EQ(descriptor.summary(), "No scans in this period.");
 }
 
+// The axes and the spoken points of the chart's description, by metric.
+TEST(UsageChartDescriptorText, axesAndPointsForAssistiveTechnology)
+{
+    UsageChartDescriptor used;
+    used.points = {usedPoint(noon, 40 * GB), usedPoint(noon + day, 52'900'000'000)};
+    used.points[0].systemDataBytes = 9 * GB;
+    used.interval = DateInterval{at(noon - day), at(noon + 2 * day)};
+    EXPECT_EQ(used.xAxis(), (UsageChartDescriptor::Axis{"Date", noon - day, noon + 2 * day}));
+    EXPECT_EQ(used.yAxis(), (UsageChartDescriptor::Axis{"Used storage", 0, 52.9}));
+    EXPECT_EQ(used.axisRangeText(used.xAxis(), true), "Dec 15, 2026 to Dec 18, 2026");
+    EXPECT_EQ(used.axisRangeText(used.yAxis(), false), "0 gigabytes to 52 gigabytes");
+    const auto series = used.series();
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(used.dataPoints(series[0]),
+              (std::vector<UsageChartDescriptor::DataPoint>{{noon, 40}, {noon + day, 52.9}}));
+    EXPECT_EQ(used.dateText(noon + day), "Dec 17, 2026");
+    EXPECT_EQ(used.dataPoints(UsageChartDescriptor::Series{"short", {1}}).size(), 1u)
+        << "a series with fewer values than points pairs up to the shorter";
+
+    // Without an interval the axis spans the scans, and never a single instant.
+    UsageChartDescriptor one;
+    one.points = {usedPoint(noon, 100'000'000)};
+    EXPECT_EQ(one.xAxis(), (UsageChartDescriptor::Axis{"Date", noon, noon + 1}));
+    EXPECT_EQ(one.yAxis().upper, 1.0) << "at least 1 GB";
+    UsageChartDescriptor none;
+    EXPECT_EQ(none.xAxis(), (UsageChartDescriptor::Axis{"Date", 0, 1}));
+    EXPECT_TRUE(none.dataPoints(none.series().front()).empty());
+
+    // Stacked: the tallest band top; a folder: sizes, from 1 MB.
+    UsageChartDescriptor groups = used;
+    groups.metric = TimelineMetric::groups();
+    groups.groups = {DisplayGroup::developer, DisplayGroup::personal};
+    groups.points[1].groupBytes = {{DisplayGroup::developer, 3 * GB}, {DisplayGroup::personal, 4 * GB},
+                                   {DisplayGroup::systemData, 50 * GB}};
+    EXPECT_EQ(groups.yAxis(), (UsageChartDescriptor::Axis{"Used storage", 0, 7}));
+    UsageChartDescriptor folder;
+    folder.metric = TimelineMetric::folder("Projects");
+    folder.points = {usedPoint(noon, 0), usedPoint(noon + day, 0)};
+    folder.points[1].folderBytes["Projects"] = 200'000;
+    EXPECT_EQ(folder.yAxis(), (UsageChartDescriptor::Axis{"Size", 0, 0.001}));
+    EXPECT_EQ(folder.axisRangeText(folder.yAxis(), false), "0 KB to 1 MB");
+}
+
 } // namespace
 } // namespace korvane::app::trends_rules_test

@@ -2,6 +2,7 @@
 
 #include "support/CheckedNumber.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::internal {
@@ -18,6 +19,25 @@ std::string snapshotText(const StorageSnapshot& snapshot)
         text += "@" + std::to_string(snapshot.id);
     }
     return text;
+}
+
+namespace {
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+bool isSnapshotText(std::string_view text)
+{
+    const auto at = text.find('@');
+    std::string_view seconds = text.substr(0, at);
+    if (seconds.starts_with('-'))
+        seconds.remove_prefix(1);
+    return isDigits(seconds) && (at == std::string_view::npos || isDigits(text.substr(at + 1)));
 }
 
 bool reaches(std::int64_t bytes, std::int64_t threshold)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvane::internal {
 
@@ -19,6 +20,9 @@ std::string secondsText(Date date);
 // date and, once the snapshot is saved, "@" and its row number, so that two
 // scans within one second never share an event id.
 std::string snapshotText(const StorageSnapshot& snapshot);
+// Whether `text` has the shape snapshotText() gives: whole seconds, with a
+// leading "-" before 1970, then optionally "@" and a row number.
+bool isSnapshotText(std::string_view text);
 
 // The magnitude of `bytes` is at least `threshold`; always true for a
 // threshold of 0 or less. Defined for every value, the most negative included.

@@ -1,6 +1,7 @@
 #include "timeline/HeroSummaryBuilder.h"
 
 #include "testing/HistoryBuilders.h"
+#include "timeline/EventList.h"
 #include "timeline/TimelineEngine.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +315,53 @@ TEST(HeroSummaryBuilderTest, allSnapshotsWithinTheWeek)
     const HeroSummary summary = heroSummary(engine, snapshots, at(now), TextLocale{"en_US", "UTC"});
     EXPECT_EQ(summary.periodStart, at(now - 3 * day));
     EXPECT_EQ(summary.headline, "Storage use grew by 3 GB since Monday");
+}
+
+// What Changed gives one figure for a period: the headline leaves out the
+// growth that a place measured for the first time takes up, as the change
+// elsewhere does, so two scans of one day whose only change nothing explains
+// read the same size in the headline and in that change.
+TEST(HeroSummaryBuilderTest, theHeadlineAndTheChangeElsewhereGiveOneFigure)
+{
+    const double morning = now - 6 * 3600;
+    struct Case {
+        const char* name;
+        std::int64_t usedAfter;
+        std::int64_t newPlace; // bytes of a place the later scan measured first
+        std::optional<std::string> headline;
+        std::optional<std::int64_t> elsewhere; // the unattributed event's change
+    };
+    const Case cases[] = {
+        {"grew, a place seen for the first time", 212'500 * MB, 1'400 * MB,
+         "Storage use grew by 11.1 GB today", 11'100 * MB},
+        {"grew, no new place", 212'500 * MB, 0, "Storage use grew by 12.5 GB today", 12'500 * MB},
+        {"grew by the new place only", 201'400 * MB, 1'400 * MB, std::nullopt, std::nullopt},
+        {"shrank: the new place takes up nothing", 195'000 * MB, 1'400 * MB,
+         "Storage use fell by 5 GB today", -5'000 * MB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StorageSnapshot older = scan(morning, 200 * GB, {sized("docs", StorageCategory::userFiles, GB)});
+        StorageSnapshot newer = scan(now - 3600, c.usedAfter,
+                                     {sized("docs", StorageCategory::userFiles, GB)});
+        if (c.newPlace > 0)
+            newer.measurements["dev"] = sized("dev", StorageCategory::developer, c.newPlace);
+        older.id = 1;
+        newer.id = 2;
+        const std::vector<StorageSnapshot> snapshots{older, newer};
+        const HeroSummary summary = heroSummary(engine, snapshots, at(now));
+        EXPECT_EQ(summary.state == State::change ? std::optional(summary.headline) : std::nullopt,
+                  c.headline);
+        std::optional<std::int64_t> elsewhere;
+        EventSources sources;
+        sources.snapshots = snapshots;
+        for (const StorageEvent& event : events(engine, sources, at(now)))
+            if (event.kind == StorageEvent::Kind::unattributed)
+                elsewhere = event.deltaBytes;
+        EXPECT_EQ(elsewhere, c.elsewhere);
+        if (elsewhere)
+            EXPECT_EQ(summary.deltaBytes, *elsewhere) << "one figure for the period";
+    }
 }
 
 } // namespace

@@ -334,6 +334,40 @@ TEST(StepExplanationTest, groupsInGroupOrderWithIdsPerKeyAndStep)
                                      EventBucket::make(EventGroup::developerData, std::nullopt)));
 }
 
+// The group a group event stands for is read back from the id the step gave
+// it, with and without the saved snapshot's row number, before and after 1970.
+TEST(StepExplanationTest, theGroupOfAGroupEventIsReadFromItsID)
+{
+    for (const double olderDate : {start, -3.0 * day}) {
+        StorageSnapshot older = scan(olderDate, 100 * GB,
+                                     {sized("docs", GB), sized("derived", GB), sized("ai", GB),
+                                      sized("logs", GB)});
+        StorageSnapshot newer =
+            scan(olderDate + day, 108 * GB,
+                 {sized("docs", 3 * GB), sized("derived", 3 * GB), sized("ai", 3 * GB),
+                  sized("logs", 3 * GB)});
+        for (const std::int64_t rowID : {std::int64_t{0}, std::int64_t{42}}) {
+            newer.id = rowID;
+            std::vector<std::pair<std::string, std::optional<EventGroup>>> found;
+            for (const StorageEvent& event : step(older, newer))
+                found.emplace_back(event.id.substr(0, event.id.find('-', 1)),
+                                   groupOfEventID(event.id));
+            const std::vector<std::pair<std::string, std::optional<EventGroup>>> expected{
+                {"appleIntelligence", EventGroup::appleIntelligence},
+                {"systemData", std::nullopt}, // a part of System Data, not the group
+                {"developerData", EventGroup::developerData},
+                {"personalFiles", EventGroup::personalFiles},
+            };
+            EXPECT_EQ(found, expected) << "row " << rowID << " at " << olderDate;
+        }
+    }
+    for (const char* id : {"developerData", "developerData-", "developerData-x", "developerData-3@",
+                           "developerData-3@x", "developerData--", "personal-3", "unattributed-1@2@3",
+                           "operation-1"})
+        EXPECT_EQ(groupOfEventID(id), std::nullopt) << id;
+    EXPECT_EQ(groupOfEventID("unattributed-1700000000@7"), EventGroup::unattributed);
+}
+
 TEST(StepExplanationTest, coverageEventsComeLast)
 {
     StorageSnapshot older = scan(start, 100 * GB, {sized("derived", GB), sized("docs", 4 * GB)});

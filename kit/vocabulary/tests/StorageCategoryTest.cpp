@@ -87,6 +87,20 @@ TEST(StorageCategoryTest, eventGroupFollowsDisplayGroup)
     EXPECT_EQ(displayGroupsUsed.size(), allCases<DisplayGroup>().size());
 }
 
+TEST(StorageCategoryTest, displayGroupsOfAnEventGroupAreInDeclarationOrder)
+{
+    using enum DisplayGroup;
+    const std::vector<std::pair<EventGroup, std::vector<DisplayGroup>>> cases{
+        {EventGroup::appleIntelligence, {appleIntelligence}},
+        {EventGroup::systemData, {systemData}},
+        {EventGroup::developerData, {developer, virtualMachines}},
+        {EventGroup::personalFiles, {personal}},
+        {EventGroup::unattributed, {unclassified}},
+    };
+    for (const auto& [group, expected] : cases)
+        EXPECT_EQ(displayGroups(group), expected) << rawValue(group);
+}
+
 TEST(StorageCategoryTest, everyCategoryHasItsOwnTitleAndSymbol)
 {
     std::set<std::string> titles;

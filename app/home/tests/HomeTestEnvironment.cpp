@@ -1,0 +1,34 @@
+// One application for the area's tests: English texts in UTC, widgets drawn
+// offscreen in the light appearance; motion is reduced unless a test asks
+// for it.
+
+#include "components/Theme.h"
+#include "testing/EnglishTexts.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace korvane::app {
+namespace {
+
+class HomeQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "home-tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        setAppearanceOverride(Appearance::light);
+        setReduceMotionOverride(true);
+    }
+    void TearDown() override { delete qApp; }
+};
+
+const auto* const englishEnvironment =
+    ::testing::AddGlobalTestEnvironment(new korvane::testing::EnglishTexts);
+const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new HomeQtEnvironment);
+
+} // namespace
+} // namespace korvane::app
