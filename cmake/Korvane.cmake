@@ -9,6 +9,18 @@ if(KORVANE_SANITIZE)
   set(KORVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${KORVANE_SANITIZER_FLAGS})
   add_link_options(${KORVANE_SANITIZER_FLAGS})
+  # Sanitized executables are mostly relocations and debug sections (about
+  # half a gigabyte each); packed relocations and compressed debug sections
+  # make the test build a third smaller, so it fits beside everything else.
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" KORVANE_LINKER_PACKS_RELOCATIONS)
+  if(KORVANE_LINKER_PACKS_RELOCATIONS)
+    add_link_options(LINKER:-z,pack-relative-relocs)
+  endif()
+  check_linker_flag(CXX "LINKER:--compress-debug-sections=zlib" KORVANE_LINKER_COMPRESSES_DEBUG)
+  if(KORVANE_LINKER_COMPRESSES_DEBUG)
+    add_link_options(LINKER:--compress-debug-sections=zlib)
+  endif()
 endif()
 if(KORVANE_SANITIZE_THREADS)
   if(KORVANE_SANITIZE)
