@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
+#include <utility>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
@@ -216,8 +217,14 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 12, 12);
         QColor divider = Palette::cardBorder(a);
         divider.setAlphaF(divider.alphaF() * 0.6f);
-        // The first row's divider would cross the rounded top: only lines between rows.
-        for (std::size_t i = 1; i < rows.size(); ++i) {
+        // The first row's divider would cross the rounded top: only lines between
+        // rows shown (a hidden row keeps a stale place).
+        bool first = true;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].first->isHidden())
+                continue;
+            if (std::exchange(first, false))
+                continue;
             const QRect r = rows[i].first->geometry();
             p.fillRect(QRectF(r.x() + rows[i].second, r.y(), r.width() - rows[i].second, 1),
                        divider);
@@ -289,7 +296,7 @@ void GroupedSection::addRow(QWidget* row, double dividerInset)
 }
 
 QWidget* makeFactRow(const std::string& label, const std::string& value,
-                     const std::optional<std::string>& info)
+                     const std::optional<std::string>& info, QLabel** valueLabel)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -308,6 +315,8 @@ QWidget* makeFactRow(const std::string& label, const std::string& value,
     line->addWidget(valueWidget, 1);
     row->setMinimumHeight(38);
     row->setAccessibleName(QString::fromStdString(label + ", " + value));
+    if (valueLabel)
+        *valueLabel = valueWidget;
     return row;
 }
 
@@ -502,12 +511,18 @@ ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent)
 
 BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
     : QLabel(parent)
+    , m_isEstimate(isEstimate)
 {
     setTextFormat(Qt::PlainText);
-    setText(qt(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
-    setAccessibleName(qt(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
-                                                {ByteFormat::string(bytes)})
-                                    : ByteFormat::string(bytes)));
+    setBytes(bytes);
+}
+
+void BytesText::setBytes(std::int64_t bytes)
+{
+    setText(qt(m_isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
+    setAccessibleName(qt(m_isEstimate ? localized("about %@", "VoiceOver: an estimated size",
+                                                  {ByteFormat::string(bytes)})
+                                      : ByteFormat::string(bytes)));
 }
 
 StatTile::StatTile(const std::string& title, const std::string& value,

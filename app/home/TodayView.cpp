@@ -474,9 +474,10 @@ QWidget* HomePage::makeOverview()
             auto* icon = plainLabel(symbolGlyph("folder.badge.questionmark"), 12, std::nullopt, row);
             setTextColor(icon, Palette::secondaryText(currentAppearance()));
             line->addWidget(icon);
-            line->addWidget(plainLabel(localized("%lld folders not measured",
-                                                 "Home: folders the scan could not read",
-                                                 {static_cast<std::int64_t>(blocked.size())}),
+            line->addWidget(plainLabel(localizedPlural("%lld folder not measured",
+                                                       "%lld folders not measured",
+                                                       static_cast<std::int64_t>(blocked.size()),
+                                                       "Home: folders the scan could not read"),
                                        12, std::nullopt, row));
             line->addWidget(new LinkButton(localized("Review Access", "Home: opens Privacy & Access"),
                                            [this] { m_model.openPrivacyAccess(); }, row));

@@ -1,5 +1,6 @@
 #include "model/CleanupDecisions.h"
 
+#include "cleanup/InterruptedCleanup.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/Wildcard.h"
@@ -106,23 +107,34 @@ std::string didNotQuitMessage(const std::string& joinedNames)
                      {joinedNames});
 }
 
-TrashTally trashTally(const std::vector<CleanupReceipt>& receipts, const PathContext& context,
+TrashTally trashTally(std::vector<CleanupReceipt> receipts, const PathContext& context,
                       const CaptureTrashedItem& capture)
 {
     TrashTally tally;
-    for (const auto& receipt : receipts) {
-        for (const auto& path : receipt.paths) {
+    for (auto& receipt : receipts) {
+        bool remeasured = false;
+        for (auto& path : receipt.paths) {
             if (path.outcome != ReceiptPath::Outcome::movedToTrash)
                 continue;
-            tally.inTrashBytes = saturatingAdd(tally.inTrashBytes, path.allocatedBytes);
             ++tally.inTrashCount;
             std::optional<std::string> trashPath;
             if (path.trashPath)
                 trashPath = context.unabbreviate(*path.trashPath);
-            if (auto item = capture(trashPath, path.originalPath, path.allocatedBytes, receipt.id))
+            auto item = capture(trashPath, path.originalPath, path.allocatedBytes, receipt.id);
+            if (item && item->bytesMeasured) {
+                remeasured = remeasured || item->allocatedBytes != path.allocatedBytes;
+                path.allocatedBytes = item->allocatedBytes;
+            } else {
+                tally.estimated = true;
+            }
+            tally.inTrashBytes = saturatingAdd(tally.inTrashBytes, path.allocatedBytes);
+            if (item)
                 tally.trashedItems.push_back(std::move(*item));
         }
+        if (remeasured)
+            InterruptedCleanup::settleTotals(receipt);
     }
+    tally.receipts = std::move(receipts);
     return tally;
 }
 

@@ -4,6 +4,7 @@
 // that is gone.
 
 #include "cleanup/CleanupPlanView.h"
+#include "cleanup/FindingPresentation.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/PlanRow.h"
 #include "entry/AppDelegate.h"
@@ -11,8 +12,13 @@
 #include "history/EventListRules.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "scan/ScannerService.h"
+#include "services/AppServices.h"
 #include "services/UserDefaults.h"
+#include "store/BudgetStore.h"
+#include "support/CancellationError.h"
 #include "testing/TempDir.h"
+#include "testing/WidgetCreationCounter.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -20,8 +26,11 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app::cleanup_page_test {
 namespace {
@@ -45,10 +54,90 @@ void pump()
     }
 }
 
+// The demo scanner, or, once held, a scan whose updates the test sends.
+class HeldScanner final : public ScannerService {
+public:
+    explicit HeldScanner(std::shared_ptr<const ScannerService> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    Channel<ScanUpdate> scan(ScanRequest request) const override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_held)
+            return m_inner->scan(std::move(request));
+        Channel<ScanUpdate> channel;
+        m_sender = channel.sender();
+        return channel;
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    // The held scan's sender, once the model started one.
+    std::optional<Channel<ScanUpdate>::Sender> sender() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sender;
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        if (m_sender)
+            m_sender->fail(std::make_exception_ptr(CancellationError()));
+        m_sender.reset();
+    }
+
+private:
+    std::shared_ptr<const ScannerService> m_inner;
+    mutable std::mutex m_mutex;
+    bool m_held = false;                                       // guarded by m_mutex
+    mutable std::optional<Channel<ScanUpdate>::Sender> m_sender; // guarded by m_mutex
+};
+
+// The demo history's storage alerts, whose saves fail while told to.
+class FailingAlerts final : public BudgetStore {
+public:
+    explicit FailingAlerts(std::shared_ptr<BudgetStore> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    std::atomic<bool> failing = false;
+
+    std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override
+    {
+        return m_inner->budgets();
+    }
+    std::expected<void, DatabaseError> saveBudget(const BudgetRule& budget) override
+    {
+        if (failing)
+            return std::unexpected(DatabaseError::step("disk full", 13));
+        return m_inner->saveBudget(budget);
+    }
+    std::expected<void, DatabaseError> deleteBudget(const Uuid& id) override
+    {
+        return m_inner->deleteBudget(id);
+    }
+    std::expected<StoreRead<std::vector<BudgetViolation>>, DatabaseError> violations() override
+    {
+        return m_inner->violations();
+    }
+    std::expected<void, DatabaseError> saveViolation(const BudgetViolation& violation) override
+    {
+        return m_inner->saveViolation(violation);
+    }
+
+private:
+    std::shared_ptr<BudgetStore> m_inner;
+};
+
 // The program's scenes over the demo bundle with its in-memory history,
 // started as the program starts them; defaults in a temporary folder. One
 // program for the whole suite (a demo start takes seconds); each test sets
-// the selection and choices it needs.
+// the selection and choices it needs. Below the one wiring, the scanner can
+// be held and the storage alerts' saves made to fail.
 struct DemoProgram {
     DemoProgram()
         : defaults(std::make_shared<UserDefaults>(folder.path().string(),
@@ -58,11 +147,24 @@ struct DemoProgram {
         (void)defaults->set("KorvaneDemoMode", true);
         AppController::Environment environment;
         environment.defaults = defaults;
+        environment.makeServices = [this](const LaunchOptions& options,
+                                          std::shared_ptr<PermissionProviding> permissions) {
+            auto services = AppServices::make(options, std::move(permissions));
+            if (services) {
+                scanner = std::make_shared<HeldScanner>(services->scanner);
+                services->scanner = scanner;
+            }
+            return services;
+        };
         environment.makeModel = [this](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
             overrides.demoDefaults =
                 std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
+            HistoryStores stores = HistoryStores::of(services.store);
+            alerts = std::make_shared<FailingAlerts>(stores.budgets);
+            stores.budgets = alerts;
+            overrides.stores = stores;
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
         scenes = std::make_unique<KorvaneApp>(delegate, environment);
@@ -72,6 +174,8 @@ struct DemoProgram {
 
     korvane::testing::TempDir folder;
     std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<HeldScanner> scanner;
+    std::shared_ptr<FailingAlerts> alerts;
     AppDelegate delegate;
     std::unique_ptr<KorvaneApp> scenes;
     MainWindow* window = nullptr;
@@ -245,7 +349,8 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     ASSERT_NE(firstPage, nullptr);
     CleanupPlanView& first = *firstPage;
     EXPECT_TRUE(first.newItemIDs().empty());
-    EXPECT_TRUE(m_window->findChildren<QWidget*>("plan.new").isEmpty());
+    EXPECT_TRUE(std::ranges::none_of(m_window->findChildren<QWidget*>("plan.new"),
+                                     [](QWidget* tag) { return tag->isVisible(); }));
     const auto stored = PlanPresentation::decodeShown(defaults->stringValue(key));
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, first.presentation().recommendedIDs());
@@ -262,13 +367,13 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     EXPECT_EQ(second.newItemIDs(), std::set<std::string>{fresh});
     PlanRow* freshRow = row(fresh);
     ASSERT_NE(freshRow, nullptr);
-    EXPECT_NE(freshRow->findChild<QWidget*>("plan.new"), nullptr);
+    EXPECT_TRUE(freshRow->findChild<QWidget*>("plan.new")->isVisible());
     // Unticked, it is still new but not tagged.
     model.setPlanSelection({});
     pump();
     freshRow = row(fresh);
     ASSERT_NE(freshRow, nullptr);
-    EXPECT_EQ(freshRow->findChild<QWidget*>("plan.new"), nullptr);
+    EXPECT_FALSE(freshRow->findChild<QWidget*>("plan.new")->isVisible());
 
     // A stored value that does not decode counts as nothing stored.
     ASSERT_TRUE(defaults->set(key, std::string("not json")));
@@ -314,6 +419,145 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     EXPECT_EQ(model.budgets().size(), before);
 }
 
+// The page is built once: a scan's progress reports make no widget, and a
+// tick updates the rows in place, keeping the focus on the box and the
+// open row open.
+TEST_F(CleanupPageTest, thePageUpdatesInPlaceWhileAScanReportsAndWhenTicked)
+{
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    CleanupPlanView* page = openPlan(model);
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->presentation().ready.empty());
+    const std::string id = page->presentation().ready.front().id();
+    model.setPlanSelection({});
+    pump();
+    PlanRow* shownRow = row(id);
+    ASSERT_NE(shownRow, nullptr);
+    shownRow->findChild<QToolButton*>("plan.disclosure")->click(); // open its details
+    pump();
+
+    // A scan reports a hundred times.
+    s_program->scanner->hold();
+    korvane::testing::WidgetCreationCounter made;
+    model.startScan(ScanKind::quick);
+    ASSERT_TRUE(settle([&] { return s_program->scanner->sender().has_value(); }));
+    auto sender = *s_program->scanner->sender();
+    for (int report = 1; report <= 100; ++report) {
+        ASSERT_TRUE(sender.send(ScanUpdate::progress(
+            ScanProgress{report / 100.0, report, 100, "Measuring caches", report * 1'000'000})));
+        pump();
+    }
+    ASSERT_TRUE(settle([&] {
+        const auto& progress = model.scanState().progress;
+        return progress && progress->completedRules == 100;
+    }));
+    EXPECT_EQ(made.count(), 0) << "a scan's progress makes no widget";
+    s_program->scanner->letGo();
+    ASSERT_TRUE(settle([&] { return !model.scanState().isScanning(); }));
+    pump();
+
+    // A tick, as the user clicks it: the same box keeps the focus.
+    made.reset();
+    QCheckBox* box = row(id)->findChild<QCheckBox*>("plan.checkbox");
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(model.planSelection().contains(id));
+    EXPECT_EQ(made.count(), 0) << "a tick makes no widget";
+    EXPECT_EQ(row(id), shownRow) << "the row is the same widget";
+    EXPECT_EQ(row(id)->findChild<QCheckBox*>("plan.checkbox"), box);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(shownRow->findChild<QWidget*>("plan.details")->isVisible())
+        << "the open row stays open";
+    model.setPlanSelection({});
+    pump();
+}
+
+// Under an existing return alert the finding page tells when notifications
+// will not reach the user; after a failed save the switch shows what the
+// model holds.
+TEST_F(CleanupPageTest, theReturnSwitchShowsTheDeliveryNoteAndTheModelsValueAfterAFailedSave)
+{
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    const auto item = std::ranges::find_if(model.plan().items, [](const PlanItem& i) {
+        return i.finding.rule.prevention.monitorable;
+    });
+    ASSERT_NE(item, model.plan().items.end());
+    const std::string ruleID = item->finding.rule.id;
+    auto permissions = model.permissions();
+    permissions.notifications = PermissionStatus::denied;
+    model.setPermissions(permissions);
+    model.setPath({AppRoute::finding(item->finding.id)});
+    pump();
+    auto* toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
+    auto* note = m_window->findChild<QWidget*>("finding.deliveryNote");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(note->isVisible()) << "no alert, no note";
+
+    korvane::testing::WidgetCreationCounter made;
+    toggle->click();
+    ASSERT_TRUE(settle([&] { return model.storageAlertWatching(ruleID); }));
+    pump();
+    EXPECT_EQ(m_window->findChild<QCheckBox*>("finding.notifyReturn"), toggle) << "in place";
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(note->isVisible()) << "an alert whose notifications are off";
+    permissions.notifications = PermissionStatus::granted;
+    model.setPermissions(permissions);
+    pump();
+    EXPECT_FALSE(note->isVisible()) << "notifications reach the user";
+    toggle->click();
+    ASSERT_TRUE(settle([&] { return !model.storageAlertWatching(ruleID); }));
+    pump();
+    EXPECT_EQ(made.count(), 0);
+
+    // The save fails: the switch goes back to what the model holds.
+    s_program->alerts->failing = true;
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked()) << "the user's choice while it is saved";
+    ASSERT_TRUE(settle([&] { return !toggle->isChecked(); }));
+    EXPECT_FALSE(model.storageAlertWatching(ruleID));
+    s_program->alerts->failing = false;
+    model.setErrorMessage(std::nullopt);
+    pump();
+}
+
+// The recommendation names what the page offers: an item already in Clean
+// Up is to be reviewed, not added.
+TEST_F(CleanupPageTest, theRecommendationFollowsTheItemsPlaceInCleanUp)
+{
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    const auto item = std::ranges::find_if(model.plan().items, [](const PlanItem& i) {
+        return FindingPresentation::primaryActions(i.finding, i, false) ==
+               FindingPresentation::PrimaryActions::toggleAndReview;
+    });
+    ASSERT_NE(item, model.plan().items.end());
+    model.setPlanSelection({});
+    model.setPath({AppRoute::finding(item->finding.id)});
+    pump();
+    const auto recommendation = [&] {
+        const auto answers = m_window->findChildren<QLabel*>("finding.decisionSummary.answer");
+        return answers.isEmpty() ? std::string() : answers.back()->text().toStdString();
+    };
+    EXPECT_EQ(recommendation(),
+              "Add it to Clean Up, then review every affected item before confirming.");
+    m_window->findChild<QPushButton*>("finding.togglePlan")->click();
+    pump();
+    EXPECT_TRUE(model.planSelection().contains(item->action.id));
+    EXPECT_EQ(recommendation(), "It's in Clean Up. Review every affected item before confirming.");
+    model.setPlanSelection({});
+    pump();
+}
+
 TEST_F(CleanupPageTest, aFindingThatIsGoneShowsOnlyItsEmptyState)
 {
     AppModel* started = startedModel();
@@ -356,6 +600,13 @@ TEST_F(CleanupPageTest, theFootOfThePageCountsRecentCleanupsAndOpensTheirHistory
     pump();
     ASSERT_NE(page->findChild<QWidget*>("plan.empty"), nullptr);
     EXPECT_EQ(countShown(page), *expected);
+    // The empty state's description is wrapped whole: the label is as tall
+    // as its text needs at the width it was given.
+    auto* description = page->findChild<QLabel*>("unavailable.description");
+    ASSERT_NE(description, nullptr);
+    EXPECT_GE(description->height(), description->heightForWidth(description->width()))
+        << description->text().toStdString();
+    EXPECT_LE(description->width(), 480);
 
     auto* link = page->findChild<QPushButton*>("activity.viewAllActions");
     ASSERT_NE(link, nullptr);

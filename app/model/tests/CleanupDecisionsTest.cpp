@@ -138,42 +138,66 @@ TEST(CleanupDecisionsTest, didNotQuitMessageNamesTheApplicationsTwice)
               "work in Mail and Notes, then try again.");
 }
 
-TEST(CleanupDecisionsTest, trashTallyCountsEveryMovedPathButCapturesOnlyThoseInTheTrash)
+// The figures the done stage shows are those of what lies in the Trash: a
+// path captured and measured there takes that size (the folder grew since
+// the scan), its receipt's totals follow, and a path whose size only the
+// scan knows makes the tally an estimate.
+TEST(CleanupDecisionsTest, trashTallyMeasuresWhatMovedAndMarksTheScansFiguresAsEstimates)
 {
     CleanupReceipt first;
     first.id = Uuid::random();
+    first.mechanism = CleanupMechanism::trash;
     first.paths = {{"~/a", "~/.local/share/Trash/files/a", 100, ReceiptPath::Outcome::movedToTrash},
                    {"~/b", std::nullopt, 50, ReceiptPath::Outcome::movedToTrash},
                    {"~/c", std::nullopt, 70, ReceiptPath::Outcome::failed}};
+    first.expectedRecoveryBytes = 150;
+    first.status = CleanupReceipt::Status::partiallyCompleted;
     CleanupReceipt second;
     second.id = Uuid::random();
+    second.mechanism = CleanupMechanism::simctlDeleteUnavailable;
     second.paths = {{"sim", std::nullopt, 30, ReceiptPath::Outcome::removedByTool}};
+    second.expectedRecoveryBytes = 30;
+    second.status = CleanupReceipt::Status::verified;
 
     std::vector<std::optional<std::string>> asked;
-    auto tally = CleanupDecisions::trashTally(
-        {first, second}, PathContext{"/home/ann"},
-        [&](const std::optional<std::string>& trashPath, const std::string& original,
-            std::int64_t bytes, const Uuid& receiptID) -> std::optional<TrashedItem> {
-            asked.push_back(trashPath);
-            if (!trashPath)
-                return std::nullopt;
-            TrashedItem item;
-            item.trashURL = *trashPath;
-            item.originalPath = original;
-            item.allocatedBytes = bytes;
-            item.receiptID = receiptID;
-            return item;
-        });
-    EXPECT_EQ(tally.inTrashBytes, 150);
+    const auto measuring = [&](const std::optional<std::string>& trashPath,
+                               const std::string& original, std::int64_t bytes,
+                               const Uuid& receiptID) -> std::optional<TrashedItem> {
+        asked.push_back(trashPath);
+        if (!trashPath)
+            return std::nullopt;
+        TrashedItem item;
+        item.trashURL = *trashPath;
+        item.originalPath = original;
+        item.allocatedBytes = bytes + 20; // grew since the scan
+        item.bytesMeasured = true;
+        item.receiptID = receiptID;
+        return item;
+    };
+    auto tally = CleanupDecisions::trashTally({first, second}, PathContext{"/home/ann"}, measuring);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(tally.inTrashBytes, 170) << "120 measured in the Trash and the scan's 50";
     EXPECT_EQ(tally.inTrashCount, 2);
+    EXPECT_TRUE(tally.estimated) << "~/b has no place in the Trash to measure";
     ASSERT_EQ(tally.trashedItems.size(), 1u);
     EXPECT_EQ(tally.trashedItems[0].trashURL, "/home/ann/.local/share/Trash/files/a");
     EXPECT_EQ(tally.trashedItems[0].receiptID, first.id);
-    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_EQ(tally.receipts.size(), 2u);
+    EXPECT_EQ(tally.receipts[0].paths[0].allocatedBytes, 120);
+    EXPECT_EQ(tally.receipts[0].paths[1].allocatedBytes, 50);
+    EXPECT_EQ(tally.receipts[0].expectedRecoveryBytes, 170);
+    EXPECT_EQ(tally.receipts[0].status, CleanupReceipt::Status::partiallyCompleted);
+    EXPECT_EQ(tally.receipts[1], second);
 
-    auto none = CleanupDecisions::trashTally(
+    first.paths.erase(first.paths.begin() + 1);
+    const auto exact = CleanupDecisions::trashTally({first}, PathContext{"/home/ann"}, measuring);
+    EXPECT_FALSE(exact.estimated);
+    EXPECT_EQ(exact.inTrashBytes, 120);
+
+    const auto none = CleanupDecisions::trashTally(
         {second}, PathContext{"/home/ann"}, [](auto&&...) { return std::optional<TrashedItem>(); });
     EXPECT_EQ(none.inTrashCount, 0);
+    EXPECT_FALSE(none.estimated);
 }
 
 } // namespace
