@@ -456,8 +456,11 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         EXPECT_FALSE(done.inTrashBytesEstimated);
         auto* headline = dialog->findChild<QLabel*>("review.done");
         ASSERT_NE(headline, nullptr);
-        EXPECT_EQ(headline->text().toStdString(),
-                  "Moved " + ByteFormat::string(inTrash) + " to the Trash");
+        // The size counts up to it.
+        const std::string movedText = "Moved " + ByteFormat::string(inTrash) + " to the Trash";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return headline->text().toStdString() == movedText; }, 5'000))
+            << headline->text().toStdString();
 
         // The done stage says the clean-up was cancelled and what stayed.
         auto* problems = dialog->findChild<QWidget*>("review.problems");
@@ -505,8 +508,10 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         EXPECT_TRUE(model->cleanupFlow()->trashDeletion.problems.empty());
         auto* deleted = dialog->findChild<QLabel*>("review.deletedFromTrash");
         ASSERT_NE(deleted, nullptr);
-        EXPECT_EQ(deleted->text().toStdString(),
-                  ByteFormat::string(inTrash) + " deleted from the Trash.");
+        const std::string deletedText = ByteFormat::string(inTrash) + " deleted from the Trash.";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return deleted->text().toStdString() == deletedText; }, 5'000))
+            << deleted->text().toStdString();
         EXPECT_EQ(allocatedBelow(trashFiles), 0);
         for (int index = 0; index < folderCount; ++index) {
             if (fs::exists(appCache(index))) {

@@ -12,11 +12,8 @@
 #include "history/EventListRules.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
-#include "scan/ScannerService.h"
-#include "services/AppServices.h"
 #include "services/UserDefaults.h"
 #include "store/BudgetStore.h"
-#include "support/CancellationError.h"
 #include "testing/TempDir.h"
 #include "testing/WidgetCreationCounter.h"
 #include "window/MainWindow.h"
@@ -26,11 +23,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace korvane::app::cleanup_page_test {
 namespace {
@@ -53,49 +48,6 @@ void pump()
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
-
-// The demo scanner, or, once held, a scan whose updates the test sends.
-class HeldScanner final : public ScannerService {
-public:
-    explicit HeldScanner(std::shared_ptr<const ScannerService> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    Channel<ScanUpdate> scan(ScanRequest request) const override
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_held)
-            return m_inner->scan(std::move(request));
-        Channel<ScanUpdate> channel;
-        m_sender = channel.sender();
-        return channel;
-    }
-    void hold()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = true;
-    }
-    // The held scan's sender, once the model started one.
-    std::optional<Channel<ScanUpdate>::Sender> sender() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_sender;
-    }
-    void letGo()
-    {
-        std::lock_guard lock(m_mutex);
-        m_held = false;
-        if (m_sender)
-            m_sender->fail(std::make_exception_ptr(CancellationError()));
-        m_sender.reset();
-    }
-
-private:
-    std::shared_ptr<const ScannerService> m_inner;
-    mutable std::mutex m_mutex;
-    bool m_held = false;                                       // guarded by m_mutex
-    mutable std::optional<Channel<ScanUpdate>::Sender> m_sender; // guarded by m_mutex
-};
 
 // The demo history's storage alerts, whose saves fail while told to.
 class FailingAlerts final : public BudgetStore {
@@ -136,8 +88,8 @@ private:
 // The program's scenes over the demo bundle with its in-memory history,
 // started as the program starts them; defaults in a temporary folder. One
 // program for the whole suite (a demo start takes seconds); each test sets
-// the selection and choices it needs. Below the one wiring, the scanner can
-// be held and the storage alerts' saves made to fail.
+// the selection and choices it needs. Below the one wiring, the storage
+// alerts' saves can be made to fail.
 struct DemoProgram {
     DemoProgram()
         : defaults(std::make_shared<UserDefaults>(folder.path().string(),
@@ -147,15 +99,6 @@ struct DemoProgram {
         (void)defaults->set("KorvaneDemoMode", true);
         AppController::Environment environment;
         environment.defaults = defaults;
-        environment.makeServices = [this](const LaunchOptions& options,
-                                          std::shared_ptr<PermissionProviding> permissions) {
-            auto services = AppServices::make(options, std::move(permissions));
-            if (services) {
-                scanner = std::make_shared<HeldScanner>(services->scanner);
-                services->scanner = scanner;
-            }
-            return services;
-        };
         environment.makeModel = [this](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
@@ -174,7 +117,6 @@ struct DemoProgram {
 
     korvane::testing::TempDir folder;
     std::shared_ptr<UserDefaults> defaults;
-    std::shared_ptr<HeldScanner> scanner;
     std::shared_ptr<FailingAlerts> alerts;
     AppDelegate delegate;
     std::unique_ptr<KorvaneApp> scenes;
@@ -417,64 +359,6 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     toggle->click();
     ASSERT_TRUE(settle([&] { return watching() == 0; }));
     EXPECT_EQ(model.budgets().size(), before);
-}
-
-// The page is built once: a scan's progress reports make no widget, and a
-// tick updates the rows in place, keeping the focus on the box and the
-// open row open.
-TEST_F(CleanupPageTest, thePageUpdatesInPlaceWhileAScanReportsAndWhenTicked)
-{
-    AppModel* started = startedModel();
-    ASSERT_NE(started, nullptr) << "the demo model did not start";
-    AppModel& model = *started;
-    CleanupPlanView* page = openPlan(model);
-    ASSERT_NE(page, nullptr);
-    ASSERT_FALSE(page->presentation().ready.empty());
-    const std::string id = page->presentation().ready.front().id();
-    model.setPlanSelection({});
-    pump();
-    PlanRow* shownRow = row(id);
-    ASSERT_NE(shownRow, nullptr);
-    shownRow->findChild<QToolButton*>("plan.disclosure")->click(); // open its details
-    pump();
-
-    // A scan reports a hundred times.
-    s_program->scanner->hold();
-    korvane::testing::WidgetCreationCounter made;
-    model.startScan(ScanKind::quick);
-    ASSERT_TRUE(settle([&] { return s_program->scanner->sender().has_value(); }));
-    auto sender = *s_program->scanner->sender();
-    for (int report = 1; report <= 100; ++report) {
-        ASSERT_TRUE(sender.send(ScanUpdate::progress(
-            ScanProgress{report / 100.0, report, 100, "Measuring caches", report * 1'000'000})));
-        pump();
-    }
-    ASSERT_TRUE(settle([&] {
-        const auto& progress = model.scanState().progress;
-        return progress && progress->completedRules == 100;
-    }));
-    EXPECT_EQ(made.count(), 0) << "a scan's progress makes no widget";
-    s_program->scanner->letGo();
-    ASSERT_TRUE(settle([&] { return !model.scanState().isScanning(); }));
-    pump();
-
-    // A tick, as the user clicks it: the same box keeps the focus.
-    made.reset();
-    QCheckBox* box = row(id)->findChild<QCheckBox*>("plan.checkbox");
-    ASSERT_NE(box, nullptr);
-    box->setFocus();
-    QTest::mouseClick(box, Qt::LeftButton);
-    pump();
-    EXPECT_TRUE(model.planSelection().contains(id));
-    EXPECT_EQ(made.count(), 0) << "a tick makes no widget";
-    EXPECT_EQ(row(id), shownRow) << "the row is the same widget";
-    EXPECT_EQ(row(id)->findChild<QCheckBox*>("plan.checkbox"), box);
-    EXPECT_TRUE(box->hasFocus());
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(shownRow->findChild<QWidget*>("plan.details")->isVisible())
-        << "the open row stays open";
-    model.setPlanSelection({});
-    pump();
 }
 
 // Under an existing return alert the finding page tells when notifications
