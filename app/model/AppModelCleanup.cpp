@@ -24,6 +24,8 @@ namespace korvane::app {
 namespace {
 
 constexpr auto quitPollInterval = std::chrono::milliseconds(250);
+// How many moved items are measured at once after a clean-up.
+constexpr int measuringThreads = 4;
 
 std::vector<std::string> sortedRunning(const ApplicationControlling& control)
 {
@@ -171,8 +173,8 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
         co_return;
     relay.reset();
 
-    // What moved is measured where it now lies, off the main thread; the
-    // receipts keep those sizes.
+    // What moved is measured where it now lies, off the main thread and a
+    // few items at a time; the receipts keep those sizes.
     auto measuring = [receipts = std::move(outcome.receipts), context = m_services.pathContext,
                       capture = m_storageTools->services().captureTrashedItem]() mutable {
         return CleanupDecisions::trashTally(
@@ -182,7 +184,8 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
                 if (!capture)
                     return std::nullopt;
                 return capture(trashPath, original, bytes, receiptID, std::nullopt);
-            });
+            },
+            measuringThreads);
     };
     auto tally = co_await onWorkerThread(std::move(measuring));
     if (!guard.modelExists())

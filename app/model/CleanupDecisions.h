@@ -54,7 +54,10 @@ std::string didNotQuitMessage(const std::string& joinedNames);
 // totals of its receipt follow (the scan's figure may be out of date: the
 // data grew or shrank before the clean-up). `inTrashBytes` sums the moved
 // paths' sizes; `estimated` when one of them is still only the scan's.
-// Reads the disk through `capture`: call it off the main thread.
+// Reads the disk through `capture`, which must be safe to call from any
+// thread: the captures run on up to `threads` threads side by side (each may
+// walk a folder, and there may be thousands); the tally is the same on any
+// number. Call it off the main thread.
 struct TrashTally {
     std::vector<CleanupReceipt> receipts; // the run's, with the measured sizes
     std::int64_t inTrashBytes = 0;
@@ -68,6 +71,6 @@ using CaptureTrashedItem = std::function<std::optional<TrashedItem>(
     const std::optional<std::string>& trashPath, const std::string& originalPath,
     std::int64_t allocatedBytes, const Uuid& receiptID)>;
 TrashTally trashTally(std::vector<CleanupReceipt> receipts, const PathContext& context,
-                      const CaptureTrashedItem& capture);
+                      const CaptureTrashedItem& capture, int threads = 1);
 
 } // namespace korvane::app::CleanupDecisions

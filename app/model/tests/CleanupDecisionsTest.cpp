@@ -200,5 +200,59 @@ TEST(CleanupDecisionsTest, trashTallyMeasuresWhatMovedAndMarksTheScansFiguresAsE
     EXPECT_FALSE(none.estimated);
 }
 
+// Measured side by side, the tally is the one measured in order: the same
+// sizes on the same paths, the items in the receipts' order, every receipt's
+// totals settled.
+TEST(CleanupDecisionsTest, trashTallyOnSeveralThreadsEqualsTheTallyOnOne)
+{
+    std::vector<CleanupReceipt> receipts;
+    for (int r = 0; r < 7; ++r) {
+        CleanupReceipt receipt;
+        receipt.id = Uuid::random();
+        receipt.mechanism = CleanupMechanism::trash;
+        receipt.status = CleanupReceipt::Status::verified;
+        for (int p = 0; p < 13; ++p) {
+            const std::string name = std::to_string(r) + "-" + std::to_string(p);
+            const auto outcome =
+                p % 5 == 4 ? ReceiptPath::Outcome::failed : ReceiptPath::Outcome::movedToTrash;
+            std::optional<std::string> trashPath;
+            if (p % 3 != 2)
+                trashPath = "~/.local/share/Trash/files/" + name;
+            receipt.paths.push_back({"~/" + name, trashPath, 10 + p, outcome});
+            receipt.expectedRecoveryBytes += 10 + p;
+        }
+        receipts.push_back(std::move(receipt));
+    }
+    // Pure: safe on any thread. Odd paths grew, a few cannot be measured.
+    const auto measuring = [](const std::optional<std::string>& trashPath,
+                              const std::string& original, std::int64_t bytes,
+                              const Uuid& receiptID) -> std::optional<TrashedItem> {
+        if (!trashPath)
+            return std::nullopt;
+        TrashedItem item;
+        item.trashURL = *trashPath;
+        item.originalPath = original;
+        item.bytesMeasured = original.back() != '7';
+        item.allocatedBytes = bytes + (bytes % 2 ? 1000 : 0);
+        item.receiptID = receiptID;
+        return item;
+    };
+    const auto one = CleanupDecisions::trashTally(receipts, PathContext{"/home/ann"}, measuring, 1);
+    for (const int threads : {2, 4, 64}) {
+        const auto several =
+            CleanupDecisions::trashTally(receipts, PathContext{"/home/ann"}, measuring, threads);
+        EXPECT_EQ(several.receipts, one.receipts) << threads;
+        EXPECT_EQ(several.inTrashBytes, one.inTrashBytes) << threads;
+        EXPECT_EQ(several.inTrashCount, one.inTrashCount) << threads;
+        EXPECT_EQ(several.estimated, one.estimated) << threads;
+        ASSERT_EQ(several.trashedItems.size(), one.trashedItems.size()) << threads;
+        for (std::size_t i = 0; i < one.trashedItems.size(); ++i)
+            EXPECT_EQ(several.trashedItems[i].trashURL, one.trashedItems[i].trashURL) << threads;
+    }
+    EXPECT_TRUE(one.estimated);
+    EXPECT_NE(one.receipts[0].expectedRecoveryBytes, receipts[0].expectedRecoveryBytes)
+        << "the grown paths' receipts were settled";
+}
+
 } // namespace
 } // namespace korvane::app::cleanup_decisions_test
