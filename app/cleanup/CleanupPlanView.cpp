@@ -310,7 +310,7 @@ void CleanupPlanView::buildList()
     m_moreOptionsSelection->setObjectName("plan.advancedSelection");
     trailingRow->addWidget(m_moreOptionsSelection);
     m_moreOptionsChevron =
-        makeSymbolLabel({}, 12, Palette::secondaryText(currentAppearance()), trailing);
+        makeSymbolLabel("chevron.right", 12, Palette::secondaryText(currentAppearance()), trailing);
     trailingRow->addWidget(m_moreOptionsChevron);
     QWidget* heading = makeSectionHeading(PlanPresentation::moreOptionsTitle(), {}, trailing,
                                           nullptr, &m_moreOptionsSubtitle);

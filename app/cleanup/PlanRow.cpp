@@ -115,7 +115,7 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
             guard->setChecked(m_model.planSelection().contains(m_row.id()));
     });
     lead->addWidget(m_box, 0, Qt::AlignTop);
-    m_symbol = makeSymbolLabel({}, 13, Palette::secondaryText(appearance), this);
+    m_symbol = makeSymbolLabel("eye", 13, Palette::secondaryText(appearance), this);
     m_symbol->setFixedWidth(18);
     lead->addWidget(m_symbol, 0, Qt::AlignTop);
     line->addLayout(lead);
