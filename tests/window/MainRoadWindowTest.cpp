@@ -103,6 +103,46 @@ bool runToEnd(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation
     return QTest::qWaitFor([&] { return task.isFinished(); }, 60'000);
 }
 
+// Whether the model's clean-up flow reaches its done stage in time.
+bool reachesTheDoneStage(AppModel& model)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return model.cleanupFlow() &&
+                   model.cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
+        },
+        120'000);
+}
+
+// The live model once loaded, its first scan from Home's own button; then
+// the sheets a first start offers are answered.
+void firstScanFromHome(MainWindow& window, AppModel* live)
+{
+    ASSERT_NE(live, nullptr) << "live services start on the fixture home";
+    AppModel& model = *live;
+    ASSERT_FALSE(model.services().isDemo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 60'000));
+    settle();
+    auto* scan = window.findChild<QPushButton*>("overview.scanMac");
+    ASSERT_NE(scan, nullptr);
+    scan->click();
+    ASSERT_TRUE(model.scanState().isScanning());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model.scanState().isScanning() && model.latestScan(); }, 240'000));
+    ASSERT_EQ(model.scanState(), ScanState::idle()) << model.scanState().message;
+    settle();
+    for (int answered = 0; answered < 3 && window.root() && window.root()->sheet(); ++answered) {
+        QDialog* sheet = window.root()->sheet();
+        QPushButton* close = nullptr;
+        for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
+            if (!close)
+                close = sheet->findChild<QPushButton*>(name);
+        ASSERT_NE(close, nullptr);
+        close->click();
+        settle();
+    }
+}
+
 TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTheWindow)
 {
     korvane::testing::TempDir root;
@@ -131,33 +171,9 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
         AppModel* model = scenes.controller().model();
-        ASSERT_NE(model, nullptr) << "live services start on the fixture home";
-        ASSERT_FALSE(model->services().isDemo);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
-        settle();
-
-        // The first scan, from Home's own button.
-        auto* scan = window.findChild<QPushButton*>("overview.scanMac");
-        ASSERT_NE(scan, nullptr);
-        scan->click();
-        ASSERT_TRUE(model->scanState().isScanning());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 240'000));
-        ASSERT_EQ(model->scanState(), ScanState::idle()) << model->scanState().message;
-        settle();
-
-        // The sheets a first start offers are answered first.
-        for (int answered = 0; answered < 3 && window.root() && window.root()->sheet();
-             ++answered) {
-            QDialog* sheet = window.root()->sheet();
-            QPushButton* close = nullptr;
-            for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
-                if (!close)
-                    close = sheet->findChild<QPushButton*>(name);
-            ASSERT_NE(close, nullptr);
-            close->click();
-            settle();
-        }
+        firstScanFromHome(window, model);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_FALSE(model->isShowingModal());
 
         // Clean Up, from the sidebar.
@@ -218,12 +234,7 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         confirm->click();
 
         // Running, then done.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return model->cleanupFlow() &&
-                       model->cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
-            },
-            120'000));
+        ASSERT_TRUE(reachesTheDoneStage(*model));
         settle();
         ASSERT_EQ(window.root()->sheet(), dialog) << "one sheet from review to done";
         auto* headline = dialog->findChild<QLabel*>("review.done");
@@ -366,26 +377,9 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
         AppModel* model = scenes.controller().model();
-        ASSERT_NE(model, nullptr);
-        ASSERT_FALSE(model->services().isDemo);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
-        settle();
-
-        window.findChild<QPushButton*>("overview.scanMac")->click();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 240'000));
-        settle();
-        for (int answered = 0; answered < 3 && window.root() && window.root()->sheet();
-             ++answered) {
-            QDialog* sheet = window.root()->sheet();
-            QPushButton* close = nullptr;
-            for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
-                if (!close)
-                    close = sheet->findChild<QPushButton*>(name);
-            ASSERT_NE(close, nullptr);
-            close->click();
-            settle();
-        }
+        firstScanFromHome(window, model);
+        if (::testing::Test::HasFatalFailure())
+            return;
 
         // The caches' one item, ticked on the Clean Up page and reviewed.
         model->setSelection(SidebarItem::plan);
@@ -432,12 +426,7 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         cancel->click();
         EXPECT_FALSE(cancel->isEnabled());
         holding->release();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return model->cleanupFlow() &&
-                       model->cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
-            },
-            120'000));
+        ASSERT_TRUE(reachesTheDoneStage(*model));
         settle();
         const CleanupFlow done = *model->cleanupFlow();
 

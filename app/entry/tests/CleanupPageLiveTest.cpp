@@ -121,6 +121,53 @@ private:
     mutable std::optional<Channel<ScanUpdate>::Sender> m_sender; // guarded by m_mutex
 };
 
+// The program's environment over the live services of the fixture home
+// `home` (read permission granted), its defaults in the home; with
+// `scanner`, the live scanner behind a HeldScanner the test can hold.
+AppController::Environment liveEnvironment(const std::string& home,
+                                           std::shared_ptr<UserDefaults> defaults,
+                                           std::shared_ptr<HeldScanner>* scanner = nullptr)
+{
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    environment.makeServices =
+        [scanner](const LaunchOptions&,
+                  std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+        PermissionState granted = PermissionState::initial();
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto rules = RuleStore::bundled();
+        auto services =
+            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
+        if (!services)
+            return std::unexpected(StartupError::history(services.error().description(), ""));
+        if (scanner) {
+            *scanner = std::make_shared<HeldScanner>(services->scanner);
+            services->scanner = *scanner;
+        }
+        return std::move(*services);
+    };
+    environment.makeModel = [home, defaults](AppServices services) {
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = defaults;
+        overrides.demoDefaults =
+            std::make_shared<UserDefaults>(home + "/.config/Korvane", "Korvane.Demo.Preferences");
+        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
+    };
+    return environment;
+}
+
+// The program's model once its history is loaded, with no automatic check
+// to run while the test scans; none when it does not load.
+AppModel* loadedModel(KorvaneApp& scenes)
+{
+    AppModel* model = scenes.controller().model();
+    if (!model || !settle([&] { return model->isLoaded(); }))
+        return nullptr;
+    model->shutDown();
+    model->setShowingPermissionSetup(false);
+    return model;
+}
+
 TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
 {
     testing::FixtureHome home;
@@ -134,36 +181,13 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
     auto defaults = std::make_shared<UserDefaults>(h + "/.config/Korvane",
                                                    std::string(UserDefaults::standardDomain));
     AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makeServices =
-        [](const LaunchOptions&,
-           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto rules = RuleStore::bundled();
-        auto services =
-            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        return std::move(*services);
-    };
-    environment.makeModel = [h, defaults](AppServices services) {
-        AppModel::Overrides overrides;
-        overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>(h + "/.config/Korvane", "Korvane.Demo.Preferences");
-        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-    };
+    const AppController::Environment environment = liveEnvironment(h, defaults);
     {
         KorvaneApp scenes(delegate, environment);
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
-        AppModel* model = scenes.controller().model();
+        AppModel* model = loadedModel(scenes);
         ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(settle([&] { return model->isLoaded(); }));
-        model->shutDown(); // no automatic check while the test scans
-        model->setShowingPermissionSetup(false);
 
         // Before a scan: the empty state.
         model->setSelection(SidebarItem::plan);
@@ -278,38 +302,13 @@ TEST(CleanupPageLiveTest, thePageUpdatesInPlaceWhileAScanReportsAndWhenTicked)
     auto defaults = std::make_shared<UserDefaults>(h + "/.config/Korvane",
                                                    std::string(UserDefaults::standardDomain));
     AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makeServices =
-        [&scanner](const LaunchOptions&,
-                   std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto services =
-            AppServices::makeLive(std::move(*RuleStore::bundled()),
-                                  std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        scanner = std::make_shared<HeldScanner>(services->scanner);
-        services->scanner = scanner;
-        return std::move(*services);
-    };
-    environment.makeModel = [h, defaults](AppServices services) {
-        AppModel::Overrides overrides;
-        overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>(h + "/.config/Korvane", "Korvane.Demo.Preferences");
-        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-    };
+    const AppController::Environment environment = liveEnvironment(h, defaults, &scanner);
     {
         KorvaneApp scenes(delegate, environment);
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
-        AppModel* model = scenes.controller().model();
+        AppModel* model = loadedModel(scenes);
         ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(settle([&] { return model->isLoaded(); }));
-        model->shutDown(); // no automatic check while the test scans
-        model->setShowingPermissionSetup(false);
         model->startScan(ScanKind::baseline);
         ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }, 240));
         model->setSelection(SidebarItem::plan);

@@ -325,6 +325,9 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     EXPECT_TRUE(PlanPresentation::decodeShown(defaults->stringValue(key)));
 }
 
+// The switch creates and deletes exactly one alert, in place; under an
+// existing alert the page tells when notifications will not reach the user;
+// after a failed save the switch shows what the model holds.
 TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
 {
     AppModel* started = startedModel();
@@ -344,36 +347,6 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     };
     const auto before = model.budgets().size();
     ASSERT_EQ(watching(), 0);
-    model.setPath({AppRoute::finding(item->finding.id)});
-    pump();
-    auto* toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
-    ASSERT_NE(toggle, nullptr);
-    EXPECT_FALSE(toggle->isChecked());
-    toggle->click();
-    ASSERT_TRUE(settle([&] { return watching() == 1; }));
-    EXPECT_EQ(model.budgets().size(), before + 1);
-    pump();
-    toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
-    ASSERT_NE(toggle, nullptr);
-    EXPECT_TRUE(toggle->isChecked());
-    toggle->click();
-    ASSERT_TRUE(settle([&] { return watching() == 0; }));
-    EXPECT_EQ(model.budgets().size(), before);
-}
-
-// Under an existing return alert the finding page tells when notifications
-// will not reach the user; after a failed save the switch shows what the
-// model holds.
-TEST_F(CleanupPageTest, theReturnSwitchShowsTheDeliveryNoteAndTheModelsValueAfterAFailedSave)
-{
-    AppModel* started = startedModel();
-    ASSERT_NE(started, nullptr) << "the demo model did not start";
-    AppModel& model = *started;
-    const auto item = std::ranges::find_if(model.plan().items, [](const PlanItem& i) {
-        return i.finding.rule.prevention.monitorable;
-    });
-    ASSERT_NE(item, model.plan().items.end());
-    const std::string ruleID = item->finding.rule.id;
     auto permissions = model.permissions();
     permissions.notifications = PermissionStatus::denied;
     model.setPermissions(permissions);
@@ -388,7 +361,8 @@ TEST_F(CleanupPageTest, theReturnSwitchShowsTheDeliveryNoteAndTheModelsValueAfte
 
     korvane::testing::WidgetCreationCounter made;
     toggle->click();
-    ASSERT_TRUE(settle([&] { return model.storageAlertWatching(ruleID); }));
+    ASSERT_TRUE(settle([&] { return watching() == 1; }));
+    EXPECT_EQ(model.budgets().size(), before + 1);
     pump();
     EXPECT_EQ(m_window->findChild<QCheckBox*>("finding.notifyReturn"), toggle) << "in place";
     EXPECT_TRUE(toggle->isChecked());
@@ -398,7 +372,8 @@ TEST_F(CleanupPageTest, theReturnSwitchShowsTheDeliveryNoteAndTheModelsValueAfte
     pump();
     EXPECT_FALSE(note->isVisible()) << "notifications reach the user";
     toggle->click();
-    ASSERT_TRUE(settle([&] { return !model.storageAlertWatching(ruleID); }));
+    ASSERT_TRUE(settle([&] { return watching() == 0; }));
+    EXPECT_EQ(model.budgets().size(), before);
     pump();
     EXPECT_EQ(made.count(), 0);
 
@@ -407,7 +382,7 @@ TEST_F(CleanupPageTest, theReturnSwitchShowsTheDeliveryNoteAndTheModelsValueAfte
     toggle->click();
     EXPECT_TRUE(toggle->isChecked()) << "the user's choice while it is saved";
     ASSERT_TRUE(settle([&] { return !toggle->isChecked(); }));
-    EXPECT_FALSE(model.storageAlertWatching(ruleID));
+    EXPECT_EQ(watching(), 0);
     s_program->alerts->failing = false;
     model.setErrorMessage(std::nullopt);
     pump();
