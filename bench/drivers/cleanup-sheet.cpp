@@ -3,16 +3,17 @@
 // while its sheet is shown (offscreen), from the confirmation to the done
 // stage on screen (the items measured in the Trash, the receipt saved, the
 // sheet's done stage built); the other side is the live executor moving the
-// same folders of an identical home, with nothing around it.
+// same folders of an identical home, with nothing around it. The main
+// thread is looked at once a frame (16 ms).
 //
 //   korvane-bench-cleanup-sheet <base> [targets] [runs]    (default 10000, 5)
 //
 // Every timed run starts from a fresh home made under <base> beforehand (not
 // timed): <targets> folders in ~/caches, each with one file of 1 to 4 KiB.
 // Both sides must move every folder. One warm-up run of each, then `runs`
-// runs of each, alternately. The main thread is looked at while the model
-// runs: its longest time between two turns of the event loop, and how often
-// the sheet's progress changed.
+// runs of each, alternately. While the model runs: how often the sheet's
+// progress changed, and the main thread's longest time between two turns of
+// its event loop.
 //
 // Output, last line "ratio ours/executor: X.XX":
 //   ours: <seconds> s (median of <runs>)
@@ -22,6 +23,7 @@
 //   ratio ours/executor: <ours / executor>
 
 #include "cleanup/CleanupSheet.h"
+#include "SideBySide.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/AppServices.h"
@@ -51,19 +53,9 @@ using namespace korvane::app;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::secondsSince;
 
 // A fresh home: `count` folders in ~/caches, each with one small file.
 std::string makeHome(const fs::path& base, int run, int count)
@@ -183,10 +175,10 @@ std::optional<double> modelRun(const std::string& home, Watch& watch)
 
         QObject::connect(&model, &AppModel::cleanupProgressChanged,
                          [&watch] { ++watch.progressUpdates; });
+        // A frame's beat: a finer one would take a core from the clean-up.
         QElapsedTimer gap;
         QTimer beat;
-        beat.setTimerType(Qt::PreciseTimer);
-        beat.setInterval(1);
+        beat.setInterval(16);
         QObject::connect(&beat, &QTimer::timeout, [&] {
             watch.longestGapMs = std::max(watch.longestGapMs, static_cast<double>(gap.restart()));
         });
@@ -203,7 +195,7 @@ std::optional<double> modelRun(const std::string& home, Watch& watch)
         ModelTask run = ModelTask::start(
             [&model](std::stop_token) -> QCoro::Task<> { co_await model.runConfirmedCleanup(); });
         while (!isDone() && !run.isFinished())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         if (isDone())
             seconds = secondsSince(start);
         beat.stop();
@@ -271,12 +263,7 @@ int run(const fs::path& base, int count, int runs)
                     ? static_cast<double>(watch.progressUpdates) / watch.progressSeconds
                     : 0.0);
     std::printf("main thread longest gap: %.0f ms\n", watch.longestGapMs);
-    if (oursMedian <= 0 || executorMedian <= 0) {
-        std::fprintf(stderr, "a side ran too fast to measure\n");
-        return 1;
-    }
-    std::printf("ratio ours/executor: %.2f\n", oursMedian / executorMedian);
-    return 0;
+    return bench::printRatio("executor", oursMedian, executorMedian);
 }
 
 } // namespace
