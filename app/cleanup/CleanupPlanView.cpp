@@ -234,10 +234,7 @@ PlanRowCard* CleanupPlanView::makeCard(QWidget* parent)
         [self](const std::string& id, bool open) {
             if (!self)
                 return;
-            if (open)
-                self->m_expanded.insert(id);
-            else
-                self->m_expanded.erase(id);
+            rememberDisclosure(self->m_expanded, id, open);
             self->scheduleRefresh();
         },
         parent);

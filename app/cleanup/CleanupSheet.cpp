@@ -1,6 +1,7 @@
 #include "cleanup/CleanupSheet.h"
 
 #include "cleanup/CleanupSheetPresentation.h"
+#include "cleanup/CleanupViewParts.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/ComponentRules.h"
@@ -498,12 +499,8 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
             QWidget* row = sheetActionReview(
                 item, m_expanded.contains(id), m_model.services().pathContext,
                 [self, id](bool open) {
-                    if (!self)
-                        return;
-                    if (open)
-                        self->m_expanded.insert(id);
-                    else
-                        self->m_expanded.erase(id);
+                    if (self)
+                        rememberDisclosure(self->m_expanded, id, open);
                 },
                 section);
             row->setContentsMargins(16, 12, 16, 12);

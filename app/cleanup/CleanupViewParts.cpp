@@ -104,4 +104,12 @@ QWidget* makeDivider(Qt::Orientation orientation, QWidget* parent)
     return line;
 }
 
+void rememberDisclosure(std::set<std::string>& open, const std::string& id, bool isOpen)
+{
+    if (isOpen)
+        open.insert(id);
+    else
+        open.erase(id);
+}
+
 } // namespace korvane::app

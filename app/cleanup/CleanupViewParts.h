@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QLabel>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace korvane::app {
@@ -34,5 +35,9 @@ QWidget* makeSectionHeading(const std::string& title, const std::string& subtitl
 
 // A thin horizontal (or vertical) divider line in the separator colour.
 QWidget* makeDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
+// Keeps in `open` whether the row `id` shows its details, so that the row
+// shows them again when its page is filled anew.
+void rememberDisclosure(std::set<std::string>& open, const std::string& id, bool isOpen);
 
 } // namespace korvane::app
