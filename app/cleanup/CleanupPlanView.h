@@ -10,21 +10,28 @@
 // recommendations this window has shown is stored under
 // "plan.shownRecommendations" in the model's preferences. Everything else is
 // the model's. The page redraws (once per turn of the event loop) when a
-// model field it reads changes. Main thread only.
+// model field it reads changes: it builds each state's widgets once and
+// updates them in place, making a section's rows again only when the rows it
+// lists change; focus, scroll and open rows survive. Main thread only.
 
 #include "cleanup/PlanPresentation.h"
 
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace korvane::app {
 
 class AppModel;
 class Page;
+class PlanRowCard;
 class SelectionBar;
 
 class CleanupPlanView : public QWidget {
@@ -44,19 +51,36 @@ private:
 
     void scheduleRefresh();
     void showMode(Mode mode);
+    void buildList();
     void updateNewItems();
     void fillList();
-    QWidget* makeRowCard(const std::vector<PlanPresentation::Row>& rows, QWidget* parent);
-    QWidget* makeMoreOptions(QWidget* parent);
+    void fillExcluded();
     QWidget* makeExcludedRow(const ExcludedFinding& excluded, QWidget* parent);
+    PlanRowCard* makeCard(QWidget* parent);
 
     AppModel& m_model;
     QVBoxLayout* m_root;
     QWidget* m_body = nullptr;
-    Page* m_page = nullptr;
-    SelectionBar* m_bar = nullptr;
     Mode m_mode = Mode::none;
     bool m_pending = false;
+
+    // The list's parts, built once with it.
+    Page* m_page = nullptr;
+    SelectionBar* m_bar = nullptr;
+    QLabel* m_readySubtitle = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    PlanRowCard* m_readyCard = nullptr;
+    QWidget* m_closeAppFirst = nullptr;
+    PlanRowCard* m_closeAppFirstCard = nullptr;
+    QWidget* m_moreOptions = nullptr;
+    QWidget* m_moreOptionsHeading = nullptr;
+    QLabel* m_moreOptionsSubtitle = nullptr;
+    QLabel* m_moreOptionsSelection = nullptr;
+    QLabel* m_moreOptionsChevron = nullptr;
+    std::array<QWidget*, 4> m_groups{};        // by PlanPresentation::MoreOptionsGroup
+    std::array<PlanRowCard*, 4> m_groupCards{}; // the same order
+    QWidget* m_excluded = nullptr;              // the left-out findings' disclosure
+    std::vector<ExcludedFinding> m_excludedShown;
 
     std::set<std::string> m_expanded;
     bool m_showMoreOptions = false;

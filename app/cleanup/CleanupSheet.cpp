@@ -1,6 +1,7 @@
 #include "cleanup/CleanupSheet.h"
 
 #include "cleanup/CleanupSheetPresentation.h"
+#include "cleanup/CleanupViewParts.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/ComponentRules.h"
@@ -10,6 +11,8 @@
 #include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
+#include "history/CleanupRecords.h"
+#include "history/RecordWording.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "support/ListText.h"
@@ -193,6 +196,37 @@ QWidget* sheetActionReview(const PlanItem& item, bool expanded, const PathContex
 
     if (const std::string happens = P::whatHappens(item); !happens.empty())
         layout->addWidget(sheetSecondaryLabel(happens, 12, review));
+    if (const auto backups = P::reviewedBackups(item); !backups.empty()) {
+        QVBoxLayout* rows = nullptr;
+        QWidget* list = sheetColumn(4, {}, review, &rows);
+        list->setObjectName(QStringLiteral("review.backups"));
+        for (const auto& backup : backups) {
+            QVBoxLayout* lines = nullptr;
+            QWidget* row = sheetColumn(2, {}, list, &lines);
+            row->setObjectName(QStringLiteral("review.backup"));
+            row->setProperty("itemID", qt(backup.id));
+            auto* top = new QHBoxLayout;
+            QLabel* line = plainLabel(backup.line, 12, std::nullopt, row);
+            line->setWordWrap(true);
+            top->addWidget(line, 1);
+            auto* bytes = new BytesText(backup.allocatedBytes, false, row);
+            bytes->setFont(TextScale::font(12));
+            setTextColor(bytes, Palette::secondaryText(currentAppearance()));
+            top->addWidget(bytes, 0, Qt::AlignTop);
+            lines->addLayout(top);
+            std::string spoken = backup.line;
+            if (backup.newestWarning) {
+                QLabel* warning = sheetSecondaryLabel(
+                    withSymbol("exclamationmark.triangle", *backup.newestWarning), 10, row);
+                warning->setObjectName(QStringLiteral("review.backup.newest"));
+                lines->addWidget(warning);
+                spoken += ". " + *backup.newestWarning;
+            }
+            row->setAccessibleName(qt(spoken));
+            rows->addWidget(row);
+        }
+        layout->addWidget(list);
+    }
     if (item.action.isPermanent())
         layout->addWidget(sheetSecondaryLabel(
             withSymbol("exclamationmark.triangle",
@@ -358,6 +392,11 @@ CleanupSheet::CleanupSheet(AppModel& model, QWidget* parent)
                         &AppModel::isStartingToWatchChanged, &AppModel::permissionsChanged,
                         &AppModel::watchesChanged})
         connect(&model, signal, this, [this] { refresh(); });
+    // A progress report touches the running stage's bar and title only.
+    connect(&model, &AppModel::cleanupProgressChanged, this, [this] {
+        if (m_updateProgress)
+            m_updateProgress();
+    });
     refresh();
 }
 
@@ -401,6 +440,7 @@ void CleanupSheet::build()
         m_stage->deleteLater();
     }
     m_update = nullptr;
+    m_updateProgress = nullptr;
     m_detailsExpanded = false;
     switch (flow.stage.phase) {
     case CleanupFlow::Stage::Phase::review:
@@ -459,12 +499,8 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
             QWidget* row = sheetActionReview(
                 item, m_expanded.contains(id), m_model.services().pathContext,
                 [self, id](bool open) {
-                    if (!self)
-                        return;
-                    if (open)
-                        self->m_expanded.insert(id);
-                    else
-                        self->m_expanded.erase(id);
+                    if (self)
+                        rememberDisclosure(self->m_expanded, id, open);
                 },
                 section);
             row->setContentsMargins(16, 12, 16, 12);
@@ -586,7 +622,7 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     note->setObjectName(QStringLiteral("review.running.note"));
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
-    // Stops the run after the item under way; what moved stays recorded.
+    // Stops the run after the batch under way; what moved stays recorded.
     auto* cancel = new QPushButton(buttonText(P::runningCancelTitle(false)), stage);
     cancel->setObjectName(QStringLiteral("review.running.cancel"));
     connect(cancel, &QPushButton::clicked, this,
@@ -597,18 +633,23 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
     QPointer<QLabel> titleRef(title);
     QPointer<QLabel> noteRef(note);
     QPointer<QPushButton> cancelRef(cancel);
-    m_update = [barRef, titleRef, noteRef, cancelRef](const CleanupFlow& current) {
-        const bool stopping = current.stage.stopping;
+    AppModel* model = &m_model;
+    m_updateProgress = [barRef, titleRef, model] {
+        const auto& progress = model->cleanupProgress();
         if (barRef)
-            barRef->setValue(static_cast<int>(P::runningFraction(current.stage.progress) * 1000));
+            barRef->setValue(static_cast<int>(P::runningFraction(progress) * 1000));
         if (titleRef)
-            titleRef->setText(qt(P::runningTitle(current.stage.progress)));
+            titleRef->setText(qt(P::runningTitle(progress)));
+    };
+    m_update = [this, noteRef, cancelRef](const CleanupFlow& current) {
+        const bool stopping = current.stage.stopping;
         if (noteRef)
             noteRef->setText(qt(P::runningNote(stopping)));
         if (cancelRef) {
             cancelRef->setText(qt(P::runningCancelTitle(stopping)));
             cancelRef->setEnabled(!stopping);
         }
+        m_updateProgress();
     };
     setStageHeight(P::runningHeight(m_reviewHeight));
     return stage;
@@ -616,8 +657,11 @@ QWidget* CleanupSheet::buildRunning(const CleanupFlow& flow)
 
 QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
 {
+    // The outcome is the run's and stays; what follows the model (the rows'
+    // statuses, the Trash footer, the watch part) is updated in place.
     const CleanupOutcome outcome = flow.stage.outcome;
-    const auto summary = P::finishedSummary(outcome.receipts, outcome.rejections);
+    const FinishedSummary summary = FinishedSummary::from(outcome);
+    const bool estimated = flow.inTrashBytesEstimated;
 
     // The header: what was freed, the Trash footer and the watch offer.
     auto* top = new QWidget;
@@ -637,7 +681,10 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto* headline = new CountUpBytesText(
-        [summary](const std::string& size) { return P::headline(summary, size); }, top);
+        [summary, estimated](const std::string& size) {
+            return P::headline(summary, size, estimated);
+        },
+        top);
     headline->setObjectName(QStringLiteral("review.done"));
     headline->setFont(TextScale::font(17, QFont::DemiBold));
     headline->setWordWrap(true);
@@ -666,9 +713,28 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     QPointer<TrashOutcomeFooter> footerRef(trashFooter);
     trashFooter->setVisible(false);
     texts->addWidget(trashFooter);
+
+    // The watch part: the offer (a button and what it needs) or the bell.
     QVBoxLayout* watchLayout = nullptr;
     QWidget* watch = sheetColumn(4, {}, top, &watchLayout);
     watch->setObjectName(QStringLiteral("review.watch"));
+    auto* notify = new QPushButton(watch);
+    notify->setObjectName(QStringLiteral("review.notifyMe"));
+    notify->setAutoDefault(false);
+    connect(notify, &QPushButton::clicked, this, [model] {
+        runSheetAction(*model, [](AppModel& live) { return live.watchCleanedItemsForReturn(); });
+    });
+    watchLayout->addWidget(notify, 0, Qt::AlignLeft);
+    QLabel* needs = sheetSecondaryLabel(
+        localized("Korvane compares later scans with this one while it's open or in the menu "
+                  "bar, and tells you only if it comes back by a meaningful amount. The first "
+                  "time, macOS asks whether Korvane may send notifications.",
+                  "Cleanup finished: what Notify Me If It Comes Back needs"),
+        10, watch);
+    watchLayout->addWidget(needs);
+    QLabel* watching = sheetSecondaryLabel({}, 13, watch);
+    watching->setObjectName(QStringLiteral("review.notifyMe.on"));
+    watchLayout->addWidget(watching);
     texts->addWidget(watch);
     topRow->addLayout(texts, 1);
 
@@ -676,14 +742,94 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     QVBoxLayout* detailsLayout = nullptr;
     QWidget* details = sheetColumn(16, {24, 0, 24, 24}, nullptr, &detailsLayout);
     if (summary.problems) {
-        auto* notice = new InlineNotice(InlineNotice::Style::attention, summary.problems->title,
-                                        summary.problems->message, std::nullopt, {}, details);
+        auto* notice = new InlineNotice(summary.problems->style == RecordNotice::Style::attention
+                                            ? InlineNotice::Style::attention
+                                            : InlineNotice::Style::information,
+                                        summary.problems->title, summary.problems->message,
+                                        std::nullopt, {}, details);
         notice->setObjectName(QStringLiteral("review.problems"));
         detailsLayout->addWidget(notice);
     }
-    QVBoxLayout* receiptsLayout = nullptr;
-    QWidget* receiptsHolder = sheetColumn(0, {}, details, &receiptsLayout);
-    detailsLayout->addWidget(receiptsHolder);
+    // One row per receipt and, in the details, one line per listed path; the
+    // texts that follow the model's copy of each receipt are kept here.
+    struct ReceiptParts {
+        QPointer<QLabel> status;
+        QPointer<QLabel> amount;
+        QPointer<QWidget> row;
+        std::vector<QPointer<QLabel>> pathStatuses;
+    };
+    auto parts = std::make_shared<std::vector<ReceiptParts>>();
+    if (!outcome.receipts.empty()) {
+        auto* section = new GroupedSection(
+            localized("Saved to Cleanup History", "Finished cleanup: the receipts section"),
+            std::nullopt, std::nullopt, std::nullopt, nullptr, details);
+        section->setObjectName(QStringLiteral("review.receipts"));
+        QVBoxLayout* blocks = nullptr;
+        QWidget* content = sheetColumn(12, {0, 4, 0, 0}, nullptr, &blocks);
+        for (const auto& receipt : outcome.receipts) {
+            ReceiptParts part;
+            auto* row = new QWidget;
+            row->setObjectName(QStringLiteral("review.receipt"));
+            row->setProperty("receiptID", qt(receipt.id.text()));
+            auto* rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(16, 10, 16, 10);
+            rowLayout->setSpacing(12);
+            auto* names = new QVBoxLayout;
+            names->setSpacing(2);
+            QLabel* title = plainLabel(receipt.actionTitle, 13, std::nullopt, row);
+            title->setWordWrap(true);
+            names->addWidget(title);
+            part.status = sheetSecondaryLabel({}, 12, row);
+            part.status->setObjectName(QStringLiteral("review.receipt.status"));
+            names->addWidget(part.status);
+            rowLayout->addLayout(names, 1);
+            part.amount = plainLabel({}, 13, std::nullopt, row);
+            part.amount->setObjectName(QStringLiteral("review.receipt.amount"));
+            rowLayout->addWidget(part.amount, 0, Qt::AlignTop);
+            part.row = row;
+            section->addRow(row, 16);
+
+            auto* block = new QVBoxLayout;
+            block->setSpacing(4);
+            block->addWidget(plainLabel(receipt.actionTitle, 12, QFont::Medium, content));
+            const std::size_t listed = std::min(receipt.paths.size(), P::listedPathLimit);
+            for (std::size_t index = 0; index < listed; ++index) {
+                auto* line = new QHBoxLayout;
+                line->setSpacing(8);
+                auto* place = new SheetElidedPath(receipt.paths[index].originalPath, 10, content);
+                place->setObjectName(QStringLiteral("review.detailPath"));
+                line->addWidget(place, 1);
+                QLabel* status = sheetSecondaryLabel({}, 10, content);
+                status->setObjectName(QStringLiteral("review.detailPath.status"));
+                status->setWordWrap(false);
+                line->addWidget(status);
+                block->addLayout(line);
+                part.pathStatuses.emplace_back(status);
+            }
+            if (receipt.paths.size() > P::listedPathLimit) {
+                QLabel* more = sheetSecondaryLabel(P::morePathsText(static_cast<std::int64_t>(
+                                                       receipt.paths.size() - P::listedPathLimit)),
+                                                   10, content);
+                more->setObjectName(QStringLiteral("review.morePaths"));
+                block->addWidget(more);
+            }
+            blocks->addLayout(block);
+            parts->push_back(std::move(part));
+        }
+        auto* disclosure = new SmoothDisclosure(
+            plainLabel(localized("Details", "Disclosure of a finished cleanup's items"), 13),
+            content, section);
+        disclosure->setObjectName(QStringLiteral("review.details"));
+        disclosure->setExpanded(m_detailsExpanded);
+        QPointer<CleanupSheet> self(this);
+        disclosure->onExpandedChanged = [self](bool open) {
+            if (self)
+                self->m_detailsExpanded = open;
+        };
+        disclosure->setContentsMargins(16, 10, 16, 10);
+        section->addRow(disclosure, 16);
+        detailsLayout->addWidget(section);
+    }
     detailsLayout->addStretch();
 
     auto* buttonsBar = new QWidget;
@@ -699,7 +845,8 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
     });
     buttons->addWidget(history);
     buttons->addStretch();
-    auto* done = new QPushButton(buttonText(localized("Done", "Closes the finished clean-up")), buttonsBar);
+    auto* done =
+        new QPushButton(buttonText(localized("Done", "Closes the finished clean-up")), buttonsBar);
     done->setObjectName(QStringLiteral("review.close"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [model] { model->setCleanupFlow(std::nullopt); });
@@ -713,18 +860,15 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
             self->setStageHeight(height);
     };
 
-    // What follows the model: the Trash footer, the watch part and the rows.
-    auto shownReceipts = std::make_shared<std::optional<std::vector<CleanupReceipt>>>();
-    auto watchShown = std::make_shared<std::optional<std::pair<P::WatchPart, bool>>>();
     QPointer<QWidget> watchRef(watch);
-    QPointer<QWidget> holderRef(receiptsHolder);
-    m_update = [self, model, summary, outcome, footerRef, watchRef, watchLayout, holderRef,
-                receiptsLayout, shownReceipts, watchShown](const CleanupFlow& current) {
-        if (!self)
-            return;
+    QPointer<QPushButton> notifyRef(notify);
+    QPointer<QLabel> needsRef(needs);
+    QPointer<QLabel> watchingRef(watching);
+    m_update = [model, summary, outcome, footerRef, watchRef, notifyRef, needsRef, watchingRef,
+                parts](const CleanupFlow& current) {
         if (footerRef) {
             footerRef->setInputs({current.inTrashBytes, current.inTrashCount, current.trashedItems,
-                                  current.trashDeletion});
+                                  current.trashDeletion, current.inTrashBytesEstimated});
             footerRef->setVisible(summary.movedToTrash > 0 &&
                                   current.trashDeletion.phase !=
                                       TrashDeletionState::Phase::notOffered);
@@ -732,134 +876,45 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         const auto part =
             P::watchPart(summary.didSomething, model->isStartingToWatch(),
                          !model->currentCleanupReceipts().empty(), current.watchingForReturn);
-        const bool granted = model->permissions().notifications == PermissionStatus::granted;
-        if (watchRef && *watchShown != std::pair{part, granted}) {
-            *watchShown = std::pair{part, granted};
-            while (QLayoutItem* entry = watchLayout->takeAt(0)) {
-                if (QWidget* widget = entry->widget()) {
-                    widget->hide();
-                    widget->deleteLater();
-                }
-                delete entry;
-            }
+        const bool offering = part == P::WatchPart::offer || part == P::WatchPart::starting;
+        if (watchRef && notifyRef && needsRef && watchingRef) {
             watchRef->setVisible(part != P::WatchPart::none);
-            if (part == P::WatchPart::offer || part == P::WatchPart::starting) {
-                const bool starting = part == P::WatchPart::starting;
-                auto* notify = new QPushButton(
-                    qt(starting ? localized("Setting Up\u2026",
-                                            "While the watch for the data's return starts")
-                                : localized("Notify Me If It Comes Back",
-                                            "Starts watching for the cleaned data's return")),
-                    watchRef);
-                notify->setObjectName(QStringLiteral("review.notifyMe"));
-                notify->setEnabled(!starting);
-                notify->setAutoDefault(false);
-                QObject::connect(notify, &QPushButton::clicked, watchRef, [model] {
-                    runSheetAction(
-                        *model, [](AppModel& live) { return live.watchCleanedItemsForReturn(); });
-                });
-                watchLayout->addWidget(notify, 0, Qt::AlignLeft);
-                watchLayout->addWidget(sheetSecondaryLabel(
-                    localized("Korvane compares later scans with this one while it's open or in "
-                              "the menu bar, and tells you only if it comes back by a meaningful "
-                              "amount. The first time, macOS asks whether Korvane may send "
-                              "notifications.",
-                              "Cleanup finished: what Notify Me If It Comes Back needs"),
-                    10, watchRef));
-            } else if (part == P::WatchPart::watching) {
-                QLabel* on =
-                    sheetSecondaryLabel(withSymbol("bell", P::watchingText(granted)), 13, watchRef);
-                on->setObjectName(QStringLiteral("review.notifyMe.on"));
-                watchLayout->addWidget(on);
-            }
+            notifyRef->setVisible(offering);
+            needsRef->setVisible(offering);
+            watchingRef->setVisible(part == P::WatchPart::watching);
+            notifyRef->setEnabled(part != P::WatchPart::starting);
+            notifyRef->setText(qt(part == P::WatchPart::starting
+                                      ? localized("Setting Up\u2026",
+                                                  "While the watch for the data's return starts")
+                                      : localized("Notify Me If It Comes Back",
+                                                  "Starts watching for the cleaned data's return")));
+            const bool granted = model->permissions().notifications == PermissionStatus::granted;
+            watchingRef->setText(qt(withSymbol("bell", P::watchingText(granted))));
         }
 
-        // The receipts as the model holds them now.
-        std::vector<CleanupReceipt> receipts;
-        for (const auto& receipt : outcome.receipts)
-            receipts.push_back(P::shownReceipt(receipt, model->receipts()));
-        if (!holderRef || *shownReceipts == receipts)
-            return;
-        *shownReceipts = receipts;
-        while (QLayoutItem* entry = receiptsLayout->takeAt(0)) {
-            if (QWidget* widget = entry->widget()) {
-                widget->hide();
-                widget->deleteLater();
+        // The receipts as the model holds them now, in the history's words.
+        for (std::size_t index = 0; index < parts->size(); ++index) {
+            const CleanupReceipt& receipt =
+                P::shownReceipt(outcome.receipts[index], model->receipts());
+            const ReceiptParts& part = (*parts)[index];
+            const std::string status = title(historyStatus(receipt));
+            const auto amount = receiptAmount(receipt);
+            if (part.status)
+                part.status->setText(qt(status));
+            if (part.amount) {
+                part.amount->setVisible(amount.has_value());
+                part.amount->setText(qt(amount ? ByteFormat::string(*amount) : std::string()));
             }
-            delete entry;
+            if (part.row)
+                part.row->setAccessibleName(
+                    qt(receipt.actionTitle + ", " + status +
+                       (amount ? ", " + ByteFormat::string(*amount) : std::string())));
+            for (std::size_t path = 0;
+                 path < part.pathStatuses.size() && path < receipt.paths.size(); ++path)
+                if (part.pathStatuses[path])
+                    part.pathStatuses[path]->setText(
+                        qt(receiptPathStatusText(receipt.paths[path], receipt)));
         }
-        if (receipts.empty())
-            return;
-        auto* section = new GroupedSection(
-            localized("Saved to Cleanup History", "Finished cleanup: the receipts section"),
-            std::nullopt, std::nullopt, std::nullopt, nullptr, holderRef);
-        section->setObjectName(QStringLiteral("review.receipts"));
-        for (const auto& receipt : receipts) {
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("review.receipt"));
-            row->setProperty("receiptID", qt(receipt.id.text()));
-            auto* rowLayout = new QHBoxLayout(row);
-            rowLayout->setContentsMargins(16, 10, 16, 10);
-            rowLayout->setSpacing(12);
-            auto* names = new QVBoxLayout;
-            names->setSpacing(2);
-            QLabel* title = plainLabel(receipt.actionTitle, 13, std::nullopt, row);
-            title->setWordWrap(true);
-            names->addWidget(title);
-            QLabel* status = sheetSecondaryLabel(CleanupReceipt::title(receipt.status), 12, row);
-            status->setObjectName(QStringLiteral("review.receipt.status"));
-            names->addWidget(status);
-            rowLayout->addLayout(names, 1);
-            std::string spoken = receipt.actionTitle + ", " + CleanupReceipt::title(receipt.status);
-            if (const auto amount = P::receiptAmount(receipt); amount >= 1) {
-                QLabel* size = plainLabel(ByteFormat::string(amount), 13, std::nullopt, row);
-                size->setObjectName(QStringLiteral("review.receipt.amount"));
-                rowLayout->addWidget(size, 0, Qt::AlignTop);
-                spoken += ", " + ByteFormat::string(amount);
-            }
-            row->setAccessibleName(qt(spoken));
-            section->addRow(row, 16);
-        }
-        QVBoxLayout* blocks = nullptr;
-        QWidget* content = sheetColumn(12, {0, 4, 0, 0}, nullptr, &blocks);
-        for (const auto& receipt : receipts) {
-            auto* block = new QVBoxLayout;
-            block->setSpacing(4);
-            block->addWidget(plainLabel(receipt.actionTitle, 12, QFont::Medium, content));
-            const std::size_t listed = std::min(receipt.paths.size(), P::listedPathLimit);
-            for (std::size_t index = 0; index < listed; ++index) {
-                const auto& path = receipt.paths[index];
-                auto* line = new QHBoxLayout;
-                line->setSpacing(8);
-                auto* place = new SheetElidedPath(path.originalPath, 10, content);
-                place->setObjectName(QStringLiteral("review.detailPath"));
-                line->addWidget(place, 1);
-                QLabel* status = sheetSecondaryLabel(P::pathStatus(path, receipt), 10, content);
-                status->setWordWrap(false);
-                line->addWidget(status);
-                block->addLayout(line);
-            }
-            if (receipt.paths.size() > P::listedPathLimit) {
-                QLabel* more = sheetSecondaryLabel(P::morePathsText(static_cast<std::int64_t>(
-                                                       receipt.paths.size() - P::listedPathLimit)),
-                                                   10, content);
-                more->setObjectName(QStringLiteral("review.morePaths"));
-                block->addWidget(more);
-            }
-            blocks->addLayout(block);
-        }
-        auto* disclosure = new SmoothDisclosure(
-            plainLabel(localized("Details", "Disclosure of a finished cleanup's items"), 13),
-            content, section);
-        disclosure->setObjectName(QStringLiteral("review.details"));
-        disclosure->setExpanded(self->m_detailsExpanded);
-        disclosure->onExpandedChanged = [self](bool open) {
-            if (self)
-                self->m_detailsExpanded = open;
-        };
-        disclosure->setContentsMargins(16, 10, 16, 10);
-        section->addRow(disclosure, 16);
-        receiptsLayout->addWidget(section);
     };
     body->fit();
     return body;

@@ -89,7 +89,8 @@ private:
     std::optional<int> m_reviewHeight;
     bool m_detailsExpanded = false;
     std::set<std::string> m_expanded; // review rows with Technical Details open
-    std::function<void(const CleanupFlow&)> m_update;
+    std::function<void(const CleanupFlow&)> m_update; // the shown stage, from the flow
+    std::function<void()> m_updateProgress;           // the running stage, from the progress
 };
 
 // Registers the clean-up sheet with the window's sheets.

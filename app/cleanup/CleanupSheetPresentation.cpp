@@ -1,6 +1,8 @@
 #include "cleanup/CleanupSheetPresentation.h"
 
+#include "cleanup/PlanPresentation.h"
 #include "model/CleanupFlow.h"
+#include "records/DeviceBackupChoice.h"
 #include "paths/PathText.h"
 #include "support/CheckedNumber.h"
 #include "support/ListText.h"
@@ -70,20 +72,15 @@ bool hasPermanentAction(const std::vector<PlanItem>& items)
 
 std::string locationsText(std::int64_t count)
 {
-    return localized("%lld locations",
-                     "Review Cleanup: how many places on disk the selected items are in", {count});
+    return localizedPlural("%lld location", "%lld locations", count,
+                           "Review Cleanup: how many places on disk the selected items are in");
 }
 
 std::string categoriesText(std::int64_t count)
 {
-    if (count == 1)
-        return localized("1 category",
-                         "Review Cleanup: one selected item is one kind of data, which can lie "
-                         "in several locations");
-    return localized("%lld categories",
-                     "Review Cleanup: each selected item is one kind of data, which can lie in "
-                     "several locations",
-                     {count});
+    return localizedPlural("%lld category", "%lld categories", count,
+                           "Review Cleanup: each selected item is one kind of data, which can lie "
+                           "in several locations");
 }
 
 std::string destinationText(bool hasPermanentTools)
@@ -120,6 +117,25 @@ std::string targetPlace(const PlanItem& item, const FindingItem& target, const P
     return item.action.isPermanent() ? target.label : paths.abbreviate(target.url);
 }
 
+std::vector<ReviewedBackup> reviewedBackups(const PlanItem& item)
+{
+    const CleanupAction& action = item.action;
+    std::vector<ReviewedBackup> backups;
+    if (!action.rule.cleanup.choosesItems || action.mechanism != CleanupMechanism::trash)
+        return backups;
+    const std::set<std::string> newest = DeviceBackupChoice::newestBackupKeys(action.offeredTargets);
+    std::vector<FindingItem> ticked = action.targets;
+    std::ranges::stable_sort(ticked, &PlanPresentation::backupOrder);
+    for (const FindingItem& backup : ticked) {
+        ReviewedBackup reviewed{backup.id(), PlanPresentation::backupLine(backup),
+                                backup.allocatedBytes, std::nullopt};
+        if (newest.contains(backup.id()))
+            reviewed.newestWarning = PlanPresentation::newestBackupWarning(backup);
+        backups.push_back(std::move(reviewed));
+    }
+    return backups;
+}
+
 bool asksPermanentAcknowledgement(const CleanupFlow& flow)
 {
     return !flow.automaticItems().empty() && flow.hasPermanentItems();
@@ -154,7 +170,7 @@ int runningHeight(std::optional<int> reviewHeight)
 std::string runningNote(bool stopping)
 {
     if (stopping)
-        return localized("Stopping after the current item. Items not started stay where they are.",
+        return localized("Stopping after the items under way. The others stay where they are.",
                          "Cleanup progress note after the user pressed Cancel");
     return localized("Each item is validated again immediately before it moves.",
                      "Cleanup progress note");
@@ -167,60 +183,6 @@ std::string runningCancelTitle(bool stopping)
     return localized("Cancel", "Stops a running clean-up after the current item");
 }
 
-FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
-                                const std::vector<ActionRejection>& rejections)
-{
-    FinishedSummary summary;
-    std::vector<std::string> lines;
-    for (const auto& receipt : receipts) {
-        const bool permanent = isAppleTool(receipt.mechanism);
-        if (receipt.status != CleanupReceipt::Status::failed) {
-            summary.didSomething = true;
-            const std::int64_t bytes = std::max<std::int64_t>(receipt.expectedRecoveryBytes, 0);
-            if (receipt.mechanism == CleanupMechanism::trash)
-                summary.movedToTrash = saturatingAdd(summary.movedToTrash, bytes);
-            else if (permanent)
-                summary.deletedPermanently = saturatingAdd(summary.deletedPermanently, bytes);
-        }
-        if (receipt.status == CleanupReceipt::Status::partiallyCompleted ||
-            receipt.status == CleanupReceipt::Status::failed) {
-            const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size());
-            std::string line =
-                permanent ? localized("%@: %lld items not removed.",
-                                      "A problem of a finished cleanup; the action and a count",
-                                      {receipt.actionTitle, failed})
-                          : localized("%@: %lld items not moved.",
-                                      "A problem of a finished cleanup; the action and a count",
-                                      {receipt.actionTitle, failed});
-            for (std::size_t index = 0; index < receipt.warnings.size() && index < 3; ++index)
-                line += ' ' + receipt.warnings[index];
-            lines.push_back(std::move(line));
-        }
-    }
-    for (const auto& rejection : rejections)
-        lines.push_back(localized("%@ wasn't done.",
-                                  "A refused action of a finished cleanup; its title",
-                                  {rejection.title}) +
-                        ' ' + rejection.reason.message());
-    if (!lines.empty()) {
-        FinishedSummary::Problems problems;
-        const bool cancelled = std::ranges::any_of(rejections, [](const ActionRejection& rejection) {
-            return rejection.reason.kind == CleanupRejection::Kind::cancelled;
-        });
-        problems.title = cancelled ? localized("Cleanup cancelled",
-                                               "Title of the problems of a cancelled cleanup")
-                         : summary.didSomething
-                             ? localized("Why some items weren't moved",
-                                         "Title of the problems of a finished cleanup")
-                             : localized("Why nothing was moved",
-                                         "Title of the problems of a cleanup that did nothing");
-        for (const auto& line : lines)
-            problems.message += (problems.message.empty() ? "" : "\n") + line;
-        summary.problems = std::move(problems);
-    }
-    return summary;
-}
-
 std::int64_t headlineBytes(const FinishedSummary& summary)
 {
     if (summary.movedToTrash >= 1)
@@ -230,14 +192,15 @@ std::int64_t headlineBytes(const FinishedSummary& summary)
     return 0;
 }
 
-std::string headline(const FinishedSummary& summary, const std::string& sizeText)
+std::string headline(const FinishedSummary& summary, const std::string& sizeText,
+                     bool trashBytesEstimated)
 {
+    constexpr std::string_view comment = "Cleanup result headline; the size counts up";
     if (summary.movedToTrash >= 1)
-        return localized("Moved %@ to the Trash", "Cleanup result headline; the size counts up",
-                         {sizeText});
+        return trashBytesEstimated ? localized("Moved about %@ to the Trash", comment, {sizeText})
+                                   : localized("Moved %@ to the Trash", comment, {sizeText});
     if (summary.deletedPermanently >= 1)
-        return localized("Deleted %@ permanently", "Cleanup result headline; the size counts up",
-                         {sizeText});
+        return localized("Deleted %@ permanently", comment, {sizeText});
     return localized("Nothing was moved", "Cleanup result headline when nothing moved");
 }
 
@@ -261,44 +224,6 @@ const CleanupReceipt& shownReceipt(const CleanupReceipt& fromOutcome,
     const auto found = std::ranges::find_if(
         modelReceipts, [&](const CleanupReceipt& entry) { return entry.id == fromOutcome.id; });
     return found != modelReceipts.end() ? *found : fromOutcome;
-}
-
-std::int64_t receiptAmount(const CleanupReceipt& receipt)
-{
-    if (receipt.status == CleanupReceipt::Status::failed)
-        return 0;
-    return std::max<std::int64_t>(receipt.expectedRecoveryBytes, 0);
-}
-
-std::string pathStatus(const ReceiptPath& path, const CleanupReceipt& receipt)
-{
-    using Outcome = ReceiptPath::Outcome;
-    switch (path.outcome) {
-    case Outcome::removedByTool:
-        return localized("Deleted", "Status of a cleaned item");
-    case Outcome::failed:
-        return isAppleTool(receipt.mechanism) ? localized("Not removed", "Status of a cleaned item")
-                                              : localized("Not moved", "Status of a cleaned item");
-    case Outcome::restored:
-        return localized("Put back", "Status of a cleaned item");
-    case Outcome::guided:
-        return localized("Done with a guide", "Status of a cleaned item");
-    case Outcome::deletedFromTrash:
-        return localized("Deleted from the Trash", "Status of a cleaned item");
-    case Outcome::moving:
-    case Outcome::movedToTrash:
-        break;
-    }
-    if (receipt.status == CleanupReceipt::Status::verified || receipt.verifiedAt)
-        return localized("Left the Trash", "Status of a cleaned item");
-    if (path.trashPath) {
-        const std::string inTrash(lastPathComponent(*path.trashPath));
-        if (inTrash != lastPathComponent(path.originalPath))
-            return localized("In the Trash as %@",
-                             "Status of a cleaned item renamed in the Trash; its name there",
-                             {inTrash});
-    }
-    return localized("In the Trash", "Status of a cleaned item");
 }
 
 std::string morePathsText(std::int64_t count)

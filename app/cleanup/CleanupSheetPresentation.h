@@ -6,6 +6,7 @@
 
 #include "cleanup/CleanupOutcome.h"
 #include "cleanup/CleanupProgress.h"
+#include "history/CleanupRecords.h"
 #include "cleanup/PlanItem.h"
 #include "paths/PathContext.h"
 #include "records/CleanupReceipt.h"
@@ -53,6 +54,20 @@ std::string targetPlace(const PlanItem& item, const FindingItem& target, const P
 // At most this many targets are listed in Technical Details.
 inline constexpr std::size_t listedTargetLimit = 200;
 
+// The device backups the review lists under an item whose recipe lets the
+// user choose its items and that moves them to the Trash: its targets in
+// backup order, each with its line and, when it is the newest backup of its
+// device among everything the item offered (ticked or not), the warning.
+// Empty for any other item. The review is the last step before a backup goes.
+struct ReviewedBackup {
+    std::string id; // the backup's FindingItem id
+    std::string line;
+    std::int64_t allocatedBytes = 0;
+    std::optional<std::string> newestWarning;
+    bool operator==(const ReviewedBackup&) const = default;
+};
+std::vector<ReviewedBackup> reviewedBackups(const PlanItem& item);
+
 // Whether Confirm may be pressed for the flow as drawn.
 bool confirmEnabled(const CleanupFlow& flow);
 // Whether the footer asks for the permanent acknowledgement.
@@ -66,35 +81,19 @@ std::string runningTitle(const std::optional<CleanupProgress>& progress);
 // The running stage's height: the review's last height, else 320.
 int runningHeight(std::optional<int> reviewHeight);
 // The line under the title: that each item is validated again, or, once the
-// user asked to stop, that the item under way finishes and no other starts.
+// user asked to stop, that the items under way finish and the rest stay.
 std::string runningNote(bool stopping);
 // The running stage's Cancel button: "Cancel", then "Stopping…" (disabled).
 std::string runningCancelTitle(bool stopping);
 
 // --- Done -----------------------------------------------------------------
 
-// What a finished clean-up did, for its headline and problems.
-struct FinishedSummary {
-    struct Problems {
-        std::string title;
-        std::string message; // one line per problem
-        bool operator==(const Problems&) const = default;
-    };
-    std::int64_t movedToTrash = 0;
-    std::int64_t deletedPermanently = 0;
-    bool didSomething = false;
-    std::optional<Problems> problems;
-
-    bool operator==(const FinishedSummary&) const = default;
-};
-// A run the user cancelled (an action rejected as cancelled) titles its
-// problems "Cleanup cancelled".
-FinishedSummary finishedSummary(const std::vector<CleanupReceipt>& receipts,
-                                const std::vector<ActionRejection>& rejections);
-
-// "Moved 1.2 GB to the Trash", "Deleted 3 GB permanently" or "Nothing was
-// moved"; `sizeText` is the size as currently shown (it counts up).
-std::string headline(const FinishedSummary& summary, const std::string& sizeText);
+// The headline of a finished clean-up (its summary is the history's
+// FinishedSummary): "Moved 1.2 GB to the Trash" ("Moved about 1.2 GB …" when
+// a size moved is only the scan's), "Deleted 3 GB permanently" or "Nothing
+// was moved"; `sizeText` is the size as currently shown (it counts up).
+std::string headline(const FinishedSummary& summary, const std::string& sizeText,
+                     bool trashBytesEstimated = false);
 // The bytes the headline counts to (0 when it names none).
 std::int64_t headlineBytes(const FinishedSummary& summary);
 // The line on simulators deleted permanently, when there were any.
@@ -104,11 +103,6 @@ std::optional<std::string> permanentLine(const FinishedSummary& summary);
 // with the same id when it has one.
 const CleanupReceipt& shownReceipt(const CleanupReceipt& fromOutcome,
                                    const std::vector<CleanupReceipt>& modelReceipts);
-// The amount of a receipt row: its expected recovery (negative as 0), 0 when
-// it failed.
-std::int64_t receiptAmount(const CleanupReceipt& receipt);
-// A path's status line in the receipt details.
-std::string pathStatus(const ReceiptPath& path, const CleanupReceipt& receipt);
 // The receipt details list this many paths, then "and N more".
 inline constexpr std::size_t listedPathLimit = 50;
 std::string morePathsText(std::int64_t count);

@@ -72,7 +72,7 @@ writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const st
     if (!onlyDone && waitForSheet(
                          [&] {
                              return sheetFlowIsAt(model, CleanupFlow::Stage::Phase::running) &&
-                                    model.cleanupFlow()->stage.progress.has_value();
+                                    model.cleanupProgress().has_value();
                          },
                          10'000))
         if (auto result = save("running"); !result)

@@ -24,10 +24,18 @@ QWidget* makeUnavailableView(const std::string& symbol, const std::string& title
     heading->setObjectName("unavailable.title");
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned label is given
+    // its preferred width while its height is reckoned for another, and a
+    // wrapped description loses its last line.
     auto* text = makeSecondaryText(description, 13, view);
+    text->setObjectName("unavailable.description");
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(480);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(text, 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
     view->setAccessibleName(qt(title));
     return view;
@@ -59,7 +67,7 @@ QLabel* makeWrappingText(const std::string& text, double baseSize,
 }
 
 QWidget* makeSectionHeading(const std::string& title, const std::string& subtitle,
-                            QWidget* trailing, QWidget* parent)
+                            QWidget* trailing, QWidget* parent, QLabel** subtitleLabel)
 {
     auto* heading = new QWidget(parent);
     auto* row = new QHBoxLayout(heading);
@@ -70,7 +78,10 @@ QWidget* makeSectionHeading(const std::string& title, const std::string& subtitl
     auto* titleLabel = plainLabel(title, 15, QFont::DemiBold, heading);
     titleLabel->setAccessibleDescription("heading");
     texts->addWidget(titleLabel);
-    texts->addWidget(makeSecondaryText(subtitle, 12, heading));
+    QLabel* subtitleText = makeSecondaryText(subtitle, 12, heading);
+    texts->addWidget(subtitleText);
+    if (subtitleLabel)
+        *subtitleLabel = subtitleText;
     row->addLayout(texts, 1);
     if (trailing) {
         trailing->setParent(heading);
@@ -91,6 +102,14 @@ QWidget* makeDivider(Qt::Orientation orientation, QWidget* parent)
     else
         line->setFixedWidth(1);
     return line;
+}
+
+void rememberDisclosure(std::set<std::string>& open, const std::string& id, bool isOpen)
+{
+    if (isOpen)
+        open.insert(id);
+    else
+        open.erase(id);
 }
 
 } // namespace korvane::app

@@ -85,4 +85,15 @@ DeviceBackupChoices::DeviceBackupChoices(AppModel& model, PlanItem item, QWidget
     }
 }
 
+void DeviceBackupChoices::update(const PlanItem& item)
+{
+    std::set<std::string> chosen;
+    for (const FindingItem& target : item.action.targets)
+        chosen.insert(target.id());
+    for (QCheckBox* box : findChildren<QCheckBox*>("plan.backup")) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(chosen.contains(box->property("targetID").toString().toStdString()));
+    }
+}
+
 } // namespace korvane::app

@@ -11,6 +11,8 @@
 #include "components/Theme.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "settings/AlertsSettingsPresentation.h"
+#include "settings/NotificationDeliveryNoteView.h"
 #include "support/Localized.h"
 #include "vocabulary/StorageCategory.h"
 
@@ -19,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -72,7 +76,8 @@ FindingDetailView::FindingDetailView(AppModel& model, std::string findingID, QWi
     m_root->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&AppModel::findingsChanged, &AppModel::planChanged,
                         &AppModel::planSelectionChanged, &AppModel::planTargetChoicesChanged,
-                        &AppModel::showsRecoveryGuideChanged, &AppModel::budgetsChanged})
+                        &AppModel::showsRecoveryGuideChanged, &AppModel::budgetsChanged,
+                        &AppModel::permissionsChanged})
         connect(&m_model, signal, this, [this] { scheduleRefresh(); });
     refresh();
 }
@@ -88,25 +93,129 @@ void FindingDetailView::scheduleRefresh()
     });
 }
 
+std::optional<FindingDetailView::Inputs> FindingDetailView::inputs() const
+{
+    const auto finding = m_model.finding(m_findingID);
+    if (!finding)
+        return std::nullopt;
+    Inputs inputs;
+    inputs.finding = *finding;
+    inputs.item = m_model.planItem(finding->id);
+    inputs.selected = inputs.item && m_model.planSelection().contains(inputs.item->action.id);
+    inputs.showsRecoveryGuide = m_model.showsRecoveryGuide();
+    inputs.now = m_model.services().now ? m_model.services().now() : Date{};
+    inputs.resolved =
+        FP::resolvedAction(*finding, inputs.item, m_model.services().pathContext, inputs.now);
+    inputs.alertOn = m_model.storageAlertWatching(finding->rule.id);
+    inputs.notifications = m_model.permissions().notifications;
+    inputs.rulesetVersion = m_model.services().ruleStore.rulesetVersion();
+    return inputs;
+}
+
+std::string FindingDetailView::shapeOf(const Inputs& inputs)
+{
+    const StorageFinding& finding = inputs.finding;
+    const Prevention& prevention = finding.rule.prevention;
+    std::string shape;
+    const auto add = [&shape](const std::string& part) { (shape += part) += '\x1f'; };
+    add(finding.id);
+    add(finding.rule.id + " " + std::to_string(finding.rule.version));
+    add(std::to_string(static_cast<int>(
+        FP::primaryActions(finding, inputs.item, inputs.showsRecoveryGuide))));
+    add(finding.note ? "note" : "");
+    add(std::to_string(static_cast<int>(finding.safety.level)));
+    add(std::to_string(static_cast<int>(FP::ownerTag(finding))) + " " +
+        std::to_string(static_cast<int>(finding.attributionConfidence)));
+    for (const auto& fact : FP::technicalFacts(finding, inputs.rulesetVersion))
+        add(fact.label + (fact.info ? " i" : ""));
+    if (finding.orphan) {
+        for (const Evidence& evidence : finding.orphan->evidence)
+            add(std::to_string(static_cast<int>(evidence.kind)) + evidence.text);
+        add(finding.orphan->summary);
+    }
+    for (const std::string& note : finding.confidenceNotes)
+        add(note);
+    for (const FindingItem& item : finding.items)
+        add(item.url + " " + std::to_string(item.allocatedBytes) + " " +
+            std::to_string(static_cast<int>(item.status)));
+    add(finding.rule.whenRemoved.empty() ? "" : "whenRemoved");
+    add(FP::removeFooter(finding, inputs.item.has_value(), inputs.resolved.has_value())
+            .value_or(""));
+    for (const auto& fact : FP::removeFacts(finding, inputs.resolved, inputs.showsRecoveryGuide))
+        add(fact.label + (fact.info ? " i" : ""));
+    if (inputs.resolved) {
+        add(std::to_string(static_cast<int>(inputs.resolved->consequences.estimateConfidence)));
+        if (const auto run = FP::dryRun(*inputs.resolved, {}))
+            for (const auto& line : run->lines)
+                add(line.id + " " + std::to_string(line.bytes));
+    }
+    add(prevention.appSetting.value_or("\x1e"));
+    if (prevention.macOSSetting)
+        add(prevention.macOSSetting->title +
+            (FP::openableSettingsLink(*prevention.macOSSetting) ? " open" : ""));
+    for (const std::string& sentence : prevention.retention)
+        add(sentence);
+    add(prevention.monitorable ? "monitorable" : "");
+    return shape;
+}
+
 void FindingDetailView::refresh()
 {
     m_pending = false;
+    const auto current = inputs();
+    if (!current) {
+        showGone();
+        return;
+    }
+    const std::string shape = shapeOf(*current);
+    if (m_shape == shape) {
+        for (const auto& update : m_updates)
+            update(*current);
+        return;
+    }
+    m_shape = shape;
+    build(*current);
+}
+
+void FindingDetailView::showGone()
+{
+    if (m_body && !m_shape)
+        return; // the gone view is up
+    m_shape.reset();
+    m_updates.clear();
     if (m_body) {
         m_root->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();
     }
-    const auto finding = m_model.finding(m_findingID);
-    if (!finding) {
-        m_body = makeUnavailableView(
-            "questionmark.folder",
-            localized("This item is no longer present", "Finding page: the finding is gone"),
-            localized("It may have been removed since the last scan.",
-                      "Finding page: the finding is gone"),
-            this);
-        m_body->setObjectName("finding.gone");
-        m_root->addWidget(m_body);
-        return;
+    m_body = makeUnavailableView(
+        "questionmark.folder",
+        localized("This item is no longer present", "Finding page: the finding is gone"),
+        localized("It may have been removed since the last scan.",
+                  "Finding page: the finding is gone"),
+        this);
+    m_body->setObjectName("finding.gone");
+    m_root->addWidget(m_body);
+}
+
+void FindingDetailView::bind(const Inputs& inputs, std::function<void(const Inputs&)> update)
+{
+    update(inputs);
+    m_updates.push_back(std::move(update));
+}
+
+void FindingDetailView::build(const Inputs& inputs)
+{
+    // The scroll position carries over to the page built anew.
+    int scrolled = 0;
+    if (m_body)
+        if (auto* scroll = m_body->findChild<QScrollArea*>())
+            scrolled = scroll->verticalScrollBar()->value();
+    m_updates.clear();
+    if (m_body) {
+        m_root->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
     }
     auto* page = new Page(780, 24, this);
     page->setObjectName("finding.page");
@@ -115,27 +224,33 @@ void FindingDetailView::refresh()
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 0);
     topColumn->setSpacing(16);
-    topColumn->addWidget(makeHeader(*finding, top));
-    topColumn->addWidget(makeDecisionSummary(*finding, top));
-    topColumn->addWidget(makeFactsStrip(*finding, top));
+    topColumn->addWidget(makeHeader(inputs, top));
+    topColumn->addWidget(makeDecisionSummary(inputs, top));
+    topColumn->addWidget(makeFactsStrip(inputs, top));
     page->content()->addWidget(top);
-    if (finding->note) {
-        auto* notice = new InlineNotice(InlineNotice::Style::information, *finding->note,
+    if (inputs.finding.note) {
+        auto* notice = new InlineNotice(InlineNotice::Style::information, *inputs.finding.note,
                                         std::nullopt, std::nullopt, {}, column);
         notice->setObjectName("finding.note");
         page->content()->addWidget(notice);
     }
-    page->content()->addWidget(makeExplainSection(*finding, column));
-    page->content()->addWidget(makeRemoveSection(*finding, column));
-    page->content()->addWidget(makePreventSection(*finding, column));
+    page->content()->addWidget(makeExplainSection(inputs, column));
+    page->content()->addWidget(makeRemoveSection(inputs, column));
+    page->content()->addWidget(makePreventSection(inputs, column));
     page->content()->addSpacerItem(
         new QSpacerItem(780, 0, QSizePolicy::Ignored, QSizePolicy::Fixed));
     m_body = page;
     m_root->addWidget(m_body);
+    if (scrolled > 0)
+        if (auto* scroll = page->findChild<QScrollArea*>())
+            QTimer::singleShot(0, scroll, [scroll, scrolled] {
+                scroll->verticalScrollBar()->setValue(scrolled);
+            });
 }
 
-QWidget* FindingDetailView::makeHeader(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makeHeader(const Inputs& inputs, QWidget* parent)
 {
+    const StorageFinding& finding = inputs.finding;
     auto* header = new QWidget(parent);
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
@@ -153,25 +268,30 @@ QWidget* FindingDetailView::makeHeader(const StorageFinding& finding, QWidget* p
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* title = makeWrappingText(finding.title, 17, QFont::DemiBold, header);
+    auto* title = makeWrappingText({}, 17, QFont::DemiBold, header);
     title->setObjectName("finding.title");
     texts->addWidget(title);
-    texts->addWidget(makeSecondaryText(FP::headerSubtitle(finding), 13, header));
+    auto* subtitle = makeSecondaryText({}, 13, header);
+    texts->addWidget(subtitle);
+    bind(inputs, [title, subtitle](const Inputs& current) {
+        title->setText(qt(current.finding.title));
+        subtitle->setText(qt(FP::headerSubtitle(current.finding)));
+    });
     line->addLayout(texts, 1);
     line->addSpacing(16);
-    line->addWidget(makePrimaryActions(finding, header));
+    line->addWidget(makePrimaryActions(inputs, header));
     return header;
 }
 
-QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makePrimaryActions(const Inputs& inputs, QWidget* parent)
 {
+    const StorageFinding& finding = inputs.finding;
+    const auto& item = inputs.item;
     auto* actions = new QWidget(parent);
     actions->setObjectName("finding.primaryActions");
     auto* line = new QHBoxLayout(actions);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    const auto item = m_model.planItem(finding.id);
-    const bool selected = item && m_model.planSelection().contains(item->action.id);
     QPointer<AppModel> model(&m_model);
     const auto button = [&](const std::string& title, const char* id, bool prominent,
                             std::function<void()> action) {
@@ -185,13 +305,16 @@ QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QW
         line->addWidget(b);
         return b;
     };
+    // The review of the item as the plan holds it when pressed.
+    const std::string findingID = finding.id;
     const auto review = [&] {
-        const PlanItem only = *item;
         button(localized("Review Removal…", "Finding page: opens the clean-up review"),
-               "finding.review", true,
-               [model, only] { model->startCleanupFlow(std::vector<PlanItem>{only}); });
+               "finding.review", true, [model, findingID] {
+                   if (const auto current = model->planItem(findingID))
+                       model->startCleanupFlow(std::vector<PlanItem>{*current});
+               });
     };
-    switch (FP::primaryActions(finding, item, m_model.showsRecoveryGuide())) {
+    switch (FP::primaryActions(finding, item, inputs.showsRecoveryGuide)) {
     case FP::PrimaryActions::openAppleIntelligence:
         button(localized("Open Apple Intelligence", "Finding page: opens its page"),
                "finding.openAppleIntelligence", true,
@@ -226,9 +349,12 @@ QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QW
     }
     case FP::PrimaryActions::toggleAndReview: {
         const std::string id = item->action.id;
-        auto* toggle = button(FP::toggleTitle(selected), "finding.togglePlan", false,
+        auto* toggle = button(FP::toggleTitle(inputs.selected), "finding.togglePlan", false,
                               [model, id] { (void)model->togglePlanItemSelection(id); });
-        toggle->setToolTip(qt(FP::toggleHelp(selected)));
+        bind(inputs, [toggle](const Inputs& current) {
+            toggle->setText(buttonText(FP::toggleTitle(current.selected)));
+            toggle->setToolTip(qt(FP::toggleHelp(current.selected)));
+        });
         review();
         break;
     }
@@ -236,44 +362,44 @@ QWidget* FindingDetailView::makePrimaryActions(const StorageFinding& finding, QW
     return actions;
 }
 
-QWidget* FindingDetailView::makeDecisionSummary(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makeDecisionSummary(const Inputs& inputs, QWidget* parent)
 {
     auto* card = new Card(16, parent);
     card->setObjectName("finding.decisionSummary");
     card->content()->setSpacing(12);
-    const auto item = m_model.planItem(finding.id);
-    const auto answers =
-        FP::decisionSummary(finding, item ? std::optional(item->action) : std::nullopt);
-    bool first = true;
-    for (const FP::Answer& answer : answers) {
-        if (!first) {
+    const auto answers = FP::decisionSummary(inputs.finding, inputs.item, inputs.selected);
+    std::vector<QLabel*> shown;
+    for (std::size_t index = 0; index < answers.size(); ++index) {
+        if (index > 0)
             card->content()->addWidget(makeDivider(Qt::Horizontal, card));
-        }
-        first = false;
         auto* row = new QWidget(card);
         auto* column = new QVBoxLayout(row);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* question = plainLabel(answer.question, 10, QFont::DemiBold, row);
+        auto* question = plainLabel(answers[index].question, 10, QFont::DemiBold, row);
         setTextColor(question, Palette::secondaryText(currentAppearance()));
         column->addWidget(question);
-        column->addWidget(makeWrappingText(answer.answer, 12, std::nullopt, row));
+        auto* answer = makeWrappingText({}, 12, std::nullopt, row);
+        answer->setObjectName("finding.decisionSummary.answer");
+        column->addWidget(answer);
+        shown.push_back(answer);
         card->content()->addWidget(row);
     }
+    bind(inputs, [shown](const Inputs& current) {
+        const auto answers = FP::decisionSummary(current.finding, current.item, current.selected);
+        for (std::size_t index = 0; index < shown.size() && index < answers.size(); ++index)
+            shown[index]->setText(qt(answers[index].answer));
+    });
     return card;
 }
 
-QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makeFactsStrip(const Inputs& inputs, QWidget* parent)
 {
     auto* strip = new Card(12, parent);
     strip->setObjectName("finding.facts");
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
     strip->content()->addLayout(line);
-    const auto item = m_model.planItem(finding.id);
-    const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    const FP::Facts facts = FP::facts(finding, item ? std::optional(item->action) : std::nullopt,
-                                      [now](Date date) { return relativeTimeText(date, now); });
     const QColor secondary = Palette::secondaryText(currentAppearance());
     const auto fact = [&](const std::string& label, QWidget* value, const char* id) {
         if (line->count() > 0) {
@@ -294,30 +420,42 @@ QWidget* FindingDetailView::makeFactsStrip(const StorageFinding& finding, QWidge
         column->addStretch(1);
         line->addWidget(box, 1);
     };
-    auto* space = new QLabel(qt(facts.spaceUsed));
+    auto* space = new QLabel;
     space->setTextFormat(Qt::PlainText);
     // A whole point, not a half point, like the other headline numbers.
     QFont big = TextScale::font(20, QFont::DemiBold);
     big.setPixelSize(TextScale::wholePointSize(20, TextScale::shared().factor()));
     space->setFont(big);
-    if (!facts.spaceIsMeasured)
-        setTextColor(space, secondary);
     fact(localized("Space used", "Finding page: fact"), space, "finding.facts.space");
-    fact(localized("Safety", "Finding page: fact"), new SafetyLabel(finding.safety.level),
+    fact(localized("Safety", "Finding page: fact"), new SafetyLabel(inputs.finding.safety.level),
          "finding.facts.safety");
-    fact(localized("If removed", "Finding page: fact"),
-         plainLabel(facts.ifRemoved, 12, QFont::Medium), "finding.facts.ifRemoved");
-    fact(localized("Last activity", "Finding page: fact"),
-         plainLabel(facts.lastActivity, 12, QFont::Medium), "finding.facts.lastActivity");
+    auto* ifRemoved = plainLabel({}, 12, QFont::Medium);
+    fact(localized("If removed", "Finding page: fact"), ifRemoved, "finding.facts.ifRemoved");
+    auto* lastActivity = plainLabel({}, 12, QFont::Medium);
+    fact(localized("Last activity", "Finding page: fact"), lastActivity,
+         "finding.facts.lastActivity");
+    const QColor primary = space->palette().color(QPalette::WindowText);
+    bind(inputs, [space, ifRemoved, lastActivity, secondary, primary](const Inputs& current) {
+        const Date now = current.now;
+        const FP::Facts facts =
+            FP::facts(current.finding, current.item ? std::optional(current.item->action) : std::nullopt,
+                      [now](Date date) { return relativeTimeText(date, now); });
+        space->setText(qt(facts.spaceUsed));
+        setTextColor(space, facts.spaceIsMeasured ? primary : secondary);
+        ifRemoved->setText(qt(facts.ifRemoved));
+        lastActivity->setText(qt(facts.lastActivity));
+    });
     return strip;
 }
 
-QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makeExplainSection(const Inputs& inputs, QWidget* parent)
 {
+    const StorageFinding& finding = inputs.finding;
     auto* section = new GroupedSection(localized("Explain", "Finding page: section heading"),
                                        std::nullopt, std::nullopt, std::nullopt, nullptr, parent);
     section->setObjectName("finding.explain");
-    section->addRow(padded(makeSecondaryText(finding.rule.why, 12), 12));
+    auto* why = makeSecondaryText({}, 12);
+    section->addRow(padded(why, 12));
 
     auto* rows = new QWidget;
     auto* rowsColumn = new QVBoxLayout(rows);
@@ -328,7 +466,8 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
     auto* ownerLine = new QHBoxLayout(owner);
     ownerLine->setContentsMargins(0, 0, 0, 0);
     ownerLine->setSpacing(6);
-    ownerLine->addWidget(plainLabel(finding.owner.name, 13, std::nullopt, owner));
+    auto* ownerName = plainLabel({}, 13, std::nullopt, owner);
+    ownerLine->addWidget(ownerName);
     switch (FP::ownerTag(finding)) {
     case FP::OwnerTag::inferred:
         ownerLine->addWidget(new Tag(localized("Inferred", "How Korvane knows an item's owner"),
@@ -345,9 +484,19 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
     }
     rowsColumn->addWidget(labelledRow(
         localized("Owner and attribution", "Finding page: technical detail"), owner, rows));
-    for (const FP::Fact& fact :
-         FP::technicalFacts(finding, m_model.services().ruleStore.rulesetVersion()))
-        rowsColumn->addWidget(makeFactRow(fact.label, fact.value, fact.info));
+    std::vector<QLabel*> values;
+    for (const FP::Fact& fact : FP::technicalFacts(finding, inputs.rulesetVersion)) {
+        QLabel* value = nullptr;
+        rowsColumn->addWidget(makeFactRow(fact.label, fact.value, fact.info, &value));
+        values.push_back(value);
+    }
+    bind(inputs, [why, ownerName, values](const Inputs& current) {
+        why->setText(qt(current.finding.rule.why));
+        ownerName->setText(qt(current.finding.owner.name));
+        const auto facts = FP::technicalFacts(current.finding, current.rulesetVersion);
+        for (std::size_t index = 0; index < values.size() && index < facts.size(); ++index)
+            values[index]->setText(qt(facts[index].value));
+    });
 
     const QColor secondary = Palette::secondaryText(currentAppearance());
     if (finding.orphan) {
@@ -420,31 +569,46 @@ QWidget* FindingDetailView::makeExplainSection(const StorageFinding& finding, QW
     return section;
 }
 
-QWidget* FindingDetailView::makeRemoveSection(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makeRemoveSection(const Inputs& inputs, QWidget* parent)
 {
-    const auto item = m_model.planItem(finding.id);
-    const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    const auto resolved = FP::resolvedAction(finding, item, m_model.services().pathContext, now);
+    const StorageFinding& finding = inputs.finding;
+    const auto& resolved = inputs.resolved;
     auto* section = new GroupedSection(
         localized("Remove", "Section heading about removing the item"), std::nullopt, std::nullopt,
-        FP::removeFooter(finding, item.has_value(), resolved.has_value()), nullptr, parent);
+        FP::removeFooter(finding, inputs.item.has_value(), resolved.has_value()), nullptr, parent);
     section->setObjectName("finding.remove");
-    if (!finding.rule.whenRemoved.empty())
-        section->addRow(padded(makeWrappingText(finding.rule.whenRemoved, 13), 12));
+    if (!finding.rule.whenRemoved.empty()) {
+        auto* whenRemoved = makeWrappingText({}, 13);
+        section->addRow(padded(whenRemoved, 12));
+        bind(inputs, [whenRemoved](const Inputs& current) {
+            whenRemoved->setText(qt(current.finding.rule.whenRemoved));
+        });
+    }
     const std::string estimateLabel = localized("Estimate", "The estimated size removing it frees");
-    for (const FP::Fact& fact : FP::removeFacts(finding, resolved, m_model.showsRecoveryGuide())) {
+    std::vector<QLabel*> values;
+    for (const FP::Fact& fact : FP::removeFacts(finding, resolved, inputs.showsRecoveryGuide)) {
         if (fact.label == estimateLabel && resolved) {
             auto* value = new QWidget;
             auto* line = new QHBoxLayout(value);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
-            line->addWidget(plainLabel(fact.value, 13, std::nullopt, value));
+            auto* estimate = plainLabel(fact.value, 13, std::nullopt, value);
+            line->addWidget(estimate);
             line->addWidget(new ConfidenceText(resolved->consequences.estimateConfidence, value));
             section->addRow(labelledRow(fact.label, value, nullptr));
+            values.push_back(estimate);
         } else {
-            section->addRow(makeFactRow(fact.label, fact.value, fact.info));
+            QLabel* value = nullptr;
+            section->addRow(makeFactRow(fact.label, fact.value, fact.info, &value));
+            values.push_back(value);
         }
     }
+    bind(inputs, [values](const Inputs& current) {
+        const auto facts =
+            FP::removeFacts(current.finding, current.resolved, current.showsRecoveryGuide);
+        for (std::size_t index = 0; index < values.size() && index < facts.size(); ++index)
+            values[index]->setText(qt(facts[index].value));
+    });
     if (resolved) {
         if (const auto run = FP::dryRun(*resolved, m_model.services().pathContext)) {
             auto* lines = new QWidget;
@@ -479,8 +643,9 @@ QWidget* FindingDetailView::makeRemoveSection(const StorageFinding& finding, QWi
     return section;
 }
 
-QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QWidget* parent)
+QWidget* FindingDetailView::makePreventSection(const Inputs& inputs, QWidget* parent)
 {
+    const StorageFinding& finding = inputs.finding;
     const Prevention& prevention = finding.rule.prevention;
     auto* section = new GroupedSection(localized("Prevent", "Finding page: section heading"),
                                        std::nullopt, std::nullopt, std::nullopt, nullptr, parent);
@@ -495,7 +660,8 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
     if (prevention.macOSSetting) {
         QPushButton* open = nullptr;
         if (const auto link = FP::openableSettingsLink(*prevention.macOSSetting)) {
-            open = new QPushButton(buttonText(localized("Open Settings", "Finding page: opens a pane")));
+            open = new QPushButton(
+                buttonText(localized("Open Settings", "Finding page: opens a pane")));
             open->setObjectName("finding.openSettings");
             open->setToolTip(
                 qt(localized("Opens System Settings. Korvane can't change this setting for you.",
@@ -520,9 +686,11 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
                                         lines, std::nullopt, nullptr),
                         50);
     }
+    QLabel* returns = nullptr;
     section->addRow(
         makeFactRow(localized("Returns after macOS updates", "Finding page: prevention row"),
-                    FP::returnsAfterUpdatesValue(prevention.returnsAfterUpdate)));
+                    FP::returnsAfterUpdatesValue(prevention.returnsAfterUpdate), std::nullopt,
+                    &returns));
     if (!prevention.monitorable) {
         section->addRow(makeFactRow(
             localized("Monitoring", "Finding page: prevention row"),
@@ -530,7 +698,9 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
         return section;
     }
 
-    // The return alert.
+    // The return alert. The switch shows the model's alerts: while a flip is
+    // saved it shows the user's choice, and when the save ends, whether it
+    // worked or not, what the model holds.
     auto* alertRow = new QWidget;
     auto* alertLine = new QHBoxLayout(alertRow);
     alertLine->setContentsMargins(16, 10, 16, 10);
@@ -550,18 +720,31 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
     auto* notify = new QCheckBox(alertRow);
     notify->setObjectName("finding.notifyReturn");
     notify->setAccessibleName(qt(notifyTitle));
-    notify->setChecked(m_model.storageAlertWatching(finding.rule.id));
-    const StorageFinding watched = finding;
-    connect(notify, &QCheckBox::clicked, section, [model, watched](bool on) {
+    const std::string findingID = finding.id;
+    QPointer<QCheckBox> notifyRef(notify);
+    connect(notify, &QCheckBox::clicked, section, [model, findingID, notifyRef](bool on) {
         if (!model)
             return;
-        ModelTask::start([model, watched, on](std::stop_token) -> QCoro::Task<> {
-            if (model)
-                co_await model->setStorageAlertWatching(watched, on);
+        const auto watched = model->finding(findingID);
+        if (!watched)
+            return;
+        ModelTask::start([model, watched = *watched, on, notifyRef](std::stop_token) -> QCoro::Task<> {
+            if (!model)
+                co_return;
+            co_await model->setStorageAlertWatching(watched, on);
+            if (model && notifyRef)
+                notifyRef->setChecked(model->storageAlertWatching(watched.rule.id));
         });
     });
     alertLine->addWidget(notify);
     section->addRow(alertRow);
+
+    // Under an existing return alert: why notifications may not reach the
+    // user, and the one button that fixes it.
+    auto* delivery = new NotificationDeliveryNoteView(
+        inputs.notifications, NotificationDeliveryNoteView::setUpThrough(m_model));
+    delivery->setObjectName("finding.deliveryNote");
+    section->addRow(delivery);
 
     auto* budgetRow = new QWidget;
     auto* budgetLine = new QHBoxLayout(budgetRow);
@@ -570,25 +753,37 @@ QWidget* FindingDetailView::makePreventSection(const StorageFinding& finding, QW
     budgetTexts->setSpacing(2);
     budgetTexts->addWidget(plainLabel(localized("Storage Alert", "Finding page: storage alert row"),
                                       13, std::nullopt, budgetRow));
-    const Date now = m_model.services().now ? m_model.services().now() : Date{};
-    if (const auto suggestion = BudgetMonitor::suggestedLimit(finding, now)) {
-        auto* suggested = plainLabel(localized("Suggested: %@", "Finding page: suggested alert",
-                                               {suggestion->ruleDescription()}),
-                                     10, std::nullopt, budgetRow);
-        setTextColor(suggested, secondary);
-        budgetTexts->addWidget(suggested);
-    }
+    auto* suggested = plainLabel({}, 10, std::nullopt, budgetRow);
+    suggested->setObjectName("finding.suggestedAlert");
+    setTextColor(suggested, secondary);
+    budgetTexts->addWidget(suggested);
     budgetLine->addLayout(budgetTexts, 1);
     auto* create = new QPushButton(
         qt(localized("Create Storage Alert…", "Finding page: opens the storage alert editor")),
         budgetRow);
     create->setObjectName("finding.createBudget");
-    connect(create, &QPushButton::clicked, section, [model, watched] {
-        if (model)
-            model->beginStorageAlert(watched);
+    connect(create, &QPushButton::clicked, section, [model, findingID] {
+        if (!model)
+            return;
+        if (const auto current = model->finding(findingID))
+            model->beginStorageAlert(*current);
     });
     budgetLine->addWidget(create);
     section->addRow(budgetRow);
+
+    bind(inputs, [notify, delivery, suggested, returns](const Inputs& current) {
+        returns->setText(
+            qt(FP::returnsAfterUpdatesValue(current.finding.rule.prevention.returnsAfterUpdate)));
+        notify->setChecked(current.alertOn);
+        delivery->setStatus(current.notifications);
+        delivery->setVisible(current.alertOn &&
+                             NotificationDeliveryNote::message(current.notifications));
+        const auto suggestion = BudgetMonitor::suggestedLimit(current.finding, current.now);
+        suggested->setVisible(suggestion.has_value());
+        suggested->setText(suggestion ? qt(localized("Suggested: %@", "Finding page: suggested alert",
+                                                     {suggestion->ruleDescription()}))
+                                      : QString());
+    });
     return section;
 }
 

@@ -1,6 +1,7 @@
 #include "cleanup/FindingPresentation.h"
 
 #include "cleanup/CleanupPlanner.h"
+#include "model/DerivedState.h"
 #include "support/DateText.h"
 #include "support/ListText.h"
 #include "support/Localized.h"
@@ -129,7 +130,7 @@ Facts facts(const StorageFinding& finding, const std::optional<CleanupAction>& p
 }
 
 std::vector<Answer> decisionSummary(const StorageFinding& finding,
-                                    const std::optional<CleanupAction>& planned)
+                                    const std::optional<PlanItem>& item, bool selected)
 {
     const ClassificationRule& rule = finding.rule;
     const SafetyAssessment& safety = finding.safety;
@@ -169,7 +170,7 @@ std::vector<Answer> decisionSummary(const StorageFinding& finding,
                                         : featuresText(features)});
 
     const bool mayReturn =
-        (planned && planned->consequences.mayReturn) || rule.prevention.returnsAfterUpdate;
+        (item && item->action.consequences.mayReturn) || rule.prevention.returnsAfterUpdate;
     answers.push_back(
         {localized("Could it return?", "Finding page: question"),
          mayReturn
@@ -186,10 +187,20 @@ std::vector<Answer> decisionSummary(const StorageFinding& finding,
         recommends = localized(
             "Review the steps and decide whether the affected feature is worth the space.",
             "Finding page: answer");
-    else if (safety.automaticCleanupAllowed)
+    else if (safety.automaticCleanupAllowed && item && selected)
+        recommends = localized("It's in Clean Up. Review every affected item before confirming.",
+                               "Finding page: answer when the item is chosen in Clean Up");
+    else if (safety.automaticCleanupAllowed && item)
         recommends =
             localized("Add it to Clean Up, then review every affected item before confirming.",
                       "Finding page: answer");
+    else if (safety.automaticCleanupAllowed && isMeasured(finding.status) &&
+             finding.allocatedBytes() < DerivedState::planMinimumBytes)
+        recommends = localized("Clean Up lists items from %@. This one is smaller, so there's "
+                               "nothing to do for now.",
+                               "Finding page: answer for an item too small for Clean Up; the "
+                               "smallest size Clean Up lists",
+                               {ByteFormat::string(DerivedState::planMinimumBytes)});
     else if (safety.level == SafetyLevel::protected_)
         recommends =
             localized("Leave it in place. macOS manages this location.", "Finding page: answer");
@@ -335,9 +346,10 @@ std::optional<DryRun> dryRun(const CleanupAction& action, const PathContext& con
     if (action.mechanism == CleanupMechanism::guided || action.targets.empty())
         return std::nullopt;
     DryRun run;
-    run.label = localized("Dry run: %lld items would be affected",
-                          "Finding page: the items a clean-up would touch",
-                          {static_cast<std::int64_t>(action.targets.size())});
+    run.label = localizedPlural("Dry run: %lld item would be affected",
+                                "Dry run: %lld items would be affected",
+                                static_cast<std::int64_t>(action.targets.size()),
+                                "Finding page: the items a clean-up would touch");
     for (const FindingItem& target : action.targets) {
         if (run.lines.size() == dryRunLineLimit)
             break;

@@ -61,9 +61,13 @@ struct Answer {
     std::string answer;
     bool operator==(const Answer&) const = default;
 };
-// The five questions and their answers, in order.
+// The five questions and their answers, in order. `item` is the finding's
+// item in the plan, `selected` whether it is in Clean Up's selection: the
+// recommendation names only what the page offers (adding a planned item not
+// yet chosen, reviewing one already chosen, nothing to do for one the plan
+// leaves out for its size).
 std::vector<Answer> decisionSummary(const StorageFinding& finding,
-                                    const std::optional<CleanupAction>& planned);
+                                    const std::optional<PlanItem>& item, bool selected);
 
 // --- explanation ---
 struct Fact {

@@ -83,64 +83,41 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
     setObjectName("plan.row");
     setProperty("itemID", qt(m_row.id()));
     const Appearance appearance = currentAppearance();
-    const CleanupAction& action = m_row.item.action;
 
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(12);
 
-    // 1. Chevron and leading control.
+    // 1. Chevron and leading control (one of the three is shown).
     auto* lead = new QHBoxLayout;
     lead->setSpacing(4);
-    auto* chevron = new QToolButton(this);
-    chevron->setObjectName("plan.disclosure");
-    chevron->setAutoRaise(true);
-    chevron->setText(qt(symbolGlyph(m_expanded ? "chevron.down" : "chevron.right")));
-    chevron->setFont(TextScale::font(10, QFont::DemiBold));
-    chevron->setMinimumSize(28, 28);
-    chevron->setAccessibleName(qt(m_expanded ? localized("Hide details", "Clean Up: closes a row")
-                                             : localized("Show details", "Clean Up: opens a row")));
-    connect(chevron, &QToolButton::clicked, this, [this] { m_setExpanded(!m_expanded); });
-    lead->addWidget(chevron, 0, Qt::AlignTop);
+    m_chevron = new QToolButton(this);
+    m_chevron->setObjectName("plan.disclosure");
+    m_chevron->setAutoRaise(true);
+    m_chevron->setFont(TextScale::font(10, QFont::DemiBold));
+    m_chevron->setMinimumSize(28, 28);
+    connect(m_chevron, &QToolButton::clicked, this, [this] { m_setExpanded(!m_expanded); });
+    lead->addWidget(m_chevron, 0, Qt::AlignTop);
 
-    const auto quitTitle = PlanPresentation::quitButtonTitle(m_row);
-    if (quitTitle) {
-        const bool quitting = m_model.quittingItemIDs().contains(m_row.id());
-        auto* quit = new QPushButton(
-            qt(quitting ? localized("Quitting…", "Clean Up: while apps are asked to quit")
-                        : *quitTitle),
-            this);
-        quit->setObjectName("plan.quitApp");
-        quit->setEnabled(!quitting);
-        quit->setToolTip(qt(localized("Asks %@ to quit, then includes this item",
-                                      "Clean Up: help of the Quit button", {*m_row.blockingApp})));
-        connect(quit, &QPushButton::clicked, this, [this] { quitApps(); });
-        lead->addWidget(quit, 0, Qt::AlignTop);
-    } else if (canBeTicked(m_row.item)) {
-        auto* box = new QCheckBox(this);
-        box->setObjectName("plan.checkbox");
-        box->setProperty("itemID", qt(m_row.id()));
-        box->setChecked(m_model.planSelection().contains(m_row.id()));
-        box->setFixedWidth(18);
-        box->setAccessibleName(qt(includeLabel(action.title)));
-        // Any click is the toggle; the shown state follows the model.
-        connect(box, &QCheckBox::clicked, this, [this, box](bool) {
-            QPointer<QCheckBox> guard(box);
-            toggle();
-            if (guard)
-                guard->setChecked(m_model.planSelection().contains(m_row.id()));
-        });
-        lead->addWidget(box, 0, Qt::AlignTop);
-    } else {
-        const bool guided = m_row.item.kind == PlanItem::Kind::guided;
-        auto* symbol = makeSymbolLabel(guided ? "book.pages" : "eye", 13,
-                                       Palette::secondaryText(appearance), this);
-        symbol->setFixedWidth(18);
-        symbol->setAccessibleName(
-            qt(guided ? localized("Guide", "Clean Up: an item with a guide")
-                      : localized("Needs a closer look", "Clean Up: an item to inspect first")));
-        lead->addWidget(symbol, 0, Qt::AlignTop);
-    }
+    m_quit = new QPushButton(this);
+    m_quit->setObjectName("plan.quitApp");
+    connect(m_quit, &QPushButton::clicked, this, [this] { quitApps(); });
+    lead->addWidget(m_quit, 0, Qt::AlignTop);
+    m_box = new QCheckBox(this);
+    m_box->setObjectName("plan.checkbox");
+    m_box->setProperty("itemID", qt(m_row.id()));
+    m_box->setFixedWidth(18);
+    // Any click is the toggle; the shown state follows the model.
+    connect(m_box, &QCheckBox::clicked, this, [this](bool) {
+        QPointer<QCheckBox> guard(m_box);
+        toggle();
+        if (guard)
+            guard->setChecked(m_model.planSelection().contains(m_row.id()));
+    });
+    lead->addWidget(m_box, 0, Qt::AlignTop);
+    m_symbol = makeSymbolLabel("eye", 13, Palette::secondaryText(appearance), this);
+    m_symbol->setFixedWidth(18);
+    lead->addWidget(m_symbol, 0, Qt::AlignTop);
     line->addLayout(lead);
 
     // 2. The category icon.
@@ -151,8 +128,8 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
     line->addWidget(icon, 0, Qt::AlignTop);
 
     // 3. Title area and details.
-    auto* body = new QVBoxLayout;
-    body->setSpacing(8);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(8);
     auto* titleArea = new ClickArea([this] { m_setExpanded(!m_expanded); }, this);
     titleArea->setObjectName("plan.titleArea");
     auto* titleColumn = new QVBoxLayout(titleArea);
@@ -160,33 +137,112 @@ PlanRow::PlanRow(AppModel& model, PlanPresentation::Row row, bool isExpanded,
     titleColumn->setSpacing(2);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(8);
-    auto* title = makeWrappingText(action.title, 13, std::nullopt, titleArea);
-    title->setObjectName("plan.title");
-    title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    titleLine->addWidget(title, 1, Qt::AlignTop);
-    if (m_row.isNew) {
-        auto* tag = new Tag(localized("New", "Clean Up: tag of a newly recommended item"),
-                            Palette::accentText(appearance), titleArea);
-        tag->setObjectName("plan.new");
-        titleLine->addWidget(tag, 0, Qt::AlignTop);
-    }
+    m_title = makeWrappingText({}, 13, std::nullopt, titleArea);
+    m_title->setObjectName("plan.title");
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    titleLine->addWidget(m_title, 1, Qt::AlignTop);
+    m_new = new Tag(localized("New", "Clean Up: tag of a newly recommended item"),
+                    Palette::accentText(appearance), titleArea);
+    m_new->setObjectName("plan.new");
+    titleLine->addWidget(m_new, 0, Qt::AlignTop);
     titleLine->addSpacing(12);
-    auto* bytes = new BytesText(PlanPresentation::displayBytes(m_row), true, titleArea);
-    bytes->setObjectName("plan.bytes");
-    bytes->setFont(TextScale::font(13));
-    titleLine->addWidget(bytes, 0, Qt::AlignTop);
+    m_bytes = new BytesText(0, true, titleArea);
+    m_bytes->setObjectName("plan.bytes");
+    m_bytes->setFont(TextScale::font(13));
+    titleLine->addWidget(m_bytes, 0, Qt::AlignTop);
     titleColumn->addLayout(titleLine);
-    auto* summary = makeSecondaryText(PlanPresentation::detailText(m_row), 12, titleArea);
-    summary->setObjectName("plan.summary");
-    titleColumn->addWidget(summary);
-    body->addWidget(titleArea);
-    if (m_expanded)
-        body->addWidget(makeDetails());
-    line->addLayout(body, 1);
+    m_summary = makeSecondaryText({}, 12, titleArea);
+    m_summary->setObjectName("plan.summary");
+    titleColumn->addWidget(m_summary);
+    m_body->addWidget(titleArea);
+    line->addLayout(m_body, 1);
 
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    showRow();
+}
+
+void PlanRow::update(PlanPresentation::Row row, bool isExpanded)
+{
+    m_row = std::move(row);
+    m_expanded = isExpanded;
+    showRow();
+}
+
+void PlanRow::showRow()
+{
+    const CleanupAction& action = m_row.item.action;
+    m_chevron->setText(qt(symbolGlyph(m_expanded ? "chevron.down" : "chevron.right")));
+    m_chevron->setAccessibleName(qt(m_expanded
+                                        ? localized("Hide details", "Clean Up: closes a row")
+                                        : localized("Show details", "Clean Up: opens a row")));
+
+    const auto quitTitle = PlanPresentation::quitButtonTitle(m_row);
+    const bool ticks = !quitTitle && canBeTicked(m_row.item);
+    m_quit->setVisible(quitTitle.has_value());
+    m_box->setVisible(ticks);
+    m_symbol->setVisible(!quitTitle && !ticks);
+    if (quitTitle) {
+        const bool quitting = m_model.quittingItemIDs().contains(m_row.id());
+        m_quit->setText(qt(quitting ? localized("Quitting…", "Clean Up: while apps are asked to quit")
+                                    : *quitTitle));
+        m_quit->setEnabled(!quitting);
+        m_quit->setToolTip(qt(localized("Asks %@ to quit, then includes this item",
+                                        "Clean Up: help of the Quit button", {*m_row.blockingApp})));
+    } else if (ticks) {
+        m_box->setChecked(m_model.planSelection().contains(m_row.id()));
+        m_box->setAccessibleName(qt(includeLabel(action.title)));
+    } else {
+        const bool guided = m_row.item.kind == PlanItem::Kind::guided;
+        m_symbol->setText(qt(symbolGlyph(guided ? "book.pages" : "eye")));
+        m_symbol->setAccessibleName(
+            qt(guided ? localized("Guide", "Clean Up: an item with a guide")
+                      : localized("Needs a closer look", "Clean Up: an item to inspect first")));
+    }
+
+    m_title->setText(qt(action.title));
+    m_new->setVisible(m_row.isNew);
+    m_bytes->setBytes(PlanPresentation::displayBytes(m_row));
+    m_summary->setText(qt(PlanPresentation::detailText(m_row)));
     setAccessibleName(qt(action.title));
+
+    // The details: made when first opened, kept (hidden) when closed, made
+    // again only when they would list other places.
+    if (m_expanded) {
+        const std::string key = detailsKey();
+        if (m_details && key != m_detailsKey) {
+            m_body->removeWidget(m_details);
+            m_details->hide();
+            m_details->deleteLater();
+            m_details = nullptr;
+            m_backups = nullptr;
+        }
+        if (!m_details) {
+            m_details = makeDetails();
+            m_detailsKey = key;
+            m_body->addWidget(m_details);
+        } else if (m_backups) {
+            m_backups->update(m_row.item);
+        }
+    }
+    if (m_details)
+        m_details->setVisible(m_expanded);
+}
+
+std::string PlanRow::detailsKey() const
+{
+    const PlanItem& item = m_row.item;
+    std::string key = item.finding.rule.whenRemoved.empty() ? item.action.consequences.narrative
+                                                            : item.finding.rule.whenRemoved;
+    key += PlanPresentation::appsAffectedText(item).value_or("");
+    key += offersGuide(item, m_model.showsRecoveryGuide()) ? "\x1fguide" : "";
+    // A backups item's choices follow the ticks in place; only another offer
+    // makes them anew. Any other item lists its targets.
+    const bool backups = PlanPresentation::choosesItems(item);
+    for (const FindingItem& target : backups ? item.action.offeredTargets : item.action.targets)
+        key += "\x1f" + target.id() + " " + std::to_string(target.allocatedBytes) + " " +
+               std::to_string(static_cast<int>(target.status));
+    return key;
 }
 
 QWidget* PlanRow::makeDetails()
@@ -207,7 +263,8 @@ QWidget* PlanRow::makeDetails()
         column->addWidget(makeSecondaryText(*apps, 12, details));
 
     if (PlanPresentation::choosesItems(item)) {
-        column->addWidget(new DeviceBackupChoices(m_model, item, details));
+        m_backups = new DeviceBackupChoices(m_model, item, details);
+        column->addWidget(m_backups);
     } else if (!item.action.targets.empty()) {
         std::vector<PathDisclosure::Item> places;
         for (const FindingItem& target : item.action.targets) {

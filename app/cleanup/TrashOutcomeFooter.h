@@ -12,15 +12,19 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #ifndef Q_MOC_RUN
 #include "model/CleanupFlow.h"
 #endif
 
+class QLabel;
 class QMessageBox;
-class QVBoxLayout;
+class QPushButton;
 
 namespace korvane::app {
+
+class CountUpBytesText;
 
 class TrashOutcomeFooter : public QWidget {
     Q_OBJECT
@@ -35,9 +39,12 @@ public:
         std::int64_t inTrashCount = 0;
         std::vector<TrashedItem> items; // what "Delete from Trash" deletes
         TrashDeletionState state;
+        bool inTrashBytesEstimated = false; // a size in the Trash is only the scan's
         bool operator==(const Inputs&) const = default;
     };
 
+    // Builds every part once; a change of the inputs updates the texts and
+    // shows the parts of the state, making no widget.
     TrashOutcomeFooter(std::string idPrefix, Wording wording, std::function<void()> openTrash,
                        std::function<void()> deleteNow, QWidget* parent = nullptr);
     ~TrashOutcomeFooter() override;
@@ -48,7 +55,7 @@ public:
     QMessageBox* confirmation() const { return m_confirmation; }
 
 private:
-    void rebuild();
+    void update();
     void confirmDeletion();
 
     std::string m_prefix;
@@ -56,9 +63,25 @@ private:
     std::function<void()> m_openTrash;
     std::function<void()> m_deleteNow;
     Inputs m_inputs;
-    bool m_built = false;
-    QVBoxLayout* m_layout;
     QPointer<QMessageBox> m_confirmation;
+    // What the count-up texts format with, read when they redraw.
+    struct Shown {
+        bool estimated = false;
+        std::int64_t deletedBytes = 0;
+        std::int64_t stillInTrash = 0;
+        std::int64_t gone = 0;
+    };
+    std::shared_ptr<Shown> m_shown = std::make_shared<Shown>();
+
+    QWidget* m_offered;
+    CountUpBytesText* m_amount = nullptr; // the amount wording's count-up line
+    QPushButton* m_delete;
+    QLabel* m_running;
+    QWidget* m_done;
+    QWidget* m_doneCheck; // drawn in once, when nothing is left to tell
+    QLabel* m_doneSymbol;
+    CountUpBytesText* m_doneText;
+    QLabel* m_notes; // one line per item not deleted, verbatim
 };
 
 } // namespace korvane::app

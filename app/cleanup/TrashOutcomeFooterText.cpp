@@ -33,6 +33,8 @@ std::string deleteButtonTitle(std::int64_t itemCount, std::int64_t inTrashCount)
     if (itemCount == inTrashCount)
         return localized("Delete from Trash Now\u2026",
                          "Button that deletes the items just moved from the Trash");
+    // Fewer than the run's items: the run holds at least two, so the noun is
+    // always plural.
     return localized("Delete %lld of %lld Items from Trash Now\u2026",
                      "Button that deletes some of the items just moved from the Trash; the "
                      "items it deletes and the items of the run in the Trash",
@@ -41,9 +43,10 @@ std::string deleteButtonTitle(std::int64_t itemCount, std::int64_t inTrashCount)
 
 std::string confirmationTitle(std::int64_t itemCount, std::int64_t bytes)
 {
-    return localized("Delete %lld items (%@) from the Trash now?",
-                     "Confirmation of a deletion from the Trash; a count and a size",
-                     {itemCount, ByteFormat::string(bytes)});
+    return localizedPlural("Delete %lld item (%@) from the Trash now?",
+                           "Delete %lld items (%@) from the Trash now?", itemCount,
+                           "Confirmation of a deletion from the Trash; a count and a size",
+                           {ByteFormat::string(bytes)});
 }
 
 std::string confirmationMessage()
@@ -63,23 +66,30 @@ std::string runningText()
     return localized("Deleting from the Trash\u2026", "While items are deleted from the Trash");
 }
 
-std::string doneText(const std::string& sizeText, std::int64_t deletedBytes,
-                     std::int64_t problemCount)
+std::string deletedSizeText(const std::string& sizeText, bool estimated)
 {
-    if (problemCount == 0)
-        return localized("%@ deleted from the Trash.",
-                         "After a deletion from the Trash; the size counts up", {sizeText});
-    if (deletedBytes < 1)
-        return localized("Nothing was deleted from the Trash.",
-                         "After a deletion from the Trash that deleted nothing");
-    return localized("%@ deleted. %lld items are still in the Trash:",
-                     "After a deletion from the Trash with problems; a size and a count",
-                     {sizeText, problemCount});
+    return estimated ? localized("About %@", "An estimated size", {sizeText}) : sizeText;
 }
 
-std::string doneSymbol(std::int64_t deletedBytes, std::int64_t problemCount)
+std::string doneText(const std::string& sizeText, std::int64_t deletedBytes,
+                     std::int64_t stillInTrashCount, std::int64_t goneCount)
 {
-    return problemCount > 0 && deletedBytes < 1 ? "info.circle" : "checkmark.circle";
+    if (deletedBytes < 1 && stillInTrashCount + goneCount > 0)
+        return localized("Nothing was deleted from the Trash.",
+                         "After a deletion from the Trash that deleted nothing");
+    if (stillInTrashCount == 0)
+        return localized("%@ deleted from the Trash.",
+                         "After a deletion from the Trash; the size counts up", {sizeText});
+    return localizedPlural("%2$@ deleted. %1$lld item is still in the Trash:",
+                           "%2$@ deleted. %1$lld items are still in the Trash:", stillInTrashCount,
+                           "After a deletion from the Trash that left items there; the count and "
+                           "the size deleted",
+                           {sizeText});
+}
+
+std::string doneSymbol(std::int64_t deletedBytes, std::int64_t noteCount)
+{
+    return noteCount > 0 && deletedBytes < 1 ? "info.circle" : "checkmark.circle";
 }
 
 } // namespace korvane::app::TrashOutcomeFooterText

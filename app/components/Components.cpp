@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
+#include <utility>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
@@ -319,7 +320,7 @@ void GroupedSection::takeRow(QWidget* row)
 }
 
 QWidget* makeFactRow(const std::string& label, const std::string& value,
-                     const std::optional<std::string>& info)
+                     const std::optional<std::string>& info, QLabel** valueLabel)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
@@ -338,6 +339,8 @@ QWidget* makeFactRow(const std::string& label, const std::string& value,
     line->addWidget(valueWidget, 1);
     row->setMinimumHeight(38);
     row->setAccessibleName(QString::fromStdString(label + ", " + value));
+    if (valueLabel)
+        *valueLabel = valueWidget;
     return row;
 }
 
@@ -532,17 +535,24 @@ ConfidenceText::ConfidenceText(Confidence confidence, QWidget* parent)
 
 BytesText::BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent)
     : QLabel(parent)
+    , m_isEstimate(isEstimate)
 {
     setTextFormat(Qt::PlainText);
-    setBytes(bytes, isEstimate);
+    setBytes(bytes);
 }
 
 void BytesText::setBytes(std::int64_t bytes, bool isEstimate)
 {
-    setText(qt(isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
-    setAccessibleName(qt(isEstimate ? localized("about %@", "VoiceOver: an estimated size",
-                                                {ByteFormat::string(bytes)})
-                                    : ByteFormat::string(bytes)));
+    m_isEstimate = isEstimate;
+    setBytes(bytes);
+}
+
+void BytesText::setBytes(std::int64_t bytes)
+{
+    setText(qt(m_isEstimate ? ByteFormat::estimate(bytes) : ByteFormat::string(bytes)));
+    setAccessibleName(qt(m_isEstimate ? localized("about %@", "VoiceOver: an estimated size",
+                                                  {ByteFormat::string(bytes)})
+                                      : ByteFormat::string(bytes)));
 }
 
 StatTile::StatTile(const std::string& title, const std::string& value,

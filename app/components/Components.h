@@ -109,8 +109,10 @@ private:
 };
 
 // A label and a value, the value trailing and wrapping; at least 38 high.
+// `valueLabel`, when given, receives the value's label (to update it later).
 QWidget* makeFactRow(const std::string& label, const std::string& value,
-                     const std::optional<std::string>& info = std::nullopt);
+                     const std::optional<std::string>& info = std::nullopt,
+                     QLabel** valueLabel = nullptr);
 // An optional icon, a title with subtitle and a trailing control.
 QWidget* makeSettingsRow(const std::optional<std::string>& symbol, const QColor& tint,
                          const std::string& title, const std::optional<std::string>& subtitle,
@@ -162,7 +164,12 @@ public:
 class BytesText : public QLabel {
 public:
     BytesText(std::int64_t bytes, bool isEstimate, QWidget* parent = nullptr);
+    // Shows another count in place, in the same form or in the one given.
+    void setBytes(std::int64_t bytes);
     void setBytes(std::int64_t bytes, bool isEstimate);
+
+private:
+    bool m_isEstimate;
 };
 
 // A titled number with an optional caption.

@@ -236,10 +236,11 @@ Page page(const std::optional<GameFacts>& games,
         std::vector<std::string> driveTexts;
         for (const GameCatalog::OtherDrive& drive : games->otherDrives) {
             if (drive.launcher == launcher)
-                driveTexts.push_back(localized(
-                    "On “%@”: %lld games, not measured (Korvane measures this Mac's own disk)",
-                    "Games: games of a launcher on another drive",
-                    {drive.driveName, drive.gameCount}));
+                driveTexts.push_back(localizedPlural(
+                    "On “%2$@”: %1$lld game, not measured (Korvane measures this Mac's own disk)",
+                    "On “%2$@”: %1$lld games, not measured (Korvane measures this Mac's own disk)",
+                    drive.gameCount, "Games: games of a launcher on another drive",
+                    {drive.driveName}));
         }
         if (lineEntries.empty() && driveTexts.empty())
             continue;

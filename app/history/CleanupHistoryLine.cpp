@@ -20,6 +20,23 @@ CleanupHistoryLine::CleanupHistoryLine(AppModel& model, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    // Built once; a change of the records updates the count.
+    m_count = plainLabel({}, 12, std::nullopt, this);
+    m_count->setObjectName("activity.cleanupCount");
+    setTextColor(m_count, historySecondaryColor());
+    layout->addWidget(m_count);
+    auto* dot = plainLabel("\u00B7", 12, std::nullopt, this);
+    setTextColor(dot, historySecondaryColor());
+    dot->setAccessibleName(QString());
+    layout->addWidget(dot);
+    AppModel* shown = &m_model;
+    auto* link = new LinkButton(localized("View Cleanup History", "Opens Cleanup History"),
+                                [shown] { shown->showActivity(ActivityTab::cleanups); }, this);
+    link->setObjectName("activity.viewAllActions");
+    link->setFont(TextScale::font(12));
+    layout->addWidget(link);
+    // The three parts stay together at the line's start.
+    layout->addStretch(1);
     for (auto signal : {&AppModel::receiptsChanged, &AppModel::operationsChanged})
         connect(&m_model, signal, this, [this] { refresh(); });
     refresh();
@@ -27,37 +44,12 @@ CleanupHistoryLine::CleanupHistoryLine(AppModel& model, QWidget* parent)
 
 void CleanupHistoryLine::refresh()
 {
-    QLayout* layout = this->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const Date now = m_model.services().now ? m_model.services().now() : Date{};
     const auto text = cleanupCountText(cleanupDates(m_model.receipts(), m_model.operations()),
                                        !m_model.receipts().empty() || !m_model.operations().empty(),
                                        now);
     setVisible(text.has_value());
-    if (!text)
-        return;
-    auto* count = plainLabel(*text, 12, std::nullopt, this);
-    count->setObjectName("activity.cleanupCount");
-    setTextColor(count, historySecondaryColor());
-    layout->addWidget(count);
-    auto* dot = plainLabel("\u00B7", 12, std::nullopt, this);
-    setTextColor(dot, historySecondaryColor());
-    dot->setAccessibleName(QString());
-    layout->addWidget(dot);
-    AppModel* model = &m_model;
-    auto* link = new LinkButton(localized("View Cleanup History", "Opens Cleanup History"),
-                                [model] { model->showActivity(ActivityTab::cleanups); }, this);
-    link->setObjectName("activity.viewAllActions");
-    link->setFont(TextScale::font(12));
-    layout->addWidget(link);
-    // The three parts stay together at the line's start.
-    static_cast<QHBoxLayout*>(layout)->addStretch(1);
+    m_count->setText(QString::fromStdString(text.value_or("")));
 }
 
 } // namespace korvane::app

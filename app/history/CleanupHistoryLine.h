@@ -4,9 +4,12 @@
 // Cleanup History ("2 cleanups in the last 30 days · View Cleanup History"),
 // shown under the What Changed list, on the Clean Up page and on Home. It
 // reads the model's receipts and operation records and redraws when either
-// changes; hidden while there is no clean-up history at all. Main thread only.
+// changes, in place; hidden while there is no clean-up history at all. Main
+// thread only.
 
 #include <QWidget>
+
+class QLabel;
 
 namespace korvane::app {
 
@@ -21,6 +24,7 @@ public:
 
 private:
     AppModel& m_model;
+    QLabel* m_count;
 };
 
 } // namespace korvane::app

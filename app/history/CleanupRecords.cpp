@@ -132,8 +132,9 @@ RecordFreeSpace::figures(const CleanupReceipt& receipt, const std::vector<Cleanu
     const std::int64_t count = CleanupRun::itemCount(run);
     if (count >= 2)
         figures.entireCleanup =
-            localized("%lld items, about %@", "The size of a whole cleanup; the count, the size",
-                      {count, ByteFormat::string(CleanupRun::estimatedBytes(run))});
+            localizedPlural("%lld item, about %@", "%lld items, about %@", count,
+                            "The size of a whole cleanup; the count, the size",
+                            {ByteFormat::string(CleanupRun::estimatedBytes(run))});
     figures.observedChange = ByteFormat::signed_(check->change);
     const std::string when =
         check->isImmediate
@@ -148,18 +149,24 @@ RecordFreeSpace::figures(const CleanupReceipt& receipt, const std::vector<Cleanu
 }
 
 FinishedSummary FinishedSummary::from(std::span<const CleanupReceipt> receipts,
-                                      std::span<const ActionRejection> rejections)
+                                      std::span<const ActionRejection> rejections, bool cancelled)
 {
     std::vector<Refusal> refusals;
     for (const auto& rejection : rejections)
         refusals.push_back({rejection.title, rejection.reason.message()});
-    return make(receipts, refusals);
+    return make(receipts, refusals, cancelled);
+}
+
+FinishedSummary FinishedSummary::from(const CleanupOutcome& outcome)
+{
+    return from(outcome.receipts, outcome.rejections, outcome.cancelled);
 }
 
 FinishedSummary FinishedSummary::make(std::span<const CleanupReceipt> receipts,
-                                      std::span<const Refusal> refusals)
+                                      std::span<const Refusal> refusals, bool cancelled)
 {
     FinishedSummary summary;
+    summary.cancelled = cancelled;
     for (const auto& receipt : receipts) {
         if (receipt.status == Status::failed)
             continue;
@@ -171,20 +178,19 @@ FinishedSummary FinishedSummary::make(std::span<const CleanupReceipt> receipts,
             summary.deletedPermanently = saturatingAdd(summary.deletedPermanently, bytes);
     }
     std::vector<std::string> lines;
+    constexpr std::string_view leftComment =
+        "A cleanup action and how many of its items were left; the count, the action";
     for (const auto& receipt : receipts) {
         if (receipt.status != Status::partiallyCompleted && receipt.status != Status::failed)
             continue;
         const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size());
         std::string line =
             isPermanentMechanism(receipt.mechanism)
-                ? localized("%@: %lld items not removed.",
-                            "A cleanup action and how many of its items were left; the action, "
-                            "the count",
-                            {receipt.actionTitle, failed})
-                : localized("%@: %lld items not moved.",
-                            "A cleanup action and how many of its items were left; the action, "
-                            "the count",
-                            {receipt.actionTitle, failed});
+                ? localizedPlural("%2$@: %1$lld item not removed.",
+                                  "%2$@: %1$lld items not removed.", failed, leftComment,
+                                  {receipt.actionTitle})
+                : localizedPlural("%2$@: %1$lld item not moved.", "%2$@: %1$lld items not moved.",
+                                  failed, leftComment, {receipt.actionTitle});
         for (std::size_t i = 0; i < receipt.warnings.size() && i < 3; ++i)
             line += " " + receipt.warnings[i];
         lines.push_back(std::move(line));
@@ -198,11 +204,12 @@ FinishedSummary FinishedSummary::make(std::span<const CleanupReceipt> receipts,
     std::string message;
     for (const auto& line : lines)
         message += (message.empty() ? "" : "\n") + line;
+    constexpr std::string_view titleComment = "Notice title over what a cleanup left";
     summary.problems = RecordNotice{
         RecordNotice::Style::attention,
-        summary.didSomething
-            ? localized("Why some items weren't moved", "Notice title over what a cleanup left")
-            : localized("Why nothing was moved", "Notice title over what a cleanup left"),
+        cancelled              ? localized("Cleanup cancelled", titleComment)
+        : summary.didSomething ? localized("Why some items weren't moved", titleComment)
+                               : localized("Why nothing was moved", titleComment),
         message};
     return summary;
 }

@@ -5,6 +5,7 @@
 // rows of the Cleanup History list. Pure functions of the records and the
 // date they are given.
 
+#include "cleanup/CleanupOutcome.h"
 #include "cleanup/CleanupRejection.h"
 #include "history/RecordWording.h"
 #include "records/CleanupReceipt.h"
@@ -66,7 +67,11 @@ std::optional<Figures> figures(const CleanupReceipt& receipt,
                                const std::vector<CleanupReceipt>& all, Date now);
 } // namespace RecordFreeSpace
 
-// What a finished clean-up did.
+// What a finished clean-up did: the one summary of the clean-up sheet's done
+// stage. Its problems list, in order, each receipt that left items ("Clear
+// pip: 3 items not moved." and its first three warnings) and each refusal;
+// they are titled "Cleanup cancelled" when the user stopped the clean-up
+// part way, else by whether anything was done.
 struct FinishedSummary {
     struct Refusal {
         std::string title;
@@ -76,13 +81,16 @@ struct FinishedSummary {
     std::int64_t movedToTrash = 0;
     std::int64_t deletedPermanently = 0;
     bool didSomething = false;
+    bool cancelled = false;
     std::optional<RecordNotice> problems; // none when nothing is to be listed
     bool operator==(const FinishedSummary&) const = default;
 
     static FinishedSummary make(std::span<const CleanupReceipt> receipts,
-                                std::span<const Refusal> refusals);
+                                std::span<const Refusal> refusals, bool cancelled = false);
     static FinishedSummary from(std::span<const CleanupReceipt> receipts,
-                                std::span<const ActionRejection> rejections);
+                                std::span<const ActionRejection> rejections,
+                                bool cancelled = false);
+    static FinishedSummary from(const CleanupOutcome& outcome);
 };
 
 // One row of the Cleanup History list.

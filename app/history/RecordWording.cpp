@@ -154,11 +154,17 @@ std::string text(PutBackAnswer answer)
     return {};
 }
 
-std::optional<std::string> receiptAmountText(const CleanupReceipt& receipt)
+std::optional<std::int64_t> receiptAmount(const CleanupReceipt& receipt)
 {
     if (receipt.status == Status::failed || receipt.expectedRecoveryBytes <= 0)
         return std::nullopt;
-    return ByteFormat::estimate(receipt.expectedRecoveryBytes);
+    return receipt.expectedRecoveryBytes;
+}
+
+std::optional<std::string> receiptAmountText(const CleanupReceipt& receipt)
+{
+    const auto amount = receiptAmount(receipt);
+    return amount ? std::optional(ByteFormat::estimate(*amount)) : std::nullopt;
 }
 
 std::string trashLocationText(const std::string& trashPath, const std::string& originalPath)
@@ -300,10 +306,10 @@ std::string receiptSummaryText(const CleanupReceipt& receipt)
             permanent ? localized("Deleted about %@ permanently.", comment, {sizeText})
                       : localized("Moved about %@ to the Trash.", comment, {sizeText});
         const std::string second =
-            permanent ? localized("%lld items weren't removed.", "Items a cleanup left; the count",
-                                  {failed})
-                      : localized("%lld items weren't moved.", "Items a cleanup left; the count",
-                                  {failed});
+            permanent ? localizedPlural("%lld item wasn't removed.", "%lld items weren't removed.",
+                                        failed, "Items a cleanup left; the count")
+                      : localizedPlural("%lld item wasn't moved.", "%lld items weren't moved.",
+                                        failed, "Items a cleanup left; the count");
         return first + " " + second;
     }
     case HistoryStatus::failed:

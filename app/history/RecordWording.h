@@ -71,7 +71,9 @@ bool isPermanentMechanism(CleanupMechanism mechanism);
 
 // A guided receipt whose items went to the recovery holding folder.
 bool receiptUsesHoldingFolder(const CleanupReceipt& receipt);
-// "About 1.2 GB" for a receipt that did not fail and expected some bytes back.
+// The bytes a receipt that did not fail expected back, when above 0.
+std::optional<std::int64_t> receiptAmount(const CleanupReceipt& receipt);
+// "About 1.2 GB" of receiptAmount.
 std::optional<std::string> receiptAmountText(const CleanupReceipt& receipt);
 std::string receiptPathStatusText(const ReceiptPath& path, const CleanupReceipt& receipt);
 // "In the Trash", or "In the Trash as <name>" when the item was renamed there.

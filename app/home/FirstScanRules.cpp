@@ -116,9 +116,10 @@ std::string progressLine(const std::optional<ScanProgress>& progress)
 {
     if (!progress)
         return localized("Getting ready…", "First run: before the scan's first report");
-    return localized("Checked %lld of %lld places", "First run: the scan's progress",
-                     {static_cast<std::int64_t>(progress->completedRules),
-                      static_cast<std::int64_t>(progress->totalRules)});
+    return localizedPlural("Checked %2$lld of %1$lld place", "Checked %2$lld of %1$lld places",
+                           static_cast<std::int64_t>(progress->totalRules),
+                           "First run: the scan's progress",
+                           {static_cast<std::int64_t>(progress->completedRules)});
 }
 
 void FirstScanPage::observe(const ScanState& state, bool hasAnyScan)

@@ -838,9 +838,10 @@ void HomePage::refreshOverview()
     m_notes->setVisible(storage && (figuresOff || !blocked.empty()));
     m_outOfDate->setVisible(figuresOff);
     m_accessRow->setVisible(!blocked.empty());
-    m_accessCount->setText(qt(localized("%lld folders not measured",
-                                        "Home: folders the scan could not read",
-                                        {static_cast<std::int64_t>(blocked.size())})));
+    m_accessCount->setText(qt(localizedPlural("%lld folder not measured",
+                                              "%lld folders not measured",
+                                              static_cast<std::int64_t>(blocked.size()),
+                                              "Home: folders the scan could not read")));
 }
 
 void HomePage::refreshOpportunity()

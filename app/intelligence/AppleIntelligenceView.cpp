@@ -293,19 +293,8 @@ QWidget* AppleIntelligenceView::makeMonitoringSection(QWidget* parent)
                     50);
     if (watching) {
         if (auto* note = NotificationDeliveryNoteView::make(
-                m_model.permissions().notifications, [model](PermissionStatus status) {
-                    if (!model)
-                        return;
-                    using namespace NotificationDeliveryNote;
-                    if (setUpAction(status) == SetUp::requestPermission)
-                        ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
-                            if (model)
-                                co_await model->requestNotificationPermission();
-                        });
-                    else
-                        model->openSystemSettings(notificationSettingsAddress,
-                                                  notificationSettingsPaneName());
-                }))
+                m_model.permissions().notifications,
+                NotificationDeliveryNoteView::setUpThrough(m_model)))
             section->addRow(insetRow(note, 16, 10));
     }
     return section;

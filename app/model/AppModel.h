@@ -45,6 +45,7 @@
 
 #ifndef Q_MOC_RUN
 #include "cleanup/CleanupPlan.h"
+#include "cleanup/CleanupProgress.h"
 #include "cleanup/PlanItem.h"
 #include "cleanup/PlanSort.h"
 #include "cleanup/StorageFinding.h"
@@ -642,6 +643,15 @@ public:
     {
         assignNotifying(m_cleanupFlow, std::move(value), &AppModel::cleanupFlowChanged);
     }
+    // The running clean-up's latest progress, none before its first report
+    // and once the run has ended. Apart from the flow, so that a report
+    // neither copies nor compares the flow's items; set at most about ten
+    // times a second.
+    const std::optional<CleanupProgress>& cleanupProgress() const { return m_cleanupProgress; }
+    void setCleanupProgress(std::optional<CleanupProgress> value)
+    {
+        assign(m_cleanupProgress, std::move(value), &AppModel::cleanupProgressChanged);
+    }
     const std::optional<BudgetDraft>& budgetDraft() const { return m_budgetDraft; }
     void setBudgetDraft(std::optional<BudgetDraft> value)
     {
@@ -1021,10 +1031,10 @@ public:
     QCoro::Task<> quitAppsAndClean(PlanItem item, std::chrono::milliseconds timeout);
     QCoro::Task<> runConfirmedCleanup();
     bool isCleanupRunning() const { return m_runningCleanupID.has_value(); }
-    // Asks the running clean-up to stop after the item under way: no later
-    // item starts, and the done stage lists them as not done. Sets the
-    // running stage's `stopping`; does nothing when no run of the current
-    // flow is in progress.
+    // Asks the running clean-up to stop after the Trash batch under way:
+    // nothing after it starts, and the done stage says the clean-up was
+    // cancelled and what stayed. Sets the running stage's `stopping`; does
+    // nothing when no run of the current flow is in progress.
     void cancelRunningCleanup();
     // How the quit wait sleeps and reads the monotonic clock; replaced in tests.
     void setQuitWaitClock(std::function<std::chrono::steady_clock::time_point()> now,
@@ -1331,6 +1341,7 @@ signals:
     void recoveryComparisonChanged();
     // Flows, drafts and messages
     void cleanupFlowChanged();
+    void cleanupProgressChanged();
     void budgetDraftChanged();
     void toastChanged();
     void errorMessageChanged();
@@ -1494,6 +1505,7 @@ private:
     std::optional<RecoveryComparison> m_recoveryComparison{};
     // Flows, drafts and messages
     std::optional<CleanupFlow> m_cleanupFlow{};
+    std::optional<CleanupProgress> m_cleanupProgress{};
     std::optional<BudgetDraft> m_budgetDraft{};
     std::optional<std::string> m_toast{};
     std::optional<std::string> m_errorMessage{};

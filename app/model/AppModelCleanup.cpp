@@ -5,6 +5,7 @@
 #include "model/AppModel.h"
 #include "model/ApplicationControlling.h"
 #include "model/CleanupDecisions.h"
+#include "model/CleanupProgressRelay.h"
 #include "model/RecentTrashEntries.h"
 #include "model/StorageToolsModel.h"
 #include "model/internal/LocalizedText.h"
@@ -23,6 +24,8 @@ namespace korvane::app {
 namespace {
 
 constexpr auto quitPollInterval = std::chrono::milliseconds(250);
+// How many moved items are measured at once after a clean-up.
+constexpr int measuringThreads = 4;
 
 std::vector<std::string> sortedRunning(const ApplicationControlling& control)
 {
@@ -146,34 +149,49 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
 
     m_runningCleanupID = flow.id;
     m_cleanupStop = std::stop_source();
+    setCleanupProgress(std::nullopt);
     auto running = flow;
-    running.stage = CleanupFlow::Stage::running(std::nullopt);
-    setCleanupFlow(running);
+    running.stage = CleanupFlow::Stage::running();
+    setCleanupFlow(std::move(running));
 
-    // Progress arrives on the executor's thread and reaches the flow through
-    // the main thread's queue, only while this very flow is running.
+    // The executor reports every target; the main thread takes the latest
+    // report a few times a second, only while this very flow is running.
     const Uuid flowID = flow.id;
-    CleanupExecuting::ProgressSink progress = [model = QPointer<AppModel>(this),
-                                               flowID](const CleanupProgress& report) {
-        detail::postToMainThread([model, flowID, report] {
-            if (!model || !model->m_cleanupFlow || model->m_cleanupFlow->id != flowID ||
-                model->m_cleanupFlow->stage.phase != CleanupFlow::Stage::Phase::running)
-                return;
-            auto updated = *model->m_cleanupFlow;
-            updated.stage = CleanupFlow::Stage::running(report, updated.stage.stopping);
-            model->setCleanupFlow(std::move(updated));
+    auto relay = std::make_unique<CleanupProgressRelay>(
+        this, [this, flowID](const CleanupProgress& report) {
+            if (m_cleanupFlow && m_cleanupFlow->id == flowID &&
+                m_cleanupFlow->stage.phase == CleanupFlow::Stage::Phase::running)
+                setCleanupProgress(report);
         });
-    };
     auto work = [executor = m_services.executor, items, confirmation,
-                 version = m_services.ruleStore.rulesetVersion(), progress,
+                 version = m_services.ruleStore.rulesetVersion(), progress = relay->sink(),
                  stop = m_cleanupStop.get_token()] {
         return executor->execute(items, confirmation, version, progress, stop);
     };
     auto outcome = co_await onWorkerThread(std::move(work));
     if (!guard.modelExists())
         co_return;
+    relay.reset();
 
-    auto recorded = co_await recordCleanupReceipts(std::move(outcome.receipts), true);
+    // What moved is measured where it now lies, off the main thread and a
+    // few items at a time; the receipts keep those sizes.
+    auto measuring = [receipts = std::move(outcome.receipts), context = m_services.pathContext,
+                      capture = m_storageTools->services().captureTrashedItem]() mutable {
+        return CleanupDecisions::trashTally(
+            std::move(receipts), context,
+            [&capture](const std::optional<std::string>& trashPath, const std::string& original,
+                       std::int64_t bytes, const Uuid& receiptID) -> std::optional<TrashedItem> {
+                if (!capture)
+                    return std::nullopt;
+                return capture(trashPath, original, bytes, receiptID, std::nullopt);
+            },
+            measuringThreads);
+    };
+    auto tally = co_await onWorkerThread(std::move(measuring));
+    if (!guard.modelExists())
+        co_return;
+
+    auto recorded = co_await recordCleanupReceipts(std::move(tally.receipts), true);
     if (!guard.modelExists())
         co_return;
     co_await reloadReceipts();
@@ -183,20 +201,16 @@ QCoro::Task<> AppModel::runCleanup(CleanupFlow flow)
     if (!guard.modelExists())
         co_return;
 
-    auto tally = CleanupDecisions::trashTally(
-        recorded, m_services.pathContext,
-        [this](const std::optional<std::string>& trashPath, const std::string& original,
-               std::int64_t bytes, const Uuid& receiptID) {
-            return m_storageTools->services().captureTrashedItem(trashPath, original, bytes,
-                                                                 receiptID, std::nullopt);
-        });
-    flow.stage = CleanupFlow::Stage::done(CleanupOutcome{std::move(recorded), outcome.rejections});
+    flow.stage = CleanupFlow::Stage::done(
+        CleanupOutcome{std::move(recorded), std::move(outcome.rejections), outcome.cancelled});
     flow.inTrashBytes = tally.inTrashBytes;
     flow.inTrashCount = tally.inTrashCount;
+    flow.inTrashBytesEstimated = tally.estimated;
     flow.trashedItems = std::move(tally.trashedItems);
     flow.trashDeletion.phase = tally.inTrashCount > 0 ? TrashDeletionState::Phase::offered
                                                       : TrashDeletionState::Phase::notOffered;
     m_runningCleanupID.reset();
+    setCleanupProgress(std::nullopt);
     // The done stage reappears when the sheet was closed meanwhile, but never
     // replaces another flow.
     if (!m_cleanupFlow || m_cleanupFlow->id == flow.id)

@@ -34,7 +34,9 @@ using HistoryWrite = std::function<std::expected<void, DatabaseError>()>;
 // What deleting items from the Trash freed and what it could not do.
 struct TrashDeletionAnswer {
     std::int64_t deletedBytes = 0;
-    std::vector<std::string> problems;
+    std::vector<std::string> problems; // items still in the Trash
+    std::vector<std::string> gone;     // items that had already left it
+    bool deletedBytesEstimated = false;
 
     bool operator==(const TrashDeletionAnswer&) const = default;
 };

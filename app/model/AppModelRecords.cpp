@@ -121,10 +121,11 @@ QCoro::Task<> AppModel::verifyCleanup(CleanupReceipt receipt, bool quietly)
         co_return;
     if (checked.first > 0) {
         if (!quietly)
-            showToast(internal::localizedCount(
+            showToast(localizedPlural(
+                "%lld item is still in the Trash. Empty the Trash, then check again.",
                 "%lld items are still in the Trash. Empty the Trash, then check again.",
-                "Toast when a checked cleanup's items are still in the Trash; the count",
-                static_cast<std::int64_t>(checked.first)));
+                static_cast<std::int64_t>(checked.first),
+                "Toast when a checked cleanup's items are still in the Trash; the count"));
         co_return;
     }
     const CleanupReceipt verified = checked.second;

@@ -220,10 +220,12 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     if (!guard.modelExists())
         co_return TrashDeletionAnswer{};
 
-    TrashDeletionAnswer answer{finished.deletedBytes, finished.problems};
-    setTrashDeletion(
-        TrashDeletionState{TrashDeletionState::Phase::done, answer.deletedBytes, answer.problems},
-        items);
+    TrashDeletionAnswer answer{finished.deletedBytes, finished.problems, finished.gone,
+                               finished.deletedBytesEstimated};
+    setTrashDeletion(TrashDeletionState{TrashDeletionState::Phase::done, answer.deletedBytes,
+                                        answer.problems, answer.gone,
+                                        answer.deletedBytesEstimated},
+                     items);
     if (finished.somethingLeft)
         co_await runVerificationScan();
     co_return answer;

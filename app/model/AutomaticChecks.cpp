@@ -36,10 +36,10 @@ std::string scheduleDescription(std::int64_t hours, bool isDemo)
             "Korvane checks once a day while it's open; the next check shows what changed.",
             "Activity page, nothing to compare yet, daily automatic checks");
     }
-    return localized("Korvane checks every %lld hours while it's open; the next check shows what "
-                     "changed.",
-                     "Activity page, nothing to compare yet; the number of hours between checks",
-                     {hours});
+    return localizedPlural(
+        "Korvane checks every hour while it's open; the next check shows what changed.",
+        "Korvane checks every %lld hours while it's open; the next check shows what changed.",
+        hours, "Activity page, nothing to compare yet; the number of hours between checks");
 }
 
 std::optional<AutomaticCheckOutcome> heldBack(bool isScanning, std::optional<Date> newestSnapshot,

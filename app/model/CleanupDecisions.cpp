@@ -1,10 +1,12 @@
 #include "model/CleanupDecisions.h"
 
+#include "cleanup/InterruptedCleanup.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "text/Wildcard.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace korvane::app::CleanupDecisions {
 
@@ -106,23 +108,59 @@ std::string didNotQuitMessage(const std::string& joinedNames)
                      {joinedNames});
 }
 
-TrashTally trashTally(const std::vector<CleanupReceipt>& receipts, const PathContext& context,
-                      const CaptureTrashedItem& capture)
+TrashTally trashTally(std::vector<CleanupReceipt> receipts, const PathContext& context,
+                      const CaptureTrashedItem& capture, int threads)
 {
-    TrashTally tally;
-    for (const auto& receipt : receipts) {
-        for (const auto& path : receipt.paths) {
-            if (path.outcome != ReceiptPath::Outcome::movedToTrash)
-                continue;
-            tally.inTrashBytes = saturatingAdd(tally.inTrashBytes, path.allocatedBytes);
-            ++tally.inTrashCount;
+    // Every moved path, captured first (side by side), then tallied in order.
+    struct Moved {
+        CleanupReceipt* receipt;
+        ReceiptPath* path;
+        std::optional<TrashedItem> item;
+    };
+    std::vector<Moved> moved;
+    for (auto& receipt : receipts)
+        for (auto& path : receipt.paths)
+            if (path.outcome == ReceiptPath::Outcome::movedToTrash)
+                moved.push_back({&receipt, &path, std::nullopt});
+    const auto captureFrom = [&](std::size_t first, std::size_t step) {
+        for (std::size_t index = first; index < moved.size(); index += step) {
+            const ReceiptPath& path = *moved[index].path;
             std::optional<std::string> trashPath;
             if (path.trashPath)
                 trashPath = context.unabbreviate(*path.trashPath);
-            if (auto item = capture(trashPath, path.originalPath, path.allocatedBytes, receipt.id))
-                tally.trashedItems.push_back(std::move(*item));
+            moved[index].item =
+                capture(trashPath, path.originalPath, path.allocatedBytes, moved[index].receipt->id);
         }
+    };
+    const auto workers = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(1, std::ssize(moved))));
+    {
+        std::vector<std::jthread> others;
+        for (std::size_t first = 1; first < workers; ++first)
+            others.emplace_back(captureFrom, first, workers);
+        captureFrom(0, workers);
     }
+
+    TrashTally tally;
+    std::set<const CleanupReceipt*> remeasured;
+    for (Moved& entry : moved) {
+        ReceiptPath& path = *entry.path;
+        ++tally.inTrashCount;
+        if (entry.item && entry.item->bytesMeasured) {
+            if (entry.item->allocatedBytes != path.allocatedBytes)
+                remeasured.insert(entry.receipt);
+            path.allocatedBytes = entry.item->allocatedBytes;
+        } else {
+            tally.estimated = true;
+        }
+        tally.inTrashBytes = saturatingAdd(tally.inTrashBytes, path.allocatedBytes);
+        if (entry.item)
+            tally.trashedItems.push_back(std::move(*entry.item));
+    }
+    for (auto& receipt : receipts)
+        if (remeasured.contains(&receipt))
+            InterruptedCleanup::settleTotals(receipt);
+    tally.receipts = std::move(receipts);
     return tally;
 }
 

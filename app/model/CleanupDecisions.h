@@ -47,13 +47,22 @@ appsToQuit(const PlanItem& item, const std::vector<std::string>& runningBundleID
 // your work in <names>, then try again."
 std::string didNotQuitMessage(const std::string& joinedNames);
 
-// What the done stage reports of a run: the bytes and number of the paths
-// moved to the Trash, and those of them that `capture` can still identify
-// in the Trash (a "~" Trash path expanded first; an absent place is passed
-// as none).
+// What the done stage reports of a run, from what now lies in the Trash.
+// Each path moved to the Trash is handed to `capture` (a "~" Trash path
+// expanded first; an absent place is passed as none), which measures it
+// there; a path it measured takes that size in place of the scan's, and the
+// totals of its receipt follow (the scan's figure may be out of date: the
+// data grew or shrank before the clean-up). `inTrashBytes` sums the moved
+// paths' sizes; `estimated` when one of them is still only the scan's.
+// Reads the disk through `capture`, which must be safe to call from any
+// thread: the captures run on up to `threads` threads side by side (each may
+// walk a folder, and there may be thousands); the tally is the same on any
+// number. Call it off the main thread.
 struct TrashTally {
+    std::vector<CleanupReceipt> receipts; // the run's, with the measured sizes
     std::int64_t inTrashBytes = 0;
     std::int64_t inTrashCount = 0;
+    bool estimated = false;
     std::vector<TrashedItem> trashedItems;
 
     bool operator==(const TrashTally&) const = default;
@@ -61,7 +70,7 @@ struct TrashTally {
 using CaptureTrashedItem = std::function<std::optional<TrashedItem>(
     const std::optional<std::string>& trashPath, const std::string& originalPath,
     std::int64_t allocatedBytes, const Uuid& receiptID)>;
-TrashTally trashTally(const std::vector<CleanupReceipt>& receipts, const PathContext& context,
-                      const CaptureTrashedItem& capture);
+TrashTally trashTally(std::vector<CleanupReceipt> receipts, const PathContext& context,
+                      const CaptureTrashedItem& capture, int threads = 1);
 
 } // namespace korvane::app::CleanupDecisions

@@ -70,11 +70,12 @@ std::string CleanupFlow::confirmButtonTitle() const
                          {ByteFormat::string(automaticBytes)});
     }
     if (permanent) {
-        return localized("Move %lld Items to Trash and Remove Simulators",
-                         "Confirm button in the cleanup sheet", {trashCount});
+        return localizedPlural("Move %lld Item to Trash and Remove Simulators",
+                               "Move %lld Items to Trash and Remove Simulators", trashCount,
+                               "Confirm button in the cleanup sheet");
     }
-    return localized("Move %lld Items to Trash", "Confirm button in the cleanup sheet",
-                     {trashCount});
+    return localizedPlural("Move %lld Item to Trash", "Move %lld Items to Trash", trashCount,
+                           "Confirm button in the cleanup sheet");
 }
 
 } // namespace korvane::app

@@ -5,7 +5,6 @@
 // Trash and the offer to delete the moved items from it.
 
 #include "cleanup/CleanupOutcome.h"
-#include "cleanup/CleanupProgress.h"
 #include "cleanup/PlanItem.h"
 #include "records/Uuid.h"
 #include "removal/TrashedItemDeleter.h"
@@ -22,32 +21,30 @@ struct TrashDeletionState {
     enum class Phase { notOffered, offered, running, done };
 
     Phase phase = Phase::notOffered;
-    std::int64_t deletedBytes = 0;     // done only
-    std::vector<std::string> problems; // done only
+    // The rest: done only.
+    std::int64_t deletedBytes = 0;
+    std::vector<std::string> problems; // one per item still in the Trash
+    std::vector<std::string> gone;     // one per item that had already left it
+    bool deletedBytesEstimated = false; // a deleted item's size is the scan's
 
     bool operator==(const TrashDeletionState&) const = default;
 };
 
 struct CleanupFlow {
+    // The running stage's progress is the model's cleanupProgress, kept apart
+    // so that a report neither copies nor compares the items.
     struct Stage {
         enum class Phase { review, running, done };
 
         Phase phase = Phase::review;
-        std::optional<CleanupProgress> progress; // running, none before the first report
-        CleanupOutcome outcome;                  // done
-        // running: the user asked to stop; the item under way finishes and
-        // no later one starts.
+        CleanupOutcome outcome; // done
+        // running: the user asked to stop; the batch under way finishes and
+        // nothing after it starts.
         bool stopping = false;
 
         static Stage review() { return {}; }
-        static Stage running(std::optional<CleanupProgress> progress, bool stopping = false)
-        {
-            return {Phase::running, std::move(progress), {}, stopping};
-        }
-        static Stage done(CleanupOutcome outcome)
-        {
-            return {Phase::done, {}, std::move(outcome), false};
-        }
+        static Stage running(bool stopping = false) { return {Phase::running, {}, stopping}; }
+        static Stage done(CleanupOutcome outcome) { return {Phase::done, std::move(outcome), false}; }
 
         bool operator==(const Stage&) const = default;
     };
@@ -58,8 +55,11 @@ struct CleanupFlow {
     bool reviewedPaths = false;
     bool acknowledgedPermanent = false;
     bool watchingForReturn = false;
+    // What the run put in the Trash, measured there when each item was
+    // captured; `inTrashBytesEstimated` when a size is only the scan's.
     std::int64_t inTrashBytes = 0;
     std::int64_t inTrashCount = 0;
+    bool inTrashBytesEstimated = false;
     std::vector<TrashedItem> trashedItems;
     TrashDeletionState trashDeletion;
 

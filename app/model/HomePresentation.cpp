@@ -301,14 +301,18 @@ HomePresentation::alertNotice(const BudgetEvaluation& evaluation)
             [&](const BudgetRule::Kind::UntouchedFiles& untouched) -> std::optional<AlertNotice> {
                 if (!evaluation.currentBytes)
                     return AlertNotice{rule.id,
-                                       localized("%@: files untouched for %lld days",
-                                                 "Storage Alert notice: the alert's name and days",
-                                                 {rule.name, untouched.days}),
+                                       localizedPlural("%2$@: files untouched for %1$lld day",
+                                                       "%2$@: files untouched for %1$lld days",
+                                                       untouched.days,
+                                                       "Storage Alert notice: the alert's name "
+                                                       "and days",
+                                                       {rule.name}),
                                        std::nullopt};
                 const std::string phrase =
-                    localized("untouched for %lld days",
-                              "Matched against a Storage Alert's name, never shown on its own",
-                              {untouched.days});
+                    localizedPlural("untouched for %lld day", "untouched for %lld days",
+                                    untouched.days,
+                                    "Matched against a Storage Alert's name, never shown on its "
+                                    "own");
                 const QString name = QString::fromStdString(rule.name);
                 const std::string size = ByteFormat::string(*evaluation.currentBytes);
                 if (name.contains(QString::fromStdString(phrase), Qt::CaseInsensitive))
@@ -318,9 +322,11 @@ HomePresentation::alertNotice(const BudgetEvaluation& evaluation)
                                                  {rule.name, size}),
                                        std::nullopt};
                 return AlertNotice{rule.id,
-                                   localized("%@: %@ untouched for %lld days",
-                                             "Storage Alert notice: name, size and days",
-                                             {rule.name, size, untouched.days}),
+                                   localizedPlural("%2$@: %3$@ untouched for %1$lld day",
+                                                   "%2$@: %3$@ untouched for %1$lld days",
+                                                   untouched.days,
+                                                   "Storage Alert notice: name, size and days",
+                                                   {rule.name, size}),
                                    std::nullopt};
             },
             [](const BudgetRule::Kind::ReturnsAfterCleanup&) -> std::optional<AlertNotice> {

@@ -209,10 +209,12 @@ void StorageToolsModel::finishLargestFileRemoval(const Uuid& flowID,
             emit ticksChanged();
             const auto count = static_cast<std::int64_t>(removed.size());
             setNotice(record.isPermanent()
-                          ? localized("Permanently deleted %lld files.",
-                                      "Largest Files notice after a removal", {count})
-                          : localized("Moved %lld files to the Trash.",
-                                      "Largest Files notice after a removal", {count}),
+                          ? localizedPlural("Permanently deleted %lld file.",
+                                            "Permanently deleted %lld files.", count,
+                                            "Largest Files notice after a removal")
+                          : localizedPlural("Moved %lld file to the Trash.",
+                                            "Moved %lld files to the Trash.", count,
+                                            "Largest Files notice after a removal"),
                       StorageToolSection::largestFiles);
         }
     }
@@ -318,10 +320,12 @@ void StorageToolsModel::finishDuplicateRemoval(
     emit ticksChanged();
     const auto count = static_cast<std::int64_t>(removed.size());
     setNotice(isPermanent(method)
-                  ? localized("Permanently deleted %lld copies.",
-                              "Duplicates notice after a removal", {count})
-                  : localized("%lld copies were moved to the Trash.",
-                              "Duplicates notice after a removal", {count}),
+                  ? localizedPlural("Permanently deleted %lld copy.",
+                                    "Permanently deleted %lld copies.", count,
+                                    "Duplicates notice after a removal")
+                  : localizedPlural("%lld copy was moved to the Trash.",
+                                    "%lld copies were moved to the Trash.", count,
+                                    "Duplicates notice after a removal"),
               StorageToolSection::duplicates);
 }
 

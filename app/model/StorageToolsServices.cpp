@@ -335,10 +335,12 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
         if (!trashPath) {
             return std::nullopt;
         }
+        // The demo world's Trash keeps each item with the size it moved with.
         TrashedItem item;
         item.trashURL = *trashPath;
         item.originalPath = originalPath;
         item.allocatedBytes = allocatedBytes;
+        item.bytesMeasured = true;
         item.receiptID = receiptID;
         item.operationID = operationID;
         return item;

@@ -6,8 +6,9 @@
 // service bundle, live or for Demo Mode (StorageToolsServices::compose). A
 // value: every closure may be called from any thread. All of them block (call
 // them off the main thread) except the cheap duplicateRisk, itemExists,
-// trashItemPresence and captureTrashedItem, which the main thread may call,
-// and fullDiskAccess, a task.
+// trashItemPresence and captureTrashedItem of a file, which the main thread
+// may call, and fullDiskAccess, a task. captureTrashedItem measures what it
+// captures: a folder is walked.
 //
 // The scans throw CancellationError when stopped (the stop token or the pause
 // gate); the removals and the uninstall never throw: every failure is inside

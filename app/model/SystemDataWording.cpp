@@ -283,9 +283,11 @@ std::string thinningOutcomeText(const TimeMachineThinning::Outcome& outcome)
     using Kind = TimeMachineThinning::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::thinned:
-        return localized("Time Machine thinned %lld of %lld snapshots. Korvane shows the space "
-                         "this freed after its next scan.",
-                         comment, {outcome.before - outcome.after, outcome.before});
+        return localizedPlural("Time Machine thinned %2$lld of %1$lld snapshot. Korvane shows the "
+                               "space this freed after its next scan.",
+                               "Time Machine thinned %2$lld of %1$lld snapshots. Korvane shows the "
+                               "space this freed after its next scan.",
+                               outcome.before, comment, {outcome.before - outcome.after});
     case Kind::keptAll:
         if (outcome.before == 1)
             return localized("Time Machine kept its snapshot. It thins them by itself when your "

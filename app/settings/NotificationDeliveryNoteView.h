@@ -5,10 +5,15 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+class QPushButton;
+
 namespace korvane::app {
 
-// The note under a switch that notifies: why macOS will not deliver, and the
-// one button that fixes it. Built only for statuses that have a note
+class AppModel;
+
+// The note under a switch that notifies: why the system will not deliver,
+// and the one button that fixes it. Shown only for statuses that have a note
 // (NotificationDeliveryNote::message); `setUp` runs the button's action for
 // the status shown.
 class NotificationDeliveryNoteView : public QWidget {
@@ -20,6 +25,19 @@ public:
     // The note for `status`, or none when it has nothing to say.
     static NotificationDeliveryNoteView* make(PermissionStatus status,
                                               std::function<void(PermissionStatus)> setUp);
+    // The button's action through the model: asks for the permission the
+    // first time, else opens the notification settings.
+    static std::function<void(PermissionStatus)> setUpThrough(AppModel& model);
+
+    // Says the note of `status` in place; the owner shows the view only
+    // while the status has a note.
+    void setStatus(PermissionStatus status);
+    PermissionStatus status() const { return m_status; }
+
+private:
+    PermissionStatus m_status;
+    QLabel* m_note;
+    QPushButton* m_button;
 };
 
 } // namespace korvane::app

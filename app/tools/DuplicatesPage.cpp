@@ -100,11 +100,13 @@ std::string DuplicateSetSummary::copiesText() const
 {
     const std::string copiesPart =
         folders == 1
-            ? localized("%lld copies in one folder",
-                        "Duplicates: a set whose copies are all in the same folder", {copies})
-            : localized("%lld copies in %lld folders",
-                        "Duplicates: a set's copies and the folders they're in (two or more)",
-                        {copies, folders});
+            ? localizedPlural("%lld copy in one folder", "%lld copies in one folder", copies,
+                              "Duplicates: a set whose copies are all in the same folder")
+            : localizedPlural("%1$lld copy in %2$lld folders", "%1$lld copies in %2$lld folders",
+                              copies,
+                              "Duplicates: a set's copies and the folders they're in (two or "
+                              "more)",
+                              {folders});
     return copiesPart + " · " +
            localized("%@ repeated", "Duplicates: the size of a set's extra copies",
                      {ByteFormat::string(repeatedBytes)});

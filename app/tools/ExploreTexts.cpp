@@ -49,8 +49,8 @@ std::string applicationCountText(std::int64_t shown, std::int64_t total)
         return localizedPlural("%lld application", "%lld applications", total,
                                "Applications page: how many are listed");
     }
-    return localized("%lld of %lld applications", "While a search leaves some applications out",
-                     {shown, total});
+    return localizedPlural("%2$lld of %1$lld application", "%2$lld of %1$lld applications", total,
+                           "While a search leaves some applications out", {shown});
 }
 
 std::optional<std::string> unmeasuredApplicationsText(std::int64_t count)
@@ -185,13 +185,15 @@ std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_
 {
     std::vector<std::string> parts;
     if (unreadable > 0) {
-        parts.push_back(localized(
+        parts.push_back(localizedPlural(
+            "%lld file couldn't be read and was skipped (it may be protected by macOS)",
             "%lld files couldn't be read and were skipped (some are protected by macOS)",
-            "Duplicates header note", {unreadable}));
+            unreadable, "Duplicates header note"));
     }
     if (cloudOnly > 0) {
         parts.push_back(
-            localized("%lld cloud-only files skipped", "Duplicates header note", {cloudOnly}));
+            localizedPlural("%lld cloud-only file skipped", "%lld cloud-only files skipped",
+                            cloudOnly, "Duplicates header note"));
     }
     if (parts.empty()) {
         return std::nullopt;
@@ -214,9 +216,10 @@ std::string searchedPlacesText(const std::vector<std::string>& folders, const st
 
 std::string placesAndFilesCheckedText(const std::string& places, std::int64_t filesChecked)
 {
-    return localized("%@ · %lld files checked",
-                     "After a scan: where it looked, then how many files it checked",
-                     {places, filesChecked});
+    return localizedPlural("%2$@ · %1$lld file checked", "%2$@ · %1$lld files checked",
+                           filesChecked,
+                           "After a scan: where it looked, then how many files it checked",
+                           {places});
 }
 
 std::string selectionSummaryText(std::int64_t count, std::int64_t bytes)
@@ -262,17 +265,22 @@ std::string largestFileRiskText(DuplicateLocationRisk risk)
 std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete)
 {
     if (!someUnreadable) {
-        return sizesComplete ? localized("%lld items in the Trash", "Trash page", {count})
-                             : localized("%lld items in the Trash · some sizes couldn't be read",
-                                         "Trash page", {count});
+        return sizesComplete
+                   ? localizedPlural("%lld item in the Trash", "%lld items in the Trash", count,
+                                     "Trash page")
+                   : localizedPlural("%lld item in the Trash · some sizes couldn't be read",
+                                     "%lld items in the Trash · some sizes couldn't be read",
+                                     count, "Trash page");
     }
     if (count == 0) {
         return localized("Some Trash folders couldn't be read", "Trash page");
     }
     return sizesComplete
-               ? localized("At least %lld items in the Trash", "Trash page", {count})
-               : localized("At least %lld items in the Trash · some sizes couldn't be read",
-                           "Trash page", {count});
+               ? localizedPlural("At least %lld item in the Trash",
+                                 "At least %lld items in the Trash", count, "Trash page")
+               : localizedPlural("At least %lld item in the Trash · some sizes couldn't be read",
+                                 "At least %lld items in the Trash · some sizes couldn't be read",
+                                 count, "Trash page");
 }
 
 TrashAccessNote trashPartialAccessNote(bool fullDiskAccessGranted)

@@ -44,12 +44,14 @@ std::string scanProgressText(const StorageToolProgress& progress)
         return progress.label;
     }
     if (progress.bytesExamined <= 0) {
-        return localized("%lld files checked", "", {progress.filesScanned});
+        return localizedPlural("%lld file checked", "%lld files checked", progress.filesScanned,
+                               "Scan progress: files checked");
     }
-    return localized("%lld files checked · %@ compared",
-                     "Duplicate scan progress: files checked, then how much file content was "
-                     "compared",
-                     {progress.filesScanned, ByteFormat::string(progress.bytesExamined)});
+    return localizedPlural("%lld file checked · %@ compared", "%lld files checked · %@ compared",
+                           progress.filesScanned,
+                           "Duplicate scan progress: files checked, then how much file content "
+                           "was compared",
+                           {ByteFormat::string(progress.bytesExamined)});
 }
 
 std::string scanStatusTitle(const StorageToolScanOperation& scan)
@@ -65,8 +67,8 @@ std::string scanStatusTitle(const StorageToolScanOperation& scan)
 std::string scanStatusDetail(const StorageToolScanOperation& scan)
 {
     if (scan.isPaused && scan.progress.filesScanned > 0) {
-        return localized("%lld files checked so far", "Explore scan status while paused",
-                         {scan.progress.filesScanned});
+        return localizedPlural("%lld file checked so far", "%lld files checked so far",
+                               scan.progress.filesScanned, "Explore scan status while paused");
     }
     return scanProgressText(scan.progress);
 }
@@ -143,8 +145,9 @@ std::string confirmationPlaceholder()
 
 std::string largestReviewCountText(std::int64_t files, std::int64_t bytes)
 {
-    return localized("%lld files · %@", "How many files are under review, then their total size",
-                     {files, ByteFormat::string(bytes)});
+    return localizedPlural("%lld file · %@", "%lld files · %@", files,
+                           "How many files are under review, then their total size",
+                           {ByteFormat::string(bytes)});
 }
 
 std::string largestSectionTitle(RemovalMethod method)
@@ -190,9 +193,11 @@ std::string largestDoneDetail(const LargestFileRemovalTransaction& transaction)
 
 std::string duplicateReviewSummary(std::int64_t copies, std::int64_t bytes, RemovalMethod method)
 {
-    std::string text = localized("%lld copies · %@. One copy of every set stays where it is.",
-                                 "How many copies are under review and their total size",
-                                 {copies, ByteFormat::string(bytes)});
+    std::string text =
+        localizedPlural("%lld copy · %@. One copy of every set stays where it is.",
+                        "%lld copies · %@. One copy of every set stays where it is.", copies,
+                        "How many copies are under review and their total size",
+                        {ByteFormat::string(bytes)});
     if (!isPermanent(method)) {
         text += " " + localized("Space comes back when you empty the Trash.",
                                 "Review Copies with the Trash method");
@@ -216,7 +221,8 @@ std::string duplicateSetName(const std::string& groupID,
 
 std::string duplicateSetSubtitle(std::int64_t selected, std::int64_t copies)
 {
-    return localized("%lld of %lld copies selected", "Review Copies: one set", {selected, copies});
+    return localizedPlural("%2$lld of %1$lld copy selected", "%2$lld of %1$lld copies selected",
+                           copies, "Review Copies: one set", {selected});
 }
 
 std::string duplicateCopyFate(bool ticked, RemovalMethod method)
@@ -234,8 +240,10 @@ std::string duplicateCopyFate(bool ticked, RemovalMethod method)
 std::string duplicateConfirmTitle(std::int64_t copies, RemovalMethod method)
 {
     return isPermanent(method)
-               ? localized("Delete %lld Copies Permanently", "Review Copies confirm", {copies})
-               : localized("Move %lld Copies to Trash", "Review Copies confirm", {copies});
+               ? localizedPlural("Delete %lld Copy Permanently", "Delete %lld Copies Permanently",
+                                 copies, "Review Copies confirm")
+               : localizedPlural("Move %lld Copy to Trash", "Move %lld Copies to Trash", copies,
+                                 "Review Copies confirm");
 }
 
 std::string duplicateRunningText(RemovalMethod method)
@@ -286,12 +294,16 @@ std::string duplicateDoneTitle(const DuplicateRemovalSummary& summary, RemovalMe
 std::string duplicateDoneDetail(const DuplicateRemovalSummary& summary, RemovalMethod method)
 {
     return isPermanent(method)
-               ? localized("%lld copies permanently deleted. One copy of every set is still "
-                           "where it was.",
-                           "Duplicate removal result", {summary.removed})
-               : localized("%lld copies moved to the Trash. One copy of every set is still where "
-                           "it was.",
-                           "Duplicate removal result", {summary.removed});
+               ? localizedPlural("%lld copy permanently deleted. One copy of every set is still "
+                                 "where it was.",
+                                 "%lld copies permanently deleted. One copy of every set is still "
+                                 "where it was.",
+                                 summary.removed, "Duplicate removal result")
+               : localizedPlural("%lld copy moved to the Trash. One copy of every set is still "
+                                 "where it was.",
+                                 "%lld copies moved to the Trash. One copy of every set is still "
+                                 "where it was.",
+                                 summary.removed, "Duplicate removal result");
 }
 
 std::string duplicatePersistenceMessage(const OperationFailure& failure)

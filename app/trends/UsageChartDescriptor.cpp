@@ -107,10 +107,12 @@ std::string UsageChartDescriptor::periodSentence() const
                                 {HomePresentation::groupTitle(group),
                                  ByteFormat::string(groupBytes(last, group))});
         }
-        return localized("%lld categories, stacked. At the latest scan: %@.",
-                         "VoiceOver chart summary; the second placeholder lists categories and "
-                         "sizes, separated by commas",
-                         {static_cast<std::int64_t>(groups.size()), pieces});
+        return localizedPlural("%lld category, stacked. At the latest scan: %@.",
+                               "%lld categories, stacked. At the latest scan: %@.",
+                               static_cast<std::int64_t>(groups.size()),
+                               "VoiceOver chart summary; the second placeholder lists categories "
+                               "and sizes, separated by commas",
+                               {pieces});
     }
     case TimelineMetric::Kind::folder:
         break;
@@ -206,7 +208,8 @@ std::string UsageChartDescriptor::sizeText(double gigabytes) const
     const auto count = std::isfinite(whole) && std::abs(whole) < 9e15
                            ? static_cast<std::int64_t>(whole)
                            : std::int64_t{0};
-    return localized("%lld gigabytes", "VoiceOver: a value of the chart's size axis", {count});
+    return localizedPlural("%lld gigabyte", "%lld gigabytes", count,
+                           "VoiceOver: a value of the chart's size axis");
 }
 
 } // namespace korvane::app

@@ -17,8 +17,10 @@ std::string fullDiskAccessStatusText(PermissionStatus status, std::int64_t limit
     case PermissionStatus::denied:
     case PermissionStatus::notRequested:
         if (limitedCount > 0)
-            return localized("%@ · %lld folders couldn't be measured",
-                             "Full Disk Access status; the first value is On or Off", {statusTitle, limitedCount});
+            return localizedPlural("%2$@ · %1$lld folder couldn't be measured",
+                                   "%2$@ · %1$lld folders couldn't be measured", limitedCount,
+                                   "Full Disk Access status; the first value is On or Off",
+                                   {statusTitle});
         return localized("%@ · standard access to caches, developer files and your own folders",
                          "Full Disk Access status; the value is On or Off", {statusTitle});
     case PermissionStatus::granted:
@@ -140,7 +142,8 @@ std::vector<std::string> fullDiskAccessAdditions(std::span<const ClassificationR
 std::string rulesetText(const std::string& version, std::size_t recipeCount)
 {
     return version + " · " +
-           localized("%lld recipes", "Number of loaded recipes", {static_cast<std::int64_t>(recipeCount)});
+           localizedPlural("%lld recipe", "%lld recipes", static_cast<std::int64_t>(recipeCount),
+                           "Number of loaded recipes");
 }
 
 } // namespace korvane::app

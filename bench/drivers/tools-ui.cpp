@@ -30,6 +30,7 @@
 //   main thread longest gap: <ms> ms
 //   ratio ours/kit: <ours / kit>
 
+#include "SideBySide.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
@@ -57,19 +58,9 @@ using namespace korvane::app;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using bench::Clock;
+using bench::median;
+using bench::secondsSince;
 
 struct KitResults {
     LargestFilesResult largest;
@@ -286,12 +277,7 @@ int run(const std::string& folder, int runs)
                 static_cast<double>(updates) / scanning);
     std::printf("main thread longest work between two turns: %.0f ms\n", watch.longestWorkMs());
     std::printf("main thread longest gap: %.0f ms\n", watch.longestGapMs());
-    if (oursMedian <= 0 || kitMedian <= 0) {
-        std::fprintf(stderr, "a side ran too fast to measure: use a larger tree\n");
-        return 1;
-    }
-    std::printf("ratio ours/kit: %.2f\n", oursMedian / kitMedian);
-    return 0;
+    return bench::printRatio("kit", oursMedian, kitMedian);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ bool CleanupExecuting::startsNext(std::span<const PlanItem> items, std::size_t i
         outcome.rejections.push_back(ActionRejection{
             action.id, action.title, CleanupRejection::of(CleanupRejection::Kind::cancelled)});
     }
+    outcome.cancelled = true;
     return false;
 }
 
@@ -35,6 +36,25 @@ std::optional<std::string> CleanupExecuting::stopNote(std::span<const PlanItem> 
         "The cleanup was cancelled after this. %lld later actions weren't started.",
         static_cast<std::int64_t>(items.size() - index - 1),
         "A line of a cleanup record: the user cancelled the run after this action");
+}
+
+std::string CleanupExecuting::stoppedDuringNote(std::int64_t leftCount, bool permanent)
+{
+    constexpr std::string_view comment =
+        "A line of a cleanup record: the user cancelled the run while this action ran";
+    if (permanent) {
+        return localizedPlural("The cleanup was cancelled during this action. %lld item wasn't "
+                               "removed and stays where it was.",
+                               "The cleanup was cancelled during this action. %lld items weren't "
+                               "removed and stay where they were.",
+                               leftCount, comment);
+    }
+    return localizedPlural(
+        "The cleanup was cancelled during this action. %lld item wasn't moved and stays where it "
+        "was.",
+        "The cleanup was cancelled during this action. %lld items weren't moved and stay where "
+        "they were.",
+        leftCount, comment);
 }
 
 } // namespace korvane

@@ -26,11 +26,14 @@ public:
     // Runs `items` one after another, each checked against `confirmation`
     // first, and returns a receipt for each item that ran and a rejection for
     // each refused one. Never fails as a whole. `stop` is looked at between
-    // items only: an item that has started runs to its end and keeps its
-    // receipt; once a stop is requested no later item starts, each gets a
-    // `cancelled` rejection, and the receipt of the last item that ran says
-    // that the run was cancelled after it. Blocks the calling thread (call
-    // from a worker, never the user interface's); `progress` is called on it.
+    // items and, inside an item, between its batches of Trash targets (between
+    // targets for the simulator tools): the batch under way finishes, the
+    // targets after it stay where they are (failed paths of the receipt, whose
+    // warning says the clean-up was cancelled and how many stayed), no later
+    // item starts, each gets a `cancelled` rejection, and the receipt of the
+    // last item that ran says that the run was cancelled after it; the
+    // outcome is then `cancelled`. Blocks the calling thread (call from a
+    // worker, never the user interface's); `progress` is called on it.
     virtual CleanupOutcome execute(std::span<const PlanItem> items,
                                    const CleanupConfirmation& confirmation,
                                    const std::string& rulesetVersion,
@@ -46,6 +49,10 @@ public:
     // finished, when the run was stopped and later items remain.
     static std::optional<std::string> stopNote(std::span<const PlanItem> items, std::size_t index,
                                                const std::stop_token& stop);
+    // The line for a receipt whose action was stopped part way, `leftCount`
+    // of its targets left where they were (not removed, for a permanent
+    // mechanism; not moved otherwise).
+    static std::string stoppedDuringNote(std::int64_t leftCount, bool permanent);
 
     using TrashWrapper = std::function<std::shared_ptr<const TrashOperating>(
         std::shared_ptr<const TrashOperating> own)>;

@@ -70,11 +70,24 @@ struct CleanupExecutor::Run {
     const CleanupAction& action;
     const ProgressSink& progress;
     CleanupJournal& journal;
+    const std::stop_token& stop;
     CleanupReceipt receipt;
     std::vector<std::string> warnings;
     bool journalFailed = false;
+    std::size_t leftByStop = 0; // targets not started because of a stop
 
     std::size_t count() const { return action.targets.size(); }
+
+    // Whether a stop keeps target `index` and those after it from starting;
+    // the first target always starts, so a started action is never empty.
+    bool stopsBefore(std::size_t index)
+    {
+        if (index == 0 || index >= count() || !stop.stop_requested()) {
+            return false;
+        }
+        leftByStop = count() - index;
+        return true;
+    }
 
     void report(std::size_t index) const
     {
@@ -225,7 +238,7 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
             continue;
         }
 
-        Run run{action, progress, *m_services.journal, {}, {}, false};
+        Run run{action, progress, *m_services.journal, stop};
         CleanupReceipt& receipt = run.receipt;
         receipt.id = Uuid::random();
         receipt.actionTitle = action.title;
@@ -276,6 +289,11 @@ CleanupOutcome CleanupExecutor::execute(std::span<const PlanItem> items,
             }
             receipt.verifiedAt = m_services.clock->now();
         }
+        if (run.leftByStop > 0) {
+            run.warnings.push_back(stoppedDuringNote(static_cast<std::int64_t>(run.leftByStop),
+                                                     action.isPermanent()));
+            outcome.cancelled = true;
+        }
         receipt.warnings = std::move(run.warnings);
         if (auto note = stopNote(items, index, stop)) {
             receipt.warnings.push_back(std::move(*note));
@@ -304,6 +322,11 @@ void CleanupExecutor::removeToTrash(Run& run) const
     const std::size_t batchSize = std::max<std::size_t>(m_services.trashBatchSize, 1);
     std::vector<JournalEntry> unrecorded; // outcomes awaiting the next journal write
     for (std::size_t start = 0; start < run.count(); start += batchSize) {
+        if (run.stopsBefore(start)) {
+            // What the last batch did is recorded; the rest stays failed.
+            run.record(unrecorded, false);
+            break;
+        }
         const std::size_t end = std::min(run.count(), start + batchSize);
         if (run.journalFailed) {
             for (std::size_t i = start; i < end; ++i) {
@@ -380,7 +403,7 @@ void CleanupExecutor::removeToTrash(Run& run) const
 void CleanupExecutor::deleteRuntimes(Run& run) const
 {
     const auto& developerDirectory = m_services.developerDirectory;
-    for (std::size_t i = 0; i < run.count(); ++i) {
+    for (std::size_t i = 0; i < run.count() && !run.stopsBefore(i); ++i) {
         run.report(i);
         if (run.journalFailed) {
             continue;
@@ -426,7 +449,7 @@ void CleanupExecutor::deleteUnavailableSimulators(Run& run) const
         run.warnings.push_back(localized("simctl couldn't delete unavailable simulators.", ""));
         return;
     }
-    for (std::size_t i = 0; i < run.count(); ++i) {
+    for (std::size_t i = 0; i < run.count() && !run.stopsBefore(i); ++i) {
         run.report(i);
         if (run.journalFailed) {
             continue;

@@ -84,7 +84,8 @@ public:
     // of its targets is touched; when it cannot record targets as moving,
     // they stay in place; when it cannot record outcomes, the remaining
     // targets are left in place. Each adds a warning.
-    // A stop requested through `stop` is honoured between items (see
+    // A stop requested through `stop` is honoured between items, between the
+    // Trash batches of an item and between simulator targets (see
     // CleanupExecuting::execute).
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation& confirmation,
                            const std::string& rulesetVersion, const ProgressSink& progress,

@@ -12,6 +12,10 @@ namespace korvane {
 struct CleanupOutcome {
     std::vector<CleanupReceipt> receipts;
     std::vector<ActionRejection> rejections;
+    // A stop was honoured and left something undone: targets of an action
+    // left in place, or later actions not started. A stop that came after
+    // the last target moved leaves this false.
+    bool cancelled = false;
 
     bool operator==(const CleanupOutcome&) const = default;
 };

@@ -78,24 +78,28 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         const bool toTrash = action.mechanism == CleanupMechanism::trash;
         const VolumeStats before = m_world->currentVolume();
 
-        const auto total = static_cast<std::int64_t>(action.targets.size());
-        for (std::int64_t i = 0; i < total; ++i) {
+        // Targets start one after another; a stop leaves the rest in place.
+        const std::size_t total = action.targets.size();
+        std::size_t started = 0;
+        for (; started < total && (started == 0 || !stop.stop_requested()); ++started) {
             if (progress)
-                progress(CleanupProgress{action.title, i, total});
+                progress(CleanupProgress{action.title, static_cast<std::int64_t>(started),
+                                         static_cast<std::int64_t>(total)});
             std::this_thread::sleep_for(pausePerTarget);
         }
+        const std::span<const FindingItem> done(action.targets.data(), started);
 
         std::int64_t freed = 0;
         std::vector<std::string> removed;
         std::vector<std::pair<std::string, std::int64_t>> trashed;
-        for (const FindingItem& target : action.targets) {
+        for (const FindingItem& target : done) {
             freed = saturatingAdd(freed, target.allocatedBytes);
             removed.push_back(target.id());
         }
-        for (const FindingItem& target : action.targets)
+        for (const FindingItem& target : done)
             removed.push_back(target.url);
         if (toTrash)
-            for (const FindingItem& target : action.targets)
+            for (const FindingItem& target : done)
                 trashed.emplace_back(
                     context.unabbreviate("~/.Trash/" + std::string(lastPathComponent(target.url))),
                     target.allocatedBytes);
@@ -110,34 +114,44 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         receipt.ruleVersion = action.rule.version;
         receipt.rulesetVersion = rulesetVersion;
         receipt.mechanism = action.mechanism;
-        for (const FindingItem& target : action.targets) {
+        for (std::size_t i = 0; i < total; ++i) {
+            const FindingItem& target = action.targets[i];
+            const bool moved = i < started;
             if (toTrash)
                 receipt.paths.push_back(ReceiptPath{
                     .originalPath = context.abbreviate(target.url),
-                    .trashPath = "~/.Trash/" + std::string(lastPathComponent(target.url)),
+                    .trashPath = moved ? std::optional("~/.Trash/" +
+                                                       std::string(lastPathComponent(target.url)))
+                                       : std::nullopt,
                     .allocatedBytes = target.allocatedBytes,
-                    .outcome = ReceiptPath::Outcome::movedToTrash});
+                    .outcome = moved ? ReceiptPath::Outcome::movedToTrash
+                                     : ReceiptPath::Outcome::failed});
             else
-                receipt.paths.push_back(
-                    ReceiptPath{.originalPath = target.label,
-                                .allocatedBytes = target.allocatedBytes,
-                                .outcome = ReceiptPath::Outcome::removedByTool});
+                receipt.paths.push_back(ReceiptPath{
+                    .originalPath = target.label,
+                    .allocatedBytes = target.allocatedBytes,
+                    .outcome = moved ? ReceiptPath::Outcome::removedByTool
+                                     : ReceiptPath::Outcome::failed});
         }
         receipt.expectedRecoveryBytes = freed;
         receipt.availableBytesBefore = before.availableBytes;
         receipt.availableBytesAfter = after.availableBytes;
+        receipt.movedToTrash = toTrash;
+        receipt.reversible = toTrash;
         if (toTrash) {
             receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
-            receipt.movedToTrash = true;
-            receipt.reversible = true;
         } else {
             receipt.verifiedFreeSpaceChange = after.availableBytes - before.availableBytes;
             receipt.verifiedAt = clock.now();
             receipt.status = CleanupReceipt::Status::verified;
-            receipt.movedToTrash = false;
-            receipt.reversible = false;
         }
         receipt.warnings = {unchangedNotice()};
+        if (started < total) {
+            receipt.status = CleanupReceipt::Status::partiallyCompleted;
+            receipt.warnings.push_back(stoppedDuringNote(
+                static_cast<std::int64_t>(total - started), action.isPermanent()));
+            outcome.cancelled = true;
+        }
         if (auto note = stopNote(items, index, stop))
             receipt.warnings.push_back(std::move(*note));
         receipt.isDemo = true;

@@ -45,7 +45,8 @@ public:
     // "~/..." with their place "~/.Trash/<name>", reversible; for the
     // simulator tools verified, paths named by the items' labels, the change
     // in free space verified, not reversible. Nothing fails; a stop is
-    // honoured between items, as the live executor does.
+    // honoured between items and between targets, as the live executor
+    // does: the targets not started are failed paths.
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation& confirmation,
                            const std::string& rulesetVersion, const ProgressSink& progress,
                            std::stop_token stop = {}) const override;

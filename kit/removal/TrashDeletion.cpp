@@ -105,13 +105,14 @@ Finished finish(OperationRecord record, const std::vector<TrashedItem>& items,
                            entry.state = OperationItem::State::permanentlyDeleted;
                            finished.deletedBytes =
                                saturatingAdd(finished.deletedBytes, item.allocatedBytes);
+                           finished.deletedBytesEstimated |= !item.bytesMeasured;
                            finished.somethingLeft = true;
                        },
                        [&](const TrashedItemOutcome::Gone&) {
                            everyItemDeleted = false;
                            entry.state = OperationItem::State::goneFromTrash;
                            finished.somethingLeft = true;
-                           finished.problems.push_back(localized(
+                           finished.gone.push_back(localized(
                                "%@ is no longer in the Trash.",
                                "An item Korvane was asked to delete from the Trash", {name}));
                        },

@@ -38,10 +38,16 @@ OperationRecord makeRecord(const std::vector<TrashedItem>& items, std::string na
                            bool isDemo);
 
 struct Finished {
-    OperationRecord record;            // succeeded when every item was deleted, else partial
-    std::int64_t deletedBytes = 0;     // allocated bytes of the deleted items
-    std::vector<std::string> problems; // one per item not deleted, in input order
-    bool somethingLeft = false;        // an item was deleted or found gone
+    OperationRecord record;        // succeeded when every item was deleted, else partial
+    std::int64_t deletedBytes = 0; // allocated bytes of the deleted items
+    // A deleted item's size is the caller's figure, not measured in the Trash.
+    bool deletedBytesEstimated = false;
+    // One per item still in the Trash (refused, failed or without an answer),
+    // in input order.
+    std::vector<std::string> problems;
+    // One per item that had already left the Trash, in input order.
+    std::vector<std::string> gone;
+    bool somethingLeft = false; // an item was deleted or found gone
 
     bool operator==(const Finished&) const = default;
 };

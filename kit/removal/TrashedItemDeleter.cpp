@@ -2,6 +2,7 @@
 
 #include "removal/ItemDeletion.h"
 #include "safety/OpenedFolder.h"
+#include "sizing/DirectorySizer.h"
 #include "support/Localized.h"
 #include "tools/StorageFileSupport.h"
 
@@ -75,6 +76,37 @@ TrashedItemOutcome failedDeletion(const ItemDeletionFailure& failure)
     return {TrashedItemOutcome::Failed{std::move(reason)}};
 }
 
+// The allocated bytes of the item `name` in `folderFd` whose status is
+// `status`: a file's from that status, a folder's by walking it from a
+// descriptor opened without following a link and checked to be that folder;
+// none when the folder cannot be opened or not every entry could be read.
+std::optional<std::int64_t> measuredBytes(int folderFd, const std::string& name,
+                                          const std::string& path, const struct stat& status)
+{
+    if (!S_ISDIR(status.st_mode)) {
+        return static_cast<std::int64_t>(status.st_blocks) * 512;
+    }
+    const int fd =
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::int64_t> bytes;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev &&
+        opened.st_ino == status.st_ino) {
+        // One thread: items are captured one after another, many of them small.
+        DirectorySizer sizer;
+        sizer.threadCount = 1;
+        const auto measured = sizer.measureFolder(fd, path);
+        if (measured && measured->unreadableCount == 0) {
+            bytes = measured->allocatedBytes;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
 
 bool TrashedItemDeleter::isDirectlyInHomeTrash(const std::string& path) const
@@ -112,6 +144,10 @@ std::optional<TrashedItem> TrashedItemDeleter::capture(const std::string& trashP
     item.trashURL = url;
     item.originalPath = originalPath;
     item.allocatedBytes = allocatedBytes;
+    if (const auto measured = measuredBytes(folder->descriptor(), nameOf(url), url, status)) {
+        item.allocatedBytes = *measured;
+        item.bytesMeasured = true;
+    }
     item.identity = {static_cast<std::int64_t>(status.st_dev), status.st_ino};
     item.modified = modificationDate(status);
     item.size = status.st_size;

@@ -33,7 +33,10 @@ namespace korvane {
 struct TrashedItem {
     std::string trashURL; // standardized, directly in the home Trash
     std::string originalPath;
+    // Measured in the Trash at capture when `bytesMeasured`; otherwise the
+    // figure the caller gave (the scan's).
     std::int64_t allocatedBytes = 0;
+    bool bytesMeasured = false;
     ItemIdentity identity;
     std::optional<Date> modified; // content modification, with its fraction
     std::int64_t size = 0;        // for a folder, the folder entry's own size
@@ -88,7 +91,12 @@ struct TrashedItemDeleter {
 
     // Called right after an item was moved to the Trash, with its path there.
     // None when it is not directly in the home Trash, cannot be examined, is
-    // a symbolic link or is not the user's.
+    // a symbolic link or is not the user's. The item is measured where it now
+    // lies (a file from its status, a folder by walking it from its own
+    // descriptor, like every size shown); when a folder cannot be measured
+    // whole, `allocatedBytes` stays the figure given and the item is not
+    // `bytesMeasured`. Walks a folder: call it off the main thread for
+    // folders.
     std::optional<TrashedItem> capture(const std::string& trashPath,
                                        const std::string& originalPath, std::int64_t allocatedBytes,
                                        std::optional<Uuid> receiptID,

@@ -4,16 +4,20 @@
 // two findings ticked, the review, the confirmation and the done stage; the
 // items are in the freedesktop Trash with their .trashinfo files, the receipts
 // are in the history, and putting back the done stage's receipts restores
-// every file byte for byte.
+// every file byte for byte. Then a clean-up cancelled inside its one action,
+// whose done stage and Trash deletion tell what the disk holds.
 
 #include "cleanup/CleanupSheet.h"
 #include "entry/AppDelegate.h"
+#include "history/CleanupRecords.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/HoldingTrash.h"
 #include "testing/TempDir.h"
+#include "text/ByteFormat.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
 
@@ -23,13 +27,16 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace korvane::main_road_window_test {
 namespace {
@@ -96,6 +103,46 @@ bool runToEnd(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation
     return QTest::qWaitFor([&] { return task.isFinished(); }, 60'000);
 }
 
+// Whether the model's clean-up flow reaches its done stage in time.
+bool reachesTheDoneStage(AppModel& model)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return model.cleanupFlow() &&
+                   model.cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
+        },
+        120'000);
+}
+
+// The live model once loaded, its first scan from Home's own button; then
+// the sheets a first start offers are answered.
+void firstScanFromHome(MainWindow& window, AppModel* live)
+{
+    ASSERT_NE(live, nullptr) << "live services start on the fixture home";
+    AppModel& model = *live;
+    ASSERT_FALSE(model.services().isDemo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 60'000));
+    settle();
+    auto* scan = window.findChild<QPushButton*>("overview.scanMac");
+    ASSERT_NE(scan, nullptr);
+    scan->click();
+    ASSERT_TRUE(model.scanState().isScanning());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !model.scanState().isScanning() && model.latestScan(); }, 240'000));
+    ASSERT_EQ(model.scanState(), ScanState::idle()) << model.scanState().message;
+    settle();
+    for (int answered = 0; answered < 3 && window.root() && window.root()->sheet(); ++answered) {
+        QDialog* sheet = window.root()->sheet();
+        QPushButton* close = nullptr;
+        for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
+            if (!close)
+                close = sheet->findChild<QPushButton*>(name);
+        ASSERT_NE(close, nullptr);
+        close->click();
+        settle();
+    }
+}
+
 TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTheWindow)
 {
     korvane::testing::TempDir root;
@@ -124,33 +171,9 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
         AppModel* model = scenes.controller().model();
-        ASSERT_NE(model, nullptr) << "live services start on the fixture home";
-        ASSERT_FALSE(model->services().isDemo);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
-        settle();
-
-        // The first scan, from Home's own button.
-        auto* scan = window.findChild<QPushButton*>("overview.scanMac");
-        ASSERT_NE(scan, nullptr);
-        scan->click();
-        ASSERT_TRUE(model->scanState().isScanning());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 240'000));
-        ASSERT_EQ(model->scanState(), ScanState::idle()) << model->scanState().message;
-        settle();
-
-        // The sheets a first start offers are answered first.
-        for (int answered = 0; answered < 3 && window.root() && window.root()->sheet();
-             ++answered) {
-            QDialog* sheet = window.root()->sheet();
-            QPushButton* close = nullptr;
-            for (const char* name : {"usageNotice.ok", "setup.notNow", "setup.done"})
-                if (!close)
-                    close = sheet->findChild<QPushButton*>(name);
-            ASSERT_NE(close, nullptr);
-            close->click();
-            settle();
-        }
+        firstScanFromHome(window, model);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_FALSE(model->isShowingModal());
 
         // Clean Up, from the sidebar.
@@ -211,12 +234,7 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         confirm->click();
 
         // Running, then done.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return model->cleanupFlow() &&
-                       model->cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
-            },
-            120'000));
+        ASSERT_TRUE(reachesTheDoneStage(*model));
         settle();
         ASSERT_EQ(window.root()->sheet(), dialog) << "one sheet from review to done";
         auto* headline = dialog->findChild<QLabel*>("review.done");
@@ -268,12 +286,11 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
         EXPECT_EQ(contentsBelow(home / "Documents"), documentsBefore);
         for (const auto& receipt : model->receipts())
             EXPECT_EQ(receipt.status, CleanupReceipt::Status::restored) << receipt.actionTitle;
-        // The sheet's rows follow the records.
+        // The sheet's rows follow the records, in the history's words.
         for (QWidget* row : dialog->findChildren<QWidget*>("review.receipt")) {
             auto* status = row->findChild<QLabel*>("review.receipt.status");
             ASSERT_NE(status, nullptr);
-            EXPECT_EQ(status->text().toStdString(),
-                      CleanupReceipt::title(CleanupReceipt::Status::restored));
+            EXPECT_EQ(status->text().toStdString(), "Put back");
         }
 
         dialog->findChild<QPushButton*>("review.close")->click();
@@ -284,6 +301,218 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
     }
     EXPECT_TRUE(drainWorkerJobs());
     // A toast's timer notices that its model is gone within a slice.
+    EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 10'000))
+        << modelTasksRunning() << " tasks still running";
+}
+
+// The allocated bytes of every regular file below `folder`, a hard-linked
+// file once: what `du` counts of the files of a tree.
+std::int64_t allocatedBelow(const fs::path& folder)
+{
+    std::int64_t total = 0;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (status.st_nlink > 1 && !seen.insert({status.st_dev, status.st_ino}).second)
+            continue;
+        total += static_cast<std::int64_t>(status.st_blocks) * 512;
+    }
+    return total;
+}
+
+std::vector<std::string> labelTexts(QWidget& root)
+{
+    std::vector<std::string> texts;
+    for (QLabel* label : root.findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.push_back(label->text().toStdString());
+    return texts;
+}
+
+// The audit's road: the caches of 600 applications, one clean-up action of
+// 600 folders that grew after the scan, Cancel pressed while its first batch
+// moves. The done stage says the clean-up was cancelled and what stayed, its
+// figures are those of what lies in the Trash (counted like `du`), its rows
+// read like the Cleanup History, and the deletion from the Trash deletes
+// exactly that.
+TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTrashsFigures)
+{
+    korvane::testing::TempDir root;
+    const fs::path home = fs::canonical(root.path()) / "home";
+    constexpr int folderCount = 600;
+    const auto appCache = [&](int index) {
+        return home / ".cache" / ("app-" + std::to_string(1000 + index));
+    };
+    for (int index = 0; index < folderCount; ++index)
+        writeFile(appCache(index) / "cache.bin", 100'000, 'c');
+    korvane::testing::EnvironmentOverride environment;
+    environment.useHome(home.string());
+    const fs::path trashFiles = home / ".local/share/Trash/files";
+
+    auto holding = std::make_shared<korvane::testing::HoldingTrash>();
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    // The live services, their executor moving through the Trash that holds
+    // the run after its first batch.
+    live.makeServices = [holding](const LaunchOptions& options,
+                                  std::shared_ptr<PermissionProviding> permissions)
+        -> std::expected<AppServices, StartupError> {
+        auto services = AppServices::make(options, std::move(permissions));
+        if (services)
+            services->executor =
+                services->executor->withTrash([holding](std::shared_ptr<const TrashOperating> own) {
+                    holding->inner = std::move(own);
+                    return holding;
+                });
+        return services;
+    };
+    {
+        KorvaneApp scenes(delegate, std::move(live));
+        scenes.setRelauncher([] {});
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        AppModel* model = scenes.controller().model();
+        firstScanFromHome(window, model);
+        if (::testing::Test::HasFatalFailure())
+            return;
+
+        // The caches' one item, ticked on the Clean Up page and reviewed.
+        model->setSelection(SidebarItem::plan);
+        settle();
+        std::optional<PlanItem> caches;
+        for (const PlanItem& item : model->shownPlanItems())
+            if (item.finding.rule.id == "macos.app-caches")
+                caches = item;
+        ASSERT_TRUE(caches) << "the application caches are in the plan";
+        ASSERT_EQ(caches->action.targets.size(), static_cast<std::size_t>(folderCount));
+        model->setPlanSelection({});
+        settle();
+        QCheckBox* box = nullptr;
+        for (QCheckBox* candidate : window.findChildren<QCheckBox*>("plan.checkbox"))
+            if (candidate->isVisible() &&
+                candidate->property("itemID").toString().toStdString() == caches->id())
+                box = candidate;
+        if (!box) {
+            window.findChild<QAbstractButton*>("plan.advanced")->click();
+            settle();
+            for (QCheckBox* candidate : window.findChildren<QCheckBox*>("plan.checkbox"))
+                if (candidate->isVisible() &&
+                    candidate->property("itemID").toString().toStdString() == caches->id())
+                    box = candidate;
+        }
+        ASSERT_NE(box, nullptr);
+        box->click();
+        settle();
+        window.findChild<QPushButton*>("plan.review")->click();
+        settle();
+        QDialog* dialog = window.root()->sheet();
+        ASSERT_NE(dialog, nullptr);
+
+        // The caches grow after the scan: each folder gets another file.
+        for (int index = 0; index < folderCount; ++index)
+            writeFile(appCache(index) / "grown.bin", 40'000, 'g');
+
+        // Confirm; Cancel while the first batch of the one action moves.
+        dialog->findChild<QPushButton*>("review.confirm")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("review.running.cancel") != nullptr; }, 10'000));
+        holding->waitUntilMoved();
+        auto* cancel = dialog->findChild<QPushButton*>("review.running.cancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        EXPECT_FALSE(cancel->isEnabled());
+        holding->release();
+        ASSERT_TRUE(reachesTheDoneStage(*model));
+        settle();
+        const CleanupFlow done = *model->cleanupFlow();
+
+        // On disk: the first batch in the Trash, the rest where it was.
+        int left = 0;
+        for (int index = 0; index < folderCount; ++index)
+            left += fs::exists(appCache(index)) ? 1 : 0;
+        const int moved = folderCount - left;
+        EXPECT_GT(left, 0) << "the stop came before the last batch";
+        EXPECT_GT(moved, 0) << "the batch under way finished";
+        EXPECT_EQ(done.inTrashCount, moved);
+
+        // The figures are what lies in the Trash, counted like du.
+        const std::int64_t inTrash = allocatedBelow(trashFiles);
+        EXPECT_EQ(done.inTrashBytes, inTrash);
+        EXPECT_FALSE(done.inTrashBytesEstimated);
+        auto* headline = dialog->findChild<QLabel*>("review.done");
+        ASSERT_NE(headline, nullptr);
+        // The size counts up to it.
+        const std::string movedText = "Moved " + ByteFormat::string(inTrash) + " to the Trash";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return headline->text().toStdString() == movedText; }, 5'000))
+            << headline->text().toStdString();
+
+        // The done stage says the clean-up was cancelled and what stayed.
+        auto* problems = dialog->findChild<QWidget*>("review.problems");
+        ASSERT_NE(problems, nullptr);
+        const auto texts = labelTexts(*problems);
+        EXPECT_NE(std::ranges::find(texts, "Cleanup cancelled"), texts.end());
+        const std::string stayed = std::to_string(left) + " items weren't moved and stay where "
+                                                          "they were.";
+        EXPECT_TRUE(std::ranges::any_of(texts, [&](const std::string& text) {
+            return text.find(stayed) != std::string::npos;
+        })) << stayed;
+
+        // Its row reads as the Cleanup History's row of the stored record.
+        const auto rows = dialog->findChildren<QWidget*>("review.receipt");
+        ASSERT_EQ(rows.size(), 1);
+        const auto stored = model->services().store->receipts();
+        ASSERT_TRUE(stored);
+        const auto record = std::ranges::find_if(stored->value, [&](const CleanupReceipt& receipt) {
+            return receipt.id.text() == rows[0]->property("receiptID").toString().toStdString();
+        });
+        ASSERT_NE(record, stored->value.end());
+        EXPECT_EQ(record->expectedRecoveryBytes, inTrash) << "the history keeps the measured size";
+        EXPECT_EQ(rows[0]->findChild<QLabel*>("review.receipt.status")->text().toStdString(),
+                  HistoryRow::of(*record).status);
+        EXPECT_EQ(HistoryRow::of(*record).status, "Partly done");
+
+        // Delete from the Trash: exactly those items, the figure they had.
+        dialog->findChild<QPushButton*>("review.deleteFromTrash")->click();
+        QMessageBox* confirmation = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                confirmation = dialog->findChild<QMessageBox*>("review.confirmDeletion");
+                return confirmation != nullptr;
+            },
+            5'000));
+        confirmation->findChild<QPushButton*>("review.confirmDeletion.delete")->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return model->cleanupFlow() && model->cleanupFlow()->trashDeletion.phase ==
+                                                   TrashDeletionState::Phase::done;
+            },
+            60'000));
+        settle();
+        EXPECT_EQ(model->cleanupFlow()->trashDeletion.deletedBytes, inTrash);
+        EXPECT_TRUE(model->cleanupFlow()->trashDeletion.problems.empty());
+        auto* deleted = dialog->findChild<QLabel*>("review.deletedFromTrash");
+        ASSERT_NE(deleted, nullptr);
+        const std::string deletedText = ByteFormat::string(inTrash) + " deleted from the Trash.";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return deleted->text().toStdString() == deletedText; }, 5'000))
+            << deleted->text().toStdString();
+        EXPECT_EQ(allocatedBelow(trashFiles), 0);
+        for (int index = 0; index < folderCount; ++index) {
+            if (fs::exists(appCache(index))) {
+                EXPECT_TRUE(fs::exists(appCache(index) / "grown.bin")) << "left as it was";
+            }
+        }
+
+        dialog->findChild<QPushButton*>("review.close")->click();
+        settle();
+        window.close();
+    }
+    EXPECT_TRUE(drainWorkerJobs());
     EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 10'000))
         << modelTasksRunning() << " tasks still running";
 }

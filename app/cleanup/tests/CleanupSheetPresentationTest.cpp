@@ -1,6 +1,7 @@
 #include "cleanup/CleanupSheetPresentation.h"
 
 #include "CleanupSheetTesting.h"
+#include "cleanup/PlanPresentation.h"
 #include "model/CleanupFlow.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
@@ -66,7 +67,7 @@ TEST(CleanupSheetPresentationTest, theSummaryCountsSpaceLocationsCategoriesAndDe
     EXPECT_EQ(P::recoverableBytes(items), 2'000'000'500);
     EXPECT_EQ(P::targetCount(items), 6);
     EXPECT_EQ(P::locationsText(6), "6 locations");
-    EXPECT_EQ(P::locationsText(1), "1 locations") << "one key for every count";
+    EXPECT_EQ(P::locationsText(1), "1 location") << "the one key's singular form";
     EXPECT_EQ(P::categoriesText(1), "1 category");
     EXPECT_EQ(P::categoriesText(3), "3 categories");
     EXPECT_FALSE(P::hasPermanentAction(items));
@@ -128,85 +129,34 @@ TEST(CleanupSheetPresentationTest, theRunningStageShowsItsProgressAndKeepsTheRev
     EXPECT_EQ(P::runningCancelTitle(false), "Cancel");
     EXPECT_EQ(P::runningCancelTitle(true), "Stopping\u2026");
     EXPECT_EQ(P::runningNote(true),
-              "Stopping after the current item. Items not started stay where they are.");
+              "Stopping after the items under way. The others stay where they are.");
 }
 
-TEST(CleanupSheetPresentationTest, aCancelledRunSaysWhatMovedAndWhatWasNotStarted)
+// The headline of the history's summary of a finished clean-up.
+TEST(CleanupSheetPresentationTest, theHeadlineNamesWhatMovedOrWasDeleted)
 {
-    const auto moved =
-        receipt("Clear go", CleanupMechanism::trash, Status::awaitingTrashEmpty, 300);
-    const CleanupRejection cancelled = CleanupRejection::of(CleanupRejection::Kind::cancelled);
-    const std::vector<ActionRejection> notStarted{{"action:pip", "Clear pip", cancelled},
-                                                  {"action:npm", "Clear npm", cancelled}};
-
-    const auto summary = P::finishedSummary({moved}, notStarted);
-    EXPECT_TRUE(summary.didSomething);
-    EXPECT_EQ(P::headline(summary, "300 bytes"), "Moved 300 bytes to the Trash");
-    ASSERT_TRUE(summary.problems);
-    EXPECT_EQ(summary.problems->title, "Cleanup cancelled");
-    EXPECT_EQ(summary.problems->message,
-              "Clear pip wasn't done. The cleanup was cancelled before this started, so nothing "
-              "of it was touched.\n"
-              "Clear npm wasn't done. The cleanup was cancelled before this started, so nothing "
-              "of it was touched.");
-
-    // Cancelled before anything ran.
-    const auto nothing = P::finishedSummary({}, notStarted);
-    EXPECT_FALSE(nothing.didSomething);
-    EXPECT_EQ(P::headline(nothing, "0 KB"), "Nothing was moved");
-    EXPECT_EQ(nothing.problems->title, "Cleanup cancelled");
-}
-
-TEST(CleanupSheetPresentationTest, theFinishedSummarySumsWhatMovedAndListsWhatDidNot)
-{
-    auto partly =
-        receipt("Clear pip", CleanupMechanism::trash, Status::partiallyCompleted, 700,
-                {movedPath("~/.cache/pip/a", 700),
-                 ReceiptPath{"~/.cache/pip/b", std::nullopt, 5, ReceiptPath::Outcome::failed}});
-    partly.warnings = {"One.", "Two.", "Three.", "Four."};
-    const auto moved =
-        receipt("Clear go", CleanupMechanism::trash, Status::awaitingTrashEmpty, 300);
-    const auto negative =
-        receipt("Clear npm", CleanupMechanism::trash, Status::awaitingTrashEmpty, -50);
-    const auto simulators = receipt("Delete simulators", CleanupMechanism::simctlDeleteUnavailable,
-                                    Status::verified, 2'000);
-    const auto failed =
-        receipt("Clear maven", CleanupMechanism::trash, Status::failed, 900,
-                {ReceiptPath{"~/.m2/x", std::nullopt, 900, ReceiptPath::Outcome::failed}});
-    const ActionRejection refused{"action:x", "Clear X",
-                                  CleanupRejection::of(CleanupRejection::Kind::noValidTargets)};
-
-    const auto summary =
-        P::finishedSummary({partly, moved, negative, simulators, failed}, {refused});
-    EXPECT_EQ(summary.movedToTrash, 1'000);
-    EXPECT_EQ(summary.deletedPermanently, 2'000);
-    EXPECT_TRUE(summary.didSomething);
-    ASSERT_TRUE(summary.problems);
-    EXPECT_EQ(summary.problems->title, "Why some items weren't moved");
-    EXPECT_EQ(summary.problems->message, "Clear pip: 1 items not moved. One. Two. Three.\n"
-                                         "Clear maven: 1 items not moved.\n"
-                                         "Clear X wasn't done. " +
-                                             refused.reason.message());
+    FinishedSummary summary;
+    summary.movedToTrash = 1'000;
+    summary.deletedPermanently = 2'000;
+    summary.didSomething = true;
     EXPECT_EQ(P::headlineBytes(summary), 1'000);
     EXPECT_EQ(P::headline(summary, "1 KB"), "Moved 1 KB to the Trash");
+    EXPECT_EQ(P::headline(summary, "1 KB", true), "Moved about 1 KB to the Trash");
     EXPECT_EQ(P::permanentLine(summary),
               "Also deleted " + ByteFormat::string(2'000) +
                   " of simulators permanently with Xcode's own tool. They can't be put back; "
                   "Xcode can download them again.");
 
-    const auto onlySimulators = P::finishedSummary({simulators}, {});
-    EXPECT_EQ(P::headline(onlySimulators, "2 KB"), "Deleted 2 KB permanently");
-    EXPECT_EQ(P::permanentLine(onlySimulators),
+    summary.movedToTrash = 0;
+    EXPECT_EQ(P::headline(summary, "2 KB"), "Deleted 2 KB permanently");
+    EXPECT_EQ(P::permanentLine(summary),
               "Xcode's own tool deleted these simulators. They can't be put back; Xcode can "
               "download them again.");
-    EXPECT_FALSE(onlySimulators.problems);
 
-    const auto nothing = P::finishedSummary({failed}, {refused});
-    EXPECT_FALSE(nothing.didSomething);
+    const FinishedSummary nothing;
     EXPECT_EQ(P::headline(nothing, "0 KB"), "Nothing was moved");
     EXPECT_EQ(P::headlineBytes(nothing), 0);
     EXPECT_FALSE(P::permanentLine(nothing));
-    EXPECT_EQ(nothing.problems->title, "Why nothing was moved");
 }
 
 TEST(CleanupSheetPresentationTest, receiptRowsFollowTheModelsNewerCopy)
@@ -217,43 +167,52 @@ TEST(CleanupSheetPresentationTest, receiptRowsFollowTheModelsNewerCopy)
     const auto other = receipt("Clear go", CleanupMechanism::trash, Status::restored, 5);
     EXPECT_EQ(P::shownReceipt(shown, {other, verified}).status, Status::verified);
     EXPECT_EQ(P::shownReceipt(shown, {other}).status, Status::awaitingTrashEmpty);
-
-    EXPECT_EQ(P::receiptAmount(shown), 5);
-    EXPECT_EQ(P::receiptAmount(receipt("x", CleanupMechanism::trash, Status::failed, 5)), 0);
-    EXPECT_EQ(P::receiptAmount(receipt("x", CleanupMechanism::trash, Status::verified, -5)), 0);
+    EXPECT_EQ(P::morePathsText(70), "and 70 more");
 }
 
-TEST(CleanupSheetPresentationTest, pathStatusesSayWhereEachItemIs)
+// The review lists the ticked backups in backup order and warns on each
+// that is the newest of its device among everything offered, ticked or not;
+// a backup whose device is unknown may be the only one and is warned on too.
+TEST(CleanupSheetPresentationTest, theReviewListsTheTickedBackupsAndWarnsOnTheNewest)
 {
-    const auto inTrash = receipt("x", CleanupMechanism::trash, Status::awaitingTrashEmpty, 1);
-    auto verified = inTrash;
-    verified.status = Status::verified;
-    const auto tool = receipt("x", CleanupMechanism::simctlRuntimeDelete, Status::verified, 1);
-    using Outcome = ReceiptPath::Outcome;
-    const ReceiptPath renamed{"~/.cache/a", "~/.local/share/Trash/files/a.2", 1,
-                              Outcome::movedToTrash};
+    const auto older = deviceBackup("older", "Ann's iPhone", 10);
+    const auto newer = deviceBackup("newer", "Ann's iPhone", 40);
+    const auto unknown = deviceBackup("unknown", std::nullopt, 0);
+    const auto bens = deviceBackup("bens", "Ben's iPhone", 5);
+    const std::vector<FindingItem> offered{older, newer, unknown, bens};
     struct Case {
-        ReceiptPath path;
-        CleanupReceipt receipt;
-        std::string expected;
+        std::string name;
+        std::vector<FindingItem> ticked;
+        std::vector<std::pair<std::string, bool>> expected; // id, warned, in order
     };
     const Case cases[] = {
-        {movedPath("~/.cache/a", 1), inTrash, "In the Trash"},
-        {renamed, inTrash, "In the Trash as a.2"},
-        {ReceiptPath{"~/.cache/a", std::nullopt, 1, Outcome::movedToTrash}, inTrash,
-         "In the Trash"},
-        {movedPath("~/.cache/a", 1), verified, "Left the Trash"},
-        {ReceiptPath{"~/.cache/a", std::nullopt, 1, Outcome::failed}, inTrash, "Not moved"},
-        {ReceiptPath{"iPhone", std::nullopt, 1, Outcome::failed}, tool, "Not removed"},
-        {ReceiptPath{"iPhone", std::nullopt, 1, Outcome::removedByTool}, tool, "Deleted"},
-        {ReceiptPath{"~/.cache/a", std::nullopt, 1, Outcome::restored}, inTrash, "Put back"},
-        {ReceiptPath{"~/.cache/a", std::nullopt, 1, Outcome::deletedFromTrash}, inTrash,
-         "Deleted from the Trash"},
+        {"an older backup alone is not the newest, though the newer one is not ticked",
+         {older},
+         {{older.id(), false}}},
+        {"ticked out of order, listed by device then newest first",
+         {bens, older, newer},
+         {{newer.id(), true}, {older.id(), false}, {bens.id(), true}}},
+        {"a backup without its device", {unknown}, {{unknown.id(), true}}},
     };
-    for (const auto& entry : cases)
-        EXPECT_EQ(P::pathStatus(entry.path, entry.receipt), entry.expected)
-            << entry.path.originalPath;
-    EXPECT_EQ(P::morePathsText(70), "and 70 more");
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::vector<std::pair<std::string, bool>> listed;
+        for (const auto& backup : P::reviewedBackups(backupsItem(offered, entry.ticked))) {
+            listed.emplace_back(backup.id, backup.newestWarning.has_value());
+            EXPECT_EQ(backup.line, PlanPresentation::backupLine(
+                                       *std::ranges::find(offered, backup.id, &FindingItem::id)));
+        }
+        EXPECT_EQ(listed, entry.expected);
+    }
+    const auto warned = P::reviewedBackups(backupsItem(offered, {newer}));
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].newestWarning->find("Ann's iPhone"), std::string::npos);
+
+    // Any other item lists none.
+    EXPECT_TRUE(P::reviewedBackups(trashItem("pip", 1'000)).empty());
+    auto simulators = backupsItem(offered, {newer});
+    simulators.action.mechanism = CleanupMechanism::simctlDeleteUnavailable;
+    EXPECT_TRUE(P::reviewedBackups(simulators).empty());
 }
 
 TEST(CleanupSheetPresentationTest, theWatchPartGoesFromOfferToStartingToWatching)

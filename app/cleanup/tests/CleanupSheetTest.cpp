@@ -3,12 +3,15 @@
 #include "CleanupSheetTesting.h"
 #include "cleanup/CleanupSheetPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/Components.h"
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "model/AppModel.h"
 #include "window/DetailPages.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
+#include "testing/WidgetCreationCounter.h"
+#include "text/ByteFormat.h"
 #include "window/tests/DemoModel.h"
 
 #include <QCheckBox>
@@ -159,19 +162,44 @@ TEST_F(CleanupSheetTest, technicalDetailsListAtMost200TargetsAndStayOpenWhileThe
     EXPECT_TRUE(paths->isExpanded());
 }
 
+// The review is the last step before a backup goes to the Trash: it lists
+// the ticked backups and warns on the newest one of a device.
+TEST_F(CleanupSheetTest, theReviewListsTheTickedBackupsWithTheNewestWarning)
+{
+    const auto older = deviceBackup("older", "Ann's iPhone", 10);
+    const auto newer = deviceBackup("newer", "Ann's iPhone", 40);
+    model().setCleanupFlow(
+        CleanupFlow::review({backupsItem({older, newer}, {older, newer}), trashItem("pip", 1)}));
+    CleanupSheet& sheet = present();
+    const auto lists = sheet.findChildren<QWidget*>("review.backups");
+    ASSERT_EQ(lists.size(), 1) << "only under the backups item";
+    const auto rows = lists[0]->findChildren<QWidget*>("review.backup");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->property("itemID").toString().toStdString(), newer.id());
+    EXPECT_EQ(rows[1]->property("itemID").toString().toStdString(), older.id());
+    ASSERT_NE(find<QLabel>(rows[0], "review.backup.newest"), nullptr);
+    EXPECT_TRUE(find<QLabel>(rows[0], "review.backup.newest")->text().contains("Ann's iPhone"));
+    EXPECT_EQ(find(rows[1], "review.backup.newest"), nullptr);
+}
+
 TEST_F(CleanupSheetTest, theRunningStageKeepsTheReviewsHeightOr320)
 {
     model().setCleanupFlow(CleanupFlow::review({trashItem("pip", 2'000'000)}));
     CleanupSheet& sheet = present();
     const int reviewHeight = sheet.height();
-    setStage(CleanupFlow::Stage::running(std::nullopt));
+    setStage(CleanupFlow::Stage::running());
     ASSERT_NE(find(&sheet, "review.running"), nullptr);
     EXPECT_EQ(sheet.height(), reviewHeight);
     EXPECT_EQ(sheet.width(), CleanupSheet::sheetWidth);
     EXPECT_EQ(find<QLabel>(&sheet, "review.running.title")->text(), "Starting\u2026");
     EXPECT_EQ(find<QProgressBar>(&sheet, "review.progress")->value(), 0);
 
-    setStage(CleanupFlow::Stage::running(CleanupProgress{"Clear pip", 3, 12}));
+    // Progress reports update the bar and the title in place.
+    korvane::testing::WidgetCreationCounter made;
+    for (std::int64_t done = 1; done <= 100; ++done)
+        model().setCleanupProgress(CleanupProgress{"Clear pip", done, 400});
+    settle();
+    EXPECT_EQ(made.count(), 0);
     EXPECT_EQ(find<QLabel>(&sheet, "review.running.title")->text(), "Clear pip");
     EXPECT_EQ(find<QProgressBar>(&sheet, "review.progress")->value(), 250);
     auto* cancel = find<QPushButton>(&sheet, "review.running.cancel");
@@ -179,62 +207,101 @@ TEST_F(CleanupSheetTest, theRunningStageKeepsTheReviewsHeightOr320)
     EXPECT_TRUE(cancel->isEnabled());
 
     // Once a stop is asked for, the button cannot be pressed twice and the
-    // note says what happens; the stage and its height stay.
-    setStage(CleanupFlow::Stage::running(CleanupProgress{"Clear pip", 4, 12}, true));
+    // note says what happens; the stage, its progress and its height stay.
+    setStage(CleanupFlow::Stage::running(true));
     EXPECT_EQ(find<QPushButton>(&sheet, "review.running.cancel"), cancel);
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_EQ(cancel->text(), "Stopping\u2026");
     EXPECT_EQ(find<QLabel>(&sheet, "review.running.note")->text(),
-              "Stopping after the current item. Items not started stay where they are.");
+              "Stopping after the items under way. The others stay where they are.");
+    EXPECT_EQ(find<QProgressBar>(&sheet, "review.progress")->value(), 250);
     EXPECT_EQ(sheet.height(), reviewHeight);
+    model().setCleanupProgress(std::nullopt);
 }
 
 TEST_F(CleanupSheetTest, aFlowThatOpensRunningIs320High)
 {
     auto flow = CleanupFlow::review({trashItem("pip", 2'000'000)});
-    flow.stage = CleanupFlow::Stage::running(std::nullopt);
+    flow.stage = CleanupFlow::Stage::running();
     model().setCleanupFlow(flow);
     CleanupSheet& sheet = present();
     EXPECT_EQ(sheet.height(), 320);
     EXPECT_EQ(sheet.width(), CleanupSheet::sheetWidth);
 }
 
-TEST_F(CleanupSheetTest, theDoneStageShowsTheModelsNewerReceiptAndItsRows)
+// The done stage's rows read as the Cleanup History reads the same
+// receipts, follow the model's newer copy in place, and say what a clean-up
+// that was cancelled part way left.
+TEST_F(CleanupSheetTest, theDoneStageShowsTheModelsNewerReceiptInTheHistorysWords)
 {
-    const auto moved = receipt("Clear pip", CleanupMechanism::trash, Status::awaitingTrashEmpty,
-                               2'000'000, {movedPath("~/.cache/pip/a", 2'000'000)});
+    auto moved = receipt("Clear pip", CleanupMechanism::trash, Status::partiallyCompleted,
+                         2'000'000,
+                         {movedPath("~/.cache/pip/a", 2'000'000),
+                          ReceiptPath{"~/.cache/pip/b", std::nullopt, 5, ReceiptPath::Outcome::failed}});
+    moved.warnings = {"The cleanup was cancelled during this action. 1 item wasn't moved and "
+                      "stays where it was."};
     const auto failed =
         receipt("Clear go", CleanupMechanism::trash, Status::failed, 0,
                 {ReceiptPath{"~/.cache/go", std::nullopt, 1, ReceiptPath::Outcome::failed}});
     model().setCleanupFlow(CleanupFlow::review({trashItem("pip", 2'000'000)}));
     CleanupSheet& sheet = present();
-    setStage(CleanupFlow::Stage::done(CleanupOutcome{{moved, failed}, {}}));
+    setStage(CleanupFlow::Stage::done(CleanupOutcome{{moved, failed}, {}, true}));
 
     auto* headline = find<QLabel>(&sheet, "review.done");
     ASSERT_NE(headline, nullptr);
-    EXPECT_TRUE(headline->text().startsWith("Moved "));
-    EXPECT_NE(find(&sheet, "review.problems"), nullptr) << "the failed receipt is explained";
+    EXPECT_EQ(headline->text().toStdString(),
+              "Moved " + ByteFormat::string(2'000'000) + " to the Trash");
+    auto* problems = find<InlineNotice>(&sheet, "review.problems");
+    ASSERT_NE(problems, nullptr);
+    std::vector<std::string> problemTexts;
+    for (auto* label : problems->findChildren<QLabel*>())
+        problemTexts.push_back(label->text().toStdString());
+    EXPECT_NE(std::ranges::find(problemTexts, "Cleanup cancelled"), problemTexts.end());
     auto rows = sheet.findChildren<QWidget*>("review.receipt");
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->property("receiptID").toString().toStdString(), moved.id.text());
-    EXPECT_EQ(find<QLabel>(rows[0], "review.receipt.status")->text().toStdString(),
-              CleanupReceipt::title(Status::awaitingTrashEmpty));
-    EXPECT_NE(find(rows[0], "review.receipt.amount"), nullptr);
-    EXPECT_EQ(find(rows[1], "review.receipt.amount"), nullptr) << "a failed row has no amount";
+    EXPECT_EQ(find<QLabel>(rows[0], "review.receipt.status")->text(), "Partly done");
+    EXPECT_EQ(find<QLabel>(rows[1], "review.receipt.status")->text(), "Failed");
+    EXPECT_TRUE(find(rows[0], "review.receipt.amount")->isVisibleTo(rows[0]));
+    EXPECT_FALSE(find(rows[1], "review.receipt.amount")->isVisibleTo(rows[1]))
+        << "a failed row has no amount";
+    std::vector<std::string> pathStatuses;
+    for (auto* label : sheet.findChildren<QLabel*>("review.detailPath.status"))
+        pathStatuses.push_back(label->text().toStdString());
+    EXPECT_EQ(pathStatuses, (std::vector<std::string>{"In the Trash", "Not moved", "Not moved"}));
 
-    // The model verifies the receipt: its row follows without reopening.
+    // The model verifies the receipt: its row follows in place.
+    korvane::testing::WidgetCreationCounter made;
     auto verified = moved;
     verified.status = Status::verified;
+    verified.paths[1].outcome = ReceiptPath::Outcome::movedToTrash;
+    verified.verifiedAt = Date{1'800'000'000};
     model().setReceipts({verified});
     settle();
+    EXPECT_EQ(made.count(), 0) << "the rows are updated, not remade";
     rows = sheet.findChildren<QWidget*>("review.receipt");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(find<QLabel>(rows[0], "review.receipt.status")->text().toStdString(),
-              CleanupReceipt::title(Status::verified));
+    EXPECT_EQ(find<QLabel>(rows[0], "review.receipt.status")->text(), "Left the Trash");
     EXPECT_LE(sheet.height(), 600);
 
     find<QPushButton>(&sheet, "review.close")->click();
     EXPECT_FALSE(model().cleanupFlow());
+}
+
+// A size moved that is only the scan's (not measured in the Trash) makes the
+// headline an estimate.
+TEST_F(CleanupSheetTest, theHeadlineSaysAboutWhenASizeIsTheScans)
+{
+    auto flow = CleanupFlow::review({trashItem("pip", 2'000'000)});
+    flow.stage = CleanupFlow::Stage::done(CleanupOutcome{
+        {receipt("Clear pip", CleanupMechanism::trash, Status::awaitingTrashEmpty, 2'000'000,
+                 {movedPath("~/.cache/pip/a", 2'000'000)})},
+        {}});
+    flow.inTrashBytesEstimated = true;
+    model().setCleanupFlow(flow);
+    CleanupSheet& sheet = present();
+    EXPECT_EQ(find<QLabel>(&sheet, "review.done")->text().toStdString(),
+              "Moved about " + ByteFormat::string(2'000'000) + " to the Trash");
 }
 
 TEST_F(CleanupSheetTest, theDoneStagesTrashFooterFollowsTheFlowsDeletion)
@@ -260,8 +327,8 @@ TEST_F(CleanupSheetTest, theDoneStagesTrashFooterFollowsTheFlowsDeletion)
     flow.trashDeletion = {TrashDeletionState::Phase::running, 0, {}};
     model().setCleanupFlow(flow);
     settle();
-    EXPECT_NE(find(footer, "review.deletingFromTrash"), nullptr);
-    EXPECT_EQ(find(footer, "review.deleteFromTrash"), nullptr);
+    EXPECT_TRUE(find(footer, "review.deletingFromTrash")->isVisibleTo(footer));
+    EXPECT_FALSE(find(footer, "review.deleteFromTrash")->isVisibleTo(footer));
 
     flow.trashDeletion = {TrashDeletionState::Phase::done, 2'000'000, {}};
     model().setCleanupFlow(flow);
@@ -350,7 +417,7 @@ TEST_F(CleanupSheetTest, theWatchOfferFollowsTheModelsWatchStart)
     model().setCleanupFlow(flow);
     model().setIsStartingToWatch(false);
     settle();
-    EXPECT_EQ(find(&sheet, "review.notifyMe"), nullptr);
+    EXPECT_FALSE(find(&sheet, "review.notifyMe")->isVisible());
     auto* on = find<QLabel>(&sheet, "review.notifyMe.on");
     ASSERT_NE(on, nullptr);
     const bool granted = model().permissions().notifications == PermissionStatus::granted;
@@ -368,7 +435,7 @@ TEST_F(CleanupSheetTest, nothingMovedShowsNoTrashFooterNorWatch)
     EXPECT_EQ(find<QLabel>(&sheet, "review.done")->text(), "Nothing was moved");
     EXPECT_FALSE(find(&sheet, "review.trashOutcome")->isVisible());
     EXPECT_FALSE(find(&sheet, "review.watch")->isVisible());
-    EXPECT_EQ(find(&sheet, "review.notifyMe"), nullptr);
+    EXPECT_FALSE(find(&sheet, "review.notifyMe")->isVisible());
 }
 
 // The window presents the sheet for a flow that is open when it is built,

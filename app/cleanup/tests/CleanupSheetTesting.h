@@ -41,6 +41,33 @@ inline PlanItem simulatorItem(const std::string& name, std::int64_t bytes)
     return item;
 }
 
+// A device backup of `device` (none: a backup without its information)
+// dated `day` days into 2025.
+inline FindingItem deviceBackup(const std::string& folder, std::optional<std::string> device,
+                                int day, std::int64_t bytes = 1'000'000)
+{
+    FindingItem backup;
+    backup.url = "/home/ann/Backups/" + folder;
+    backup.label = folder;
+    backup.allocatedBytes = bytes;
+    if (device)
+        backup.deviceBackup = DeviceBackupInfo{device, "iPhone 15", std::nullopt,
+                                               "ID-" + *device,
+                                               Date{1'735'689'600.0 + day * 86'400.0}};
+    return backup;
+}
+
+// The device backups item with `offered` backups, of which `ticked` go.
+inline PlanItem backupsItem(std::vector<FindingItem> offered, std::vector<FindingItem> ticked)
+{
+    PlanItem item = trashItem("backups", 0);
+    item.action.rule.cleanup.choosesItems = true;
+    item.finding.rule.cleanup.choosesItems = true;
+    item.action.offeredTargets = std::move(offered);
+    item.action.targets = std::move(ticked);
+    return item;
+}
+
 inline PlanItem guidedItem(const std::string& name, std::int64_t bytes,
                            std::optional<std::string> guide = std::nullopt)
 {

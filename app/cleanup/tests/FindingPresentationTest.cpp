@@ -111,7 +111,7 @@ TEST(FindingPresentationTest, decisionSummaryAnswers)
 {
     PlanItem item = readyItem("x");
     item.finding.rule.summary = "Firefox's web cache.";
-    auto answers = FP::decisionSummary(item.finding, std::nullopt);
+    auto answers = FP::decisionSummary(item.finding, item, false);
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_EQ(answers[0].answer, "Firefox's web cache.");
     EXPECT_EQ(answers[1].answer, "Yes. Korvane can move the reviewed files to Trash.");
@@ -122,22 +122,60 @@ TEST(FindingPresentationTest, decisionSummaryAnswers)
 
     // The recipe's flag is consulted even when the planned action says no.
     item.finding.rule.prevention.returnsAfterUpdate = true;
-    EXPECT_EQ(FP::decisionSummary(item.finding, item.action)[3].answer,
+    EXPECT_EQ(FP::decisionSummary(item.finding, item, false)[3].answer,
               "Yes. An app or the system may recreate or download it again.");
     // Recovery beats guided.
     item.finding.rule.cleanup.mechanism = CleanupMechanism::guided;
     item.finding.safety.requiresRecovery = true;
-    EXPECT_EQ(FP::decisionSummary(item.finding, std::nullopt)[4].answer,
+    EXPECT_EQ(FP::decisionSummary(item.finding, item, false)[4].answer,
               "Use the removal guide only if you need the space; this requires a recovery system.");
     item.finding.safety.requiresRecovery = false;
     item.finding.safety.automaticCleanupAllowed = false;
     item.finding.rule.cleanup.mechanism = CleanupMechanism::simctlRuntimeDelete;
-    answers = FP::decisionSummary(item.finding, std::nullopt);
+    answers = FP::decisionSummary(item.finding, item, false);
     EXPECT_EQ(answers[1].answer,
               "Yes, using Xcode's own removal tool after explicit confirmation.");
     item.finding.safety.level = SafetyLevel::protected_;
-    EXPECT_EQ(FP::decisionSummary(item.finding, std::nullopt)[4].answer,
+    EXPECT_EQ(FP::decisionSummary(item.finding, item, false)[4].answer,
               "Leave it in place. The system manages this location.");
+}
+
+// The recommendation names only what the page offers: adding an item that
+// is in the plan and not yet chosen; an item already in Clean Up is to be
+// reviewed; one the plan leaves out for its size cannot be added at all.
+TEST(FindingPresentationTest, theRecommendationMatchesWhatThePageOffers)
+{
+    const PlanItem item = readyItem("chrome");
+    const std::string add = "Add it to Clean Up, then review every affected item before confirming.";
+    struct Case {
+        std::string name;
+        std::optional<PlanItem> planned;
+        bool selected;
+        std::int64_t findingBytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"planned, not chosen", item, false, 1'000'000'000, add},
+        {"already in Clean Up", item, true, 1'000'000'000,
+         "It's in Clean Up. Review every affected item before confirming."},
+        {"under the plan's minimum", std::nullopt, false, 12'000'000,
+         "Clean Up lists items from 50 MB. This one is smaller, so there's nothing to do for "
+         "now."},
+        {"left out of the plan for another reason", std::nullopt, false, 1'000'000'000,
+         "Inspect the details before deciding."},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        StorageFinding finding = item.finding;
+        finding.status = MeasurementStatus::measured;
+        finding.measurement.allocatedBytes = entry.findingBytes;
+        EXPECT_EQ(FP::decisionSummary(finding, entry.planned, entry.selected)[4].answer,
+                  entry.expected);
+        EXPECT_EQ(FP::primaryActions(finding, entry.planned, false) ==
+                      FP::PrimaryActions::toggleAndReview,
+                  entry.planned.has_value())
+            << "only a planned item can be added";
+    }
 }
 
 TEST(FindingPresentationTest, technicalFactsShowWhatIsKnown)

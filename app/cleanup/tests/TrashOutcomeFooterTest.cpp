@@ -2,6 +2,7 @@
 
 #include "CleanupSheetTesting.h"
 #include "cleanup/TrashOutcomeFooterText.h"
+#include "testing/WidgetCreationCounter.h"
 #include "text/ByteFormat.h"
 
 #include <QLabel>
@@ -29,6 +30,12 @@ struct FooterFixture {
     {
         return footer.findChild<T*>(QString::fromStdString("tools.largest" + suffix));
     }
+    // The part, when the footer shows it.
+    template <typename T = QWidget> T* shown(const std::string& suffix)
+    {
+        T* part = find<T>(suffix);
+        return part && part->isVisibleTo(&footer) ? part : nullptr;
+    }
 };
 
 TEST(TrashOutcomeFooterTest, theOfferNamesHowManyOfTheRunsItemsItDeletes)
@@ -36,14 +43,15 @@ TEST(TrashOutcomeFooterTest, theOfferNamesHowManyOfTheRunsItemsItDeletes)
     EXPECT_EQ(TrashOutcomeFooterText::deleteButtonTitle(5, 5), "Delete from Trash Now\u2026");
     EXPECT_EQ(TrashOutcomeFooterText::deleteButtonTitle(3, 5),
               "Delete 3 of 5 Items from Trash Now\u2026");
+    EXPECT_EQ(TrashOutcomeFooterText::confirmationTitle(1, 1'000),
+              "Delete 1 item (" + ByteFormat::string(1'000) + ") from the Trash now?");
 
     FooterFixture fixture;
     EXPECT_FALSE(fixture.footer.isVisibleTo(nullptr)) << "notOffered draws nothing";
-    EXPECT_EQ(fixture.find("openTrash"), nullptr);
 
     fixture.footer.setInputs({5'000, 5, {}, {DeletionPhase::offered, 0, {}}});
-    ASSERT_NE(fixture.find<QPushButton>(".openTrash"), nullptr);
-    EXPECT_EQ(fixture.find(".deleteFromTrash"), nullptr) << "nothing of its own to delete";
+    ASSERT_NE(fixture.shown<QPushButton>(".openTrash"), nullptr);
+    EXPECT_EQ(fixture.shown(".deleteFromTrash"), nullptr) << "nothing of its own to delete";
     fixture.find<QPushButton>(".openTrash")->click();
     EXPECT_EQ(fixture.opened, 1);
     EXPECT_EQ(fixture.deleted, 0);
@@ -52,7 +60,7 @@ TEST(TrashOutcomeFooterTest, theOfferNamesHowManyOfTheRunsItemsItDeletes)
                               5,
                               {trashed("a", 1'000), trashed("b", 1'000), trashed("c", 1'000)},
                               {DeletionPhase::offered, 0, {}}});
-    EXPECT_EQ(fixture.find<QPushButton>(".deleteFromTrash")->text(),
+    EXPECT_EQ(fixture.shown<QPushButton>(".deleteFromTrash")->text(),
               "Delete 3 of 5 Items from Trash Now\u2026");
 }
 
@@ -84,47 +92,65 @@ TEST(TrashOutcomeFooterTest, deletingNeedsTheConfirmationAndCancelDoesNothing)
     EXPECT_EQ(fixture.deleted, 1);
 }
 
+// One footer from offered to running to done, in place: an item that had
+// already left the Trash is told apart from those still in it, counts have
+// their singular, a size that is only the scan's reads "About", and no state
+// makes a widget.
 TEST(TrashOutcomeFooterTest, itGoesFromOfferedToRunningToDoneWithItsProblems)
 {
     FooterFixture fixture;
     const std::vector<TrashedItem> items{trashed("a", 1'000)};
     fixture.footer.setInputs({1'000, 1, items, {DeletionPhase::offered, 0, {}}});
-    EXPECT_NE(fixture.find(".openTrash"), nullptr);
+    EXPECT_NE(fixture.shown(".openTrash"), nullptr);
+    korvane::testing::WidgetCreationCounter made;
 
     fixture.footer.setInputs({1'000, 1, items, {DeletionPhase::running, 0, {}}});
     settle();
-    EXPECT_EQ(fixture.find(".openTrash"), nullptr);
-    ASSERT_NE(fixture.find<QLabel>(".deletingFromTrash"), nullptr);
+    EXPECT_EQ(fixture.shown(".openTrash"), nullptr);
+    ASSERT_NE(fixture.shown<QLabel>(".deletingFromTrash"), nullptr);
     EXPECT_TRUE(fixture.find<QLabel>(".deletingFromTrash")
                     ->text()
                     .endsWith("Deleting from the Trash\u2026"));
 
+    const std::string kb = ByteFormat::string(1'000);
     struct Case {
-        std::int64_t deleted;
-        std::vector<std::string> problems;
+        std::string name;
+        TrashDeletionState state;
         std::string text;
+        std::string notes;
     };
     const Case cases[] = {
-        {1'000, {}, ByteFormat::string(1'000) + " deleted from the Trash."},
-        {0, {"a is gone."}, "Nothing was deleted from the Trash."},
-        {1'000,
-         {"b is gone.", "c changed."},
-         ByteFormat::string(1'000) + " deleted. 2 items are still in the Trash:"},
+        {"all deleted", {DeletionPhase::done, 1'000, {}, {}, false}, kb + " deleted from the Trash.", ""},
+        {"a size that is the scan's", {DeletionPhase::done, 1'000, {}, {}, true},
+         "About " + kb + " deleted from the Trash.", ""},
+        {"the only item was gone already",
+         {DeletionPhase::done, 0, {}, {"a is no longer in the Trash."}, false},
+         "Nothing was deleted from the Trash.", "a is no longer in the Trash."},
+        {"one deleted, one gone: nothing is still in the Trash",
+         {DeletionPhase::done, 1'000, {}, {"pip is no longer in the Trash."}, false},
+         kb + " deleted from the Trash.", "pip is no longer in the Trash."},
+        {"one left in the Trash",
+         {DeletionPhase::done, 1'000, {"c was left alone: It changed."}, {}, false},
+         kb + " deleted. 1 item is still in the Trash:", "c was left alone: It changed."},
+        {"two left, one gone",
+         {DeletionPhase::done, 1'000, {"b failed.", "c changed."}, {"d is no longer in the Trash."},
+          false},
+         kb + " deleted. 2 items are still in the Trash:",
+         "b failed.\nc changed.\nd is no longer in the Trash."},
     };
     for (const auto& entry : cases) {
-        fixture.footer.setInputs(
-            {1'000, 1, items, {DeletionPhase::done, entry.deleted, entry.problems}});
+        SCOPED_TRACE(entry.name);
+        fixture.footer.setInputs({1'000, 1, items, entry.state});
         settle();
-        auto* done = fixture.find<QLabel>(".deletedFromTrash");
+        auto* done = fixture.shown<QLabel>(".deletedFromTrash");
         ASSERT_NE(done, nullptr);
         EXPECT_EQ(done->text().toStdString(), entry.text);
-        for (const auto& problem : entry.problems) {
-            bool listed = false;
-            for (auto* label : fixture.footer.findChildren<QLabel*>())
-                listed = listed || label->text().toStdString() == problem;
-            EXPECT_TRUE(listed) << problem;
-        }
+        auto* notes = fixture.find<QLabel>(".deletionNotes");
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->isVisibleTo(&fixture.footer), !entry.notes.empty());
+        EXPECT_EQ(notes->text().toStdString(), entry.notes);
     }
+    EXPECT_EQ(made.count(), 0) << "the footer updates in place";
 }
 
 TEST(TrashOutcomeFooterTest, theConsequencesWordingTellsWhatLeavingTheItemsMeans)

@@ -7,12 +7,16 @@
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramTesting.h"
+#include "cleanup/PlanRow.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
+#include "scan/ScannerService.h"
+#include "support/CancellationError.h"
 #include "system/StaticPermissions.h"
+#include "testing/WidgetCreationCounter.h"
 #include "window/MainWindow.h"
 
 #include <QAbstractButton>
@@ -21,9 +25,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korvane::app::cleanup_page_live_test {
 namespace {
@@ -56,6 +63,96 @@ std::set<std::string> labelTexts(QWidget& page)
     return texts;
 }
 
+// The live scanner, or, once held, a scan whose updates the test sends.
+class HeldScanner final : public ScannerService {
+public:
+    explicit HeldScanner(std::shared_ptr<const ScannerService> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    Channel<ScanUpdate> scan(ScanRequest request) const override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_held)
+            return m_inner->scan(std::move(request));
+        Channel<ScanUpdate> channel;
+        m_sender = channel.sender();
+        return channel;
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    // The held scan's sender, once the model started one.
+    std::optional<Channel<ScanUpdate>::Sender> sender() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sender;
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        if (m_sender)
+            m_sender->fail(std::make_exception_ptr(CancellationError()));
+        m_sender.reset();
+    }
+
+private:
+    std::shared_ptr<const ScannerService> m_inner;
+    mutable std::mutex m_mutex;
+    bool m_held = false;                                       // guarded by m_mutex
+    mutable std::optional<Channel<ScanUpdate>::Sender> m_sender; // guarded by m_mutex
+};
+
+// The program's environment over the live services of the fixture home
+// `home` (read permission granted), its defaults in the home; with
+// `scanner`, the live scanner behind a HeldScanner the test can hold.
+AppController::Environment liveEnvironment(const std::string& home,
+                                           std::shared_ptr<UserDefaults> defaults,
+                                           std::shared_ptr<HeldScanner>* scanner = nullptr)
+{
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    environment.makeServices =
+        [scanner](const LaunchOptions&,
+                  std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
+        PermissionState granted = PermissionState::initial();
+        granted.fullDiskAccess = PermissionStatus::granted;
+        auto rules = RuleStore::bundled();
+        auto services =
+            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
+        if (!services)
+            return std::unexpected(StartupError::history(services.error().description(), ""));
+        if (scanner) {
+            *scanner = std::make_shared<HeldScanner>(services->scanner);
+            services->scanner = *scanner;
+        }
+        return std::move(*services);
+    };
+    environment.makeModel = [home, defaults](AppServices services) {
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = defaults;
+        overrides.demoDefaults =
+            std::make_shared<UserDefaults>(home + "/.config/Korvane", "Korvane.Demo.Preferences");
+        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
+    };
+    return environment;
+}
+
+// The program's model once its history is loaded, with no automatic check
+// to run while the test scans; none when it does not load.
+AppModel* loadedModel(KorvaneApp& scenes)
+{
+    AppModel* model = scenes.controller().model();
+    if (!model || !settle([&] { return model->isLoaded(); }))
+        return nullptr;
+    model->shutDown();
+    model->setShowingPermissionSetup(false);
+    return model;
+}
+
 TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
 {
     testing::FixtureHome home;
@@ -69,36 +166,13 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
     auto defaults = std::make_shared<UserDefaults>(h + "/.config/Korvane",
                                                    std::string(UserDefaults::standardDomain));
     AppDelegate delegate(defaults);
-    AppController::Environment environment;
-    environment.defaults = defaults;
-    environment.makeServices =
-        [](const LaunchOptions&,
-           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto rules = RuleStore::bundled();
-        auto services =
-            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        return std::move(*services);
-    };
-    environment.makeModel = [h, defaults](AppServices services) {
-        AppModel::Overrides overrides;
-        overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>(h + "/.config/Korvane", "Korvane.Demo.Preferences");
-        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-    };
+    const AppController::Environment environment = liveEnvironment(h, defaults);
     {
         KorvaneApp scenes(delegate, environment);
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
-        AppModel* model = scenes.controller().model();
+        AppModel* model = loadedModel(scenes);
         ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(settle([&] { return model->isLoaded(); }));
-        model->shutDown(); // no automatic check while the test scans
-        model->setShowingPermissionSetup(false);
 
         // Before a scan: the empty state.
         model->setSelection(SidebarItem::plan);
@@ -193,6 +267,84 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         for (const std::string& line : dryRun)
             EXPECT_TRUE(line.starts_with("~/.cache/mozilla/firefox")) << line;
         EXPECT_NE(detail->findChild<QPushButton*>("finding.review"), nullptr);
+    }
+    EXPECT_TRUE(drainWorkerJobs());
+}
+
+
+// The page is built once: over a fixture home's first scan, a later scan's
+// hundred progress reports make no widget anywhere in the window, and a
+// tick updates its row in place, keeping the focus on the box and the open
+// row open.
+TEST(CleanupPageLiveTest, thePageUpdatesInPlaceWhileAScanReportsAndWhenTicked)
+{
+    testing::FixtureHome home;
+    const std::string& h = home.home();
+    writeFile(h + "/.cache/mozilla/firefox/abc.default/cache2/entries/E1", 60'000'000, 'f');
+    writeFile(h + "/.cache/someapp/data.bin", 60'000'000, 's');
+
+    std::shared_ptr<HeldScanner> scanner;
+    auto defaults = std::make_shared<UserDefaults>(h + "/.config/Korvane",
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    const AppController::Environment environment = liveEnvironment(h, defaults, &scanner);
+    {
+        KorvaneApp scenes(delegate, environment);
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        AppModel* model = loadedModel(scenes);
+        ASSERT_NE(model, nullptr);
+        model->startScan(ScanKind::baseline);
+        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }, 240));
+        model->setSelection(SidebarItem::plan);
+        model->setPlanSelection({});
+        pump();
+        QWidget* page = window.findChild<QWidget*>("plan");
+        ASSERT_NE(page, nullptr);
+        PlanRow* shown = nullptr;
+        for (PlanRow* row : page->findChildren<PlanRow*>("plan.row"))
+            if (!shown && row->isVisible() && PlanRow::canBeTicked(row->row().item))
+                shown = row;
+        ASSERT_NE(shown, nullptr) << "a ready row";
+        const std::string id = shown->row().id();
+        shown->findChild<QToolButton*>("plan.disclosure")->click(); // open its details
+        pump();
+        ASSERT_TRUE(shown->findChild<QWidget*>("plan.details")->isVisible());
+
+        // A scan reports a hundred times.
+        scanner->hold();
+        korvane::testing::WidgetCreationCounter made;
+        model->startScan(ScanKind::quick);
+        ASSERT_TRUE(settle([&] { return scanner->sender().has_value(); }));
+        auto sender = *scanner->sender();
+        for (int report = 1; report <= 100; ++report) {
+            ASSERT_TRUE(sender.send(ScanUpdate::progress(ScanProgress{
+                report / 100.0, report, 100, "Measuring caches", report * 1'000'000})));
+            pump();
+        }
+        ASSERT_TRUE(settle([&] {
+            const auto& progress = model->scanState().progress;
+            return progress && progress->completedRules == 100;
+        }));
+        EXPECT_EQ(made.count(), 0) << "a scan's progress makes no widget";
+        scanner->letGo();
+        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }));
+        pump();
+
+        // A tick, as the user clicks it: the same box keeps the focus.
+        made.reset();
+        QCheckBox* box = shown->findChild<QCheckBox*>("plan.checkbox");
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton);
+        pump();
+        EXPECT_TRUE(model->planSelection().contains(id));
+        EXPECT_EQ(made.count(), 0) << "a tick makes no widget";
+        EXPECT_EQ(tickBoxOf(*page, id), box) << "the same box";
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(shown->findChild<QWidget*>("plan.details")->isVisible())
+            << "the open row stays open";
     }
     EXPECT_TRUE(drainWorkerJobs());
 }

@@ -5,6 +5,7 @@
 
 #include "ProgramTesting.h"
 #include "cleanup/CleanupPlanView.h"
+#include "cleanup/FindingPresentation.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/PlanRow.h"
 #include "entry/AppDelegate.h"
@@ -13,7 +14,9 @@
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
+#include "store/BudgetStore.h"
 #include "testing/TempDir.h"
+#include "testing/WidgetCreationCounter.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace korvane::app::cleanup_page_test {
@@ -31,9 +35,55 @@ using entry_testing::DemoProgram;
 using entry_testing::pump;
 using entry_testing::settle;
 
+// The demo history's storage alerts, whose saves fail while told to.
+class FailingAlerts final : public BudgetStore {
+public:
+    explicit FailingAlerts(std::shared_ptr<BudgetStore> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    std::atomic<bool> failing = false;
+
+    std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override
+    {
+        return m_inner->budgets();
+    }
+    std::expected<void, DatabaseError> saveBudget(const BudgetRule& budget) override
+    {
+        if (failing)
+            return std::unexpected(DatabaseError::step("disk full", 13));
+        return m_inner->saveBudget(budget);
+    }
+    std::expected<void, DatabaseError> deleteBudget(const Uuid& id) override
+    {
+        return m_inner->deleteBudget(id);
+    }
+    std::expected<StoreRead<std::vector<BudgetViolation>>, DatabaseError> violations() override
+    {
+        return m_inner->violations();
+    }
+    std::expected<void, DatabaseError> saveViolation(const BudgetViolation& violation) override
+    {
+        return m_inner->saveViolation(violation);
+    }
+
+private:
+    std::shared_ptr<BudgetStore> m_inner;
+};
+
+
 class CleanupPageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_program = new DemoProgram; }
+    static void SetUpTestSuite()
+    {
+        // Below the one wiring, the storage alerts' saves can be made to fail.
+        s_program = new DemoProgram([](AppModel::Overrides& overrides, const AppServices& services) {
+            HistoryStores stores = HistoryStores::of(services.store);
+            s_alerts = std::make_shared<FailingAlerts>(stores.budgets);
+            stores.budgets = s_alerts;
+            overrides.stores = stores;
+        });
+    }
     static void TearDownTestSuite()
     {
         delete s_program;
@@ -80,10 +130,12 @@ protected:
     }
 
     static DemoProgram* s_program;
+    static std::shared_ptr<FailingAlerts> s_alerts;
     MainWindow* m_window = nullptr;
 };
 
 DemoProgram* CleanupPageTest::s_program = nullptr;
+std::shared_ptr<FailingAlerts> CleanupPageTest::s_alerts;
 
 TEST_F(CleanupPageTest, selectAllTicksTheReadyRowsOnly)
 {
@@ -192,7 +244,8 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     ASSERT_NE(firstPage, nullptr);
     CleanupPlanView& first = *firstPage;
     EXPECT_TRUE(first.newItemIDs().empty());
-    EXPECT_TRUE(m_window->findChildren<QWidget*>("plan.new").isEmpty());
+    EXPECT_TRUE(std::ranges::none_of(m_window->findChildren<QWidget*>("plan.new"),
+                                     [](QWidget* tag) { return tag->isVisible(); }));
     const auto stored = PlanPresentation::decodeShown(defaults->stringValue(key));
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, first.presentation().recommendedIDs());
@@ -209,13 +262,13 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     EXPECT_EQ(second.newItemIDs(), std::set<std::string>{fresh});
     PlanRow* freshRow = row(fresh);
     ASSERT_NE(freshRow, nullptr);
-    EXPECT_NE(freshRow->findChild<QWidget*>("plan.new"), nullptr);
+    EXPECT_TRUE(freshRow->findChild<QWidget*>("plan.new")->isVisible());
     // Unticked, it is still new but not tagged.
     model.setPlanSelection({});
     pump();
     freshRow = row(fresh);
     ASSERT_NE(freshRow, nullptr);
-    EXPECT_EQ(freshRow->findChild<QWidget*>("plan.new"), nullptr);
+    EXPECT_FALSE(freshRow->findChild<QWidget*>("plan.new")->isVisible());
 
     // A stored value that does not decode counts as nothing stored.
     ASSERT_TRUE(defaults->set(key, std::string("not json")));
@@ -225,6 +278,9 @@ TEST_F(CleanupPageTest, recommendationsShownLaterAreTaggedNewWhileReadyAndTicked
     EXPECT_TRUE(PlanPresentation::decodeShown(defaults->stringValue(key)));
 }
 
+// The switch creates and deletes exactly one alert, in place; under an
+// existing alert the page tells when notifications will not reach the user;
+// after a failed save the switch shows what the model holds.
 TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
 {
     AppModel* started = startedModel();
@@ -244,21 +300,74 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     };
     const auto before = model.budgets().size();
     ASSERT_EQ(watching(), 0);
+    auto permissions = model.permissions();
+    permissions.notifications = PermissionStatus::denied;
+    model.setPermissions(permissions);
     model.setPath({AppRoute::finding(item->finding.id)});
     pump();
     auto* toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
+    auto* note = m_window->findChild<QWidget*>("finding.deliveryNote");
     ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(note, nullptr);
     EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(note->isVisible()) << "no alert, no note";
+
+    korvane::testing::WidgetCreationCounter made;
     toggle->click();
     ASSERT_TRUE(settle([&] { return watching() == 1; }));
     EXPECT_EQ(model.budgets().size(), before + 1);
     pump();
-    toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
-    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(m_window->findChild<QCheckBox*>("finding.notifyReturn"), toggle) << "in place";
     EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(note->isVisible()) << "an alert whose notifications are off";
+    permissions.notifications = PermissionStatus::granted;
+    model.setPermissions(permissions);
+    pump();
+    EXPECT_FALSE(note->isVisible()) << "notifications reach the user";
     toggle->click();
     ASSERT_TRUE(settle([&] { return watching() == 0; }));
     EXPECT_EQ(model.budgets().size(), before);
+    pump();
+    EXPECT_EQ(made.count(), 0);
+
+    // The save fails: the switch goes back to what the model holds.
+    s_alerts->failing = true;
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked()) << "the user's choice while it is saved";
+    ASSERT_TRUE(settle([&] { return !toggle->isChecked(); }));
+    EXPECT_EQ(watching(), 0);
+    s_alerts->failing = false;
+    model.setErrorMessage(std::nullopt);
+    pump();
+}
+
+// The recommendation names what the page offers: an item already in Clean
+// Up is to be reviewed, not added.
+TEST_F(CleanupPageTest, theRecommendationFollowsTheItemsPlaceInCleanUp)
+{
+    AppModel* started = startedModel();
+    ASSERT_NE(started, nullptr) << "the demo model did not start";
+    AppModel& model = *started;
+    const auto item = std::ranges::find_if(model.plan().items, [](const PlanItem& i) {
+        return FindingPresentation::primaryActions(i.finding, i, false) ==
+               FindingPresentation::PrimaryActions::toggleAndReview;
+    });
+    ASSERT_NE(item, model.plan().items.end());
+    model.setPlanSelection({});
+    model.setPath({AppRoute::finding(item->finding.id)});
+    pump();
+    const auto recommendation = [&] {
+        const auto answers = m_window->findChildren<QLabel*>("finding.decisionSummary.answer");
+        return answers.isEmpty() ? std::string() : answers.back()->text().toStdString();
+    };
+    EXPECT_EQ(recommendation(),
+              "Add it to Clean Up, then review every affected item before confirming.");
+    m_window->findChild<QPushButton*>("finding.togglePlan")->click();
+    pump();
+    EXPECT_TRUE(model.planSelection().contains(item->action.id));
+    EXPECT_EQ(recommendation(), "It's in Clean Up. Review every affected item before confirming.");
+    model.setPlanSelection({});
+    pump();
 }
 
 TEST_F(CleanupPageTest, aFindingThatIsGoneShowsOnlyItsEmptyState)
@@ -303,6 +412,13 @@ TEST_F(CleanupPageTest, theFootOfThePageCountsRecentCleanupsAndOpensTheirHistory
     pump();
     ASSERT_NE(page->findChild<QWidget*>("plan.empty"), nullptr);
     EXPECT_EQ(countShown(page), *expected);
+    // The empty state's description is wrapped whole: the label is as tall
+    // as its text needs at the width it was given.
+    auto* description = page->findChild<QLabel*>("unavailable.description");
+    ASSERT_NE(description, nullptr);
+    EXPECT_GE(description->height(), description->heightForWidth(description->width()))
+        << description->text().toStdString();
+    EXPECT_LE(description->width(), 480);
 
     auto* link = page->findChild<QPushButton*>("activity.viewAllActions");
     ASSERT_NE(link, nullptr);

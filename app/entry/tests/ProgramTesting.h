@@ -43,7 +43,10 @@ inline void pump()
 // The program's scenes in Demo Mode over the demo bundle's in-memory
 // history, the terms accepted and the main window shown.
 struct DemoProgram {
-    DemoProgram()
+    // `adjust` may put fakes below the model (its stores) before it is made.
+    using Adjustment = std::function<void(AppModel::Overrides&, const AppServices&)>;
+
+    explicit DemoProgram(Adjustment adjust = {})
         : defaults(std::make_shared<UserDefaults>(folder.path().string(),
                                                   std::string(UserDefaults::standardDomain)))
         , delegate(defaults)
@@ -51,11 +54,14 @@ struct DemoProgram {
         (void)defaults->set("KorvaneDemoMode", true);
         AppController::Environment environment;
         environment.defaults = defaults;
-        environment.makeModel = [this](AppServices services) {
+        environment.makeModel = [this, adjust = std::move(adjust)](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
             overrides.demoDefaults =
                 std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
+            if (adjust) {
+                adjust(overrides, services);
+            }
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
         scenes = std::make_unique<KorvaneApp>(delegate, environment);

@@ -100,12 +100,75 @@ TEST(FinishedSummary, ProblemsOfAFailedCleanupAndARefusal)
     ASSERT_TRUE(summary.problems);
     EXPECT_EQ(summary.problems->title, "Why nothing was moved");
     EXPECT_EQ(summary.problems->message,
-              "Clear Caches 1: 1 items not moved. W1. W2. W3.\nEmpty Downloads wasn't done. Not "
+              "Clear Caches 1: 1 item not moved. W1. W2. W3.\nEmpty Downloads wasn't done. Not "
               "allowed.");
     const auto done = FinishedSummary::make(std::vector{trashReceipt(2)}, {});
     EXPECT_TRUE(done.didSomething);
     EXPECT_EQ(done.movedToTrash, 5'000'000);
     EXPECT_EQ(done.problems, std::nullopt);
+}
+
+// What moved to the Trash and what the simulator tools deleted are summed
+// apart (a negative expectation as 0, a failed receipt not at all); counts
+// have their singular.
+TEST(FinishedSummary, SumsWhatMovedAndWhatWasDeletedPermanently)
+{
+    auto partly = trashReceipt(1);
+    partly.paths.push_back(receiptPath("~/b", ReceiptPath::Outcome::failed, std::nullopt, 5));
+    partly.paths.push_back(receiptPath("~/c", ReceiptPath::Outcome::failed, std::nullopt, 5));
+    partly.status = Status::partiallyCompleted;
+    partly.expectedRecoveryBytes = 700;
+    auto negative = trashReceipt(2);
+    negative.expectedRecoveryBytes = -50;
+    auto simulators = trashReceipt(3);
+    simulators.mechanism = CleanupMechanism::simctlDeleteUnavailable;
+    simulators.paths = {receiptPath("iPhone", ReceiptPath::Outcome::failed, std::nullopt, 9)};
+    simulators.status = Status::partiallyCompleted;
+    simulators.expectedRecoveryBytes = 2'000;
+    auto failed = trashReceipt(4);
+    failed.status = Status::failed;
+    failed.paths[0].outcome = ReceiptPath::Outcome::failed;
+    failed.expectedRecoveryBytes = 900;
+
+    const auto summary = FinishedSummary::make(std::vector{partly, negative, simulators, failed}, {});
+    EXPECT_EQ(summary.movedToTrash, 700);
+    EXPECT_EQ(summary.deletedPermanently, 2'000);
+    EXPECT_TRUE(summary.didSomething);
+    EXPECT_FALSE(summary.cancelled);
+    ASSERT_TRUE(summary.problems);
+    EXPECT_EQ(summary.problems->title, "Why some items weren't moved");
+    EXPECT_EQ(summary.problems->message, "Clear Caches 1: 2 items not moved.\n"
+                                         "Clear Caches 3: 1 item not removed.\n"
+                                         "Clear Caches 4: 1 item not moved.");
+}
+
+// A clean-up the user stopped says so, whether it stopped inside an action
+// (its receipt tells how many stayed) or between actions (the rest were not
+// started).
+TEST(FinishedSummary, ACancelledCleanupSaysSoAndWhatStayed)
+{
+    auto stopped = trashReceipt(1);
+    stopped.paths.push_back(receiptPath("~/b", ReceiptPath::Outcome::failed, std::nullopt, 5));
+    stopped.status = Status::partiallyCompleted;
+    stopped.warnings = {"The cleanup was cancelled during this action. 1 item wasn't moved and "
+                        "stays where it was."};
+    const auto inside = FinishedSummary::from(CleanupOutcome{{stopped}, {}, true});
+    EXPECT_TRUE(inside.cancelled);
+    EXPECT_TRUE(inside.didSomething);
+    EXPECT_EQ(inside.movedToTrash, 5'000'000);
+    ASSERT_TRUE(inside.problems);
+    EXPECT_EQ(inside.problems->title, "Cleanup cancelled");
+    EXPECT_EQ(inside.problems->message,
+              "Clear Caches 1: 1 item not moved. The cleanup was cancelled during this action. 1 "
+              "item wasn't moved and stays where it was.");
+
+    const CleanupRejection notStarted = CleanupRejection::of(CleanupRejection::Kind::cancelled);
+    const auto before = FinishedSummary::from(
+        CleanupOutcome{{}, {{"action:pip", "Clear pip", notStarted}}, true});
+    EXPECT_FALSE(before.didSomething);
+    ASSERT_TRUE(before.problems);
+    EXPECT_EQ(before.problems->title, "Cleanup cancelled");
+    EXPECT_EQ(before.problems->message, "Clear pip wasn't done. " + notStarted.message());
 }
 
 TEST(HistoryRow, OperationStatusesAndAmounts)

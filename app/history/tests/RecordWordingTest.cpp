@@ -77,7 +77,7 @@ std::vector<ReceiptCase> receiptCases()
                   r.paths.push_back(receiptPath("~/b", Outcome::failed));
               }),
          HistoryStatus::partlyDone, PutBackAnswer::yes,
-         "Moved about 5 MB to the Trash. 1 items weren't moved.", inTrashNote},
+         "Moved about 5 MB to the Trash. 1 item wasn't moved.", inTrashNote},
         {"simulatorPartly",
          with(base,
               [](CleanupReceipt& r) {

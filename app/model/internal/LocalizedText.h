@@ -24,10 +24,5 @@ inline std::string localizedText(std::string_view pattern, std::string_view comm
     return localized(pattern, comment, {std::move(first), std::move(second)});
 }
 
-inline std::string localizedCount(std::string_view pattern, std::string_view comment,
-                                  std::int64_t count)
-{
-    return localized(pattern, comment, {count});
-}
 
 } // namespace korvane::app::internal

@@ -30,15 +30,21 @@ namespace fs = std::filesystem;
 
 const Date now = Date::fromSecondsSince1970(1'790'000'000);
 
-// An executor that reports progress, then waits until released, then
-// returns one receipt per item.
+// An executor that reports progress (`reports` targets, one report each),
+// then waits until released, then returns one receipt per item.
 class GatedExecutor final : public CleanupExecuting {
 public:
+    explicit GatedExecutor(std::int64_t reports = 1)
+        : m_reports(reports)
+    {
+    }
+
     CleanupOutcome execute(std::span<const PlanItem> items, const CleanupConfirmation&,
                            const std::string&, const ProgressSink& progress,
                            std::stop_token) const override
     {
-        progress(CleanupProgress{"First", 0, 1});
+        for (std::int64_t index = 0; index < m_reports; ++index)
+            progress(CleanupProgress{"First", index, m_reports});
         {
             std::unique_lock lock(m_mutex);
             ++m_runs;
@@ -75,6 +81,7 @@ public:
     }
 
 private:
+    std::int64_t m_reports;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     mutable bool m_released = false; // guarded by m_mutex
@@ -119,7 +126,7 @@ TEST(appModelCleanup, aRunningCleanupKeepsItsFlowAndIgnoresLateProgress)
 
     auto run = model.runConfirmedCleanup();
     executor->waitUntilRunning();
-    ASSERT_TRUE(processUntil([&] { return model.cleanupFlow()->stage.progress.has_value(); }));
+    ASSERT_TRUE(processUntil([&] { return model.cleanupProgress().has_value(); }));
     EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::running);
     EXPECT_TRUE(model.isCleanupRunning());
 
@@ -146,6 +153,36 @@ TEST(appModelCleanup, aRunningCleanupKeepsItsFlowAndIgnoresLateProgress)
     QCoreApplication::processEvents();
     EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
     EXPECT_EQ(model.receipts().size(), 1u);
+    ASSERT_TRUE(drainWorkerJobs());
+}
+
+// Ten thousand targets report ten thousand times: the model takes the
+// latest report only, apart from the flow, whose items are neither copied
+// nor compared for a report.
+TEST(appModelCleanup, progressOfManyTargetsReachesTheModelAsItsLatestReportOnly)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::demoServices();
+    auto executor = std::make_shared<GatedExecutor>(10'000);
+    services.executor = executor;
+    AppModel model(services, defaults.overrides());
+    model.startCleanupFlow(std::vector{automaticItem("action:a")});
+    int flowChanges = 0;
+    int progressChanges = 0;
+    QObject::connect(&model, &AppModel::cleanupFlowChanged, [&] { ++flowChanges; });
+    QObject::connect(&model, &AppModel::cleanupProgressChanged, [&] { ++progressChanges; });
+
+    auto run = model.runConfirmedCleanup();
+    executor->waitUntilRunning();
+    ASSERT_TRUE(processUntil(
+        [&] { return model.cleanupProgress() == CleanupProgress{"First", 9'999, 10'000}; }));
+    EXPECT_EQ(flowChanges, 1) << "the running stage, set once";
+    EXPECT_LT(progressChanges, 10) << "not one change per target";
+
+    executor->release();
+    testing::wait(std::move(run));
+    EXPECT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+    EXPECT_FALSE(model.cleanupProgress()) << "a finished run has no progress";
     ASSERT_TRUE(drainWorkerJobs());
 }
 

@@ -13,6 +13,7 @@
 #include "scan/ScannerEnvironment.h"
 #include "testing/EnglishTexts.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/HoldingTrash.h"
 #include "testing/LogCapture.h"
 
 #include <QTest>
@@ -289,66 +290,6 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     testing::wait(model.toastTask().finished());
 }
 
-// The executor's own Trash, holding the run after its first batch moved
-// until the test releases it.
-class HoldingTrash final : public TrashOperating {
-public:
-    std::shared_ptr<const TrashOperating> inner;
-
-    std::expected<std::optional<std::string>, TrashOperationError>
-    trashItem(const ValidatedTarget& target, const BeforeMove& beforeMove) const override
-    {
-        return inner->trashItem(target, beforeMove);
-    }
-    std::vector<TrashResult> trashItems(std::span<const ValidatedTarget> targets,
-                                        const BeforeMoves& beforeMoves) const override
-    {
-        auto results = inner->trashItems(targets, beforeMoves);
-        std::unique_lock lock(m_mutex);
-        if (!m_moved) {
-            m_moved = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_released; });
-        }
-        return results;
-    }
-    std::optional<std::string> recordedOrigin(const std::string& trashPath) const override
-    {
-        return inner->recordedOrigin(trashPath);
-    }
-    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore& restore) const override
-    {
-        return inner->moveItem(restore);
-    }
-    bool itemExists(const std::string& path) const override { return inner->itemExists(path); }
-    bool holdsFolderOf(const std::string& trashPath) const override
-    {
-        return inner->holdsFolderOf(trashPath);
-    }
-    std::size_t removeUnusedRecords(std::span<const std::string> originalPaths) const override
-    {
-        return inner->removeUnusedRecords(originalPaths);
-    }
-
-    void waitUntilMoved() const
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_moved; });
-    }
-    void release() const
-    {
-        std::scoped_lock lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    mutable bool m_moved = false;    // guarded by m_mutex
-    mutable bool m_released = false; // guarded by m_mutex
-};
-
 // Cancel pressed while the first of three caches moves: that cache ends in
 // the Trash with its record in the history, saying the run was cancelled,
 // and can be put back; the other two are untouched.
@@ -360,7 +301,7 @@ TEST_F(AppModelCleanupRoadTest, aCancelledCleanUpFinishesTheItemUnderWayAndStart
     auto services = AppServices::makeLive(testing::bundledRecipes(),
                                           std::make_shared<StaticPermissions>(granted));
     ASSERT_TRUE(services) << services.error().description();
-    auto holding = std::make_shared<HoldingTrash>();
+    auto holding = std::make_shared<korvane::testing::HoldingTrash>();
     services->executor = services->executor->withTrash([&](std::shared_ptr<const TrashOperating> own) {
         holding->inner = std::move(own);
         return holding;

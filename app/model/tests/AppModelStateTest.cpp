@@ -247,7 +247,7 @@ TEST(cleanupFlow, theConfirmButtonNamesWhatHappens)
 
     CleanupFlow trash = CleanupFlow::review({item("a", CleanupMechanism::trash, 1)});
     EXPECT_FALSE(trash.hasPermanentItems());
-    EXPECT_EQ(trash.confirmButtonTitle(), "Move 1 Items to Trash");
+    EXPECT_EQ(trash.confirmButtonTitle(), "Move 1 Item to Trash");
 }
 
 TEST(aiCleanupFlow, onlyMeasuredRemovableEntriesCount)

@@ -56,12 +56,14 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
     EXPECT_EQ(model.storageTools().trashDeletionOf(removal.record.id),
               (TrashDeletionState{TrashDeletionState::Phase::done, 4'000'000'000, {}}));
 
-    // Deleting it again finds it gone and says so to the same footer.
+    // Deleting it again finds it gone and says so to the same footer, apart
+    // from the items still in the Trash (none).
     const TrashDeletionAnswer again = testing::wait(model.deleteFromTrash({*item}));
     EXPECT_EQ(again.deletedBytes, 0);
-    ASSERT_EQ(again.problems.size(), 1u);
-    EXPECT_EQ(again.problems.front(), "Holiday.mov is no longer in the Trash.");
-    EXPECT_EQ(model.storageTools().trashDeletionOf(removal.record.id)->problems, again.problems);
+    EXPECT_TRUE(again.problems.empty());
+    ASSERT_EQ(again.gone.size(), 1u);
+    EXPECT_EQ(again.gone.front(), "Holiday.mov is no longer in the Trash.");
+    EXPECT_EQ(model.storageTools().trashDeletionOf(removal.record.id)->gone, again.gone);
     ASSERT_TRUE(drainWorkerJobs());
 }
 

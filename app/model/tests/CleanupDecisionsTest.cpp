@@ -138,42 +138,120 @@ TEST(CleanupDecisionsTest, didNotQuitMessageNamesTheApplicationsTwice)
               "work in Mail and Notes, then try again.");
 }
 
-TEST(CleanupDecisionsTest, trashTallyCountsEveryMovedPathButCapturesOnlyThoseInTheTrash)
+// The figures the done stage shows are those of what lies in the Trash: a
+// path captured and measured there takes that size (the folder grew since
+// the scan), its receipt's totals follow, and a path whose size only the
+// scan knows makes the tally an estimate.
+TEST(CleanupDecisionsTest, trashTallyMeasuresWhatMovedAndMarksTheScansFiguresAsEstimates)
 {
     CleanupReceipt first;
     first.id = Uuid::random();
+    first.mechanism = CleanupMechanism::trash;
     first.paths = {{"~/a", "~/.local/share/Trash/files/a", 100, ReceiptPath::Outcome::movedToTrash},
                    {"~/b", std::nullopt, 50, ReceiptPath::Outcome::movedToTrash},
                    {"~/c", std::nullopt, 70, ReceiptPath::Outcome::failed}};
+    first.expectedRecoveryBytes = 150;
+    first.status = CleanupReceipt::Status::partiallyCompleted;
     CleanupReceipt second;
     second.id = Uuid::random();
+    second.mechanism = CleanupMechanism::simctlDeleteUnavailable;
     second.paths = {{"sim", std::nullopt, 30, ReceiptPath::Outcome::removedByTool}};
+    second.expectedRecoveryBytes = 30;
+    second.status = CleanupReceipt::Status::verified;
 
     std::vector<std::optional<std::string>> asked;
-    auto tally = CleanupDecisions::trashTally(
-        {first, second}, PathContext{"/home/ann"},
-        [&](const std::optional<std::string>& trashPath, const std::string& original,
-            std::int64_t bytes, const Uuid& receiptID) -> std::optional<TrashedItem> {
-            asked.push_back(trashPath);
-            if (!trashPath)
-                return std::nullopt;
-            TrashedItem item;
-            item.trashURL = *trashPath;
-            item.originalPath = original;
-            item.allocatedBytes = bytes;
-            item.receiptID = receiptID;
-            return item;
-        });
-    EXPECT_EQ(tally.inTrashBytes, 150);
+    const auto measuring = [&](const std::optional<std::string>& trashPath,
+                               const std::string& original, std::int64_t bytes,
+                               const Uuid& receiptID) -> std::optional<TrashedItem> {
+        asked.push_back(trashPath);
+        if (!trashPath)
+            return std::nullopt;
+        TrashedItem item;
+        item.trashURL = *trashPath;
+        item.originalPath = original;
+        item.allocatedBytes = bytes + 20; // grew since the scan
+        item.bytesMeasured = true;
+        item.receiptID = receiptID;
+        return item;
+    };
+    auto tally = CleanupDecisions::trashTally({first, second}, PathContext{"/home/ann"}, measuring);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(tally.inTrashBytes, 170) << "120 measured in the Trash and the scan's 50";
     EXPECT_EQ(tally.inTrashCount, 2);
+    EXPECT_TRUE(tally.estimated) << "~/b has no place in the Trash to measure";
     ASSERT_EQ(tally.trashedItems.size(), 1u);
     EXPECT_EQ(tally.trashedItems[0].trashURL, "/home/ann/.local/share/Trash/files/a");
     EXPECT_EQ(tally.trashedItems[0].receiptID, first.id);
-    EXPECT_EQ(asked.size(), 2u);
+    ASSERT_EQ(tally.receipts.size(), 2u);
+    EXPECT_EQ(tally.receipts[0].paths[0].allocatedBytes, 120);
+    EXPECT_EQ(tally.receipts[0].paths[1].allocatedBytes, 50);
+    EXPECT_EQ(tally.receipts[0].expectedRecoveryBytes, 170);
+    EXPECT_EQ(tally.receipts[0].status, CleanupReceipt::Status::partiallyCompleted);
+    EXPECT_EQ(tally.receipts[1], second);
 
-    auto none = CleanupDecisions::trashTally(
+    first.paths.erase(first.paths.begin() + 1);
+    const auto exact = CleanupDecisions::trashTally({first}, PathContext{"/home/ann"}, measuring);
+    EXPECT_FALSE(exact.estimated);
+    EXPECT_EQ(exact.inTrashBytes, 120);
+
+    const auto none = CleanupDecisions::trashTally(
         {second}, PathContext{"/home/ann"}, [](auto&&...) { return std::optional<TrashedItem>(); });
     EXPECT_EQ(none.inTrashCount, 0);
+    EXPECT_FALSE(none.estimated);
+}
+
+// Measured side by side, the tally is the one measured in order: the same
+// sizes on the same paths, the items in the receipts' order, every receipt's
+// totals settled.
+TEST(CleanupDecisionsTest, trashTallyOnSeveralThreadsEqualsTheTallyOnOne)
+{
+    std::vector<CleanupReceipt> receipts;
+    for (int r = 0; r < 7; ++r) {
+        CleanupReceipt receipt;
+        receipt.id = Uuid::random();
+        receipt.mechanism = CleanupMechanism::trash;
+        receipt.status = CleanupReceipt::Status::verified;
+        for (int p = 0; p < 13; ++p) {
+            const std::string name = std::to_string(r) + "-" + std::to_string(p);
+            const auto outcome =
+                p % 5 == 4 ? ReceiptPath::Outcome::failed : ReceiptPath::Outcome::movedToTrash;
+            std::optional<std::string> trashPath;
+            if (p % 3 != 2)
+                trashPath = "~/.local/share/Trash/files/" + name;
+            receipt.paths.push_back({"~/" + name, trashPath, 10 + p, outcome});
+            receipt.expectedRecoveryBytes += 10 + p;
+        }
+        receipts.push_back(std::move(receipt));
+    }
+    // Pure: safe on any thread. Odd paths grew, a few cannot be measured.
+    const auto measuring = [](const std::optional<std::string>& trashPath,
+                              const std::string& original, std::int64_t bytes,
+                              const Uuid& receiptID) -> std::optional<TrashedItem> {
+        if (!trashPath)
+            return std::nullopt;
+        TrashedItem item;
+        item.trashURL = *trashPath;
+        item.originalPath = original;
+        item.bytesMeasured = original.back() != '7';
+        item.allocatedBytes = bytes + (bytes % 2 ? 1000 : 0);
+        item.receiptID = receiptID;
+        return item;
+    };
+    const auto one = CleanupDecisions::trashTally(receipts, PathContext{"/home/ann"}, measuring, 1);
+    for (const int threads : {2, 4, 64}) {
+        const auto several =
+            CleanupDecisions::trashTally(receipts, PathContext{"/home/ann"}, measuring, threads);
+        EXPECT_EQ(several.receipts, one.receipts) << threads;
+        EXPECT_EQ(several.inTrashBytes, one.inTrashBytes) << threads;
+        EXPECT_EQ(several.inTrashCount, one.inTrashCount) << threads;
+        EXPECT_EQ(several.estimated, one.estimated) << threads;
+        ASSERT_EQ(several.trashedItems.size(), one.trashedItems.size()) << threads;
+        for (std::size_t i = 0; i < one.trashedItems.size(); ++i)
+            EXPECT_EQ(several.trashedItems[i].trashURL, one.trashedItems[i].trashURL) << threads;
+    }
+    EXPECT_TRUE(one.estimated);
+    EXPECT_NE(one.receipts[0].expectedRecoveryBytes, receipts[0].expectedRecoveryBytes)
+        << "the grown paths' receipts were settled";
 }
 
 } // namespace

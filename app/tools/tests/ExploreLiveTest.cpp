@@ -128,7 +128,7 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     settle();
     EXPECT_EQ(tools.trashPageState().kind, TrashPageState::Kind::available);
     EXPECT_EQ(tools.trashReport()->itemCount(), 1);
-    EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 items in the Trash"))
+    EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 item in the Trash"))
         << labelText(window, "trash.count").toStdString();
 
     // What Korvane moves to the Trash is listed with where it came from.

@@ -208,7 +208,7 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     ASSERT_NE(sheet, nullptr);
     ASSERT_NE(find(*sheet, "duplicates.removal.review"), nullptr);
     auto* confirm = find<QPushButton>(*sheet, "duplicates.removal.confirm");
-    EXPECT_EQ(confirm->text(), "Move 1 Copies to Trash");
+    EXPECT_EQ(confirm->text(), "Move 1 Copy to Trash");
     confirm->click();
     ASSERT_TRUE(reachesStage(*sheet, "duplicates.removal.result"));
     EXPECT_EQ(find<QLabel>(*sheet, "duplicates.removal.result.title")->text(),

@@ -460,11 +460,11 @@ TEST_F(RemovalSheetsTest, theDuplicateDoneStageSaysWhatHappened)
          {transaction({moved("/a/1.jpg")}, std::nullopt, std::nullopt),
           transaction({stayed("/b/2.jpg")}, std::nullopt, std::nullopt)},
          "Some copies were not removed",
-         "1 copies moved to the Trash. One copy of every set is still where it was.", false, 1, 0,
+         "1 copy moved to the Trash. One copy of every set is still where it was.", false, 1, 0,
          false},
         {"unsaved", {transaction({moved("/a/1.jpg")}, std::nullopt, unsaved)},
          "Copies moved to the Trash",
-         "1 copies moved to the Trash. One copy of every set is still where it was.", false, 0, 0,
+         "1 copy moved to the Trash. One copy of every set is still where it was.", false, 0, 0,
          true},
     };
     for (const auto& c : cases) {

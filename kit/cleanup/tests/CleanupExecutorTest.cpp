@@ -441,6 +441,69 @@ TEST_F(CleanupExecutorTest, aStopDuringTheFirstActionLetsItFinishAndStartsNoOthe
     EXPECT_EQ(m_journal->records.size(), records);
 }
 
+// A stop asked for while the only action moves its first batch: that batch
+// finishes, the later batches stay where they are, and the receipt (and the
+// journal's copy of it) says the run was cancelled and how many items stayed.
+TEST_F(CleanupExecutorTest, aStopDuringTheOnlyActionLeavesItsLaterBatchesInPlace)
+{
+    for (const char* name : {"four", "five"})
+        m_dir.writeFile(std::string("home/Library/Caches/com.example.") + name + "/data", name);
+    const PlanItem only = trashItem({"one", "two", "three", "four", "five"});
+    std::stop_source stop;
+    int moves = 0;
+    const CleanupExecutor stopping = executor(
+        nullptr,
+        std::make_shared<InterferingTrash>(systemTrash(),
+                                           [&] {
+                                               ++moves;
+                                               stop.request_stop();
+                                           }),
+        std::nullopt, 2);
+    std::vector<CleanupProgress> progress;
+
+    const CleanupOutcome outcome = stopping.execute(
+        std::span(&only, 1), confirming({only.id()}), "v",
+        [&](const CleanupProgress& update) { progress.push_back(update); }, stop.get_token());
+
+    EXPECT_EQ(moves, 2) << "the batch under way finishes";
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.rejections.empty());
+    ASSERT_EQ(outcome.receipts.size(), 1u);
+    const CleanupReceipt& receipt = outcome.receipts[0];
+    std::vector<Outcome> outcomes;
+    for (const ReceiptPath& path : receipt.paths)
+        outcomes.push_back(path.outcome);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::movedToTrash, Outcome::movedToTrash,
+                                              Outcome::failed, Outcome::failed, Outcome::failed}));
+    EXPECT_EQ(receipt.status, Status::partiallyCompleted);
+    EXPECT_EQ(receipt.expectedRecoveryBytes, 6000);
+    EXPECT_EQ(receipt.warnings,
+              std::vector<std::string>{"The cleanup was cancelled during this action. 3 items "
+                                       "weren't moved and stay where they were."});
+    EXPECT_EQ(progress.size(), 2u) << "no item after the stop is reported";
+    ASSERT_FALSE(m_journal->records.empty());
+    EXPECT_EQ(m_journal->records.back(), receipt);
+
+    EXPECT_FALSE(fs::exists(cache("one")));
+    EXPECT_FALSE(fs::exists(cache("two")));
+    for (const char* name : {"three", "four", "five"})
+        EXPECT_EQ(readFile(cache(name) + "/data"), name);
+
+    // A stop that comes with the last batch leaves nothing behind: the run
+    // finished and is not reported as cancelled.
+    std::stop_source late;
+    const PlanItem last = trashItem({"three"});
+    const CleanupExecutor finishing = executor(
+        nullptr, std::make_shared<InterferingTrash>(systemTrash(), [&] { late.request_stop(); }),
+        std::nullopt, 2);
+    const CleanupOutcome finished =
+        finishing.execute(std::span(&last, 1), confirming({last.id()}), "v", {}, late.get_token());
+    EXPECT_FALSE(finished.cancelled);
+    ASSERT_EQ(finished.receipts.size(), 1u);
+    EXPECT_EQ(finished.receipts[0].status, Status::awaitingTrashEmpty);
+    EXPECT_TRUE(finished.receipts[0].warnings.empty());
+}
+
 TEST_F(CleanupExecutorTest, theJournalRecordsItemsBeforeTheyMoveAndOnceTheyMoved)
 {
     // One batch of two, and batches of one: a batch's outcomes are recorded

@@ -76,12 +76,41 @@ TEST(TrashDeletionTest, eachOutcomeFillsItsItemAndProblem)
     EXPECT_TRUE(finished.somethingLeft);
     EXPECT_EQ(finished.record.status, OperationRecord::Status::partial);
     EXPECT_EQ(finished.record.completedAt, now.addingSeconds(5));
+    // Only the items still in the Trash are problems; one already gone is
+    // told apart.
     EXPECT_EQ(
         finished.problems,
-        (std::vector<std::string>{"gone is no longer in the Trash.",
-                                  "refused was left alone: It changed after Korvane moved it.",
+        (std::vector<std::string>{"refused was left alone: It changed after Korvane moved it.",
                                   "failed couldn't be deleted: Permission denied",
                                   "silent couldn't be deleted: No result was reported for it."}));
+    EXPECT_EQ(finished.gone, std::vector<std::string>{"gone is no longer in the Trash."});
+}
+
+// The deleted size is exact only when every deleted item was measured in the
+// Trash; a size that is the scan's makes the whole figure an estimate.
+TEST(TrashDeletionTest, theDeletedSizeIsAnEstimateWhenAnItemWasNotMeasured)
+{
+    auto measured = item("measured", 10);
+    measured.bytesMeasured = true;
+    auto guessed = item("guessed", 20);
+    auto refused = item("refused", 40);
+    const auto record = TrashDeletion::makeRecord({measured, guessed, refused}, "x", now, false);
+    const auto exact =
+        TrashDeletion::finish(record, {measured, guessed, refused},
+                              {result(measured, {TrashedItemOutcome::Deleted{}}),
+                               result(guessed, {TrashedItemOutcome::Gone{}}),
+                               result(refused, {TrashedItemOutcome::Refused{"no"}})},
+                              now);
+    EXPECT_EQ(exact.deletedBytes, 10);
+    EXPECT_FALSE(exact.deletedBytesEstimated);
+    const auto estimate = TrashDeletion::finish(record, {measured, guessed, refused},
+                                                {result(measured, {TrashedItemOutcome::Deleted{}}),
+                                                 result(guessed, {TrashedItemOutcome::Deleted{}}),
+                                                 result(refused, {TrashedItemOutcome::Gone{}})},
+                                                now);
+    EXPECT_EQ(estimate.deletedBytes, 30);
+    EXPECT_TRUE(estimate.deletedBytesEstimated);
+    EXPECT_TRUE(estimate.problems.empty());
 }
 
 TEST(TrashDeletionTest, allDeletedSucceedsAndAllRefusedFreesNothing)

@@ -85,11 +85,13 @@ TEST_F(TrashedItemDeleterTest, captureStoresTheStandardizedItemAndRefusesLinksAn
     ASSERT_TRUE(item);
     EXPECT_EQ(item->trashURL, file);
     EXPECT_EQ(item->size, 5);
-    EXPECT_EQ(item->allocatedBytes, 8192);
     EXPECT_FALSE(item->isFolder);
     struct stat status {};
     ASSERT_EQ(::lstat(file.c_str(), &status), 0);
     EXPECT_EQ(item->identity.inode, status.st_ino);
+    // Measured where it lies, not the 8192 bytes the caller believed.
+    EXPECT_TRUE(item->bytesMeasured);
+    EXPECT_EQ(item->allocatedBytes, static_cast<std::int64_t>(status.st_blocks) * 512);
     ASSERT_TRUE(item->modified);
     EXPECT_DOUBLE_EQ(item->modified->secondsSince1970,
                      status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9);
@@ -99,6 +101,36 @@ TEST_F(TrashedItemDeleterTest, captureStoresTheStandardizedItemAndRefusesLinksAn
     fs::create_symlink(file, m_files + "/link");
     EXPECT_FALSE(deleter.capture(m_files + "/link", "/x", 0, std::nullopt, std::nullopt));
     EXPECT_FALSE(deleter.capture(m_files + "/missing", "/x", 0, std::nullopt, std::nullopt));
+}
+
+// A folder that grew after it was measured for the plan is captured with
+// what it holds now: every regular file once (a hard link counted once), the
+// folders themselves and links not counted, as every size Korvane shows.
+//
+//   folder/big.bin       300 KB
+//   folder/inner/a.bin   20 KB, folder/inner/a-link.bin a hard link to it
+//   folder/inner/up      a symbolic link to "/"
+TEST_F(TrashedItemDeleterTest, captureMeasuresAFolderAsItNowIs)
+{
+    m_dir.writeFile("Trash/files/folder/big.bin", std::string(300'000, 'b'));
+    m_dir.writeFile("Trash/files/folder/inner/a.bin", std::string(20'000, 'a'));
+    fs::create_hard_link(m_dir / "Trash/files/folder/inner/a.bin",
+                         m_dir / "Trash/files/folder/inner/a-link.bin");
+    fs::create_symlink("/", m_dir / "Trash/files/folder/inner/up");
+    std::int64_t expected = 0;
+    for (const char* name : {"folder/big.bin", "folder/inner/a.bin"}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat((m_files + "/" + name).c_str(), &status), 0);
+        expected += static_cast<std::int64_t>(status.st_blocks) * 512;
+    }
+
+    const auto item = deleter.capture(m_files + "/folder", "/home/ann/folder", 1'000,
+                                      std::nullopt, std::nullopt);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isFolder);
+    EXPECT_TRUE(item->bytesMeasured);
+    EXPECT_EQ(item->allocatedBytes, expected);
+    EXPECT_GE(item->allocatedBytes, 320'000);
 }
 
 TEST_F(TrashedItemDeleterTest, deletesAnUnchangedFileOrFolderWithItsRecord)
