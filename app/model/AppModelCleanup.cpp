@@ -358,7 +358,6 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
             co_return;
         if (!watched)
             continue;
-        auto work4 = [store = m_stores.receipts, receipt] { return store->saveReceipt(receipt); };
         co_await performSave(
             "the record for " + receipt.actionTitle,
             internal::localizedText(
@@ -366,7 +365,7 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
                 "it; the record just doesn't say so.",
                 "When a watched cleanup's record could not be saved again; the action",
                 receipt.actionTitle),
-            std::move(work4));
+            receiptWrite(receipt));
         if (!guard.modelExists())
             co_return;
     }
