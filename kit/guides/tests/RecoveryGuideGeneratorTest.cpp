@@ -38,6 +38,17 @@ const std::vector<std::string> fixedIDs{
     "conda-clean",
     "huggingface-cache",
     "go-module-cache",
+    "flatpak-unused",
+    "snap-revisions",
+    "docker-engine-cleanup",
+    "podman-cleanup",
+    "libvirt-machines",
+    "ollama-models",
+    "ai-model-apps",
+    "conda-environments",
+    "poetry-environments",
+    "rustup-toolchains",
+    "steam-storage",
 };
 
 AIAssetGroup group(std::string folder, std::string name, std::optional<std::int64_t> bytes,
@@ -172,8 +183,17 @@ TEST(RecoveryGuideGeneratorTest, onlyReadingCommandsLeaveFilesAlone)
             }
         }
     }
-    EXPECT_EQ(reading, (std::set<std::string>{"tmutil listlocalsnapshots /", "docker system df",
-                                              "hf cache ls"}));
+    EXPECT_EQ(reading, (std::set<std::string>{"tmutil listlocalsnapshots /",
+                                              "docker system df",
+                                              "hf cache ls",
+                                              "flatpak list --runtime",
+                                              "snap list --all",
+                                              "podman system df",
+                                              "virsh --connect qemu:///session list --all",
+                                              "ollama list",
+                                              "conda env list",
+                                              "poetry env list",
+                                              "rustup toolchain list"}));
 }
 
 // Every guide the recipe set refers to can be produced.
