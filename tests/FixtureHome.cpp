@@ -1,15 +1,12 @@
 #include "FixtureHome.h"
 
 #include "games/GameCatalogMeasurer.h"
-#include "platform/ProcessToolRunner.h"
 #include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -49,49 +46,6 @@ std::int64_t independentCount(const fs::path& path)
     return total;
 }
 
-std::int64_t duFilesBytes(const fs::path& path)
-{
-    // du reads the file list from a file of NUL-separated names, so any name
-    // passes unchanged; it counts each hard-linked file once per run.
-    std::string list;
-    struct stat top {};
-    if (::lstat(path.c_str(), &top) != 0) {
-        return 0;
-    }
-    if (S_ISREG(top.st_mode)) {
-        list = path.string() + '\0';
-    } else if (S_ISDIR(top.st_mode)) {
-        for (const auto& entry : fs::recursive_directory_iterator(path)) {
-            if (entry.is_regular_file() && !entry.is_symlink()) {
-                list += entry.path().string() + '\0';
-            }
-        }
-    }
-    if (list.empty()) {
-        return 0;
-    }
-    const fs::path listFile =
-        fs::temp_directory_path() / ("korvane-du-" + std::to_string(::getpid()) + ".list");
-    std::ofstream(listFile, std::ios::binary) << list;
-    const auto output = platform::ProcessToolRunner().run(
-        {"/usr/bin/du", {"-c", "-B1", "--files0-from=" + listFile.string()}, {}},
-        std::chrono::seconds(60));
-    fs::remove(listFile);
-    if (!output || !output->succeeded()) {
-        throw std::runtime_error("du did not run");
-    }
-    // The last line is "<bytes>\ttotal".
-    const std::string& text = output->standardOutput;
-    const auto lineStart = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-    const std::string last = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    std::int64_t bytes = 0;
-    const auto [end, error] = std::from_chars(last.data(), last.data() + last.size(), bytes);
-    if (error != std::errc() || end == last.data() || !last.ends_with("total\n")) {
-        throw std::runtime_error("unexpected du output: " + text);
-    }
-    return bytes;
-}
-
 FixtureHome::FixtureHome()
     : m_root(fs::canonical(m_dir.path()))
     , m_home((m_root / "home").string())
@@ -124,7 +78,7 @@ PathValidator FixtureHome::validator(const PathContext& context) const
                          std::make_shared<platform::XdgTrash>(platform::XdgTrash::liveEnvironment()));
 }
 
-FixtureHome::Planned FixtureHome::scanAndPlan(bool fixtureSystemRoot) const
+FixtureHome::Planned FixtureHome::scanAndPlan(bool fixtureSystemRoot, std::optional<Date> now) const
 {
     ScannerEnvironment environment = ScannerEnvironment::live();
     // As the application's services do: the live environment's scan area
@@ -132,6 +86,9 @@ FixtureHome::Planned FixtureHome::scanAndPlan(bool fixtureSystemRoot) const
     environment.games = std::make_shared<GameCatalogMeasurer>();
     if (fixtureSystemRoot) {
         environment.context.systemRoot = systemRoot();
+    }
+    if (now) {
+        environment.now = [now] { return *now; };
     }
     const FileSystemScanner scanner(environment, DirectorySizer{});
     ScanRequest request;

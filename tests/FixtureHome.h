@@ -11,12 +11,14 @@
 #include "recipes/ClassificationRule.h"
 #include "records/ScanResult.h"
 #include "safety/PathValidator.h"
+#include "testing/DiskUsage.h"
 #include "testing/EnvironmentOverride.h"
 #include "testing/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +28,6 @@ namespace korvane::testing {
 // The allocated bytes of the regular files at or below `path` on its file
 // system, each hard-linked file once: counted without the kit's sizer.
 std::int64_t independentCount(const std::filesystem::path& path);
-
-// What `du` reports for the regular files at or below `path`: their
-// allocated bytes, hard links counted once. The folders' own blocks, which du
-// adds and the kit's sizer leaves out by design, are not part of it.
-std::int64_t duFilesBytes(const std::filesystem::path& path);
 
 class FixtureHome {
 public:
@@ -58,8 +55,10 @@ public:
 
     // The scan of every bundled recipe with every access tier, its findings
     // and its plan (minimum size 1 byte), with the live system facts. With
-    // `fixtureSystemRoot`, absolute recipe paths are read under systemRoot().
-    Planned scanAndPlan(bool fixtureSystemRoot = false) const;
+    // `fixtureSystemRoot`, absolute recipe paths are read under systemRoot();
+    // with `now`, the scan and the plan take it for the current time.
+    Planned scanAndPlan(bool fixtureSystemRoot = false,
+                        std::optional<Date> now = std::nullopt) const;
 
     PathValidator validator(const PathContext& context) const;
 

@@ -6,6 +6,7 @@
 
 #include "ToolsTestEnvironment.h"
 
+#include "inventory/DpkgDatabase.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "testing/AppImageFixture.h"
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,12 +70,21 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->isVisible());
     auto* rows = table->model();
-    ASSERT_EQ(rows->rowCount(), 1);
-    const QModelIndex name = rows->index(0, ApplicationsTableModel::name);
-    EXPECT_EQ(name.data().toString().toStdString(), "Quokka Paint");
+    // This machine's packaged applications are listed beside the image.
+    int row = -1;
+    for (int index = 0; index < rows->rowCount(); ++index) {
+        if (rows->index(index, ApplicationsTableModel::name).data().toString() == "Quokka Paint") {
+            row = index;
+        }
+    }
+    ASSERT_GE(row, 0);
+    const QModelIndex name = rows->index(row, ApplicationsTableModel::name);
     EXPECT_EQ(name.data(Qt::ToolTipRole).toString().toStdString(), "org.example.Quokka");
-    const InstalledApplication& listed = tools.applications()->applications.front();
-    EXPECT_TRUE(listed.isAppImage);
+    const auto images = std::ranges::count_if(tools.applications()->applications,
+                                              &InstalledApplication::isAppImage);
+    ASSERT_EQ(images, 1);
+    const InstalledApplication& listed = *std::ranges::find_if(
+        tools.applications()->applications, &InstalledApplication::isAppImage);
     EXPECT_EQ(listed.path, image.string());
     EXPECT_EQ(listed.version, "3.1.4");
     EXPECT_EQ(listed.applicationBytes, allocatedBytes(image));
@@ -81,11 +93,11 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
     EXPECT_GE(listed.dataItems.front().allocatedBytes,
               allocatedBytes(root.path() / "home/.config/Quokka Paint/settings.ini"));
     EXPECT_EQ(
-        rows->index(0, ApplicationsTableModel::size).data().toString().toStdString(),
+        rows->index(row, ApplicationsTableModel::size).data().toString().toStdString(),
         ByteFormat::string(listed.applicationBytes + listed.dataItems.front().allocatedBytes));
 
     // The focused image's details show its version and where it lies.
-    table->selectRow(0);
+    table->selectRow(row);
     QTest::qWait(100);
     bool versionShown = false;
     for (auto* label : window.findChildren<QLabel*>()) {
@@ -95,6 +107,58 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
     auto* path = window.findChild<QLabel*>("storageTools.details.path");
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->text().toStdString(), image.string());
+    EXPECT_TRUE(live.finish());
+}
+
+// This machine's packaged applications, as dpkg records them, in the page:
+// each listed under its menu name and tagged, its details saying which
+// command removes it, and never offered for Korvane's own uninstall.
+TEST(ApplicationsLiveTest, thisMachinesPackagedApplicationsAreListedWithTheirRemovalCommand)
+{
+    const auto packaged = DpkgDatabase::standard(PathContext::current()).desktopApplications();
+    LiveToolsHome live;
+    ASSERT_TRUE(live.start());
+    MainWindow& window = live.window();
+    StorageToolsModel& tools = live.tools();
+    live.model().select(SidebarEntry::explore);
+    QTest::qWait(100);
+    auto* picker = window.findChild<QPushButton*>("storageTools.picker.applications");
+    ASSERT_NE(picker, nullptr);
+    picker->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tools.applications().has_value() && !tools.activeScan(); }, 60'000));
+    QTest::qWait(100);
+
+    auto* table = window.findChild<QTableView*>("applications.table");
+    ASSERT_NE(table, nullptr);
+    std::set<std::string> listedPackages;
+    for (const DpkgDatabase::DesktopApplication& application : packaged) {
+        if (!listedPackages.insert(application.package.name).second) {
+            continue; // a package is listed once, under its first entry
+        }
+        SCOPED_TRACE(application.entryPath);
+        const std::string shown =
+            application.entry.value("Name").value_or(application.desktopID) + "   System package";
+        int row = -1;
+        for (int index = 0; index < table->model()->rowCount(); ++index) {
+            if (table->model()->index(index, 0).data().toString().toStdString() == shown) {
+                row = index;
+            }
+        }
+        ASSERT_GE(row, 0);
+        table->selectRow(row);
+        QTest::qWait(50);
+        bool commandShown = false;
+        for (auto* label : window.findChildren<QLabel*>()) {
+            commandShown = commandShown ||
+                           label->text().toStdString().ends_with("sudo apt remove " +
+                                                                 application.package.name);
+        }
+        EXPECT_TRUE(commandShown);
+        auto* review = window.findChild<QPushButton*>("applications.uninstall");
+        ASSERT_NE(review, nullptr);
+        EXPECT_FALSE(review->isEnabled());
+    }
     EXPECT_TRUE(live.finish());
 }
 
