@@ -342,5 +342,40 @@ TEST(AppleIntelligenceReportTest, relatedAlertHistoryRegrowthAndAccess)
     EXPECT_TRUE(inspector().report(inputs).sizeRequiresFullDiskAccess);
 }
 
+// Where the system has no asset store of its own, the model stores of its AI
+// apps stand in: each store is a group named by its recipe, found where it
+// lies, and counted as managed storage.
+TEST(AIStorageBreakdownTest, localModelStoresAreGroupsOfTheirOwn)
+{
+    RuleScanResult ollama = ruleResult("ollama.models", {found("/h/.ollama/models", 5'000),
+                                                         found("/usr/share/ollama/.ollama/models",
+                                                               7'000)});
+    ollama.rule.title = "Ollama models";
+    ollama.rule.summary = "Language models that Ollama downloaded.";
+    RuleScanResult lmStudio = ruleResult("lmstudio.models", {found("/h/.lmstudio/models", 3'000)});
+    lmStudio.rule.title = "LM Studio models";
+    const ScanResult scan = scanOf({ollama, lmStudio});
+
+    const auto groups = inspector().assetGroups(&scan);
+    ASSERT_EQ(groups.size(), 3u);
+    for (const AIAssetGroup& group : groups) {
+        SCOPED_TRACE(group.folderName);
+        EXPECT_EQ(group.family, Family::appleIntelligence);
+        EXPECT_EQ(group.location, group.folderName);
+        EXPECT_EQ(group.confidence, Confidence::high);
+    }
+    EXPECT_EQ(names(groups), (std::vector<std::string>{"LM Studio models",
+                                                       "Ollama models (/h/.ollama/models)",
+                                                       "Ollama models (/usr/share/ollama/.ollama/models)"}));
+    EXPECT_EQ(groups[1].detail, "Language models that Ollama downloaded.");
+
+    const auto breakdown = AIStorageBreakdown::build(&scan, groups, PathContext{"/h"});
+    ASSERT_EQ(breakdown.entries.size(), 3u);
+    EXPECT_EQ(breakdown.entries[2].locations,
+              std::vector<std::string>{"/usr/share/ollama/.ollama/models"});
+    EXPECT_EQ(breakdown.removableAndManagedBytes(), 15'000);
+    EXPECT_EQ(breakdown.bytes(AIStorageKind::removable), 0);
+}
+
 } // namespace
 } // namespace korvane::apple_intelligence_inspector_test
