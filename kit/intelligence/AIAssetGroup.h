@@ -16,15 +16,15 @@ namespace korvane {
 struct AIAssetGroup {
     // The folder's last path component; a local model store's whole path.
     std::string folderName;
-    // Where a local model store lies, as the scan found it; empty for a
-    // group of the asset store, which lies at its folder name in it.
-    std::string location;
     std::string displayName; // shown name, told apart from equal ones
     AIAssetGroupInfo::Family family = AIAssetGroupInfo::Family::other;
     std::string detail;
     std::optional<std::int64_t> bytes; // allocated size; absent when not measured
     MeasurementStatus status = MeasurementStatus::notMeasurable;
     Confidence confidence = Confidence::low; // medium for a known group, else low
+    // Where a local model store lies, as the scan found it; empty for a
+    // group of the asset store, which lies at its folder name in it.
+    std::string location;
 
     bool operator==(const AIAssetGroup&) const = default;
 };

@@ -37,7 +37,7 @@ SystemDataBreakdown sixParts()
 
 const std::vector<Row> largestFour{{"Backup snapshots", 30 * GB},
                                    {"App data", 12 * GB},
-                                   {"Spotlight search index", 12 * GB},
+                                   {"Search index", 12 * GB},
                                    {"Swap and sleep files", 2 * GB}};
 
 TEST(ShareCardData, exactTotalGivesTheFourLargestPartsAndTheRest)
@@ -50,7 +50,7 @@ TEST(ShareCardData, exactTotalGivesTheFourLargestPartsAndTheRest)
     EXPECT_EQ(card.textSummary(), "Korvane found 80 GB of System Data\n"
                                   "30 GB Backup snapshots\n"
                                   "12 GB App data\n"
-                                  "12 GB Spotlight search index\n"
+                                  "12 GB Search index\n"
                                   "2 GB Swap and sleep files\n"
                                   "24 GB other\n"
                                   "Measured locally with Korvane.");

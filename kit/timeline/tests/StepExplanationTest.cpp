@@ -248,7 +248,7 @@ TEST(StepExplanationTest, detailsWithoutADominantMember)
     events = step(older, newer);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].id, "systemData-spotlight-1700086400");
-    EXPECT_EQ(events[0].title, "Spotlight search index increased by 1 GB");
+    EXPECT_EQ(events[0].title, "Search index increased by 1 GB");
     EXPECT_EQ(events[0].detail, "The system reported this growth. Korvane can't see which files "
                                 "it is.");
     EXPECT_EQ(events[0].confidence, Confidence::low);
