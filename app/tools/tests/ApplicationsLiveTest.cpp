@@ -37,6 +37,40 @@ std::int64_t allocatedBytes(const fs::path& path)
     return static_cast<std::int64_t>(status.st_blocks) * 512;
 }
 
+// Opens the Applications tool in the live window and waits until its
+// measurement ends; the table, or null (with a failure) when it never shows.
+QTableView* openApplications(LiveToolsHome& live)
+{
+    live.model().select(SidebarEntry::explore);
+    QTest::qWait(100);
+    auto* picker = live.window().findChild<QPushButton*>("storageTools.picker.applications");
+    if (!picker) {
+        ADD_FAILURE() << "the Applications tool has no picker";
+        return nullptr;
+    }
+    picker->click();
+    StorageToolsModel& tools = live.tools();
+    if (!QTest::qWaitFor([&] { return tools.applications().has_value() && !tools.activeScan(); },
+                         60'000)) {
+        ADD_FAILURE() << "the applications were not measured";
+        return nullptr;
+    }
+    QTest::qWait(100);
+    return live.window().findChild<QTableView*>("applications.table");
+}
+
+// The row whose name column shows `shown`; -1 when none does.
+int rowShowing(const QAbstractItemModel& rows, const std::string& shown)
+{
+    for (int index = 0; index < rows.rowCount(); ++index) {
+        if (rows.index(index, ApplicationsTableModel::name).data().toString().toStdString() ==
+            shown) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
 {
     LiveToolsHome live;
@@ -54,29 +88,13 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
 
     ASSERT_TRUE(live.start());
     MainWindow& window = live.window();
-    AppModel* model = &live.model();
     StorageToolsModel& tools = live.tools();
-
-    model->select(SidebarEntry::explore);
-    QTest::qWait(100);
-    auto* picker = window.findChild<QPushButton*>("storageTools.picker.applications");
-    ASSERT_NE(picker, nullptr);
-    picker->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tools.applications().has_value() && !tools.activeScan(); }, 60'000));
-    QTest::qWait(100);
-
-    auto* table = window.findChild<QTableView*>("applications.table");
+    QTableView* table = openApplications(live);
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->isVisible());
     auto* rows = table->model();
     // This machine's packaged applications are listed beside the image.
-    int row = -1;
-    for (int index = 0; index < rows->rowCount(); ++index) {
-        if (rows->index(index, ApplicationsTableModel::name).data().toString() == "Quokka Paint") {
-            row = index;
-        }
-    }
+    const int row = rowShowing(*rows, "Quokka Paint");
     ASSERT_GE(row, 0);
     const QModelIndex name = rows->index(row, ApplicationsTableModel::name);
     EXPECT_EQ(name.data(Qt::ToolTipRole).toString().toStdString(), "org.example.Quokka");
@@ -119,17 +137,7 @@ TEST(ApplicationsLiveTest, thisMachinesPackagedApplicationsAreListedWithTheirRem
     LiveToolsHome live;
     ASSERT_TRUE(live.start());
     MainWindow& window = live.window();
-    StorageToolsModel& tools = live.tools();
-    live.model().select(SidebarEntry::explore);
-    QTest::qWait(100);
-    auto* picker = window.findChild<QPushButton*>("storageTools.picker.applications");
-    ASSERT_NE(picker, nullptr);
-    picker->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tools.applications().has_value() && !tools.activeScan(); }, 60'000));
-    QTest::qWait(100);
-
-    auto* table = window.findChild<QTableView*>("applications.table");
+    QTableView* table = openApplications(live);
     ASSERT_NE(table, nullptr);
     std::set<std::string> listedPackages;
     for (const DpkgDatabase::DesktopApplication& application : packaged) {
@@ -139,12 +147,7 @@ TEST(ApplicationsLiveTest, thisMachinesPackagedApplicationsAreListedWithTheirRem
         SCOPED_TRACE(application.entryPath);
         const std::string shown =
             application.entry.value("Name").value_or(application.desktopID) + "   System package";
-        int row = -1;
-        for (int index = 0; index < table->model()->rowCount(); ++index) {
-            if (table->model()->index(index, 0).data().toString().toStdString() == shown) {
-                row = index;
-            }
-        }
+        const int row = rowShowing(*table->model(), shown);
         ASSERT_GE(row, 0);
         table->selectRow(row);
         QTest::qWait(50);
