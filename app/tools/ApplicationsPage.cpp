@@ -342,10 +342,9 @@ void ApplicationsPage::refreshResults()
     QPushButton* refresh = makeScanButton(m_tools, localized("Refresh", "Applications button"),
                                           "applications.refresh",
                                           [this] { m_tools.measureApplications(false); });
-    m_header = makeExploreResultsHeader(
-        applicationCountText(shown, total),
-        localized("Sizes include each app's data and caches.", "Applications header"),
-        std::nullopt, notes, {refresh});
+    m_header = makeExploreResultsHeader(applicationCountText(shown, total),
+                                        applicationSizesNoteText(result.applications), std::nullopt,
+                                        notes, {refresh});
     m_header->layout()->addWidget(m_search);
     m_resultsColumn->insertWidget(1, m_header);
 

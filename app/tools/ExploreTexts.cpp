@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace korvane::app {
 
@@ -180,6 +181,21 @@ std::optional<std::string> packageRemovalText(const InstalledApplication& applic
     }
     return localized("Installed by %@. Remove it with its own tools.",
                      "Applications page details: the package manager's name", {manager});
+}
+
+std::string applicationSizesNoteText(const std::vector<InstalledApplication>& applications)
+{
+    const bool hasSystemPackages =
+        std::ranges::any_of(applications, [](const InstalledApplication& application) {
+            return application.package &&
+                   application.package->manager == PackageSource::Manager::dpkg;
+        });
+    if (hasSystemPackages) {
+        return localized("Sizes include each app's data and caches; a system package's size is "
+                         "the one its package records.",
+                         "Applications header when the system's packages are listed");
+    }
+    return localized("Sizes include each app's data and caches.", "Applications header");
 }
 
 std::string applicationSizeBreakdownText(const InstalledApplication& application)

@@ -32,6 +32,10 @@ std::string applicationCountText(std::int64_t shown, std::int64_t total);
 std::optional<std::string> unmeasuredApplicationsText(std::int64_t count);
 std::string applicationSelectionText(const std::optional<InstalledApplication>& application);
 std::string applicationSizeBreakdownText(const InstalledApplication& application);
+// What the listed sizes take in: each app's data and caches, and for the
+// system's packages the size their package records (their data is not
+// looked for).
+std::string applicationSizesNoteText(const std::vector<InstalledApplication>& applications);
 
 // Where the Applications tool looks: the folders of application images and
 // the records of the package managers, as one line of places.

@@ -134,6 +134,17 @@ TEST(ExploreTexts, packagedApplications)
     package.package = PackageSource{PackageSource::Manager::dpkg, "gnome-calculator"};
     EXPECT_EQ(applicationSizeBreakdownText(package),
               "Installed size 8.2 MB, as its package records it");
+
+    // The header's note on sizes owns up to the packages' recorded sizes only
+    // when a system package is among the apps.
+    const std::string withData = "Sizes include each app's data and caches.";
+    EXPECT_EQ(applicationSizesNoteText({}), withData);
+    InstalledApplication flatpak = package;
+    flatpak.package = PackageSource{PackageSource::Manager::flatpak, "org.gnome.Calculator"};
+    EXPECT_EQ(applicationSizesNoteText({image, flatpak}), withData);
+    EXPECT_EQ(applicationSizesNoteText({image, package}),
+              "Sizes include each app's data and caches; a system package's size is the one its "
+              "package records.");
 }
 
 TEST(ExploreTexts, trashWording)
