@@ -3,10 +3,10 @@
 // The Linux wording of the design's English texts: an English catalogue, built
 // into the support library from resources/wording/linux-english.json, that
 // shows "your computer" for "your Mac", "Show in Files" for "Reveal in Finder",
-// "Settings" for "System Settings" and what the Linux desktop offers for steps
-// only a Mac can follow. Names of facilities this build reports as absent
-// (Time Machine, Spotlight, iCloud, Apple Intelligence, Full Disk Access) stay
-// as they are.
+// "Settings" for "System Settings", the stand-ins of the other system's
+// facilities ("search index", "backup snapshots", "local AI models", "read
+// permission") and what the Linux desktop offers for steps only a Mac can
+// follow. Only a facility with no Linux counterpart (iCloud) keeps its name.
 //
 // Both programs install it at start; a translator catalogue for another
 // language, when installed, still wins over it (see Localized.h).

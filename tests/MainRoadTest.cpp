@@ -5,6 +5,8 @@
 // home's file system and put back. Also the same clean-up killed between a
 // move and its record, then settled and put back by a new process.
 
+#include "FixtureHome.h"
+
 #include "cleanup/ClassificationEngine.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
@@ -13,16 +15,11 @@
 #include "cleanup/SystemTrash.h"
 #include "platform/ProcessToolRunner.h"
 #include "platform/XdgTrash.h"
-#include "recipes/RuleStore.h"
-#include "scan/FileSystemScanner.h"
-#include "scan/ScannerEnvironment.h"
 #include "store/LocalStore.h"
 #include "system/SystemInfoReader.h"
 #include "system/VolumeInspector.h"
 #include "testing/ChildProcess.h"
-#include "testing/EnvironmentOverride.h"
 #include "testing/StoppingJournal.h"
-#include "testing/TempDir.h"
 
 #include <algorithm>
 #include <csignal>
@@ -55,39 +52,7 @@ std::string readBytes(const fs::path& path)
     return contents.str();
 }
 
-using korvane::testing::EnvironmentOverride;
-
-// The allocated bytes of the regular files at or below `path` on its file
-// system, each hard-linked file once: counted here without the kit's sizer.
-std::int64_t independentCount(const fs::path& path)
-{
-    struct stat top {};
-    if (::lstat(path.c_str(), &top) != 0) {
-        return 0;
-    }
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::int64_t total = 0;
-    auto count = [&](const struct stat& status) {
-        if (S_ISREG(status.st_mode) &&
-            (status.st_nlink < 2 || seen.insert({status.st_dev, status.st_ino}).second)) {
-            total += static_cast<std::int64_t>(status.st_blocks) * 512;
-        }
-    };
-    count(top);
-    if (S_ISDIR(top.st_mode)) {
-        for (auto it = fs::recursive_directory_iterator(path); it != fs::end(it); ++it) {
-            struct stat status {};
-            if (::lstat(it->path().c_str(), &status) != 0) {
-                continue;
-            }
-            if (S_ISDIR(status.st_mode) && status.st_dev != top.st_dev) {
-                it.disable_recursion_pending();
-            }
-            count(status);
-        }
-    }
-    return total;
-}
+using korvane::testing::independentCount;
 
 // Every regular file below `folder` with its bytes, by path.
 std::map<std::string, std::string> contentsBelow(const fs::path& folder)
@@ -126,8 +91,6 @@ class MainRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = fs::canonical(m_dir.path());
-        m_home = (m_root / "home").string();
         const std::string blob(40'000, 'p');
         write(".cache/pip/http-v2/a", blob);
         write(".cache/pip/http-v2/b", "wheel");
@@ -163,32 +126,19 @@ protected:
                                                  : fs::perms::owner_read | fs::perms::group_read |
                                                        fs::perms::others_read);
         }
-        m_dir.writeFile("elsewhere/discord/Cache/data", std::string(7000, 'd'));
-        m_dir.writeFile("elsewhere/app/cache/data", std::string(9000, 'a'));
+        m_fixture.folder().writeFile("elsewhere/discord/Cache/data", std::string(7000, 'd'));
+        m_fixture.folder().writeFile("elsewhere/app/cache/data", std::string(9000, 'a'));
         fs::create_directories(m_home + "/.config");
         fs::create_symlink(m_root / "elsewhere/discord", m_home + "/.config/discord");
         fs::create_directory_symlink("../../../elsewhere/app",
                                      m_home + "/.var/app/org.example.Linked");
-        fs::create_directories(m_root / "runtime");
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-
-        m_environment.set("HOME", m_home);
-        m_environment.set("XDG_CACHE_HOME", m_home + "/.cache");
-        m_environment.set("XDG_CONFIG_HOME", m_home + "/.config");
-        m_environment.set("XDG_DATA_HOME", m_home + "/.local/share");
-        m_environment.set("XDG_STATE_HOME", m_home + "/.local/state");
-        m_environment.set("XDG_RUNTIME_DIR", (m_root / "runtime").string());
-        m_environment.set("GOPATH", m_home + "/work/go");
-        m_environment.unset("GOMODCACHE");
-
-        auto rules = RuleStore::bundled();
-        ASSERT_TRUE(rules) << rules.error().description();
-        m_rules = rules->rules();
+        m_fixture.environment().set("GOPATH", m_home + "/work/go");
+        m_fixture.environment().unset("GOMODCACHE");
     }
 
-    void write(const std::string& relative, const std::string& bytes)
+    void write(const std::string& relative, const std::string& bytes) const
     {
-        m_dir.writeFile("home/" + relative, bytes);
+        m_fixture.write(relative, bytes);
     }
 
     std::string databasePath() const { return m_home + "/.local/share/Korvane/history.sqlite"; }
@@ -206,44 +156,11 @@ protected:
     }
     PathValidator validator(const PathContext& context) const
     {
-        return PathValidator(context, ::geteuid(), trashLocations());
+        return m_fixture.validator(context);
     }
 
-    // Scan, findings and plan, as the application makes them.
-    struct Planned {
-        ScanResult scan;
-        std::vector<StorageFinding> findings;
-        CleanupPlan plan;
-    };
-    Planned scanAndPlan() const
-    {
-        const ScannerEnvironment environment = ScannerEnvironment::live();
-        const FileSystemScanner scanner(environment, DirectorySizer{});
-        ScanRequest request;
-        request.kind = ScanKind::full;
-        request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                                AccessTier::fullDiskAccess};
-        request.rules = m_rules;
-        request.measuresFolders = true;
-        Planned planned;
-        planned.scan = scanner.run(request, {});
-        if (planned.scan.pendingFolders) {
-            planned.scan.folders = planned.scan.pendingFolders->get();
-        }
-
-        ClassificationContext context;
-        context.system = planned.scan.system;
-        context.now = planned.scan.finishedAt;
-        planned.findings = ClassificationEngine{m_rules, environment.context}.classify(
-            planned.scan.ruleResults, context);
-
-        CleanupPlanner planner;
-        planner.minimumBytes = 1; // the fixture's caches are small
-        planner.context = environment.context;
-        planner.validator = std::make_shared<PathValidator>(validator(environment.context));
-        planned.plan = planner.plan(planned.findings, planned.scan.finishedAt);
-        return planned;
-    }
+    using Planned = testing::FixtureHome::Planned;
+    Planned scanAndPlan() const { return m_fixture.scanAndPlan(); }
 
     CleanupExecutor executor(std::shared_ptr<CleanupJournal> journal) const
     {
@@ -275,19 +192,15 @@ protected:
 
     static const PlanItem* itemOf(const CleanupPlan& plan, std::string_view ruleID)
     {
-        const auto found = std::ranges::find_if(
-            plan.items, [&](const PlanItem& item) { return item.action.rule.id == ruleID; });
-        return found == plan.items.end() ? nullptr : &*found;
+        return testing::FixtureHome::itemOf(plan, ruleID);
     }
 
     // Where the go command keeps its modules with the fixture's $GOPATH.
     inline static const std::string goModules = "work/go/pkg/mod";
 
-    testing::TempDir m_dir;
-    fs::path m_root;
-    std::string m_home;
-    EnvironmentOverride m_environment;
-    std::vector<ClassificationRule> m_rules;
+    testing::FixtureHome m_fixture;
+    const fs::path m_root = m_fixture.root();
+    const std::string m_home = m_fixture.home();
 };
 
 TEST_F(MainRoadTest, scanPlanCleanUpVerifyAndPutBackOnTheLiveSystem)

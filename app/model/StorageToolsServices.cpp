@@ -138,9 +138,10 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     };
 
     const auto toolRunner = std::make_shared<const platform::ProcessToolRunner>();
-    // The runner reads application images' desktop entries with unsquashfs.
-    const auto applications =
-        std::make_shared<const ApplicationScanner>(std::nullopt, home, sizer, toolRunner);
+    // The runner reads application images' desktop entries with unsquashfs;
+    // the package managers' applications are read from their records under "/".
+    const auto applications = std::make_shared<const ApplicationScanner>(
+        std::nullopt, home, sizer, toolRunner, std::string("/"));
     tools.scanApplications = [applications](const Progress& progress, std::stop_token stop) {
         return applications->scan(std::move(stop), progress);
     };

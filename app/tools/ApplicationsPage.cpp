@@ -29,23 +29,16 @@ std::string reviewUninstall()
     return localized("Review Uninstall…", "Opens the uninstall review of an application");
 }
 
-// Where the measurement looks for applications.
-std::string applicationFolders()
-{
-    return "/Applications, /System/Applications, ~/Applications";
-}
-
-// What an empty measurement says: where it looked, what it lists there, and
-// that the software the system's package tools manage is never listed.
+// What an empty measurement says: where it looked and what it lists there.
 std::string noApplicationsText()
 {
     return localized("No applications were found in the Applications folders.",
                      "Applications empty table") +
-           "\n" + applicationFolders() + "\n" +
-           localized("Korvane lists the self-contained apps (AppImage files) kept in these "
-                     "folders. Software installed by the package manager, Flatpak or Snap isn't "
-                     "listed, as Korvane never moves it.",
-                     "Applications empty table: what is and isn't listed");
+           "\n" + applicationPlacesText() + "\n" +
+           localized("Korvane lists the self-contained apps (AppImage files) in these folders and "
+                     "the apps that Flatpak, Snap and the system's package manager installed. It "
+                     "never moves the files of those package managers' apps: each removes its own.",
+                     "Applications empty table: what is listed");
 }
 
 } // namespace
@@ -96,6 +89,9 @@ QVariant ApplicationsTableModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case name:
         if (role == Qt::DisplayRole) {
+            if (const auto tag = packageTagText(app)) {
+                return qt(app.name + "   " + *tag);
+            }
             return qt(app.isSystemApplication
                           ? app.name + "   " + localized("Part of macOS", "Applications tag")
                           : app.name);
@@ -205,12 +201,14 @@ void ApplicationsPage::rebuild()
                        "after it.",
                        "Applications start page")},
             ExploreStartFolder{localized("Applications folders", "Explore start folder"),
-                               applicationFolders(),
-                               localized("/Applications and its Utilities folder, "
-                                         "/System/Applications and its Utilities folder, and the "
-                                         "Applications folder in your Home folder, including apps "
-                                         "inside folders up to three levels down",
-                                         "Keep the folder paths as they are")},
+                               applicationPlacesText(),
+                               localized("AppImage files in the Applications folder of your Home "
+                                         "folder and in /Applications, including those inside "
+                                         "folders up to three levels down; the apps Flatpak "
+                                         "installed for you and for the system; snaps; and the "
+                                         "apps of the system's packages that the desktop's menus "
+                                         "show",
+                                         "Where Korvane looks for apps on Linux")},
             applicationsReviewNote(), {measure});
         m_content->setParent(this);
         m_layout->addWidget(m_content);
@@ -344,10 +342,9 @@ void ApplicationsPage::refreshResults()
     QPushButton* refresh = makeScanButton(m_tools, localized("Refresh", "Applications button"),
                                           "applications.refresh",
                                           [this] { m_tools.measureApplications(false); });
-    m_header = makeExploreResultsHeader(
-        applicationCountText(shown, total),
-        localized("Sizes include each app's data and caches.", "Applications header"),
-        std::nullopt, notes, {refresh});
+    m_header = makeExploreResultsHeader(applicationCountText(shown, total),
+                                        applicationSizesNoteText(result.applications), std::nullopt,
+                                        notes, {refresh});
     m_header->layout()->addWidget(m_search);
     m_resultsColumn->insertWidget(1, m_header);
 
@@ -415,12 +412,17 @@ void ApplicationsPage::refreshDetails()
         return;
     }
     const std::string path = focused->path;
+    std::vector<std::string> lines{applicationSizeBreakdownText(*focused),
+                                   lastUsedText(focused->lastUsed)};
+    if (const auto removal = packageRemovalText(*focused)) {
+        lines.push_back(*removal);
+    }
     m_detailsSlot->addWidget(makeExploreDetails(
         focused->name,
         focused->version ? std::optional<std::string>(localized(
                                "Version %@", "An app's version number", {*focused->version}))
                          : std::nullopt,
-        path, {applicationSizeBreakdownText(*focused), lastUsedText(focused->lastUsed)}, {},
+        path, lines, {},
         std::nullopt, showInFinderTitle(), [this, path] { m_tools.revealInFinder(path); }));
 }
 

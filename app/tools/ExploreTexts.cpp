@@ -1,5 +1,7 @@
 #include "tools/ExploreTexts.h"
 
+#include "inventory/PackageCommand.h"
+#include "safety/ManagedPlaces.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 #include "tools/StorageFileSupport.h"
@@ -9,10 +11,26 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace korvane::app {
 
 namespace {
+
+// The package manager as a sentence names it, as the safety rule names the
+// owners of what Korvane never moves.
+std::string managerName(PackageSource::Manager manager)
+{
+    switch (manager) {
+    case PackageSource::Manager::flatpak:
+        return ManagedPlaces::ownerName(ManagedPlace::Owner::flatpak);
+    case PackageSource::Manager::snap:
+        return ManagedPlaces::ownerName(ManagedPlace::Owner::snap);
+    case PackageSource::Manager::dpkg:
+        break;
+    }
+    return ManagedPlaces::ownerName(ManagedPlace::Owner::system);
+}
 
 QDate dayOf(Date date, const QTimeZone& zone)
 {
@@ -67,6 +85,12 @@ std::string applicationSelectionText(const std::optional<InstalledApplication>& 
     if (!application) {
         return localized("Nothing selected", "Applications page: no application chosen");
     }
+    if (application->package) {
+        return localized("%@ was installed by %@: remove it with its own command",
+                         "Applications page: an application a package manager keeps; the second "
+                         "placeholder is Flatpak, Snap or the system's package manager",
+                         {application->name, managerName(application->package->manager)});
+    }
     if (application->isSystemApplication) {
         return localized("%@ is part of macOS and can't be uninstalled",
                          "Applications page: a system application", {application->name});
@@ -74,8 +98,64 @@ std::string applicationSelectionText(const std::optional<InstalledApplication>& 
     return application->name + " · " + ByteFormat::string(application->totalBytes());
 }
 
+std::string applicationPlacesText()
+{
+    return localized("AppImage files in ~/Applications and /Applications · Flatpak apps in "
+                     "/var/lib/flatpak and ~/.local/share/flatpak · snaps in /snap · the system's "
+                     "packages in /usr/share/applications",
+                     "Applications page: where Korvane looks for apps; keep the paths as they are");
+}
+
+std::optional<std::string> packageTagText(const InstalledApplication& application)
+{
+    if (!application.package) {
+        return std::nullopt;
+    }
+    if (application.package->manager != PackageSource::Manager::dpkg) {
+        return managerName(application.package->manager);
+    }
+    return localized("System package",
+                     "Applications tag: an app the system's package manager installed");
+}
+
+std::optional<std::string> packageRemovalText(const InstalledApplication& application)
+{
+    if (!application.package) {
+        return std::nullopt;
+    }
+    const std::string manager = managerName(application.package->manager);
+    if (const auto command = removalCommand(*application.package)) {
+        return localized("Installed by %@. To remove it, run: %@",
+                         "Applications page details: the package manager, then the command "
+                         "that removes the app, which Korvane never runs itself",
+                         {manager, *command});
+    }
+    return localized("Installed by %@. Remove it with its own tools.",
+                     "Applications page details: the package manager's name", {manager});
+}
+
+std::string applicationSizesNoteText(const std::vector<InstalledApplication>& applications)
+{
+    const bool hasSystemPackages =
+        std::ranges::any_of(applications, [](const InstalledApplication& application) {
+            return application.package &&
+                   application.package->manager == PackageSource::Manager::dpkg;
+        });
+    if (hasSystemPackages) {
+        return localized("Sizes include each app's data and caches; a system package's size is "
+                         "the one its package records.",
+                         "Applications header when the system's packages are listed");
+    }
+    return localized("Sizes include each app's data and caches.", "Applications header");
+}
+
 std::string applicationSizeBreakdownText(const InstalledApplication& application)
 {
+    if (application.package && application.package->manager == PackageSource::Manager::dpkg) {
+        return localized("Installed size %@, as its package records it",
+                         "Applications page details: the size dpkg records for the package",
+                         {ByteFormat::string(application.applicationBytes)});
+    }
     bool hasCaches = false;
     bool hasData = false;
     for (const ApplicationDataItem& item : application.dataItems) {

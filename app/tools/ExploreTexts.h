@@ -29,6 +29,21 @@ std::string applicationCountText(std::int64_t shown, std::int64_t total);
 std::optional<std::string> unmeasuredApplicationsText(std::int64_t count);
 std::string applicationSelectionText(const std::optional<InstalledApplication>& application);
 std::string applicationSizeBreakdownText(const InstalledApplication& application);
+// What the listed sizes take in: each app's data and caches, and for the
+// system's packages the size their package records (their data is not
+// looked for).
+std::string applicationSizesNoteText(const std::vector<InstalledApplication>& applications);
+
+// Where the Applications tool looks: the folders of application images and
+// the records of the package managers, as one line of places.
+std::string applicationPlacesText();
+// The tag of an application a package manager installed: "Flatpak", "Snap"
+// or "System package"; none for a bundle or an image.
+std::optional<std::string> packageTagText(const InstalledApplication& application);
+// How to remove an application a package manager installed: its manager and
+// the command to run ("Installed with Flatpak. To remove it, run: flatpak
+// uninstall --user org.gimp.GIMP"); none for a bundle or an image.
+std::optional<std::string> packageRemovalText(const InstalledApplication& application);
 
 // "Today", "Yesterday", "3 days ago", "2 weeks ago", "5 months ago", "1 years ago";
 // "Unknown" without a date. Days are counted between the days' starts in `zone`.

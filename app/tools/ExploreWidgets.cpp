@@ -238,7 +238,10 @@ QWidget* makeExploreDetails(const std::string& title, const std::optional<std::s
     pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(pathLabel);
     for (const std::string& line : lines) {
-        column->addWidget(secondaryLabel(line, 12));
+        // Selectable, so a command shown there can be copied.
+        QLabel* label = secondaryLabel(line, 12);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(label);
     }
     for (const std::string& note : notes) {
         QLabel* label = secondaryLabel(note, 12);

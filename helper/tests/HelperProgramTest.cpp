@@ -323,7 +323,7 @@ TEST_F(HelperProgramTest, aNonAdministratorMayOnlyAskTheVersionAndTheIndexSize)
         "administrator to remove this app, or drag it to the Trash in Files and enter an "
         "administrator's name and password.";
     EXPECT_EQ(outcome, refusal + "\n" + refusal +
-                           "\nmeasureFailed: The helper couldn't measure the Spotlight index.\n" +
+                           "\nmeasureFailed: The helper couldn't measure the search index.\n" +
                            KORVANE_BUILD_VERSION);
 }
 

@@ -63,7 +63,7 @@ TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButM
     EXPECT_EQ(
         service.spotlightIndexSize().error(),
         (PrivilegedHelperError{PrivilegedHelperErrorCode::measureFailed,
-                               "The helper couldn't measure the Spotlight index.", std::nullopt}));
+                               "The helper couldn't measure the search index.", std::nullopt}));
 }
 
 TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersApplication)

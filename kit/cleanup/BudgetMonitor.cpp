@@ -211,7 +211,7 @@ std::optional<BudgetRule> suggestedLimit(const StorageFinding& finding, Date now
     alert.notify = true;
     alert.isEnabled = true;
     alert.createdAt = now;
-    if (rule.probe == ProbeKind::agedChildren && rule.cleanup.minimumAgeDays) {
+    if (isAgeBased(rule.probe) && rule.cleanup.minimumAgeDays) {
         alert.kind = BudgetRule::Kind::untouchedFiles(*rule.cleanup.minimumAgeDays,
                                                       suggested.value_or(5'000'000'000));
     } else if (rule.category != StorageCategory::appleIntelligence &&

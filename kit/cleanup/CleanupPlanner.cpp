@@ -149,27 +149,35 @@ CleanupPlan CleanupPlanner::plan(std::span<const StorageFinding> findings, Date 
     CleanupPlan plan;
     plan.generatedAt = now;
     for (const StorageFinding& given : findings) {
-        // Only what the executor can reach is offered.
-        std::optional<std::string> linkedFolder;
+        // Only what the executor can reach, and may take, is offered.
+        std::optional<std::string> unreachable; // why the first dropped target was dropped
         StorageFinding reachable;
         if (validator && given.rule.cleanup.mechanism == CleanupMechanism::trash) {
             reachable = given;
             std::erase_if(reachable.items, [&](const FindingItem& item) {
                 const auto checked = validator->validateCleanupTarget(item.url, given.rule);
-                if (checked || checked.error().kind != PathValidationError::Kind::isSymbolicLink) {
+                if (checked) {
                     return false;
                 }
-                if (!linkedFolder) {
-                    linkedFolder = checked.error().text.empty()
-                                       ? validator->context().abbreviate(item.url)
-                                       : checked.error().text;
+                const PathValidationError& error = checked.error();
+                if (error.kind == PathValidationError::Kind::managedByOwner) {
+                    unreachable = unreachable.value_or(error.description());
+                    return true;
+                }
+                if (error.kind != PathValidationError::Kind::isSymbolicLink) {
+                    return false;
+                }
+                if (!unreachable) {
+                    unreachable = linkedFolderReason(
+                        error.text.empty() ? validator->context().abbreviate(item.url)
+                                           : error.text);
                 }
                 return true;
             });
         }
-        const StorageFinding& finding = linkedFolder ? reachable : given;
-        if (linkedFolder && !exclusionReason(finding) && !makeAction(finding, now)) {
-            plan.excluded.push_back(ExcludedFinding{given, linkedFolderReason(*linkedFolder)});
+        const StorageFinding& finding = unreachable ? reachable : given;
+        if (unreachable && !exclusionReason(finding) && !makeAction(finding, now)) {
+            plan.excluded.push_back(ExcludedFinding{given, *unreachable});
             continue;
         }
         if (std::optional<std::string> reason = exclusionReason(finding)) {

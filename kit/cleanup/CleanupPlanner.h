@@ -39,9 +39,11 @@ struct CleanupPlanner {
 
     // The plan of `findings`, in their order:
     //   0. with a validator, the Trash targets that it refuses as symbolic
-    //      links, or below a linked folder, are dropped; a finding that then
-    //      has no action is excluded (whatever its size) with the reason
-    //      linkedFolderReason(first such folder);
+    //      links, or below a linked folder, or as places a package manager,
+    //      daemon or environment tool owns (managedByOwner), are dropped; a
+    //      finding that then has no action is excluded (whatever its size)
+    //      with the reason for the first dropped target: linkedFolderReason
+    //      of its folder, or the validator's description;
     //   1. a finding with an exclusion reason is excluded when it takes at
     //      least minimumBytes or its access was denied, else left out;
     //   2. otherwise its action (makeAction) must exist and estimate at least

@@ -1,11 +1,13 @@
 #include "games/GameCatalogMeasurer.h"
 
 #include "games/GameDiscovery.h"
+#include "games/SteamFiles.h"
 #include "support/CheckedNumber.h"
 #include "support/PathNesting.h"
 #include "system/FolderChangeLog.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace korvane {
 
@@ -124,6 +126,22 @@ GameFacts measuredGameFacts(GameFacts facts, const std::optional<std::string>& h
         entry.couldntCheck = failed;
     }
     return facts;
+}
+
+bool GameCatalogMeasurer::isDownloadInProgress(const std::string& place) const
+{
+    const std::filesystem::path path(place);
+    const std::string appID = path.filename().string();
+    const std::filesystem::path working = path.parent_path();
+    const std::filesystem::path steamapps = working.parent_path();
+    if (appID.empty() || !SteamFiles::integerValue(appID) || steamapps.filename() != "steamapps" ||
+        (working.filename() != "downloading" && working.filename() != "temp")) {
+        return false;
+    }
+    const auto text =
+        readLauncherFile((steamapps / ("appmanifest_" + appID + ".acf")).string(), launcherFileLimit);
+    const auto manifest = text ? SteamFiles::readManifest(*text) : std::nullopt;
+    return manifest && manifest->appID == appID && manifest->isUpdateRunning();
 }
 
 GameFacts GameCatalogMeasurer::measure(const Request& request, std::stop_token stop) const

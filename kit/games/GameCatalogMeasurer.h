@@ -19,6 +19,11 @@ class GameCatalogMeasurer final : public GameMeasuring {
 public:
     // Throws CancellationError when `stop` is requested while measuring.
     GameFacts measure(const Request& request, std::stop_token stop = {}) const override;
+
+    // A folder <library>/steamapps/downloading/<app id> (or temp/<app id>)
+    // whose manifest <library>/steamapps/appmanifest_<app id>.acf says the
+    // update runs (SteamFiles::Manifest::isUpdateRunning).
+    bool isDownloadInProgress(const std::string& place) const override;
 };
 
 // `facts` with every entry that has paths to measure measured or reused.

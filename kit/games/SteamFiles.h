@@ -25,6 +25,19 @@ struct Manifest {
     // Steam marks the app as needing an update (bit 1 of the state flags).
     bool needsUpdate() const { return (stateFlags & 2) != 0; }
 
+    // Steam is writing the app's download now: its update runs (bit 8),
+    // or it started and is not paused (bit 10 without bit 9), or the files
+    // are being allocated, downloaded, staged or committed (bits 19 to 22).
+    bool isUpdateRunning() const
+    {
+        constexpr std::int64_t running = 1 << 8;
+        constexpr std::int64_t paused = 1 << 9;
+        constexpr std::int64_t started = 1 << 10;
+        constexpr std::int64_t writing = (1 << 19) | (1 << 20) | (1 << 21) | (1 << 22);
+        return (stateFlags & (running | writing)) != 0 ||
+               ((stateFlags & started) != 0 && (stateFlags & paused) == 0);
+    }
+
     bool operator==(const Manifest&) const = default;
 };
 

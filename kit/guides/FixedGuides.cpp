@@ -1,6 +1,7 @@
-// The twelve fixed guides of RecoveryGuideGenerator::guide(): storage that
-// belongs to macOS, Apple's apps, cloud providers, virtualisation apps and
-// developer tools, which only its owner should remove. They always apply,
+// The fixed guides of RecoveryGuideGenerator::guide(): storage that belongs
+// to the system, its package managers, Apple's apps, cloud providers,
+// virtualisation and container tools, local AI models, games and developer
+// tools, which only its owner should remove. They always apply,
 // are followed in the running system and have nothing to stop or undo.
 
 #include "guides/RecoveryGuideGenerator.h"
@@ -408,6 +409,369 @@ Content goModuleCache()
     };
 }
 
+Content flatpakUnused()
+{
+    return {
+        localized("Remove unused Flatpak runtimes", ""),
+        localized("Flatpak can remove the runtimes and extensions that no installed app needs.",
+                  ""),
+        localized("Flatpak keeps its own records of what is installed; files removed behind its "
+                  "back leave it broken, so Korvane doesn't move them to the Trash.",
+                  ""),
+        {localized("Flatpak lists what it will remove and asks before removing anything.", "")},
+        {
+            command(localized("See the runtimes (optional)", ""), inTerminal(),
+                    {"flatpak list --runtime",
+                     localized("Lists the installed runtimes with their versions. It only reads.",
+                               ""),
+                     localized("A table of runtimes, such as org.gnome.Platform.", ""),
+                     localized("If flatpak isn't found, Flatpak isn't installed and nothing needs "
+                               "to be done.",
+                               ""),
+                     false}),
+            command(localized("Remove what no app uses", ""), inTerminal(),
+                    {"flatpak uninstall --unused",
+                     localized("Removes every runtime and extension that no installed app needs, "
+                               "for your account and for the system.",
+                               ""),
+                     localized("A list of what will be removed, then a question: type y and press "
+                               "Enter.",
+                               ""),
+                     localized("If it says there is nothing unused, every runtime is still needed.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
+Content snapRevisions()
+{
+    return {
+        localized("Remove old Snap revisions", ""),
+        localized("snapd keeps earlier versions of each snap; you can remove them and keep fewer "
+                  "in future.",
+                  ""),
+        localized("snapd keeps its own records of each snap's versions; removing their files "
+                  "behind its back leaves it broken, so Korvane doesn't move them to the Trash.",
+                  ""),
+        {localized("Without the earlier versions, a snap can't go back after a failed update.",
+                   "")},
+        {
+            command(localized("List every revision", ""), inTerminal(),
+                    {"snap list --all",
+                     localized("Lists each snap with every revision kept. The earlier ones say "
+                               "disabled in the Notes column. It only reads.",
+                               ""),
+                     localized("A table of snaps with their Rev and Notes columns.", ""),
+                     localized("If snap isn't found, Snap isn't installed and nothing needs to be "
+                               "done.",
+                               ""),
+                     false}),
+            command(localized("Remove a disabled revision", ""),
+                    localized("Use a name and a Rev from a line marked disabled, for example:", ""),
+                    {"sudo snap remove firefox --revision=4793",
+                     localized("Removes that one earlier version of the snap. The version in use "
+                               "stays.",
+                               ""),
+                     localized("\"firefox (revision 4793) removed\".", ""),
+                     localized("If snap says the revision is in use, it isn't disabled: pick one "
+                               "marked disabled.",
+                               ""),
+                     true}),
+            command(localized("Keep fewer versions (optional)", ""), inTerminal(),
+                    {"sudo snap set system refresh.retain=2",
+                     localized("Makes snapd keep only two versions of each snap from now on, the "
+                               "fewest it allows.",
+                               ""),
+                     localized("Nothing is printed when it succeeds.", ""),
+                     localized("If you see a permission error, the command needs your password "
+                               "through sudo.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
+Content dockerEngineCleanup()
+{
+    return {
+        localized("Reduce Docker's storage", ""),
+        localized("Use Docker's own commands so images, containers and volumes stay consistent.",
+                  ""),
+        localized("Docker keeps its own records of its images and containers; removing their "
+                  "files behind its back breaks it, so Korvane doesn't move them to the Trash.",
+                  ""),
+        {},
+        {
+            command(localized("See what uses space", ""), inTerminal(),
+                    {"docker system df",
+                     localized("Shows how much space images, containers, volumes and build cache "
+                               "use. It only reads.",
+                               ""),
+                     localized("A table of types and sizes, with a RECLAIMABLE column.", ""),
+                     localized("If you see a permission error, your account isn't in the docker "
+                               "group: prefix the command with sudo.",
+                               ""),
+                     false}),
+            command(localized("Remove unused data", ""),
+                    localized("Review the list it prints before confirming:", ""),
+                    {"docker system prune",
+                     localized("Removes stopped containers, unused networks, dangling images and "
+                               "unused build cache. It lists what it will do and asks you to "
+                               "confirm. Adding --all also removes images no container uses; "
+                               "adding --volumes also removes unused volumes, which can hold "
+                               "data.",
+                               ""),
+                     localized("\"Total reclaimed space: \u2026\".", ""),
+                     localized("If it can't connect, make sure the Docker service runs, or prefix "
+                               "the command with sudo.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
+Content podmanCleanup()
+{
+    return {
+        localized("Reduce Podman's storage", ""),
+        localized("Use Podman's own commands so images, containers and volumes stay consistent.",
+                  ""),
+        localized("Podman keeps its own records of its images and containers; removing their "
+                  "files behind its back breaks it, so Korvane doesn't move them to the Trash.",
+                  ""),
+        {localized("Toolbx and Distrobox containers are Podman containers: keep the ones you still "
+                   "use.",
+                   "")},
+        {
+            command(localized("See what uses space", ""), inTerminal(),
+                    {"podman system df",
+                     localized("Shows how much space images, containers and volumes use. It only "
+                               "reads.",
+                               ""),
+                     localized("A table of types and sizes, with a RECLAIMABLE column.", ""),
+                     localized("If podman isn't found, Podman isn't installed for your account.",
+                               ""),
+                     false}),
+            command(localized("Remove unused data", ""),
+                    localized("Review the list it prints before confirming:", ""),
+                    {"podman system prune",
+                     localized("Removes stopped containers, unused pods and networks, and dangling "
+                               "images. It asks you to confirm. Adding --all also removes images "
+                               "no container uses.",
+                               ""),
+                     localized("A list of what was removed and \"Total reclaimed space\".", ""),
+                     localized("For the system's containers, run it again with sudo.", ""), true}),
+        },
+    };
+}
+
+Content libvirtMachines()
+{
+    return {
+        localized("Remove virtual machines of GNOME Boxes and libvirt", ""),
+        localized("Delete machines from the app that manages them, so their records and disks go "
+                  "together.",
+                  ""),
+        localized("Virtual machines can contain your own documents and installed software; only "
+                  "you can decide which to keep.",
+                  ""),
+        {},
+        {
+            action(localized("Open the app that manages them", ""),
+                   localized("Open GNOME Boxes or Virtual Machine Manager.", "")),
+            action(localized("Delete machines you no longer need", ""),
+                   localized("In Boxes, select the machine and choose Delete. In Virtual Machine "
+                             "Manager, choose Delete and keep Delete associated storage files "
+                             "ticked.",
+                             "")),
+            command(localized("List your machines (optional)", ""), inTerminal(),
+                    {"virsh --connect qemu:///session list --all",
+                     localized("Lists the machines of your account, running or not. It only reads; "
+                               "use qemu:///system with sudo for the system's machines.",
+                               ""),
+                     localized("A table of machine names and their states.", ""),
+                     localized("If virsh isn't found, use the apps above instead.", ""), false}),
+        },
+    };
+}
+
+Content ollamaModels()
+{
+    return {
+        localized("Remove Ollama models", ""),
+        localized("Ollama removes a model together with the layers no other model shares.", ""),
+        localized("Ollama keeps its models as shared layers with its own records of them; "
+                  "removing files by hand breaks other models, so Korvane doesn't move them to "
+                  "the Trash.",
+                  ""),
+        {localized("A removed model downloads again the next time you run it.", "")},
+        {
+            command(localized("See the models", ""), inTerminal(),
+                    {"ollama list",
+                     localized("Lists each model with its size and when it was changed. It only "
+                               "reads.",
+                               ""),
+                     localized("A table with names such as llama3.2:latest.", ""),
+                     localized("If it can't connect, start Ollama first.", ""), false}),
+            command(localized("Remove a model you don't need", ""),
+                    localized("Use a name from the list, for example:", ""),
+                    {"ollama rm llama3.2:latest",
+                     localized("Deletes that model and the layers only it uses.", ""),
+                     localized("\"deleted 'llama3.2:latest'\".", ""),
+                     localized("If the name isn't found, copy it exactly from the list in step 1.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
+Content aiModelApps()
+{
+    return {
+        localized("Remove local AI models", ""),
+        localized("Remove models in the app that downloaded them, so it knows they are gone.", ""),
+        localized("These apps keep their own lists of the models they downloaded; only they "
+                  "remove a model cleanly.",
+                  ""),
+        {localized("A removed model downloads again when the app needs it.", "")},
+        {
+            action(localized("LM Studio", ""),
+                   localized("Open My Models, click the menu beside a model and choose Delete.",
+                             "")),
+            action(localized("Your browser's built-in AI", ""),
+                   localized("In Chrome, turn off its on-device AI features in Settings \u25B8 "
+                             "System; the browser then removes its model.",
+                             "")),
+        },
+    };
+}
+
+Content condaEnvironments()
+{
+    return {
+        localized("Remove conda environments", ""),
+        localized("conda removes an environment with everything installed in it.", ""),
+        localized("conda keeps its own records of each environment; removing a folder by hand "
+                  "leaves them behind, so Korvane doesn't move it to the Trash.",
+                  ""),
+        {localized("Save an environment you may need again with conda env export first.", "")},
+        {
+            command(localized("See your environments", ""), inTerminal(),
+                    {"conda env list",
+                     localized("Lists every environment conda knows with its folder. It only "
+                               "reads.",
+                               ""),
+                     localized("Names such as base and ml, with their folders.", ""),
+                     localized("If conda isn't found, use mamba env list or micromamba env list.",
+                               ""),
+                     false}),
+            command(localized("Remove an environment", ""),
+                    localized("Use a name from the list, for example:", ""),
+                    {"conda env remove -n ml",
+                     localized("Removes the environment and the packages installed in it. The "
+                               "base environment can't be removed.",
+                               ""),
+                     localized("A line saying the environment was removed.", ""),
+                     localized("If the environment is active, run conda deactivate first.", ""),
+                     true}),
+        },
+    };
+}
+
+Content poetryEnvironments()
+{
+    return {
+        localized("Remove Poetry environments", ""),
+        localized("Poetry removes the environments it made for a project.", ""),
+        localized("Poetry keeps its own records of each project's environment; removing a "
+                  "folder by hand can leave the project pointing at nothing, so Korvane doesn't "
+                  "move it to the Trash.",
+                  ""),
+        {},
+        {
+            command(localized("See a project's environments", ""),
+                    localized("In Terminal, in the project's folder:", ""),
+                    {"poetry env list",
+                     localized("Lists the environments Poetry made for this project. It only "
+                               "reads.",
+                               ""),
+                     localized("Names such as web-Xy12AbCd-py3.11.", ""),
+                     localized("If poetry isn't found, Poetry isn't installed for your user.", ""),
+                     false}),
+            command(localized("Remove them", ""),
+                    localized("In Terminal, in the project's folder:", ""),
+                    {"poetry env remove --all",
+                     localized("Removes every environment of the project. poetry install makes a "
+                               "new one when you work on it again.",
+                               ""),
+                     localized("A line for each environment removed.", ""),
+                     localized("If Poetry lists no environment, the project has none to "
+                               "remove.",
+                               ""),
+                     true}),
+        },
+    };
+}
+
+Content rustupToolchains()
+{
+    return {
+        localized("Remove Rust toolchains", ""),
+        localized("rustup uninstalls toolchains you no longer use.", ""),
+        localized("rustup keeps its own records of installed toolchains; removing a folder by "
+                  "hand confuses it, so Korvane doesn't move it to the Trash.",
+                  ""),
+        {},
+        {
+            command(localized("See your toolchains", ""), inTerminal(),
+                    {"rustup toolchain list",
+                     localized("Lists the installed toolchains and which one is the default. It "
+                               "only reads.",
+                               ""),
+                     localized("Names such as stable-x86_64-unknown-linux-gnu (default).", ""),
+                     localized("If rustup isn't found, Rust wasn't installed with rustup.", ""),
+                     false}),
+            command(localized("Uninstall a toolchain", ""),
+                    localized("Use a name from the list, for example:", ""),
+                    {"rustup toolchain uninstall nightly",
+                     localized("Removes that toolchain. Projects that ask for it make rustup "
+                               "install it again.",
+                               ""),
+                     localized("\"toolchain 'nightly-\u2026' uninstalled\".", ""),
+                     localized("If the name isn't found, copy it from the list in step 1.", ""),
+                     true}),
+        },
+    };
+}
+
+Content steamStorage()
+{
+    return {
+        localized("Reduce Steam's storage", ""),
+        localized("Steam removes a game's files, compatibility data and shaders when you use its "
+                  "own settings.",
+                  ""),
+        localized("Compatibility data can hold your saves, and Steam keeps records of both; only "
+                  "you can decide what to keep.",
+                  ""),
+        {localized("Saves that Steam Cloud doesn't keep are lost with a game's compatibility "
+                   "data.",
+                   "")},
+        {
+            action(localized("Uninstall games you don't play", ""),
+                   localized("In Steam's Library, right-click a game and choose Manage \u25B8 "
+                             "Uninstall.",
+                             "")),
+            action(localized("Clear shaders and downloads", ""),
+                   localized("In Steam, Settings \u25B8 Downloads \u25B8 Clear Cache removes "
+                             "downloaded data Steam keeps; turning off Shader Pre-Caching stops "
+                             "it from downloading shaders ahead of time.",
+                             "")),
+        },
+    };
+}
+
 struct Entry {
     std::string_view id;
     Content (*content)();
@@ -426,6 +790,17 @@ constexpr Entry fixedGuides[] = {
     {"conda-clean", condaClean},
     {"huggingface-cache", huggingfaceCache},
     {"go-module-cache", goModuleCache},
+    {"flatpak-unused", flatpakUnused},
+    {"snap-revisions", snapRevisions},
+    {"docker-engine-cleanup", dockerEngineCleanup},
+    {"podman-cleanup", podmanCleanup},
+    {"libvirt-machines", libvirtMachines},
+    {"ollama-models", ollamaModels},
+    {"ai-model-apps", aiModelApps},
+    {"conda-environments", condaEnvironments},
+    {"poetry-environments", poetryEnvironments},
+    {"rustup-toolchains", rustupToolchains},
+    {"steam-storage", steamStorage},
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // The recovery guides: the Apple Intelligence guide, built from the facts of
-// this Mac, and twelve fixed guides for storage that belongs to macOS,
-// Apple's apps, cloud providers, virtualisation apps and developer tools.
+// this Mac, and the fixed guides for storage that belongs to the system, its
+// package managers, Apple's apps, cloud providers, virtualisation and
+// container tools, local AI models, games and developer tools.
 // Pure functions of their arguments, the current locale and the installed
 // texts.
 
@@ -25,7 +26,7 @@ inline constexpr std::string_view holdingFolderName = "Korvane Holding";
 // apply before macOS 15 or when no model group was found.
 RecoveryGuide appleIntelligenceGuide(const RecoveryGuideContext& context);
 
-// One of the twelve fixed guides by its exact identifier (case-sensitive, no
+// One of the fixed guides by its exact identifier (case-sensitive, no
 // trimming); none for any other, the Apple Intelligence one included.
 std::optional<RecoveryGuide> guide(std::string_view id, Date generatedAt);
 

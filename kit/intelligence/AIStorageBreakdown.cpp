@@ -47,7 +47,8 @@ AIStorageBreakdown AIStorageBreakdown::build(const ScanResult* scan,
         entry.bytes = group.bytes;
         entry.status = group.status;
         const std::string location = "/System/Library/AssetsV2/" + group.folderName;
-        entry.locations = {context.expand(location).value_or(location)};
+        entry.locations = {group.location.empty() ? context.expand(location).value_or(location)
+                                                  : group.location};
         breakdown.entries.push_back(std::move(entry));
     }
     return breakdown;

@@ -22,8 +22,9 @@ struct AIStorageBreakdown {
     // One removable entry per item of the scan's "apple-intelligence.caches"
     // result (titled from the clean-up allow-list, else by folder name), then
     // one entry per group: systemManaged for the appleIntelligence family,
-    // protected for the others, located under the context's spelling of
-    // /System/Library/AssetsV2. No scan, or no caches result: no cache entries.
+    // protected for the others, located where the group was found, else
+    // under the context's spelling of /System/Library/AssetsV2. No scan, or
+    // no caches result: no cache entries.
     static AIStorageBreakdown build(const ScanResult* scan, std::span<const AIAssetGroup> groups,
                                     const PathContext& context);
 

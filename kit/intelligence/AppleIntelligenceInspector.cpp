@@ -72,6 +72,21 @@ AIAssetGroup AppleIntelligenceInspector::makeGroup(const FindingItem& item,
                                                    const RuleScanResult& result) const
 {
     AIAssetGroup group;
+    group.status = item.status;
+    if (hasSize(item.status)) {
+        group.bytes = item.allocatedBytes;
+    }
+    if (std::ranges::find(localModelRecipeIDs, result.rule.id) != localModelRecipeIDs.end()) {
+        // A store of an app's own models, outside the system's asset folder:
+        // its path tells two stores of one app apart.
+        group.folderName = item.url;
+        group.location = item.url;
+        group.displayName = result.rule.title;
+        group.family = Family::appleIntelligence;
+        group.detail = result.rule.summary;
+        group.confidence = Confidence::high;
+        return group;
+    }
     group.folderName = std::string(lastPathComponent(item.url));
     const auto known = std::ranges::find_if(groupInfo, [&](const AIAssetGroupInfo& info) {
         return Wildcard::matches(group.folderName, info.pattern);
@@ -87,10 +102,6 @@ AIAssetGroup AppleIntelligenceInspector::makeGroup(const FindingItem& item,
         group.family = result.rule.id == modelsRecipeID ? Family::appleIntelligence : Family::other;
         group.detail = localized("Apple doesn't document this asset group.", "");
         group.confidence = Confidence::low;
-    }
-    group.status = item.status;
-    if (hasSize(item.status)) {
-        group.bytes = item.allocatedBytes;
     }
     return group;
 }

@@ -24,8 +24,16 @@ namespace korvane {
 
 struct AppleIntelligenceInspector {
     static constexpr std::string_view modelsRecipeID = "apple-intelligence.models";
-    static constexpr std::array<std::string_view, 3> assetRecipeIDs{
-        "apple-intelligence.models", "apple-intelligence.siri-assets", "apple.translation-assets"};
+    // The model stores of this computer's own AI apps (Ollama, LM Studio,
+    // the browser): the on-device models where the system has none of its
+    // own.
+    static constexpr std::array<std::string_view, 3> localModelRecipeIDs{
+        "ollama.models", "lmstudio.models", "browser.on-device-model"};
+    // Every recipe whose found folders become asset groups: the system's
+    // asset recipes, then the local model stores.
+    static constexpr std::array<std::string_view, 6> assetRecipeIDs{
+        "apple-intelligence.models", "apple-intelligence.siri-assets", "apple.translation-assets",
+        "ollama.models",             "lmstudio.models",                "browser.on-device-model"};
 
     // The known groups, in the recipe set's order (the first match wins).
     std::vector<AIAssetGroupInfo> groupInfo;
@@ -41,7 +49,10 @@ struct AppleIntelligenceInspector {
     // pattern matches the folder name (medium confidence), else after the
     // folder name with "com_apple_MobileAsset_" dropped and "_" as spaces,
     // of the appleIntelligence family when found by the models recipe and
-    // other otherwise (low confidence).
+    // other otherwise (low confidence). A folder of a local model store is
+    // named by its recipe's title and summary, of the appleIntelligence
+    // family (high confidence), and known by its whole path, which is also
+    // its location.
     AIAssetGroup makeGroup(const FindingItem& item, const RuleScanResult& result) const;
 
     struct ReportInputs {

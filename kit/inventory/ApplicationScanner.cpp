@@ -1,20 +1,26 @@
 #include "inventory/ApplicationScanner.h"
 
 #include "helper-core/PrivilegedHelperPolicy.h"
+#include "inventory/internal/DesktopEntryFolder.h"
 #include "internal/PathText.h"
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationBundleFinder.h"
 #include "inventory/DesktopEntry.h"
+#include "inventory/DpkgDatabase.h"
+#include "inventory/FlatpakInstallation.h"
+#include "inventory/SnapInstallation.h"
 #include "paths/PathText.h"
 #include "platform/FolderEntries.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
+#include "support/CheckedNumber.h"
 #include "support/NaturalOrder.h"
 
 #include <algorithm>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -58,46 +64,6 @@ std::optional<std::string> firstString(const platform::PropertyListValue* info,
 constexpr std::string_view systemEntryFolders[] = {
     "/usr/share/applications", "/usr/local/share/applications",
     "/var/lib/flatpak/exports/share/applications"};
-
-struct IndexedEntry {
-    std::string path;
-    std::string stem; // the file name without ".desktop"
-    DesktopEntry entry;
-};
-
-// The readable desktop entries directly in `folder`: regular files (never
-// through a link) named "*.desktop", in byte order.
-void readEntries(const std::string& folder, std::vector<IndexedEntry>& into)
-{
-    const auto names = platform::folderEntryNames(folder);
-    if (!names) {
-        return;
-    }
-    const platform::UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory) {
-        return;
-    }
-    for (const std::string& name : *names) {
-        if (!name.ends_with(".desktop") || name.size() <= 8 || name.starts_with('.')) {
-            continue;
-        }
-        const platform::UniqueFd file(::openat(directory.get(), name.c_str(),
-                                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            status.st_size > static_cast<off_t>(DesktopEntry::maximumBytes)) {
-            continue;
-        }
-        std::string text(static_cast<std::size_t>(status.st_size), '\0');
-        const ssize_t got = ::pread(file.get(), text.data(), text.size(), 0);
-        if (got != static_cast<ssize_t>(text.size())) {
-            continue;
-        }
-        if (auto entry = DesktopEntry::parse(text)) {
-            into.push_back({folder + "/" + name, name.substr(0, name.size() - 8), std::move(*entry)});
-        }
-    }
-}
 
 // A name used as one path component of a data folder: not empty, no "/"
 // or NUL, not hidden, not "." or "..", at most 255 bytes.
@@ -174,10 +140,12 @@ bool precedes(const InstalledApplication& a, const InstalledApplication& b,
 
 ApplicationScanner::ApplicationScanner(std::optional<std::vector<std::string>> applicationRoots,
                                        const std::string& homePath, DirectorySizer sizer,
-                                       std::shared_ptr<const platform::ToolRunning> tools)
+                                       std::shared_ptr<const platform::ToolRunning> tools,
+                                       std::optional<std::string> packageSystemRoot)
     : m_home(internal::standardisedPath(homePath))
     , m_sizer(std::move(sizer))
     , m_tools(std::move(tools))
+    , m_packageSystemRoot(std::move(packageSystemRoot))
 {
     if (applicationRoots) {
         m_roots = std::move(*applicationRoots);
@@ -214,11 +182,11 @@ ApplicationScanner::imageDataLocations(const InstalledApplication& image) const
 {
     std::vector<ApplicationDataLocation> locations;
     const std::string share = m_home + "/.local/share";
-    std::vector<IndexedEntry> homeEntries;
-    readEntries(share + "/applications", homeEntries);
-    std::vector<IndexedEntry> systemEntries;
+    std::vector<internal::IndexedEntry> homeEntries;
+    internal::readDesktopEntries(share + "/applications", homeEntries);
+    std::vector<internal::IndexedEntry> systemEntries;
     for (std::string_view folder : systemEntryFolders) {
-        readEntries(std::string(folder), systemEntries);
+        internal::readDesktopEntries(std::string(folder), systemEntries);
     }
 
     const std::string imagePath = internal::standardisedPath(image.path);
@@ -230,7 +198,7 @@ ApplicationScanner::imageDataLocations(const InstalledApplication& image) const
     std::set<std::string> sharedIcons;
     std::set<std::string> claimedNames; // lower-cased names other entries carry
     for (const auto* entries : {&homeEntries, &systemEntries}) {
-        for (const IndexedEntry& indexed : *entries) {
+        for (const internal::IndexedEntry& indexed : *entries) {
             const auto icon = indexed.entry.value("Icon");
             if (entries == &homeEntries && launchesImage(indexed.entry)) {
                 locations.push_back({ApplicationDataKind::desktopIntegration, indexed.path});
@@ -343,6 +311,107 @@ InstalledApplication ApplicationScanner::imageApplication(const std::string& ima
     return application;
 }
 
+std::vector<InstalledApplication> ApplicationScanner::packagedApplications(
+    std::int64_t& unreadable, std::stop_token stop,
+    const std::function<void(const std::string& name)>& progress) const
+{
+    std::vector<InstalledApplication> applications;
+    if (!m_packageSystemRoot) {
+        return applications;
+    }
+    PathContext context;
+    context.home = m_home;
+    context.systemRoot = *m_packageSystemRoot;
+    const auto announce = [&](const std::string& name) {
+        throwIfCancelled(stop);
+        if (progress) {
+            progress(name);
+        }
+    };
+    const auto packaged = [](PackageSource source) {
+        InstalledApplication application;
+        application.isSystemApplication = true;
+        application.package = std::move(source);
+        return application;
+    };
+
+    for (const FlatpakInstallation& installation : FlatpakInstallation::standard(context)) {
+        for (const FlatpakInstallation::Application& app : installation.applications()) {
+            announce(app.id);
+            const auto folderSize = m_sizer.measure(app.folder, stop);
+            if (!folderSize) {
+                ++unreadable;
+                continue;
+            }
+            InstalledApplication application = packaged(
+                {PackageSource::Manager::flatpak, app.id, installation.isUserInstallation()});
+            application.name =
+                app.entry ? app.entry->value("Name").value_or(app.id) : app.id;
+            application.bundleIdentifier = app.id;
+            application.version = app.version;
+            application.path = app.folder;
+            application.applicationBytes = folderSize->allocatedBytes;
+            const std::string data = m_home + "/.var/app/" + app.id;
+            application.dataItems =
+                measured({{ApplicationDataKind::cache, data + "/cache"},
+                          {ApplicationDataKind::preferences, data + "/config"},
+                          {ApplicationDataKind::applicationSupport, data + "/data"}},
+                         stop);
+            applications.push_back(std::move(application));
+        }
+    }
+
+    for (const SnapInstallation::Snap& snap : SnapInstallation::standard(context).snaps()) {
+        if (!snap.isApplication()) {
+            continue;
+        }
+        announce(snap.name);
+        InstalledApplication application = packaged({PackageSource::Manager::snap, snap.name});
+        application.name = snap.title.value_or(
+            snap.entry ? snap.entry->value("Name").value_or(snap.name) : snap.name);
+        application.bundleIdentifier = snap.name;
+        application.version = snap.version;
+        application.path = snap.folder;
+        bool measuredAll = !snap.packageFiles.empty();
+        for (const std::string& file : snap.packageFiles) {
+            const auto size = m_sizer.measure(file, stop);
+            measuredAll = measuredAll && size.has_value();
+            if (size) {
+                application.applicationBytes =
+                    saturatingAdd(application.applicationBytes, size->allocatedBytes);
+            }
+        }
+        if (!measuredAll) {
+            ++unreadable;
+        }
+        application.dataItems = measured(
+            {{ApplicationDataKind::applicationSupport, m_home + "/snap/" + snap.name}}, stop);
+        applications.push_back(std::move(application));
+    }
+
+    std::set<std::string> listedPackages;
+    for (DpkgDatabase::DesktopApplication& app :
+         DpkgDatabase::standard(context).desktopApplications()) {
+        if (!listedPackages.insert(app.package.name).second) {
+            continue; // one package, listed once under its first entry
+        }
+        announce(app.desktopID);
+        InstalledApplication application =
+            packaged({PackageSource::Manager::dpkg, app.package.name});
+        application.name = app.entry.value("Name").value_or(app.desktopID);
+        application.bundleIdentifier = app.desktopID;
+        application.version = app.package.version;
+        application.path = app.entryPath;
+        if (app.package.installedBytes) {
+            application.applicationBytes = *app.package.installedBytes;
+        } else {
+            ++unreadable;
+        }
+        applications.push_back(std::move(application));
+    }
+    return applications;
+}
+
 bool ApplicationScanner::applicationPrecedes(const InstalledApplication& a,
                                              const InstalledApplication& b)
 {
@@ -431,6 +500,16 @@ ApplicationScanner::scan(std::stop_token stop,
         std::erase_if(result.applications[index].dataItems, [&](const ApplicationDataItem& item) {
             return imageLocationUses[item.path] > 1;
         });
+    }
+    if (m_packageSystemRoot) {
+        auto packaged = packagedApplications(result.unreadableCount, stop,
+                                             [&](const std::string& name) {
+                                                 if (progress) {
+                                                     progress(StorageToolProgress{name, position, 0});
+                                                 }
+                                                 ++position;
+                                             });
+        std::ranges::move(packaged, std::back_inserter(result.applications));
     }
     // A cancellation noticed while measuring the last application's data
     // ends the scan too.

@@ -5,7 +5,7 @@
 // application folders with its name, identifier and version, the space it
 // takes, the data it keeps in the user's Library (a bundle) or XDG folders
 // (an image), when it was last used, and the other copies that share its
-// identifier.
+// identifier; and, listed only, the applications package managers installed.
 
 #include "records/ApplicationDataKind.h"
 #include "records/InstalledApplication.h"
@@ -34,10 +34,14 @@ public:
     // Without roots: /Applications, /Applications/Utilities,
     // /System/Applications, /System/Applications/Utilities and the home
     // folder's Applications. Given roots are kept as they are. Without
-    // `tools` an application image is named by its file name.
+    // `tools` an application image is named by its file name. With
+    // `packageSystemRoot` ("/" on a live system), the applications that
+    // Flatpak, Snap and dpkg installed under it (and Flatpak in the home) are
+    // listed too (see packagedApplications()).
     ApplicationScanner(std::optional<std::vector<std::string>> applicationRoots,
                        const std::string& homePath, DirectorySizer sizer = {},
-                       std::shared_ptr<const platform::ToolRunning> tools = nullptr);
+                       std::shared_ptr<const platform::ToolRunning> tools = nullptr,
+                       std::optional<std::string> packageSystemRoot = std::nullopt);
 
     const std::vector<std::string>& applicationRoots() const { return m_roots; }
     const std::string& homePath() const { return m_home; }
@@ -79,6 +83,25 @@ public:
     std::vector<ApplicationDataItem> imageDataItems(const InstalledApplication& image,
                                                     std::stop_token stop = {}) const;
 
+    // The applications the package managers installed, read from their own
+    // records (FlatpakInstallation, SnapInstallation, DpkgDatabase), each
+    // with its package (InstalledApplication::package) and marked as never
+    // uninstalled by Korvane (isSystemApplication):
+    //   - Flatpak, system and user: each application's folder
+    //     (<installation>/app/<id>) measured, its data in ~/.var/app/<id>
+    //     (cache, config, data);
+    //   - Snap: each application snap (not bases, snapd or kernels) at
+    //     /snap/<name>, its size that of the package files of its revisions,
+    //     its data ~/snap/<name>;
+    //   - dpkg: each package owning a desktop entry the menus show, once,
+    //     named by its first such entry, its size the package's
+    //     Installed-Size (no data items: apt leaves the home alone).
+    // Nothing here is run; what can't be measured counts in `unreadable`.
+    // Throws CancellationError when `stop` is requested.
+    std::vector<InstalledApplication>
+    packagedApplications(std::int64_t& unreadable, std::stop_token stop = {},
+                         const std::function<void(const std::string& name)>& progress = {}) const;
+
     // Larger total first; equal totals by name in the natural order.
     static bool applicationPrecedes(const InstalledApplication& a, const InstalledApplication& b);
 
@@ -91,6 +114,7 @@ private:
     std::string m_home;
     DirectorySizer m_sizer;
     std::shared_ptr<const platform::ToolRunning> m_tools;
+    std::optional<std::string> m_packageSystemRoot;
 };
 
 } // namespace korvane

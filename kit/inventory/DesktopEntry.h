@@ -5,6 +5,8 @@
 // refused as a whole rather than half understood, because what it says
 // decides which files are offered for removal.
 
+#include "inventory/KeyFile.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -22,13 +24,10 @@ struct DesktopEntry {
     bool operator==(const DesktopEntry&) const = default;
 
     // Entries larger than this are refused: a real one is a few kilobytes.
-    static constexpr std::size_t maximumBytes = 256 * 1024;
+    static constexpr std::size_t maximumBytes = KeyFile::maximumBytes;
 
-    // None when `text` is too large, holds a NUL byte or invalid UTF-8, has
-    // no "[Desktop Entry]" group (it must be the first group), repeats a key
-    // in that group, or has a line that is neither blank, a comment, a group
-    // header nor "Key=Value" with a key of letters, digits and "-" (plus an
-    // optional "[locale]").
+    // None when `text` is not a well-formed key file (KeyFile::parse) or its
+    // first group is not "[Desktop Entry]".
     static std::optional<DesktopEntry> parse(std::string_view text);
 
     // The value of `key`, none when absent or empty.

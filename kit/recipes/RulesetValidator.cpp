@@ -102,9 +102,12 @@ void checkTrash(const ClassificationRule& rule, IssueList& issues)
             const auto depth = root == "~/.cache" || root == "~/snap"
                                    ? std::size_t{2}
                                    : pathComponents(std::string_view(root).substr(2)).size();
-            const bool agedChildrenOfFolder =
-                rule.probe == ProbeKind::agedChildren && rule.targets == TargetMode::children;
-            if (depth < 2 && !agedChildrenOfFolder) {
+            // Aged items directly in a folder, and aged project output beside
+            // its project's marker, may be judged in a folder of the home.
+            const bool agedItemsOfFolder =
+                (rule.probe == ProbeKind::agedChildren && rule.targets == TargetMode::children) ||
+                rule.probe == ProbeKind::projectOutput;
+            if (depth < 2 && !agedItemsOfFolder) {
                 issues.error("Allowed root " + inQuotes(root) + " is too broad.");
             }
             if (root == "~/Downloads" && rule.probe != ProbeKind::agedChildren) {
@@ -231,14 +234,12 @@ std::vector<RuleIssue> RulesetValidator::validate(const ClassificationRule& rule
         }
     }
 
-    const bool probeNeedsPaths = rule.probe == ProbeKind::directorySize ||
-                                 rule.probe == ProbeKind::agedChildren ||
-                                 rule.probe == ProbeKind::librarySurvey;
-    if (probeNeedsPaths && rule.paths.empty()) {
+    if (measuresNamedPlaces(rule.probe) && rule.paths.empty()) {
         issues.error("This probe needs at least one path.");
     }
-    if (rule.probe == ProbeKind::agedChildren && !rule.cleanup.minimumAgeDays) {
-        issues.error("An agedChildren probe needs cleanup.minimumAgeDays.");
+    if (isAgeBased(rule.probe) && !rule.cleanup.minimumAgeDays) {
+        issues.error(std::string(rule.probe == ProbeKind::agedChildren ? "An " : "A ") +
+                     std::string(rawValue(rule.probe)) + " probe needs cleanup.minimumAgeDays.");
     }
 
     const CleanupMechanism mechanism = rule.cleanup.mechanism;

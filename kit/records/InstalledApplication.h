@@ -1,7 +1,8 @@
 #pragma once
 
 // An installed application as the application scan found it, with the data
-// locations it keeps in the user's Library.
+// locations it keeps in the user's Library (a bundle) or home folders (an
+// image or a packaged application).
 
 #include "helper-core/ItemIdentity.h"
 #include "records/ApplicationDataKind.h"
@@ -39,6 +40,23 @@ struct ScannedImage {
     bool operator==(const ScannedImage&) const = default;
 };
 
+// Where a package manager keeps an application it installed. Korvane lists
+// such an application but never moves its files: the package manager removes
+// it with its own command.
+struct PackageSource {
+    enum class Manager { flatpak, snap, dpkg };
+
+    Manager manager = Manager::dpkg;
+    // The name the manager knows it by: the Flatpak application id
+    // ("org.gimp.GIMP"), the snap's name, the Debian package's name.
+    std::string name;
+    // Flatpak: installed for this user only (~/.local/share/flatpak) rather
+    // than for the whole system.
+    bool userInstallation = false;
+
+    bool operator==(const PackageSource&) const = default;
+};
+
 struct InstalledApplication {
     std::string name;
     // Never empty for a bundle; empty for an application image whose
@@ -49,7 +67,9 @@ struct InstalledApplication {
     std::int64_t applicationBytes = 0; // allocated bytes of the bundle or image
     std::vector<ApplicationDataItem> dataItems;
     std::optional<Date> lastUsed;
-    bool isSystemApplication = false;     // never uninstalled
+    // Never uninstalled by Korvane: it came with the system, or a package
+    // manager keeps it (see `package`).
+    bool isSystemApplication = false;
     std::vector<std::string> otherCopies; // other bundles with the same identifier
     // A self-contained application image (one regular file), not a bundle:
     // its data lies in the home's XDG folders and it runs under its path.
@@ -57,6 +77,8 @@ struct InstalledApplication {
     // For an image, the file the scan read; none when it changed while it
     // was read (an uninstall then refuses it until it is scanned again).
     std::optional<ScannedImage> scannedImage;
+    // The package manager that installed it; none for a bundle or an image.
+    std::optional<PackageSource> package;
 
     const std::string& id() const { return path; }
 

@@ -9,6 +9,7 @@ std::string PathValidationError::description() const
     constexpr std::string_view comment = "Why Korvane won't move an item; shown after its name";
     switch (kind) {
     case Kind::ruleNotEligible:
+    case Kind::managedByOwner:
         return text;
     case Kind::notAbsolute:
         return localized("The path isn't absolute.", comment);

@@ -31,11 +31,14 @@ struct PathValidationError {
         folderNotPrivate,           // a folder below the temporary folder is another
                                     // user's or writable by group or others
         changedSinceValidation,     // the item or its folder is no longer the one checked
+        managedByOwner,             // a package manager, daemon or environment tool
+                                    // owns it or a place inside it; `text` says which
     };
 
     Kind kind = Kind::doesNotExist;
-    // ruleNotEligible: the localised reason. isSymbolicLink: the linked
-    // folder on the way to the item, empty when the item itself is the link.
+    // ruleNotEligible and managedByOwner: the localised reason. isSymbolicLink:
+    // the linked folder on the way to the item, empty when the item itself is
+    // the link.
     std::string text;
 
     static PathValidationError ruleNotEligible(std::string reason)
@@ -50,7 +53,7 @@ struct PathValidationError {
     }
 
     // The localised text shown after the item's name: the reason itself for
-    // ruleNotEligible, a sentence naming the linked folder for a link on the
+    // ruleNotEligible and managedByOwner, a sentence naming the linked folder for a link on the
     // way, a fixed sentence for every other case.
     std::string description() const;
 
@@ -58,7 +61,7 @@ struct PathValidationError {
 };
 
 template <> struct EnumRawValues<PathValidationError::Kind> {
-    static constexpr std::array<std::string_view, 18> values{
+    static constexpr std::array<std::string_view, 19> values{
         "ruleNotEligible",     "notAbsolute",
         "containsNullByte",    "containsRelativeComponents",
         "doesNotExist",        "isSymbolicLink",
@@ -67,7 +70,8 @@ template <> struct EnumRawValues<PathValidationError::Kind> {
         "isAllowedRootItself", "excludedByRecipe",
         "notOwnedByUser",      "parentNotWritable",
         "insideTrash",         "destinationExists",
-        "folderNotPrivate",    "changedSinceValidation"};
+        "folderNotPrivate",    "changedSinceValidation",
+        "managedByOwner"};
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "paths/PathTemplate.h"
 #include "paths/PathText.h"
+#include "safety/ManagedPlaces.h"
 #include "support/Localized.h"
 #include "support/PathNesting.h"
 #include "text/Wildcard.h"
@@ -137,6 +138,11 @@ void readThroughCanonical(std::vector<std::string>& components, const PathContex
     }
 }
 
+PathValidationError managedBy(ManagedPlace::Owner owner)
+{
+    return PathValidationError{Kind::managedByOwner, ManagedPlaces::refusalReason(owner)};
+}
+
 std::optional<std::string> ineligibility(const ClassificationRule& rule)
 {
     constexpr std::string_view comment = "Why a recipe's items can't be moved to the Trash";
@@ -233,6 +239,22 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
         return failure(Kind::insideTrash);
     case platform::TrashPlacement::outside:
         break;
+    }
+
+    // What a package manager, daemon or environment tool owns stays with it,
+    // and so does a folder that holds such a place.
+    if (const auto owner = ManagedPlaces::owning(real, m_canonical)) {
+        return std::unexpected(managedBy(owner->owner));
+    }
+    if (S_ISDIR(item.st_mode)) {
+        for (const auto& held : ManagedPlaces::placesBelow(real, m_canonical)) {
+            struct stat inner {};
+            const std::string relative = name + "/" + held.relativePath;
+            if (::fstatat(folder->descriptor(), relative.c_str(), &inner, AT_SYMLINK_NOFOLLOW) ==
+                0) {
+                return std::unexpected(managedBy(held.place.owner));
+            }
+        }
     }
 
     // The recipe's templates name the item, or its folder for children.

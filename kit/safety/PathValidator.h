@@ -66,6 +66,9 @@ public:
     //      folders (protectedLocation) and the Trash (protectedLocation for a
     //      Trash folder, insideTrash for what is in it); or strictly inside the
     //      temporary folder, outside the Trash; else outsideUserDomain;
+    //      then managedByOwner for an item that a package manager, daemon or
+    //      environment tool owns, or a folder holding such a place now
+    //      (ManagedPlaces);
     //   5. doesNotMatchRecipe: no template names the item (targets item) or its
     //      folder (targets children), component by component with wildcards;
     //   6. isAllowedRootItself, outsideAllowedRoots (roots as plain text);

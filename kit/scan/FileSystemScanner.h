@@ -132,7 +132,9 @@ public:
     // recipe that targets children replaced by their children. A place named
     // by several recipes goes to the highest priority, then to the more
     // specific path (a child counts one more than its folder), then to the
-    // earlier recipe. Reads the disk; never fails.
+    // earlier recipe. A general recipe (negative priority) never claims a
+    // place that a package manager, daemon or environment tool owns
+    // (ManagedPlaces). Reads the disk; never fails.
     Claims claimPlaces(const std::vector<ClassificationRule>& rules) const;
 
     // The children of `folder` in ascending byte order of their names, without
@@ -163,7 +165,9 @@ public:
     // item of status accessDenied. Status: notPresent without items (or
     // accessDenied when a listing failed), accessDenied when every item was
     // denied, partial when some were or something was unreadable, else
-    // measured. Device backups carry what their Info.plist says.
+    // measured. Device backups carry what their Info.plist says. An item is
+    // eligible unless the recipe excludes its name or its launcher is still
+    // downloading into it (GameMeasuring::isDownloadInProgress).
     RuleScanResult measureDirectorySize(const ClassificationRule& rule,
                                         const std::vector<std::string>& places, bool unlistable,
                                         std::stop_token stop = {}) const;
@@ -193,6 +197,20 @@ public:
     // How the startup container divides its space, from the disk tool's
     // listing; none when there is no startup device or the tool fails.
     std::optional<StartupVolumes> startupVolumes(std::stop_token stop = {}) const;
+
+    // The places of the Flatpak and Snap probes are those its templates name
+    // that FlatpakInstallation::unusedRuntimeFolders() and
+    // SnapInstallation::disabledRevisionFiles() list for the installations
+    // of the scan's context, measured as directorySize; a projectOutput
+    // probe measures the places beside their project's marker as
+    // agedChildren.
+
+    // Whether a project's output folder sits beside the file that marks its
+    // project: node_modules beside package.json, target beside Cargo.toml,
+    // .venv beside pyproject.toml, requirements.txt, setup.py, setup.cfg,
+    // Pipfile or poetry.lock (a regular file, not a link). False for any
+    // other name.
+    static bool isBesideItsProjectMarker(const std::string& place);
 
     // Whether `name` matches one of the recipe's excludeNames.
     static bool isExcluded(std::string_view name, const ClassificationRule& rule);

@@ -3,6 +3,7 @@
 
 #include "paths/PathTemplate.h"
 #include "paths/PathText.h"
+#include "safety/ManagedPlaces.h"
 #include "scan/FileSystemScanner.h"
 #include "support/CheckedNumber.h"
 
@@ -43,11 +44,6 @@ std::string parentPath(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool takesPart(ProbeKind probe)
-{
-    return probe == ProbeKind::directorySize || probe == ProbeKind::agedChildren ||
-           probe == ProbeKind::librarySurvey;
-}
 
 } // namespace
 
@@ -97,7 +93,7 @@ FileSystemScanner::claimPlaces(const std::vector<ClassificationRule>& rules) con
     std::unordered_map<std::string, Claim> claimed; // place path to its holder
 
     for (const ClassificationRule& rule : rules) {
-        if (!takesPart(rule.probe)) {
+        if (!measuresNamedPlaces(rule.probe)) {
             continue;
         }
         std::vector<std::string>& own = claims.placesByRule[rule.id];
@@ -122,6 +118,13 @@ FileSystemScanner::claimPlaces(const std::vector<ClassificationRule>& rules) con
             }
 
             for (Candidate& candidate : candidates) {
+                // A general recipe sweeps up whatever lies in its folders;
+                // what a package manager, daemon or environment tool keeps
+                // there is that owner's, never the general recipe's.
+                if (rule.priority < 0 &&
+                    ManagedPlaces::owning(candidate.path, m_environment.context)) {
+                    continue;
+                }
                 const auto held = claimed.find(candidate.path);
                 if (held == claimed.end()) {
                     claimed.emplace(candidate.path,

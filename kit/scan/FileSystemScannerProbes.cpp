@@ -3,8 +3,11 @@
 
 #include "paths/PathText.h"
 #include "platform/ToolRunning.h"
+#include "inventory/FlatpakInstallation.h"
+#include "inventory/SnapInstallation.h"
 #include "records/DeviceBackupInfo.h"
 #include "scan/FileSystemScanner.h"
+#include "scan/GameMeasuring.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "system/ReadOnlyTool.h"
@@ -13,6 +16,10 @@
 #include "system/VolumeInspector.h"
 #include "text/Wildcard.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <span>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -58,7 +65,44 @@ std::vector<Date> ownActivityDates(const std::string& place)
     return dates;
 }
 
+// The places that are also in `kept`, in their order.
+std::vector<std::string> keptPlaces(const std::vector<std::string>& places,
+                                    const std::vector<std::string>& kept)
+{
+    const std::set<std::string> keep(kept.begin(), kept.end());
+    std::vector<std::string> result;
+    std::ranges::copy_if(places, std::back_inserter(result),
+                         [&keep](const std::string& place) { return keep.contains(place); });
+    return result;
+}
+
 } // namespace
+
+bool FileSystemScanner::isBesideItsProjectMarker(const std::string& place)
+{
+    static constexpr std::string_view javaScript[] = {"package.json"};
+    static constexpr std::string_view rust[] = {"Cargo.toml"};
+    static constexpr std::string_view python[] = {"pyproject.toml", "requirements.txt",
+                                                  "setup.py",       "setup.cfg",
+                                                  "Pipfile",        "poetry.lock"};
+    const std::string_view name = lastPathComponent(place);
+    std::span<const std::string_view> markers;
+    if (name == "node_modules") {
+        markers = javaScript;
+    } else if (name == "target") {
+        markers = rust;
+    } else if (name == ".venv") {
+        markers = python;
+    } else {
+        return false;
+    }
+    const std::string folder = place.substr(0, place.size() - name.size());
+    return std::ranges::any_of(markers, [&folder](std::string_view marker) {
+        struct stat status {};
+        return ::lstat((folder + std::string(marker)).c_str(), &status) == 0 &&
+               S_ISREG(status.st_mode);
+    });
+}
 
 bool FileSystemScanner::isExcluded(std::string_view name, const ClassificationRule& rule)
 {
@@ -77,6 +121,23 @@ RuleScanResult FileSystemScanner::measure(const ClassificationRule& rule,
         return measureDirectorySize(rule, places, unlistable, std::move(stop));
     case ProbeKind::agedChildren:
         return measureAgedChildren(rule, places, unlistable, std::move(stop));
+    case ProbeKind::unusedFlatpakRuntimes:
+        return measureDirectorySize(
+            rule,
+            keptPlaces(places, FlatpakInstallation::unusedRuntimeFolders(
+                                   FlatpakInstallation::standard(m_environment.context))),
+            unlistable, std::move(stop));
+    case ProbeKind::disabledSnapRevisions:
+        return measureDirectorySize(
+            rule,
+            keptPlaces(places,
+                       SnapInstallation::standard(m_environment.context).disabledRevisionFiles()),
+            unlistable, std::move(stop));
+    case ProbeKind::projectOutput: {
+        std::vector<std::string> beside;
+        std::ranges::copy_if(places, std::back_inserter(beside), isBesideItsProjectMarker);
+        return measureAgedChildren(rule, beside, unlistable, std::move(stop));
+    }
     case ProbeKind::simulatorRuntimes:
         return measureSimulatorRuntimes(rule, std::move(stop));
     case ProbeKind::simulatorDevices:
@@ -115,9 +176,11 @@ RuleScanResult FileSystemScanner::measureDirectorySize(const ClassificationRule&
             backup = DeviceBackupInfo::readContentsOf(place);
         }
         std::optional<Date> lastUsed = backup ? backup->lastBackupDate : std::nullopt;
+        // A download its launcher is still writing is measured, never offered.
+        const bool eligible = !isExcluded(std::string(lastPathComponent(place)), rule) &&
+                              !(m_environment.games && m_environment.games->isDownloadInProgress(place));
         result.items.push_back(placeItem(place, *measured, measured->newestModification, lastUsed,
-                                         !isExcluded(std::string(lastPathComponent(place)), rule),
-                                         std::move(backup)));
+                                         eligible, std::move(backup)));
     }
 
     if (result.items.empty()) {

@@ -37,6 +37,17 @@ public:
     // what cannot be read is marked on its entry (couldntCheck). Synchronous;
     // may be called from any thread.
     virtual GameFacts measure(const Request& request, std::stop_token stop = {}) const = 0;
+
+    // Whether a launcher is writing into `place` now: a game's download or
+    // update folder whose launcher says the download runs. Such a place is
+    // measured but never offered for clean-up. Reads the launcher's files;
+    // false for every place it does not know and whenever it cannot tell.
+    // May be called from any thread.
+    virtual bool isDownloadInProgress(const std::string& place) const
+    {
+        (void)place;
+        return false;
+    }
 };
 
 } // namespace korvane

@@ -62,7 +62,7 @@ TimelineEngine::RuleFolders::RuleFolders(std::span<const ClassificationRule> rul
             library[rule.id] = std::move(libraryPlaces);
         }
         if (!homePlaces.empty()) {
-            (rule.probe == ProbeKind::agedChildren ? views : locations)[rule.id] =
+            (isAgeBased(rule.probe) ? views : locations)[rule.id] =
                 std::move(homePlaces);
         }
     }

@@ -1,8 +1,10 @@
 // Every text the programs show, in its Linux wording, names only what a Linux
 // computer has: no "Mac" for the computer, no "macOS" (nor its release names)
-// for the system, no "Finder", "System Settings" or "Apple menu", and no "Full
+// for the system, no "Finder", "System Settings" or "Apple menu", no "Full
 // Disk Access" grant, since file permissions alone decide what a Linux program
-// may read. The texts are
+// may read, and no facility the Linux build stands in for under the other
+// system's name: the search index, not "Spotlight"; backup snapshots, not
+// "Time Machine"; local AI models, not "Apple Intelligence". The texts are
 // read from the sources of the kit, the application and the helper (each
 // literal passed to a text function) and from the recipe set's strings table;
 // later work cannot add a text that fails.
@@ -35,15 +37,17 @@ const std::regex& forbiddenWords()
 {
     static const std::regex words(
         R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|Full Disk Access|)"
+        R"(\bSpotlight\b|Time Machine|Apple Intelligence|)"
         R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b)");
     return words;
 }
 
-// Names of facilities that the Linux build reports as absent stay where they
-// name that facility, since the screens report on it honestly. They are taken
-// out before the check, so a text naming one is judged by its other words.
+// Names of facilities that have no Linux counterpart stay where they name
+// that facility, since the screens report it absent under its own name. They
+// are taken out before the check, so a text naming one is judged by its other
+// words.
 constexpr std::string_view allowedFacilityNames[] = {
-    "Time Machine", "Spotlight", "iCloud", "Apple Intelligence",
+    "iCloud",
 };
 
 // The first forbidden word left in `text`, or empty.
@@ -131,16 +135,23 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"Reveal in Finder", "Finder"},
         {"Open System Settings \u25B8 Storage", "System Settings"},
         {"Choose Apple menu \u25B8 Restart.", "Apple menu"},
-        {"Time Machine keeps snapshots on your Mac", "Mac"},
-        {"Time Machine snapshots", ""},
-        {"Apple Intelligence models that macOS downloads", "macOS"},
+        {"Time Machine keeps snapshots on your Mac", "Time Machine"},
+        {"Time Machine snapshots", "Time Machine"},
+        {"Backup snapshots", ""},
+        {"The Spotlight search index", "Spotlight"},
+        {"The search index", ""},
+        {"Spotlights and floodlights", ""},
+        {"Apple Intelligence models that macOS downloads", "Apple Intelligence"},
+        {"Local AI models", ""},
+        {"Files in iCloud Drive stay in iCloud", ""},
+        {"iCloud Drive on your Mac", "Mac"},
         {"Moves it out of macOS's asset folder", "macOS"},
         {"Korvane can't check this setting on macOS 15.1", "macOS"},
-        {"Apple Intelligence isn't available before Sequoia 15.1.", "Sequoia"},
+        {"Apple Intelligence isn't available before Sequoia 15.1.", "Apple Intelligence"},
         {"Needs Big Sur or later", "Big Sur"},
-        {"Apple Intelligence models that the system downloads", ""},
+        {"Local AI models that the system downloads", ""},
         {"Their size needs Full Disk Access.", "Full Disk Access"},
-        {"Apple Intelligence needs Full Disk Access", "Full Disk Access"},
+        {"Local AI models need Full Disk Access", "Full Disk Access"},
         {"Your file permissions don't let Korvane read the full disk", ""},
         {"Reads ~/Library/Caches/com.apple.macos.update", ""},
         {"An emacOS-like name", ""},

@@ -257,7 +257,8 @@ TEST(FindingPresentationTest, removeFooterAndRecoveryRows)
         EXPECT_EQ(FP::removeFooter(changed, c.planned, c.resolved), c.footer) << c.name;
     }
     finding.rule.id = "apple-intelligence.caches";
-    EXPECT_TRUE(FP::removeFooter(finding, true, true)->starts_with("Remove these from the Apple"));
+    EXPECT_TRUE(FP::removeFooter(finding, true, true)
+                    ->starts_with("Remove these from the Local AI Models"));
 
     const auto valueOf = [](const std::vector<FP::Fact>& facts, const std::string& label) {
         for (const auto& f : facts)

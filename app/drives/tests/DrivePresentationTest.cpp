@@ -118,7 +118,7 @@ TEST(drivePresentation, statusLineByState)
         {"connected, switched off", Drive::Kind::external, true, false, true,
          "Not included: switch it on in Settings › Drives to measure it.", false, true},
         {"Time Machine, switched on", Drive::Kind::timeMachine, true, true, true,
-         "Time Machine backup, managed by the system", false, true},
+         "Backup snapshots, managed by the system", false, true},
         {"read-only, switched off", Drive::Kind::readOnly, true, false, false,
          "Read-only: size only", false, false},
         {"unplugged, switched on", Drive::Kind::external, false, true, true,

@@ -126,11 +126,11 @@ TEST(homeAppleIntelligenceRow, showsWhenModelsAPlanItemOrRemovableOrManagedDataE
         EXPECT_TRUE(R::wantsAppleIntelligenceRow(withEntry, {})) << rawValue(kind);
     }
 
-    EXPECT_EQ(R::appleIntelligenceRowTitle(none), "Apple Intelligence");
-    EXPECT_EQ(R::appleIntelligenceRowTitle(models), "Apple Intelligence models");
+    EXPECT_EQ(R::appleIntelligenceRowTitle(none), "Local AI models");
+    EXPECT_EQ(R::appleIntelligenceRowTitle(models), "Local AI models");
     AppleIntelligenceReport attention = models;
     attention.disabledButAssetsPresent = true;
-    EXPECT_EQ(R::appleIntelligenceRowTitle(attention), "Apple Intelligence needs attention");
+    EXPECT_EQ(R::appleIntelligenceRowTitle(attention), "Local AI models need attention");
 }
 
 // In the Linux wording, as every test program installs it.
@@ -146,24 +146,25 @@ TEST(homeAppleIntelligenceRow, theLineSaysWhatTheModelsTakeAndWhatHidesTheRest)
         std::string notGranted;
     };
     const std::vector<Case> cases{
-        {false, 2'000'000'000, 0, false, "No models on this computer", "No models on this computer"},
+        {false, 2'000'000'000, 0, false, "No models on this computer",
+         "No models on this computer"},
         {true, 2'000'000'000, 0, true,
-         "Its models use " + two + ", managed by the system, while Apple Intelligence is off.",
-         "Its models use " + two + ", managed by the system, while Apple Intelligence is off."},
+         "Its models use " + two + ", managed by their apps, while on-device AI is off.",
+         "Its models use " + two + ", managed by their apps, while on-device AI is off."},
         {true, 2'000'000'000, 5, false, two + ", managed by the system",
          two + ", managed by the system"},
         {true, std::nullopt, 0, true,
-         "Its models are on this computer while Apple Intelligence is off. The system hides their "
+         "Its models are on this computer while on-device AI is off. The system hides their "
          "size.",
-         "Its models are on this computer while Apple Intelligence is off. Korvane can't read "
+         "Its models are on this computer while on-device AI is off. Korvane can't read "
          "their size."},
         {true, std::nullopt, 0, false, "Managed by the system, which hides their size.",
          "Managed by the system. Korvane can't read their size."},
         {true, std::nullopt, 2'000'000'000, true,
          "Its models use at least " + two +
-             " while Apple Intelligence is off; the system hides the rest.",
+             " while on-device AI is off; Korvane can't read the rest.",
          "Its models use at least " + two +
-             " while Apple Intelligence is off; Korvane can't read the rest."},
+             " while on-device AI is off; Korvane can't read the rest."},
         {true, std::nullopt, 2'000'000'000, false,
          "Managed by the system. At least " + two + "; the system hides the rest.",
          "Managed by the system. At least " + two + "; Korvane can't read the rest."},

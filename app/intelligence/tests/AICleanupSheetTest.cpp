@@ -126,9 +126,10 @@ TEST_F(AICleanupSheetTest, everyStageHasItsScreenAndOnlyTheEndsCanBeDismissed)
     failed.message = "Korvane couldn't measure Apple Intelligence storage, so nothing was changed. "
                      "The disk went away.";
     const Case cases[] = {
-        {stageOf(Phase::preparing), "aiCleanup.working", "Measuring Apple Intelligence storage\u2026"},
+        {stageOf(Phase::preparing), "aiCleanup.working", "Measuring local AI models\u2026"},
         {stageOf(Phase::confirm), "aiCleanup.confirmStage", nullptr},
-        {stageOf(Phase::measuring), "aiCleanup.working", "Checking again before anything moves\u2026"},
+        {stageOf(Phase::measuring), "aiCleanup.working",
+         "Checking again before anything moves\u2026"},
         {removing, "aiCleanup.working", "Moving caches to the Trash\u2026"},
         {stageOf(Phase::verifying), "aiCleanup.working", "Measuring what changed\u2026"},
         {finished, "aiCleanup.resultStage", nullptr},

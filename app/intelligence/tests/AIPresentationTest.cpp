@@ -68,9 +68,9 @@ TEST(AIPresentationTest, theCardFiguresFollowTheBreakdown)
         {"empty before a scan", {}, none, false, "None found", "Measuring\u2026", false,
          "Remove Caches\u2026"},
         {"empty after a scan", {}, none, true, "None found",
-         "No Apple Intelligence models or caches were found.", false, "Remove Caches\u2026"},
+         "No local AI models or caches were found.", false, "Remove Caches\u2026"},
         {"only protected entries", {entry(Kind::protected_, 5'000'000'000)}, none, false,
-         "None found", "No Apple Intelligence models or caches were found.", false,
+         "None found", "No local AI models or caches were found.", false,
          "Remove Caches\u2026"},
         {"an unmeasured model without Full Disk Access",
          {entry(Kind::systemManaged, std::nullopt), entry(Kind::systemManaged, 2'000'000'000)},
@@ -101,8 +101,7 @@ TEST(AIPresentationTest, theCardFiguresFollowTheBreakdown)
                               : "There are no caches to remove.");
     }
     EXPECT_EQ(AP::removeButtonHelp(breakdownOf({})),
-              "There are no Apple Intelligence caches to remove right now. The models are managed "
-              "by the system.");
+              "There are no AI caches to remove right now. The models are managed by their apps.");
 }
 
 AppleIntelligenceReport reportWith(AIAvailability::Kind availability,
@@ -130,8 +129,8 @@ TEST(AIPresentationTest, theStatusTagAndTheSwitchNoticeFollowTheAvailability)
         bool accent;
         std::optional<std::string> notice;
     } cases[] = {
-        {A::available, S::supported, "On", true, "Apple Intelligence is on"},
-        {A::modelNotReady, S::undetermined, "On", true, "Apple Intelligence is on"},
+        {A::available, S::supported, "On", true, "On-device AI is on"},
+        {A::modelNotReady, S::undetermined, "On", true, "On-device AI is on"},
         {A::notEnabled, S::supported, "Off", false, std::nullopt},
         {A::deviceNotEligible, S::supported, "Not available", false, std::nullopt},
         {A::unknown, S::supported, "Setting unknown", false,
@@ -179,15 +178,14 @@ TEST(AIPresentationTest, thePageNotices)
     EXPECT_FALSE(AP::returnedModelsNotice(report, "x"));
     report.disabledButAssetsPresent = true;
     EXPECT_EQ(AP::returnedModelsNotice(report, "x")->title,
-              "Apple Intelligence is off, but its models are still on this computer");
+              "On-device AI is off, but its models are still on this computer");
     EXPECT_FALSE(AP::returnedModelsNotice(report, "x")->actionTitle);
     report.regrowth = RegrowthFinding{};
     report.regrowth->currentBytes = 4'000'000'000;
     auto notice = AP::returnedModelsNotice(report, "Models returned 3 days after cleanup");
     EXPECT_EQ(notice->title, "Models returned 3 days after cleanup");
-    EXPECT_EQ(notice->message, "4 GB is back on this computer. Apple Intelligence is off, but the "
-                               "system keeps the models and may download them again after an "
-                               "update.");
+    EXPECT_EQ(notice->message, "4 GB is back on this computer. On-device AI is off, but the "
+                               "models stay and may be downloaded again after an update.");
     EXPECT_EQ(notice->actionTitle, "Ignore");
     EXPECT_EQ(notice->identifier, "ai.disabledButPresent");
     report.disabledButAssetsPresent = false;
@@ -202,7 +200,7 @@ TEST(AIPresentationTest, modelsSummaryAndTechnicalFacts)
 {
     const std::string tail = " The system may download them again after an update or when a "
                              "feature needs them.";
-    EXPECT_EQ(AP::modelsSummary(breakdownOf({})), "No Apple Intelligence models were found." + tail);
+    EXPECT_EQ(AP::modelsSummary(breakdownOf({})), "No local AI models were found." + tail);
     EXPECT_EQ(AP::modelsSummary(breakdownOf({entry(Kind::systemManaged, std::nullopt)})),
               "Their size couldn't be fully measured." + tail);
     EXPECT_EQ(AP::modelsSummary(breakdownOf({entry(Kind::systemManaged, 7'000'000'000)})),
@@ -221,9 +219,9 @@ TEST(AIPresentationTest, modelsSummaryAndTechnicalFacts)
     EXPECT_EQ(AP::restrictionLines(report),
               (std::vector<std::string>{"Writing Tools: restricted", "Genmoji: allowed"}));
     EXPECT_EQ(AP::storageAlertText(report), "None");
-    EXPECT_EQ(AP::emptyModelFoldersText(false), "Run a scan to look for Apple Intelligence assets.");
+    EXPECT_EQ(AP::emptyModelFoldersText(false), "Run a scan to look for local AI models.");
     EXPECT_EQ(AP::emptyModelFoldersText(true),
-              "No Apple Intelligence or Siri asset folders were found.");
+              "No local AI model folders were found.");
 }
 
 TEST(AIPresentationTest, theCleanupStages)

@@ -221,7 +221,7 @@ TEST(appModelRecovery, aComparisonAfterTheRestartRecordsItsReceiptAndWatchOnce)
     EXPECT_EQ(receipts[0].paths.size(), 1u);
     EXPECT_EQ(receipts[0].verifiedFreeSpaceChange, 7 * GB);
     EXPECT_EQ(receipts[0].preventionCreated,
-              std::vector<std::string>{"Watching for Apple Intelligence models returning"});
+              std::vector<std::string>{"Watching for local AI models returning"});
     EXPECT_EQ(f.model->receipts(), receipts);
     ASSERT_EQ(f.model->watches().size(), 1u);
     EXPECT_EQ(f.model->watches()[0].receiptID, receipts[0].id);

@@ -310,9 +310,9 @@ TEST(appModelHooks, theSearchSwitchAndTheAfterScanCheckMeasureTheApplications)
     EXPECT_FALSE(model.isCheckingApps());
     EXPECT_TRUE(model.measuringAppsAfterScan());
     ASSERT_TRUE(tools.activeScan());
-    QSignalSpy scanEnded(&tools, &StorageToolsModel::activeScanChanged);
-    ASSERT_TRUE(scanEnded.wait(10000));
-    EXPECT_FALSE(tools.activeScan());
+    // The scan's progress changes it too (this machine's packaged
+    // applications are measured one by one): wait for its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 10'000));
     EXPECT_FALSE(model.measuringAppsAfterScan());
     model.shutDown();
     EXPECT_TRUE(drainWorkerJobs());

@@ -138,12 +138,12 @@ TEST(SystemDataWordingTest, snapshotCountsAndThinningOutcomes)
     EXPECT_EQ(snapshotCountText(part, now, london), "3 snapshots, the newest from Monday");
 
     using Outcome = TimeMachineThinning::Outcome;
-    EXPECT_TRUE(thinningOutcomeText(Outcome::thinned(5, 2)).starts_with(
-        "Time Machine thinned 3 of 5 snapshots."));
-    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(1)).starts_with(
-        "Time Machine kept its snapshot."));
-    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(4)).starts_with(
-        "Time Machine kept all 4 snapshots."));
+    EXPECT_TRUE(thinningOutcomeText(Outcome::thinned(5, 2))
+                    .starts_with("The snapshot tool removed 3 of 5 snapshots."));
+    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(1))
+                    .starts_with("The snapshot tool kept its snapshot."));
+    EXPECT_TRUE(thinningOutcomeText(Outcome::keptAll(4))
+                    .starts_with("The snapshot tool kept all 4 snapshots."));
     // In the Linux wording the tests install.
     EXPECT_EQ(thinningOutcomeText(Outcome::nothingToThin()),
               "This computer keeps no local backup snapshots, so there is nothing to thin.");

@@ -50,8 +50,7 @@ TEST(DriveSettingsPresentationTest, eachKindAndStateOfADrive)
     const std::vector<Expected> expected = {
         {"2 TB · 500 GB free", true, true, false, "externaldrive"},
         {"Network drive: not supported", false, false, false, "externaldrive"},
-        {"Time Machine backup, managed by the system", false, false, false,
-         "clock.arrow.circlepath"},
+        {"Backup snapshots, managed by the system", false, false, false, "clock.arrow.circlepath"},
         {"Not connected · never checked", true, false, true, "externaldrive"},
         {"Not connected · last checked yesterday", true, true, true, "externaldrive"},
         {"The history could not be changed.", true, false, true, "externaldrive"},

@@ -6,6 +6,7 @@
 
 #include "ToolsTestEnvironment.h"
 
+#include "inventory/DpkgDatabase.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "testing/AppImageFixture.h"
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,6 +35,40 @@ std::int64_t allocatedBytes(const fs::path& path)
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return static_cast<std::int64_t>(status.st_blocks) * 512;
+}
+
+// Opens the Applications tool in the live window and waits until its
+// measurement ends; the table, or null (with a failure) when it never shows.
+QTableView* openApplications(LiveToolsHome& live)
+{
+    live.model().select(SidebarEntry::explore);
+    QTest::qWait(100);
+    auto* picker = live.window().findChild<QPushButton*>("storageTools.picker.applications");
+    if (!picker) {
+        ADD_FAILURE() << "the Applications tool has no picker";
+        return nullptr;
+    }
+    picker->click();
+    StorageToolsModel& tools = live.tools();
+    if (!QTest::qWaitFor([&] { return tools.applications().has_value() && !tools.activeScan(); },
+                         60'000)) {
+        ADD_FAILURE() << "the applications were not measured";
+        return nullptr;
+    }
+    QTest::qWait(100);
+    return live.window().findChild<QTableView*>("applications.table");
+}
+
+// The row whose name column shows `shown`; -1 when none does.
+int rowShowing(const QAbstractItemModel& rows, const std::string& shown)
+{
+    for (int index = 0; index < rows.rowCount(); ++index) {
+        if (rows.index(index, ApplicationsTableModel::name).data().toString().toStdString() ==
+            shown) {
+            return index;
+        }
+    }
+    return -1;
 }
 
 TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
@@ -51,28 +88,21 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
 
     ASSERT_TRUE(live.start());
     MainWindow& window = live.window();
-    AppModel* model = &live.model();
     StorageToolsModel& tools = live.tools();
-
-    model->select(SidebarEntry::explore);
-    QTest::qWait(100);
-    auto* picker = window.findChild<QPushButton*>("storageTools.picker.applications");
-    ASSERT_NE(picker, nullptr);
-    picker->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tools.applications().has_value() && !tools.activeScan(); }, 60'000));
-    QTest::qWait(100);
-
-    auto* table = window.findChild<QTableView*>("applications.table");
+    QTableView* table = openApplications(live);
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->isVisible());
     auto* rows = table->model();
-    ASSERT_EQ(rows->rowCount(), 1);
-    const QModelIndex name = rows->index(0, ApplicationsTableModel::name);
-    EXPECT_EQ(name.data().toString().toStdString(), "Quokka Paint");
+    // This machine's packaged applications are listed beside the image.
+    const int row = rowShowing(*rows, "Quokka Paint");
+    ASSERT_GE(row, 0);
+    const QModelIndex name = rows->index(row, ApplicationsTableModel::name);
     EXPECT_EQ(name.data(Qt::ToolTipRole).toString().toStdString(), "org.example.Quokka");
-    const InstalledApplication& listed = tools.applications()->applications.front();
-    EXPECT_TRUE(listed.isAppImage);
+    const auto images = std::ranges::count_if(tools.applications()->applications,
+                                              &InstalledApplication::isAppImage);
+    ASSERT_EQ(images, 1);
+    const InstalledApplication& listed = *std::ranges::find_if(
+        tools.applications()->applications, &InstalledApplication::isAppImage);
     EXPECT_EQ(listed.path, image.string());
     EXPECT_EQ(listed.version, "3.1.4");
     EXPECT_EQ(listed.applicationBytes, allocatedBytes(image));
@@ -81,11 +111,11 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
     EXPECT_GE(listed.dataItems.front().allocatedBytes,
               allocatedBytes(root.path() / "home/.config/Quokka Paint/settings.ini"));
     EXPECT_EQ(
-        rows->index(0, ApplicationsTableModel::size).data().toString().toStdString(),
+        rows->index(row, ApplicationsTableModel::size).data().toString().toStdString(),
         ByteFormat::string(listed.applicationBytes + listed.dataItems.front().allocatedBytes));
 
     // The focused image's details show its version and where it lies.
-    table->selectRow(0);
+    table->selectRow(row);
     QTest::qWait(100);
     bool versionShown = false;
     for (auto* label : window.findChildren<QLabel*>()) {
@@ -95,6 +125,43 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
     auto* path = window.findChild<QLabel*>("storageTools.details.path");
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->text().toStdString(), image.string());
+    EXPECT_TRUE(live.finish());
+}
+
+// This machine's packaged applications, as dpkg records them, in the page:
+// each listed under its menu name and tagged, its details saying which
+// command removes it, and never offered for Korvane's own uninstall.
+TEST(ApplicationsLiveTest, thisMachinesPackagedApplicationsAreListedWithTheirRemovalCommand)
+{
+    const auto packaged = DpkgDatabase::standard(PathContext::current()).desktopApplications();
+    LiveToolsHome live;
+    ASSERT_TRUE(live.start());
+    MainWindow& window = live.window();
+    QTableView* table = openApplications(live);
+    ASSERT_NE(table, nullptr);
+    std::set<std::string> listedPackages;
+    for (const DpkgDatabase::DesktopApplication& application : packaged) {
+        if (!listedPackages.insert(application.package.name).second) {
+            continue; // a package is listed once, under its first entry
+        }
+        SCOPED_TRACE(application.entryPath);
+        const std::string shown =
+            application.entry.value("Name").value_or(application.desktopID) + "   System package";
+        const int row = rowShowing(*table->model(), shown);
+        ASSERT_GE(row, 0);
+        table->selectRow(row);
+        QTest::qWait(50);
+        bool commandShown = false;
+        for (auto* label : window.findChildren<QLabel*>()) {
+            commandShown = commandShown ||
+                           label->text().toStdString().ends_with("sudo apt remove " +
+                                                                 application.package.name);
+        }
+        EXPECT_TRUE(commandShown);
+        auto* review = window.findChild<QPushButton*>("applications.uninstall");
+        ASSERT_NE(review, nullptr);
+        EXPECT_FALSE(review->isEnabled());
+    }
     EXPECT_TRUE(live.finish());
 }
 

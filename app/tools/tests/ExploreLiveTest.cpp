@@ -155,23 +155,30 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     EXPECT_TRUE(listed) << shown << " entries: " << model->recentTrashEntries().size()
                         << " operations: " << model->operations().size();
 
-    // Applications: none in the fixture's folders; the empty state names
-    // where Korvane looked and what it never lists.
+    // Applications: none in the fixture's folders. Only this machine's
+    // packaged applications can be listed; without any, the empty state
+    // names where Korvane looked and what it lists.
     window.findChild<QPushButton*>("storageTools.picker.applications")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 60'000));
     settle();
-    auto* empty = window.findChild<QWidget*>("storageTools.emptyTable");
-    ASSERT_NE(empty, nullptr);
-    QString emptyText;
-    for (auto* label : empty->findChildren<QLabel*>()) {
-        emptyText += label->text();
-        // Every wrapped line fits: none is cut off.
-        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    const auto& applications = tools.applications()->applications;
+    for (const InstalledApplication& application : applications) {
+        EXPECT_TRUE(application.package.has_value()) << application.path;
     }
-    EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
-    EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
-    EXPECT_TRUE(emptyText.contains("package manager, Flatpak or Snap isn't listed"))
-        << emptyText.toStdString();
+    if (applications.empty()) {
+        auto* empty = window.findChild<QWidget*>("storageTools.emptyTable");
+        ASSERT_NE(empty, nullptr);
+        QString emptyText;
+        for (auto* label : empty->findChildren<QLabel*>()) {
+            emptyText += label->text();
+            // Every wrapped line fits: none is cut off.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        }
+        EXPECT_TRUE(emptyText.contains("~/Applications")) << emptyText.toStdString();
+        EXPECT_TRUE(emptyText.contains("AppImage")) << emptyText.toStdString();
+        EXPECT_TRUE(emptyText.contains("Flatpak, Snap and the system's package manager"))
+            << emptyText.toStdString();
+    }
 
     // Duplicates, from another page: the chosen folders hold one set of
     // two copies; the hard link is not a copy.

@@ -98,6 +98,65 @@ TEST(ExploreTexts, countsSizesAndSelections)
               "App 2 MB · Caches 1 MB · No data found in folders named after Editor");
 }
 
+// An application a package manager installed is tagged with it and tells how
+// its own command removes it; Korvane offers no uninstall of it.
+TEST(ExploreTexts, packagedApplications)
+{
+    struct Case {
+        PackageSource source;
+        std::string tag;
+        std::string removal;
+        std::string selection;
+    };
+    const Case cases[] = {
+        {{PackageSource::Manager::flatpak, "org.gimp.GIMP", true}, "Flatpak",
+         "Installed by Flatpak. To remove it, run: flatpak uninstall --user org.gimp.GIMP",
+         "GIMP was installed by Flatpak: remove it with its own command"},
+        {{PackageSource::Manager::snap, "gimp"}, "Snap",
+         "Installed by Snap. To remove it, run: sudo snap remove gimp",
+         "GIMP was installed by Snap: remove it with its own command"},
+        {{PackageSource::Manager::dpkg, "gimp"}, "System package",
+         "Installed by the system's package manager. To remove it, run: sudo apt remove gimp",
+         "GIMP was installed by the system's package manager: remove it with its own command"},
+        {{PackageSource::Manager::dpkg, "gimp && reboot"}, "System package",
+         "Installed by the system's package manager. Remove it with its own tools.",
+         "GIMP was installed by the system's package manager: remove it with its own command"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.name);
+        InstalledApplication application;
+        application.name = "GIMP";
+        application.isSystemApplication = true;
+        application.package = c.source;
+        EXPECT_EQ(packageTagText(application), c.tag);
+        EXPECT_EQ(packageRemovalText(application), c.removal);
+        EXPECT_EQ(applicationSelectionText(application), c.selection);
+    }
+    InstalledApplication image;
+    image.name = "Quokka";
+    image.isAppImage = true;
+    EXPECT_EQ(packageTagText(image), std::nullopt);
+    EXPECT_EQ(packageRemovalText(image), std::nullopt);
+
+    InstalledApplication package;
+    package.name = "Calculator";
+    package.applicationBytes = 8'192'000;
+    package.package = PackageSource{PackageSource::Manager::dpkg, "gnome-calculator"};
+    EXPECT_EQ(applicationSizeBreakdownText(package),
+              "Installed size 8.2 MB, as its package records it");
+
+    // The header's note on sizes owns up to the packages' recorded sizes only
+    // when a system package is among the apps.
+    const std::string withData = "Sizes include each app's data and caches.";
+    EXPECT_EQ(applicationSizesNoteText({}), withData);
+    InstalledApplication flatpak = package;
+    flatpak.package = PackageSource{PackageSource::Manager::flatpak, "org.gnome.Calculator"};
+    EXPECT_EQ(applicationSizesNoteText({image, flatpak}), withData);
+    EXPECT_EQ(applicationSizesNoteText({image, package}),
+              "Sizes include each app's data and caches; a system package's size is the one its "
+              "package records.");
+}
+
 TEST(ExploreTexts, trashWording)
 {
     const struct {

@@ -72,7 +72,7 @@ TEST(PageRoutingTest, routeTable)
          {K::systemDataPart, "swapAndSleep", "Swap files"}},
         {AppRoute::game("570"), {K::game, "570", std::nullopt}},
         {AppRoute::storageTools(), {K::storageTools, "", "Explore"}},
-        {AppRoute::appleIntelligence(), {K::appleIntelligence, "", "Apple Intelligence"}},
+        {AppRoute::appleIntelligence(), {K::appleIntelligence, "", "Local AI models"}},
         {AppRoute::privacyAccess(), {K::trustPrivacy, "", "Privacy & Access"}},
         {AppRoute::games(), {K::games, "", std::nullopt}},
     };

@@ -373,5 +373,52 @@ TEST(CleanupPlannerTest, targetsBelowALinkedFolderAreNeverOffered)
     EXPECT_EQ(unchecked.items.size(), 2u);
 }
 
+// What the desktop's indexer or an environment tool keeps is never offered,
+// nor a cache folder holding one; a finding left with nothing to offer is
+// shown excluded with the owner's reason.
+//
+//   home/.cache/tracker3/meta.db
+//   home/.cache/pypoetry/virtualenvs/app/pyvenv.cfg
+//   home/.cache/fontconfig/f
+TEST(CleanupPlannerTest, whatAnOwnerManagesIsNeverOffered)
+{
+    namespace fs = std::filesystem;
+    korvane::testing::TempDir dir;
+    dir.writeFile("home/.cache/tracker3/meta.db", "index");
+    dir.writeFile("home/.cache/pypoetry/virtualenvs/app/pyvenv.cfg", "env");
+    dir.writeFile("home/.cache/fontconfig/f", "fonts");
+    const std::string home = fs::canonical(dir.path() / "home").string();
+    ClassificationRule rule = testing::cachesRule("linux.caches");
+    rule.paths = {"~/.cache/*"};
+    rule.allowedRoots = {"~/.cache"};
+    const StorageFinding index =
+        testing::finding(rule, {testing::item(home + "/.cache/tracker3", 80'000'000),
+                                testing::item(home + "/.cache/pypoetry", 60'000'000)});
+    ClassificationRule otherRule = testing::cachesRule("other.caches");
+    otherRule.paths = rule.paths;
+    otherRule.allowedRoots = rule.allowedRoots;
+    const StorageFinding mixed =
+        testing::finding(otherRule, {testing::item(home + "/.cache/pypoetry", 60'000'000),
+                                     testing::item(home + "/.cache/fontconfig", 70'000'000)});
+
+    CleanupPlanner checking = planner();
+    checking.context = PathContext{home, std::nullopt, "/"};
+    checking.validator = std::make_shared<PathValidator>(
+        checking.context, ::geteuid(),
+        std::make_shared<platform::XdgTrash>(
+            platform::XdgTrash::Environment{home, std::nullopt, ::geteuid(), {}}));
+    const CleanupPlan plan = checking.plan(std::vector<StorageFinding>{index, mixed}, now);
+
+    ASSERT_EQ(plan.excluded.size(), 1u);
+    EXPECT_EQ(plan.excluded[0].finding, index);
+    EXPECT_EQ(plan.excluded[0].reason,
+              "This belongs to the desktop's search index, so Korvane never moves it to the "
+              "Trash. Remove it with its own command instead.");
+    ASSERT_EQ(plan.items.size(), 1u);
+    ASSERT_EQ(plan.items[0].action.targets.size(), 1u);
+    EXPECT_EQ(plan.items[0].action.targets[0].url, home + "/.cache/fontconfig");
+    EXPECT_EQ(plan.items[0].action.estimatedBytes, 70'000'000);
+}
+
 } // namespace
 } // namespace korvane::cleanup_planner_test

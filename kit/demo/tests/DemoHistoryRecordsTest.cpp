@@ -30,7 +30,7 @@ TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
 
     const CleanupReceipt& models = receipts[0];
     EXPECT_EQ(models.id.text(), "2B9E4D71-3C5A-4F8E-8D62-7A1B0C3E5F42");
-    EXPECT_EQ(models.actionTitle, "Remove Apple Intelligence models (Guided Recovery)");
+    EXPECT_EQ(models.actionTitle, "Remove local AI models (Guided Recovery)");
     EXPECT_EQ(now.secondsSince(models.date), 1'140'480);
     EXPECT_EQ(models.ruleID, "apple-intelligence.models");
     EXPECT_EQ(models.rulesetVersion, "2025.7");
@@ -53,7 +53,7 @@ TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
                                    "is released after you delete that folder.");
     EXPECT_EQ(models.warnings.size(), 1u);
     EXPECT_EQ(models.preventionCreated,
-              std::vector<std::string>{"Watching for Apple Intelligence models returning"});
+              std::vector<std::string>{"Watching for local AI models returning"});
     EXPECT_TRUE(models.isDemo);
 
     const CleanupReceipt& derivedData = receipts[1];
@@ -124,7 +124,7 @@ TEST_F(DemoHistoryRecordsTest, alertsAndTheirRecordedBreaches)
     EXPECT_EQ(first[1].message, "Spotify cache exceeded its 5 GB budget");
     EXPECT_EQ(now.secondsSince(first[1].date), 1'771'200);
     EXPECT_FALSE(first[1].resolvedAt);
-    EXPECT_EQ(first[2].message, "Apple Intelligence models returned after cleanup");
+    EXPECT_EQ(first[2].message, "Local AI models returned after cleanup");
     EXPECT_EQ(first[2].limitBytes, std::nullopt);
     EXPECT_EQ(now.secondsSince(first[2].date), 518'400);
     for (std::size_t i = 0; i < first.size(); ++i) {

@@ -134,7 +134,7 @@ TEST_F(DemoScanResultTest, computedResultsExplainTheRestOfTheVolume)
     EXPECT_EQ(snapshots->status, MeasurementStatus::notMeasurable);
     EXPECT_EQ(snapshots->measurement, SizeMeasurement::zero());
     EXPECT_EQ(snapshots->subjects,
-              (std::vector<std::string>{"3 Time Machine snapshots", "1 system update snapshot"}));
+              (std::vector<std::string>{"3 backup snapshots", "1 system update snapshot"}));
     EXPECT_TRUE(snapshots->note);
 
     const RuleScanResult* purgeable = scan.result("macos.purgeable");

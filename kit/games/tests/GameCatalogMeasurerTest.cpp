@@ -214,5 +214,57 @@ TEST(GameCatalogMeasurerTest, aScanOfAHomeWithSteamMeasuresItsGamesAndTheSnapsho
     EXPECT_EQ(snapshot->system->games->entries, result.games->entries);
 }
 
+// Steam's manifest beside its library's download folders says whether the
+// download of a game is running; anything it can't tell counts as not.
+//
+//   steamapps/appmanifest_<id>.acf with StateFlags, downloading/<id>, temp/<id>
+TEST(GameCatalogMeasurerTest, aDownloadIsInProgressWhileItsManifestSaysTheUpdateRuns)
+{
+    ScanFixture fixture;
+    const std::string steamapps = ".local/share/Steam/steamapps/";
+    const auto manifest = [&](const std::string& id, const std::string& flags) {
+        fixture.dir.writeFile("home/" + steamapps + "appmanifest_" + id + ".acf",
+                              "\"AppState\"\n{\n\t\"appid\"\t\t\"" + id +
+                                  "\"\n\t\"name\"\t\t\"Game\"\n\t\"installdir\"\t\t\"Game\"\n"
+                                  "\t\"StateFlags\"\t\t\"" + flags + "\"\n}\n");
+    };
+    struct Case {
+        const char* flags;
+        bool running;
+    };
+    const Case cases[] = {
+        {"4", false},        // fully installed
+        {"6", false},        // needs an update, none started
+        {"1026", true},      // started, not paused
+        {"1542", false},     // started and paused
+        {"262", true},       // update running
+        {"1048580", true},   // downloading
+        {"4194308", true},   // committing
+        {"not a number", false},
+    };
+    const GameCatalogMeasurer measurer;
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const std::string app = std::to_string(++id);
+        manifest(app, c.flags);
+        const std::string base = fixture.home + "/" + steamapps;
+        EXPECT_EQ(measurer.isDownloadInProgress(base + "downloading/" + app), c.running);
+        EXPECT_EQ(measurer.isDownloadInProgress(base + "temp/" + app), c.running);
+        EXPECT_FALSE(measurer.isDownloadInProgress(base + "common/" + app));
+    }
+    const std::string base = fixture.home + "/" + steamapps;
+    manifest("200", "1026");
+    // A manifest of another app, a missing one, and a name that is no app id.
+    fixture.dir.writeFile("home/" + steamapps + "appmanifest_201.acf",
+                          "\"AppState\"\n{\n\t\"appid\"\t\t\"200\"\n\t\"name\"\t\t\"G\"\n"
+                          "\t\"installdir\"\t\t\"G\"\n\t\"StateFlags\"\t\t\"1026\"\n}\n");
+    EXPECT_TRUE(measurer.isDownloadInProgress(base + "downloading/200"));
+    EXPECT_FALSE(measurer.isDownloadInProgress(base + "downloading/201"));
+    EXPECT_FALSE(measurer.isDownloadInProgress(base + "downloading/999"));
+    EXPECT_FALSE(measurer.isDownloadInProgress(base + "downloading/..200"));
+    EXPECT_FALSE(measurer.isDownloadInProgress(fixture.home + "/downloading/200"));
+}
+
 } // namespace
 } // namespace korvane::game_catalog_measurer_test

@@ -38,6 +38,17 @@ const std::vector<std::string> fixedIDs{
     "conda-clean",
     "huggingface-cache",
     "go-module-cache",
+    "flatpak-unused",
+    "snap-revisions",
+    "docker-engine-cleanup",
+    "podman-cleanup",
+    "libvirt-machines",
+    "ollama-models",
+    "ai-model-apps",
+    "conda-environments",
+    "poetry-environments",
+    "rustup-toolchains",
+    "steam-storage",
 };
 
 AIAssetGroup group(std::string folder, std::string name, std::optional<std::int64_t> bytes,
@@ -172,8 +183,17 @@ TEST(RecoveryGuideGeneratorTest, onlyReadingCommandsLeaveFilesAlone)
             }
         }
     }
-    EXPECT_EQ(reading, (std::set<std::string>{"tmutil listlocalsnapshots /", "docker system df",
-                                              "hf cache ls"}));
+    EXPECT_EQ(reading, (std::set<std::string>{"tmutil listlocalsnapshots /",
+                                              "docker system df",
+                                              "hf cache ls",
+                                              "flatpak list --runtime",
+                                              "snap list --all",
+                                              "podman system df",
+                                              "virsh --connect qemu:///session list --all",
+                                              "ollama list",
+                                              "conda env list",
+                                              "poetry env list",
+                                              "rustup toolchain list"}));
 }
 
 // Every guide the recipe set refers to can be produced.
@@ -231,9 +251,10 @@ TEST(RecoveryGuideGeneratorTest, theUnlockStepDependsOnFileVault)
 
 TEST(RecoveryGuideGeneratorTest, theGuideAppliesOnlyWithModelsFromMacOS15)
 {
-    const std::string tooOld = "Apple Intelligence isn't available on this computer.";
+    const std::string tooOld = "This computer has no on-device AI of its own; Korvane shows the "
+                               "local AI models your apps downloaded.";
     const std::string noModels =
-        "Korvane didn't find Apple Intelligence model folders on this computer, so there's nothing to "
+        "Korvane didn't find local AI model folders on this computer, so there's nothing to "
         "remove.";
     const std::vector<AIAssetGroup> siriOnly{
         group("com_apple_MobileAsset_UAF_Siri_Understanding", "Siri", 1, Family::siri),
@@ -276,16 +297,15 @@ TEST(RecoveryGuideGeneratorTest, modelSizesAndExampleNames)
     const RecoveryGuide one =
         Generator::appleIntelligenceGuide(context(true, {group("A_1", "Alpha", 5'000'000)}));
     EXPECT_EQ(listing(one), "You see names such as A_1.");
-    EXPECT_EQ(one.summary, "Moves 1 Apple Intelligence model groups (5 MB) off your startup "
+    EXPECT_EQ(one.summary, "Moves 1 AI model groups (5 MB) off your startup "
                            "disk's protected asset folder, using a recovery system.");
 
     const RecoveryGuide three = Generator::appleIntelligenceGuide(
         context(true, {group("A_1", "Alpha", 1), group("B_2", "Beta", std::nullopt),
                        group("C_3", "Gamma", 1)}));
     EXPECT_EQ(listing(three), "You see names such as A_1 and B_2.");
-    EXPECT_EQ(three.summary,
-              "Moves 3 Apple Intelligence model groups (an unknown amount of space) off your "
-              "startup disk's protected asset folder, using a recovery system.");
+    EXPECT_EQ(three.summary, "Moves 3 AI model groups (an unknown amount of space) off your "
+                             "startup disk's protected asset folder, using a recovery system.");
     const GuideStep& move = three.steps[8];
     EXPECT_EQ(move.title, "Move the models");
     EXPECT_EQ(move.body, "Run one command per model group. Together they hold an unknown amount "

@@ -143,11 +143,13 @@ TEST(AppleIntelligenceCleanupPolicyTest, blockersComeInOrder)
     AppleIntelligenceFacts facts;
     facts.isAppleSilicon = true;
     const auto blockers = AppleIntelligenceCleanupPolicy::blockers(system(15, 0), facts, 0, false);
-    EXPECT_EQ(blockers[0].message(), "Apple Intelligence isn't available on this computer.");
+    EXPECT_EQ(blockers[0].message(), "This computer has no on-device AI of its own; Korvane shows "
+                                     "the local AI models your apps downloaded.");
     EXPECT_EQ(blockers[0].id(), "unsupportedMac");
     facts.isAppleSilicon = false;
     EXPECT_EQ(AppleIntelligenceCleanupPolicy::unsupportedReason(system(26, 0), false),
-              "Apple Intelligence isn't available on this computer.");
+              "This computer has no on-device AI of its own; Korvane shows the local AI models "
+              "your apps downloaded.");
 }
 
 TEST(AppleIntelligenceCleanupPolicyTest, precheckLooksOnlyAtTheRecipeAndTheName)

@@ -65,20 +65,17 @@ TEST(AppleIntelligenceFactsTest, labelsExplanationsAndSwitchStates)
         AISwitchState state;
     };
     const Case cases[] = {
-        {AIAvailability::of(K::available), "On",
-         "Reported by the system.", AISwitchState::on},
+        {AIAvailability::of(K::available), "On", "Reported by the system.", AISwitchState::on},
         {AIAvailability::of(K::notEnabled), "Off",
-         "The system reports that Apple Intelligence is turned off.", AISwitchState::off},
+         "The system reports that on-device AI is turned off.", AISwitchState::off},
         {AIAvailability::of(K::deviceNotEligible), "Not supported on this computer",
-         "The system reports that this computer isn't eligible for Apple Intelligence.",
-         AISwitchState::notEligible},
+         "This computer has no on-device AI of its own.", AISwitchState::notEligible},
         {AIAvailability::of(K::modelNotReady), "On \u2014 models still downloading",
          "The system reports that models aren't ready yet, usually because they are still "
          "downloading.",
          AISwitchState::on},
         {AIAvailability::of(K::requiresNewerMacOS), "Can't be checked on this system version",
-         "This system doesn't tell apps whether Apple Intelligence is on.",
-         AISwitchState::unknown},
+         "This system doesn't tell apps whether on-device AI is on.", AISwitchState::unknown},
         {AIAvailability::unknown("This system doesn't report Apple Intelligence."), "Unknown",
          "This system doesn't report Apple Intelligence.", AISwitchState::unknown},
     };
@@ -177,7 +174,7 @@ TEST(AIStorageBreakdownTest, cachesThenGroupsWithTheirKindsAndPlaces)
     EXPECT_EQ(known.bytes, 300);
     const AIStorageEntry& unknown = breakdown.entries[1];
     EXPECT_EQ(unknown.title, "com.apple.unknownd");
-    EXPECT_EQ(unknown.detail, "A cache used by an Apple Intelligence service.");
+    EXPECT_EQ(unknown.detail, "A cache used by an on-device AI service.");
     EXPECT_EQ(unknown.bytes, std::nullopt);
     EXPECT_EQ(unknown.status, MeasurementStatus::failed);
     EXPECT_EQ(breakdown.entries[2].id, "asset:com_apple_MobileAsset_UAF_FM_Code");
@@ -211,10 +208,11 @@ TEST(AppleIntelligenceReportTest, supportStateIsDecidedInOrder)
         Support kind;
         std::string reason;
     };
-    const std::string silicon = "Apple Intelligence isn't available on this computer.";
-    const std::string eligible =
-        "The system reports that this computer isn't eligible for Apple Intelligence.";
-    const std::string version = "Apple Intelligence isn't available on this computer.";
+    const std::string silicon = "This computer has no on-device AI of its own; Korvane shows the "
+                                "local AI models your apps downloaded.";
+    const std::string eligible = "This computer has no on-device AI of its own.";
+    const std::string version = "This computer has no on-device AI of its own; Korvane shows the "
+                                "local AI models your apps downloaded.";
     const Case cases[] = {
         {"Intel", false, AIAvailability::of(K::available), system(26, 0), Support::unsupported,
          silicon},
@@ -340,6 +338,41 @@ TEST(AppleIntelligenceReportTest, relatedAlertHistoryRegrowthAndAccess)
         scanOf({ruleResult(siri, {found(asset("s"), 0, MeasurementStatus::accessDenied)})});
     inputs.scan = &denied;
     EXPECT_TRUE(inspector().report(inputs).sizeRequiresFullDiskAccess);
+}
+
+// Where the system has no asset store of its own, the model stores of its AI
+// apps stand in: each store is a group named by its recipe, found where it
+// lies, and counted as managed storage.
+TEST(AIStorageBreakdownTest, localModelStoresAreGroupsOfTheirOwn)
+{
+    RuleScanResult ollama = ruleResult("ollama.models", {found("/h/.ollama/models", 5'000),
+                                                         found("/usr/share/ollama/.ollama/models",
+                                                               7'000)});
+    ollama.rule.title = "Ollama models";
+    ollama.rule.summary = "Language models that Ollama downloaded.";
+    RuleScanResult lmStudio = ruleResult("lmstudio.models", {found("/h/.lmstudio/models", 3'000)});
+    lmStudio.rule.title = "LM Studio models";
+    const ScanResult scan = scanOf({ollama, lmStudio});
+
+    const auto groups = inspector().assetGroups(&scan);
+    ASSERT_EQ(groups.size(), 3u);
+    for (const AIAssetGroup& group : groups) {
+        SCOPED_TRACE(group.folderName);
+        EXPECT_EQ(group.family, Family::appleIntelligence);
+        EXPECT_EQ(group.location, group.folderName);
+        EXPECT_EQ(group.confidence, Confidence::high);
+    }
+    EXPECT_EQ(names(groups), (std::vector<std::string>{"LM Studio models",
+                                                       "Ollama models (/h/.ollama/models)",
+                                                       "Ollama models (/usr/share/ollama/.ollama/models)"}));
+    EXPECT_EQ(groups[1].detail, "Language models that Ollama downloaded.");
+
+    const auto breakdown = AIStorageBreakdown::build(&scan, groups, PathContext{"/h"});
+    ASSERT_EQ(breakdown.entries.size(), 3u);
+    EXPECT_EQ(breakdown.entries[2].locations,
+              std::vector<std::string>{"/usr/share/ollama/.ollama/models"});
+    EXPECT_EQ(breakdown.removableAndManagedBytes(), 15'000);
+    EXPECT_EQ(breakdown.bytes(AIStorageKind::removable), 0);
 }
 
 } // namespace

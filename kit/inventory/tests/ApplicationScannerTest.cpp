@@ -1,9 +1,9 @@
 #include "inventory/ApplicationScanner.h"
 
 #include "support/CancellationError.h"
+#include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -29,23 +29,6 @@ void makeBundle(const testing::TempDir& dir, const std::string& bundle,
     if (payloadBytes > 0) {
         dir.writeFile(bundle + "/Contents/MacOS/main", std::string(payloadBytes, 'x'));
     }
-}
-
-// What du counts for the files under `path` (the sizer counts files, not the
-// folders' own blocks).
-std::int64_t duBytes(const fs::path& path)
-{
-    const std::string command =
-        "find '" + path.string() + "' -type f -print0 | du -B1 -c --files0-from=- | tail -n 1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    long long bytes = -1;
-    if (pipe != nullptr) {
-        if (std::fscanf(pipe, "%lld", &bytes) != 1) {
-            bytes = -1;
-        }
-        ::pclose(pipe);
-    }
-    return bytes;
 }
 
 const InstalledApplication* find(const ApplicationScanResult& result, const std::string& name)
@@ -161,13 +144,13 @@ TEST(ApplicationScannerTest, scansFixtureRoots)
     EXPECT_LT(two - result.applications.data(), ten - result.applications.data());
 
     for (const InstalledApplication& application : result.applications) {
-        EXPECT_EQ(application.applicationBytes, duBytes(application.path)) << application.path;
+        EXPECT_EQ(application.applicationBytes, testing::duFilesBytes(application.path)) << application.path;
     }
 
     ASSERT_EQ(plain->dataItems.size(), 4U);
     EXPECT_EQ(plain->dataItems[0].kind, ApplicationDataKind::cache);
     EXPECT_EQ(plain->dataItems[0].allocatedBytes,
-              duBytes(dir / "home/Library/Caches/org.plain.app"));
+              testing::duFilesBytes(dir / "home/Library/Caches/org.plain.app"));
     EXPECT_EQ(plain->dataItems[0].logicalBytes, 50000);
     EXPECT_EQ(plain->dataItems[1].kind, ApplicationDataKind::preferences);
     EXPECT_EQ(plain->dataItems[1].logicalBytes, 5);

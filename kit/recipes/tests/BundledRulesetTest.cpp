@@ -124,7 +124,18 @@ TEST_F(BundledRulesetTest, namesOnlyGuidesAndSettingsTheApplicationHas)
                                        "uv-cache",
                                        "conda-clean",
                                        "huggingface-cache",
-                                       "go-module-cache"};
+                                       "go-module-cache",
+                                       "flatpak-unused",
+                                       "snap-revisions",
+                                       "docker-engine-cleanup",
+                                       "podman-cleanup",
+                                       "libvirt-machines",
+                                       "ollama-models",
+                                       "ai-model-apps",
+                                       "conda-environments",
+                                       "poetry-environments",
+                                       "rustup-toolchains",
+                                       "steam-storage"};
     const std::string settings = "x-apple.systempreferences:";
     const std::set<std::string> addresses{
         settings + "com.apple.preference.security?Privacy_AllFiles",

@@ -126,7 +126,8 @@ TEST(RulesetTest, assetGroupFamiliesInOrderWithTheirTitles)
                                       Family::other};
     EXPECT_EQ(cases, order);
 
-    const std::array<std::string, 4> titles{"Apple Intelligence", "Siri & speech", "Translation",
+    // In the Linux wording the stand-in's name.
+    const std::array<std::string, 4> titles{"Local AI models", "Siri & speech", "Translation",
                                             "Other"};
     const std::array<std::string, 4> texts{"appleIntelligence", "siri", "translation", "other"};
     for (std::size_t i = 0; i < order.size(); ++i) {

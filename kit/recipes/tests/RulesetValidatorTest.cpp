@@ -295,6 +295,25 @@ TEST(RulesetValidatorTest, trashRecipeChecks)
              return rule;
          },
          {}},
+        {"aged project output may be judged in a folder of the home",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.probe = ProbeKind::projectOutput;
+             rule.cleanup.minimumAgeDays = 90;
+             rule.allowedRoots = {"~/Projects"};
+             rule.paths = {"~/Projects/*/node_modules"};
+             return rule;
+         },
+         {}},
+        {"project output needs an age",
+         [] {
+             auto rule = validTrashRecipe();
+             rule.probe = ProbeKind::projectOutput;
+             rule.allowedRoots = {"~/Projects"};
+             rule.paths = {"~/Projects/*/node_modules"};
+             return rule;
+         },
+         {{Severity::error, "A projectOutput probe needs cleanup.minimumAgeDays."}}},
         {"a Trash recipe never works below a Go anchor",
          [] {
              auto rule = validTrashRecipe();

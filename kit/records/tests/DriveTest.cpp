@@ -34,7 +34,7 @@ TEST(DriveTest, kindsAndTheirNotes)
         std::optional<std::string> note;
     } cases[] = {
         {Kind::external, "external", std::nullopt},
-        {Kind::timeMachine, "timeMachine", "Time Machine backup, managed by the system"},
+        {Kind::timeMachine, "timeMachine", "Backup snapshots, managed by the system"},
         {Kind::network, "network", "Network drive: not supported"},
         {Kind::diskImage, "diskImage", "Disk image: not measured"},
         {Kind::readOnly, "readOnly", "Read-only: size only"},

@@ -7,6 +7,7 @@
 #include "paths/PathTemplate.h"
 #include "paths/PathText.h"
 #include "recipes/RuleStore.h"
+#include "safety/ManagedPlaces.h"
 #include "safety/PathValidator.h"
 #include "text/Wildcard.h"
 
@@ -88,7 +89,8 @@ bool isTarget(const ClassificationRule& rule, const std::string& path)
         }
         insideRoot = insideRoot || path.starts_with(root + "/");
     }
-    return insideRoot && !excluded(rule, path);
+    // What a package manager, daemon or environment tool owns is never one.
+    return insideRoot && !excluded(rule, path) && !ManagedPlaces::owning(path, fixtureContext);
 }
 
 TEST(BundledRulesetFixturesTest, everyFixtureGivesItsVerdict)

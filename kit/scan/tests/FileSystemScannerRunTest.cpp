@@ -523,7 +523,7 @@ TEST(FileSystemScannerRunTest, facilitiesTheSystemLacksAreNotPresentNeverFailed)
         {"a listing with one",
          FakeToolRunner::exited(0, "com.apple.TimeMachine.2025-12-01-101500.local\n"),
          MeasurementStatus::notMeasurable,
-         "1 Time Machine snapshots. The system doesn't report the size of individual snapshots to "
+         "1 backup snapshots. The system doesn't report the size of individual snapshots to "
          "apps; they are included in purgeable space."},
     };
     ScanRequest request;

@@ -334,8 +334,8 @@ TEST(RecipeProbeTest, localSnapshotResultsFromTheListing)
         {"Time Machine only",
          {two, 0, true, false},
          MeasurementStatus::notMeasurable,
-         {"2 Time Machine snapshots"},
-         "2 Time Machine snapshots." + tail},
+         {"2 backup snapshots"},
+         "2 backup snapshots." + tail},
         {"updates only",
          {{}, 3, true, false},
          MeasurementStatus::notMeasurable,
@@ -344,8 +344,8 @@ TEST(RecipeProbeTest, localSnapshotResultsFromTheListing)
         {"both",
          {two, 1, true, true},
          MeasurementStatus::notMeasurable,
-         {"2 Time Machine snapshots", "1 system update snapshots"},
-         "2 Time Machine snapshots and 1 system update snapshots." + tail},
+         {"2 backup snapshots", "1 system update snapshots"},
+         "2 backup snapshots and 1 system update snapshots." + tail},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -12,7 +12,7 @@ using namespace korvane::testing;
 const TimelineEngine engine(std::vector<ClassificationRule>{});
 
 // A snapshot whose freeable space (important minus available) is `freeable`
-// and whose Time Machine snapshots are `dates` (none: no local snapshot list).
+// and whose backup snapshots are `dates` (none: no local snapshot list).
 StorageSnapshot withSnapshots(double seconds, std::int64_t freeable,
                               std::optional<std::vector<Date>> dates)
 {
@@ -76,7 +76,7 @@ TEST(UnattributedChangeTest, timeMachineEventFromTheGroupThreshold)
     EXPECT_EQ(grew->kind, StorageEvent::Kind::growth);
     EXPECT_EQ(grew->title, "Backup snapshots likely grew 1 GB");
     EXPECT_EQ(grew->causeLabel, "Likely cause");
-    EXPECT_EQ(grew->cause, "Time Machine's snapshots changed, and the space the system can free "
+    EXPECT_EQ(grew->cause, "The backup snapshots changed, and the space the system can free "
                            "went up by about as much.");
     EXPECT_EQ(grew->deltaBytes, GB);
     EXPECT_EQ(grew->attribution, AttributionKind::inferred);

@@ -26,7 +26,7 @@ TEST(StorageCategoryTest, rowsOfTheCategoriesThatAreEasyToMisfile)
          DisplayGroup::systemData, EventGroup::systemData, true},
         {StorageCategory::containersAndVMs, "Containers & virtual machines", "shippingbox",
          DisplayGroup::virtualMachines, EventGroup::developerData, true},
-        {StorageCategory::appleIntelligence, "Apple Intelligence & Siri", "sparkles",
+        {StorageCategory::appleIntelligence, "Local AI models", "sparkles",
          DisplayGroup::appleIntelligence, EventGroup::appleIntelligence, true},
         {StorageCategory::unclassified, "Not classified", "square.dashed",
          DisplayGroup::unclassified, EventGroup::unattributed, false},

@@ -40,9 +40,8 @@ TEST(VocabularyTextsTest, textsOfSelectedCases)
          "Lets Korvane find large files in Downloads that haven't been opened for a long time. "
          "Your file permissions already allow it."},
         {"DisplayGroup.appleIntelligence", title(DisplayGroup::appleIntelligence),
-         "Apple Intelligence & Siri"},
-        {"EventGroup.appleIntelligence", title(EventGroup::appleIntelligence),
-         "Apple Intelligence"},
+         "Local AI models"},
+        {"EventGroup.appleIntelligence", title(EventGroup::appleIntelligence), "Local AI models"},
         {"DisplayGroup.virtualMachines", title(DisplayGroup::virtualMachines), "Containers & VMs"},
         {"EventGroup.unattributed", title(EventGroup::unattributed), "Unattributed storage"},
         {"DisplayGroup.systemData", title(DisplayGroup::systemData), "System Data"},

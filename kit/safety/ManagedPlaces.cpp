@@ -1,0 +1,162 @@
+#include "safety/ManagedPlaces.h"
+
+#include "paths/PathTemplate.h"
+#include "support/Localized.h"
+#include "support/PathNesting.h"
+
+namespace korvane::ManagedPlaces {
+
+namespace {
+
+using Owner = ManagedPlace::Owner;
+
+bool isSystemAnchored(const ManagedPlace& place)
+{
+    return place.pathTemplate.starts_with('/');
+}
+
+// Whether `path` lies in the home or temporary folder of `context`, where the
+// system's folders claim nothing.
+bool isUserPath(std::string_view path, const PathContext& context)
+{
+    const auto inside = [path](const std::optional<std::string>& folder) {
+        return folder && folder->starts_with('/') && *folder != "/" && isAtOrBelow(path, *folder);
+    };
+    return inside(context.home) || inside(context.temporaryDirectory);
+}
+
+} // namespace
+
+const std::vector<ManagedPlace>& all()
+{
+    static const std::vector<ManagedPlace> places{
+        // The system: installed by its package manager or kept by its services.
+        {"/var", Owner::system},
+        {"/boot", Owner::system},
+        {"/usr", Owner::system},
+        {"/etc", Owner::system},
+        {"/snap", Owner::snap},
+        // Flatpak's installation of this user; the folders it makes for each
+        // application's data.
+        {"~/.local/share/flatpak", Owner::flatpak},
+        {"~/.var/app", Owner::flatpak, false},
+        {"~/.var/app/*", Owner::flatpak, false},
+        // Snap's folders for each application and revision.
+        {"~/snap", Owner::snap, false},
+        {"~/snap/*", Owner::snap, false},
+        {"~/snap/*/*", Owner::snap, false},
+        // Containers and virtual machines of this user.
+        {"~/.local/share/docker", Owner::docker},
+        {"~/.local/share/containers", Owner::podman},
+        {"~/.local/share/libvirt", Owner::libvirt},
+        {"~/.config/libvirt", Owner::libvirt},
+        {"~/.cache/libvirt", Owner::libvirt},
+        {"~/.local/share/gnome-boxes", Owner::gnomeBoxes},
+        {"~/.var/app/org.gnome.Boxes/data", Owner::gnomeBoxes},
+        // The desktop's file indexers.
+        {"~/.cache/tracker3", Owner::searchIndex},
+        {"~/.cache/tracker", Owner::searchIndex},
+        {"~/.local/share/tracker", Owner::searchIndex},
+        {"~/.local/share/baloo", Owner::searchIndex},
+        // Environments and toolchains their tools keep.
+        {"~/.cache/pypoetry/virtualenvs", Owner::poetry},
+        {"~/.local/share/pypoetry", Owner::poetry},
+        {"~/.local/share/virtualenvs", Owner::pipenv},
+        {"~/miniconda3", Owner::conda},
+        {"~/anaconda3", Owner::conda},
+        {"~/miniforge3", Owner::conda},
+        {"~/mambaforge", Owner::conda},
+        {"~/.conda", Owner::conda},
+        {"~/.rustup", Owner::rustup},
+        // Ollama's server keeps its models as shared layers and manifests.
+        {"~/.ollama", Owner::ollama},
+    };
+    return places;
+}
+
+std::string ownerName(ManagedPlace::Owner owner)
+{
+    switch (owner) {
+    case Owner::system:
+        return localized("the system's package manager",
+                         "Who owns a folder such as /usr or /var, inside a sentence");
+    case Owner::flatpak:
+        return "Flatpak";
+    case Owner::snap:
+        return "Snap";
+    case Owner::docker:
+        return "Docker";
+    case Owner::podman:
+        return "Podman";
+    case Owner::libvirt:
+        return "libvirt";
+    case Owner::gnomeBoxes:
+        return "GNOME Boxes";
+    case Owner::searchIndex:
+        return localized("the desktop's search index",
+                         "Who owns the file indexer's database, inside a sentence");
+    case Owner::poetry:
+        return "Poetry";
+    case Owner::pipenv:
+        return "pipenv";
+    case Owner::conda:
+        return "conda";
+    case Owner::rustup:
+        return "rustup";
+    case Owner::ollama:
+        return "Ollama";
+    }
+    return {};
+}
+
+std::optional<ManagedPlace> owning(std::string_view path, const PathContext& context)
+{
+    const bool userPath = isUserPath(path, context);
+    for (const ManagedPlace& place : all()) {
+        if (isSystemAnchored(place) && userPath) {
+            continue;
+        }
+        const PathTemplate pathTemplate{place.pathTemplate};
+        const bool claims = place.withContents
+                                ? pathTemplate.matchedAncestorDepth(path, context).has_value()
+                                : pathTemplate.matches(path, context);
+        if (claims) {
+            return place;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& context)
+{
+    std::vector<HeldPlace> held;
+    if (path.empty()) {
+        return held;
+    }
+    const bool userPath = isUserPath(path, context);
+    for (const ManagedPlace& place : all()) {
+        if (!place.withContents || (isSystemAnchored(place) && userPath)) {
+            continue;
+        }
+        const auto expanded = context.expand(place.pathTemplate);
+        if (!expanded || !isBelow(*expanded, path)) {
+            continue;
+        }
+        // isBelow has checked that a separator follows `path` (or that
+        // `path` is the root).
+        const std::size_t skip = path == "/" ? 1 : path.size() + 1;
+        held.push_back({expanded->substr(skip), place});
+    }
+    return held;
+}
+
+std::string refusalReason(ManagedPlace::Owner owner)
+{
+    return localized("This belongs to %@, so Korvane never moves it to the Trash. Remove it with "
+                     "its own command instead.",
+                     "Why an item is not offered for the Trash; the placeholder names its owner, "
+                     "such as Flatpak or the desktop's search index",
+                     {ownerName(owner)});
+}
+
+} // namespace korvane::ManagedPlaces

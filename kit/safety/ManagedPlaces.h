@@ -1,0 +1,88 @@
+#pragma once
+
+// The places that a package manager, a daemon or an environment tool owns:
+// the system's own folders (anything under /var, /boot, /usr, /etc and
+// /snap), Flatpak's and Snap's installations, the storage of Docker, Podman
+// and libvirt, the desktop's search indexes, the environments of Poetry,
+// pipenv and conda, rustup's toolchains and Ollama's model store. Their owner
+// keeps records of what lies there, so removing files behind its back leaves
+// it broken or rebuilding; Korvane never moves any of them to the Trash,
+// whatever recipe names them. It reports them, or guides the user to the
+// owner's own command.
+//
+// The rule is on the path alone, read against a path context (the validator
+// passes its canonical one): one place for every recipe, rather than an
+// exclusion each recipe would have to repeat. The system's folders never
+// claim a path inside the home or the temporary folder, so a home below /var
+// (/var/home/ann) is judged by the home's places.
+//
+// Pure functions of their arguments; safe from any thread.
+
+#include "paths/PathContext.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+struct ManagedPlace {
+    enum class Owner {
+        system,          // the system's package manager and services
+        flatpak,
+        snap,
+        docker,
+        podman,
+        libvirt,
+        gnomeBoxes,
+        searchIndex,     // the desktop's file indexer
+        poetry,
+        pipenv,
+        conda,
+        rustup,
+        ollama,
+    };
+
+    std::string pathTemplate; // a template as recipes write them
+    Owner owner = Owner::system;
+    // True: the place and everything inside it. False: the folder itself only,
+    // which the owner creates for each application; what the application
+    // keeps inside (its cache) is the application's own.
+    bool withContents = true;
+
+    bool operator==(const ManagedPlace&) const = default;
+};
+
+namespace ManagedPlaces {
+
+// Every managed place, in the order they are consulted. A place with its
+// contents has no wildcards, so what it holds can be named exactly.
+const std::vector<ManagedPlace>& all();
+
+// The owner's name as a sentence shows it ("Flatpak", "the desktop's search
+// index", "the system's package manager").
+std::string ownerName(ManagedPlace::Owner owner);
+
+// The first managed place that `path` (absolute, links already resolved) is
+// or lies inside (for a place with its contents) or is (for one without);
+// none when no place claims it.
+std::optional<ManagedPlace> owning(std::string_view path, const PathContext& context);
+
+// The managed places with their contents that lie strictly below `path`, as
+// paths relative to it ("virtualenvs" for ~/.cache/pypoetry), in the order of
+// all(). Text only: whether they exist is the caller's to check.
+struct HeldPlace {
+    std::string relativePath;
+    ManagedPlace place;
+
+    bool operator==(const HeldPlace&) const = default;
+};
+std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& context);
+
+// The sentence shown for an item refused because `owner` manages it.
+std::string refusalReason(ManagedPlace::Owner owner);
+
+} // namespace ManagedPlaces
+
+} // namespace korvane

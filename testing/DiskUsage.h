@@ -1,0 +1,17 @@
+#pragma once
+
+// What `du` reports, for comparing the kit's sizes with the system's own tool.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace korvane::testing {
+
+// What `du` reports for the regular files at or below `path` (or the file at
+// `path`): their allocated bytes, each hard-linked file once. The folders' own
+// blocks, which du adds and the kit's sizer leaves out by design, are not
+// part of it. 0 when nothing is there; throws std::runtime_error when du
+// can't be run or answers in an unexpected form.
+std::int64_t duFilesBytes(const std::filesystem::path& path);
+
+} // namespace korvane::testing
