@@ -155,16 +155,6 @@ DuplicatesPage::DuplicatesPage(StorageToolsModel& tools, std::function<void()> c
     refresh();
 }
 
-QPushButton* DuplicatesPage::makeChooseButton()
-{
-    return makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
-                          "duplicates.chooseFolder", [this] {
-                              if (m_chooseFolder) {
-                                  m_chooseFolder();
-                              }
-                          });
-}
-
 void DuplicatesPage::buildStart()
 {
     const std::string home = m_tools.homeFolder();
@@ -180,7 +170,7 @@ void DuplicatesPage::buildStart()
                    "Duplicates start page")},
         ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
                            std::nullopt},
-        duplicatesReviewNote(), {scan, makeChooseButton()});
+        duplicatesReviewNote(), {scan, makeChooseFoldersButton(m_tools, "duplicates.chooseFolder", m_chooseFolder)});
     m_start->setParent(this);
 }
 
@@ -193,7 +183,7 @@ void DuplicatesPage::buildResults()
     layout->addWidget(new ExploreNotice(m_tools, StorageToolSection::duplicates, column));
     QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
                                          "duplicates.rescan", [this] { m_tools.rescanDuplicates(); });
-    m_header = new ExploreResultsHeader({rescan, makeChooseButton()}, column);
+    m_header = new ExploreResultsHeader({rescan, makeChooseFoldersButton(m_tools, "duplicates.chooseFolder", m_chooseFolder)}, column);
     layout->addWidget(m_header);
     m_empty = new ExploreEmptyTable(column);
     layout->addWidget(m_empty);

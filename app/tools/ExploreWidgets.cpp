@@ -354,6 +354,17 @@ QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
     return button;
 }
 
+QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string& identifier,
+                                     std::function<void()> choose)
+{
+    return makeScanButton(model, localized("Choose Folders…", "Explore button"), identifier,
+                          [choose = std::move(choose)] {
+                              if (choose) {
+                                  choose();
+                              }
+                          });
+}
+
 int naturalTableHeight(int rows)
 {
     return scaled(28) + rows * scaled(24) + 8;

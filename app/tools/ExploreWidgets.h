@@ -121,6 +121,10 @@ private:
 QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
                             const std::string& identifier, std::function<void()> action,
                             bool prominent = false);
+// The tools' "Choose Folders…" scan button; `choose` (none: the button does
+// nothing) asks for the folders.
+QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string& identifier,
+                                     std::function<void()> choose);
 
 // The height a table needs for `rows` rows (header + rows × row + 8), at
 // the current text scale.

@@ -224,16 +224,6 @@ LargestFilesPage::LargestFilesPage(StorageToolsModel& tools, std::function<void(
     refresh();
 }
 
-QPushButton* LargestFilesPage::makeChooseButton()
-{
-    return makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
-                          "largest.chooseFolder", [this] {
-                              if (m_chooseFolder) {
-                                  m_chooseFolder();
-                              }
-                          });
-}
-
 void LargestFilesPage::buildStart()
 {
     const std::string home = m_tools.homeFolder();
@@ -247,7 +237,7 @@ void LargestFilesPage::buildStart()
         {exploreScopeNote()},
         ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
                            std::nullopt},
-        largestFilesReviewNote(), {scan, makeChooseButton()});
+        largestFilesReviewNote(), {scan, makeChooseFoldersButton(m_tools, "largest.chooseFolder", m_chooseFolder)});
     m_start->setParent(this);
 }
 
@@ -260,7 +250,7 @@ void LargestFilesPage::buildResults()
     layout->addWidget(new ExploreNotice(m_tools, StorageToolSection::largestFiles, column));
     QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
                                          "largest.rescan", [this] { m_tools.rescanLargestFiles(); });
-    m_header = new ExploreResultsHeader({rescan, makeChooseButton()}, column);
+    m_header = new ExploreResultsHeader({rescan, makeChooseFoldersButton(m_tools, "largest.chooseFolder", m_chooseFolder)}, column);
     layout->addWidget(m_header);
     m_empty = new ExploreEmptyTable(column);
     layout->addWidget(m_empty);

@@ -66,7 +66,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPushButton* makeChooseButton();
     void buildStart();
     void buildResults();
     void refresh();
