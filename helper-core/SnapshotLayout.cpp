@@ -256,8 +256,11 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
     return listing;
 }
 
-std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolume,
-                                                     const std::string& sysfsRoot)
+namespace {
+
+// The figure `name` of the quota group of the subvolume rooted at `subvolume`.
+std::optional<std::int64_t> readQgroupFigure(const std::string& subvolume,
+                                             const std::string& sysfsRoot, std::string_view name)
 {
     const platform::UniqueFd folder(
         ::open(subvolume.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -288,7 +291,7 @@ std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolum
                   info.fsid[10], info.fsid[11], info.fsid[12], info.fsid[13], info.fsid[14],
                   info.fsid[15]);
     const std::string file = sysfsRoot + "/" + uuid + "/qgroups/0_" +
-                             std::to_string(lookup.treeid) + "/exclusive";
+                             std::to_string(lookup.treeid) + "/" + std::string(name);
     const auto text = readSmallFile(file);
     if (!text) {
         return std::nullopt;
@@ -303,6 +306,20 @@ std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolum
         return std::nullopt;
     }
     return bytes;
+}
+
+} // namespace
+
+std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolume,
+                                                     const std::string& sysfsRoot)
+{
+    return readQgroupFigure(subvolume, sysfsRoot, "exclusive");
+}
+
+std::optional<std::int64_t> readQgroupReferencedBytes(const std::string& subvolume,
+                                                      const std::string& sysfsRoot)
+{
+    return readQgroupFigure(subvolume, sysfsRoot, "referenced");
 }
 
 } // namespace korvane::SnapshotLayout

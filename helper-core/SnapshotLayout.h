@@ -79,6 +79,11 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
 // `sysfsRoot`/<fsid>/qgroups/0_<id>.
 std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolume,
                                                      const std::string& sysfsRoot = "/sys/fs/btrfs");
+// The same for the quota group's "referenced" file: every byte the
+// subvolume's files use, shared with snapshots or not (what a walk of it
+// counts).
+std::optional<std::int64_t> readQgroupReferencedBytes(const std::string& subvolume,
+                                                      const std::string& sysfsRoot = "/sys/fs/btrfs");
 
 // info.json's "created" and info.xml's <date>, exposed for their tests.
 std::optional<Date> timeshiftDate(std::string_view infoJson);

@@ -66,6 +66,20 @@ std::vector<ChangeLine> changeLines(const DiskMap& map, const TextLocale& calend
 
 } // namespace
 
+std::optional<std::string> recentCheckText(Date lastChecked, Date now)
+{
+    const double seconds = now.secondsSince1970 - lastChecked.secondsSince1970;
+    if (!std::isfinite(seconds) || seconds < 0 || seconds >= 3600) {
+        return std::nullopt;
+    }
+    if (seconds < 60) {
+        return localized("Last checked just now", "When a drive was last measured: under a minute ago");
+    }
+    return localizedPlural("Last checked %lld minute ago", "Last checked %lld minutes ago",
+                           static_cast<std::int64_t>(seconds / 60),
+                           "When a drive was last measured, within the last hour");
+}
+
 Page page(const Input& input, const TextLocale& calendar)
 {
     Page result;
@@ -107,7 +121,8 @@ Page page(const Input& input, const TextLocale& calendar)
     }
 
     if (newest && input.status.isConnected()) {
-        result.lastChecked = lastCheckedText(newest->date, input.now, calendar);
+        result.lastChecked = recentCheckText(newest->date, input.now)
+                                 .value_or(lastCheckedText(newest->date, input.now, calendar));
     }
     result.hasMap = input.included && input.drive.kind == Drive::Kind::external && newest;
 

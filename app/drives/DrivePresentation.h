@@ -55,6 +55,12 @@ struct Input {
 
 Page page(const Input& input, const TextLocale& calendar = TextLocale::current());
 
+// Within the hour after a measurement its minutes are told ("Last checked
+// just now", "Last checked 5 minutes ago"): right after Check Now, "earlier
+// today" read as a check long past. None for an older, a future or an
+// unreadable date.
+std::optional<std::string> recentCheckText(Date lastChecked, Date now);
+
 // The header's one trailing control.
 enum class HeaderControl { none, checking, checkNow };
 

@@ -6,8 +6,10 @@
 // how its changes are noticed, when it was last measured with the Largest
 // Files and Duplicates tools, the applications on it, and below all that the
 // drive's storage map. Every text comes from DrivePresentation; the page
-// keeps no state and redraws when the drives model or its map changes. A
-// drive that was forgotten shows "Drive not found".
+// keeps no state of its own. Its widgets are made once and show what the
+// presentation says: a change of the drives model that changes nothing of
+// this drive's page (another drive measured) changes nothing here. A drive
+// that was forgotten shows "Drive not found".
 //
 // Main thread.
 
@@ -18,6 +20,10 @@
 #include <optional>
 #include <string>
 
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace korvane::app {
@@ -42,14 +48,43 @@ public:
     void openDuplicates();
 
 private:
+    // Everything the page shows, to tell whether a change of the drives
+    // model concerns this drive at all.
+    struct Shown {
+        std::optional<DrivePresentation::Page> page;
+        DrivePresentation::Controls controls;
+        std::string symbol;
+        std::optional<std::string> problem;
+        std::optional<std::string> applications;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void build();
     void refresh();
+    void apply(const Shown& shown);
     void openTool(bool largestFiles);
 
     AppModel& m_model;
     std::string m_driveID;
     std::optional<DrivePresentation::Page> m_page;
-    QVBoxLayout* m_content = nullptr;
+    std::optional<Shown> m_shown;
     QVBoxLayout* m_outer = nullptr;
+    QWidget* m_notFound = nullptr;
+    QWidget* m_content = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_size = nullptr;
+    QLabel* m_checking = nullptr;
+    QPushButton* m_checkNow = nullptr;
+    QProgressBar* m_usage = nullptr;
+    QLabel* m_status = nullptr;
+    QVBoxLayout* m_problemSlot = nullptr;
+    QWidget* m_changes = nullptr;
+    QLabel* m_watching = nullptr;
+    QLabel* m_lastChecked = nullptr;
+    QPushButton* m_largest = nullptr;
+    QPushButton* m_duplicates = nullptr;
+    QLabel* m_applications = nullptr;
+    QTimer* m_clock = nullptr; // tells the minutes since a recent check
     QPointer<QWidget> m_mapView;
     QPointer<MapModel> m_map;
 };

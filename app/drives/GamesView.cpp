@@ -170,8 +170,14 @@ void GamesView::reviewInCleanUp()
 
 void GamesView::refresh()
 {
+    // A change of the model that leaves the page's texts as they are (a
+    // scan's progress, a plan that does not name a game) changes nothing.
+    auto wanted = gamesPage(m_model);
+    if (m_drawn && wanted == m_page)
+        return;
+    m_drawn = true;
     clearLayout(m_content);
-    m_page = gamesPage(m_model);
+    m_page = std::move(wanted);
     if (!m_page) {
         m_content->addWidget(
             makeTrendsEmptyState("gamecontroller", nothingYetTitle(), nothingYetDescription()));
@@ -269,8 +275,12 @@ std::string GameView::navigationTitle() const
 
 void GameView::refresh()
 {
+    auto wanted = gamePage(m_model, m_gameID);
+    if (m_drawn && wanted == m_page)
+        return;
+    m_drawn = true;
     clearLayout(m_content);
-    m_page = gamePage(m_model, m_gameID);
+    m_page = std::move(wanted);
     if (!m_page) {
         m_content->addWidget(
             makeTrendsEmptyState("gamecontroller", nothingYetTitle(), nothingYetDescription()));

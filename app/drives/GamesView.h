@@ -36,6 +36,7 @@ private:
 
     AppModel& m_model;
     std::optional<GamesPresentation::Page> m_page;
+    bool m_drawn = false;
     QVBoxLayout* m_content = nullptr;
 };
 
@@ -52,6 +53,7 @@ private:
     AppModel& m_model;
     std::string m_gameID;
     std::optional<GamesPresentation::GamePage> m_page;
+    bool m_drawn = false;
     QVBoxLayout* m_content = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupViewParts.h"
 #include "components/Components.h"
+#include "components/TextScale.h"
 #include "components/QtText.h"
 #include "components/SmoothDisclosure.h"
 #include "components/Theme.h"
@@ -21,6 +22,7 @@
 #include "timeline/TimelineEngine.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +60,14 @@ QWidget* noticeView(const AP::Notice& notice, std::function<void()> action, QWid
     return view;
 }
 
+// Replaces what `slot` holds by `widget` (none: empties it).
+void replaceIn(QVBoxLayout* slot, QWidget* widget)
+{
+    clearLayout(slot);
+    if (widget)
+        slot->addWidget(widget);
+}
+
 void openAppleIntelligenceSettings(AppModel& model)
 {
     model.openSystemSettings(appleIntelligenceSettingsAddress, appleIntelligenceSettingsName());
@@ -88,8 +98,19 @@ AppleIntelligenceView::AppleIntelligenceView(AppModel& model, QWidget* parent)
                         &AppModel::findingsChanged, &AppModel::budgetsChanged,
                         &AppModel::showsRecoveryGuideChanged})
         connect(&m_model, signal, this, [this] { scheduleRefresh(); });
+    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] {
+        // Every part is made again at the new size.
+        m_shownReport.reset();
+        m_shownNotices.reset();
+        m_shownModels.reset();
+        if (m_monitoringSlot)
+            replaceIn(m_monitoringSlot, nullptr);
+        m_watch = nullptr;
+        m_watchNote = nullptr;
+        m_shownNote.reset();
+        scheduleRefresh();
+    });
     connect(&m_model, &AppModel::showingAIDetailsChanged, this, [this] { refreshDetailsSheet(); });
-    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { scheduleRefresh(); });
     refresh();
     refreshDetailsSheet();
 }
@@ -137,83 +158,167 @@ void AppleIntelligenceView::scheduleRefresh()
     });
 }
 
-void AppleIntelligenceView::refresh()
+void AppleIntelligenceView::showLoading(bool loading)
 {
-    m_pending = false;
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
-    const auto& report = m_model.aiReport();
-    if (!report) {
-        m_body = new QWidget(this);
-        m_body->setObjectName("ai.loading");
-        auto* column = new QVBoxLayout(m_body);
+    // The progress stands in for the page until the first report; each is
+    // made when it is first needed and the page is kept once made.
+    if (loading && !m_loading) {
+        m_loading = new QWidget(this);
+        m_loading->setObjectName("ai.loading");
+        auto* column = new QVBoxLayout(m_loading);
         column->addStretch(1);
-        auto* spinner = new QProgressBar(m_body);
+        auto* spinner = new QProgressBar(m_loading);
         spinner->setRange(0, 0);
         spinner->setMaximumWidth(200);
         spinner->setTextVisible(false);
         column->addWidget(spinner, 0, Qt::AlignHCenter);
-        auto* label = makeSecondaryText(
-            localized("Checking Apple Intelligence status\u2026", "Apple Intelligence page: loading"),
-            13, m_body);
+        auto* label = makeSecondaryText(localized("Checking Apple Intelligence status\u2026",
+                                                  "Apple Intelligence page: loading"),
+                                        13, m_loading);
         label->setAlignment(Qt::AlignHCenter);
         column->addWidget(label, 0, Qt::AlignHCenter);
         column->addStretch(1);
-        m_root->addWidget(m_body);
-        return;
+        m_root->insertWidget(0, m_loading);
+    } else if (!loading && m_loading) {
+        delete m_loading;
+        m_loading = nullptr;
     }
+    if (!loading && !m_page) {
+        auto* page = new Page(780, 24, this);
+        page->setObjectName("ai.page");
+        m_page = page;
+        QWidget* content = page->content()->parentWidget();
+        page->content()->addWidget(widthStrut(780, content));
+        // One slot per part: a part is made again only when what it shows
+        // changed, so the scroll position, the open disclosure and the
+        // switch's focus outlive a change elsewhere.
+        for (QVBoxLayout** slot : {&m_cardSlot, &m_noticesSlot, &m_modelsSlot, &m_monitoringSlot,
+                                   &m_technicalSlot}) {
+            *slot = new QVBoxLayout;
+            (*slot)->setContentsMargins(0, 0, 0, 0);
+            (*slot)->setSpacing(24);
+            page->content()->addLayout(*slot);
+        }
+        page->content()->addStretch(1);
+        m_root->addWidget(m_page);
+    }
+    if (m_page)
+        m_page->setVisible(!loading);
+}
 
-    auto* page = new Page(780, 24, this);
-    page->setObjectName("ai.page");
-    m_body = page;
-    QWidget* content = page->content()->parentWidget();
-    page->content()->addWidget(widthStrut(780, content));
-    auto* column = page->content();
+void AppleIntelligenceView::refresh()
+{
+    m_pending = false;
+    const auto& report = m_model.aiReport();
+    showLoading(!report);
+    if (!report)
+        return;
+    QWidget* content = m_page->content()->parentWidget();
     QPointer<AppModel> model(&m_model);
 
-    column->addWidget(new AIStorageCard(m_model, *report, [model] {
-        if (model)
-            model->setShowingAIDetails(true);
-    }, content));
-    if (auto notice = AP::unsupportedNotice(*report))
-        column->addWidget(noticeView(*notice, {}, content));
-    if (auto notice = AP::switchNotice(*report))
-        column->addWidget(noticeView(*notice, [model] {
+    if (report != m_shownReport) {
+        m_shownReport = report;
+        replaceIn(m_cardSlot, new AIStorageCard(m_model, *report, [model] {
             if (model)
-                openAppleIntelligenceSettings(*model);
+                model->setShowingAIDetails(true);
         }, content));
-    if (auto notice = AP::accessNotice(
-            *report, m_model.permissions().fullDiskAccess == PermissionStatus::granted))
-        column->addWidget(noticeView(*notice, [model] {
-            if (model)
-                model->openPrivacyAccess();
-        }, content));
+        replaceIn(m_technicalSlot, makeTechnicalDetails(content));
+    }
+
     std::string eventTitle;
     if (report->regrowth)
         eventTitle =
             regrowthEvent(TimelineEngine(m_model.services().ruleStore.rules()), *report->regrowth)
                 .title;
-    if (auto notice = AP::returnedModelsNotice(*report, eventTitle)) {
-        std::function<void()> ignore;
-        if (report->regrowth)
-            ignore = [model, watch = report->regrowth->watch] {
-                ModelTask::start([model, watch](std::stop_token) -> QCoro::Task<> {
-                    if (model)
-                        co_await model->setRegrowthIgnored(watch);
-                });
-            };
-        column->addWidget(noticeView(*notice, std::move(ignore), content));
+    const std::vector<std::optional<AP::Notice>> notices{
+        AP::unsupportedNotice(*report), AP::switchNotice(*report),
+        AP::accessNotice(*report,
+                         m_model.permissions().fullDiskAccess == PermissionStatus::granted),
+        AP::returnedModelsNotice(*report, eventTitle)};
+    if (notices != m_shownNotices) {
+        m_shownNotices = notices;
+        clearLayout(m_noticesSlot);
+        if (notices[0])
+            m_noticesSlot->addWidget(noticeView(*notices[0], {}, content));
+        if (notices[1])
+            m_noticesSlot->addWidget(noticeView(*notices[1], [model] {
+                if (model)
+                    openAppleIntelligenceSettings(*model);
+            }, content));
+        if (notices[2])
+            m_noticesSlot->addWidget(noticeView(*notices[2], [model] {
+                if (model)
+                    model->openPrivacyAccess();
+            }, content));
+        if (notices[3]) {
+            std::function<void()> ignore;
+            if (report->regrowth)
+                ignore = [model, watch = report->regrowth->watch] {
+                    ModelTask::start([model, watch](std::stop_token) -> QCoro::Task<> {
+                        if (model)
+                            co_await model->setRegrowthIgnored(watch);
+                    });
+                };
+            m_noticesSlot->addWidget(noticeView(*notices[3], std::move(ignore), content));
+        }
     }
-    column->addWidget(makeModelsSection(content));
-    if (QWidget* monitoring = makeMonitoringSection(content))
-        column->addWidget(monitoring);
-    column->addWidget(makeTechnicalDetails(content));
-    column->addStretch(1);
-    m_root->addWidget(m_body);
+
+    const ModelsKey models{AP::modelsSummary(report->breakdown), report->modelsPresent,
+                           m_model.showsRecoveryGuide()};
+    if (models != m_shownModels) {
+        m_shownModels = models;
+        replaceIn(m_modelsSlot, makeModelsSection(content));
+    }
+    refreshMonitoring(content);
+}
+
+void AppleIntelligenceView::refreshMonitoring(QWidget* parent)
+{
+    const auto& findings = m_model.findings();
+    const auto finding = std::ranges::find_if(findings, [](const StorageFinding& f) {
+        return f.rule.id == AppleIntelligenceInspector::modelsRecipeID;
+    });
+    if (finding == findings.end()) {
+        if (m_watch) {
+            replaceIn(m_monitoringSlot, nullptr);
+            m_watch = nullptr;
+            m_watchNote = nullptr;
+            m_shownNote.reset();
+        }
+        return;
+    }
+    m_watchedFinding = *finding;
+    if (!m_watch)
+        replaceIn(m_monitoringSlot, makeMonitoringSection(parent));
+    // The switch shows the model's value whenever the model speaks, also
+    // after a change that failed to be saved.
+    const bool watching =
+        m_model.storageAlertWatching(std::string(AppleIntelligenceInspector::modelsRecipeID));
+    const QSignalBlocker quiet(m_watch);
+    m_watch->setChecked(watching);
+    const std::pair note{watching, m_model.permissions().notifications};
+    if (note == m_shownNote)
+        return;
+    m_shownNote = note;
+    clearLayout(m_watchNote);
+    if (!watching)
+        return;
+    QPointer<AppModel> model(&m_model);
+    if (auto* view = NotificationDeliveryNoteView::make(
+            m_model.permissions().notifications, [model](PermissionStatus status) {
+                if (!model)
+                    return;
+                using namespace NotificationDeliveryNote;
+                if (setUpAction(status) == SetUp::requestPermission)
+                    ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
+                        if (model)
+                            co_await model->requestNotificationPermission();
+                    });
+                else
+                    model->openSystemSettings(notificationSettingsAddress,
+                                              notificationSettingsPaneName());
+            }))
+        m_watchNote->addWidget(insetRow(view, 16, 10));
 }
 
 QWidget* AppleIntelligenceView::makeModelsSection(QWidget* parent)
@@ -260,43 +365,32 @@ QWidget* AppleIntelligenceView::makeModelsSection(QWidget* parent)
 
 QWidget* AppleIntelligenceView::makeMonitoringSection(QWidget* parent)
 {
-    const auto& findings = m_model.findings();
-    const auto finding = std::ranges::find_if(findings, [](const StorageFinding& f) {
-        return f.rule.id == AppleIntelligenceInspector::modelsRecipeID;
-    });
-    if (finding == findings.end())
-        return nullptr;
     auto* section = new GroupedSection(
         localized("Keep an eye on this storage", "Apple Intelligence page: section title"),
         std::nullopt, std::nullopt, std::nullopt, nullptr, parent);
     section->setObjectName("ai.monitoring");
     const std::string title =
         localized("Tell me if models come back", "Apple Intelligence page: the watch switch");
-    const bool watching =
-        m_model.storageAlertWatching(std::string(AppleIntelligenceInspector::modelsRecipeID));
-    auto* toggle = new QCheckBox;
-    toggle->setObjectName("ai.watch");
-    toggle->setAccessibleName(qt(title));
-    toggle->setChecked(watching);
+    m_watch = new QCheckBox;
+    m_watch->setObjectName("ai.watch");
+    m_watch->setAccessibleName(qt(title));
     QPointer<AppModel> model(&m_model);
-    connect(toggle, &QCheckBox::toggled, this, [model, found = *finding](bool on) {
-        ModelTask::start([model, found, on](std::stop_token) -> QCoro::Task<> {
-            if (model)
-                co_await model->setStorageAlertWatching(found, on);
+    connect(m_watch, &QCheckBox::toggled, this, [this, model](bool on) {
+        ModelTask::start([model, found = m_watchedFinding, on](std::stop_token) -> QCoro::Task<> {
+            if (model && found)
+                co_await model->setStorageAlertWatching(*found, on);
         });
     });
     section->addRow(makeSettingsRow(symbolGlyph("bell.badge"), Palette::accentText(currentAppearance()), title,
                                     localized("Korvane checks after each scan. It only alerts you; "
                                               "it never removes models automatically.",
                                               "Apple Intelligence page: the watch switch"),
-                                    std::nullopt, toggle),
+                                    std::nullopt, m_watch),
                     50);
-    if (watching) {
-        if (auto* note = NotificationDeliveryNoteView::make(
-                m_model.permissions().notifications,
-                NotificationDeliveryNoteView::setUpThrough(m_model)))
-            section->addRow(insetRow(note, 16, 10));
-    }
+    auto* note = new QWidget;
+    m_watchNote = new QVBoxLayout(note);
+    m_watchNote->setContentsMargins(0, 0, 0, 0);
+    section->addRow(note);
     return section;
 }
 

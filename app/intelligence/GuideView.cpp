@@ -77,13 +77,22 @@ void GuideView::scheduleRefresh()
 void GuideView::refresh()
 {
     m_pending = false;
+    m_guide = GP::guide(m_model, m_guideID);
+    // What the page shows: the guide (its date is only printed), the
+    // pending comparison and its result. A change of anything else, or a new
+    // guide that reads the same, leaves the page and its scroll position be.
+    Shown shown{m_guide, m_model.pendingRecovery().has_value(), m_model.recoveryComparison()};
+    if (shown.guide)
+        shown.guide->generatedAt = {};
+    if (m_body && shown == m_shown)
+        return;
+    m_shown = std::move(shown);
     if (m_body) {
         m_root->removeWidget(m_body);
         m_body->hide();
         m_body->deleteLater();
         m_body = nullptr;
     }
-    m_guide = GP::guide(m_model, m_guideID);
     if (!m_guide) {
         m_body = makeUnavailableView(
             "list.bullet.clipboard", localized("Guide not available", "Guide page: unknown guide"),

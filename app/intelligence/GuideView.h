@@ -45,8 +45,16 @@ private:
     QWidget* makeComparisonRow(QWidget* parent);
     QWidget* makeComparisonCard(const RecoveryComparison& comparison, QWidget* parent);
 
+    struct Shown {
+        std::optional<RecoveryGuide> guide;
+        bool comparisonPending = false;
+        std::optional<RecoveryComparison> comparison;
+        bool operator==(const Shown&) const = default;
+    };
+
     AppModel& m_model;
     std::string m_guideID;
+    Shown m_shown;
     std::optional<RecoveryGuide> m_guide;
     QVBoxLayout* m_root;
     QWidget* m_body = nullptr;

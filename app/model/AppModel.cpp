@@ -94,8 +94,10 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
     }
 
     // Step 4: the storage tools over their composed services.
-    m_storageTools = new StorageToolsModel(
-        m_services.isDemo, StorageToolsServices::compose(m_services, m_stores.operations), this);
+    StorageToolsServices tools = StorageToolsServices::compose(m_services, m_stores.operations);
+    if (overrides.adjustStorageTools)
+        overrides.adjustStorageTools(tools);
+    m_storageTools = new StorageToolsModel(m_services.isDemo, std::move(tools), this);
 
     // Step 5: the desktop search companion; never an index in Demo Mode.
     std::shared_ptr<SpotlightAppIndex> index = overrides.spotlightIndex;

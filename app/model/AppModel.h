@@ -136,6 +136,7 @@ class SpotlightAppIndex;
 class SpotlightAppSizes;
 class SheetEvents;
 class StorageToolsModel;
+struct StorageToolsServices;
 class UserDefaults;
 enum class StorageToolSection;
 
@@ -180,6 +181,9 @@ public:
         std::shared_ptr<SpotlightAppIndex> spotlightIndex;
         // The change log of the application folders; default: the live one.
         std::shared_ptr<const FolderChangeLog> appsChangeLog;
+        // Changes the storage tools' services once they are composed (a
+        // scan a test holds); default: none.
+        std::function<void(StorageToolsServices&)> adjustStorageTools;
     };
 
     // Builds the model and its companions from `services`; reads the

@@ -354,7 +354,7 @@ void AppModel::decideAppsCheck(bool automatic, bool finished)
     }
 }
 
-void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
+void AppModel::checkAppsAfterScan(bool automatic, bool force)
 {
     UserDefaultsPreferences preferences(m_preferenceDefaults);
     const std::optional<AppsChangeCheck::Mark> stored = AppsChangeCheck::Mark::load(preferences);
@@ -381,7 +381,7 @@ void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
     // answer is stale and must not start a measurement or save its mark.
     m_appsCheckTask.cancel();
     m_appsCheckTask =
-        ModelTask::start([this, guard, decide](std::stop_token stop) -> QCoro::Task<> {
+        ModelTask::start([this, guard, decide, automatic](std::stop_token stop) -> QCoro::Task<> {
             auto deciding = onWorkerThread(decide);
             Answer answer = co_await deciding;
             const TaskGuard current = guard.stoppedBy(stop);
@@ -395,8 +395,11 @@ void AppModel::checkAppsAfterScan(bool /*automatic*/, bool force)
                 }
                 setPendingAppsMark(std::move(answer.mark));
                 setMeasuringAppsAfterScan(true);
-                // The tools' scans have one priority, automatic or not.
-                m_storageTools->measureApplications(/*quiet=*/true);
+                // After an automatic check nobody waits for it: it yields to
+                // what the person does, until they open Explore.
+                m_storageTools->measureApplications(
+                    /*quiet=*/true,
+                    automatic ? TaskPriority::background : TaskPriority::utility);
             } else if (answer.mark) {
                 UserDefaultsPreferences preferences(m_preferenceDefaults);
                 AppsChangeCheck::Mark::save(answer.mark, preferences);

@@ -2,6 +2,7 @@
 
 #include "model/LargestFileRisk.h"
 #include "model/LocationName.h"
+#include "scan/PriorityWork.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 #include "system/AppLog.h"
@@ -244,6 +245,7 @@ void StorageToolsModel::setSelection(StorageToolSection section)
 void StorageToolsModel::selectTool(StorageToolSection section)
 {
     setSelection(section);
+    promoteQuietScan();
     if (!needsAutomaticLoad(section)) {
         m_deferredAutomaticLoad.reset();
         return;
@@ -254,6 +256,14 @@ void StorageToolsModel::selectTool(StorageToolSection section)
     }
     m_deferredAutomaticLoad.reset();
     startAutomaticLoad(section);
+}
+
+void StorageToolsModel::promoteQuietScan()
+{
+    if (m_activeScan && m_activeScan->tool == StorageToolSection::applications &&
+        m_activeScan->priority == TaskPriority::background) {
+        measureApplications(m_activeScan->isQuiet, TaskPriority::utility);
+    }
 }
 
 bool StorageToolsModel::needsAutomaticLoad(StorageToolSection section) const
@@ -303,13 +313,13 @@ void StorageToolsModel::setScanFailure(std::optional<StorageToolScanFailure> fai
     assignField(m_scanFailure, std::move(failure), &StorageToolsModel::scanFailureChanged);
 }
 
-void StorageToolsModel::measureApplications(bool quiet)
+void StorageToolsModel::measureApplications(bool quiet, TaskPriority priority)
 {
     if (!m_services.scanApplications) {
         return;
     }
     startScan<ApplicationScanResult>(
-        StorageToolSection::applications, quiet, nullptr,
+        StorageToolSection::applications, quiet, priority, nullptr,
         [scan = m_services.scanApplications](const StorageToolsServices::Progress& progress,
                                              std::stop_token stop) {
             return scan(progress, std::move(stop));
@@ -330,7 +340,7 @@ void StorageToolsModel::findLargestFiles(const std::vector<std::string>& roots)
     }
     auto gate = std::make_shared<ScanPauseGate>();
     startScan<LargestFilesFound>(
-        StorageToolSection::largestFiles, false, gate,
+        StorageToolSection::largestFiles, false, TaskPriority::utility, gate,
         [scan = m_services.scanLargestFiles, roots, gate, home = homeFolder(),
          driveKind = m_services.driveKind](const StorageToolsServices::Progress& progress,
                                            std::stop_token stop) {
@@ -362,7 +372,7 @@ void StorageToolsModel::findDuplicates(const std::vector<std::string>& roots)
     }
     auto gate = std::make_shared<ScanPauseGate>();
     startScan<DuplicateScanResult>(
-        StorageToolSection::duplicates, false, gate,
+        StorageToolSection::duplicates, false, TaskPriority::utility, gate,
         [scan = m_services.scanDuplicates, roots, gate,
          risks = m_duplicateRisks](const StorageToolsServices::Progress& progress,
                                    std::stop_token stop) {
@@ -392,7 +402,7 @@ void StorageToolsModel::measureTrash()
         emit trashReportChanged();
     }
     startScan<TrashScanReport>(
-        StorageToolSection::trash, false, nullptr,
+        StorageToolSection::trash, false, TaskPriority::utility, nullptr,
         [scan = m_services.scanTrash](const StorageToolsServices::Progress&,
                                       std::stop_token stop) { return scan(std::move(stop)); },
         [this](TrashScanReport report) {
@@ -416,7 +426,7 @@ void StorageToolsModel::refreshTrash()
 
 template <class Result>
 void StorageToolsModel::startScan(
-    StorageToolSection tool, bool quiet, std::shared_ptr<ScanPauseGate> gate,
+    StorageToolSection tool, bool quiet, TaskPriority priority, std::shared_ptr<ScanPauseGate> gate,
     std::function<Result(const StorageToolsServices::Progress&, std::stop_token)> scan,
     std::function<void(Result)> apply)
 {
@@ -429,7 +439,7 @@ void StorageToolsModel::startScan(
     m_scanPauseGate = gate;
 
     const StorageToolScanOperation operation{
-        Uuid::random(), tool, StorageToolProgress{progressLabel(tool), 0, 0}, quiet, false};
+        Uuid::random(), tool, StorageToolProgress{progressLabel(tool), 0, 0}, quiet, priority, false};
     auto mailbox = std::make_shared<ProgressMailbox>();
     mailbox->operation = operation.id;
     m_progress = mailbox;
@@ -491,9 +501,9 @@ void StorageToolsModel::startScan(
     m_scanTask = ModelTask::start(
         [this, guard, operation, scan = std::move(scan), apply = std::move(apply), report,
          deliver](std::stop_token stop) -> QCoro::Task<> {
-            const auto work = [scan, report, stop]() -> ScanOutcome<Result> {
+            const auto work = [scan, report, stop, priority = operation.priority]() -> ScanOutcome<Result> {
                 try {
-                    Result result = scan(report, stop);
+                    Result result = runAtPriority(priority, [&] { return scan(report, stop); });
                     if (stop.stop_requested()) {
                         return CancellationError();
                     }
@@ -566,9 +576,13 @@ void StorageToolsModel::applyProgress(const Uuid& operation, const StorageToolPr
     if (!m_activeScan || m_activeScan->id != operation || m_activeScan->isPaused) {
         return;
     }
-    StorageToolScanOperation updated = *m_activeScan;
-    updated.progress = progress;
-    setActiveScan(std::move(updated));
+    if (m_activeScan->progress == progress) {
+        return;
+    }
+    // Only the status shows progress: the pages that follow the scan's start
+    // and end are not woken for it.
+    m_activeScan->progress = progress;
+    emit scanProgressChanged();
 }
 
 void StorageToolsModel::stopScan()

@@ -24,6 +24,7 @@
 #include "support/Date.h"
 #include "records/OperationFailure.h"
 #include "records/OperationRecord.h"
+#include "records/TaskPriority.h"
 #include "records/Uuid.h"
 #include "tools/ScanPauseGate.h"
 #endif
@@ -52,7 +53,10 @@ struct StorageToolScanOperation {
     Uuid id;
     StorageToolSection tool = StorageToolSection::map;
     StorageToolProgress progress;
-    bool isQuiet = false; // a background applications measurement
+    bool isQuiet = false; // a measurement nobody asked for on the page: no notice, no alert
+    // The priority its work runs at: utility for what the user asked for,
+    // background only for the quiet measurement after an automatic check.
+    TaskPriority priority = TaskPriority::utility;
     bool isPaused = false;
 
     // Only the largest-files and duplicates scans run with a pause gate.
@@ -218,10 +222,15 @@ public:
     StorageToolSection selection() const { return m_selection; }
     // Writes the selection without loading anything.
     void setSelection(StorageToolSection section);
-    // Selects the tool and starts its automatic load (the applications when
-    // never measured, the Trash without a report or with a refresh pending),
-    // or defers that load while another scan runs.
+    // Selects the tool, raises a background measurement to the user's
+    // priority (promoteQuietScan) and starts the tool's automatic load (the
+    // applications when never measured, the Trash without a report or with
+    // a refresh pending), or defers that load while another scan runs.
     void selectTool(StorageToolSection section);
+    // A running applications measurement at background priority starts
+    // again at utility priority, as quiet as it was (a new operation); any
+    // other scan is left alone. The person is in Explore and waiting.
+    void promoteQuietScan();
     bool needsAutomaticLoad(StorageToolSection section) const;
     const std::optional<StorageToolSection>& deferredAutomaticLoad() const
     {
@@ -238,8 +247,10 @@ public:
 
     // Scans -------------------------------------------------------------
     const std::optional<StorageToolScanOperation>& activeScan() const { return m_activeScan; }
-    // Measures the installed applications, replacing any running scan.
-    void measureApplications(bool quiet);
+    // Measures the installed applications, replacing any running scan. A
+    // quiet measurement leaves the page messages alone and fails only into
+    // the log; `priority` is what its work runs at.
+    void measureApplications(bool quiet, TaskPriority priority = TaskPriority::utility);
     // The largest files, or the duplicate sets, below the roots; an empty
     // list starts nothing. Replace any running scan.
     void findLargestFiles(const std::vector<std::string>& roots);
@@ -463,7 +474,11 @@ signals:
     void uninstallFlowChanged();
     void largestFileRemovalFlowChanged();
     void duplicateRemovalFlowChanged();
+    // The running scan started, ended, paused, resumed or was replaced.
     void activeScanChanged();
+    // Only the running scan's progress moved (activeScanChanged is not
+    // emitted for it): for the scan status and nothing else.
+    void scanProgressChanged();
     void applicationsChanged();
     void largestFilesChanged();
     void duplicatesChanged();
@@ -489,7 +504,8 @@ private:
         return true;
     }
     template <class Result>
-    void startScan(StorageToolSection tool, bool quiet, std::shared_ptr<ScanPauseGate> gate,
+    void startScan(StorageToolSection tool, bool quiet, TaskPriority priority,
+                   std::shared_ptr<ScanPauseGate> gate,
                    std::function<Result(const StorageToolsServices::Progress&, std::stop_token)> scan,
                    std::function<void(Result)> apply);
     void clearRunningScan();

@@ -2,9 +2,11 @@
 
 #include "demo/DemoDrives.h"
 #include "demo/DemoScenario.h"
+#include "drives/BtrfsSubvolumes.h"
 #include "drives/DriveFinder.h"
 #include "inventory/ApplicationScanner.h"
 #include "paths/PathContext.h"
+#include "platform/MountTable.h"
 #include "platform/UniqueFd.h"
 #include "scan/HomeFolderSizer.h"
 #include "sizing/DirectorySizer.h"
@@ -101,7 +103,15 @@ DriveServices DriveServices::live(std::shared_ptr<DriveStore> store, std::functi
         scan.driveID = drive.id;
         scan.date = now();
         try {
-            scan.folders = sizer.measure(previous, {}, {}, stop);
+            FolderSizes folders = sizer.measure(previous, {}, {}, stop);
+            // A btrfs drive's subvolumes are folders of its own that the
+            // walk of one device passes by.
+            addSubvolumeSizes(
+                folders,
+                btrfsSubvolumes(drive.mountPath,
+                                platform::readMountTable().value_or(std::vector<platform::MountPoint>{})),
+                liveSubvolumeQuota, DirectorySizer{}, stop);
+            scan.folders = std::move(folders);
         } catch (const CancellationError&) {
             // Ended early (the drive went away, or the program is closing):
             // a part of the drive is no measurement of it.

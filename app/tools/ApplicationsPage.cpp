@@ -158,11 +158,37 @@ ApplicationComparator ApplicationsTableModel::comparatorOf(int column)
 ApplicationsPage::ApplicationsPage(StorageToolsModel& tools, QWidget* parent)
     : QWidget(parent)
     , m_tools(tools)
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName("applications.page");
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&tools, &StorageToolsModel::applicationsChanged, this, [this] { rebuild(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    QPushButton* measure =
+        makeScanButton(m_tools, localized("Measure Applications", "Applications start button"),
+                       "applications.measure", [this] { m_tools.measureApplications(false); },
+                       true);
+    m_start = makeExploreStartPage(
+        m_tools, StorageToolSection::applications,
+        localized("See each app’s storage use", "Applications start page title"),
+        {localized("Korvane measures each app, with the data and caches kept in folders named "
+                   "after it.",
+                   "Applications start page")},
+        ExploreStartFolder{localized("Applications folders", "Explore start folder"),
+                           applicationPlacesText(),
+                           localized("AppImage files in the Applications folder of your Home "
+                                     "folder and in /Applications, including those inside "
+                                     "folders up to three levels down; the apps Flatpak "
+                                     "installed for you and for the system; snaps; and the "
+                                     "apps of the system's packages that the desktop's menus "
+                                     "show",
+                                     "Where Korvane looks for apps on Linux")},
+        applicationsReviewNote(), {measure});
+    m_start->setParent(this);
+    layout->addWidget(m_start);
+    buildResults();
+    layout->addWidget(m_results);
+
+    connect(&tools, &StorageToolsModel::applicationsChanged, this, [this] { refresh(); });
     for (auto signal :
          {&StorageToolsModel::applicationSearchChanged, &StorageToolsModel::sortOrderChanged}) {
         connect(&tools, signal, this, [this] { refreshResults(); });
@@ -171,64 +197,30 @@ ApplicationsPage::ApplicationsPage(StorageToolsModel& tools, QWidget* parent)
                         &StorageToolsModel::uninstallFlowChanged}) {
         connect(&tools, signal, this, [this] { refreshDetails(); });
     }
-    rebuild();
+    refresh();
 }
 
-void ApplicationsPage::rebuild()
+void ApplicationsPage::buildResults()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-        m_content = nullptr;
-        m_resultsColumn = nullptr;
-        m_header = nullptr;
-        m_tableArea = nullptr;
-        m_detailsSlot = nullptr;
-        m_search = nullptr;
-        m_rows = nullptr;
-        m_table = nullptr;
-        m_bar = nullptr;
-    }
-    if (!m_tools.applications()) {
-        QPushButton* measure =
-            makeScanButton(m_tools, localized("Measure Applications", "Applications start button"),
-                           "applications.measure", [this] { m_tools.measureApplications(false); },
-                           true);
-        m_content = makeExploreStartPage(
-            m_tools, StorageToolSection::applications,
-            localized("See each app’s storage use", "Applications start page title"),
-            {localized("Korvane measures each app, with the data and caches kept in folders named "
-                       "after it.",
-                       "Applications start page")},
-            ExploreStartFolder{localized("Applications folders", "Explore start folder"),
-                               applicationPlacesText(),
-                               localized("AppImage files in the Applications folder of your Home "
-                                         "folder and in /Applications, including those inside "
-                                         "folders up to three levels down; the apps Flatpak "
-                                         "installed for you and for the system; snaps; and the "
-                                         "apps of the system's packages that the desktop's menus "
-                                         "show",
-                                         "Where Korvane looks for apps on Linux")},
-            applicationsReviewNote(), {measure});
-        m_content->setParent(this);
-        m_layout->addWidget(m_content);
-        return;
-    }
     auto* column = new QWidget;
-    m_resultsColumn = new QVBoxLayout(column);
-    m_resultsColumn->setContentsMargins(24, 12, 24, 16);
-    m_resultsColumn->setSpacing(12);
-    m_resultsColumn->addWidget(
-        new ExploreNotice(m_tools, StorageToolSection::applications, column));
+    auto* results = new QVBoxLayout(column);
+    results->setContentsMargins(24, 12, 24, 16);
+    results->setSpacing(12);
+    results->addWidget(new ExploreNotice(m_tools, StorageToolSection::applications, column));
     m_search = new QLineEdit(column);
     m_search->setObjectName("applications.search");
     m_search->setPlaceholderText(qt(localized("Search applications", "Search field prompt")));
     m_search->setAccessibleName(
         qt(localized("Search installed applications", "Search field label")));
     m_search->setFixedWidth(190);
-    m_search->setText(qt(m_tools.applicationSearch()));
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_tools.setApplicationSearch(text.toStdString()); });
+    QPushButton* refresh = makeScanButton(m_tools, localized("Refresh", "Applications button"),
+                                          "applications.refresh",
+                                          [this] { m_tools.measureApplications(false); });
+    m_header = new ExploreResultsHeader({refresh, m_search}, column);
+    results->addWidget(m_header);
+
     m_rows = new ApplicationsTableModel(m_tools, column);
     m_table = new QTableView(column);
     m_table->setObjectName("applications.table");
@@ -263,7 +255,7 @@ void ApplicationsPage::rebuild()
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) {
+                if (current.isValid() && !m_reloading) {
                     m_tools.setFocusedApplicationID(m_rows->application(current.row()).path);
                 }
             });
@@ -287,23 +279,49 @@ void ApplicationsPage::rebuild()
                 [this, app] { m_tools.revealInFinder(app.path); });
         menu.exec(m_table->viewport()->mapToGlobal(point));
     });
+    m_tableArea = new CardTable(m_table, true, column);
+    m_tableArea->setObjectName("applications.tableArea");
+    results->addWidget(m_tableArea, 1);
+    m_empty = new ExploreEmptyTable(column);
+    results->addWidget(m_empty);
+    m_details = new ExploreDetailsPane(column);
+    results->addWidget(m_details);
+    results->addStretch(0);
     m_bar = new SelectionBar(reviewUninstall(), "applications.uninstall", [this] {
         if (const auto focused = m_tools.focusedApplication()) {
             m_tools.beginUninstall(*focused);
         }
     });
-    m_content = PinnedBar::selectionBar(column, m_bar, this);
-    m_layout->addWidget(m_content);
-    m_showsResults = true;
+    m_results = PinnedBar::selectionBar(column, m_bar, this);
+}
+
+void ApplicationsPage::refresh()
+{
+    const bool measured = m_tools.applications().has_value();
+    m_start->setVisible(!measured);
+    m_results->setVisible(measured);
     refreshResults();
 }
 
 void ApplicationsPage::refreshResults()
 {
-    if (!m_resultsColumn || !m_tools.applications()) {
+    if (!m_tools.applications()) {
         return;
     }
+    // The rows are read again; the focused application stays selected and
+    // the search field, its text and its focus are left alone.
+    m_reloading = true;
     m_rows->reload();
+    if (const auto& focused = m_tools.focusedApplicationID()) {
+        const int row = m_rows->rowOf(*focused);
+        if (row >= 0) {
+            m_table->selectRow(row);
+        }
+    }
+    m_reloading = false;
+    if (m_search->text().toStdString() != m_tools.applicationSearch()) {
+        m_search->setText(qt(m_tools.applicationSearch()));
+    }
     if (const auto& order = m_tools.applicationSortOrder(); !order.empty()) {
         for (int column = 0; column < ApplicationsTableModel::columnCount_; ++column) {
             if (ApplicationsTableModel::comparatorOf(column).field == order.front().field) {
@@ -316,21 +334,6 @@ void ApplicationsPage::refreshResults()
     const auto& result = *m_tools.applications();
     const auto total = static_cast<std::int64_t>(result.applications.size());
     const auto shown = static_cast<std::int64_t>(m_rows->rowCount());
-    if (m_header) {
-        m_resultsColumn->removeWidget(m_header);
-        m_header->setParent(nullptr);
-        // The search field lives on while the header is rebuilt.
-        m_search->setParent(m_resultsColumn->parentWidget());
-        delete m_header;
-    }
-    if (m_tableArea) {
-        m_resultsColumn->removeWidget(m_tableArea);
-        if (m_tableArea->findChild<QTableView*>() == m_table) {
-            m_table->setParent(m_resultsColumn->parentWidget());
-        }
-        delete m_tableArea;
-        m_tableArea = nullptr;
-    }
     std::vector<ExploreHeaderNote> notes;
     if (const auto unmeasured = unmeasuredApplicationsText(result.unreadableCount)) {
         notes.push_back({*unmeasured,
@@ -339,76 +342,37 @@ void ApplicationsPage::refreshResults()
                                    "Applications note"),
                          std::nullopt});
     }
-    QPushButton* refresh = makeScanButton(m_tools, localized("Refresh", "Applications button"),
-                                          "applications.refresh",
-                                          [this] { m_tools.measureApplications(false); });
-    m_header = makeExploreResultsHeader(applicationCountText(shown, total),
-                                        applicationSizesNoteText(result.applications), std::nullopt,
-                                        notes, {refresh});
-    m_header->layout()->addWidget(m_search);
-    m_resultsColumn->insertWidget(1, m_header);
+    m_header->set(applicationCountText(shown, total),
+                  applicationSizesNoteText(result.applications),
+                  std::nullopt, notes);
 
-    const std::string search = QString::fromStdString(m_tools.applicationSearch()).trimmed().toStdString();
+    const std::string search =
+        QString::fromStdString(m_tools.applicationSearch()).trimmed().toStdString();
+    m_tableArea->setVisible(shown > 0);
+    m_empty->setVisible(shown == 0);
     if (total == 0) {
-        m_tableArea = makeExploreEmptyTable(noApplicationsText());
-        // The card keeps its height as its least and grows to fit the
-        // wrapped paragraphs at any text size; a centred label is otherwise
-        // given the height of its unwrapped text.
-        m_tableArea->setMaximumHeight(QWIDGETSIZE_MAX);
-        if (auto* label = m_tableArea->findChild<QLabel*>()) {
-            label->setMinimumHeight(label->heightForWidth(label->maximumWidth()));
-        }
-        m_table->hide();
+        m_empty->setText(noApplicationsText());
     } else if (shown == 0) {
-        m_tableArea = makeExploreEmptyTable(
+        m_empty->setText(
             localized("No applications match “%@”.", "Applications search miss", {search}));
-        m_table->hide();
     } else {
-        m_table->show();
-        m_tableArea = new CardTable(m_table, true);
         const int natural = naturalTableHeight(static_cast<int>(shown));
         m_tableArea->setMinimumHeight(std::min(natural, naturalTableHeight(0) + 130));
         m_tableArea->setMaximumHeight(natural);
-        if (const auto& focused = m_tools.focusedApplicationID()) {
-            const int row = m_rows->rowOf(*focused);
-            if (row >= 0) {
-                m_table->selectRow(row);
-            }
-        }
-    }
-    m_tableArea->setObjectName(m_tableArea->objectName().isEmpty() ? "applications.tableArea"
-                                                                   : m_tableArea->objectName());
-    m_resultsColumn->insertWidget(2, m_tableArea, shown > 0 ? 1 : 0);
-    if (!m_detailsSlot) {
-        m_detailsSlot = new QVBoxLayout;
-        m_resultsColumn->addLayout(m_detailsSlot);
-        m_resultsColumn->addStretch(0);
     }
     refreshDetails();
 }
 
 void ApplicationsPage::refreshDetails()
 {
-    if (!m_detailsSlot) {
-        return;
-    }
-    while (QLayoutItem* item = m_detailsSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const auto focused = m_tools.focusedApplication();
-    if (m_bar) {
-        m_bar->setSummary(applicationSelectionText(focused));
-        m_bar->setActionEnabled(focused && !focused->isSystemApplication &&
-                                !m_tools.uninstallFlow());
-    }
-    if (m_rows->rowCount() == 0) {
-        return;
-    }
+    m_bar->setSummary(applicationSelectionText(focused));
+    m_bar->setActionEnabled(focused && !focused->isSystemApplication && !m_tools.uninstallFlow());
+    m_details->setVisible(m_rows->rowCount() > 0);
     if (!focused) {
-        m_detailsSlot->addWidget(makeExploreDetailsHint(localized(
+        m_details->showHint(localized(
             "Click an app to see what its size is made of and when you last used it.",
-            "Applications details hint")));
+            "Applications details hint"));
         return;
     }
     const std::string path = focused->path;
@@ -417,13 +381,17 @@ void ApplicationsPage::refreshDetails()
     if (const auto removal = packageRemovalText(*focused)) {
         lines.push_back(*removal);
     }
-    m_detailsSlot->addWidget(makeExploreDetails(
-        focused->name,
-        focused->version ? std::optional<std::string>(localized(
-                               "Version %@", "An app's version number", {*focused->version}))
-                         : std::nullopt,
-        path, lines, {},
-        std::nullopt, showInFinderTitle(), [this, path] { m_tools.revealInFinder(path); }));
+    m_details->showDetails(
+        {focused->name,
+         focused->version ? std::optional<std::string>(localized(
+                                "Version %@", "An app's version number", {*focused->version}))
+                          : std::nullopt,
+         path,
+         lines,
+         {},
+         std::nullopt,
+         showInFinderTitle()},
+        [this, path] { m_tools.revealInFinder(path); });
 }
 
 } // namespace korvane::app

@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace korvane::app {
 
+class ExploreDetailsPane;
+class ExploreEmptyTable;
+class ExploreResultsHeader;
 class SelectionBar;
 
 class ApplicationsTableModel : public QAbstractTableModel {
@@ -48,22 +51,26 @@ public:
     explicit ApplicationsPage(StorageToolsModel& tools, QWidget* parent = nullptr);
 
 private:
-    void rebuild();
+    void buildResults();
+    void refresh();
     void refreshResults();
     void refreshDetails();
 
     StorageToolsModel& m_tools;
-    QVBoxLayout* m_layout;
-    QWidget* m_content = nullptr;
-    bool m_showsResults = false;
-    QVBoxLayout* m_resultsColumn = nullptr;
-    QWidget* m_header = nullptr;
-    QWidget* m_tableArea = nullptr;
-    QVBoxLayout* m_detailsSlot = nullptr;
+    // Both made once: the start page until a first measurement, then the
+    // results, whose widgets keep their state (the search field its text and
+    // focus) while the rows change.
+    QWidget* m_start = nullptr;
+    QWidget* m_results = nullptr;
+    ExploreResultsHeader* m_header = nullptr;
     QLineEdit* m_search = nullptr;
     ApplicationsTableModel* m_rows = nullptr;
     QTableView* m_table = nullptr;
+    QWidget* m_tableArea = nullptr;
+    ExploreEmptyTable* m_empty = nullptr;
+    ExploreDetailsPane* m_details = nullptr;
     SelectionBar* m_bar = nullptr;
+    bool m_reloading = false; // a selection made while the rows are read again is no click
 };
 
 } // namespace korvane::app

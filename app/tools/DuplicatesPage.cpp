@@ -17,7 +17,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -135,11 +137,15 @@ DuplicatesPage::DuplicatesPage(StorageToolsModel& tools, std::function<void()> c
     : QWidget(parent)
     , m_tools(tools)
     , m_chooseFolder(std::move(chooseFolder))
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName("duplicates.page");
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&tools, &StorageToolsModel::duplicatesChanged, this, [this] { rebuild(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildStart();
+    layout->addWidget(m_start);
+    buildResults();
+    layout->addWidget(m_results);
+    connect(&tools, &StorageToolsModel::duplicatesChanged, this, [this] { refresh(); });
     for (auto signal :
          {&StorageToolsModel::ticksChanged, &StorageToolsModel::duplicateRemovalFlowChanged}) {
         connect(&tools, signal, this, [this] {
@@ -147,57 +153,169 @@ DuplicatesPage::DuplicatesPage(StorageToolsModel& tools, std::function<void()> c
             refreshSelectionBar();
         });
     }
-    connect(&tools, &StorageToolsModel::focusChanged, this, [this] {
-        refreshDetails();
-    });
-    rebuild();
+    connect(&tools, &StorageToolsModel::focusChanged, this, [this] { refreshDetails(); });
+    refresh();
 }
 
-void DuplicatesPage::rebuild()
+void DuplicatesPage::buildStart()
 {
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-        m_content = nullptr;
-        m_table = nullptr;
-        m_detailsSlot = nullptr;
-        m_bar = nullptr;
-    }
     const std::string home = m_tools.homeFolder();
-    const auto choose = [this] {
-        return makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
-                              "duplicates.chooseFolder", [this] {
-                                  if (m_chooseFolder) {
-                                      m_chooseFolder();
-                                  }
-                              });
-    };
-    if (!m_tools.duplicates()) {
-        QPushButton* scan =
-            makeScanButton(m_tools, localized("Scan Home Folder", "Duplicates start button"),
-                           "duplicates.scanHome", [this, home] { m_tools.findDuplicates({home}); },
-                           true);
-        m_content = makeExploreStartPage(
-            m_tools, StorageToolSection::duplicates,
-            localized("Find duplicate files", "Duplicates start page title"),
-            {exploreScopeNote(),
-             localized("Korvane compares file contents on this Mac to confirm copies are "
-                       "identical.",
-                       "Duplicates start page")},
-            ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
-                               std::nullopt},
-            duplicatesReviewNote(), {scan, choose()});
-        m_content->setParent(this);
-        m_layout->addWidget(m_content);
-        return;
-    }
-    const DuplicateScanResult& result = *m_tools.duplicates();
+    QPushButton* scan =
+        makeScanButton(m_tools, localized("Scan Home Folder", "Duplicates start button"),
+                       "duplicates.scanHome", [this, home] { m_tools.findDuplicates({home}); },
+                       true);
+    m_start = makeExploreStartPage(
+        m_tools, StorageToolSection::duplicates,
+        localized("Find duplicate files", "Duplicates start page title"),
+        {exploreScopeNote(),
+         localized("Korvane compares file contents on this Mac to confirm copies are identical.",
+                   "Duplicates start page")},
+        ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
+                           std::nullopt},
+        duplicatesReviewNote(), {scan, makeChooseFoldersButton(m_tools, "duplicates.chooseFolder", m_chooseFolder)});
+    m_start->setParent(this);
+}
+
+void DuplicatesPage::buildResults()
+{
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 12, 24, 16);
     layout->setSpacing(12);
     layout->addWidget(new ExploreNotice(m_tools, StorageToolSection::duplicates, column));
+    QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
+                                         "duplicates.rescan", [this] { m_tools.rescanDuplicates(); });
+    m_header = new ExploreResultsHeader({rescan, makeChooseFoldersButton(m_tools, "duplicates.chooseFolder", m_chooseFolder)}, column);
+    layout->addWidget(m_header);
+    m_empty = new ExploreEmptyTable(column);
+    layout->addWidget(m_empty);
+
+    m_table = new QTreeWidget;
+    m_table->setObjectName("duplicates.table");
+    m_table->setAccessibleName(qt(localized("Duplicate sets", "Table label")));
+    m_table->setColumnCount(5);
+    m_table->setHeaderLabels({QString(), qt(localized("Name", "Duplicates column")),
+                              qt(localized("Location", "Duplicates column")),
+                              qt(localized("Size", "Duplicates column")),
+                              qt(localized("Modified", "Duplicates column"))});
+    m_table->setRootIsDecorated(false);
+    m_table->setItemsExpandable(false);
+    m_table->setFont(TextScale::font(13));
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table->header()->setStretchLastSection(false);
+    m_table->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+    m_table->header()->resizeSection(tickColumn, 34);
+    m_table->header()->resizeSection(locationColumn, 220);
+    m_table->header()->resizeSection(sizeColumn, 80);
+    m_table->header()->resizeSection(modifiedColumn, 104);
+    m_table->installEventFilter(this);
+    connect(m_table, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int itemColumn) {
+        if (m_filling || itemColumn != tickColumn) {
+            return;
+        }
+        if (const DuplicateFileItem* file =
+                copyAt(item->data(tickColumn, pathRole).toString().toStdString())) {
+            m_tools.setDuplicateSelected(*file, item->checkState(tickColumn) == Qt::Checked);
+            // The model may refuse: the ticks follow it.
+            refreshTicks();
+        }
+    });
+    connect(m_table, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (current && !m_filling && !current->data(tickColumn, pathRole).isNull()) {
+            m_tools.setFocusedDuplicateFileID(
+                current->data(tickColumn, pathRole).toString().toStdString());
+        }
+    });
+    connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item->data(tickColumn, pathRole).isNull()) {
+            m_tools.revealInFinder(item->data(tickColumn, pathRole).toString().toStdString());
+        }
+    });
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QTreeWidgetItem* item = m_table->itemAt(point);
+        if (!item || item->data(tickColumn, pathRole).isNull()) {
+            return;
+        }
+        const std::string path = item->data(tickColumn, pathRole).toString().toStdString();
+        const DuplicateFileItem* found = copyAt(path);
+        if (!found) {
+            return;
+        }
+        const DuplicateFileItem file = *found;
+        const DuplicateGroup group = *setHolding(path);
+        const bool ticked = m_tools.duplicateSelection().contains(path);
+        QMenu menu(m_table);
+        QAction* tick =
+            menu.addAction(qt(ticked ? localized("Deselect", "Context menu: untick")
+                                     : localized("Select for Removal", "Context menu: tick")));
+        tick->setEnabled(!m_tools.duplicateRisk(path) && !m_tools.duplicateRemovalFlow());
+        connect(tick, &QAction::triggered, this,
+                [this, file, ticked] { m_tools.setDuplicateSelected(file, !ticked); });
+        QAction* keep = menu.addAction(qt(localized("Keep One, Select the Rest", "Duplicates action")));
+        keep->setEnabled(!m_tools.duplicateRemovalFlow());
+        connect(keep, &QAction::triggered, this,
+                [this, group] { m_tools.keepNewestSelectRest(group); });
+        menu.addSeparator();
+        connect(menu.addAction(qt(showInFinderTitle())), &QAction::triggered, this,
+                [this, path] { m_tools.revealInFinder(path); });
+        menu.exec(m_table->viewport()->mapToGlobal(point));
+    });
+    m_card = new CardTable(m_table, false, column);
+    layout->addWidget(m_card, 1);
+    m_details = new ExploreDetailsPane(column);
+    layout->addWidget(m_details);
+    layout->addStretch(0);
+    m_bar = new SelectionBar(localized("Review…", "Button that opens a review of the ticked items "
+                                                  "before anything is removed"),
+                             "duplicates.reviewSelected", [this] { m_tools.beginDuplicateRemoval(); });
+    m_results = PinnedBar::selectionBar(column, m_bar, this);
+}
+
+const DuplicateGroup* DuplicatesPage::setHolding(const std::string& path) const
+{
+    if (!m_tools.duplicates()) {
+        return nullptr;
+    }
+    for (const DuplicateGroup& group : m_tools.duplicates()->groups) {
+        for (const DuplicateFileItem& file : group.files) {
+            if (file.url == path) {
+                return &group;
+            }
+        }
+    }
+    return nullptr;
+}
+
+const DuplicateFileItem* DuplicatesPage::copyAt(const std::string& path) const
+{
+    if (const DuplicateGroup* group = setHolding(path)) {
+        for (const DuplicateFileItem& file : group->files) {
+            if (file.url == path) {
+                return &file;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void DuplicatesPage::refresh()
+{
+    const auto& found = m_tools.duplicates();
+    m_start->setVisible(!found);
+    m_results->setVisible(found.has_value());
+    if (!found) {
+        return;
+    }
+    const DuplicateScanResult& result = *found;
+    const std::string home = m_tools.homeFolder();
     std::vector<ExploreHeaderNote> notes;
+    if (const auto limit = duplicateSizeLimitText(result.minimumFileSize)) {
+        notes.push_back({*limit,
+                         localized("Small files are many and rarely worth removing, so the "
+                                   "comparison starts at this size.",
+                                   "Duplicates note help: why small files are not compared"),
+                         std::string("duplicates.sizeLimit")});
+    }
     if (const auto skipped = skippedFilesText(result.unreadableCount, result.cloudFilesSkipped)) {
         notes.push_back(
             {*skipped,
@@ -222,141 +340,110 @@ void DuplicatesPage::rebuild()
     for (const std::string& root : result.roots) {
         rootsHelp += (rootsHelp.empty() ? "" : "\n") + root;
     }
-    QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
-                                         "duplicates.rescan", [this] { m_tools.rescanDuplicates(); });
-    layout->addWidget(makeExploreResultsHeader(
-        duplicateSetCountText(static_cast<std::int64_t>(result.groups.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
-                                  result.filesScanned),
-        rootsHelp, notes, {rescan, choose()}));
-    if (result.groups.empty()) {
-        layout->addWidget(makeExploreEmptyTable(
-            localized("No duplicates were found in the folders you chose.",
-                      "Duplicates empty table")));
-    } else {
-        m_table = new QTreeWidget;
-        m_table->setObjectName("duplicates.table");
-        m_table->setAccessibleName(qt(localized("Duplicate sets", "Table label")));
-        m_table->setColumnCount(5);
-        m_table->setHeaderLabels({QString(), qt(localized("Name", "Duplicates column")),
-                                  qt(localized("Location", "Duplicates column")),
-                                  qt(localized("Size", "Duplicates column")),
-                                  qt(localized("Modified", "Duplicates column"))});
-        m_table->setRootIsDecorated(false);
-        m_table->setItemsExpandable(false);
-        m_table->setFont(TextScale::font(13));
-        m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-        m_table->header()->setStretchLastSection(false);
-        m_table->header()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
-        m_table->header()->resizeSection(tickColumn, 34);
-        m_table->header()->resizeSection(locationColumn, 220);
-        m_table->header()->resizeSection(sizeColumn, 80);
-        m_table->header()->resizeSection(modifiedColumn, 104);
-        m_table->installEventFilter(this);
-        connect(m_table, &QTreeWidget::itemChanged, this,
-                [this](QTreeWidgetItem* item, int itemColumn) {
-                    if (m_filling || itemColumn != tickColumn) {
-                        return;
-                    }
-                    const std::string path = item->data(tickColumn, pathRole).toString().toStdString();
-                    for (const DuplicateGroup& group : m_tools.duplicates()->groups) {
-                        for (const DuplicateFileItem& file : group.files) {
-                            if (file.url == path) {
-                                m_tools.setDuplicateSelected(
-                                    file, item->checkState(tickColumn) == Qt::Checked);
-                                // The model may refuse: the ticks follow it.
-                                refreshTicks();
-                                return;
-                            }
-                        }
-                    }
-                });
-        connect(m_table, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem* current) {
-                    if (current && !current->data(tickColumn, pathRole).isNull()) {
-                        m_tools.setFocusedDuplicateFileID(
-                            current->data(tickColumn, pathRole).toString().toStdString());
-                    }
-                });
-        connect(m_table, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-            if (!item->data(tickColumn, pathRole).isNull()) {
-                m_tools.revealInFinder(item->data(tickColumn, pathRole).toString().toStdString());
-            }
-        });
-        connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-            QTreeWidgetItem* item = m_table->itemAt(point);
-            if (!item || item->data(tickColumn, pathRole).isNull()) {
-                return;
-            }
-            const std::string path = item->data(tickColumn, pathRole).toString().toStdString();
-            for (const DuplicateGroup& group : m_tools.duplicates()->groups) {
-                for (const DuplicateFileItem& file : group.files) {
-                    if (file.url != path) {
-                        continue;
-                    }
-                    const bool ticked = m_tools.duplicateSelection().contains(path);
-                    QMenu menu(m_table);
-                    QAction* tick = menu.addAction(
-                        qt(ticked ? localized("Deselect", "Context menu: untick")
-                                  : localized("Select for Removal", "Context menu: tick")));
-                    tick->setEnabled(!m_tools.duplicateRisk(path) &&
-                                     !m_tools.duplicateRemovalFlow());
-                    connect(tick, &QAction::triggered, this,
-                            [this, file, ticked] { m_tools.setDuplicateSelected(file, !ticked); });
-                    QAction* keep = menu.addAction(
-                        qt(localized("Keep One, Select the Rest", "Duplicates action")));
-                    keep->setEnabled(!m_tools.duplicateRemovalFlow());
-                    connect(keep, &QAction::triggered, this,
-                            [this, group] { m_tools.keepNewestSelectRest(group); });
-                    menu.addSeparator();
-                    connect(menu.addAction(qt(showInFinderTitle())), &QAction::triggered, this,
-                            [this, path] { m_tools.revealInFinder(path); });
-                    menu.exec(m_table->viewport()->mapToGlobal(point));
-                    return;
-                }
-            }
-        });
-        fillTable();
-        auto* card = new CardTable(m_table, false, column);
-        layout->addWidget(card, 1);
-        m_detailsSlot = new QVBoxLayout;
-        layout->addLayout(m_detailsSlot);
+    m_header->set(duplicateSetCountText(static_cast<std::int64_t>(result.groups.size())),
+                  placesAndFilesCheckedText(
+                      searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
+                      result.filesScanned),
+                  rootsHelp, notes);
+    const bool empty = result.groups.empty();
+    m_empty->setVisible(empty);
+    m_card->setVisible(!empty);
+    m_details->setVisible(!empty);
+    if (empty) {
+        m_empty->setText(noDuplicatesText(result.minimumFileSize));
     }
-    layout->addStretch(0);
-    m_bar = new SelectionBar(localized("Review…", "Button that opens a review of the ticked items "
-                                                  "before anything is removed"),
-                             "duplicates.reviewSelected", [this] { m_tools.beginDuplicateRemoval(); });
-    m_content = PinnedBar::selectionBar(column, m_bar, this);
-    m_layout->addWidget(m_content);
+    fillTable();
     refreshSelectionBar();
     refreshDetails();
+}
+
+QWidget* DuplicatesPage::makeSetHeader(const DuplicateGroup& group, int number,
+                                       const DuplicateSetSummary& summary, bool expanded)
+{
+    auto* header = new QWidget;
+    header->setObjectName("duplicates.setHeader");
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(8);
+    QLabel* set = plainLabel(localized("Set %lld", "Duplicates: a set's number", {number}), 13,
+                             QFont::Bold, header);
+    first->addWidget(set);
+    QLabel* name = plainLabel(summary.name, 13, std::nullopt, header);
+    name->setObjectName("duplicates.setName");
+    name->setToolTip(qt(summary.name));
+    name->setMinimumWidth(40);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    first->addWidget(name, 1);
+    if (summary.ordinaryCopies == 0) {
+        first->addWidget(new Tag("\U0001F512 " + localized("App data", "Duplicates: a set inside "
+                                                                       "an app's own data"),
+                                 Palette::secondaryText(currentAppearance()), header));
+    }
+    QLabel* copies = secondaryLabel(summary.copiesText(), 12);
+    copies->setWordWrap(false);
+    first->addWidget(copies);
+    texts->addLayout(first);
+    // The set's line is as wide as its text: cut short, it lost the space
+    // given back ("About 50 MB ba…").
+    QLabel* freeable = secondaryLabel(summary.freeableText(), 12);
+    freeable->setWordWrap(false);
+    freeable->setObjectName("duplicates.setFreeable");
+    texts->addWidget(freeable);
+    row->addLayout(texts, 1);
+    header->setToolTip(qt(summary.copiesText() + " · " + summary.freeableText()));
+    if (group.files.size() >= 6) {
+        auto* all = new QPushButton(
+            qt(expanded ? localized("Show Fewer", "Duplicates: show only a set's first copies")
+                        : localized("Show All %lld", "Duplicates: show every copy in a set",
+                                    {static_cast<std::int64_t>(group.files.size())})),
+            header);
+        all->setObjectName("duplicates.showAll");
+        connect(all, &QPushButton::clicked, this, [this, id = group.id, expanded] {
+            m_tools.setDuplicateSetExpanded(id, !expanded);
+            fillTable();
+        });
+        row->addWidget(all, 0, Qt::AlignVCenter);
+    }
+    if (summary.ordinaryCopies >= 2) {
+        auto* keep = new QPushButton(
+            buttonText(localized("Keep One, Select the Rest", "Duplicates action")), header);
+        keep->setObjectName("duplicates.keepOne");
+        keep->setToolTip(
+            qt(localized("Keeps the newest copy and selects the others", "Duplicates help")));
+        connect(keep, &QPushButton::clicked, this,
+                [this, group] { m_tools.keepNewestSelectRest(group); });
+        row->addWidget(keep, 0, Qt::AlignVCenter);
+        m_keepButtons.push_back(keep);
+    }
+    return header;
 }
 
 void DuplicatesPage::fillTable()
 {
     m_filling = true;
+    // The scroll position stays where it was when a set opens or closes.
+    const int scrolled = m_table->verticalScrollBar()->value();
     m_table->clear();
+    m_keepButtons.clear();
     const Date now = SystemClock().now();
     int number = 0;
     std::vector<int> rowsPerSet;
+    QTreeWidgetItem* focusedRow = nullptr;
     for (const DuplicateGroup& group : m_tools.orderedDuplicateGroups()) {
         ++number;
         const DuplicateSetSummary summary = DuplicateSetSummary::of(group, m_tools);
         auto* header = new QTreeWidgetItem(m_table);
-        header->setFirstColumnSpanned(false);
         header->setFlags(Qt::ItemIsEnabled);
         header->setData(tickColumn, groupRole, qt(group.id));
-        std::string headline = localized("Set %lld", "Duplicates: a set's number", {number}) +
-                               "   " + summary.name;
-        if (summary.ordinaryCopies == 0) {
-            headline += "   \U0001F512 " +
-                        localized("App data", "Duplicates: a set inside an app's own data");
-        }
-        header->setText(nameColumn, qt(headline + "\n" + summary.copiesText() + " · " +
-                                       summary.freeableText()));
-        header->setToolTip(nameColumn, qt(summary.copiesText() + " · " + summary.freeableText()));
-        header->setFont(nameColumn, TextScale::font(12, QFont::DemiBold));
+        header->setFirstColumnSpanned(true);
         const bool expanded = m_tools.expandedDuplicateSets().contains(group.id);
+        QWidget* headerWidget = makeSetHeader(group, number, summary, expanded);
+        header->setSizeHint(tickColumn, QSize(-1, headerWidget->sizeHint().height()));
+        m_table->setItemWidget(header, tickColumn, headerWidget);
         const std::size_t shown = shownCopies(group, expanded);
         rowsPerSet.push_back(static_cast<int>(shown));
         for (std::size_t index = 0; index < shown; ++index) {
@@ -371,56 +458,29 @@ void DuplicatesPage::fillTable()
             row->setText(sizeColumn, qt(ByteFormat::string(file.allocatedBytes)));
             row->setTextAlignment(sizeColumn, Qt::AlignRight | Qt::AlignVCenter);
             row->setText(modifiedColumn, qt(relativeDayText(file.modified, now)));
+            if (m_tools.focusedDuplicateFileID() == file.url) {
+                focusedRow = row;
+            }
         }
         header->setExpanded(true);
-        if (group.files.size() >= 6 || summary.ordinaryCopies >= 2) {
-            auto* buttons = new QWidget;
-            auto* line = new QHBoxLayout(buttons);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->addStretch(1);
-            if (group.files.size() >= 6) {
-                auto* all = new QPushButton(
-                    qt(expanded ? localized("Show Fewer", "Duplicates: show only a set's first copies")
-                                : localized("Show All %lld", "Duplicates: show every copy in a set",
-                                            {static_cast<std::int64_t>(group.files.size())})));
-                all->setObjectName("duplicates.showAll");
-                const std::string id = group.id;
-                connect(all, &QPushButton::clicked, this, [this, id, expanded] {
-                    m_tools.setDuplicateSetExpanded(id, !expanded);
-                    fillTable();
-                });
-                line->addWidget(all);
-            }
-            if (summary.ordinaryCopies >= 2) {
-                auto* keep =
-                    new QPushButton(buttonText(localized("Keep One, Select the Rest", "Duplicates action")));
-                keep->setObjectName("duplicates.keepOne");
-                keep->setToolTip(
-                    qt(localized("Keeps the newest copy and selects the others", "Duplicates help")));
-                keep->setEnabled(!m_tools.duplicateRemovalFlow());
-                connect(keep, &QPushButton::clicked, this,
-                        [this, group] { m_tools.keepNewestSelectRest(group); });
-                line->addWidget(keep);
-            }
-            m_table->setItemWidget(header, locationColumn, buttons);
-        }
+    }
+    if (focusedRow) {
+        m_table->setCurrentItem(focusedRow);
     }
     m_filling = false;
     refreshTicks();
-    if (QWidget* card = m_table->parentWidget()) {
-        Q_UNUSED(card);
-    }
     m_table->setMinimumHeight(std::min(naturalSectionedTableHeight(rowsPerSet),
                                        naturalTableHeight(0) + 130));
+    m_table->verticalScrollBar()->setValue(scrolled);
 }
 
 void DuplicatesPage::refreshTicks()
 {
-    if (!m_table) {
-        return;
-    }
     m_filling = true;
     const bool flowOpen = m_tools.duplicateRemovalFlow().has_value();
+    for (QPushButton* keep : m_keepButtons) {
+        keep->setEnabled(!flowOpen);
+    }
     for (int top = 0; top < m_table->topLevelItemCount(); ++top) {
         QTreeWidgetItem* header = m_table->topLevelItem(top);
         for (int child = 0; child < header->childCount(); ++child) {
@@ -433,8 +493,7 @@ void DuplicatesPage::refreshTicks()
             Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
             row->setFlags(flags);
             row->setData(tickColumn, Qt::AccessibleTextRole,
-                         qt(localized("Select %@ for removal", "Removal tick",
-                                      {pathName(path)})));
+                         qt(localized("Select %@ for removal", "Removal tick", {pathName(path)})));
             // A copy with a risk, or any copy while a review is open, keeps its tick.
             if (risk || flowOpen) {
                 row->setFlags(flags & ~Qt::ItemIsUserCheckable);
@@ -475,9 +534,6 @@ bool DuplicatesPage::eventFilter(QObject* watched, QEvent* event)
 
 void DuplicatesPage::refreshSelectionBar()
 {
-    if (!m_bar) {
-        return;
-    }
     const auto ticked = m_tools.selectedDuplicateFiles();
     m_bar->setSummary(selectionSummaryText(static_cast<std::int64_t>(ticked.size()),
                                            m_tools.selectedDuplicateBytes()));
@@ -486,19 +542,12 @@ void DuplicatesPage::refreshSelectionBar()
 
 void DuplicatesPage::refreshDetails()
 {
-    if (!m_detailsSlot) {
-        return;
-    }
-    while (QLayoutItem* item = m_detailsSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const auto focused = m_tools.focusedDuplicateFile();
     if (!focused) {
-        m_detailsSlot->addWidget(makeExploreDetailsHint(
+        m_details->showHint(
             localized("Click a copy to see where it is. Tick the copies you don't need; one copy "
                       "of every set always stays.",
-                      "Duplicates details hint")));
+                      "Duplicates details hint"));
         return;
     }
     const DuplicateFileItem& file = focused->file;
@@ -511,13 +560,14 @@ void DuplicatesPage::refreshDetails()
         notes.push_back(cloneSpaceNote());
     }
     const std::string path = file.url;
-    m_detailsSlot->addWidget(makeExploreDetails(
-        pathName(path), std::nullopt, path,
-        {modifiedText(file.modified) + " · " + onDiskSizeText(file.allocatedBytes, file.logicalBytes),
-         identicalCopiesText(static_cast<std::int64_t>(focused->group.files.size()) - 1,
-                             focused->setNumber)},
-        notes, risk ? std::optional<std::string>(title(*risk)) : std::nullopt, showInFinderTitle(),
-        [this, path] { m_tools.revealInFinder(path); }));
+    m_details->showDetails(
+        {pathName(path), std::nullopt, path,
+         {modifiedText(file.modified) + " · " + onDiskSizeText(file.allocatedBytes, file.logicalBytes),
+          identicalCopiesText(static_cast<std::int64_t>(focused->group.files.size()) - 1,
+                              focused->setNumber)},
+         notes, risk ? std::optional<std::string>(title(*risk)) : std::nullopt,
+         showInFinderTitle()},
+        [this, path] { m_tools.revealInFinder(path); });
 }
 
 } // namespace korvane::app

@@ -9,12 +9,16 @@
 #include <QWidget>
 #include <functional>
 
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 
 namespace korvane::app {
 
+class ExploreDetailsPane;
+class ExploreEmptyTable;
+class ExploreResultsHeader;
 class SelectionBar;
 
 // What a set's header says of it.
@@ -44,19 +48,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild();
+    void buildStart();
+    void buildResults();
+    void refresh();
+    // Makes the sets' rows again (a new result, a set shown in full).
     void fillTable();
+    QWidget* makeSetHeader(const DuplicateGroup& group, int number,
+                           const DuplicateSetSummary& summary, bool expanded);
     void refreshTicks();
     void refreshDetails();
     void refreshSelectionBar();
+    const DuplicateGroup* setHolding(const std::string& path) const;
+    const DuplicateFileItem* copyAt(const std::string& path) const;
 
     StorageToolsModel& m_tools;
     std::function<void()> m_chooseFolder;
-    QVBoxLayout* m_layout;
-    QWidget* m_content = nullptr;
+    // Both made once: the start page until a first result, then the results.
+    QWidget* m_start = nullptr;
+    QWidget* m_results = nullptr;
+    ExploreResultsHeader* m_header = nullptr;
+    ExploreEmptyTable* m_empty = nullptr;
     QTreeWidget* m_table = nullptr;
-    QVBoxLayout* m_detailsSlot = nullptr;
+    QWidget* m_card = nullptr;
+    ExploreDetailsPane* m_details = nullptr;
     SelectionBar* m_bar = nullptr;
+    std::vector<QPushButton*> m_keepButtons; // of the sets' headers, as shown
     bool m_filling = false;
 };
 

@@ -281,6 +281,24 @@ std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_
     return joinedWith(parts.begin(), parts.end(), " · ");
 }
 
+std::optional<std::string> duplicateSizeLimitText(std::int64_t minimumFileSize)
+{
+    if (minimumFileSize <= 1) {
+        return std::nullopt;
+    }
+    return localized("Files under %@ aren't compared.",
+                     "Duplicates: files smaller than the limit are left out of the comparison",
+                     {ByteFormat::string(minimumFileSize)});
+}
+
+std::string noDuplicatesText(std::int64_t minimumFileSize)
+{
+    const std::string none = localized("No duplicates were found in the folders you chose.",
+                                       "Duplicates empty table");
+    const auto limit = duplicateSizeLimitText(minimumFileSize);
+    return limit ? none + " " + *limit : none;
+}
+
 std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home,
                                const std::vector<std::string>& volumes)
 {

@@ -60,6 +60,12 @@ std::string duplicateSetCountText(std::int64_t sets);
 std::string largestFileCountText(std::int64_t files);
 std::optional<std::string> unreadableFilesText(std::int64_t count);
 std::optional<std::string> skippedFilesText(std::int64_t unreadable, std::int64_t cloudOnly);
+// "Files under 1 MB aren't compared.": what a duplicates scan left out by its
+// size; none when the limit is not known (0) or is one byte.
+std::optional<std::string> duplicateSizeLimitText(std::int64_t minimumFileSize);
+// "No duplicates were found in the folders you chose.", followed by the size
+// limit when it is known.
+std::string noDuplicatesText(std::int64_t minimumFileSize);
 std::string searchedPlacesText(const std::vector<std::string>& folders, const std::string& home,
                                const std::vector<std::string>& volumes);
 std::string placesAndFilesCheckedText(const std::string& places, std::int64_t filesChecked);

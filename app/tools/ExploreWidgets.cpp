@@ -168,122 +168,175 @@ QWidget* makeExploreStartPage(StorageToolsModel& model, StorageToolSection secti
 
 // --- Results header --------------------------------------------------------------
 
-QWidget* makeExploreResultsHeader(const std::string& title, const std::string& details,
-                                  const std::optional<std::string>& detailsHelp,
-                                  const std::vector<ExploreHeaderNote>& notes,
-                                  const std::vector<QPushButton*>& actions)
+ExploreResultsHeader::ExploreResultsHeader(const std::vector<QWidget*>& actions, QWidget* parent)
+    : QWidget(parent)
 {
-    auto* header = new QWidget;
-    header->setObjectName("storageTools.status");
-    auto* row = new QHBoxLayout(header);
+    setObjectName("storageTools.status");
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
-    QLabel* titleLabel = plainLabel(title, 15, QFont::DemiBold, header);
-    titleLabel->setObjectName("storageTools.title");
-    column->addWidget(titleLabel);
-    QLabel* detailLabel = secondaryLabel(details, 12);
-    detailLabel->setObjectName("storageTools.details.summary");
-    detailLabel->setToolTip(qt(detailsHelp.value_or("")));
-    column->addWidget(detailLabel);
+    m_title = plainLabel({}, 15, QFont::DemiBold, this);
+    m_title->setObjectName("storageTools.title");
+    column->addWidget(m_title);
+    m_details = secondaryLabel({}, 12);
+    m_details->setObjectName("storageTools.details.summary");
+    column->addWidget(m_details);
+    m_notes = new QVBoxLayout;
+    m_notes->setSpacing(3);
+    column->addLayout(m_notes);
+    row->addLayout(column, 1);
+    row->addSpacing(8);
+    for (QWidget* action : actions) {
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    }
+}
+
+void ExploreResultsHeader::set(const std::string& title, const std::string& details,
+                               const std::optional<std::string>& detailsHelp,
+                               const std::vector<ExploreHeaderNote>& notes)
+{
+    m_title->setText(qt(title));
+    m_details->setText(qt(details));
+    m_details->setToolTip(qt(detailsHelp.value_or("")));
+    if (notes == m_shownNotes) {
+        return;
+    }
+    m_shownNotes = notes;
+    clearLayout(m_notes);
     for (const ExploreHeaderNote& note : notes) {
         QLabel* label = secondaryLabel(note.text, 12);
         label->setObjectName(qt(note.identifier.value_or("storageTools.note")));
         label->setToolTip(qt(note.help.value_or("")));
-        column->addWidget(label);
+        m_notes->addWidget(label);
     }
-    row->addLayout(column, 1);
-    row->addSpacing(8);
-    for (QPushButton* button : actions) {
-        row->addWidget(button, 0, Qt::AlignVCenter);
-    }
-    return header;
 }
 
 // --- Details ---------------------------------------------------------------------
 
-QWidget* makeExploreDetails(const std::string& title, const std::optional<std::string>& subtitle,
-                            const std::string& path, const std::vector<std::string>& lines,
-                            const std::vector<std::string>& notes,
-                            const std::optional<std::string>& badge,
-                            const std::string& revealTitle, std::function<void()> reveal)
+ExploreDetailsPane::ExploreDetailsPane(QWidget* parent)
+    : QWidget(parent)
 {
-    auto* pane = new QWidget;
-    pane->setObjectName("storageTools.details");
-    pane->setMinimumHeight(64);
-    auto* row = new QHBoxLayout(pane);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_hint = secondaryLabel({}, 12);
+    m_hint->setObjectName("storageTools.details");
+    m_hint->setMinimumHeight(64);
+    m_hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    stack->addWidget(m_hint);
+
+    m_pane = new QWidget(this);
+    m_pane->setObjectName("storageTools.details");
+    m_pane->setMinimumHeight(64);
+    auto* row = new QHBoxLayout(m_pane);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* column = new QVBoxLayout;
     column->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    QLabel* titleLabel = plainLabel(title, 13, QFont::Bold, pane);
-    titleLabel->setObjectName("storageTools.details.title");
-    titleRow->addWidget(titleLabel);
-    if (subtitle) {
-        titleRow->addWidget(secondaryLabel(*subtitle, 13));
-    }
-    if (badge) {
-        auto* tag = new Tag(*badge, Palette::amberText(currentAppearance()), pane);
-        tag->setObjectName("storageTools.details.badge");
-        titleRow->addWidget(tag);
-    }
+    m_title = plainLabel({}, 13, QFont::Bold, m_pane);
+    m_title->setObjectName("storageTools.details.title");
+    titleRow->addWidget(m_title);
+    m_subtitle = secondaryLabel({}, 13);
+    titleRow->addWidget(m_subtitle);
+    m_badge = new Tag({}, Palette::amberText(currentAppearance()), m_pane);
+    m_badge->setObjectName("storageTools.details.badge");
+    titleRow->addWidget(m_badge);
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    QLabel* pathLabel = secondaryLabel(path, 12);
-    pathLabel->setObjectName("storageTools.details.path");
-    pathLabel->setToolTip(qt(path));
-    pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(pathLabel);
-    for (const std::string& line : lines) {
-        // Selectable, so a command shown there can be copied.
-        QLabel* label = secondaryLabel(line, 12);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(label);
-    }
-    for (const std::string& note : notes) {
-        QLabel* label = secondaryLabel(note, 12);
-        label->setObjectName("storageTools.details.note");
-        column->addWidget(label);
-    }
+    m_path = secondaryLabel({}, 12);
+    m_path->setObjectName("storageTools.details.path");
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_path);
+    m_lines = new QVBoxLayout;
+    m_lines->setSpacing(3);
+    column->addLayout(m_lines);
     row->addLayout(column, 1);
     row->addSpacing(12);
-    auto* button = new QPushButton(buttonText(revealTitle), pane);
-    button->setObjectName("storageTools.details.reveal");
-    button->setAccessibleName(qt(localized("%@: %@", "Reveal button: its title, then the item",
-                                           {revealTitle, title})));
-    QObject::connect(button, &QPushButton::clicked, pane, [reveal] {
-        if (reveal) {
-            reveal();
+    m_reveal = new QPushButton(m_pane);
+    m_reveal->setObjectName("storageTools.details.reveal");
+    connect(m_reveal, &QPushButton::clicked, this, [this] {
+        if (m_action) {
+            m_action();
         }
     });
-    row->addWidget(button, 0, Qt::AlignTop);
-    return pane;
+    row->addWidget(m_reveal, 0, Qt::AlignTop);
+    stack->addWidget(m_pane);
+    m_pane->hide();
 }
 
-QWidget* makeExploreDetailsHint(const std::string& text)
+void ExploreDetailsPane::showHint(const std::string& text)
 {
-    QLabel* hint = secondaryLabel(text, 12);
-    hint->setObjectName("storageTools.details");
-    hint->setMinimumHeight(64);
-    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return hint;
+    m_action = nullptr;
+    m_hint->setText(qt(text));
+    m_pane->hide();
+    m_hint->show();
 }
 
-QWidget* makeExploreEmptyTable(const std::string& text)
+void ExploreDetailsPane::showDetails(const ExploreDetails& details, std::function<void()> reveal)
 {
-    auto* card = new Card(16);
+    m_action = std::move(reveal);
+    m_title->setText(qt(details.title));
+    m_subtitle->setText(qt(details.subtitle.value_or("")));
+    m_subtitle->setVisible(details.subtitle.has_value());
+    m_badge->setText(qt(details.badge.value_or("")));
+    m_badge->setVisible(details.badge.has_value());
+    m_path->setText(qt(details.path));
+    m_path->setToolTip(qt(details.path));
+    // The lines, then the notes: a label per text, kept for the next item.
+    std::vector<std::pair<std::string, const char*>> texts;
+    for (const std::string& line : details.lines) {
+        texts.emplace_back(line, "");
+    }
+    for (const std::string& note : details.notes) {
+        texts.emplace_back(note, "storageTools.details.note");
+    }
+    while (m_lineLabels.size() < texts.size()) {
+        QLabel* label = secondaryLabel({}, 12);
+        // Selectable, so a command shown there can be copied.
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_lines->addWidget(label);
+        m_lineLabels.push_back(label);
+    }
+    for (std::size_t index = 0; index < m_lineLabels.size(); ++index) {
+        QLabel* label = m_lineLabels[index];
+        const bool used = index < texts.size();
+        label->setVisible(used);
+        label->setText(used ? qt(texts[index].first) : QString());
+        label->setObjectName(used ? texts[index].second : "");
+    }
+    m_reveal->setText(buttonText(details.revealTitle));
+    m_reveal->setAccessibleName(qt(localized("%@: %@", "Reveal button: its title, then the item",
+                                             {details.revealTitle, details.title})));
+    m_hint->hide();
+    m_pane->show();
+}
+
+ExploreEmptyTable::ExploreEmptyTable(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* card = new Card(16, this);
     card->setObjectName("storageTools.emptyTable");
-    card->setFixedHeight(scaled(120));
-    QLabel* label = secondaryLabel(text, 12);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMaximumWidth(420);
+    card->setMinimumHeight(scaled(120));
+    m_label = secondaryLabel({}, 12);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setMaximumWidth(420);
     card->content()->addStretch(1);
-    card->content()->addWidget(label, 0, Qt::AlignHCenter);
+    card->content()->addWidget(m_label, 0, Qt::AlignHCenter);
     card->content()->addStretch(1);
-    return card;
+    outer->addWidget(card);
+}
+
+void ExploreEmptyTable::setText(const std::string& text)
+{
+    m_label->setText(qt(text));
+    // The card keeps its least height and grows to fit the wrapped lines: a
+    // centred label is otherwise given the height of its unwrapped text.
+    m_label->setMinimumHeight(m_label->heightForWidth(m_label->maximumWidth()));
 }
 
 QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
@@ -301,6 +354,17 @@ QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
     QObject::connect(&model, &StorageToolsModel::activeScanChanged, button, refresh);
     QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
     return button;
+}
+
+QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string& identifier,
+                                     std::function<void()> choose)
+{
+    return makeScanButton(model, localized("Choose Folders…", "Explore button"), identifier,
+                          [choose = std::move(choose)] {
+                              if (choose) {
+                                  choose();
+                              }
+                          });
 }
 
 int naturalTableHeight(int rows)

@@ -50,32 +50,81 @@ struct ExploreHeaderNote {
     std::string text;
     std::optional<std::string> help;
     std::optional<std::string> identifier;
+    bool operator==(const ExploreHeaderNote&) const = default;
 };
 
 // The results header ("storageTools.status"): title, details, notes and the
-// tool's buttons at the trailing edge.
-QWidget* makeExploreResultsHeader(const std::string& title, const std::string& details,
-                                  const std::optional<std::string>& detailsHelp,
-                                  const std::vector<ExploreHeaderNote>& notes,
-                                  const std::vector<QPushButton*>& actions);
+// tool's controls at the trailing edge. Made once; set() changes its texts
+// and makes the note labels again only when the notes changed.
+class ExploreResultsHeader : public QWidget {
+public:
+    explicit ExploreResultsHeader(const std::vector<QWidget*>& actions, QWidget* parent = nullptr);
+    void set(const std::string& title, const std::string& details,
+             const std::optional<std::string>& detailsHelp,
+             const std::vector<ExploreHeaderNote>& notes);
 
-// The details pane of the focused row ("storageTools.details"), with its
-// "storageTools.details.reveal" button.
-QWidget* makeExploreDetails(const std::string& title, const std::optional<std::string>& subtitle,
-                            const std::string& path, const std::vector<std::string>& lines,
-                            const std::vector<std::string>& notes,
-                            const std::optional<std::string>& badge,
-                            const std::string& revealTitle, std::function<void()> reveal);
-// The hint shown in the details pane's place, as high as the pane.
-QWidget* makeExploreDetailsHint(const std::string& text);
-// What stands in an empty table's place.
-QWidget* makeExploreEmptyTable(const std::string& text);
+private:
+    QLabel* m_title;
+    QLabel* m_details;
+    QVBoxLayout* m_notes;
+    std::vector<ExploreHeaderNote> m_shownNotes;
+};
+
+// What the details pane shows of the focused row.
+struct ExploreDetails {
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::string path;
+    std::vector<std::string> lines;
+    std::vector<std::string> notes;
+    std::optional<std::string> badge;
+    std::string revealTitle;
+    bool operator==(const ExploreDetails&) const = default;
+};
+
+// The details pane of the focused row ("storageTools.details") with its
+// "storageTools.details.reveal" button, or in its place a hint as high as
+// the pane. Made once; showing other details changes its texts.
+class ExploreDetailsPane : public QWidget {
+public:
+    explicit ExploreDetailsPane(QWidget* parent = nullptr);
+    void showHint(const std::string& text);
+    // `reveal` runs when the button is pressed.
+    void showDetails(const ExploreDetails& details, std::function<void()> reveal);
+
+private:
+    QLabel* m_hint;
+    QWidget* m_pane;
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QLabel* m_badge;
+    QLabel* m_path;
+    QVBoxLayout* m_lines;
+    std::vector<QLabel*> m_lineLabels;
+    QPushButton* m_reveal;
+    std::function<void()> m_action;
+};
+
+// What stands in an empty table's place ("storageTools.emptyTable"); its
+// card grows to fit the wrapped text at any text size.
+class ExploreEmptyTable : public QWidget {
+public:
+    explicit ExploreEmptyTable(QWidget* parent = nullptr);
+    void setText(const std::string& text);
+
+private:
+    QLabel* m_label;
+};
 
 // A push button with its identifier, the scan help and enabled while no
 // Explore scan runs.
 QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
                             const std::string& identifier, std::function<void()> action,
                             bool prominent = false);
+// The tools' "Choose Folders…" scan button; `choose` (none: the button does
+// nothing) asks for the folders.
+QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string& identifier,
+                                     std::function<void()> choose);
 
 // The height a table needs for `rows` rows (header + rows × row + 8), at
 // the current text scale.

@@ -204,14 +204,15 @@ LargestFilesPage::LargestFilesPage(StorageToolsModel& tools, std::function<void(
     : QWidget(parent)
     , m_tools(tools)
     , m_chooseFolder(std::move(chooseFolder))
-    , m_layout(new QVBoxLayout(this))
 {
     setObjectName("largest.page");
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    connect(&tools, &StorageToolsModel::largestFilesChanged, this, [this] {
-        m_mode = Mode::none;
-        refresh();
-    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildStart();
+    layout->addWidget(m_start);
+    buildResults();
+    layout->addWidget(m_results);
+    connect(&tools, &StorageToolsModel::largestFilesChanged, this, [this] { refresh(); });
     connect(&tools, &StorageToolsModel::focusChanged, this, [this] { refreshDetails(); });
     for (auto signal :
          {&StorageToolsModel::ticksChanged, &StorageToolsModel::largestFileRemovalFlowChanged}) {
@@ -223,29 +224,6 @@ LargestFilesPage::LargestFilesPage(StorageToolsModel& tools, std::function<void(
     refresh();
 }
 
-void LargestFilesPage::refresh()
-{
-    const Mode wanted = m_tools.largestFiles() ? Mode::results : Mode::start;
-    if (wanted == m_mode) {
-        return;
-    }
-    m_mode = wanted;
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-        m_content = nullptr;
-        m_table = nullptr;
-        m_rows = nullptr;
-        m_bar = nullptr;
-        m_detailsSlot = nullptr;
-    }
-    if (wanted == Mode::start) {
-        buildStart();
-    } else {
-        buildResults();
-    }
-}
-
 void LargestFilesPage::buildStart()
 {
     const std::string home = m_tools.homeFolder();
@@ -253,35 +231,146 @@ void LargestFilesPage::buildStart()
         makeScanButton(m_tools, localized("Scan Home Folder", "Largest Files start button"),
                        "largest.scanHome", [this, home] { m_tools.findLargestFiles({home}); },
                        true);
-    QPushButton* choose =
-        makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
-                       "largest.chooseFolder", [this] {
-                           if (m_chooseFolder) {
-                               m_chooseFolder();
-                           }
-                       });
-    m_content = makeExploreStartPage(
+    m_start = makeExploreStartPage(
         m_tools, StorageToolSection::largestFiles,
         localized("Find your largest files", "Largest Files start page title"),
         {exploreScopeNote()},
         ExploreStartFolder{localized("Your Home folder", "Explore start folder"), home,
                            std::nullopt},
-        largestFilesReviewNote(), {scan, choose});
-    m_content->setParent(this);
-    m_layout->addWidget(m_content);
+        largestFilesReviewNote(), {scan, makeChooseFoldersButton(m_tools, "largest.chooseFolder", m_chooseFolder)});
+    m_start->setParent(this);
 }
 
 void LargestFilesPage::buildResults()
 {
-    const LargestFilesResult& result = *m_tools.largestFiles();
-    const std::string home = m_tools.homeFolder();
-
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 12, 24, 16);
     layout->setSpacing(12);
     layout->addWidget(new ExploreNotice(m_tools, StorageToolSection::largestFiles, column));
+    QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
+                                         "largest.rescan", [this] { m_tools.rescanLargestFiles(); });
+    m_header = new ExploreResultsHeader({rescan, makeChooseFoldersButton(m_tools, "largest.chooseFolder", m_chooseFolder)}, column);
+    layout->addWidget(m_header);
+    m_empty = new ExploreEmptyTable(column);
+    layout->addWidget(m_empty);
 
+    m_rows = new LargestFilesTableModel(m_tools, column);
+    m_table = new QTableView;
+    m_table->setObjectName("largest.table");
+    m_table->setAccessibleName(qt(localized("Largest files", "Table label")));
+    m_table->setModel(m_rows);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(
+        static_cast<int>(roundHalfAway(24 * TextScale::shared().factor())));
+    m_table->setFont(TextScale::font(13));
+    m_table->setShowGrid(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(LargestFilesTableModel::tick, QHeaderView::Fixed);
+    header->resizeSection(LargestFilesTableModel::tick, 30);
+    header->setSectionResizeMode(LargestFilesTableModel::name, QHeaderView::Stretch);
+    header->resizeSection(LargestFilesTableModel::location, 220);
+    header->resizeSection(LargestFilesTableModel::size, 80);
+    header->resizeSection(LargestFilesTableModel::modified, 104);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    const auto showIndicator = [this] {
+        const auto& order = m_tools.largestFileSortOrder();
+        if (order.empty()) {
+            return;
+        }
+        for (int section = 0; section < LargestFilesTableModel::columnCount_; ++section) {
+            const auto comparator = LargestFilesTableModel::comparatorOf(section);
+            if (comparator && comparator->field == order.front().field) {
+                m_table->horizontalHeader()->setSortIndicator(
+                    section, order.front().order == SortOrder::forward ? Qt::AscendingOrder
+                                                                       : Qt::DescendingOrder);
+            }
+        }
+    };
+    showIndicator();
+    connect(header, &QHeaderView::sectionClicked, this, [this, showIndicator](int section) {
+        auto comparator = LargestFilesTableModel::comparatorOf(section);
+        if (!comparator) {
+            return;
+        }
+        std::vector<LargestFileComparator> order = m_tools.largestFileSortOrder();
+        if (!order.empty() && order.front().field == comparator->field) {
+            order.front().order =
+                order.front().order == SortOrder::forward ? SortOrder::reverse : SortOrder::forward;
+        } else {
+            std::erase_if(order, [&](const LargestFileComparator& existing) {
+                return existing.field == comparator->field;
+            });
+            order.insert(order.begin(), *comparator);
+        }
+        m_tools.setLargestFileSortOrder(std::move(order));
+        showIndicator();
+    });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
+        // The focused file stays focused after a new order.
+        if (const auto& focused = m_tools.focusedLargestFileID()) {
+            const int row = m_rows->rowOf(*focused);
+            if (row >= 0) {
+                m_table->selectRow(row);
+            }
+        }
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    m_tools.setFocusedLargestFileID(m_rows->file(current.row()).url);
+                }
+            });
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.column() != LargestFilesTableModel::tick) {
+            m_tools.revealInFinder(m_rows->file(index.row()).url);
+        }
+    });
+    connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex index = m_table->indexAt(point);
+        if (!index.isValid()) {
+            return;
+        }
+        const LargestFileItem item = m_rows->file(index.row());
+        const bool ticked = m_tools.selectedLargestFileIDs().contains(item.url);
+        QMenu menu(m_table);
+        QAction* tickAction =
+            menu.addAction(qt(ticked ? localized("Deselect", "Context menu: untick")
+                                     : localized("Select for Removal", "Context menu: tick")));
+        tickAction->setEnabled(!m_rows->risk(index.row()) && !m_tools.largestFileRemovalFlow());
+        connect(tickAction, &QAction::triggered, this,
+                [this, item, ticked] { m_tools.setLargestFileSelected(item, !ticked); });
+        menu.addSeparator();
+        connect(menu.addAction(qt(showInFinderTitle())), &QAction::triggered, this,
+                [this, item] { m_tools.revealInFinder(item.url); });
+        menu.exec(m_table->viewport()->mapToGlobal(point));
+    });
+    m_table->installEventFilter(this);
+    m_card = new CardTable(m_table, true, column);
+    layout->addWidget(m_card, 1);
+    m_details = new ExploreDetailsPane(column);
+    layout->addWidget(m_details);
+    layout->addStretch(0);
+
+    m_bar = new SelectionBar(localized("Review…", "Button that opens a review of the ticked items "
+                                                  "before anything is removed"),
+                             "largest.reviewSelected", [this] { m_tools.beginLargestFileRemoval(); });
+    m_results = PinnedBar::selectionBar(column, m_bar, this);
+}
+
+void LargestFilesPage::refresh()
+{
+    const auto& found = m_tools.largestFiles();
+    m_start->setVisible(!found);
+    m_results->setVisible(found.has_value());
+    if (!found) {
+        return;
+    }
+    const LargestFilesResult& result = *found;
     std::vector<ExploreHeaderNote> notes;
     if (const auto unreadable = unreadableFilesText(result.unreadableCount)) {
         notes.push_back({*unreadable,
@@ -292,141 +381,29 @@ void LargestFilesPage::buildResults()
     for (const std::string& root : result.roots) {
         rootsHelp += (rootsHelp.empty() ? "" : "\n") + root;
     }
-    QPushButton* rescan = makeScanButton(m_tools, localized("Rescan", "Explore button"),
-                                         "largest.rescan", [this] { m_tools.rescanLargestFiles(); });
-    QPushButton* choose = makeScanButton(m_tools, localized("Choose Folders…", "Explore button"),
-                                         "largest.chooseFolder", [this] {
-                                             if (m_chooseFolder) {
-                                                 m_chooseFolder();
-                                             }
-                                         });
-    layout->addWidget(makeExploreResultsHeader(
+    m_header->set(
         largestFileCountText(static_cast<std::int64_t>(result.files.size())),
-        placesAndFilesCheckedText(searchedPlacesText(result.roots, home, m_tools.otherVolumes()),
-                                  result.filesScanned),
-        rootsHelp, notes, {rescan, choose}));
-
-    if (result.files.empty()) {
-        layout->addWidget(makeExploreEmptyTable(
+        placesAndFilesCheckedText(
+            searchedPlacesText(result.roots, m_tools.homeFolder(), m_tools.otherVolumes()),
+            result.filesScanned),
+        rootsHelp, notes);
+    const bool empty = result.files.empty();
+    m_empty->setVisible(empty);
+    m_card->setVisible(!empty);
+    m_details->setVisible(!empty);
+    if (empty) {
+        m_empty->setText(
             result.unreadableCount > 0
                 ? localized("No large files were found in the folders Korvane could read. Choose "
                             "another folder, or give Korvane access in Privacy & Access.",
                             "Largest Files empty table")
                 : localized("No large files were found in the folders you chose.",
-                            "Largest Files empty table")));
+                            "Largest Files empty table"));
     } else {
-        m_rows = new LargestFilesTableModel(m_tools, column);
-        m_table = new QTableView;
-        m_table->setObjectName("largest.table");
-        m_table->setAccessibleName(qt(localized("Largest files", "Table label")));
-        m_table->setModel(m_rows);
-        m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-        m_table->verticalHeader()->hide();
-        m_table->verticalHeader()->setDefaultSectionSize(
-            static_cast<int>(roundHalfAway(24 * TextScale::shared().factor())));
-        m_table->setFont(TextScale::font(13));
-        m_table->setShowGrid(false);
-        m_table->setContextMenuPolicy(Qt::CustomContextMenu);
-        QHeaderView* header = m_table->horizontalHeader();
-        header->setSectionResizeMode(LargestFilesTableModel::tick, QHeaderView::Fixed);
-        header->resizeSection(LargestFilesTableModel::tick, 30);
-        header->setSectionResizeMode(LargestFilesTableModel::name, QHeaderView::Stretch);
-        header->resizeSection(LargestFilesTableModel::location, 220);
-        header->resizeSection(LargestFilesTableModel::size, 80);
-        header->resizeSection(LargestFilesTableModel::modified, 104);
-        header->setSortIndicatorShown(true);
-        header->setSectionsClickable(true);
-        const auto showIndicator = [this] {
-            const auto& order = m_tools.largestFileSortOrder();
-            if (order.empty() || !m_table) {
-                return;
-            }
-            for (int section = 0; section < LargestFilesTableModel::columnCount_; ++section) {
-                const auto comparator = LargestFilesTableModel::comparatorOf(section);
-                if (comparator && comparator->field == order.front().field) {
-                    m_table->horizontalHeader()->setSortIndicator(
-                        section, order.front().order == SortOrder::forward ? Qt::AscendingOrder
-                                                                           : Qt::DescendingOrder);
-                }
-            }
-        };
-        showIndicator();
-        connect(header, &QHeaderView::sectionClicked, this, [this, showIndicator](int section) {
-            auto comparator = LargestFilesTableModel::comparatorOf(section);
-            if (!comparator) {
-                return;
-            }
-            std::vector<LargestFileComparator> order = m_tools.largestFileSortOrder();
-            if (!order.empty() && order.front().field == comparator->field) {
-                order.front().order = order.front().order == SortOrder::forward
-                                          ? SortOrder::reverse
-                                          : SortOrder::forward;
-            } else {
-                std::erase_if(order, [&](const LargestFileComparator& existing) {
-                    return existing.field == comparator->field;
-                });
-                order.insert(order.begin(), *comparator);
-            }
-            m_tools.setLargestFileSortOrder(std::move(order));
-            showIndicator();
-        });
-        connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
-            // The focused file stays focused after a new order.
-            if (const auto& focused = m_tools.focusedLargestFileID(); focused && m_table) {
-                const int row = m_rows->rowOf(*focused);
-                if (row >= 0) {
-                    m_table->selectRow(row);
-                }
-            }
-        });
-        connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex& current) {
-                    if (current.isValid()) {
-                        m_tools.setFocusedLargestFileID(m_rows->file(current.row()).url);
-                    }
-                });
-        connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-            if (index.isValid() && index.column() != LargestFilesTableModel::tick) {
-                m_tools.revealInFinder(m_rows->file(index.row()).url);
-            }
-        });
-        connect(m_table, &QWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-            const QModelIndex index = m_table->indexAt(point);
-            if (!index.isValid()) {
-                return;
-            }
-            const LargestFileItem item = m_rows->file(index.row());
-            const bool ticked = m_tools.selectedLargestFileIDs().contains(item.url);
-            QMenu menu(m_table);
-            QAction* tickAction = menu.addAction(
-                qt(ticked ? localized("Deselect", "Context menu: untick")
-                          : localized("Select for Removal", "Context menu: tick")));
-            tickAction->setEnabled(!m_rows->risk(index.row()) &&
-                                   !m_tools.largestFileRemovalFlow());
-            connect(tickAction, &QAction::triggered, this,
-                    [this, item, ticked] { m_tools.setLargestFileSelected(item, !ticked); });
-            menu.addSeparator();
-            connect(menu.addAction(qt(showInFinderTitle())), &QAction::triggered, this,
-                    [this, item] { m_tools.revealInFinder(item.url); });
-            menu.exec(m_table->viewport()->mapToGlobal(point));
-        });
-        m_table->installEventFilter(this);
-        auto* card = new CardTable(m_table, true, column);
         const int natural = naturalTableHeight(static_cast<int>(result.files.size()));
-        card->setMinimumHeight(std::min(natural, naturalTableHeight(0) + 130));
-        card->setMaximumHeight(natural);
-        layout->addWidget(card, 1);
-        m_detailsSlot = new QVBoxLayout;
-        layout->addLayout(m_detailsSlot);
+        m_card->setMinimumHeight(std::min(natural, naturalTableHeight(0) + 130));
+        m_card->setMaximumHeight(natural);
     }
-    layout->addStretch(0);
-
-    m_bar = new SelectionBar(localized("Review…", "Button that opens a review of the ticked items "
-                                                  "before anything is removed"),
-                             "largest.reviewSelected", [this] { m_tools.beginLargestFileRemoval(); });
-    m_content = PinnedBar::selectionBar(column, m_bar, this);
-    m_layout->addWidget(m_content);
     refreshSelectionBar();
     refreshDetails();
 }
@@ -448,9 +425,6 @@ bool LargestFilesPage::eventFilter(QObject* watched, QEvent* event)
 
 void LargestFilesPage::refreshSelectionBar()
 {
-    if (!m_bar) {
-        return;
-    }
     const auto ticked = m_tools.selectedLargestFiles();
     m_bar->setSummary(selectionSummaryText(static_cast<std::int64_t>(ticked.size()),
                                            m_tools.selectedLargestFileBytes()));
@@ -459,21 +433,14 @@ void LargestFilesPage::refreshSelectionBar()
 
 void LargestFilesPage::refreshDetails()
 {
-    if (!m_detailsSlot) {
-        return;
-    }
-    while (QLayoutItem* item = m_detailsSlot->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const std::optional<LargestFileItem> item =
         m_tools.focusedLargestFileID() ? m_tools.largestFile(*m_tools.focusedLargestFileID())
                                        : std::nullopt;
     if (!item) {
-        m_detailsSlot->addWidget(makeExploreDetailsHint(
+        m_details->showHint(
             localized("Click a file to see where it is and when it last changed. Check what a "
                       "file is before you remove it.",
-                      "Largest Files details hint")));
+                      "Largest Files details hint"));
         return;
     }
     const auto itemRisk = m_tools.largestFileRisk(*item);
@@ -485,12 +452,13 @@ void LargestFilesPage::refreshDetails()
         notes.push_back(cloneSpaceNote());
     }
     const std::string path = item->url;
-    m_detailsSlot->addWidget(makeExploreDetails(
-        pathName(path), std::nullopt, path,
-        {modifiedText(item->modified) + " · " +
-         onDiskSizeText(item->allocatedBytes, item->logicalBytes)},
-        notes, itemRisk ? std::optional<std::string>(title(*itemRisk)) : std::nullopt,
-        showInFinderTitle(), [this, path] { m_tools.revealInFinder(path); }));
+    m_details->showDetails(
+        {pathName(path), std::nullopt, path,
+         {modifiedText(item->modified) + " · " +
+          onDiskSizeText(item->allocatedBytes, item->logicalBytes)},
+         notes, itemRisk ? std::optional<std::string>(title(*itemRisk)) : std::nullopt,
+         showInFinderTitle()},
+        [this, path] { m_tools.revealInFinder(path); });
 }
 
 } // namespace korvane::app

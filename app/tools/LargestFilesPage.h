@@ -10,11 +10,15 @@
 #include <QWidget>
 #include <functional>
 
+class QPushButton;
 class QTableView;
 class QVBoxLayout;
 
 namespace korvane::app {
 
+class ExploreDetailsPane;
+class ExploreEmptyTable;
+class ExploreResultsHeader;
 class SelectionBar;
 
 // The table's rows: the model's sorted largest files, with their risks taken
@@ -62,20 +66,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
     void buildStart();
     void buildResults();
+    void refresh();
     void refreshDetails();
     void refreshSelectionBar();
 
     StorageToolsModel& m_tools;
     std::function<void()> m_chooseFolder;
-    QVBoxLayout* m_layout;
-    QWidget* m_content = nullptr;
-    enum class Mode { none, start, results } m_mode = Mode::none;
+    // Both made once: the start page until a first result, then the results.
+    QWidget* m_start = nullptr;
+    QWidget* m_results = nullptr;
+    ExploreResultsHeader* m_header = nullptr;
+    ExploreEmptyTable* m_empty = nullptr;
     LargestFilesTableModel* m_rows = nullptr;
     QTableView* m_table = nullptr;
-    QVBoxLayout* m_detailsSlot = nullptr;
+    QWidget* m_card = nullptr;
+    ExploreDetailsPane* m_details = nullptr;
     SelectionBar* m_bar = nullptr;
 };
 

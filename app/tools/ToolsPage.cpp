@@ -231,7 +231,8 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
         refreshPicker();
         refreshStatus();
     });
-    connect(&m_tools, &StorageToolsModel::activeScanChanged, this, [this] { refreshStatus(); });
+    for (auto signal : {&StorageToolsModel::activeScanChanged, &StorageToolsModel::scanProgressChanged})
+        connect(&m_tools, signal, this, [this] { refreshStatus(); });
     connect(&m_tools, &StorageToolsModel::errorMessageChanged, this, [this] { refreshAlert(); });
     connect(&m_tools, &StorageToolsModel::uninstallFlowChanged, this,
             [this] { followFlow(SheetKind::appUninstall, m_tools.uninstallFlow().has_value()); });

@@ -85,6 +85,16 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent)
     m_column = page->content();
     outer->addWidget(page);
     StorageToolsModel& tools = model.storageTools();
+    m_column->addWidget(new ExploreNotice(tools, StorageToolSection::trash));
+    buildSummary(m_column);
+    for (QWidget** slot : {&m_locationsSlot, &m_recentSlot}) {
+        *slot = new QWidget;
+        auto* layout = new QVBoxLayout(*slot);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_column->addWidget(*slot);
+    }
+    m_column->addStretch(1);
+
     const auto queue = [this] {
         // Several changes of one turn draw once.
         if (m_refreshQueued) {
@@ -100,274 +110,299 @@ TrashPage::TrashPage(AppModel& model, QWidget* parent)
                         &StorageToolsModel::activeScanChanged}) {
         connect(&tools, signal, this, queue);
     }
-    for (auto signal : {&AppModel::operationsChanged, &AppModel::receiptsChanged})
+    for (auto signal :
+         {&AppModel::operationsChanged, &AppModel::receiptsChanged, &AppModel::permissionsChanged})
         connect(&model, signal, this, queue);
     refresh();
 }
 
 void TrashPage::refresh()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    StorageToolsModel& tools = m_model.storageTools();
-    m_column->addWidget(new ExploreNotice(tools, StorageToolSection::trash));
-    m_column->addWidget(makeSummary());
-    const TrashPageState state = tools.trashPageState();
-    const auto& report = tools.trashReport();
-    if (report &&
-        (state.kind == TrashPageState::Kind::available ||
-         state.kind == TrashPageState::Kind::partiallyAvailable) &&
-        (report->locations.size() > 1 || !report->unreadableLocations().empty())) {
-        m_column->addWidget(makeLocations());
-    }
-    m_column->addWidget(makeRecentMoves());
-    m_column->addStretch(1);
+    refreshSummary();
+    refreshLocations();
+    refreshRecentMoves();
 }
 
-QWidget* TrashPage::makeSummary()
+void TrashPage::buildSummary(QVBoxLayout* pageColumn)
 {
-    using Kind = TrashPageState::Kind;
-    StorageToolsModel& tools = m_model.storageTools();
-    const TrashPageState state = tools.trashPageState();
-
-    auto* summary = new QWidget;
-    summary->setObjectName("trash.state");
-    summary->setAccessibleDescription(qt(state.name()));
-    summary->setProperty("trashState", qt(state.name()));
-    auto* row = new QHBoxLayout(summary);
+    m_summary = new QWidget;
+    m_summary->setObjectName("trash.state");
+    auto* row = new QHBoxLayout(m_summary);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
 
-    auto* left = new QWidget(summary);
+    auto* left = new QWidget(m_summary);
     left->setObjectName("storageTools.status");
     auto* column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    const auto& report = tools.trashReport();
-    switch (state.kind) {
-    case Kind::notScanned:
-        column->addWidget(trashTitle(localized("Not measured yet", "Trash page")));
-        column->addWidget(secondary(localized("Choose Refresh to measure the Trash.", "Trash page")));
-        break;
-    case Kind::loading: {
-        auto* loading = new QWidget(left);
-        loading->setObjectName("trash.loading");
-        loading->setMinimumHeight(44);
-        auto* line = new QHBoxLayout(loading);
+    const auto block = [left, column](const char* name, int spacing) {
+        auto* widget = new QWidget(left);
+        if (name) {
+            widget->setObjectName(name);
+        }
+        auto* lines = new QVBoxLayout(widget);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(spacing);
+        column->addWidget(widget);
+        return std::pair{widget, lines};
+    };
+
+    {
+        auto [widget, lines] = block(nullptr, 4);
+        m_notScanned = widget;
+        lines->addWidget(trashTitle(localized("Not measured yet", "Trash page")));
+        lines->addWidget(secondary(localized("Choose Refresh to measure the Trash.", "Trash page")));
+    }
+    {
+        m_loading = new QWidget(left);
+        m_loading->setObjectName("trash.loading");
+        m_loading->setMinimumHeight(44);
+        auto* line = new QHBoxLayout(m_loading);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         line->addWidget(spinner());
         line->addWidget(secondary(localized("Measuring the Trash…", "Trash page")), 1);
-        column->addWidget(loading);
-        break;
+        column->addWidget(m_loading);
     }
-    case Kind::available:
-    case Kind::partiallyAvailable: {
-        const bool partial = state.kind == Kind::partiallyAvailable;
-        QLabel* size = plainLabel(ByteFormat::total(report->allocatedBytes(),
-                                                    !partial && report->sizeIsComplete()));
-        applyBigNumberStyle(size);
-        size->setObjectName("trash.size");
-        column->addWidget(size);
-        QLabel* count = secondary(
-            trashItemCountText(report->itemCount(), partial, report->sizeIsComplete()) + " · " +
-            localized("Checked %@", "When Korvane last measured the Trash, e.g. Checked 2 "
-                                    "minutes ago",
-                      {relativeTimeText(report->scannedAt, SystemClock().now())}));
-        count->setObjectName("trash.count");
-        column->addWidget(count);
-        column->addWidget(secondary(
+    {
+        auto [widget, lines] = block(nullptr, 4);
+        m_available = widget;
+        m_size = plainLabel({});
+        applyBigNumberStyle(m_size);
+        m_size->setObjectName("trash.size");
+        lines->addWidget(m_size);
+        m_count = secondary({});
+        m_count->setObjectName("trash.count");
+        lines->addWidget(m_count);
+        lines->addWidget(secondary(
             localized("The space comes back when you empty the Trash in Finder.", "Trash page")));
-        break;
     }
-    case Kind::accessDenied: {
-        column->setSpacing(8);
-        column->addWidget(trashTitle(
+    {
+        auto [widget, lines] = block(nullptr, 8);
+        m_denied = widget;
+        lines->addWidget(trashTitle(
             "\U0001F512 " + localized("macOS limits access to the Trash", "Trash page"),
             "trash.accessDenied"));
-        column->addWidget(secondary(
+        lines->addWidget(secondary(
             localized("Korvane couldn't list what's in your Trash, so it can't tell whether the "
                       "Trash is empty. Turn on Full Disk Access for Korvane in System Settings › "
                       "Privacy & Security, then refresh. You can always open the Trash in Finder.",
                       "Trash page"),
             12));
-        const auto unreadable = report->unreadableLocations();
-        if (!unreadable.empty()) {
-            if (const OperationFailure* failure = failureOf(unreadable.front())) {
-                QLabel* detail = secondary(failure->technicalDetail(), 10);
-                detail->setObjectName("trash.denied.diagnostic");
-                detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                column->addWidget(detail);
-            }
-        }
+        m_deniedDiagnostic = secondary({}, 10);
+        m_deniedDiagnostic->setObjectName("trash.denied.diagnostic");
+        m_deniedDiagnostic->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(m_deniedDiagnostic);
         auto* privacy =
             new QPushButton(buttonText(localized("Open Privacy & Security", "Trash page button")));
         privacy->setObjectName("trash.denied.privacy");
         connect(privacy, &QPushButton::clicked, this, [this] { openPrivacy(m_model); });
-        column->addWidget(privacy, 0, Qt::AlignLeft);
-        break;
+        lines->addWidget(privacy, 0, Qt::AlignLeft);
     }
-    case Kind::confirmedEmpty:
-        column->addWidget(trashTitle(localized("The Trash is empty", "Trash page"), "trash.empty"));
-        column->addWidget(secondary(localized(
+    {
+        auto [widget, lines] = block(nullptr, 4);
+        m_empty = widget;
+        lines->addWidget(trashTitle(localized("The Trash is empty", "Trash page"), "trash.empty"));
+        lines->addWidget(secondary(localized(
             "Korvane looked in every Trash folder and found nothing waiting to be deleted.",
             "Trash page")));
-        break;
-    case Kind::failed: {
-        auto* failed = new QWidget(left);
-        failed->setObjectName("trash.failed");
-        auto* lines = new QVBoxLayout(failed);
-        lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(8);
+    }
+    {
+        auto [widget, lines] = block("trash.failed", 8);
+        m_failed = widget;
         QLabel* heading =
             trashTitle("\u26A0 " + localized("Korvane couldn't read the Trash", "Trash page"));
         setTextColor(heading, Palette::amberText(currentAppearance()));
         lines->addWidget(heading);
-        QLabel* message = plainLabel(state.message, 12);
-        message->setWordWrap(true);
-        message->setObjectName("trash.failed.message");
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(message);
-        column->addWidget(failed);
-        break;
-    }
+        m_failedMessage = plainLabel({}, 12);
+        m_failedMessage->setWordWrap(true);
+        m_failedMessage->setObjectName("trash.failed.message");
+        m_failedMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(m_failedMessage);
     }
     row->addWidget(left, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    if (tools.isRemeasuringTrash()) {
-        QWidget* busy = spinner();
-        busy->setToolTip(qt(localized("Measuring the Trash", "Trash page spinner")));
-        busy->setObjectName("trash.remeasuring");
-        buttons->addWidget(busy);
-    }
-    const bool denied = state.kind == Kind::accessDenied;
-    auto* refresh = new QPushButton(buttonText(localized("Refresh", "Trash page button")));
-    refresh->setObjectName(denied ? "trash.denied.refresh" : "trash.refresh");
-    refresh->setEnabled(!tools.activeScan());
-    refresh->setToolTip(qt(tools.scanButtonHelp()));
-    connect(refresh, &QPushButton::clicked, this, [this] { m_model.storageTools().measureTrash(); });
-    buttons->addWidget(refresh);
-    auto* open = new QPushButton(buttonText(localized("Open Trash in Finder", "Trash page button")));
-    open->setObjectName(denied ? "trash.denied.open" : "trash.open");
-    open->setDefault(true);
-    open->setToolTip(qt(localized("Finder shows what's in the Trash and empties it. Korvane never "
-                                  "empties the whole Trash.",
-                                  "Trash page button help")));
-    connect(open, &QPushButton::clicked, this, [this] { m_model.storageTools().openTrash(); });
-    buttons->addWidget(open);
+    m_remeasuring = spinner();
+    m_remeasuring->setToolTip(qt(localized("Measuring the Trash", "Trash page spinner")));
+    m_remeasuring->setObjectName("trash.remeasuring");
+    buttons->addWidget(m_remeasuring);
+    m_refresh = new QPushButton(buttonText(localized("Refresh", "Trash page button")));
+    connect(m_refresh, &QPushButton::clicked, this,
+            [this] { m_model.storageTools().measureTrash(); });
+    buttons->addWidget(m_refresh);
+    m_open = new QPushButton(buttonText(localized("Open Trash in Finder", "Trash page button")));
+    m_open->setDefault(true);
+    m_open->setToolTip(qt(localized("Finder shows what's in the Trash and empties it. Korvane "
+                                    "never empties the whole Trash.",
+                                    "Trash page button help")));
+    connect(m_open, &QPushButton::clicked, this, [this] { m_model.storageTools().openTrash(); });
+    buttons->addWidget(m_open);
     row->addLayout(buttons);
     row->setAlignment(buttons, Qt::AlignTop);
-    return summary;
+    pageColumn->addWidget(m_summary);
 }
 
-QWidget* TrashPage::makeLocations()
+void TrashPage::refreshSummary()
 {
-    const TrashScanReport& report = *m_model.storageTools().trashReport();
-    auto* section = new GroupedSection(localized("Trash folders", "Trash page section"),
-                                       std::nullopt, std::nullopt, std::nullopt);
-    section->setObjectName("trash.locations");
-    for (const TrashLocationReport& location : report.locations) {
+    using Kind = TrashPageState::Kind;
+    StorageToolsModel& tools = m_model.storageTools();
+    const TrashPageState state = tools.trashPageState();
+    const auto& report = tools.trashReport();
+    m_summary->setAccessibleDescription(qt(state.name()));
+    m_summary->setProperty("trashState", qt(state.name()));
+    const bool partial = state.kind == Kind::partiallyAvailable;
+    const bool shows = state.kind == Kind::available || partial;
+    m_notScanned->setVisible(state.kind == Kind::notScanned);
+    m_loading->setVisible(state.kind == Kind::loading);
+    m_available->setVisible(shows);
+    m_denied->setVisible(state.kind == Kind::accessDenied);
+    m_empty->setVisible(state.kind == Kind::confirmedEmpty);
+    m_failed->setVisible(state.kind == Kind::failed);
+    if (shows && report) {
+        m_size->setText(qt(ByteFormat::total(report->allocatedBytes(),
+                                             !partial && report->sizeIsComplete())));
+        m_count->setText(qt(
+            trashItemCountText(report->itemCount(), partial, report->sizeIsComplete()) + " · " +
+            localized("Checked %@",
+                      "When Korvane last measured the Trash, e.g. Checked 2 minutes ago",
+                      {relativeTimeText(report->scannedAt, SystemClock().now())})));
+    }
+    std::string diagnostic;
+    if (state.kind == Kind::accessDenied && report) {
+        const auto unreadable = report->unreadableLocations();
+        if (!unreadable.empty()) {
+            if (const OperationFailure* failure = failureOf(unreadable.front())) {
+                diagnostic = failure->technicalDetail();
+            }
+        }
+    }
+    m_deniedDiagnostic->setText(qt(diagnostic));
+    m_deniedDiagnostic->setVisible(!diagnostic.empty());
+    m_failedMessage->setText(qt(state.kind == Kind::failed ? state.message : std::string()));
+
+    m_remeasuring->setVisible(tools.isRemeasuringTrash());
+    const bool denied = state.kind == Kind::accessDenied;
+    m_refresh->setObjectName(denied ? "trash.denied.refresh" : "trash.refresh");
+    m_refresh->setEnabled(!tools.activeScan());
+    m_refresh->setToolTip(qt(tools.scanButtonHelp()));
+    m_open->setObjectName(denied ? "trash.denied.open" : "trash.open");
+}
+
+void TrashPage::refreshLocations()
+{
+    using Kind = TrashPageState::Kind;
+    StorageToolsModel& tools = m_model.storageTools();
+    const TrashPageState state = tools.trashPageState();
+    const auto& report = tools.trashReport();
+    std::optional<Locations> wanted;
+    if (report && (state.kind == Kind::available || state.kind == Kind::partiallyAvailable) &&
+        (report->locations.size() > 1 || !report->unreadableLocations().empty())) {
+        Locations locations;
+        for (const TrashLocationReport& location : report->locations) {
+            LocationRow row{location.displayName(), tools.locationName(location.url), {}, {}};
+            if (const auto* readable = std::get_if<TrashLocationReport::Readable>(&location.state)) {
+                row.figures = localizedPlural("%lld item", "%lld items", readable->itemCount,
+                                              "Trash folder row") +
+                              " · " +
+                              ByteFormat::total(readable->allocatedBytes, readable->sizeIsComplete);
+            } else if (const OperationFailure* failure = failureOf(location)) {
+                row.problem =
+                    failure->localizedDescription + " (" + failure->technicalDetail() + ")";
+            }
+            locations.rows.push_back(std::move(row));
+        }
+        if (!report->unreadableLocations().empty()) {
+            // Whether Full Disk Access is on decides whether to offer it.
+            const bool granted =
+                m_model.permissions().fullDiskAccess == PermissionStatus::granted;
+            const TrashAccessNote note = trashPartialAccessNote(granted);
+            locations.hiddenNote =
+                localized("Some Trash folders are hidden from Korvane.", "Trash page note") + " " +
+                note.text;
+            locations.offersFullDiskAccess = note.offersFullDiskAccess;
+        }
+        wanted = std::move(locations);
+    }
+    if (wanted == m_shownLocations) {
+        return;
+    }
+    m_shownLocations = wanted;
+    delete m_locations;
+    m_locations = nullptr;
+    m_locationsSlot->setVisible(wanted.has_value());
+    if (!wanted) {
+        return;
+    }
+    m_locations = new GroupedSection(localized("Trash folders", "Trash page section"),
+                                     std::nullopt, std::nullopt, std::nullopt, nullptr,
+                                     m_locationsSlot);
+    m_locations->setObjectName("trash.locations");
+    for (const LocationRow& location : wanted->rows) {
         auto* row = new QWidget;
         row->setObjectName("trash.location");
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
         auto* names = new QVBoxLayout;
-        names->addWidget(plainLabel(location.displayName(), 13, QFont::Medium));
-        names->addWidget(secondary(m_model.storageTools().locationName(location.url)));
+        names->addWidget(plainLabel(location.name, 13, QFont::Medium));
+        names->addWidget(secondary(location.place));
         line->addLayout(names, 1);
-        if (const auto* readable = std::get_if<TrashLocationReport::Readable>(&location.state)) {
-            line->addWidget(plainLabel(
-                localizedPlural("%lld item", "%lld items", readable->itemCount, "Trash folder row") +
-                " · " + ByteFormat::total(readable->allocatedBytes, readable->sizeIsComplete)));
-        } else if (const OperationFailure* failure = failureOf(location)) {
-            QLabel* problem = plainLabel(failure->localizedDescription + " (" +
-                                         failure->technicalDetail() + ")", 12);
+        if (!location.figures.empty()) {
+            line->addWidget(plainLabel(location.figures));
+        } else if (!location.problem.empty()) {
+            QLabel* problem = plainLabel(location.problem, 12);
             problem->setWordWrap(true);
             setTextColor(problem, Palette::amberText(currentAppearance()));
             line->addWidget(problem, 1);
         }
-        section->addRow(row);
+        m_locations->addRow(row);
     }
-    if (!report.unreadableLocations().empty()) {
-        // Whether Full Disk Access is on decides whether to offer it.
-        const bool granted = m_model.permissions().fullDiskAccess == PermissionStatus::granted;
-        const TrashAccessNote note = trashPartialAccessNote(granted);
+    if (wanted->hiddenNote) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
-        QLabel* text = secondary(
-            localized("Some Trash folders are hidden from Korvane.", "Trash page note") + " " +
-            note.text);
+        QLabel* text = secondary(*wanted->hiddenNote);
         text->setObjectName("trash.hiddenNote");
         line->addWidget(text, 1);
-        if (note.offersFullDiskAccess) {
-            auto* privacy =
-                new QPushButton(buttonText(localized("Open Privacy & Security", "Trash page button")));
+        if (wanted->offersFullDiskAccess) {
+            auto* privacy = new QPushButton(
+                buttonText(localized("Open Privacy & Security", "Trash page button")));
             privacy->setObjectName("trash.partial.privacy");
             connect(privacy, &QPushButton::clicked, this, [this] { openPrivacy(m_model); });
             line->addWidget(privacy);
         }
-        section->addRow(row);
+        m_locations->addRow(row);
     }
-    return section;
+    m_locationsSlot->layout()->addWidget(m_locations);
 }
 
-QWidget* TrashPage::makeRecentMoves()
+void TrashPage::refreshRecentMoves()
 {
     StorageToolsModel& tools = m_model.storageTools();
     const bool denied = tools.trashPageState().kind == TrashPageState::Kind::accessDenied;
     const std::vector<RecentTrashEntry> entries =
         RecentTrashEntries::shown(m_model.recentTrashEntries(), m_model.services().pathContext);
-    auto* section =
-        new GroupedSection(localized("Recently moved by Korvane", "Trash page section"),
-                           std::nullopt, std::nullopt, std::nullopt);
-    section->setObjectName("trash.recent");
-    if (entries.empty()) {
-        auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(16, 10, 16, 10);
-        QLabel* none = secondary(
-            localized("Nothing Korvane moved to the Trash in the last 30 days.", "Trash page"));
-        none->setObjectName("trash.recent.empty");
-        line->addWidget(none);
-        section->addRow(row);
-        return section;
-    }
     const Date now = SystemClock().now();
+    std::vector<RecentRow> wanted;
     for (const RecentTrashEntry& entry : entries) {
-        auto* row = new QWidget;
-        row->setObjectName("trash.recent.entry");
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(16, 8, 16, 8);
-        column->setSpacing(2);
-        auto* head = new QHBoxLayout;
-        head->addWidget(plainLabel(entry.title, 13, QFont::Medium), 1);
-        head->addWidget(secondary(ByteFormat::string(entry.bytes) + " · " +
-                                  relativeTimeText(entry.date, now)));
-        column->addLayout(head);
+        RecentRow row;
+        row.title = entry.title;
+        row.figures = ByteFormat::string(entry.bytes) + " · " + relativeTimeText(entry.date, now);
         const std::size_t shown = std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
         for (std::size_t index = 0; index < shown; ++index) {
             const RecentTrashEntry::Path& path = entry.paths[index];
-            std::string place = tools.locationName(path.originalPath);
-            std::string where;
-            if (path.trashPath) {
-                where = trashItemPresenceText(tools.trashItemPresence(*path.trashPath), denied);
-            } else {
-                where = localized("Location not reported", "Trash page: a moved item");
-            }
-            QLabel* line = secondary(place + " — " + where);
-            line->setObjectName("trash.recent.path");
-            line->setToolTip(qt(path.originalPath));
-            column->addWidget(line);
+            const std::string where =
+                path.trashPath
+                    ? trashItemPresenceText(tools.trashItemPresence(*path.trashPath), denied)
+                    : localized("Location not reported", "Trash page: a moved item");
+            row.paths.emplace_back(tools.locationName(path.originalPath) + " — " + where,
+                                   path.originalPath);
         }
         if (entry.paths.size() > shown) {
-            column->addWidget(secondary(localized("%lld more", "Trash page: paths not listed",
-                                                  {static_cast<std::int64_t>(
-                                                      entry.paths.size() - shown)})));
+            row.more = localized("%lld more", "Trash page: paths not listed",
+                                 {static_cast<std::int64_t>(entry.paths.size() - shown)});
         }
         if (entry.operationID) {
             const auto& operations = m_model.operations();
@@ -375,23 +410,79 @@ QWidget* TrashPage::makeRecentMoves()
                 std::find_if(operations.begin(), operations.end(),
                              [&](const OperationRecord& r) { return r.id == *entry.operationID; });
             if (record != operations.end() && record->canPutBack()) {
-                auto* putBack = new QPushButton(buttonText(localized("Put Back", "Trash page button")));
-                putBack->setObjectName("trash.recent.putBack");
-                const OperationRecord copy = *record;
-                connect(putBack, &QPushButton::clicked, this, [this, copy] {
-                    QPointer<AppModel> weak(&m_model);
-                    ModelTask::start([weak, copy](std::stop_token) -> QCoro::Task<> {
-                        if (weak) {
-                            co_await weak->putBackOperation(copy);
-                        }
-                    });
-                });
-                column->addWidget(putBack, 0, Qt::AlignLeft);
+                row.putBackID = *entry.operationID;
             }
         }
-        section->addRow(row);
+        wanted.push_back(std::move(row));
     }
-    return section;
+    if (m_shownRecent == wanted) {
+        return;
+    }
+    m_shownRecent = wanted;
+    delete m_recent;
+    m_recent = new GroupedSection(localized("Recently moved by Korvane", "Trash page section"),
+                                  std::nullopt, std::nullopt, std::nullopt, nullptr, m_recentSlot);
+    m_recent->setObjectName("trash.recent");
+    m_recentSlot->layout()->addWidget(m_recent);
+    if (wanted.empty()) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 10, 16, 10);
+        QLabel* none = secondary(
+            localized("Nothing Korvane moved to the Trash in the last 30 days.", "Trash page"));
+        none->setObjectName("trash.recent.empty");
+        line->addWidget(none);
+        m_recent->addRow(row);
+        return;
+    }
+    for (const RecentRow& entry : wanted) {
+        auto* row = new QWidget;
+        row->setObjectName("trash.recent.entry");
+        auto* column = new QVBoxLayout(row);
+        column->setContentsMargins(16, 8, 16, 8);
+        column->setSpacing(2);
+        auto* head = new QHBoxLayout;
+        QLabel* title = plainLabel(entry.title, 13, QFont::Medium);
+        title->setWordWrap(true);
+        head->addWidget(title, 1);
+        // The size and the time stay on one line: wrapped, the row cut
+        // their second line off.
+        QLabel* figures = secondary(entry.figures);
+        figures->setWordWrap(false);
+        figures->setObjectName("trash.recent.figures");
+        head->addWidget(figures, 0, Qt::AlignTop);
+        column->addLayout(head);
+        for (const auto& [text, original] : entry.paths) {
+            QLabel* line = secondary(text);
+            line->setObjectName("trash.recent.path");
+            line->setToolTip(qt(original));
+            column->addWidget(line);
+        }
+        if (entry.more) {
+            column->addWidget(secondary(*entry.more));
+        }
+        if (entry.putBackID) {
+            auto* putBack = new QPushButton(buttonText(localized("Put Back", "Trash page button")));
+            putBack->setObjectName("trash.recent.putBack");
+            connect(putBack, &QPushButton::clicked, this, [this, id = *entry.putBackID] {
+                const auto& operations = m_model.operations();
+                const auto record = std::find_if(
+                    operations.begin(), operations.end(),
+                    [&](const OperationRecord& r) { return r.id == id; });
+                if (record == operations.end()) {
+                    return;
+                }
+                QPointer<AppModel> weak(&m_model);
+                ModelTask::start([weak, copy = *record](std::stop_token) -> QCoro::Task<> {
+                    if (weak) {
+                        co_await weak->putBackOperation(copy);
+                    }
+                });
+            });
+            column->addWidget(putBack, 0, Qt::AlignLeft);
+        }
+        m_recent->addRow(row);
+    }
 }
 
 } // namespace korvane::app

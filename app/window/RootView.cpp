@@ -288,9 +288,14 @@ void RootView::refreshScanControl()
 void RootView::refreshDetail()
 {
     const SidebarItem section = m_model.selection().value_or(SidebarItem::today);
+    // A drive's page is titled by the drive, not by the section it was
+    // opened from.
+    std::string sectionTitle = m_model.sidebarTitle(section);
+    if (const auto& driveID = m_model.selectedDriveID())
+        if (const auto known = m_model.drives().knownDrive(*driveID))
+            sectionTitle = known->drive.name;
     const DetailPage root = detailPage(section, m_model.isLoaded(), m_model.selectedDriveID(),
-                                       m_model.sidebarTitle(section),
-                                       !m_model.snapshots().empty());
+                                       sectionTitle, !m_model.snapshots().empty());
     if (root != m_rootPage) {
         // A new root page: every pushed page goes with the old one.
         while (m_stack->count() > 0) {

@@ -172,6 +172,7 @@ DuplicateScanResult DemoStorageTools::duplicates(std::vector<std::string> roots,
                                                  bool largeDuplicates)
 {
     DuplicateScanResult result;
+    result.minimumFileSize = 1'000'000; // as the live scanner
     const bool volumeRoot = std::ranges::any_of(
         roots, [](const std::string& root) { return root.starts_with("/Volumes/"); });
     if (volumeRoot) {

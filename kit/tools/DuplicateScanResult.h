@@ -46,6 +46,8 @@ struct DuplicateScanResult {
     std::int64_t hardLinksSkipped = 0;  // further names of a file already taken
     std::int64_t cloudFilesSkipped = 0; // cloud-only files left alone
     std::int64_t unreadableCount = 0;   // files or folders that could not be read
+    // Files smaller than this were not compared at all; 0 when not known.
+    std::int64_t minimumFileSize = 0;
 
     // What removing all but one copy of every set could free, before sharing
     // is taken into account: for each group, (copies − 1) × the logical size

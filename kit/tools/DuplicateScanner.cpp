@@ -590,6 +590,7 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
 {
     DuplicateScanResult result;
     result.roots = StorageFileSupport::normalizedRoots(roots);
+    result.minimumFileSize = m_minimumFileSize;
 
     // One stop for the walk and the reading threads: the caller's, a
     // cancelled gate, or the first failure of a thread.

@@ -8,6 +8,7 @@
 #include "support/Localized.h"
 #include "vocabulary/DisplayGroup.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace korvane::app::drive_presentation_test {
@@ -98,6 +99,30 @@ TEST(drivePresentation, figuresComeFromTheNewestScanElseTheRecord)
     input.drive.totalBytes = 100;
     input.drive.availableBytes = 300;
     EXPECT_EQ(dp::page(input, london).usedFraction, 0.0);
+}
+
+// Within the hour after a check its minutes are told; right after Check Now
+// the page said "earlier today".
+TEST(drivePresentation, aRecentCheckTellsItsMinutes)
+{
+    const struct {
+        double secondsAgo;
+        const char* shown;
+    } cases[] = {
+        {0, "Last checked just now"},
+        {59, "Last checked just now"},
+        {60, "Last checked 1 minute ago"},
+        {125, "Last checked 2 minutes ago"},
+        {3599, "Last checked 59 minutes ago"},
+        {3600, "Last checked earlier today"},
+        {-30, "Last checked earlier today"}, // a clock set back: no minutes
+    };
+    for (const auto& c : cases) {
+        DriveScan checked = scan(0, {});
+        checked.date = Date::fromSecondsSince1970(now.secondsSince1970 - c.secondsAgo);
+        EXPECT_EQ(dp::page(connectedInput({checked}), london).lastChecked, c.shown) << c.secondsAgo;
+    }
+    EXPECT_FALSE(dp::recentCheckText(Date::fromSecondsSince1970(std::nan("")), now));
 }
 
 TEST(drivePresentation, statusLineByState)

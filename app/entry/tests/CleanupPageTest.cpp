@@ -77,7 +77,7 @@ protected:
     static void SetUpTestSuite()
     {
         // Below the one wiring, the storage alerts' saves can be made to fail.
-        s_program = new DemoProgram([](AppModel::Overrides& overrides, const AppServices& services) {
+        s_program = new DemoProgram({}, [](AppModel::Overrides& overrides, const AppServices& services) {
             HistoryStores stores = HistoryStores::of(services.store);
             s_alerts = std::make_shared<FailingAlerts>(stores.budgets);
             stores.budgets = s_alerts;

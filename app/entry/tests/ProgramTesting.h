@@ -41,12 +41,12 @@ inline void pump()
 }
 
 // The program's scenes in Demo Mode over the demo bundle's in-memory
-// history, the terms accepted and the main window shown.
+// history, the terms accepted and the main window shown. `adjust` changes
+// the services of each start (a scanner the test holds) and `adjustModel`
+// the model's overrides (the storage tools' services, the history's stores).
 struct DemoProgram {
-    // `adjust` may put fakes below the model (its stores) before it is made.
-    using Adjustment = std::function<void(AppModel::Overrides&, const AppServices&)>;
-
-    explicit DemoProgram(Adjustment adjust = {})
+    explicit DemoProgram(std::function<void(AppServices&)> adjust = {},
+                         std::function<void(AppModel::Overrides&, const AppServices&)> adjustModel = {})
         : defaults(std::make_shared<UserDefaults>(folder.path().string(),
                                                   std::string(UserDefaults::standardDomain)))
         , delegate(defaults)
@@ -54,14 +54,22 @@ struct DemoProgram {
         (void)defaults->set("KorvaneDemoMode", true);
         AppController::Environment environment;
         environment.defaults = defaults;
-        environment.makeModel = [this, adjust = std::move(adjust)](AppServices services) {
+        if (adjust) {
+            environment.makeServices = [adjust](const LaunchOptions& options,
+                                                std::shared_ptr<PermissionProviding> permissions) {
+                auto services = AppServices::make(options, std::move(permissions));
+                if (services)
+                    adjust(*services);
+                return services;
+            };
+        }
+        environment.makeModel = [this, adjustModel](AppServices services) {
             AppModel::Overrides overrides;
             overrides.standardDefaults = defaults;
             overrides.demoDefaults =
                 std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
-            if (adjust) {
-                adjust(overrides, services);
-            }
+            if (adjustModel)
+                adjustModel(overrides, services);
             return std::make_unique<AppModel>(std::move(services), std::move(overrides));
         };
         scenes = std::make_unique<KorvaneApp>(delegate, environment);

@@ -2,6 +2,7 @@
 #include "components/RowButton.h"
 #include "components/SmoothDisclosure.h"
 #include "intelligence/AIDetailsSheet.h"
+#include "intelligence/AppleIntelligenceInspector.h"
 #include "intelligence/AppleIntelligenceView.h"
 #include "model/AppModel.h"
 #include "window/tests/DemoModel.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 namespace korvane::app::intelligence_test {
@@ -165,6 +167,31 @@ TEST_F(AppleIntelligenceViewTest, theGuideRowFollowsTheSettingAndOpensTheGuide)
     model().setAiReport(report);
     settle();
     EXPECT_FALSE(find<QPushButton>(&view, "ai.viewGuide")->isEnabled());
+}
+
+// The watch switch shows the model's value whenever the model tells its
+// budgets, also when a change did not reach it (a save that failed), and it
+// stays the same widget across the page's updates.
+TEST_F(AppleIntelligenceViewTest, theWatchSwitchShowsTheModelsValue)
+{
+    StorageFinding finding;
+    finding.rule.id = std::string(AppleIntelligenceInspector::modelsRecipeID);
+    finding.rule.title = "Apple Intelligence models";
+    model().setFindings({finding});
+    model().setAiReport(sampleReport());
+    AppleIntelligenceView& view = show();
+    auto* watch = find<QCheckBox>(&view, "ai.watch");
+    ASSERT_TRUE(watch);
+    ASSERT_FALSE(model().storageAlertWatching(finding.rule.id));
+    {
+        // As if the person switched it on and the save then failed.
+        const QSignalBlocker quiet(watch);
+        watch->setChecked(true);
+    }
+    emit model().budgetsChanged();
+    settle();
+    EXPECT_EQ(find<QCheckBox>(&view, "ai.watch"), watch);
+    EXPECT_FALSE(watch->isChecked());
 }
 
 TEST_F(AppleIntelligenceViewTest, theTechnicalDetailsStayOpenAcrossRedraws)

@@ -10,9 +10,11 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace korvane::app::app_model_hooks_test {
 namespace {
@@ -218,6 +220,47 @@ TEST(appModelHooks, aReplacedApplicationsCheckAppliesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(AppsChangeCheck::Mark::load(preferences), measured);
     EXPECT_FALSE(model.isCheckingApps());
+    model.shutDown();
+    EXPECT_TRUE(drainWorkerJobs());
+}
+
+// The applications check after an automatic scan measures at background
+// priority, after one the person started at theirs; opening Explore raises
+// the background one.
+TEST(appModelHooks, theMeasurementAfterAnAutomaticCheckRunsInTheBackground)
+{
+    korvane::testing::TempDir home;
+    TestDefaults defaults;
+    std::atomic<bool> release = false;
+    AppModel::Overrides overrides = defaults.overrides();
+    overrides.adjustStorageTools = [&release](StorageToolsServices& tools) {
+        tools.scanApplications = [&release](const StorageToolsServices::Progress&,
+                                            std::stop_token stop) {
+            while (!release && !stop.stop_requested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return ApplicationScanResult{};
+        };
+    };
+    AppModel model(testing::liveServices(home.path().string()), overrides);
+    model.setShowsAppSizesInSpotlight(false);
+    StorageToolsModel& tools = model.storageTools();
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic" : "asked for");
+        model.checkAppsAfterScan(automatic, /*force=*/true);
+        ASSERT_TRUE(eventually([&] { return tools.activeScan().has_value(); }));
+        EXPECT_TRUE(tools.activeScan()->isQuiet);
+        EXPECT_EQ(tools.activeScan()->priority,
+                  automatic ? TaskPriority::background : TaskPriority::utility);
+        tools.stopScan();
+    }
+    model.checkAppsAfterScan(true, true);
+    ASSERT_TRUE(eventually([&] { return tools.activeScan().has_value(); }));
+    tools.selectTool(StorageToolSection::trash);
+    ASSERT_TRUE(tools.activeScan());
+    EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::applications);
+    EXPECT_EQ(tools.activeScan()->priority, TaskPriority::utility);
+    release = true;
+    ASSERT_TRUE(eventually([&] { return !model.measuringAppsAfterScan(); }));
     model.shutDown();
     EXPECT_TRUE(drainWorkerJobs());
 }

@@ -7,11 +7,15 @@
 #include "support/CancellationError.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 namespace korvane::app::storage_tools_scans_test {
 namespace {
@@ -75,6 +79,8 @@ struct Fixture {
 
     std::atomic<int> largestCalls = 0;
     std::atomic<int> trashCalls = 0;
+    std::mutex niceMutex;
+    std::vector<int> applicationNice; // guarded by niceMutex
 
     StorageToolsServices services()
     {
@@ -105,6 +111,11 @@ struct Fixture {
         };
         services.scanApplications = [this](const StorageToolsServices::Progress&,
                                            std::stop_token stop) {
+            {
+                // The nice value of the thread the measurement runs on.
+                const std::scoped_lock lock(niceMutex);
+                applicationNice.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+            }
             applicationsRun.hold(nullptr, stop);
             return ApplicationScanResult{};
         };
@@ -139,6 +150,72 @@ TEST(storageToolsScans, aReplacedScansOutcomeIsIgnored)
     // An empty list of folders starts nothing and leaves nothing running.
     tools.findLargestFiles({});
     EXPECT_FALSE(tools.activeScan());
+}
+
+// A measurement nobody waits for runs at background priority until the
+// person opens Explore: then it starts again at the user's priority, as quiet
+// as it was. What the user asked for, or another tool's scan, is left alone.
+TEST(storageToolsScans, aBackgroundMeasurementIsRaisedWhenExploreIsOpened)
+{
+    Fixture fixture;
+    StorageToolsModel tools(false, fixture.services());
+    tools.measureApplications(/*quiet=*/true, TaskPriority::background);
+    ASSERT_TRUE(tools.activeScan());
+    const StorageToolScanOperation background = *tools.activeScan();
+    EXPECT_EQ(background.priority, TaskPriority::background);
+    ASSERT_TRUE(processUntil([&] {
+        const std::scoped_lock lock(fixture.niceMutex);
+        return !fixture.applicationNice.empty();
+    }));
+
+    tools.selectTool(StorageToolSection::largestFiles);
+    ASSERT_TRUE(tools.activeScan());
+    EXPECT_NE(tools.activeScan()->id, background.id) << "a new operation";
+    EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::applications);
+    EXPECT_EQ(tools.activeScan()->priority, TaskPriority::utility);
+    EXPECT_TRUE(tools.activeScan()->isQuiet);
+    ASSERT_TRUE(processUntil([&] {
+        const std::scoped_lock lock(fixture.niceMutex);
+        return fixture.applicationNice.size() == 2;
+    }));
+    {
+        const std::scoped_lock lock(fixture.niceMutex);
+        EXPECT_EQ(fixture.applicationNice[0], 10) << "background work yields";
+        EXPECT_EQ(fixture.applicationNice[1], getpriority(PRIO_PROCESS, 0))
+            << "the raised measurement runs as the program does";
+    }
+
+    // Raised once: selecting again changes nothing, nor does a user's scan.
+    const Uuid raised = tools.activeScan()->id;
+    tools.selectTool(StorageToolSection::trash);
+    EXPECT_EQ(tools.activeScan()->id, raised);
+    tools.stopScan();
+    tools.measureApplications(/*quiet=*/false);
+    const Uuid users = tools.activeScan()->id;
+    tools.selectTool(StorageToolSection::map);
+    EXPECT_EQ(tools.activeScan()->id, users);
+    fixture.largestRun.release = false;
+    tools.findLargestFiles({"/home/u"});
+    const Uuid largestScan = tools.activeScan()->id;
+    tools.selectTool(StorageToolSection::applications);
+    EXPECT_EQ(tools.activeScan()->id, largestScan);
+    tools.stopScan();
+}
+
+// Progress moves only the scan status: the pages that follow a scan's start
+// and end hear nothing of it.
+TEST(storageToolsScans, progressIsItsOwnSignal)
+{
+    Fixture fixture;
+    StorageToolsModel tools(false, fixture.services());
+    tools.findLargestFiles({"/home/u"});
+    QSignalSpy started(&tools, &StorageToolsModel::activeScanChanged);
+    QSignalSpy progressed(&tools, &StorageToolsModel::scanProgressChanged);
+    ASSERT_TRUE(processUntil([&] { return tools.activeScan()->progress.filesScanned == 10; }));
+    EXPECT_EQ(progressed.count(), 1);
+    EXPECT_EQ(started.count(), 0);
+    tools.stopScan();
+    EXPECT_EQ(started.count(), 1);
 }
 
 // Pause holds the scanner at its gate and drops progress; resume lets it

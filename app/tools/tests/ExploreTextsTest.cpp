@@ -82,6 +82,14 @@ TEST(ExploreTexts, countsSizesAndSelections)
     EXPECT_FALSE(unreadableFilesText(0));
     EXPECT_EQ(skippedFilesText(0, 2), "2 cloud-only files skipped");
     EXPECT_FALSE(skippedFilesText(0, 0));
+    // What a duplicates scan left out by size is said, when it is known.
+    EXPECT_EQ(duplicateSizeLimitText(1'000'000), "Files under 1 MB aren't compared.");
+    EXPECT_FALSE(duplicateSizeLimitText(0));
+    EXPECT_FALSE(duplicateSizeLimitText(1));
+    EXPECT_EQ(noDuplicatesText(1'000'000),
+              "No duplicates were found in the folders you chose. Files under 1 MB aren't "
+              "compared.");
+    EXPECT_EQ(noDuplicatesText(0), "No duplicates were found in the folders you chose.");
     EXPECT_EQ(searchedPlacesText({}, "/h", {}), "No folders");
     EXPECT_EQ(searchedPlacesText({"/h/a", "/h/b"}, "/h", {}), "2 folders");
     EXPECT_EQ(searchedPlacesText({"/h/a"}, "/h", {}), "Home \u203A a");
