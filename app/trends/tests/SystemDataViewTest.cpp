@@ -56,34 +56,27 @@ TEST_F(SystemDataViewTest, theGamesLinkOpensTheGamesPageOverThisPage)
     EXPECT_EQ(model.path(), expected);
 }
 
-// While the model thins snapshots, the thinning button is off and a small
-// progress indicator stands beside it; when it ends, both go back.
-TEST_F(SystemDataViewTest, thinningShowsItsProgressWhileItRuns)
+// On Linux the snapshot tools thin their own snapshots: the demo computer's
+// backup snapshots line names their commands, and Korvane offers no thinning
+// of its own, even while the model says a thinning runs.
+TEST_F(SystemDataViewTest, backupSnapshotsAreThinnedWithTheSnapshotToolsNeverByKorvane)
 {
-    // The page draws itself anew at each change: the controls shown now.
-    const auto shown = [&]<class W>(W*, const char* name) -> W* {
-        for (W* widget : page->findChildren<W*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
-    };
-    const auto thin = [&] { return shown(static_cast<QPushButton*>(nullptr), "systemData.thin"); };
-    const auto busy = [&] {
-        return shown(static_cast<QProgressBar*>(nullptr), "systemData.thinProgress");
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thin() != nullptr; }, 10'000))
-        << "the demo computer's backup snapshots can be thinned";
-    EXPECT_TRUE(thin()->isEnabled());
-    EXPECT_EQ(busy(), nullptr);
+    ASSERT_TRUE(page->page());
+    std::vector<SystemDataPresentation::Line> lines = page->page()->inside;
+    lines.insert(lines.end(), page->page()->separately.begin(), page->page()->separately.end());
+    const auto snapshots = std::ranges::find(
+        lines, SystemDataPresentation::PartID::timeMachineSnapshots, &SystemDataPresentation::Line::id);
+    ASSERT_NE(snapshots, lines.end()) << "the demo computer keeps backup snapshots";
+    ASSERT_TRUE(snapshots->nextStep);
+    EXPECT_EQ(snapshots->nextStep->kind, SystemDataPresentation::NextStep::Kind::steps);
+    EXPECT_NE(snapshots->nextStep->text.find("timeshift --delete"), std::string::npos)
+        << snapshots->nextStep->text;
 
     model.setIsThinningSnapshots(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return busy() != nullptr; }, 10'000));
-    EXPECT_FALSE(thin()->isEnabled());
-    EXPECT_EQ(busy()->maximum(), 0) << "indeterminate";
-
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->findChildren<QPushButton*>("systemData.thin").isEmpty());
+    EXPECT_TRUE(page->findChildren<QProgressBar*>("systemData.thinProgress").isEmpty());
     model.setIsThinningSnapshots(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return busy() == nullptr && thin(); }, 10'000));
-    EXPECT_TRUE(thin()->isEnabled());
 }
 
 } // namespace
