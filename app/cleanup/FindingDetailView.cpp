@@ -97,6 +97,8 @@ void FindingDetailView::refresh()
         m_body->deleteLater();
     }
     const auto finding = m_model.finding(m_findingID);
+    // The window's title over this page.
+    setWindowTitle(finding ? qt(finding->title) : QString());
     if (!finding) {
         m_body = makeUnavailableView(
             "questionmark.folder",

@@ -271,6 +271,7 @@ void GameView::refresh()
 {
     clearLayout(m_content);
     m_page = gamePage(m_model, m_gameID);
+    setWindowTitle(m_page ? QString::fromStdString(m_page->title) : QString()); // the window's title
     if (!m_page) {
         m_content->addWidget(
             makeTrendsEmptyState("gamecontroller", nothingYetTitle(), nothingYetDescription()));

@@ -128,7 +128,8 @@ void followHomeModel(AppModel& model, QWidget& owner, std::function<void()> redr
     auto* follower = new HomeRedraw(owner, std::move(redraw));
     const auto schedule = [follower] { follower->schedule(); };
     for (auto changed :
-         {&AppModel::scanStateChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged,
+         {&AppModel::scanStateChanged, &AppModel::scanProgressChanged, &AppModel::latestScanChanged,
+          &AppModel::snapshotsChanged,
           &AppModel::planChanged, &AppModel::planSelectionChanged, &AppModel::receiptsChanged,
           &AppModel::operationsChanged, &AppModel::budgetEvaluationsChanged,
           &AppModel::heroChanged, &AppModel::regrowthChanged, &AppModel::aiReportChanged,

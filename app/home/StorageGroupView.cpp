@@ -65,6 +65,7 @@ void StorageGroupView::redraw()
     clearLayout(m_sections);
     const auto page = m_model.storageGroupPage(m_groupID);
     setAccessibleName(qt(page ? page->title : localized("Storage", "Storage group page title")));
+    setWindowTitle(accessibleName()); // the window's title over this page
     if (!page) {
         auto* empty = new QWidget;
         empty->setObjectName("storageGroup.empty");

@@ -7,14 +7,15 @@
 // report it asks the model to measure again; the details sheet is open while
 // the model's showingAIDetails is set. Main thread.
 
+#include "components/SheetHost.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QDialog;
 class QVBoxLayout;
 
 namespace korvane::app {
+
 
 class AppModel;
 
@@ -44,7 +45,7 @@ private:
     AppModel& m_model;
     QVBoxLayout* m_root;
     QWidget* m_body = nullptr;
-    QPointer<QDialog> m_detailsSheet;
+    QPointer<SheetHost> m_detailsSheet;
     bool m_pending = false;
     bool m_technicalDetailsExpanded = false;
     bool m_refreshRequested = false; // while the content is on screen

@@ -84,6 +84,7 @@ void GuideView::refresh()
         m_body = nullptr;
     }
     m_guide = GP::guide(m_model, m_guideID);
+    setWindowTitle(m_guide ? qt(m_guide->title) : QString()); // the window's title over this page
     if (!m_guide) {
         m_body = makeUnavailableView(
             "list.bullet.clipboard", localized("Guide not available", "Guide page: unknown guide"),

@@ -1,6 +1,7 @@
 #include "intelligence/QRSheet.h"
 
 #include "cleanup/CleanupViewParts.h"
+#include "components/ProminentButton.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/WindowSurface.h"
@@ -51,6 +52,7 @@ QRSheet::QRSheet(const std::string& text, std::function<void()> dismiss, QWidget
     auto* done = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), this);
     done->setObjectName("qr.done");
     done->setDefault(true);
+    applyProminentButtonStyle(*done);
     done->setAutoDefault(true);
     connect(done, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
         if (dismiss)

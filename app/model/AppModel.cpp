@@ -185,6 +185,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             co_await scan;
         }
     };
+    followModalState();
 }
 
 AppModel::~AppModel() = default;

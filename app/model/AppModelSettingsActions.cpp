@@ -14,6 +14,8 @@
 #include "system/PrivilegedHelperClient.h"
 #include "system/SystemInfoReader.h"
 
+#include <QCoreApplication>
+
 namespace korvane::app {
 
 // --- The administrator helper ---
@@ -287,8 +289,15 @@ void AppModel::revealInFinder(const std::string& path)
                             "Toast when a path is to be shown in Demo Mode"));
         return;
     }
-    if (m_folderOpener)
-        m_folderOpener(path, true);
+    if (m_storageTools->reveal)
+        m_storageTools->reveal(path);
+}
+
+void AppModel::showApplicationInFiles()
+{
+    // The program's own file exists in Demo Mode too.
+    if (m_storageTools->reveal)
+        m_storageTools->reveal(QCoreApplication::applicationFilePath().toStdString());
 }
 
 } // namespace korvane::app

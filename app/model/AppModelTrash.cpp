@@ -109,9 +109,8 @@ void AppModel::openTrash()
                             "Toast when the Trash is to be opened in Demo Mode"));
         return;
     }
-    if (m_folderOpener)
-        // The home Trash's files/ folder: what a file manager shows as the Trash.
-        m_folderOpener(m_storageTools->services().homeTrashURL + "/files", false);
+    if (m_storageTools->showTrash)
+        m_storageTools->showTrash();
 }
 
 void AppModel::setTrashDeletion(const TrashDeletionState& state,

@@ -352,10 +352,11 @@ public:
     void revealInFinder(const std::string& path);
     void openTrash();
     TrashItemPresence trashItemPresence(const std::string& path) const;
-    // How paths are shown and the Trash opened: set by the window layer (the
-    // file manager); nothing opens while unset.
+    // How paths are shown and the Trash opened: set by the program's wiring
+    // (the file manager); nothing opens while unset. The application model's
+    // own Show in Files and Open Trash go through them too.
     Reveal reveal;
-    Reveal openFolder;
+    std::function<void()> showTrash;
     // The mount points of the mounted volumes (for the presence of items
     // under /Volumes); the mount table by default.
     std::function<std::vector<std::string>()> mountedVolumes;

@@ -101,8 +101,8 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     stageLayout->addWidget(scroll, 1);
     stageLayout->addWidget(removalDivider(stage));
 
-    // Cancel takes no key of its own (Escape closes the dialog around it).
-    stageLayout->addLayout(makeReviewButtons(largestConfirmTitle(flow.method), false, stage));
+    // Escape reaches Cancel through the sheet host.
+    stageLayout->addLayout(makeReviewButtons(largestConfirmTitle(flow.method), stage));
     return stage;
 }
 

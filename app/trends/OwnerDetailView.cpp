@@ -97,6 +97,7 @@ void OwnerDetailView::refresh()
         OwnerSummary::make(m_ownerID, m_model.ownerGrowth(), m_model.findings(), m_model.events(),
                            m_model.plan(), m_model.budgets());
     const QColor secondary = Palette::secondaryText(currentAppearance());
+    setWindowTitle(QString::fromStdString(summary.title())); // the window's title over this page
 
     // The summary card.
     auto* card = new Card(16);

@@ -64,8 +64,8 @@ TEST(MenuBarPanelTest, readyDemoShowsFiguresAndScansBlockedTermsHideThem)
     testing::settle();
     EXPECT_TRUE(shown(&panel, "menuBar.demo"));
     EXPECT_TRUE(shown(&panel, "menuBar.header")) << "the demo history has figures";
-    EXPECT_TRUE(panel.findChildren<QWidget*>("menuBar.group").isEmpty())
-        << "nothing but the remainder was measured";
+    for (QWidget* group : panel.findChildren<QWidget*>("menuBar.group"))
+        EXPECT_FALSE(group->isVisibleTo(&panel)) << "nothing but the remainder was measured";
     EXPECT_TRUE(shown(&panel, "menuBar.storageBar"));
     EXPECT_TRUE(find<QLabel>(&panel, "menuBar.status")->text().startsWith("Checked "));
     EXPECT_TRUE(shown(&panel, "menuBar.appSearch"));
@@ -135,13 +135,13 @@ TEST(MenuBarPanelTest, theUpdateLineFollowsTheFiguresAndInstalls)
     MenuBarPanel panel(std::move(source));
     panel.show();
     testing::settle();
-    EXPECT_EQ(find(&panel, "menuBar.installUpdate"), nullptr) << "no update, no line";
+    EXPECT_FALSE(find(&panel, "menuBar.installUpdate")->isVisibleTo(&panel)) << "no update, no line";
 
     waiting = "2.1";
     panel.refresh();
     testing::settle();
     auto* install = find<QPushButton>(&panel, "menuBar.installUpdate");
-    ASSERT_TRUE(install && !install->isHidden());
+    ASSERT_TRUE(install && install->isVisibleTo(&panel));
     EXPECT_EQ(install->text(), "Install…");
     QLabel* line = labelWithText(&panel, "Korvane 2.1 is available");
     ASSERT_NE(line, nullptr);
@@ -158,7 +158,7 @@ TEST(MenuBarPanelTest, theUpdateLineFollowsTheFiguresAndInstalls)
     MenuBarPanel::Source bare = sourceFor(nullptr, &terms, &opened);
     bare.availableUpdate = [&waiting] { return waiting; };
     MenuBarPanel failed(std::move(bare));
-    EXPECT_NE(find(&failed, "menuBar.installUpdate"), nullptr);
+    EXPECT_TRUE(find(&failed, "menuBar.installUpdate")->isVisibleTo(&failed));
 }
 
 InstalledApplication application(const std::string& name, std::int64_t bytes, bool partial = false)
