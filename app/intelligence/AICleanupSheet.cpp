@@ -530,7 +530,7 @@ QWidget* AICleanupSheet::makeResultStage(QWidget* parent)
             InlineNotice::Style::information,
             localized("The caches are in the Trash", "Apple Intelligence clean-up result"),
             localized("Space is released when you empty the Trash. Until then you can put them "
-                      "back from the Trash or from Activity \u25B8 Cleanup History.",
+                      "back from the Trash or from Clean Up \u25B8 Cleanup History.",
                       "Apple Intelligence clean-up result"),
             std::nullopt, {}, content);
         notice->setObjectName("aiCleanup.inTrash");

@@ -382,6 +382,11 @@ QCoro::Task<> AppModel::requestNotificationPermission()
     auto permissions = m_permissions;
     permissions.notifications = status;
     setPermissions(permissions);
+    // Asked and refused: the desktop has no notification service to show them.
+    if (status == PermissionStatus::denied)
+        showToast(localized("No notification service answered, so Korvane can't show "
+                            "notifications on this desktop.",
+                            "Toast when notifications were asked for and the desktop has none"));
     const auto state = co_await provider->currentState();
     if (!guard.modelExists())
         co_return;

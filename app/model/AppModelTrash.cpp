@@ -178,8 +178,8 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     };
     const bool saved = co_await performSave(
         "the Trash deletion result",
-        localized("Korvane couldn't save or read the Trash deletion result. Activity shows the "
-                  "result until Korvane quits.",
+        localized("Korvane couldn't save or read the Trash deletion result. Cleanup History "
+                  "shows the result until Korvane quits.",
                   "When the result of a deletion from the Trash could not be saved"),
         std::move(work4));
     if (!guard.modelExists())

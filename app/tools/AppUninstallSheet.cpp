@@ -943,7 +943,7 @@ QWidget* AppUninstallSheet::buildDone(const AppUninstallFlow& flow,
         bar->addStretch(1);
     }
     auto* activity = new QPushButton(
-        qt(localized("Show in Activity", "Uninstall sheet: opens Cleanup History")), stage);
+        qt(localized("Show in Cleanup History", "Uninstall sheet: opens Cleanup History")), stage);
     activity->setObjectName(QStringLiteral("uninstall.showActivity"));
     activity->setAutoDefault(false);
     connect(activity, &QPushButton::clicked, this, [this, model] {

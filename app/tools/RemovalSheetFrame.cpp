@@ -257,7 +257,7 @@ InlineNotice* RemovalSheetFrame<Flow>::makePersistenceNotice(const std::string& 
 {
     auto* notice = new InlineNotice(
         InlineNotice::Style::failure,
-        localized("Not saved to Activity", "Removal result: the record failed to save"), message,
+        localized("Not saved to Cleanup History", "Removal result: the record failed to save"), message,
         std::nullopt, {}, parent);
     notice->setObjectName(partName("persistenceWarning"));
     return notice;

@@ -6,6 +6,7 @@
 // targets.
 
 #include "../../services/tests/FixtureHome.h"
+#include "ProgramFixtures.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
@@ -86,18 +87,7 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
     AppDelegate delegate(defaults);
     AppController::Environment environment;
     environment.defaults = defaults;
-    environment.makeServices =
-        [](const LaunchOptions&,
-           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto rules = RuleStore::bundled();
-        auto services =
-            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        return std::move(*services);
-    };
+    environment.makeServices = testing::liveServicesWith(testing::grantedReading());
     environment.makeModel = [h, defaults](AppServices services) {
         AppModel::Overrides overrides;
         overrides.standardDefaults = defaults;

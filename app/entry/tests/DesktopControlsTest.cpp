@@ -8,6 +8,7 @@
 // handlers. Nothing is really opened.
 
 #include "../../services/tests/FixtureHome.h"
+#include "ProgramFixtures.h"
 #include "UrlRecorder.h"
 #include "cleanup/PlanRow.h"
 #include "components/Components.h"
@@ -45,6 +46,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::UrlRecorder;
+using testing::pump;
+using testing::shown;
 
 // The desktop as the test sees it: each request recorded, the file manager
 // answering as told, every settings program installed unless told not.
@@ -81,22 +84,6 @@ void writeFile(const std::string& path, std::size_t bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << std::string(bytes, 'k');
-}
-
-void pump()
-{
-    for (int i = 0; i < 4; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-template <class T = QWidget> T* shown(QWidget& root, const char* name)
-{
-    for (T* widget : root.findChildren<T*>(QString::fromLatin1(name)))
-        if (widget->isVisible())
-            return widget;
-    return nullptr;
 }
 
 // The reveal buttons of a path disclosure (each place's arrow).
@@ -164,15 +151,7 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     AppDelegate delegate(defaults);
     AppController::Environment environment;
     environment.defaults = defaults;
-    environment.makeServices =
-        [permissions](const LaunchOptions&,
-                      std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        auto services = AppServices::makeLive(*RuleStore::bundled(),
-                                              std::make_shared<StaticPermissions>(permissions));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        return std::move(*services);
-    };
+    environment.makeServices = testing::liveServicesWith(permissions);
     KorvaneApp scenes(delegate, environment);
     scenes.setRelauncher([] {});
     scenes.setDesktopLauncher(m_launcher);

@@ -9,6 +9,7 @@
 // desktop windows do.
 
 #include "../../services/tests/FixtureHome.h"
+#include "ProgramFixtures.h"
 #include "components/SheetHost.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -48,21 +49,8 @@
 namespace korvane::app::program_window_test {
 namespace {
 
-void pump()
-{
-    for (int i = 0; i < 4; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-template <class T = QWidget> T* shown(QWidget& root, const char* name)
-{
-    for (T* widget : root.findChildren<T*>(QString::fromLatin1(name)))
-        if (widget->isVisible())
-            return widget;
-    return nullptr;
-}
+using testing::pump;
+using testing::shown;
 
 // Hands every scan's stream to the test, which sends its updates.
 class ManualScanner final : public ScannerService {
@@ -404,17 +392,7 @@ TEST(ProgramWindowTest, theUsageNoticesOkKeepsTheChoiceAndTheMenusComeBack)
     AppDelegate delegate(defaults);
     AppController::Environment environment;
     environment.defaults = defaults;
-    environment.makeServices =
-        [](const LaunchOptions&,
-           std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto services =
-            AppServices::makeLive(*RuleStore::bundled(), std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        return std::move(*services);
-    };
+    environment.makeServices = testing::liveServicesWith(testing::grantedReading());
     {
         KorvaneApp scenes(delegate, environment);
         scenes.setRelauncher([] {});

@@ -60,7 +60,7 @@ TEST(appModelHooks, anUnsavedOperationIsShownFirstWithItsFailureText)
     EXPECT_EQ(*model.errorMessage(),
               korvane::title(unsaved) +
                   ". Korvane couldn't save this to its history (SQLite \u00B7 code 13). It is "
-                  "listed in Activity until Korvane quits; note the item locations shown there.");
+                  "listed in Cleanup History until Korvane quits; note the item locations shown there.");
 }
 
 TEST(appModelHooks, aFailedReloadKeepsTheListAndAddsNoDuplicate)

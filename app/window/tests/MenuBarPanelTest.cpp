@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -240,6 +242,47 @@ TEST(MenuBarPanelTest, searchShowsTheLargestMatchesAndOpensTheChosenOne)
     EXPECT_TRUE(message == "Measuring apps…" || message == "Apps haven't been measured yet.")
         << message.toStdString();
     model.storageTools().stopScan();
+}
+
+} // namespace
+} // namespace korvane::app::menu_bar_panel_test
+
+namespace korvane::app::menu_bar_panel_test {
+namespace {
+
+TEST(MenuBarPanelTest, thePanelGoesWhollyOnTheScreenBelowOrAboveItsIcon)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* name;
+        QPoint anchor;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"icon in a top bar", {960, 28}, {320, 500}, {800, 28}},
+        {"icon in a bottom panel", {960, 1080}, {320, 500}, {800, 580}},
+        {"no room below", {960, 900}, {320, 500}, {800, 400}},
+        {"at the right edge", {1910, 28}, {320, 500}, {1600, 28}},
+        {"at the left edge", {5, 28}, {320, 500}, {0, 28}},
+        {"taller than the screen", {960, 600}, {320, 1200}, {800, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuBarPanel::placement(c.anchor, c.size, screen), c.expected) << c.name;
+
+    // Opened at the screen's bottom edge the first time, at its full size.
+    testing::DemoModel demo;
+    demo.model->setIsLoaded(true);
+    bool terms = false;
+    int opened = 0;
+    MenuBarPanel panel(sourceFor(demo.model.get(), &terms, &opened));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    panel.openAt(QPoint(area.center().x(), area.bottom()));
+    testing::settle();
+    EXPECT_TRUE(area.contains(panel.frameGeometry()))
+        << panel.frameGeometry().y() << "+" << panel.frameGeometry().height() << " in "
+        << area.height();
+    panel.close();
 }
 
 } // namespace
