@@ -80,7 +80,7 @@ protected:
     }
 
     // The sheet in the sheet host, as the main window presents it: its end
-    // clears the flow, and the flow's end closes it.
+    // clears the flow it showed.
     AICleanupSheet& present()
     {
         delete m_host.data();
@@ -92,11 +92,11 @@ protected:
                 m_sheet = new AICleanupSheet(model());
                 return m_sheet;
             },
-            [this] { model().setAiCleanup(std::nullopt); });
-        QObject::connect(&model(), &AppModel::aiCleanupChanged, m_host.data(), [this] {
-            if (!model().aiCleanup() && m_host)
-                m_host->dismiss();
-        });
+            [this, shown = model().aiCleanup() ? std::optional(model().aiCleanup()->id)
+                                               : std::nullopt] {
+                if (model().aiCleanup() && model().aiCleanup()->id == shown)
+                    model().setAiCleanup(std::nullopt);
+            });
         settle();
         return *m_sheet;
     }
