@@ -78,7 +78,7 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     });
     if (host->m_content)
         layout->addWidget(host->m_content);
-    host->resize(host->sizeHint().expandedTo(QSize(560, 420)));
+    host->adjustSize(); // as large as its content asks
     host->m_counted = true;
     ++openSheets();
     if (reported())
