@@ -294,7 +294,7 @@ QWidget* AppleIntelligenceView::makeMonitoringSection(QWidget* parent)
                     if (setUpAction(status) == SetUp::requestPermission)
                         ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
                             if (model)
-                                co_await model->requestNotificationPermission();
+                                co_await model->askForNotifications();
                         });
                     else
                         model->openSystemSettings(notificationSettingsAddress,

@@ -1026,7 +1026,12 @@ public:
     QCoro::Task<bool> startRegrowthWatch(CleanupReceipt& receipt, const ClassificationRule& rule);
     std::vector<CleanupReceipt> currentCleanupReceipts() const;
     QCoro::Task<> watchCleanedItemsForReturn();
-    QCoro::Task<> requestNotificationPermission();
+    // Asks the desktop to allow notifications; gives the desktop's answer
+    // (the state read back afterwards may still say "not asked").
+    QCoro::Task<PermissionStatus> requestNotificationPermission();
+    // A control's request: as above, and when the desktop refuses (it has no
+    // notification service), the toast says so.
+    QCoro::Task<> askForNotifications();
     std::vector<RecentTrashEntry> recentTrashEntries() const;
 
     // Trash outcome, deletion and watch (AppModelTrash.cpp).

@@ -282,6 +282,18 @@ QCoro::Task<> AppModel::setOpensAtLogin(bool on)
     setPermissions(state);
 }
 
+QCoro::Task<> AppModel::askForNotifications()
+{
+    TaskGuard guard(this);
+    const PermissionStatus answer = co_await requestNotificationPermission();
+    if (!guard.modelExists())
+        co_return;
+    if (answer == PermissionStatus::denied)
+        showToast(localized("No notification service answered, so Korvane can't show "
+                            "notifications on this desktop.",
+                            "Toast when notifications were asked for and the desktop has none"));
+}
+
 void AppModel::revealInFinder(const std::string& path)
 {
     if (m_services.isDemo) {

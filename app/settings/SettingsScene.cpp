@@ -139,7 +139,7 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
         runOnModel(m, [alert](AppModel& live) { return live.saveStorageAlert(alert); });
     };
     host.requestNotificationPermission = [m] {
-        runOnModel(m, [](AppModel& live) { return live.requestNotificationPermission(); });
+        runOnModel(m, [](AppModel& live) { return live.askForNotifications(); });
     };
     host.openSystemSettings = [m](const std::string& address, const std::string& pane) {
         if (AppModel* live = runningModel(m))

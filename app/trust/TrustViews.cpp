@@ -538,8 +538,9 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
             trailing = toggle;
         } else {
             auto* button = new QPushButton(buttonText(row.actionTitle));
-            if (row.action == Action::setUpFullDiskAccess)
-                button->setObjectName(QStringLiteral("trust.setUpFullDiskAccess"));
+            button->setObjectName(row.action == Action::setUpFullDiskAccess
+                                      ? QStringLiteral("trust.setUpFullDiskAccess")
+                                      : QStringLiteral("trust.permissionAction"));
             const Action action = row.action;
             connect(button, &QPushButton::clicked, this, [this, action] {
                 switch (action) {
@@ -560,7 +561,7 @@ GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRo
                                                          "Path to a pane in macOS System Settings; use the names macOS shows"));
                     break;
                 case Action::allowNotifications:
-                    runOnModel(m_model, [](AppModel& live) { return live.requestNotificationPermission(); });
+                    runOnModel(m_model, [](AppModel& live) { return live.askForNotifications(); });
                     break;
                 case Action::openNotificationSettings:
                     m_model.openSystemSettings(notificationsAddress,

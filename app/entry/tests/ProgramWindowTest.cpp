@@ -25,6 +25,7 @@
 #include "system/UsageCounts.h"
 #include "testing/TempDir.h"
 #include "testing/WidgetCreationCounter.h"
+#include "trust/TrustRules.h"
 #include "window/DetailPages.h"
 #include "window/MainWindow.h"
 #include "window/MenuBarExtra.h"
@@ -78,10 +79,11 @@ private:
     mutable std::vector<Channel<ScanUpdate>::Sender> m_senders;
 };
 
-// A login item that cannot be changed.
-class RefusingLoginItem final : public PermissionProviding {
+// A desktop whose login item cannot be changed and that has no
+// notification service.
+class RefusingDesktop final : public PermissionProviding {
 public:
-    explicit RefusingLoginItem(PermissionState state)
+    explicit RefusingDesktop(PermissionState state)
         : m_state(state)
     {
     }
@@ -89,7 +91,7 @@ public:
     QCoro::Task<PermissionStatus> requestDownloadsAccess() override { co_return m_state.downloadsAccess; }
     QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
     {
-        co_return m_state.notifications;
+        co_return PermissionStatus::denied;
     }
     std::expected<void, OpenAtLoginError> setOpensAtLogin(bool) override
     {
@@ -530,14 +532,15 @@ TEST(ProgramWindowTest, aPageThatGoesClosesItsSheets)
 }
 
 // A refused change of the login item: each switch shows the model's value
-// (off) once the change is over, in Settings and on the privacy page.
-TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChange)
+// (off) once the change is over, in Settings and on the privacy page. Asking
+// for notifications on a desktop without a notification service says so.
+TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMissingServiceIsSaid)
 {
     Program program([](AppServices& services) {
         PermissionState state = PermissionState::initial();
         state.fullDiskAccess = PermissionStatus::granted;
         state.openAtLogin = PermissionStatus::notGranted;
-        services.permissions = std::make_shared<RefusingLoginItem>(state);
+        services.permissions = std::make_shared<RefusingDesktop>(state);
     });
     AppModel& model = program.loaded();
     QWidget& settingsWindow = program.scenes->showSettings();
@@ -562,6 +565,18 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChange)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 10'000));
     model.setErrorMessage(std::nullopt);
     pump();
+
+    const auto row = QStringLiteral("trust.permission.") +
+                     QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
+    QWidget* notifications = program.window->findChild<QWidget*>(row);
+    ASSERT_NE(notifications, nullptr);
+    model.setToast(std::nullopt);
+    auto* allow = notifications->findChild<QPushButton*>("trust.permissionAction");
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toast().has_value(); }, 10'000));
+    EXPECT_NE(model.toast()->find("No notification service answered"), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toastTask().isFinished(); }, 20'000));
 }
 
 // A pushed page is titled by its item: a finding, a storage group, a guide.
