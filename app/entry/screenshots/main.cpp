@@ -310,6 +310,14 @@ const std::vector<LivePage> afterFirstScan = {
          model.storageTools().selectTool(StorageToolSection::largestFiles);
          waitFor([&] { return !model.storageTools().activeScan(); }, 60'000);
      }},
+    {"explore-duplicates",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::duplicates);
+         model.storageTools().findDuplicates({QDir::homePath().toStdString()});
+         waitFor([&] { return model.storageTools().duplicates().has_value() && !model.storageTools().activeScan(); },
+                 60'000);
+     }},
     {"explore-trash",
      [](AppModel& model) {
          model.select(SidebarEntry::explore);
@@ -414,6 +422,7 @@ void livePictures()
     }
     writeFixtureFile(home + "/Downloads/disk-image.iso", 40 * MB);
     writeFixtureFile(home + "/Videos/holiday.mkv", 25 * MB);
+    writeFixtureFile(home + "/Downloads/holiday.mkv", 25 * MB); // a duplicate of the video
     writeFixtureFile(home + "/Documents/notes.txt", 2'000);
     FixtureHome fixture(home);
     FixtureDrive drive; // a mounted file system the live services list as a drive
