@@ -410,13 +410,7 @@ TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
     AppDelegate delegate(defaults);
     AppController::Environment environment;
     environment.defaults = defaults;
-    environment.makeModel = [&](AppServices services) {
-        AppModel::Overrides overrides;
-        overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
-        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-    };
+    environment.makeModel = testing::modelWithPreferencesIn(defaults, folder.path().string());
     KorvaneApp scenes(delegate, environment);
     scenes.setDesktopLauncher(m_launcher);
     scenes.controller().acceptLegalTerms();

@@ -5,8 +5,10 @@
 // the fixture home with permissions the test chooses.
 
 #include "model/AppController.h"
+#include "model/AppModel.h"
 #include "recipes/RuleStore.h"
 #include "services/AppServices.h"
+#include "services/UserDefaults.h"
 #include "system/StaticPermissions.h"
 
 #include <QApplication>
@@ -43,6 +45,17 @@ inline auto liveServicesWith(PermissionState permissions)
         if (!services)
             return std::unexpected(StartupError::history(services.error().description(), ""));
         return std::move(*services);
+    };
+}
+
+// A model maker whose preferences, the demo's too, stay in `folder`.
+inline auto modelWithPreferencesIn(std::shared_ptr<UserDefaults> defaults, std::string folder)
+{
+    return [defaults = std::move(defaults), folder = std::move(folder)](AppServices services) {
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = defaults;
+        overrides.demoDefaults = std::make_shared<UserDefaults>(folder, "Korvane.Demo.Preferences");
+        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
     };
 }
 

@@ -124,13 +124,7 @@ struct Program {
                 adjust(*services);
             return services;
         };
-        environment.makeModel = [this](AppServices services) {
-            AppModel::Overrides overrides;
-            overrides.standardDefaults = defaults;
-            overrides.demoDefaults =
-                std::make_shared<UserDefaults>(folder.path().string(), "Korvane.Demo.Preferences");
-            return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-        };
+        environment.makeModel = testing::modelWithPreferencesIn(defaults, folder.path().string());
         scenes = std::make_unique<KorvaneApp>(delegate, environment);
         scenes->setRelauncher([] {});
         if (acceptTerms)
