@@ -4,6 +4,7 @@
 #include "cleanup/CleanupViewParts.h"
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/ProminentButton.h"
 #include "components/ComponentRules.h"
 #include "components/Components.h"
 #include "components/FinishCheck.h"
@@ -410,6 +411,15 @@ void CleanupSheet::setStageHeight(int height)
     }
 }
 
+void CleanupSheet::cancelSheet()
+{
+    const auto& flow = m_model.cleanupFlow();
+    if (flow && flow->stage.phase == CleanupFlow::Stage::Phase::running)
+        m_model.cancelRunningCleanup();
+    else
+        m_model.setCleanupFlow(std::nullopt);
+}
+
 void CleanupSheet::refresh()
 {
     const auto& flow = m_model.cleanupFlow();
@@ -571,6 +581,7 @@ QWidget* CleanupSheet::buildReview(const CleanupFlow& flow)
         confirm = new QPushButton(buttonText(flow.confirmButtonTitle()), footer);
         confirm->setObjectName(QStringLiteral("review.confirm"));
         confirm->setDefault(true);
+        applyProminentButtonStyle(*confirm);
         connect(confirm, &QPushButton::clicked, this, [model = &m_model] {
             runSheetAction(*model, [](AppModel& live) { return live.runConfirmedCleanup(); });
         });
@@ -849,6 +860,7 @@ QWidget* CleanupSheet::buildDone(const CleanupFlow& flow)
         new QPushButton(buttonText(localized("Done", "Closes the finished clean-up")), buttonsBar);
     done->setObjectName(QStringLiteral("review.close"));
     done->setDefault(true);
+    applyProminentButtonStyle(*done);
     connect(done, &QPushButton::clicked, this, [model] { model->setCleanupFlow(std::nullopt); });
     buttons->addWidget(done);
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #ifndef Q_MOC_RUN
+#include "components/SheetHost.h"
 #include "model/CleanupFlow.h"
 #endif
 
@@ -56,13 +57,18 @@ private:
     bool m_fitQueued = false;
 };
 
-class CleanupSheet : public QWidget {
+class CleanupSheet : public QWidget, public CancellableSheet {
     Q_OBJECT
 
 public:
     static constexpr int sheetWidth = 760;
 
     explicit CleanupSheet(AppModel& model, QWidget* parent = nullptr);
+
+    // Escape and the window's close button: while the clean-up runs, its
+    // Cancel (the run stops between Trash batches and the sheet stays);
+    // otherwise the sheet closes as Cancel and Done close it.
+    void cancelSheet() override;
 
     // The stage view now shown (null while the flow is gone).
     QWidget* stageView() const { return m_stage; }

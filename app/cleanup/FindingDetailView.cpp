@@ -163,6 +163,8 @@ void FindingDetailView::refresh()
 {
     m_pending = false;
     const auto current = inputs();
+    // The window's title over this page.
+    setWindowTitle(current ? qt(current->finding.title) : QString());
     if (!current) {
         showGone();
         return;

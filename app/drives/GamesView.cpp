@@ -281,6 +281,7 @@ void GameView::refresh()
     m_drawn = true;
     clearLayout(m_content);
     m_page = std::move(wanted);
+    setWindowTitle(m_page ? QString::fromStdString(m_page->title) : QString()); // the window's title
     if (!m_page) {
         m_content->addWidget(
             makeTrendsEmptyState("gamecontroller", nothingYetTitle(), nothingYetDescription()));

@@ -1,5 +1,6 @@
 #include "entry/ApplicationMenus.h"
 
+#include "components/QtText.h"
 #include "components/TextScale.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppController.h"
@@ -10,20 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
-#include <QUrl>
 #include <array>
 
 namespace korvane::app {
 
 namespace {
-
-QString qt(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 constexpr std::array<LegalDocument, 6> legalDocuments{
     LegalDocument::terms,    LegalDocument::privacy,     LegalDocument::refunds,
@@ -65,12 +59,6 @@ std::optional<SidebarEntry> entryOf(MenuCommand command)
     }
 }
 
-void openLink(const std::optional<std::string>& url)
-{
-    if (url)
-        QDesktopServices::openUrl(QUrl(qt(*url)));
-}
-
 } // namespace
 
 ApplicationMenus::ApplicationMenus(AppController& controller, Scenes scenes, QMenuBar& bar)
@@ -94,6 +82,16 @@ ApplicationMenus::ApplicationMenus(AppController& controller, Scenes scenes, QMe
     connect(&controller, &AppController::textSizeChanged, this, [this] { refresh(); });
     followModel();
     refresh();
+    // A key is matched against the shortcuts after the focused widget was
+    // offered it: the enabling is brought up to date first.
+    qApp->installEventFilter(this);
+}
+
+bool ApplicationMenus::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride)
+        refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 MenuContext ApplicationMenus::context() const
@@ -110,9 +108,7 @@ MenuContext ApplicationMenus::context() const
         if (const auto& scan = model->storageTools().activeScan()) {
             context.exploreScanTool = exploreTool(scan->tool);
             context.exploreScanPaused = scan->isPaused;
-            // The storage tools' scans cannot be paused from the model yet:
-            // the item stays disabled rather than do nothing.
-            context.hasActiveExploreScan = false;
+            context.hasActiveExploreScan = true;
         }
     }
     const int size = m_controller.textSize();
@@ -125,7 +121,7 @@ MenuContext ApplicationMenus::context() const
                              : UpdateMode::unavailable;
     context.canCheckForUpdates = updates.canCheckForUpdates();
     // Read once, when the menus were built: the menus' items stay the same
-    // for the whole run, and a refresh follows every scan progress.
+    // for the whole run.
     context.legalDocumentTitles = m_legalTitles;
     context.hasSupportLink = m_supportLink.has_value();
     context.hasReleaseNotesLink = m_releaseNotesLink.has_value();
@@ -201,25 +197,22 @@ void ApplicationMenus::followModel()
     const auto refreshOn = [this](auto* sender, auto signal) {
         m_modelConnections.push_back(connect(sender, signal, this, [this] { refresh(); }));
     };
-    for (auto signal :
-         {&AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged,
-          &AppModel::latestScanChanged, &AppModel::snapshotsChanged, &AppModel::cleanupFlowChanged,
-          &AppModel::aiCleanupChanged, &AppModel::budgetDraftChanged,
-          &AppModel::showingPermissionSetupChanged, &AppModel::errorMessageChanged,
-          &AppModel::showsRecoveryGuideChanged})
+    // What the items read: the scan (not its progress), whether a scan ran,
+    // the modal state, and the Explore scan and its pause.
+    for (auto signal : {&AppModel::scanStateChanged, &AppModel::isAutomaticScanChanged,
+                        &AppModel::latestScanChanged, &AppModel::snapshotsChanged,
+                        &AppModel::isShowingModalChanged})
         refreshOn(model, signal);
-    StorageToolsModel* tools = &model->storageTools();
-    for (auto signal : {&StorageToolsModel::activeScanChanged,
-                        &StorageToolsModel::uninstallFlowChanged,
-                        &StorageToolsModel::largestFileRemovalFlowChanged,
-                        &StorageToolsModel::duplicateRemovalFlowChanged,
-                        &StorageToolsModel::errorMessageChanged})
-        refreshOn(tools, signal);
+    refreshOn(&model->storageTools(), &StorageToolsModel::activeScanChanged);
 }
 
 void ApplicationMenus::refresh()
 {
-    for (const MenuItem& item : menuItems(context())) {
+    MenuContext now = context();
+    if (m_shownContext == now)
+        return;
+    m_shownContext = std::move(now);
+    for (const MenuItem& item : menuItems(*m_shownContext)) {
         const auto found = m_actions.find({item.command, item.legalIndex});
         if (found == m_actions.end() || !found->second)
             continue;
@@ -272,7 +265,11 @@ bool ApplicationMenus::run(MenuCommand command, int legalIndex)
         model->cancelScan();
         break;
     case MenuCommand::pauseOrResumeScan:
-        return false;
+        if (model->storageTools().activeScan() && model->storageTools().activeScan()->isPaused)
+            model->storageTools().resumeScan();
+        else
+            model->storageTools().pauseScan();
+        break;
     case MenuCommand::cleanUp:
         model->cleanUpCommand();
         break;
@@ -293,11 +290,12 @@ bool ApplicationMenus::run(MenuCommand command, int legalIndex)
             m_scenes.showLegal();
         break;
     case MenuCommand::support:
-        openLink(m_supportLink);
+    case MenuCommand::releaseNotes: {
+        const auto& link = command == MenuCommand::support ? m_supportLink : m_releaseNotesLink;
+        if (link && m_scenes.openWebPage)
+            m_scenes.openWebPage(*link);
         break;
-    case MenuCommand::releaseNotes:
-        openLink(m_releaseNotesLink);
-        break;
+    }
     default:
         return false;
     }

@@ -3,9 +3,11 @@
 // The main window's menu bar, built from the menu commands: one QAction per
 // item with its shortcut, enabled from the controller's and the model's state
 // as it is now, and each command's effect on the controller, its model and
-// the program's scenes. The actions are refreshed whenever a state they read
-// changes, and a command checks its enabling again when it runs, so a stale
-// action never acts.
+// the program's scenes. The actions follow every state they read (the
+// model's modal state through its one change signal); their enabling is
+// checked again before a shortcut is matched and when a command runs, so a
+// stale action neither acts nor blocks its key. Titles are set again only
+// when what the items read changed, never on a scan's progress.
 //
 // Main thread only.
 
@@ -34,6 +36,8 @@ public:
     struct Scenes {
         std::function<void()> showSettings;
         std::function<void()> showLegal;
+        // Opens an https page (the Help menu's product links).
+        std::function<void(const std::string& address)> openWebPage;
     };
 
     ApplicationMenus(AppController& controller, Scenes scenes, QMenuBar& bar);
@@ -53,6 +57,9 @@ public:
 
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build(QMenuBar& bar);
     void followModel();
@@ -66,6 +73,7 @@ private:
     std::map<std::pair<MenuCommand, int>, QPointer<QAction>> m_actions;
     QAction* m_settings = nullptr;
     QAction* m_quit = nullptr;
+    std::optional<MenuContext> m_shownContext; // what the actions show now
     QPointer<AppModel> m_followedModel;
     std::vector<QMetaObject::Connection> m_modelConnections;
 };

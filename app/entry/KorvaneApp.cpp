@@ -6,6 +6,7 @@
 #include "drives/DrivesPages.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
+#include "entry/DesktopWiring.h"
 #include "entry/InstanceLock.h"
 #include "entry/ProgramCompanions.h"
 #include "entry/Relaunch.h"
@@ -15,6 +16,7 @@
 #include "map/StorageMapView.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
+#include "services/DesktopActions.h"
 #include "services/StartupError.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
@@ -30,6 +32,7 @@
 #include "trends/TrendsPages.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
+#include "window/MenuBarPolicy.h"
 #include "window/RootView.h"
 
 #include <QApplication>
@@ -40,6 +43,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -82,6 +86,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
         m_environment.companions = m_companions->companions();
     }
     m_relauncher = [] { Relaunch::relaunch(InstanceLock::defaultPath()); };
+    m_desktop = std::make_shared<DesktopActions>(DesktopLauncher::live());
     if (!m_environment.searchItems && m_environment.defaults) {
         m_environment.searchItems = std::make_shared<SearchItemStore>(
             SearchItemStore::liveFile(), [] { return SystemClock().now().secondsSince1970; });
@@ -131,6 +136,11 @@ KorvaneApp::~KorvaneApp()
     delete m_settingsWindow;
     delete m_legalWindow;
     delete m_mainWindow;
+}
+
+void KorvaneApp::setDesktopLauncher(std::shared_ptr<DesktopLauncher> launcher)
+{
+    m_desktop = std::make_shared<DesktopActions>(std::move(launcher));
 }
 
 double KorvaneApp::scaledPointSize(double factor)
@@ -191,9 +201,15 @@ MainWindow& KorvaneApp::showMainWindow()
     AppController& controller = this->controller();
     if (!m_mainWindow) {
         m_mainWindow = new MainWindow(controller, m_views.agreementView);
-        m_menus = new ApplicationMenus(controller,
-                                       {[this] { showSettings(); }, [this] { showLegal(); }},
-                                       *m_mainWindow->menuBar());
+        m_menus = new ApplicationMenus(
+            controller,
+            {[this] { showSettings(); }, [this] { showLegal(); },
+             [](const std::string& address) { (void)DesktopActions::openWebPage(address); }},
+            *m_mainWindow->menuBar());
+        m_mainWindow->revealInFiles = [desktop = m_desktop](const std::string& path,
+                                                            std::function<void(bool)> answered) {
+            desktop->reveal(path, std::move(answered));
+        };
         m_mainWindow->configureRoot = [this](RootView& root) {
             root.openSettings = [this] { showSettings(); };
         };
@@ -262,15 +278,14 @@ void KorvaneApp::refreshMainContent()
         // What a finished scan asks before it puts a question to the user:
         // whether Korvane is the active application and its window is shown.
         // The model may finish a scan after these scenes are gone.
-        m_controller->model()->setIsMainWindowOpen([self = QPointer<KorvaneApp>(this)] {
-            return self && self->m_mainWindow && self->m_mainWindow->isVisible();
-        });
+        m_controller->model()->setIsMainWindowOpen([] { return MenuBarPolicy::isMainWindowVisible(); });
         m_controller->model()->setIsApplicationActive(
             [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
         AppModel* model = m_controller->model();
         if (model != m_wiredModel) {
             m_wiredModel = model;
             model->setRelauncher(m_relauncher);
+            wireDesktopActions(*model, m_desktop);
             // After the privacy set-up or a new Downloads grant, the places
             // that were out of reach are measured at once.
             connect(model, &AppModel::fullScanRequested, model,
@@ -293,6 +308,12 @@ QWidget& KorvaneApp::showSettings()
         auto* layout = new QVBoxLayout(m_settingsWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        // A window of its own: Escape and Ctrl+W close it (a sheet over it
+        // takes Escape first).
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+            auto* shortcut = new QShortcut(key, m_settingsWindow);
+            connect(shortcut, &QShortcut::activated, m_settingsWindow.data(), &QWidget::close);
+        }
         refreshSettingsContent();
         applyTextSize();
     }

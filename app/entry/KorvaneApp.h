@@ -19,6 +19,7 @@
 #include "entry/ApplicationMenus.h"
 #include "model/AppController.h"
 #include "window/MainWindow.h"
+#include "window/MenuBarExtra.h"
 
 #include <QDBusConnection>
 #include <QMainWindow>
@@ -33,12 +34,13 @@ namespace korvane::app {
 
 class AppDelegate;
 class AppModel;
+class DesktopActions;
+class DesktopLauncher;
 class ProgramCompanions;
 class SearchProvider;
 
 // The title of a legal document, as the Legal window and the Help menu show it.
 std::string legalDocumentTitle(LegalDocument document);
-class MenuBarExtra;
 
 class KorvaneApp : public QObject {
     Q_OBJECT
@@ -69,6 +71,8 @@ public:
     MainWindow* mainWindow() const { return m_mainWindow; }
     // The main window's menus; none before the window was made.
     ApplicationMenus* menus() const { return m_menus; }
+    // The tray icon and its panel; none before the controller was made.
+    MenuBarExtra* menuBarExtra() const { return m_menuBarExtra; }
     // Opens or raises the one Settings window. Its content follows the
     // controller: a new model (a restart, Demo Mode switched) gets a new
     // Settings view, and the old one never touches the old model again.
@@ -79,6 +83,11 @@ public:
     // Quits and starts the program again (Settings' "Quit & Reopen"); tests
     // replace it before the first model is made.
     void setRelauncher(std::function<void()> relauncher) { m_relauncher = std::move(relauncher); }
+    // How the desktop is asked to show files, the Trash and settings panes
+    // (the session's file manager and process launcher by default); tests
+    // replace it before the first model is made.
+    void setDesktopLauncher(std::shared_ptr<DesktopLauncher> launcher);
+    const DesktopActions& desktop() const { return *m_desktop; }
 
     // Serves the desktop's search on `bus` (the session bus whose name this
     // copy holds): results open the application on the chosen application.
@@ -109,6 +118,7 @@ private:
     QPointer<MenuBarExtra> m_menuBarExtra;
     QPointer<AppModel> m_wiredModel; // the model given the program's hooks
     std::function<void()> m_relauncher;
+    std::shared_ptr<const DesktopActions> m_desktop;
     QPointer<SearchProvider> m_searchProvider;
 };
 

@@ -62,7 +62,7 @@ AppController::Companions ProgramCompanions::companions()
     companions.isExistingInstall = [preferences = m_preferences] {
         return preferences->stringValue(UsageCounts::installKey) == "existing";
     };
-    companions.setUsageCountsEnabled = [counts](bool enabled) { counts->setEnabled(enabled); };
+    companions.setUsageCountsEnabled = [counts](bool enabled) { counts->answerNotice(enabled); };
     return companions;
 }
 

@@ -85,6 +85,7 @@ FirstScanView::FirstScanView(AppModel& model, QWidget* parent)
     m_stack->addWidget(m_welcome);
     m_stack->addWidget(m_progress);
     connect(&m_model, &AppModel::scanStateChanged, this, [this] { follow(); });
+    connect(&m_model, &AppModel::scanProgressChanged, this, [this] { follow(); });
     for (auto changed : {&AppModel::latestScanChanged, &AppModel::snapshotsChanged})
         connect(&m_model, changed, this, [this] { follow(); });
     follow();

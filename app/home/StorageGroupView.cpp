@@ -240,6 +240,7 @@ void StorageGroupView::redraw()
     const auto page = m_model.storageGroupPage(m_groupID);
     m_page = page;
     setAccessibleName(qt(page ? page->title : localized("Storage", "Storage group page title")));
+    setWindowTitle(accessibleName()); // the window's title over this page
     m_empty->setVisible(!page);
     m_header->setVisible(page.has_value());
     m_tools->setVisible(page && !page->group);

@@ -1,6 +1,7 @@
 #include "intelligence/AICleanupSheet.h"
 
 #include "cleanup/CleanupViewParts.h"
+#include "components/ProminentButton.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/TextScale.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -95,39 +95,17 @@ AICleanupSheet::AICleanupSheet(AppModel& model, QWidget* parent)
     refresh();
 }
 
-void AICleanupSheet::showEvent(QShowEvent* event)
+void AICleanupSheet::cancelSheet()
 {
-    QWidget::showEvent(event);
-    // The window that presents the sheet closes on Escape; the sheet decides
-    // whether that may happen.
-    QWidget* host = window();
-    if (host != this && host != m_filtered) {
-        if (m_filtered)
-            m_filtered->removeEventFilter(this);
-        host->installEventFilter(this);
-        m_filtered = host;
+    const auto& flow = m_model.aiCleanup();
+    if (!flow)
+        return;
+    if (!AP::allowsDismissal(flow->stage.phase)) {
+        const auto working = AP::workingStage(flow->stage);
+        if (!working || !working->cancelTitle)
+            return; // caches being moved: nothing stops them
     }
-}
-
-bool AICleanupSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_filtered && m_model.aiCleanup()) {
-        const auto& stage = m_model.aiCleanup()->stage;
-        if (!AP::allowsDismissal(stage.phase)) {
-            if (event->type() == QEvent::KeyPress &&
-                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                const auto working = AP::workingStage(stage);
-                if (working && working->cancelTitle)
-                    m_model.cancelAICleanup();
-                return true;
-            }
-            if (event->type() == QEvent::Close && event->spontaneous()) {
-                event->ignore();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_model.cancelAICleanup();
 }
 
 void AICleanupSheet::scheduleRefresh()
@@ -350,6 +328,7 @@ QWidget* AICleanupSheet::makeConfirmStage(QWidget* parent)
     auto* confirm = new QPushButton(buttonText(AP::confirmButtonTitle(entries.size())), frame.root);
     confirm->setObjectName("aiCleanup.confirm");
     confirm->setDefault(true);
+    applyProminentButtonStyle(*confirm);
     confirm->setEnabled(blockers.empty());
     connect(confirm, &QPushButton::clicked, this, [this] { m_model.confirmAICleanup(); });
     frame.bar->addWidget(confirm);
@@ -551,7 +530,7 @@ QWidget* AICleanupSheet::makeResultStage(QWidget* parent)
             InlineNotice::Style::information,
             localized("The caches are in the Trash", "Apple Intelligence clean-up result"),
             localized("Space is released when you empty the Trash. Until then you can put them "
-                      "back from the Trash or from Activity \u25B8 Cleanup History.",
+                      "back from the Trash or from Clean Up \u25B8 Cleanup History.",
                       "Apple Intelligence clean-up result"),
             std::nullopt, {}, content);
         notice->setObjectName("aiCleanup.inTrash");
@@ -645,6 +624,7 @@ QWidget* AICleanupSheet::makeResultStage(QWidget* parent)
     auto* close = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), frame.root);
     close->setObjectName("aiCleanup.close");
     close->setDefault(true);
+    applyProminentButtonStyle(*close);
     connect(close, &QPushButton::clicked, this, [model] {
         if (model)
             model->setAiCleanup(std::nullopt);
@@ -683,6 +663,7 @@ QWidget* AICleanupSheet::makeFailedStage(QWidget* parent)
     auto* close = new QPushButton(buttonText(localized("Close", "Button that closes a sheet")), root);
     close->setObjectName("aiCleanup.closeFailed");
     close->setDefault(true);
+    applyProminentButtonStyle(*close);
     QPointer<AppModel> model(&m_model);
     connect(close, &QPushButton::clicked, this, [model] {
         if (model)

@@ -5,8 +5,11 @@
 // the list of caches, moving, verifying, the result or the failure). Every
 // change is the model's: the buttons call its begin, confirm and cancel, and
 // the sheet redraws from the flow. While the flow measures, moves or verifies
-// the sheet cannot be dismissed; Escape then cancels where the stage offers
-// it and does nothing while caches move. Main thread.
+// the sheet cannot be dismissed; Escape and the window's close button (through
+// the sheet host) then cancel where the stage offers it and do nothing while
+// caches move. Main thread.
+
+#include "components/SheetHost.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,7 +20,7 @@ namespace korvane::app {
 
 class AppModel;
 
-class AICleanupSheet : public QWidget {
+class AICleanupSheet : public QWidget, public CancellableSheet {
 public:
     static constexpr int sheetWidth = 660;
     static constexpr int sheetHeight = 620;
@@ -25,10 +28,7 @@ public:
     explicit AICleanupSheet(AppModel& model, QWidget* parent = nullptr);
 
     void refresh();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void cancelSheet() override;
 
 private:
     void scheduleRefresh();
@@ -41,7 +41,6 @@ private:
     AppModel& m_model;
     QVBoxLayout* m_root;
     QWidget* m_body = nullptr;
-    QObject* m_filtered = nullptr;
     bool m_pending = false;
 };
 

@@ -1,6 +1,7 @@
 #include "intelligence/AIDetailsSheet.h"
 
 #include "cleanup/CleanupViewParts.h"
+#include "components/ProminentButton.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/TextScale.h"
@@ -217,6 +218,7 @@ void AIDetailsSheet::refresh()
     auto* done = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), m_body);
     done->setObjectName("aiDetails.done");
     done->setDefault(true);
+    applyProminentButtonStyle(*done);
     connect(done, &QPushButton::clicked, this, [this] {
         if (m_dismiss)
             m_dismiss();

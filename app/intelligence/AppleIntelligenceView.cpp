@@ -1,5 +1,7 @@
 #include "intelligence/AppleIntelligenceView.h"
 
+#include "components/SheetHost.h"
+
 #include "cleanup/CleanupViewParts.h"
 #include "components/Components.h"
 #include "components/TextScale.h"
@@ -115,14 +117,7 @@ AppleIntelligenceView::AppleIntelligenceView(AppModel& model, QWidget* parent)
     refreshDetailsSheet();
 }
 
-AppleIntelligenceView::~AppleIntelligenceView()
-{
-    if (m_detailsSheet) {
-        QPointer<QDialog> sheet = m_detailsSheet;
-        m_detailsSheet = nullptr;
-        delete sheet.data();
-    }
-}
+AppleIntelligenceView::~AppleIntelligenceView() = default; // its sheet closes with it
 
 void AppleIntelligenceView::showEvent(QShowEvent* event)
 {
@@ -312,7 +307,7 @@ void AppleIntelligenceView::refreshMonitoring(QWidget* parent)
                 if (setUpAction(status) == SetUp::requestPermission)
                     ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
                         if (model)
-                            co_await model->requestNotificationPermission();
+                            co_await model->askForNotifications();
                     });
                 else
                     model->openSystemSettings(notificationSettingsAddress,
@@ -433,38 +428,28 @@ QWidget* AppleIntelligenceView::makeTechnicalDetails(QWidget* parent)
 void AppleIntelligenceView::refreshDetailsSheet()
 {
     if (!m_model.showingAIDetails()) {
-        if (m_detailsSheet) {
-            QPointer<QDialog> sheet = m_detailsSheet;
+        if (SheetHost* sheet = m_detailsSheet) {
             m_detailsSheet = nullptr;
-            sheet->close();
+            sheet->dismiss();
         }
         return;
     }
     if (m_detailsSheet)
         return;
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName("aiDetails.dialog");
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    applyWindowBackground(dialog);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    QPointer<QDialog> guard(dialog);
-    layout->addWidget(new AIDetailsSheet(m_model, [guard] {
-        if (guard)
-            guard->close();
-    }, dialog));
-    m_detailsSheet = dialog;
+    // However the sheet ends, also when this page goes, the flag goes back,
+    // so no later page opens it unasked.
     QPointer<AppModel> model(&m_model);
-    connect(dialog, &QDialog::finished, this, [this, model, dialog] {
-        if (m_detailsSheet == dialog)
-            m_detailsSheet = nullptr;
-        // Closing the sheet writes the flag back.
-        if (model && model->showingAIDetails())
-            model->setShowingAIDetails(false);
-    });
-    dialog->open();
+    m_detailsSheet = SheetHost::present(
+        *this,
+        [this](std::function<void()> dismiss) -> QWidget* {
+            return new AIDetailsSheet(m_model, std::move(dismiss));
+        },
+        [model] {
+            if (model && model->showingAIDetails())
+                model->setShowingAIDetails(false);
+        },
+        QStringLiteral("aiDetails.dialog"));
+    applyWindowBackground(m_detailsSheet);
 }
 
 } // namespace korvane::app

@@ -13,6 +13,7 @@
 #include "records/PermissionStatus.h"
 #include "cleanup/StorageFinding.h"
 #endif
+#include "components/SheetHost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -77,7 +78,7 @@ private:
     std::optional<std::vector<std::optional<AIPresentation::Notice>>> m_shownNotices;
     std::optional<ModelsKey> m_shownModels;
     std::optional<std::pair<bool, PermissionStatus>> m_shownNote;
-    QPointer<QDialog> m_detailsSheet;
+    QPointer<SheetHost> m_detailsSheet;
     bool m_pending = false;
     bool m_technicalDetailsExpanded = false;
     bool m_refreshRequested = false; // while the content is on screen

@@ -53,7 +53,7 @@ GuideView::GuideView(AppModel& model, std::string guideID, QWidget* parent)
     chooseSaveLocation = GuideOutput::fileDialogChooser();
     presentSaveError = GuideOutput::messageBoxPresenter();
     printGuide = [this](const RecoveryGuide& guide) { GuideOutput::print(this, guide); };
-    showQR = [this](const std::string& text) { presentQRSheet(this, text); };
+    showQR = [this](const std::string& text) { presentQRSheet(*this, text); };
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&AppModel::pendingRecoveryChanged, &AppModel::recoveryComparisonChanged,
@@ -93,6 +93,7 @@ void GuideView::refresh()
         m_body->deleteLater();
         m_body = nullptr;
     }
+    setWindowTitle(m_guide ? qt(m_guide->title) : QString()); // the window's title over this page
     if (!m_guide) {
         m_body = makeUnavailableView(
             "list.bullet.clipboard", localized("Guide not available", "Guide page: unknown guide"),

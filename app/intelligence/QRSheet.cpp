@@ -1,13 +1,14 @@
 #include "intelligence/QRSheet.h"
 
 #include "cleanup/CleanupViewParts.h"
+#include "components/ProminentButton.h"
+#include "components/SheetHost.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/WindowSurface.h"
 #include "support/Localized.h"
 #include "system/GuidePrinting.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ QRSheet::QRSheet(const std::string& text, std::function<void()> dismiss, QWidget
     auto* done = new QPushButton(buttonText(localized("Done", "Button that closes a sheet")), this);
     done->setObjectName("qr.done");
     done->setDefault(true);
+    applyProminentButtonStyle(*done);
     done->setAutoDefault(true);
     connect(done, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
         if (dismiss)
@@ -59,18 +61,15 @@ QRSheet::QRSheet(const std::string& text, std::function<void()> dismiss, QWidget
     column->addWidget(done, 0, Qt::AlignHCenter);
 }
 
-void presentQRSheet(QWidget* parent, const std::string& text)
+void presentQRSheet(QWidget& presenter, const std::string& text)
 {
-    auto* dialog = new QDialog(parent ? parent->window() : nullptr);
-    dialog->setObjectName("qr.dialog");
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    applyWindowBackground(dialog);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new QRSheet(text, [dialog] { dialog->accept(); }, dialog));
-    dialog->open();
+    SheetHost* sheet = SheetHost::present(
+        presenter,
+        [&text](std::function<void()> dismiss) -> QWidget* {
+            return new QRSheet(text, std::move(dismiss));
+        },
+        {}, QStringLiteral("qr.dialog"));
+    applyWindowBackground(sheet);
 }
 
 } // namespace korvane::app

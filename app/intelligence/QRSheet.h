@@ -21,7 +21,8 @@ private:
     bool m_hasCode = false;
 };
 
-// The QR sheet presented over `parent` until "Done" or a dismissal.
-void presentQRSheet(QWidget* parent, const std::string& text);
+// The QR sheet presented over `presenter` (through the sheet host) until
+// "Done", Escape or the presenter going.
+void presentQRSheet(QWidget& presenter, const std::string& text);
 
 } // namespace korvane::app

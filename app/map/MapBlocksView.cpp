@@ -47,7 +47,8 @@ MapBlocksView::MapBlocksView(AppModel& model, MapModel& map, QWidget* parent)
     setObjectName(QStringLiteral("map.blocks"));
     setAccessibleName(qt(localized("Storage map", "Storage map: the blocks, for VoiceOver")));
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached with Tab as well as by a click: the arrows move the selection.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(200, 160);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(&map, &MapModel::changed, this, qOverload<>(&QWidget::update));
@@ -158,6 +159,25 @@ void MapBlocksView::paintEvent(QPaintEvent*)
         }
         painter.restore();
     }
+    if (hasFocus()) {
+        // The keyboard is here: a ring around the map, in the focus colour.
+        QColor ring = palette().color(QPalette::Highlight);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+void MapBlocksView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void MapBlocksView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void MapBlocksView::resizeEvent(QResizeEvent*)

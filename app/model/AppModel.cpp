@@ -191,6 +191,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
             co_await scan;
         }
     };
+    followModalState();
 }
 
 AppModel::~AppModel() = default;

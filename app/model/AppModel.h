@@ -342,9 +342,15 @@ public:
     // what the scan status area shows
     const ScanState& scanState() const { return m_scanState; }
 private: // set by the model's own scan operations only
+    // A new report of the same running scan changes only its progress: it
+    // is told apart (scanProgressChanged), so views that show no progress
+    // are not woken by every report.
     void setScanState(ScanState value)
     {
-        assign(m_scanState, std::move(value), &AppModel::scanStateChanged);
+        const bool progressOnly = m_scanState.isScanning() && value.isScanning() &&
+                                  m_scanState.kind == value.kind;
+        assign(m_scanState, std::move(value),
+               progressOnly ? &AppModel::scanProgressChanged : &AppModel::scanStateChanged);
     }
 public:
     // the latest finished scan of this run
@@ -851,6 +857,8 @@ public:
     TimelineEngine makeTimelineEngine() const;
 
     // --- Modal state, sheets and navigation requests ---
+    // A sheet, an alert or a flow of the model or its tools is on screen;
+    // isShowingModalChanged follows every input of it.
     bool isShowingModal() const;
     void startObservingSheets(SheetEvents& events);
     void stopObservingSheets();
@@ -1046,7 +1054,12 @@ public:
     QCoro::Task<bool> startRegrowthWatch(CleanupReceipt& receipt, const ClassificationRule& rule);
     std::vector<CleanupReceipt> currentCleanupReceipts() const;
     QCoro::Task<> watchCleanedItemsForReturn();
-    QCoro::Task<> requestNotificationPermission();
+    // Asks the desktop to allow notifications; gives the desktop's answer
+    // (the state read back afterwards may still say "not asked").
+    QCoro::Task<PermissionStatus> requestNotificationPermission();
+    // A control's request: as above, and when the desktop refuses (it has no
+    // notification service), the toast says so.
+    QCoro::Task<> askForNotifications();
     std::vector<RecentTrashEntry> recentTrashEntries() const;
 
     // Trash outcome, deletion and watch (AppModelTrash.cpp).
@@ -1067,11 +1080,6 @@ public:
     void setTrashDeletion(const TrashDeletionState& state, const std::vector<TrashedItem>& items);
     // Whether a main window is visible now; a polling watch follows it.
     void updateTrashWatch(bool isOpen);
-    // Where items are opened in the file manager; replaced in tests.
-    void setFolderOpener(std::function<void(const std::string& path, bool select)> opener)
-    {
-        m_folderOpener = std::move(opener);
-    }
 
     // Pinned folders (AppModelFolders.cpp).
     void keepAnEyeOn(const std::string& relativePath);
@@ -1213,8 +1221,12 @@ public:
     // permissionsChanged whether or not they changed.
     QCoro::Task<> setOpensAtLogin(bool on);
     void openSystemSettings(std::string_view address, const std::string& title);
+    // Shows `path` in the file manager through the storage tools' reveal
+    // hook; in Demo Mode says the path is only an illustration.
     void revealInFinder(const std::string& path);
-    // Where settings panes and relaunches go; replaced in tests.
+    // Shows the running program's own file, in Demo Mode too.
+    void showApplicationInFiles();
+    // Where settings panes and relaunches go; set by the program's wiring.
     void setSettingsOpener(std::function<void(std::string_view address)> opener)
     {
         m_settingsOpener = std::move(opener);
@@ -1257,7 +1269,6 @@ private:
     std::stop_source m_verificationStop;
     std::function<std::chrono::steady_clock::time_point()> m_quitWaitNow;
     std::function<QCoro::Task<>(std::chrono::milliseconds)> m_quitWaitSleep;
-    std::function<void(const std::string&, bool)> m_folderOpener;
     std::function<void(std::string_view)> m_settingsOpener;
     std::function<void()> m_relauncher;
     TrashWatchHandle m_trashWatch; // the running watch, if any
@@ -1289,6 +1300,8 @@ signals:
     void isLoadedChanged();
     void loadErrorChanged();
     void scanStateChanged();
+    // Only the running scan's progress changed (scanState() has it).
+    void scanProgressChanged();
     void latestScanChanged();
     void scanFinishedHandlerChanged();
     void firstScanGoalChanged();
@@ -1363,6 +1376,7 @@ signals:
     void isCheckingAppsChanged();
     // Windows and lifecycle
     void windowShowsSheetChanged();
+    void isShowingModalChanged();
     void startupChanged();
     void startupRunsChanged();
     void windowTasksDoneChanged();
@@ -1529,6 +1543,8 @@ private:
     bool m_isCheckingApps{false};
     // Windows and lifecycle
     bool m_windowShowsSheet{false};
+    bool m_showingModal{false}; // isShowingModal() when last told
+    void followModalState();
     std::vector<QMetaObject::Connection> m_sheetObservers{};
     ModelTask m_startup{};
     int m_startupRuns{0};

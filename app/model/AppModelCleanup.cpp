@@ -383,22 +383,23 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
     setIsStartingToWatch(false);
 }
 
-QCoro::Task<> AppModel::requestNotificationPermission()
+QCoro::Task<PermissionStatus> AppModel::requestNotificationPermission()
 {
     auto provider = m_services.permissions;
     if (!provider)
-        co_return;
+        co_return m_permissions.notifications;
     TaskGuard guard(this);
     const auto status = co_await provider->requestNotificationAuthorization();
     if (!guard.modelExists())
-        co_return;
+        co_return status;
     auto permissions = m_permissions;
     permissions.notifications = status;
     setPermissions(permissions);
     const auto state = co_await provider->currentState();
     if (!guard.modelExists())
-        co_return;
+        co_return status;
     setPermissions(state);
+    co_return status;
 }
 
 std::vector<RecentTrashEntry> AppModel::recentTrashEntries() const

@@ -110,7 +110,7 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
             recordPersistenceIssue(
                 "this scan",
                 localized("Korvane couldn't save or read this scan. The results are shown now, "
-                          "but Activity won't include this scan.",
+                          "but What Changed won't include this scan.",
                           "Persistence issue when a scan could not be stored"),
                 ModelError::of(*failure), false);
             showToast(localized("Korvane couldn't save this scan to its history.",

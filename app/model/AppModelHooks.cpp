@@ -47,7 +47,7 @@ QCoro::Task<> AppModel::saveOperation(OperationRecord record,
     }
     if (failure) {
         setErrorMessage(localized(
-            "%@. Korvane couldn't save this to its history (%@). It is listed in Activity until "
+            "%@. Korvane couldn't save this to its history (%@). It is listed in Cleanup History until "
             "Korvane quits; note the item locations shown there.",
             "Alert after an uninstall or removal whose record could not be saved; the values are "
             "the operation's title and the error's domain and code",

@@ -20,6 +20,31 @@ bool AppModel::isShowingModal() const
            m_storageTools->duplicateRemovalFlow();
 }
 
+void AppModel::followModalState()
+{
+    const auto update = [this] {
+        const bool showing = isShowingModal();
+        if (showing == m_showingModal) {
+            return;
+        }
+        m_showingModal = showing;
+        ++m_revision;
+        emit isShowingModalChanged();
+    };
+    for (auto input : {&AppModel::windowShowsSheetChanged, &AppModel::cleanupFlowChanged,
+                       &AppModel::aiCleanupChanged, &AppModel::showingPermissionSetupChanged,
+                       &AppModel::showingAIDetailsChanged, &AppModel::errorMessageChanged}) {
+        connect(this, input, this, update);
+    }
+    for (auto input :
+         {&StorageToolsModel::errorMessageChanged, &StorageToolsModel::uninstallFlowChanged,
+          &StorageToolsModel::largestFileRemovalFlowChanged,
+          &StorageToolsModel::duplicateRemovalFlowChanged}) {
+        connect(m_storageTools, input, this, update);
+    }
+    m_showingModal = isShowingModal();
+}
+
 void AppModel::startObservingSheets(SheetEvents& events)
 {
     if (!m_sheetObservers.empty()) {

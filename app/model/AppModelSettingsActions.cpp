@@ -14,6 +14,8 @@
 #include "system/PrivilegedHelperClient.h"
 #include "system/SystemInfoReader.h"
 
+#include <QCoreApplication>
+
 namespace korvane::app {
 
 // --- The administrator helper ---
@@ -284,6 +286,18 @@ QCoro::Task<> AppModel::setOpensAtLogin(bool on)
     assignNotifying(m_permissions, state, &AppModel::permissionsChanged);
 }
 
+QCoro::Task<> AppModel::askForNotifications()
+{
+    TaskGuard guard(this);
+    const PermissionStatus answer = co_await requestNotificationPermission();
+    if (!guard.modelExists())
+        co_return;
+    if (answer == PermissionStatus::denied)
+        showToast(localized("No notification service answered, so Korvane can't show "
+                            "notifications on this desktop.",
+                            "Toast when notifications were asked for and the desktop has none"));
+}
+
 void AppModel::revealInFinder(const std::string& path)
 {
     if (m_services.isDemo) {
@@ -291,8 +305,15 @@ void AppModel::revealInFinder(const std::string& path)
                             "Toast when a path is to be shown in Demo Mode"));
         return;
     }
-    if (m_folderOpener)
-        m_folderOpener(path, true);
+    if (m_storageTools->reveal)
+        m_storageTools->reveal(path);
+}
+
+void AppModel::showApplicationInFiles()
+{
+    // The program's own file exists in Demo Mode too.
+    if (m_storageTools->reveal)
+        m_storageTools->reveal(QCoreApplication::applicationFilePath().toStdString());
 }
 
 } // namespace korvane::app

@@ -109,9 +109,8 @@ void AppModel::openTrash()
                             "Toast when the Trash is to be opened in Demo Mode"));
         return;
     }
-    if (m_folderOpener)
-        // The home Trash's files/ folder: what a file manager shows as the Trash.
-        m_folderOpener(m_storageTools->services().homeTrashURL + "/files", false);
+    if (m_storageTools->showTrash)
+        m_storageTools->showTrash();
 }
 
 void AppModel::setTrashDeletion(const TrashDeletionState& state,
@@ -174,8 +173,8 @@ QCoro::Task<TrashDeletionAnswer> AppModel::deleteFromTrash(std::vector<TrashedIt
     if (ran.unsaved) {
         noteFailedSave(
             "the Trash deletion result",
-            localized("Korvane couldn't save or read the Trash deletion result. Activity shows "
-                      "the result until Korvane quits.",
+            localized("Korvane couldn't save or read the Trash deletion result. Cleanup "
+                      "History shows the result until Korvane quits.",
                       "When the result of a deletion from the Trash could not be saved"),
             *ran.unsaved);
         rememberUnsavedOperation(finished.record);

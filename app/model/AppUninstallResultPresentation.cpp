@@ -180,7 +180,7 @@ makeUninstallResultPresentation(const AppUninstallTransaction& transaction,
             comment, {unsaved->technicalDetail()});
     }
     if (!record.itemsInTrash().empty()) {
-        result.footnote = localized("Items in the Trash can be put back from Activity \u203a "
+        result.footnote = localized("Items in the Trash can be put back from Clean Up \u203a "
                                     "Cleanup History until the Trash is emptied.",
                                     comment);
     }

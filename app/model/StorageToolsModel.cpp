@@ -741,8 +741,8 @@ void StorageToolsModel::openTrash()
                   StorageToolSection::trash);
         return;
     }
-    if (openFolder) {
-        openFolder(m_services.homeTrashURL);
+    if (showTrash) {
+        showTrash();
     }
 }
 

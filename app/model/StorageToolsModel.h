@@ -366,10 +366,11 @@ public:
     // drive's place (/Volumes, /media, /run/media, /mnt) that no mounted
     // volume holds: the empty folder of an unplugged drive would say gone.
     TrashItemPresence trashItemPresence(const std::string& path) const;
-    // How paths are shown and the Trash opened: set by the window layer (the
-    // file manager); nothing opens while unset.
+    // How paths are shown and the Trash opened: set by the program's wiring
+    // (the file manager); nothing opens while unset. The application model's
+    // own Show in Files and Open Trash go through them too.
     Reveal reveal;
-    Reveal openFolder;
+    std::function<void()> showTrash;
 
     // Volumes ---------------------------------------------------------------
     // The top folders of the volumes mounted besides the home's file system,

@@ -44,7 +44,8 @@ helperButtons(const std::optional<PrivilegedHelperAvailability>& availability)
         return {
             {HelperAction::enable, localized("Turn On\u2026", comment), "settings.helperEnable"}};
     case Kind::requiresApproval:
-        return {{HelperAction::openLoginItems, localized("Open Login Items\u2026", comment), ""},
+        return {{HelperAction::openLoginItems, localized("Open Login Items\u2026", comment),
+                 "settings.openLoginItems"},
                 {HelperAction::disable, localized("Turn Off", comment), ""}};
     case Kind::unsupported:
         return {};

@@ -1,6 +1,7 @@
 #include "settings/BudgetEditorSheet.h"
 
 #include "components/Components.h"
+#include "components/ProminentButton.h"
 #include "components/QtText.h"
 #include "settings/NotificationDeliveryNoteView.h"
 #include "settings/SettingsForm.h"
@@ -30,10 +31,12 @@ QString limitText(double gigabytes)
 }
 } // namespace
 
-BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* parent)
-    : QDialog(parent)
+BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, std::function<void()> dismiss,
+                                     QWidget* parent)
+    : QWidget(parent)
     , m_input(std::move(input))
     , m_actions(std::move(actions))
+    , m_dismiss(std::move(dismiss))
     , m_state(BudgetEditorPresentation::load(m_input.budget))
 {
     using namespace BudgetEditorPresentation;
@@ -123,12 +126,13 @@ BudgetEditorSheet::BudgetEditorSheet(Input input, Actions actions, QWidget* pare
     auto* cancel = new QPushButton(buttonText(localized("Cancel", editorComment)));
     cancel->setObjectName("budgetEditor.cancel");
     cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &BudgetEditorSheet::reject);
+    connect(cancel, &QPushButton::clicked, this, &BudgetEditorSheet::cancel);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     m_save = new QPushButton(buttonText(localized("Save Alert", editorComment)));
     m_save->setObjectName("budgetEditor.save");
     m_save->setDefault(true);
+    applyProminentButtonStyle(*m_save);
     connect(m_save, &QPushButton::clicked, this, &BudgetEditorSheet::save);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -294,16 +298,18 @@ void BudgetEditorSheet::save()
     const RuleStore none{Ruleset{}};
     const BudgetRule rule = BudgetEditorPresentation::save(m_state, m_input.budget,
                                                            m_input.rules ? *m_input.rules : none);
-    accept();
+    if (m_dismiss)
+        m_dismiss();
     if (m_actions.save)
         m_actions.save(rule);
 }
 
-void BudgetEditorSheet::reject()
+void BudgetEditorSheet::cancel()
 {
     const bool first = !m_finished;
     m_finished = true;
-    QDialog::reject();
+    if (m_dismiss)
+        m_dismiss();
     if (first && m_actions.cancel)
         m_actions.cancel();
 }

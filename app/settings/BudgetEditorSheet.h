@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
 #ifndef Q_MOC_RUN
+#include "components/SheetHost.h"
 #include "cleanup/StorageFinding.h"
 #include "recipes/RuleStore.h"
 #include "records/BudgetRule.h"
@@ -23,10 +24,11 @@ namespace korvane::app {
 
 // The sheet in which the user creates or edits one storage alert. It copies
 // the draft's alert into its own state; "Save Alert" builds the new alert,
-// closes the sheet and hands the alert over; "Cancel" (Escape) closes it
-// without saving. A typed limit is kept as typed (the stepper stays within
-// 0.5 to 2,000 GB); a limit that cannot be stored disables "Save Alert".
-class BudgetEditorSheet : public QDialog {
+// closes the sheet and hands the alert over; "Cancel" (Escape and the
+// window's close button, through the sheet host) closes it without saving.
+// A typed limit is kept as typed (the stepper stays within 0.5 to 2,000 GB);
+// a limit that cannot be stored disables "Save Alert".
+class BudgetEditorSheet : public QWidget, public CancellableSheet {
 public:
     struct Input {
         BudgetRule budget;
@@ -41,13 +43,16 @@ public:
         std::function<void(PermissionStatus)> setUpNotifications;
     };
 
-    BudgetEditorSheet(Input input, Actions actions, QWidget* parent = nullptr);
+    // `dismiss` closes the sheet around it.
+    BudgetEditorSheet(Input input, Actions actions, std::function<void()> dismiss,
+                      QWidget* parent = nullptr);
 
     const BudgetEditorPresentation::State& state() const { return m_state; }
     // The notification status changed while the sheet shows.
     void setNotifications(PermissionStatus status);
 
-    void reject() override;
+    void cancel();
+    void cancelSheet() override { cancel(); }
 
 private:
     void buildKindRows();
@@ -58,6 +63,7 @@ private:
 
     Input m_input;
     Actions m_actions;
+    std::function<void()> m_dismiss;
     BudgetEditorPresentation::State m_state;
     bool m_finished = false;
     QComboBox* m_watch;

@@ -8,14 +8,21 @@
 #endif
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
+class QComboBox;
+
 namespace korvane::app {
+
+class OperationSwitch;
 
 // The General tab: text size, the free-space figure, opening at login, app
 // sizes in search, the menu-bar icon, notifications, usage counts, updates,
 // the version and support link, the legal documents and automatic checks.
+// Its rows are built once (again only when the text size changes); a new
+// state sets the controls' values in place, so focus and scroll stay.
 class GeneralSettings : public SettingsForm {
 public:
     struct State {
@@ -34,7 +41,9 @@ public:
     struct Actions {
         std::function<void(TextSize)> setTextSize;
         std::function<void(const std::string&)> setFreeSpaceShows;
-        std::function<void(bool)> setOpensAtLogin;
+        // Changes the login item; `ended` runs when the change is over,
+        // whatever came of it.
+        std::function<void(bool, std::function<void()> ended)> setOpensAtLogin;
         std::function<void(bool)> setShowsAppSizesInSpotlight;
         // Opens the main window, or brings it forward.
         std::function<void()> openMainWindow;
@@ -58,9 +67,23 @@ public:
     static void changeMenuBarIcon(bool on, const Actions& actions);
 
 private:
-    void build(QVBoxLayout* column, const State& state);
+    void build(QVBoxLayout* column);
+    // Sets every control to the shown state.
+    void apply();
 
     Actions m_actions;
+    State m_state;
+    double m_builtScale = 0; // the text scale the rows were built at; 0: not built
+    std::map<TextSize, QPushButton*> m_textSizes;
+    QComboBox* m_freeSpace = nullptr;
+    OperationSwitch* m_login = nullptr;
+    QCheckBox* m_spotlight = nullptr;
+    QCheckBox* m_menuBarIcon = nullptr;
+    QLabel* m_notifications = nullptr;
+    QCheckBox* m_usageCounts = nullptr;
+    QLabel* m_version = nullptr;
+    QWidget* m_support = nullptr;
+    QComboBox* m_schedule = nullptr;
 };
 
 } // namespace korvane::app

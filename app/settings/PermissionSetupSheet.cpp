@@ -1,6 +1,8 @@
 #include "settings/PermissionSetupSheet.h"
 
 #include "components/Components.h"
+#include "components/OperationSwitch.h"
+#include "components/ProminentButton.h"
 #include "components/QtText.h"
 #include "settings/PermissionSetupPresentation.h"
 #include "settings/SettingsForm.h"
@@ -61,7 +63,7 @@ QWidget* setupRow(const std::string& symbol, const std::string& title, bool reco
 
 PermissionSetupSheet::PermissionSetupSheet(State state, bool isDemo, Actions actions,
                                            QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_state(std::move(state))
     , m_actions(std::move(actions))
 {
@@ -210,18 +212,24 @@ void PermissionSetupSheet::build()
                           downloadsTrailingWidget),
                  50);
     // Open at login
-    auto* login = new QCheckBox;
+    // On exactly when the login item is: the click asks for the change, and
+    // its end shows what the model read.
+    auto* login = new OperationSwitch(
+        {}, [this] { return m_state.permissions.openAtLogin == PermissionStatus::granted; },
+        [this](bool on, std::function<void()> ended) {
+            if (!m_actions.setOpensAtLogin) {
+                ended();
+                return;
+            }
+            runWorking([this, on, ended](Done done) {
+                m_actions.setOpensAtLogin(on, [done = std::move(done), ended] {
+                    done();
+                    ended();
+                });
+            });
+        });
     login->setObjectName("setup.openAtLogin");
     login->setAccessibleName(qt(localized("Open at login", setupComment)));
-    login->setChecked(permissions.openAtLogin == PermissionStatus::granted);
-    // On exactly when the login item is: the click only asks for the change.
-    const bool opensAtLogin = permissions.openAtLogin == PermissionStatus::granted;
-    connect(login, &QCheckBox::toggled, this, [this, login, opensAtLogin](bool on) {
-        const QSignalBlocker block(login);
-        login->setChecked(opensAtLogin);
-        if (m_actions.setOpensAtLogin)
-            runWorking([this, on](Done done) { m_actions.setOpensAtLogin(on, std::move(done)); });
-    });
     rows->addRow(setupRow("power", localized("Open at login", setupComment), false,
                           localized("Keeps scheduled quick checks running after you restart. Off "
                                     "unless you turn it on.",
@@ -278,17 +286,19 @@ void PermissionSetupSheet::build()
         auto* doneButton = new QPushButton(buttonText(localized("Done", setupComment)));
         doneButton->setObjectName("setup.done");
         doneButton->setDefault(true);
-        connect(doneButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+        applyProminentButtonStyle(*doneButton);
+        connect(doneButton, &QPushButton::clicked, this, [this] { finish(); });
         bar->addWidget(doneButton);
     } else {
         auto* notNow = new QPushButton(buttonText(localized("Not Now", setupComment)));
         notNow->setObjectName("setup.notNow");
         notNow->setAutoDefault(false);
-        connect(notNow, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+        connect(notNow, &QPushButton::clicked, this, [this] { finish(); });
         bar->addWidget(notNow);
         auto* allowAll = new QPushButton(buttonText(localized("Allow All", setupComment)));
         allowAll->setObjectName("setup.allowAll");
         allowAll->setDefault(true);
+        applyProminentButtonStyle(*allowAll);
         connect(allowAll, &QPushButton::clicked, this,
                 [this] { runWorking(m_actions.requestPermissions); });
         bar->addWidget(allowAll);
@@ -297,15 +307,14 @@ void PermissionSetupSheet::build()
     m_layout->addWidget(m_bottomBar);
 }
 
-void PermissionSetupSheet::done(int result)
+void PermissionSetupSheet::finish()
 {
-    // Escape reaches here too; while a request runs the bar's buttons are off,
-    // but a dismissal still finishes the set-up, once.
+    // While a request runs the bar's buttons are off, but Escape still
+    // finishes the set-up, once.
     if (m_poll)
         m_poll->stop();
     const bool first = !m_finished;
     m_finished = true;
-    QDialog::done(result);
     if (first && m_actions.finish)
         m_actions.finish();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 #include <functional>
 
 #ifndef Q_MOC_RUN
+#include "components/SheetHost.h"
 #include "records/PermissionState.h"
 #endif
 
@@ -16,8 +17,9 @@ namespace korvane::app {
 // (recommended), the Downloads folder and opening at login. While it shows it
 // reads the permissions every 2 s (not in Demo Mode) so that its rows change
 // as soon as the user has acted in the system settings. Every way of closing
-// it finishes the set-up once.
-class PermissionSetupSheet : public QDialog {
+// it (Not Now, Done, Escape, the window's close button) finishes the set-up
+// once.
+class PermissionSetupSheet : public QWidget, public CancellableSheet {
 public:
     struct State {
         PermissionState permissions;
@@ -45,7 +47,9 @@ public:
     bool isWorking() const { return m_working; }
     bool isPolling() const;
 
-    void done(int result) override;
+    // Stops the reading and finishes the set-up (once).
+    void finish();
+    void cancelSheet() override { finish(); }
 
 private:
     void build();

@@ -41,6 +41,16 @@ AppModel* runningModel(const QPointer<AppModel>& model)
     return model && !model->isShutDown() ? model.data() : nullptr;
 }
 
+template <class State> bool SettingsBinding::Shown<State>::differs(const State& next)
+{
+    const double now = TextScale::shared().factor();
+    if (state == next && scale == now)
+        return false;
+    state = next;
+    scale = now;
+    return true;
+}
+
 SettingsBinding::SettingsBinding(AppModel& model, SettingsHost host, SettingsWindow& window)
     : QObject(&window)
     , m_model(&model)
@@ -177,7 +187,8 @@ void SettingsBinding::showAlerts()
     state.warnsAboutFreeSpaceDrops = m_model->warnsAboutFreeSpaceDrops();
     const auto volume = m_model->currentVolume();
     state.volumeTotalBytes = volume ? volume->totalBytes : 0;
-    m_window.pages().alerts->show(state);
+    if (m_alerts.differs(state))
+        m_window.pages().alerts->show(state);
 }
 
 void SettingsBinding::showFolders()
@@ -188,7 +199,8 @@ void SettingsBinding::showFolders()
     state.pinnedFolders = m_model->pinnedFolders();
     if (!m_model->snapshots().empty())
         state.latestFolders = m_model->snapshots().back().folders;
-    m_window.pages().folders->show(state);
+    if (m_folders.differs(state))
+        m_window.pages().folders->show(state);
 }
 
 void SettingsBinding::showDrives()
@@ -202,7 +214,9 @@ void SettingsBinding::showDrives()
     input.status = [&drives](const std::string& id) { return drives.status(id); };
     input.forgetProblems = drives.forgetProblems();
     input.now = m_model->services().now ? m_model->services().now() : SystemClock().now();
-    m_window.pages().drives->show(DriveSettingsPresentation::rows(input));
+    const auto rows = DriveSettingsPresentation::rows(input);
+    if (m_drives.differs(rows))
+        m_window.pages().drives->show(rows);
 }
 
 void SettingsBinding::showAdvanced()
@@ -215,7 +229,8 @@ void SettingsBinding::showAdvanced()
         m_host.helperAvailability ? m_host.helperAvailability() : std::nullopt;
     state.showsRecoveryGuide = m_model->showsRecoveryGuide();
     state.demoMode = m_host.isDemoMode();
-    m_window.pages().advanced->show(state);
+    if (m_advanced.differs(state))
+        m_window.pages().advanced->show(state);
 }
 
 void SettingsBinding::showDraft()

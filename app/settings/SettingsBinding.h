@@ -1,7 +1,7 @@
 #pragma once
 
 // Binds the Settings window both ways to the application model: every tab
-// shows the model's values and redraws when they change; the controls write
+// shows the model's values and redraws when they change (only then); the controls write
 // the model, the standard preferences or the actions below. What the app
 // controller holds (text size, menu-bar icon, usage counts, Demo Mode, the
 // main window) and the model's storage-alert, permission, folder and helper
@@ -17,6 +17,10 @@
 #ifndef Q_MOC_RUN
 #include "components/TextScale.h"
 #include "records/BudgetRule.h"
+#include "settings/DriveSettingsPresentation.h"
+#include "settings/FolderSettings.h"
+#include "settings/PrivacyAdvancedSettings.h"
+#include "settings/StorageAlertsSettings.h"
 #include "records/PermissionStatus.h"
 #include "system/PrivilegedHelperAvailability.h"
 #endif
@@ -54,7 +58,8 @@ struct SettingsHost {
     std::function<void(const BudgetRule&)> saveStorageAlert;
     std::function<void()> requestNotificationPermission;
     std::function<void(const std::string& address, const std::string& pane)> openSystemSettings;
-    std::function<void(bool)> setOpensAtLogin;
+    // `ended` runs once the change is over, whatever came of it.
+    std::function<void(bool, std::function<void()> ended)> setOpensAtLogin;
     std::function<void()> chooseFolderToKeepAnEyeOn;
     std::function<void(const std::string&)> stopKeepingAnEyeOn;
     std::function<std::optional<PrivilegedHelperAvailability>()> helperAvailability;
@@ -91,6 +96,15 @@ public:
     void helperChanged();
 
 private:
+    // What a tab shows now, at the text size it was drawn at: a signal that
+    // changes neither makes nothing again.
+    template <class State> struct Shown {
+        std::optional<State> state;
+        double scale = 0;
+        // True (and kept) when `next` differs from what shows.
+        bool differs(const State& next);
+    };
+
     void stop();
     void showGeneral();
     void showAlerts();
@@ -102,6 +116,10 @@ private:
     QPointer<AppModel> m_model;
     SettingsHost m_host;
     SettingsWindow& m_window;
+    Shown<StorageAlertsSettings::State> m_alerts;
+    Shown<FolderSettings::State> m_folders;
+    Shown<PrivacyAdvancedSettings::State> m_advanced;
+    Shown<std::vector<DriveSettingsPresentation::Row>> m_drives;
 };
 
 // The Settings window of `model` with its binding; without a model (the

@@ -123,7 +123,8 @@ QCheckBox* switchControl(const std::string& title, bool on, const std::string& i
     auto* box = new QCheckBox(QString::fromStdString(title));
     box->setObjectName(QString::fromStdString(identifier));
     box->setChecked(on);
-    QObject::connect(box, &QCheckBox::toggled, box, [changed = std::move(changed)](bool value) {
+    // A person's click, not a value the form shows.
+    QObject::connect(box, &QCheckBox::clicked, box, [changed = std::move(changed)](bool value) {
         if (changed)
             changed(value);
     });

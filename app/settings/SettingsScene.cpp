@@ -7,6 +7,7 @@
 #include "model/ModelTask.h"
 #include "records/FolderSizes.h"
 #include "services/BundleInfo.h"
+#include "services/DesktopActions.h"
 #include "settings/PermissionSetupBinding.h"
 #include "settings/SettingsWindow.h"
 #include "settings/UpdatesSettings.h"
@@ -17,11 +18,9 @@
 #include "window/DetailPages.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QUrl>
 #include <filesystem>
 
 namespace korvane::app {
@@ -77,7 +76,7 @@ PermissionSetupSheet::Actions permissionSetupActions(AppModel& model, std::funct
     };
     actions.showApplicationInFileManager = [m] {
         if (AppModel* live = runningModel(m))
-            live->revealInFinder(QCoreApplication::applicationFilePath().toStdString());
+            live->showApplicationInFiles();
     };
     actions.quitAndReopen = [m] {
         if (AppModel* live = runningModel(m))
@@ -117,10 +116,7 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
             c->setDemoMode(on);
     };
     host.openMainWindow = std::move(openMainWindow);
-    host.openURL = [](const std::string& address) {
-        if (const auto https = UpdateConfiguration::httpsURL(address))
-            QDesktopServices::openUrl(QUrl(qt(*https), QUrl::StrictMode));
-    };
+    host.openURL = [](const std::string& address) { (void)DesktopActions::openWebPage(address); };
     host.versionText = appVersionText();
     host.supportURL = ProductLinks::read().support;
 
@@ -143,14 +139,15 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
         runOnModel(m, [alert](AppModel& live) { return live.saveStorageAlert(alert); });
     };
     host.requestNotificationPermission = [m] {
-        runOnModel(m, [](AppModel& live) { return live.requestNotificationPermission(); });
+        runOnModel(m, [](AppModel& live) { return live.askForNotifications(); });
     };
     host.openSystemSettings = [m](const std::string& address, const std::string& pane) {
         if (AppModel* live = runningModel(m))
             live->openSystemSettings(address, pane);
     };
-    host.setOpensAtLogin = [m](bool on) {
-        runOnModel(m, [on](AppModel& live) { return live.setOpensAtLogin(on); });
+    host.setOpensAtLogin = [m](bool on, std::function<void()> ended) {
+        runOnModel(
+            m, [on](AppModel& live) { return live.setOpensAtLogin(on); }, std::move(ended));
     };
     host.chooseFolderToKeepAnEyeOn = [m] {
         if (AppModel* live = runningModel(m))
@@ -210,9 +207,7 @@ SettingsWindow* makeSettingsView(AppController& controller, AppModel* model,
 void registerSettingsSheets(std::function<AppController*()> controller)
 {
     registerSheet(SheetKind::permissionSetup, [](AppModel& model, std::function<void()> dismiss) {
-        QWidget* sheet = makePermissionSetupSheet(model, permissionSetupActions(model, dismiss));
-        sheet->setWindowFlags(Qt::Widget); // content of the main window's sheet
-        return sheet;
+        return makePermissionSetupSheet(model, permissionSetupActions(model, dismiss));
     });
     registerSheet(SheetKind::usageCountsNotice,
                   [controller](AppModel&, std::function<void()> dismiss) -> QWidget* {
@@ -222,7 +217,6 @@ void registerSettingsSheets(std::function<AppController*()> controller)
                           // The condition that showed it is false now.
                           dismiss();
                       });
-                      notice->setWindowFlags(Qt::Widget);
                       return notice;
                   });
 }

@@ -1,6 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "components/Components.h"
+#include "components/SheetHost.h"
 #include "components/WindowSurface.h"
 #include "settings/DriveSettings.h"
 #include "settings/FolderSettings.h"
@@ -91,29 +92,28 @@ SettingsTab SettingsWindow::tab() const
 
 void SettingsWindow::showEditor(BudgetEditorSheet::Input input, BudgetEditorSheet::Actions actions)
 {
-    if (m_editor) {
-        // The old sheet goes without reporting a cancel: the draft it showed
-        // was replaced, not dismissed.
-        BudgetEditorSheet* old = m_editor.data();
-        m_editor = nullptr;
-        old->hide();
-        old->deleteLater();
-    }
-    m_editor = new BudgetEditorSheet(std::move(input), std::move(actions), this);
-    m_editor->setWindowModality(Qt::WindowModal);
-    m_editor->setAttribute(Qt::WA_DeleteOnClose);
-    m_editor->open();
+    // An editor already shown goes without reporting a cancel: the draft it
+    // showed was replaced, not dismissed.
+    closeEditor();
+    m_editor = SheetHost::present(
+        *this,
+        [&input, &actions](std::function<void()> dismiss) -> QWidget* {
+            return new BudgetEditorSheet(std::move(input), std::move(actions), std::move(dismiss));
+        },
+        {}, QStringLiteral("settings.sheet"));
 }
 
 void SettingsWindow::closeEditor()
 {
-    if (!m_editor)
-        return;
-    BudgetEditorSheet* editor = m_editor.data();
-    m_editor = nullptr;
-    // Closed because the draft went away: nothing to report.
-    editor->hide();
-    editor->deleteLater();
+    if (SheetHost* shown = m_editor) {
+        m_editor = nullptr;
+        shown->dismiss();
+    }
+}
+
+BudgetEditorSheet* SettingsWindow::editor() const
+{
+    return m_editor ? static_cast<BudgetEditorSheet*>(m_editor->content()) : nullptr;
 }
 
 } // namespace korvane::app

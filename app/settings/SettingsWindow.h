@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/SheetHost.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -51,7 +52,7 @@ public:
     // Shows the editor for a draft (replacing one that shows) or closes it.
     void showEditor(BudgetEditorSheet::Input input, BudgetEditorSheet::Actions actions);
     void closeEditor();
-    BudgetEditorSheet* editor() const { return m_editor; }
+    BudgetEditorSheet* editor() const;
 
     static constexpr int contentWidth = 560;
     static constexpr int contentHeight = 520;
@@ -62,7 +63,7 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     Tabs m_pages{};
-    QPointer<BudgetEditorSheet> m_editor; // cleared when the sheet closes itself
+    QPointer<SheetHost> m_editor; // cleared when the sheet has closed
     bool m_settingTab = false;
 };
 

@@ -1,6 +1,7 @@
 #include "settings/UsageCountsNotice.h"
 
 #include "components/Components.h"
+#include "components/ProminentButton.h"
 #include "support/Localized.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,7 @@ constexpr const char* noticeComment = "Usage-counts notice";
 }
 
 UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , m_choose(std::move(choose))
 {
     setObjectName("usageNotice");
@@ -46,17 +47,13 @@ UsageCountsNotice::UsageCountsNotice(std::function<void(bool)> choose, QWidget* 
     auto* ok = new QPushButton(QString::fromStdString(localized("OK", noticeComment)));
     ok->setObjectName("usageNotice.ok");
     ok->setDefault(true);
+    applyProminentButtonStyle(*ok);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (m_choose)
             m_choose(true);
     });
     buttons->addWidget(ok);
     column->addLayout(buttons);
-}
-
-void UsageCountsNotice::reject()
-{
-    // Only the recorded answer closes the notice.
 }
 
 } // namespace korvane::app

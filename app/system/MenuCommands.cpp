@@ -24,15 +24,15 @@ std::vector<MenuItem> menuItems(const MenuContext& context)
             localized("Check for Updates…", "Menu item"), "", context.canCheckForUpdates);
     }
 
-    // The digits follow the sidebar's importance, not the menu order.
+    // The sidebar's entries in its order, Ctrl+1 to Ctrl+6 down the list.
     add(MenuCommand::home, MenuName::view, localized("Home", "Sidebar entry"), "Ctrl+1", allowed,
         true);
     add(MenuCommand::whatChanged, MenuName::view, localized("What Changed", "Sidebar entry"),
-        "Ctrl+4", allowed);
-    add(MenuCommand::cleanUpPage, MenuName::view, localized("Clean Up", "Sidebar entry"), "Ctrl+2",
+        "Ctrl+2", allowed);
+    add(MenuCommand::cleanUpPage, MenuName::view, localized("Clean Up", "Sidebar entry"), "Ctrl+3",
         allowed);
     add(MenuCommand::exploreStorage, MenuName::view, localized("Explore Storage", "Sidebar entry"),
-        "Ctrl+3", allowed);
+        "Ctrl+4", allowed);
     add(MenuCommand::duplicates, MenuName::view, localized("Duplicates", "Sidebar entry"), "Ctrl+5",
         allowed);
     add(MenuCommand::storageTrends, MenuName::view, localized("Storage Trends", "Sidebar entry"),

@@ -65,6 +65,8 @@ struct MenuContext {
     std::vector<std::string> legalDocumentTitles; // in document order
     bool hasSupportLink = false;                  // an https link is configured
     bool hasReleaseNotesLink = false;
+
+    bool operator==(const MenuContext&) const = default;
 };
 
 struct MenuItem {

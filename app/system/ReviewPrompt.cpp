@@ -47,7 +47,9 @@ void ReviewPrompt::noteUse()
 bool ReviewPrompt::shouldShow() const
 {
     const Preferences& preferences = *m_environment.preferences;
-    if (!m_environment.allowed() || preferences.boolValue(finishedKey).value_or(false)) {
+    // Without a review page there is nothing for "Write a Review" to open.
+    if (!m_environment.reviewPageURL || !m_environment.allowed() ||
+        preferences.boolValue(finishedKey).value_or(false)) {
         return false;
     }
     const auto firstUse = preferences.dateValue(firstUseKey);

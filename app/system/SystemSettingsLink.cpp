@@ -2,9 +2,6 @@
 
 #include "support/Localized.h"
 
-#include <QProcess>
-#include <QStringList>
-#include <unistd.h>
 
 namespace korvane::app {
 
@@ -117,25 +114,16 @@ std::vector<SettingsCommand> settingsCommands(std::optional<SystemSettingsLink> 
     return commands;
 }
 
-void openSystemSettingsApp(std::string_view text,
+bool openSystemSettingsApp(std::string_view text,
                            const std::function<bool(const SettingsCommand&)>& start,
                            const std::function<bool(const std::string& program)>& installed)
 {
-    const auto isInstalled = installed ? installed : [](const std::string& program) {
-        return ::access(program.c_str(), X_OK) == 0;
-    };
-    const auto launch = start ? start : [](const SettingsCommand& command) {
-        QStringList arguments;
-        for (const auto& argument : command.arguments) {
-            arguments << QString::fromStdString(argument);
-        }
-        return QProcess::startDetached(QString::fromStdString(command.program), arguments);
-    };
     for (const auto& command : settingsCommands(systemSettingsLink(text))) {
-        if (isInstalled(command.program) && launch(command)) {
-            return;
+        if (installed(command.program) && start(command)) {
+            return true;
         }
     }
+    return false;
 }
 
 } // namespace korvane::app

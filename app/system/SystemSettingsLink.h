@@ -51,11 +51,11 @@ struct SettingsCommand {
 // Plasma), ending with the settings applications themselves.
 std::vector<SettingsCommand> settingsCommands(std::optional<SystemSettingsLink> link);
 
-// Starts the first command whose program is installed; nothing when none is.
-// `start` and `installed` are the process launcher and the file test (tests
-// give their own).
-void openSystemSettingsApp(std::string_view address,
-                           const std::function<bool(const SettingsCommand&)>& start = {},
-                           const std::function<bool(const std::string& program)>& installed = {});
+// Starts the first command whose program is installed and starts, through
+// `start` (the process launcher) and `installed` (the file test); false when
+// none did.
+bool openSystemSettingsApp(std::string_view address,
+                           const std::function<bool(const SettingsCommand&)>& start,
+                           const std::function<bool(const std::string& program)>& installed);
 
 } // namespace korvane::app

@@ -68,8 +68,12 @@ public:
     // nothing here.
     void showUpdate();
 
-    // What the application sends over the network, for the privacy screens.
+    // What the application sends over the network, for the privacy screens:
+    // the update check, and the usage counts as the default does it (on
+    // until turned off in Settings, when this build has a destination for
+    // them; none at all without one).
     std::string networkStatement() const;
+    std::string networkStatement(bool buildSendsUsageCounts) const;
 
 private:
     Mode m_mode = Mode::unavailable;

@@ -77,6 +77,13 @@ void UsageCounts::setEnabled(bool on)
     m_environment.preferences->setValue(enabledKey, on);
 }
 
+void UsageCounts::answerNotice(bool keepCounting)
+{
+    m_environment.preferences->setValue(noticeShownKey, true);
+    if (!keepCounting)
+        m_environment.preferences->setValue(enabledKey, false);
+}
+
 bool UsageCounts::isExisting() const
 {
     return m_environment.preferences->stringValue(installKey) == "existing";

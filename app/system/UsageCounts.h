@@ -70,8 +70,12 @@ public:
     void recordInstall(bool existing);
     // The stored choice; true while nothing (or no Boolean) is stored.
     bool isEnabled() const;
-    // The answer to the one-time notice (or the Settings switch).
+    // The stored choice and that the notice was shown (the Settings switch).
     void setEnabled(bool on);
+    // The one-time notice's answer: it was shown; "Turn Off" (`keepCounting`
+    // false) turns the counts off, "OK" leaves the choice as it is, so a
+    // user who turned them off in Settings is never turned back on.
+    void answerNotice(bool keepCounting);
     bool shouldCount() const;
 
     // The first-open and daily counts; on every activation.

@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace korvane::app {
@@ -149,19 +148,6 @@ AppUninstallSheet::AppUninstallSheet(AppModel& model, std::function<void()> dism
     connect(&m_tools, &StorageToolsModel::trashDeletionsChanged, this, [this] { refresh(); });
     connect(&m_model, &AppModel::operationsChanged, this, [this] { refresh(); });
     refresh();
-}
-
-void AppUninstallSheet::keyPressEvent(QKeyEvent* event)
-{
-    // Escape is the sheet's cancel action in every stage, never a plain
-    // close of the dialog around it (which would not cancel a quit wait,
-    // and would close a running stage).
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        cancel();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void AppUninstallSheet::cancel()
@@ -957,7 +943,7 @@ QWidget* AppUninstallSheet::buildDone(const AppUninstallFlow& flow,
         bar->addStretch(1);
     }
     auto* activity = new QPushButton(
-        qt(localized("Show in Activity", "Uninstall sheet: opens Cleanup History")), stage);
+        qt(localized("Show in Cleanup History", "Uninstall sheet: opens Cleanup History")), stage);
     activity->setObjectName(QStringLiteral("uninstall.showActivity"));
     activity->setAutoDefault(false);
     connect(activity, &QPushButton::clicked, this, [this, model] {

@@ -8,10 +8,11 @@
 // force-quit confirmation shows, and the user's own choice to open More
 // Options. 680 by 560.
 //
-// Escape runs the sheet's cancel action (the force-quit confirmation takes
-// it while it shows); Return the stage's default button while it is
-// enabled.
+// Escape and the window's close button run the sheet's cancel action
+// through the sheet host (the force-quit confirmation takes Escape while it
+// shows); Return the stage's default button while it is enabled.
 
+#include "components/SheetHost.h"
 #include "model/AppUninstallFlow.h"
 #include "model/AppUninstallResultPresentation.h"
 #include "tools/UninstallSheetPresentation.h"
@@ -38,7 +39,7 @@ class SmoothDisclosure;
 class StorageToolsModel;
 class TrashOutcomeFooter;
 
-class AppUninstallSheet : public QWidget {
+class AppUninstallSheet : public QWidget, public CancellableSheet {
 public:
     static constexpr QSize sheetSize{680, 560};
 
@@ -47,15 +48,13 @@ public:
     // With no flow or a finished one: closes. Running: asks the model to
     // cancel and stays open. Any other stage: cancels, then closes.
     void cancel();
+    void cancelSheet() override { cancel(); }
 
     bool detailsExpanded() const { return m_detailsExpanded; }
     bool showMoreOptions() const { return m_showMoreOptions; }
     // The force-quit confirmation while it shows, else null.
     QMessageBox* forceQuitConfirmation() const { return m_forceQuit; }
     QWidget* stageView() const { return m_stage; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Key {

@@ -130,9 +130,9 @@ QWidget* DuplicateRemovalSheet::buildReview(const DuplicateRemovalFlow& flow)
     stageLayout->addWidget(scroll, 1);
     stageLayout->addWidget(removalDivider(stage));
 
-    // Cancel answers the Escape key.
+    // Escape reaches Cancel through the sheet host.
     stageLayout->addLayout(
-        makeReviewButtons(duplicateConfirmTitle(selected, flow.method), true, stage));
+        makeReviewButtons(duplicateConfirmTitle(selected, flow.method), stage));
     return stage;
 }
 

@@ -101,8 +101,8 @@ QWidget* LargestFileRemovalSheet::buildReview(const LargestFileRemovalFlow& flow
     stageLayout->addWidget(scroll, 1);
     stageLayout->addWidget(removalDivider(stage));
 
-    // Cancel takes no key of its own (Escape closes the dialog around it).
-    stageLayout->addLayout(makeReviewButtons(largestConfirmTitle(flow.method), false, stage));
+    // Escape reaches Cancel through the sheet host.
+    stageLayout->addLayout(makeReviewButtons(largestConfirmTitle(flow.method), stage));
     return stage;
 }
 
@@ -110,7 +110,7 @@ QWidget* LargestFileRemovalSheet::buildRunning(const LargestFileRemovalFlow& flo
 {
     return makeRunningStage(
         {24, 24, 24, 24}, largestRunningTitle(flow.method), "largest.removal.running.title",
-        localized("Korvane rechecks every path and records each result in Activity.",
+        localized("Korvane rechecks every path and records each result in Cleanup History.",
                   "Largest-file removal running"));
 }
 
@@ -144,7 +144,7 @@ QWidget* LargestFileRemovalSheet::buildDone(const LargestFileRemovalFlow& flow)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* activity =
-        new QPushButton(buttonText(localized("Show in Activity", "Opens the removal's record")), stage);
+        new QPushButton(buttonText(localized("Show in Cleanup History", "Opens the removal's record")), stage);
     activity->setObjectName(QStringLiteral("largest.removal.showInActivity"));
     activity->setAutoDefault(false);
     AppModel* model = &m_model;

@@ -1,6 +1,7 @@
 #include "tools/RemovalSheetFrame.h"
 
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/ProminentButton.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "model/AppModel.h"
@@ -67,6 +68,15 @@ template <class Flow> RemovalSheetFrame<Flow>::~RemovalSheetFrame()
     // A flow that changes while the widgets are taken apart must not reach
     // refresh(): the sheet's stage builders are gone by then.
     disconnect(&m_tools, nullptr, this, nullptr);
+}
+
+template <class Flow> void RemovalSheetFrame<Flow>::cancelSheet()
+{
+    const std::optional<Flow>& flow = RemovalFlowAccess<Flow>::flow(m_tools);
+    if (flow && flow->stage.phase == Phase::running) {
+        return;
+    }
+    m_dismiss();
 }
 
 template <class Flow> QString RemovalSheetFrame<Flow>::partName(const char* part) const
@@ -172,16 +182,13 @@ QCheckBox* RemovalSheetFrame<Flow>::makeReviewedBox(const std::string& text, con
 
 template <class Flow>
 QHBoxLayout* RemovalSheetFrame<Flow>::makeReviewButtons(const std::string& confirmTitle,
-                                                        bool escapeCancels, QWidget* stage)
+                                                        QWidget* stage)
 {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 16, 16, 16);
     auto* cancel = new QPushButton(buttonText(localized("Cancel", "Closes the removal review")), stage);
     cancel->setObjectName(partName("cancel"));
     cancel->setAutoDefault(false);
-    if (escapeCancels) {
-        cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    }
     connect(cancel, &QPushButton::clicked, this, [this] { m_dismiss(); });
     buttons->addWidget(cancel);
     buttons->addStretch(1);
@@ -250,7 +257,7 @@ InlineNotice* RemovalSheetFrame<Flow>::makePersistenceNotice(const std::string& 
 {
     auto* notice = new InlineNotice(
         InlineNotice::Style::failure,
-        localized("Not saved to Activity", "Removal result: the record failed to save"), message,
+        localized("Not saved to Cleanup History", "Removal result: the record failed to save"), message,
         std::nullopt, {}, parent);
     notice->setObjectName(partName("persistenceWarning"));
     return notice;
@@ -261,6 +268,7 @@ template <class Flow> QPushButton* RemovalSheetFrame<Flow>::makeDoneButton(QWidg
     auto* done = new QPushButton(buttonText(localized("Done", "Closes the finished removal")), parent);
     done->setObjectName(partName("done"));
     done->setDefault(true);
+    applyProminentButtonStyle(*done);
     connect(done, &QPushButton::clicked, this, [this] { m_dismiss(); });
     return done;
 }

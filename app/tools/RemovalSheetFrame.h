@@ -26,6 +26,7 @@
 #include <tuple>
 
 #ifndef Q_MOC_RUN
+#include "components/SheetHost.h"
 #include "model/StorageToolsModel.h"
 #endif
 
@@ -41,7 +42,13 @@ class InlineNotice;
 class RemovalMethodControls;
 class TrashOutcomeFooter;
 
-template <class Flow> class RemovalSheetFrame : public QWidget {
+template <class Flow> class RemovalSheetFrame : public QWidget, public CancellableSheet {
+public:
+    // Escape and the window's close button: the review's Cancel and the
+    // done stage's Done close the sheet; a running removal cannot be
+    // stopped from the sheet, so they do nothing while it runs.
+    void cancelSheet() override;
+
 protected:
     RemovalSheetFrame(AppModel& model, std::function<void()> dismiss, std::string prefix,
                       QSize size, QWidget* parent);
@@ -64,12 +71,11 @@ protected:
     // The tick permanent deletion needs, "<prefix>.reviewed", bound to the
     // flow's reviewed paths.
     QCheckBox* makeReviewedBox(const std::string& text, const Flow& flow, QWidget* parent);
-    // The review's button row: "Cancel" ("<prefix>.cancel", closes the sheet;
-    // with `escapeCancels` the Escape key presses it) at the leading edge and
-    // the confirm button ("<prefix>.confirm", the sheet's default, enabled
-    // while the flow can be confirmed) at the trailing edge.
-    QHBoxLayout* makeReviewButtons(const std::string& confirmTitle, bool escapeCancels,
-                                   QWidget* stage);
+    // The review's button row: "Cancel" ("<prefix>.cancel", closes the sheet)
+    // at the leading edge and the confirm button ("<prefix>.confirm", the
+    // sheet's default, enabled while the flow can be confirmed) at the
+    // trailing edge.
+    QHBoxLayout* makeReviewButtons(const std::string& confirmTitle, QWidget* stage);
     // The running stage: a busy bar, the title (named `titleName` when one is
     // given) and the text, centred. It has no buttons: a run cannot be
     // stopped from the sheet.

@@ -1,5 +1,6 @@
 #include "tools/RemovalSheetParts.h"
 
+#include "components/ProminentButton.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/Theme.h"
@@ -132,6 +133,7 @@ QPushButton* removalConfirmButton(const std::string& title, const char* name, QW
     auto* button = new QPushButton(buttonText(title), parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setDefault(true);
+    applyProminentButtonStyle(*button);
     button->setAutoDefault(true);
     return button;
 }

@@ -1,6 +1,7 @@
 #include "tools/ToolsPage.h"
 
 #include "components/Components.h"
+#include "components/SheetHost.h"
 #include "components/PinnedBar.h"
 #include "components/QtText.h"
 #include "components/Theme.h"
@@ -18,10 +19,7 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
-#include <QDesktopServices>
-#include <QDialog>
 #include <QFileInfo>
-#include <QUrl>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,17 +129,6 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     , m_tools(model.storageTools())
 {
     setObjectName("storageTools.page");
-    if (!m_tools.reveal) {
-        // The file manager opens the folder that holds the item.
-        m_tools.reveal = [](const std::string& path) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
-        };
-    }
-    if (!m_tools.openFolder) {
-        m_tools.openFolder = [](const std::string& path) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(qt(path)));
-        };
-    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -264,15 +251,7 @@ ToolsPage::ToolsPage(AppModel& model, QWidget* parent)
     });
 }
 
-ToolsPage::~ToolsPage()
-{
-    for (auto& [kind, sheet] : m_sheets) {
-        if (sheet) {
-            sheet->disconnect(this);
-            delete sheet;
-        }
-    }
-}
+ToolsPage::~ToolsPage() = default; // its sheets close with it
 
 void ToolsPage::showTool()
 {
@@ -288,11 +267,8 @@ void ToolsPage::showTool()
     }
     switch (tool) {
     case StorageToolSection::map:
-        if (mapViewFactory()) {
-            m_toolPage = mapViewFactory()(m_model, this);
-        } else {
-            m_toolPage = makePlaceholderPage(storageToolTitle(tool));
-        }
+        // The program sets the map's maker before its first window.
+        m_toolPage = mapViewFactory() ? mapViewFactory()(m_model, this) : new QWidget(this);
         break;
     case StorageToolSection::largestFiles:
         m_toolPage = new LargestFilesPage(m_tools, [this] { chooseFolders(false); });
@@ -366,51 +342,47 @@ void ToolsPage::refreshAlert()
 
 void ToolsPage::followFlow(SheetKind kind, bool open)
 {
-    QPointer<QDialog>& sheet = m_sheets[kind];
+    QPointer<SheetHost>& sheet = m_sheets[kind];
     if (!open) {
         if (sheet) {
-            sheet->close();
+            sheet->dismiss();
         }
         return;
     }
     if (sheet) {
         return;
     }
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName(qt("storageTools.sheet"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<QDialog> guard(dialog);
-    layout->addWidget(makeSheet(kind, m_model, [guard] {
-        if (guard) {
-            guard->close();
-        }
-    }));
-    dialog->resize(560, 420);
-    sheet = dialog;
-    // However the sheet closes, its flow ends with it.
-    connect(dialog, &QDialog::finished, this, [this, kind] {
-        switch (kind) {
-        case SheetKind::appUninstall:
-            m_tools.setUninstallFlow(std::nullopt);
-            break;
-        case SheetKind::largestFileRemoval:
-            if (m_tools.largestFileRemovalFlow()) {
-                m_tools.setLargestFileRemovalFlow(std::nullopt);
+    // However the sheet closes, its flow ends with it (a run that goes on
+    // keeps running; its result is recorded without the flow).
+    QPointer<StorageToolsModel> tools(&m_tools);
+    sheet = SheetHost::present(
+        *this,
+        [this, kind](std::function<void()> dismiss) {
+            return makeSheet(kind, m_model, std::move(dismiss));
+        },
+        [tools, kind] {
+            if (!tools) {
+                return;
             }
-            break;
-        case SheetKind::duplicateRemoval:
-            if (m_tools.duplicateRemovalFlow()) {
-                m_tools.setDuplicateRemovalFlow(std::nullopt);
+            switch (kind) {
+            case SheetKind::appUninstall:
+                tools->setUninstallFlow(std::nullopt);
+                break;
+            case SheetKind::largestFileRemoval:
+                if (tools->largestFileRemovalFlow()) {
+                    tools->setLargestFileRemovalFlow(std::nullopt);
+                }
+                break;
+            case SheetKind::duplicateRemoval:
+                if (tools->duplicateRemovalFlow()) {
+                    tools->setDuplicateRemovalFlow(std::nullopt);
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        default:
-            break;
-        }
-    });
-    dialog->open();
+        },
+        QStringLiteral("storageTools.sheet"));
 }
 
 void ToolsPage::chooseFolders(bool duplicates)

@@ -6,6 +6,7 @@
 // a largest-files or duplicates scan, presents the removal sheets over the
 // model's open flows and shows the tools' error message as an alert.
 
+#include "components/SheetHost.h"
 #include "model/StorageToolsModel.h"
 
 #include <QPointer>
@@ -14,13 +15,13 @@
 #include <string>
 #include <vector>
 
-class QDialog;
 class QLabel;
 class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
 namespace korvane::app {
+
 
 class AppModel;
 enum class SheetKind;
@@ -68,7 +69,7 @@ private:
     QVBoxLayout* m_toolSlot;
     QWidget* m_toolPage = nullptr;
     std::optional<StorageToolSection> m_shownTool;
-    std::map<SheetKind, QPointer<QDialog>> m_sheets;
+    std::map<SheetKind, QPointer<SheetHost>> m_sheets;
     QPointer<QMessageBox> m_alert;
 };
 

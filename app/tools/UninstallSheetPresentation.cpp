@@ -354,7 +354,7 @@ std::string runningExplanation(RemovalMethod method)
 {
     return method == RemovalMethod::permanent
                ? localized("Every selected item is staged safely in Trash before permanent "
-                           "deletion begins. Activity records the exact result.",
+                           "deletion begins. Cleanup History records the exact result.",
                            sheet)
                : localized("Support items move first and the app moves last. If anything fails, "
                            "Korvane puts the moved items back and records exactly what happened.",

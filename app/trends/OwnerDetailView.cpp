@@ -208,6 +208,7 @@ void OwnerDetailView::refresh()
     const OwnerSummary summary =
         OwnerSummary::make(m_ownerID, m_model.ownerGrowth(), m_model.findings(), m_model.events(),
                            m_model.plan(), m_model.budgets());
+    setWindowTitle(QString::fromStdString(summary.title())); // the window's title over this page
 
     Card card{summary.title(), summary.attribution(), summary.figures(), {}};
     if (summary.growth)

@@ -6,11 +6,11 @@
 #include "components/Theme.h"
 #include "support/Localized.h"
 #include "system/UpdateController.h"
-#include "trust/ProminentButton.h"
+#include "components/ProminentButton.h"
+#include "components/SheetHost.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -401,6 +401,9 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
     applyProminentButtonStyle(*agree);
     agree->setDefault(true);
     connect(agree, &QPushButton::clicked, this, [this] { m_controller.acceptLegalTerms(); });
+    // The page takes the keyboard at "Agree and Continue": Space and Return
+    // accept the terms.
+    setFocusProxy(agree);
     actions->addWidget(quitButton);
     actions->addStretch(1);
     actions->addWidget(agree);
@@ -437,33 +440,35 @@ void LegalAgreementView::keyPressEvent(QKeyEvent* event)
 
 void LegalAgreementView::read(std::optional<LegalDocument> document)
 {
-    if (m_sheet) {
-        m_sheet->close();
+    if (SheetHost* shown = m_sheet) {
         m_sheet = nullptr;
+        shown->dismiss();
     }
     if (!document)
         return;
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName(QStringLiteral("legal.reading"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(720, 600);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new LegalDocumentView(*document, LegalIdentity::main(), dialog), 1);
-    layout->addWidget(divider(dialog));
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(12, 12, 12, 12);
-    bottom->addStretch(1);
-    auto* done = new QPushButton(buttonText(localized("Done", "Button")), dialog);
-    done->setObjectName(QStringLiteral("legal.readingDone"));
-    done->setDefault(true);
-    connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
-    bottom->addWidget(done);
-    layout->addLayout(bottom);
-    m_sheet = dialog;
-    dialog->open();
+    m_sheet = SheetHost::present(
+        *this,
+        [document](std::function<void()> dismiss) -> QWidget* {
+            auto* content = new QWidget;
+            content->setMinimumSize(720, 600);
+            auto* layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+            layout->addWidget(new LegalDocumentView(*document, LegalIdentity::main(), content), 1);
+            layout->addWidget(divider(content));
+            auto* bottom = new QHBoxLayout;
+            bottom->setContentsMargins(12, 12, 12, 12);
+            bottom->addStretch(1);
+            auto* done = new QPushButton(buttonText(localized("Done", "Button")), content);
+            done->setObjectName(QStringLiteral("legal.readingDone"));
+            done->setDefault(true);
+            applyProminentButtonStyle(*done);
+            QObject::connect(done, &QPushButton::clicked, content, [dismiss] { dismiss(); });
+            bottom->addWidget(done);
+            layout->addLayout(bottom);
+            return content;
+        },
+        {}, QStringLiteral("legal.reading"));
 }
 
 QWidget* makeLegalSettingsSection(AppController& controller, const UserDefaults& defaults,

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "components/SheetHost.h"
 #include "model/AppController.h"
 #include "trust/LegalIdentity.h"
 #include "trust/LegalMarkdown.h"
@@ -22,6 +23,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace korvane::app {
+
 
 // One block as widgets. Links open in the browser only when https or mailto.
 QWidget* makeLegalBlockView(const LegalBlock& block, QWidget* parent = nullptr);
@@ -73,7 +75,7 @@ public:
                        std::function<void()> quit, QWidget* parent = nullptr);
     // The reading sheet of `document`; closes one already open.
     void read(std::optional<LegalDocument> document);
-    QDialog* readingSheet() const { return m_sheet; }
+    SheetHost* readingSheet() const { return m_sheet; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,7 +83,7 @@ protected:
 private:
     AppController& m_controller;
     std::function<void()> m_quit;
-    QPointer<QDialog> m_sheet;
+    QPointer<SheetHost> m_sheet;
 };
 
 // The texts of the agreement, for the page and its tests.

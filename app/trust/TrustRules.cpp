@@ -10,6 +10,15 @@ std::string fullDiskAccessStatusText(PermissionStatus status, std::int64_t limit
                                      std::optional<std::int64_t> partialCount)
 {
     const std::string statusTitle = title(status);
+    // Folders that were refused or skipped for access, with the grant or
+    // without it (where file permissions alone decide, the grant is always
+    // reported and refusals are what limits reading).
+    const auto notMeasured = [&] {
+        return localizedPlural("%2$@ · %1$lld folder couldn't be measured",
+                               "%2$@ · %1$lld folders couldn't be measured", limitedCount,
+                               "Full Disk Access status; the count of folders, then On or Off",
+                               {statusTitle});
+    };
     switch (status) {
     case PermissionStatus::unknown:
         return localized("Not known yet · Korvane will check when it next scans", "Full Disk Access status");
@@ -17,13 +26,12 @@ std::string fullDiskAccessStatusText(PermissionStatus status, std::int64_t limit
     case PermissionStatus::denied:
     case PermissionStatus::notRequested:
         if (limitedCount > 0)
-            return localizedPlural("%2$@ · %1$lld folder couldn't be measured",
-                                   "%2$@ · %1$lld folders couldn't be measured", limitedCount,
-                                   "Full Disk Access status; the first value is On or Off",
-                                   {statusTitle});
+            return notMeasured();
         return localized("%@ · standard access to caches, developer files and your own folders",
                          "Full Disk Access status; the value is On or Off", {statusTitle});
     case PermissionStatus::granted:
+        if (limitedCount > 0)
+            return notMeasured();
         if (partialCount && *partialCount > 0)
             return localized("%@ · most folders can be measured; %lld stay partly protected by macOS",
                              "Full Disk Access status; the first value is On or Off", {statusTitle, *partialCount});

@@ -1,6 +1,8 @@
 #include "trust/TrustViews.h"
 
 #include "components/Components.h"
+#include "components/OperationSwitch.h"
+#include "components/SheetHost.h"
 #include "components/QtText.h"
 #include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
@@ -10,7 +12,7 @@
 #include "report/PrivacyReportExporter.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
-#include "trust/ProminentButton.h"
+#include "components/ProminentButton.h"
 #include "trust/TrustRules.h"
 #include "window/DetailPages.h"
 
@@ -28,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -56,14 +57,19 @@ SaveLocationChooser& chooser()
 
 // Starts a model operation in a main-thread task; nothing once the model has
 // gone or shut down.
-void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation)
+// `ended` runs once it is over, or at once when it could not start.
+void runOnModel(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation,
+                std::function<void()> ended = {})
 {
     QPointer<AppModel> guard(&model);
-    ModelTask::start([guard, operation = std::move(operation)](std::stop_token) -> QCoro::Task<> {
+    ModelTask::start([guard, operation = std::move(operation),
+                      ended = std::move(ended)](std::stop_token) -> QCoro::Task<> {
         if (guard && !guard->isShutDown()) {
             QCoro::Task<> task = operation(*guard);
             co_await task;
         }
+        if (ended)
+            ended();
     });
 }
 
@@ -322,11 +328,6 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
     });
     closing->addWidget(done);
     column->addLayout(closing);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_dismiss)
-            m_dismiss();
-    });
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         m_pages->setCurrentIndex(index);
@@ -463,7 +464,7 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
     reveal->setAutoDefault(false);
     connect(reveal, &QPushButton::clicked, this, [guard] {
         if (guard)
-            guard->revealInFinder(QCoreApplication::applicationFilePath().toStdString());
+            guard->showApplicationInFiles();
     });
     auto* notNow = new QPushButton(buttonText(localized("Not Now", "Button")), this);
     notNow->setObjectName(QStringLiteral("fullDiskAccess.notNow"));
@@ -502,29 +503,16 @@ TrustPrivacyView::TrustPrivacyView(AppModel& model, std::function<std::string()>
     setObjectName(QStringLiteral("trust.page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    rebuild();
+    build();
+    // Only the sections whose content changed are made again.
     for (auto changed : {&AppModel::permissionsChanged, &AppModel::localDataChanged, &AppModel::latestScanChanged})
-        connect(&model, changed, this, [this] { rebuild(); });
+        connect(&model, changed, this, [this] { refresh(); });
     connect(&model, &AppModel::diagnosticExportRequested, this, [this] { openExport(); });
 }
 
-void TrustPrivacyView::rebuild()
+GroupedSection* TrustPrivacyView::makePermissions(const std::vector<PermissionRowText>& rows)
 {
-    if (m_body) {
-        layout()->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    auto* page = new Page(780, 24, this);
-    m_body = page;
-    QVBoxLayout* content = page->content();
-    AppModel& model = m_model;
     const Appearance appearance = currentAppearance();
-
-    // Permissions.
-    const auto coverage = model.latestCoverage();
-    const std::int64_t limited = coverage ? static_cast<std::int64_t>(coverage->skippedForAccess.size()) : 0;
-    const std::optional<std::int64_t> partial = coverage ? std::optional(coverage->partialRuleCount) : std::nullopt;
     auto* setUp = new QPushButton(buttonText(localized("Set Up…", "Button")));
     setUp->setObjectName(QStringLiteral("trust.permissionSetup"));
     connect(setUp, &QPushButton::clicked, this, [this] { m_model.showPermissionSetup(); });
@@ -532,24 +520,27 @@ void TrustPrivacyView::rebuild()
         localized("Permissions", "Section title"),
         localized("All optional. They only let Korvane measure more; nothing is removed without your review.",
                   "Privacy page"),
-        std::nullopt, std::nullopt, setUp, page);
+        std::nullopt, std::nullopt, setUp);
     permissions->setObjectName(QStringLiteral("trust.permissions"));
-    for (const PermissionRowText& row : permissionRows(model.permissions(), limited, partial)) {
+    for (const PermissionRowText& row : rows) {
         QWidget* trailing = nullptr;
         using Action = PermissionRowText::Action;
         if (row.action == Action::loginSwitch) {
-            auto* toggle = new QCheckBox;
+            // Shows the login item as the model read it once the change is over.
+            auto* toggle = new OperationSwitch(
+                {}, [this] { return m_model.permissions().openAtLogin == PermissionStatus::granted; },
+                [this](bool on, std::function<void()> ended) {
+                    runOnModel(m_model, [on](AppModel& live) { return live.setOpensAtLogin(on); },
+                               std::move(ended));
+                });
             toggle->setObjectName(QStringLiteral("trust.openAtLogin"));
             toggle->setAccessibleName(qt(row.title));
-            toggle->setChecked(row.granted);
-            connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
-                runOnModel(m_model, [on](AppModel& live) { return live.setOpensAtLogin(on); });
-            });
             trailing = toggle;
         } else {
             auto* button = new QPushButton(buttonText(row.actionTitle));
-            if (row.action == Action::setUpFullDiskAccess)
-                button->setObjectName(QStringLiteral("trust.setUpFullDiskAccess"));
+            button->setObjectName(row.action == Action::setUpFullDiskAccess
+                                      ? QStringLiteral("trust.setUpFullDiskAccess")
+                                      : QStringLiteral("trust.permissionAction"));
             const Action action = row.action;
             connect(button, &QPushButton::clicked, this, [this, action] {
                 switch (action) {
@@ -570,7 +561,7 @@ void TrustPrivacyView::rebuild()
                                                          "Path to a pane in macOS System Settings; use the names macOS shows"));
                     break;
                 case Action::allowNotifications:
-                    runOnModel(m_model, [](AppModel& live) { return live.requestNotificationPermission(); });
+                    runOnModel(m_model, [](AppModel& live) { return live.askForNotifications(); });
                     break;
                 case Action::openNotificationSettings:
                     m_model.openSystemSettings(notificationsAddress,
@@ -590,7 +581,52 @@ void TrustPrivacyView::rebuild()
         rowView->setObjectName(QStringLiteral("trust.permission.") + QString::number(static_cast<int>(row.action)));
         permissions->addRow(rowView, 50);
     }
-    content->addWidget(permissions);
+    return permissions;
+}
+
+GroupedSection* TrustPrivacyView::makeLocalData(const std::vector<FactText>& facts)
+{
+    auto* local = new GroupedSection(
+        localized("Your data on this Mac", "Section title"), std::nullopt,
+        localized("History keeps sizes per recipe, not file names. Cleanup History keeps the paths that were moved "
+                  "so they can be put back. You can delete cleanup records at any time; Erase Local History also "
+                  "removes records of app uninstalls and file removals.",
+                  "Privacy page"),
+        std::nullopt, nullptr);
+    local->setObjectName(QStringLiteral("trust.localData"));
+    for (const FactText& fact : facts)
+        local->addRow(makeFactRow(fact.label, fact.value));
+    auto* localButtons = new QWidget;
+    auto* localRow = new QHBoxLayout(localButtons);
+    localRow->setContentsMargins(16, 10, 16, 10);
+    auto* exportReport = new QPushButton(buttonText(localized("Export Report…", "Button")));
+    exportReport->setObjectName(QStringLiteral("trust.export"));
+    connect(exportReport, &QPushButton::clicked, this, [this] { openExport(); });
+    auto* exportHistoryButton = new QPushButton(buttonText(localized("Export History…", "Button")));
+    exportHistoryButton->setObjectName(QStringLiteral("trust.exportHistory"));
+    connect(exportHistoryButton, &QPushButton::clicked, this, [this] { exportHistory(); });
+    auto* erase = new QPushButton(buttonText(localized("Erase Local History…", "Button")));
+    erase->setObjectName(QStringLiteral("trust.erase"));
+    setTextColor(erase, Palette::statusRed());
+    connect(erase, &QPushButton::clicked, this, [this] { confirmErase(); });
+    localRow->addWidget(exportReport);
+    localRow->addWidget(exportHistoryButton);
+    localRow->addStretch(1);
+    localRow->addWidget(erase);
+    local->addRow(localButtons);
+    return local;
+}
+
+void TrustPrivacyView::build()
+{
+    auto* page = new Page(780, 24, this);
+    QVBoxLayout* content = page->content();
+    AppModel& model = m_model;
+    const Appearance appearance = currentAppearance();
+
+    m_permissionsSlot = new QVBoxLayout;
+    m_permissionsSlot->setContentsMargins(0, 0, 0, 0);
+    content->addLayout(m_permissionsSlot);
 
     // How Korvane works.
     auto* how = new GroupedSection(localized("How Korvane works", "Section title"), std::nullopt, std::nullopt,
@@ -617,10 +653,10 @@ void TrustPrivacyView::rebuild()
                    "Privacy page")},
         {"checkmark.shield", Palette::greenText(appearance),
          localized("Nothing is removed without your review", "Privacy page"),
-         localized("Items go to the Trash first, and you can put them back from Activity until you empty it. Delete "
-                   "Permanently and Xcode's own simulator removal can't be undone, so Korvane asks you to confirm "
-                   "them separately.",
-                   "Privacy page")},
+         localized("Items go to the Trash first, and you can put them back from Cleanup History, under Clean Up, "
+                   "until you empty it. Delete Permanently and Xcode's own simulator removal can't be undone, so "
+                   "Korvane asks you to confirm them separately.",
+                   "Privacy page; Cleanup History is reached from the Clean Up page of the sidebar")},
         {"exclamationmark.bubble", Palette::accentText(appearance), localized("What it can't promise", "Privacy page"),
          localized("Korvane only measures what macOS lets it read; folders it can't read are marked not measured, "
                    "never shown as empty. Some system data can't be attributed, and an uninstall can't guarantee it "
@@ -648,35 +684,9 @@ void TrustPrivacyView::rebuild()
     advancedColumn->setContentsMargins(0, 16, 0, 0);
     advancedColumn->setSpacing(24);
 
-    auto* local = new GroupedSection(
-        localized("Your data on this Mac", "Section title"), std::nullopt,
-        localized("History keeps sizes per recipe, not file names. Cleanup History keeps the paths that were moved "
-                  "so they can be put back. You can delete cleanup records at any time; Erase Local History also "
-                  "removes records of app uninstalls and file removals.",
-                  "Privacy page"),
-        std::nullopt, nullptr, advancedContent);
-    local->setObjectName(QStringLiteral("trust.localData"));
-    for (const FactText& fact : localDataRows(model.localData(), model.services().pathContext))
-        local->addRow(makeFactRow(fact.label, fact.value));
-    auto* localButtons = new QWidget;
-    auto* localRow = new QHBoxLayout(localButtons);
-    localRow->setContentsMargins(16, 10, 16, 10);
-    auto* exportReport = new QPushButton(buttonText(localized("Export Report…", "Button")));
-    exportReport->setObjectName(QStringLiteral("trust.export"));
-    connect(exportReport, &QPushButton::clicked, this, [this] { openExport(); });
-    auto* exportHistoryButton = new QPushButton(buttonText(localized("Export History…", "Button")));
-    exportHistoryButton->setObjectName(QStringLiteral("trust.exportHistory"));
-    connect(exportHistoryButton, &QPushButton::clicked, this, [this] { exportHistory(); });
-    auto* erase = new QPushButton(buttonText(localized("Erase Local History…", "Button")));
-    erase->setObjectName(QStringLiteral("trust.erase"));
-    setTextColor(erase, Palette::statusRed());
-    connect(erase, &QPushButton::clicked, this, [this] { confirmErase(); });
-    localRow->addWidget(exportReport);
-    localRow->addWidget(exportHistoryButton);
-    localRow->addStretch(1);
-    localRow->addWidget(erase);
-    local->addRow(localButtons);
-    advancedColumn->addWidget(local);
+    m_localSlot = new QVBoxLayout;
+    m_localSlot->setContentsMargins(0, 0, 0, 0);
+    advancedColumn->addLayout(m_localSlot);
 
     auto* locations = new GroupedSection(std::nullopt, std::nullopt, std::nullopt, std::nullopt, nullptr,
                                          advancedContent);
@@ -764,52 +774,66 @@ void TrustPrivacyView::rebuild()
     content->addWidget(advanced);
     content->addStretch(1);
     layout()->addWidget(page);
+    refresh();
 }
 
-QDialog* TrustPrivacyView::present(QWidget* content, QSize size)
+void TrustPrivacyView::refresh()
 {
-    auto* dialog = new QDialog(window());
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    content->setParent(dialog);
-    layout->addWidget(content);
-    if (size.isValid())
-        dialog->resize(size);
-    dialog->open();
-    return dialog;
+    const auto coverage = m_model.latestCoverage();
+    const std::int64_t limited = coverage ? static_cast<std::int64_t>(coverage->skippedForAccess.size()) : 0;
+    const std::optional<std::int64_t> partial = coverage ? std::optional(coverage->partialRuleCount) : std::nullopt;
+    auto rows = permissionRows(m_model.permissions(), limited, partial);
+    if (!m_permissions || rows != m_shownPermissionRows) {
+        replaceSection(m_permissionsSlot, m_permissions, makePermissions(rows));
+        m_shownPermissionRows = std::move(rows);
+    } else if (auto* login = m_permissions->findChild<OperationSwitch*>(QStringLiteral("trust.openAtLogin"))) {
+        login->showModelValue();
+    }
+    auto facts = localDataRows(m_model.localData(), m_model.services().pathContext);
+    if (!m_localData || facts != m_shownFacts) {
+        replaceSection(m_localSlot, m_localData, makeLocalData(facts));
+        m_shownFacts = std::move(facts);
+    }
 }
+
+void TrustPrivacyView::replaceSection(QVBoxLayout* slot, QPointer<GroupedSection>& shown,
+                                      GroupedSection* made)
+{
+    // The old section may hold the control whose signal asked for this.
+    if (shown) {
+        slot->removeWidget(shown);
+        shown->hide();
+        shown->deleteLater();
+    }
+    shown = made;
+    slot->addWidget(made);
+}
+
 
 void TrustPrivacyView::openExport()
 {
     if (m_exportSheet)
         return;
-    auto* holder = new QWidget;
-    QPointer<QDialog>* slot = &m_exportSheet;
-    auto* sheet = new ExportSheet(m_model, [slot] {
-        if (*slot)
-            (*slot)->close();
-    });
-    auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    sheet->setParent(holder);
-    layout->addWidget(sheet);
-    m_exportSheet = present(holder, QSize(720, 620));
-    m_exportSheet->setObjectName(QStringLiteral("export"));
+    m_exportSheet = SheetHost::present(
+        *this,
+        [this](std::function<void()> dismiss) -> QWidget* {
+            auto* sheet = new ExportSheet(m_model, std::move(dismiss));
+            sheet->setMinimumSize(720, 620);
+            return sheet;
+        },
+        {}, QStringLiteral("export"));
 }
 
 void TrustPrivacyView::openFullDiskAccess()
 {
     if (m_fullDiskAccessSheet)
         return;
-    QPointer<QDialog>* slot = &m_fullDiskAccessSheet;
-    auto* sheet = new FullDiskAccessSheet(m_model, [slot] {
-        if (*slot)
-            (*slot)->close();
-    });
-    m_fullDiskAccessSheet = present(sheet, QSize());
-    m_fullDiskAccessSheet->setObjectName(QStringLiteral("fullDiskAccess"));
+    m_fullDiskAccessSheet = SheetHost::present(
+        *this,
+        [this](std::function<void()> dismiss) -> QWidget* {
+            return new FullDiskAccessSheet(m_model, std::move(dismiss));
+        },
+        {}, QStringLiteral("fullDiskAccess"));
 }
 
 void TrustPrivacyView::confirmErase()

@@ -7,10 +7,11 @@
 //
 // Main thread only.
 
+#include "components/SheetHost.h"
 #include "report/ShareCardData.h"
+#include "trust/TrustRules.h"
 
 #include <QByteArray>
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,10 +22,12 @@
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
 
 namespace korvane::app {
 
 class AppModel;
+class GroupedSection;
 
 // Where a save panel puts a file: given the proposed name and the file
 // filter, the chosen path, or none when cancelled. The program's panel by
@@ -117,8 +120,8 @@ public:
     TrustPrivacyView(AppModel& model, std::function<std::string()> networkStatement = {},
                      QWidget* parent = nullptr);
 
-    QDialog* exportSheet() const { return m_exportSheet; }
-    QDialog* fullDiskAccessSheet() const { return m_fullDiskAccessSheet; }
+    SheetHost* exportSheet() const { return m_exportSheet; }
+    SheetHost* fullDiskAccessSheet() const { return m_fullDiskAccessSheet; }
     void openExport();
     void openFullDiskAccess();
     // Asks, then erases the local history.
@@ -127,16 +130,27 @@ public:
     void copyLogCommand();
 
 private:
-    void rebuild();
-    QDialog* present(QWidget* content, QSize size);
+    // The page is built once; refresh() makes again only the sections whose
+    // rows changed (the permissions, the local data).
+    void build();
+    void refresh();
+    GroupedSection* makePermissions(const std::vector<PermissionRowText>& rows);
+    GroupedSection* makeLocalData(const std::vector<FactText>& facts);
+    void replaceSection(QVBoxLayout* slot, QPointer<GroupedSection>& shown, GroupedSection* made);
 
     AppModel& m_model;
     std::function<std::string()> m_networkStatement;
-    QWidget* m_body = nullptr;
     bool m_advancedExpanded = false;
     bool m_locationsExpanded = false;
-    QPointer<QDialog> m_exportSheet;
-    QPointer<QDialog> m_fullDiskAccessSheet;
+    QVBoxLayout* m_permissionsSlot = nullptr;
+    QVBoxLayout* m_localSlot = nullptr;
+    QPointer<GroupedSection> m_permissions;
+    QPointer<GroupedSection> m_localData;
+    std::vector<PermissionRowText> m_shownPermissionRows;
+    std::vector<FactText> m_shownFacts;
+    // Closed with the page (the sheet host closes a page's sheets with it).
+    QPointer<SheetHost> m_exportSheet;
+    QPointer<SheetHost> m_fullDiskAccessSheet;
 };
 
 // Registers the trust and privacy page with the detail column; the other

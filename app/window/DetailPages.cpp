@@ -3,9 +3,9 @@
 #include "components/Components.h"
 #include "model/AppModel.h"
 #include "support/Localized.h"
+#include "system/AppLog.h"
 
 #include <QProgressBar>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
 
@@ -37,20 +37,6 @@ void registerSheet(SheetKind kind, SheetFactory factory)
     sheets()[kind] = std::move(factory);
 }
 
-QWidget* makePlaceholderPage(const std::string& name)
-{
-    auto* page = new QWidget;
-    page->setObjectName("detail.placeholder");
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(32, 32, 32, 32);
-    auto* title = plainLabel(name, 22, QFont::DemiBold, page);
-    title->setObjectName("detail.placeholderTitle");
-    column->addWidget(title);
-    column->addStretch(1);
-    page->setAccessibleName(QString::fromStdString(name));
-    return page;
-}
-
 QWidget* makeLoadingPage()
 {
     auto* page = new QWidget;
@@ -70,6 +56,33 @@ QWidget* makeLoadingPage()
     return page;
 }
 
+namespace {
+
+// What a kind nobody registered gets: nothing to see, and a logged fault.
+QWidget* unregistered(const char* what, int kind)
+{
+    appLog().error("No {} is registered for kind {}", what, kind);
+    auto* blank = new QWidget;
+    blank->setObjectName("detail.unregistered");
+    return blank;
+}
+
+} // namespace
+
+bool hasDetailPage(DetailPageKind kind)
+{
+    if (kind == DetailPageKind::loading)
+        return true;
+    const auto found = pages().find(kind);
+    return found != pages().end() && found->second;
+}
+
+bool hasSheet(SheetKind kind)
+{
+    const auto found = sheets().find(kind);
+    return found != sheets().end() && found->second;
+}
+
 QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
 {
     if (page.kind == DetailPageKind::loading)
@@ -77,28 +90,7 @@ QWidget* makeDetailPage(AppModel& model, const DetailPage& page)
     if (const auto found = pages().find(page.kind); found != pages().end() && found->second)
         if (QWidget* built = found->second(model, page))
             return built;
-    return makePlaceholderPage(page.title.value_or(detailPageName(page.kind)));
-}
-
-std::string sheetName(SheetKind kind)
-{
-    switch (kind) {
-    case SheetKind::cleanup:
-        return localized("Clean Up", "Placeholder sheet name");
-    case SheetKind::aiCleanup:
-        return localized("Apple Intelligence Clean Up", "Placeholder sheet name");
-    case SheetKind::permissionSetup:
-        return localized("Privacy Setup", "Placeholder sheet name");
-    case SheetKind::usageCountsNotice:
-        return localized("Anonymous Usage Counts", "Placeholder sheet name");
-    case SheetKind::appUninstall:
-        return localized("Uninstall", "Placeholder sheet name");
-    case SheetKind::largestFileRemoval:
-        return localized("Review Large Files", "Placeholder sheet name");
-    case SheetKind::duplicateRemoval:
-        return localized("Review Duplicates", "Placeholder sheet name");
-    }
-    return {};
+    return unregistered("page", static_cast<int>(page.kind));
 }
 
 QWidget* makeSheet(SheetKind kind, AppModel& model, std::function<void()> dismiss)
@@ -106,13 +98,7 @@ QWidget* makeSheet(SheetKind kind, AppModel& model, std::function<void()> dismis
     if (const auto found = sheets().find(kind); found != sheets().end() && found->second)
         if (QWidget* built = found->second(model, dismiss))
             return built;
-    auto* content = makePlaceholderPage(sheetName(kind));
-    auto* close = new QPushButton(
-        QString::fromStdString(localized("Close", "Closes a placeholder sheet")), content);
-    close->setObjectName("sheet.close");
-    QObject::connect(close, &QPushButton::clicked, content, [dismiss] { dismiss(); });
-    static_cast<QVBoxLayout*>(content->layout())->addWidget(close, 0, Qt::AlignRight);
-    return content;
+    return unregistered("sheet", static_cast<int>(kind));
 }
 
 } // namespace korvane::app

@@ -1,8 +1,11 @@
 #pragma once
 
 // Where the detail column gets its pages: each screen family registers a
-// factory for the pages it builds; a page nobody registered yet shows a plain
-// placeholder naming the page. Sheets are registered the same way.
+// factory for the pages it builds, and the program registers every family
+// before its first window (a kind left unregistered is a fault of the
+// program, which its tests catch: such a page or sheet is an empty widget
+// named "detail.unregistered", and the fault is logged). Sheets are
+// registered the same way.
 //
 // Main thread only; register before the first main window is made.
 
@@ -17,8 +20,8 @@ class AppModel;
 
 using DetailPageFactory = std::function<QWidget*(AppModel& model, const DetailPage& page)>;
 void registerDetailPage(DetailPageKind kind, DetailPageFactory factory);
-// The registered page, or the placeholder ("detail.placeholder") naming it;
-// the loading placeholder ("detail.loading") for `loading`.
+bool hasDetailPage(DetailPageKind kind);
+// The registered page; the loading page ("detail.loading") for `loading`.
 QWidget* makeDetailPage(AppModel& model, const DetailPage& page);
 
 enum class SheetKind {
@@ -33,11 +36,22 @@ enum class SheetKind {
 // Makes the sheet's content; `dismiss` closes it as the sheet's own buttons do.
 using SheetFactory = std::function<QWidget*(AppModel& model, std::function<void()> dismiss)>;
 void registerSheet(SheetKind kind, SheetFactory factory);
+bool hasSheet(SheetKind kind);
 QWidget* makeSheet(SheetKind kind, AppModel& model, std::function<void()> dismiss);
-std::string sheetName(SheetKind kind);
 
-// A page that only says which page it stands for.
-QWidget* makePlaceholderPage(const std::string& name);
+// Every kind, for the checks that each has its page or sheet.
+inline constexpr DetailPageKind allDetailPageKinds[] = {
+    DetailPageKind::loading,       DetailPageKind::drive,          DetailPageKind::today,
+    DetailPageKind::storageTools,  DetailPageKind::activity,       DetailPageKind::cleanupPlan,
+    DetailPageKind::appleIntelligence, DetailPageKind::receipts,   DetailPageKind::trustPrivacy,
+    DetailPageKind::findingDetail, DetailPageKind::ownerDetail,    DetailPageKind::guide,
+    DetailPageKind::systemData,    DetailPageKind::storageGroup,   DetailPageKind::systemDataPart,
+    DetailPageKind::game,          DetailPageKind::games,          DetailPageKind::trends};
+inline constexpr SheetKind allSheetKinds[] = {
+    SheetKind::cleanup,           SheetKind::aiCleanup,          SheetKind::permissionSetup,
+    SheetKind::usageCountsNotice, SheetKind::appUninstall,       SheetKind::largestFileRemoval,
+    SheetKind::duplicateRemoval};
+
 // "Loading history…" under a spinning indicator, filling the column.
 QWidget* makeLoadingPage();
 

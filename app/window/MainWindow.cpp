@@ -2,6 +2,7 @@
 
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "components/SheetHost.h"
 #include "model/SheetEvents.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
@@ -9,12 +10,7 @@
 #include "window/RootView.h"
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QEvent>
-#include <QFileInfo>
-#include <QUrl>
 
 namespace korvane::app {
 
@@ -28,26 +24,6 @@ MainWindow::MainWindow(QWidget* parent)
     resize(1100, 760);
 }
 
-namespace {
-
-// Shows the file selected in the desktop's file manager, or opens its folder
-// when no file manager answers on the session bus.
-void revealInFileManager(const std::string& path)
-{
-    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(path));
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
-                                                       "/org/freedesktop/FileManager1",
-                                                       "org.freedesktop.FileManager1", "ShowItems");
-    call << QStringList{file.toString()} << QString();
-    if (QDBusConnection::sessionBus().isConnected() &&
-        QDBusConnection::sessionBus().call(call, QDBus::Block, 3000).type() !=
-            QDBusMessage::ErrorMessage)
-        return;
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QFileInfo(QString::fromStdString(path)).absolutePath()));
-}
-
-} // namespace
 
 MainWindow::MainWindow(AppController& controller,
                        std::function<QWidget*(AppController&)> agreementView, QWidget* parent)
@@ -55,7 +31,10 @@ MainWindow::MainWindow(AppController& controller,
 {
     m_controller = &controller;
     m_agreementView = std::move(agreementView);
-    controller.sheetEvents().anyWindowShowsSheet = [this] { return root() && root()->sheet(); };
+    // Every sheet of every window goes through the sheet host, which tells
+    // the controller's sheet events; the model follows them.
+    SheetHost::reportTo(&controller.sheetEvents());
+    controller.sheetEvents().anyWindowShowsSheet = [] { return SheetHost::openCount() > 0; };
     for (auto changed : {&AppController::generationChanged, &AppController::startupErrorChanged,
                          &AppController::needsLegalAcceptanceChanged})
         connect(&controller, changed, this, [this] { followController(); });
@@ -72,7 +51,6 @@ void MainWindow::wireRoot(RootView& view)
 {
     AppController* c = m_controller;
     view.usageNoticeDue = [c] { return c->shouldShowUsageCountsNotice(); };
-    view.sheetEvents = &c->sheetEvents();
     AppModel* model = &view.model();
     view.freeSpaceShows = [model] {
         const auto& defaults = model->permissionSetupDefaults();
@@ -108,7 +86,12 @@ void MainWindow::followController()
                 return std::unexpected(moved.error().description());
             return {};
         };
-        actions.reveal = [](const std::string& path) { revealInFileManager(path); };
+        actions.reveal = [this](const std::string& path, std::function<void(bool)> answered) {
+            if (revealInFiles)
+                revealInFiles(path, std::move(answered));
+            else
+                answered(false);
+        };
         actions.openDemoMode = [c] { c->setDemoMode(true); };
         actions.quit = [] { QApplication::quit(); };
         showStartupFailure(controller.startupError(), std::move(actions),
@@ -127,6 +110,20 @@ void MainWindow::replaceContent(QWidget* content)
         old->deleteLater();
     }
     setCentralWidget(content);
+    // The new content takes the keyboard: its focus proxy (the agreement's
+    // "Agree and Continue"), else its first control in the tab order.
+    if (content->focusProxy()) {
+        content->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* next = content->nextInFocusChain(); next && next != content;
+         next = next->nextInFocusChain()) {
+        if (content->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus) &&
+            next->isEnabled() && next->isVisibleTo(content)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 RootView& MainWindow::showRoot(AppModel& model)

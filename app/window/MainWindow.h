@@ -44,6 +44,9 @@ public:
     // what the controller provides (sheets, usage notice, stored free-space
     // style) and before it is shown: the program wires its other scenes here.
     std::function<void(RootView&)> configureRoot;
+    // Shows a file in the file manager (the failure view's Show in Files);
+    // `answered(false)` when the desktop could not. Set by the program.
+    std::function<void(const std::string& path, std::function<void(bool)> answered)> revealInFiles;
 
 protected:
     void changeEvent(QEvent* event) override;

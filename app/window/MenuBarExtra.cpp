@@ -101,7 +101,8 @@ void MenuBarExtra::followModel()
     m_model = m_controller.model();
     if (m_model) {
         for (auto signal :
-             {&AppModel::scanStateChanged, &AppModel::isLoadedChanged, &AppModel::loadErrorChanged,
+             {&AppModel::scanStateChanged, &AppModel::scanProgressChanged, &AppModel::isLoadedChanged,
+              &AppModel::loadErrorChanged,
               &AppModel::planSelectionChanged, &AppModel::snapshotsChanged,
               &AppModel::latestScanChanged, &AppModel::isAutomaticScanChanged})
             m_modelConnections.push_back(connect(m_model, signal, this, [this] {

@@ -18,10 +18,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane::app {
 
 namespace {
+
+// The panel shows at most this many groups (MenuBarPresentation's top three).
+constexpr std::size_t groupRows = 3;
 
 QLabel* secondary(const std::string& text, double size, QWidget* parent)
 {
@@ -40,27 +44,11 @@ QPushButton* rowButton(QWidget* content, const char* identifier, QWidget* parent
     button->setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(0, 2, 0, 2);
+    content->setParent(button);
     layout->addWidget(content);
     button->setMinimumHeight(content->sizeHint().height() + 4);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     return button;
-}
-
-QWidget* twoSided(const std::string& left, const std::string& right, QWidget* parent,
-                  std::optional<QColor> leftColor = std::nullopt)
-{
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = plainLabel(left, 13, std::nullopt, row);
-    if (leftColor)
-        setTextColor(title, *leftColor);
-    layout->addWidget(title, 1);
-    auto* value = plainLabel(right, 13, std::nullopt, row);
-    setTextColor(value, leftColor.value_or(Palette::secondaryText(currentAppearance())));
-    layout->addWidget(value);
-    row->setAccessibleName(qt(left + ", " + right));
-    return row;
 }
 
 } // namespace
@@ -74,21 +62,181 @@ MenuBarPanel::MenuBarPanel(Source source, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->setSpacing(12);
-    m_content = new QWidget(this);
-    m_layout = new QVBoxLayout(m_content);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(12);
-    outer->addWidget(m_content);
-    // The search field lives across refreshes: its text is the panel's own state.
+    // The search field lives across rebuilds: its text is the panel's own state.
     m_search = new QLineEdit(this);
     m_search->setObjectName("menuBar.appSearch");
     m_search->setPlaceholderText(qt(localized("Find an app…", "Menu-bar panel search field")));
     m_search->setClearButtonEnabled(true);
-    m_search->hide();
     connect(m_search, &QLineEdit::textEdited, this, [this] { queryEdited(); });
-    m_results = nullptr;
-    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { refresh(); });
+    connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] {
+        build();
+        refresh();
+    });
+    build();
     refresh();
+}
+
+MenuBarPanel::TwoSided MenuBarPanel::makeTwoSided(QWidget* parent, const char* identifier)
+{
+    TwoSided made;
+    made.row = new QWidget(parent);
+    if (identifier)
+        made.row->setObjectName(identifier);
+    auto* layout = new QHBoxLayout(made.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    made.left = plainLabel({}, 13, std::nullopt, made.row);
+    layout->addWidget(made.left, 1);
+    made.right = plainLabel({}, 13, std::nullopt, made.row);
+    setTextColor(made.right, Palette::secondaryText(currentAppearance()));
+    layout->addWidget(made.right);
+    return made;
+}
+
+void MenuBarPanel::build()
+{
+    // The search field stays; everything else is made afresh.
+    if (m_content) {
+        m_search->setParent(this);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_shownResults.reset();
+    const Appearance a = currentAppearance();
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    layout()->addWidget(m_content);
+
+    m_demo = secondary(localized("Demo Mode · sample data", "Menu-bar panel in Demo Mode"), 10,
+                       m_content);
+    m_demo->setObjectName("menuBar.demo");
+    column->addWidget(m_demo);
+
+    m_message = plainLabel({}, 13, std::nullopt, m_content);
+    m_message->setObjectName("menuBar.message");
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+
+    m_header = new QWidget(m_content);
+    m_header->setObjectName("menuBar.header");
+    auto* headerColumn = new QVBoxLayout(m_header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(2);
+    m_free = plainLabel({}, 13, std::nullopt, m_header);
+    applyBigNumberStyle(m_free);
+    headerColumn->addWidget(m_free);
+    m_used = secondary({}, 13, m_header);
+    headerColumn->addWidget(m_used);
+    m_purgeable = secondary({}, 10, m_header);
+    m_purgeable->setToolTip(qt(localized(
+        "Purgeable space is room macOS frees by itself when it needs it: local Time "
+        "Machine snapshots, iCloud files it can download again and some caches. System "
+        "Settings counts it as free, so it shows a bigger number.",
+        "Help for the purgeable-space line")));
+    headerColumn->addWidget(m_purgeable);
+    column->addWidget(m_header);
+
+    m_bar = new StorageBar(m_content);
+    m_bar->setObjectName("menuBar.storageBar");
+    m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(m_bar);
+
+    m_groups.clear();
+    for (std::size_t i = 0; i < groupRows; ++i) {
+        m_groups.push_back(makeTwoSided(m_content, "menuBar.group"));
+        column->addWidget(m_groups.back().row);
+    }
+
+    m_cleanUpLine = makeTwoSided(nullptr, nullptr);
+    setTextColor(m_cleanUpLine.left, Palette::accentText(a));
+    setTextColor(m_cleanUpLine.right, Palette::accentText(a));
+    m_cleanUpLine.left->setText(qt(localized("Ready to clean up", "Menu-bar panel shortcut")));
+    m_cleanUp = rowButton(m_cleanUpLine.row, "menuBar.cleanUp", m_content);
+    m_cleanUp->setAccessibleDescription(qt(localized("Opens Clean Up", "Accessibility hint")));
+    connect(m_cleanUp, &QPushButton::clicked, this, [this] {
+        if (AppModel* m = m_source.model ? m_source.model() : nullptr) {
+            m->setSelection(SidebarItem::plan);
+            m->setPath({});
+        }
+        openMain();
+    });
+    column->addWidget(m_cleanUp);
+
+    m_status = secondary({}, 10, m_content);
+    m_status->setObjectName("menuBar.status");
+    column->addWidget(m_status);
+
+    column->addWidget(m_search);
+    m_results = new QWidget(m_content);
+    m_results->setObjectName("menuBar.results");
+    auto* results = new QVBoxLayout(m_results);
+    results->setContentsMargins(0, 0, 0, 0);
+    results->setSpacing(12);
+    column->addWidget(m_results);
+
+    m_update = new QWidget(m_content);
+    auto* updateRow = new QHBoxLayout(m_update);
+    updateRow->setContentsMargins(0, 0, 0, 0);
+    updateRow->setSpacing(8);
+    m_updateText = plainLabel({}, 13, std::nullopt, m_update);
+    m_updateText->setWordWrap(true);
+    updateRow->addWidget(m_updateText, 1);
+    auto* install =
+        new QPushButton(buttonText(localized("Install…", "Menu-bar panel button")), m_update);
+    install->setObjectName("menuBar.installUpdate");
+    connect(install, &QPushButton::clicked, this, [this] {
+        if (m_source.installUpdate)
+            m_source.installUpdate();
+        close();
+    });
+    updateRow->addWidget(install);
+    column->addWidget(m_update);
+
+    auto* divider = new QFrame(m_content);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QString("background: %1; border: none;").arg(Palette::cardBorder(a).name(QColor::HexArgb)));
+    column->addWidget(divider);
+
+    auto* footer = new QWidget(m_content);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    m_scan = new QPushButton(footer);
+    m_scan->setObjectName("menuBar.scan");
+    connect(m_scan, &QPushButton::clicked, this, [this] {
+        AppModel* m = m_source.model ? m_source.model() : nullptr;
+        if (!m)
+            return;
+        if (userScanRunning(*m))
+            m->cancelScan();
+        else
+            m->startScan(m->hasAnyScan() ? ScanKind::quick : ScanKind::baseline);
+        refresh(); // the panel stays open
+    });
+    footerRow->addWidget(m_scan);
+    footerRow->addStretch(1);
+    m_open = new QPushButton(buttonText(localized("Open Korvane", "Menu-bar panel button")), footer);
+    m_open->setObjectName("menuBar.open");
+    m_open->setDefault(true);
+    connect(m_open, &QPushButton::clicked, this, [this] { openMain(); });
+    footerRow->addWidget(m_open);
+    column->addWidget(footer);
+
+    m_quit = new QPushButton(buttonText(localized("Quit Korvane", "Menu-bar panel button")), m_content);
+    m_quit->setObjectName("menuBar.quit");
+    m_quit->setFlat(true);
+    m_quit->setFont(TextScale::font(12));
+    m_quit->setStyleSheet("text-align: left; padding: 0px;");
+    setTextColor(m_quit, Palette::accentText(a));
+    connect(m_quit, &QPushButton::clicked, this, [this] {
+        if (m_source.quit)
+            m_source.quit();
+        else
+            QApplication::quit();
+    });
+    column->addWidget(m_quit, 0, Qt::AlignLeft);
 }
 
 bool MenuBarPanel::userScanRunning(const AppModel& model) const
@@ -106,33 +254,19 @@ std::optional<HomePresentation::Storage> MenuBarPanel::storageOf(const AppModel&
 void MenuBarPanel::refresh()
 {
     setFixedWidth(menuBarPanelWidth(TextScale::shared().factor()));
-    rebuild();
-    showSearchResults();
-}
-
-void MenuBarPanel::rebuild()
-{
-    // Everything but the search field is drawn afresh.
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != m_search) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    m_results = nullptr;
-    const Appearance a = currentAppearance();
     AppModel* model = m_source.model ? m_source.model() : nullptr;
     m_actionsAllowed = false;
     std::optional<MenuBarPresentation::ScanControl> control;
+    using Kind = MenuBarPresentation::State::Kind;
+    bool ready = false;
+    bool demo = false;
+    std::optional<std::string> message;
+    MenuBarPresentation p;
+    std::optional<HomePresentation::Storage> storage;
 
     if (!model) {
-        auto* text = plainLabel(localized("Korvane couldn't start. Open it to see why.",
-                                          "Menu-bar panel when the services failed to start"),
-                                13, std::nullopt, m_content);
-        text->setWordWrap(true);
-        m_layout->addWidget(text);
-        m_search->hide();
+        message = localized("Korvane couldn't start. Open it to see why.",
+                            "Menu-bar panel when the services failed to start");
     } else {
         MenuBarPresentation::Inputs in;
         in.needsLegalAcceptance = m_source.needsLegalAcceptance && m_source.needsLegalAcceptance();
@@ -143,191 +277,96 @@ void MenuBarPanel::rebuild()
         in.volume = model->currentVolume();
         in.lastCheck = model->latestMeasurementDate();
         in.selectedCleanupBytes = model->selectedPlanBytes();
+        storage = in.storage;
         const auto now = Date::fromSecondsSince1970(
             static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
         const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows() : "freeNow";
-        const auto p =
-            MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
+        p = MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
         control = MenuBarPresentation::scanControl(p.state, userScanRunning(*model));
         m_actionsAllowed = control->actionsAllowed;
+        demo = p.isDemo;
         const auto& scan = model->scanState();
         const auto statusLine = MenuBarPresentation::scanStatusLine(
             scan.isScanning(),
             scan.progress ? std::optional<double>(scan.progress->fractionCompleted) : std::nullopt);
-
-        if (p.isDemo) {
-            auto* demo = secondary(
-                localized("Demo Mode · sample data", "Menu-bar panel in Demo Mode"), 10, m_content);
-            demo->setObjectName("menuBar.demo");
-            m_layout->addWidget(demo);
-        }
-        using Kind = MenuBarPresentation::State::Kind;
-        const auto message = [&](const std::string& text) {
-            auto* label = plainLabel(text, 13, std::nullopt, m_content);
-            label->setObjectName("menuBar.message");
-            label->setWordWrap(true);
-            m_layout->addWidget(label);
-        };
         switch (p.state.kind) {
         case Kind::blocked:
-            message(p.state.message);
+            message = p.state.message;
             break;
         case Kind::loading:
-            message(MenuBarPresentation::loadingText());
+            message = MenuBarPresentation::loadingText();
             break;
         case Kind::historyUnavailable:
-            message(MenuBarPresentation::historyUnavailableText());
+            message = MenuBarPresentation::historyUnavailableText();
             break;
         case Kind::notScanned:
-            message(statusLine.value_or(MenuBarPresentation::notScannedText()));
+            message = statusLine.value_or(MenuBarPresentation::notScannedText());
             break;
-        case Kind::ready: {
-            auto* header = new QWidget(m_content);
-            header->setObjectName("menuBar.header");
-            auto* headerColumn = new QVBoxLayout(header);
-            headerColumn->setContentsMargins(0, 0, 0, 0);
-            headerColumn->setSpacing(2);
-            auto* free = plainLabel(p.freeLine.value_or(""), 13, std::nullopt, header);
-            applyBigNumberStyle(free);
-            headerColumn->addWidget(free);
-            headerColumn->addWidget(secondary(p.usedLine.value_or(""), 13, header));
-            QString spoken = qt(p.freeLine.value_or("") + ". " + p.usedLine.value_or(""));
-            if (p.purgeableLine) {
-                auto* purgeable = secondary(*p.purgeableLine, 10, header);
-                purgeable->setToolTip(qt(localized(
-                    "Purgeable space is room macOS frees by itself when it needs it: local Time "
-                    "Machine snapshots, iCloud files it can download again and some caches. System "
-                    "Settings counts it as free, so it shows a bigger number.",
-                    "Help for the purgeable-space line")));
-                headerColumn->addWidget(purgeable);
-                spoken += ". " + qt(*p.purgeableLine);
-            }
-            header->setAccessibleName(spoken);
-            m_layout->addWidget(header);
-            if (in.storage) {
-                auto* bar = new StorageBar(m_content);
-                bar->setObjectName("menuBar.storageBar");
-                bar->setStorage(*in.storage);
-                bar->setAttribute(Qt::WA_TransparentForMouseEvents);
-                m_layout->addWidget(bar);
-            }
-            for (const auto& group : p.topGroups) {
-                auto* row = twoSided(group.title, group.shown, m_content);
-                row->setObjectName("menuBar.group");
-                m_layout->addWidget(row);
-            }
-            if (p.cleanUpShown) {
-                auto* content = twoSided(localized("Ready to clean up", "Menu-bar panel shortcut"),
-                                         *p.cleanUpShown + "  " + symbolGlyph("chevron.right"),
-                                         m_content, Palette::accentText(a));
-                auto* button = rowButton(content, "menuBar.cleanUp", m_content);
-                button->setEnabled(m_actionsAllowed);
-                button->setAccessibleDescription(
-                    qt(localized("Opens Clean Up", "Accessibility hint")));
-                connect(button, &QPushButton::clicked, this, [this] {
-                    if (AppModel* m = m_source.model ? m_source.model() : nullptr) {
-                        m->setSelection(SidebarItem::plan);
-                        m->setPath({});
-                    }
-                    openMain();
-                });
-                m_layout->addWidget(button);
-            }
-            if (const auto line = statusLine ? statusLine : p.checkedLine) {
-                auto* status = secondary(*line, 10, m_content);
-                status->setObjectName("menuBar.status");
-                m_layout->addWidget(status);
-            }
+        case Kind::ready:
+            ready = true;
             break;
         }
-        }
-        const bool searchable = p.state.kind == Kind::ready;
-        m_search->setVisible(searchable);
-        if (searchable) {
-            m_layout->addWidget(m_search);
-            m_results = new QWidget(m_content);
-            m_results->setObjectName("menuBar.results");
-            auto* results = new QVBoxLayout(m_results);
-            results->setContentsMargins(0, 0, 0, 0);
-            results->setSpacing(12);
-            m_layout->addWidget(m_results);
-        }
+        const auto line = statusLine ? statusLine : p.checkedLine;
+        m_status->setVisible(ready && line);
+        m_status->setText(qt(line.value_or(std::string())));
+    }
+    if (!model)
+        m_status->hide();
+
+    m_demo->setVisible(demo);
+    m_message->setVisible(message.has_value());
+    m_message->setText(qt(message.value_or(std::string())));
+
+    m_header->setVisible(ready);
+    m_free->setText(qt(p.freeLine.value_or("")));
+    m_used->setText(qt(p.usedLine.value_or("")));
+    m_purgeable->setVisible(p.purgeableLine.has_value());
+    m_purgeable->setText(qt(p.purgeableLine.value_or("")));
+    QString spoken = qt(p.freeLine.value_or("") + ". " + p.usedLine.value_or(""));
+    if (p.purgeableLine)
+        spoken += ". " + qt(*p.purgeableLine);
+    m_header->setAccessibleName(spoken);
+
+    m_bar->setVisible(ready && storage.has_value());
+    if (ready && storage)
+        m_bar->setStorage(*storage);
+
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const bool shown = ready && i < p.topGroups.size();
+        m_groups[i].row->setVisible(shown);
+        if (!shown)
+            continue;
+        const auto& group = p.topGroups[i];
+        m_groups[i].left->setText(qt(group.title));
+        m_groups[i].right->setText(qt(group.shown));
+        m_groups[i].row->setAccessibleName(qt(group.title + ", " + group.shown));
     }
 
-    if (const auto version = m_source.availableUpdate ? m_source.availableUpdate() : std::nullopt) {
-        auto* row = new QWidget(m_content);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-        auto* text =
-            plainLabel(localized("Korvane %@ is available",
-                                 "Menu-bar panel; the placeholder is a version", {*version}),
-                       13, std::nullopt, row);
-        text->setWordWrap(true);
-        layout->addWidget(text, 1);
-        auto* install = new QPushButton(buttonText(localized("Install…", "Menu-bar panel button")), row);
-        install->setObjectName("menuBar.installUpdate");
-        connect(install, &QPushButton::clicked, this, [this] {
-            if (m_source.installUpdate)
-                m_source.installUpdate();
-            close();
-        });
-        layout->addWidget(install);
-        m_layout->addWidget(row);
-    }
+    m_cleanUp->setVisible(ready && p.cleanUpShown.has_value());
+    m_cleanUp->setEnabled(m_actionsAllowed);
+    if (p.cleanUpShown)
+        m_cleanUpLine.right->setText(qt(*p.cleanUpShown + "  " + symbolGlyph("chevron.right")));
 
-    auto* divider = new QFrame(m_content);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QString("background: %1; border: none;").arg(Palette::cardBorder(a).name(QColor::HexArgb)));
-    m_layout->addWidget(divider);
+    m_search->setVisible(ready);
+    if (!ready)
+        m_results->hide();
 
-    auto* footer = new QWidget(m_content);
-    auto* footerRow = new QHBoxLayout(footer);
-    footerRow->setContentsMargins(0, 0, 0, 0);
-    if (model && control && control->actionsAllowed) {
-        auto* scan = new QPushButton(buttonText(control->title), footer);
-        scan->setObjectName("menuBar.scan");
-        connect(scan, &QPushButton::clicked, this, [this] {
-            AppModel* m = m_source.model ? m_source.model() : nullptr;
-            if (!m)
-                return;
-            if (userScanRunning(*m))
-                m->cancelScan();
-            else
-                m->startScan(m->hasAnyScan() ? ScanKind::quick : ScanKind::baseline);
-            refresh(); // the panel stays open
-        });
-        footerRow->addWidget(scan);
-    }
-    footerRow->addStretch(1);
-    auto* open = new QPushButton(buttonText(localized("Open Korvane", "Menu-bar panel button")), footer);
-    open->setObjectName("menuBar.open");
-    open->setDefault(true);
-    connect(open, &QPushButton::clicked, this, [this] { openMain(); });
-    footerRow->addWidget(open);
-    m_layout->addWidget(footer);
+    const auto version = m_source.availableUpdate ? m_source.availableUpdate() : std::nullopt;
+    m_update->setVisible(version.has_value());
+    if (version)
+        m_updateText->setText(qt(localized("Korvane %@ is available",
+                                           "Menu-bar panel; the placeholder is a version", {*version})));
 
-    auto* quit = new QPushButton(buttonText(localized("Quit Korvane", "Menu-bar panel button")), m_content);
-    quit->setObjectName("menuBar.quit");
-    quit->setFlat(true);
-    quit->setFont(TextScale::font(12));
-    quit->setStyleSheet("text-align: left; padding: 0px;");
-    setTextColor(quit, Palette::accentText(a));
-    connect(quit, &QPushButton::clicked, this, [this] {
-        if (m_source.quit)
-            m_source.quit();
-        else
-            QApplication::quit();
-    });
-    m_layout->addWidget(quit, 0, Qt::AlignLeft);
+    m_scan->setVisible(model && control && control->actionsAllowed);
+    if (control)
+        m_scan->setText(buttonText(control->title));
+    showSearchResults();
 }
 
 void MenuBarPanel::queryEdited()
 {
     AppModel* model = m_source.model ? m_source.model() : nullptr;
-    if (model && m_results) {
+    if (model && m_search->isVisibleTo(this)) {
         StorageToolsModel& tools = model->storageTools();
         const bool measured = m_source.applications && m_source.applications().has_value();
         if (!measured && !tools.activeScan())
@@ -344,30 +383,25 @@ void MenuBarPanel::showSearchResults()
 
 void MenuBarPanel::fillSearchResults()
 {
-    if (!m_results)
-        return;
-    auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide(); // gone from the screen now, deleted once events run
-            w->deleteLater();
-        }
-        delete item;
-    }
     AppModel* model = m_source.model ? m_source.model() : nullptr;
-    if (!model)
-        return;
-    const auto apps = m_source.applications ? m_source.applications() : std::nullopt;
-    const StorageToolsModel& tools = model->storageTools();
-    const std::string query = m_search->text().toStdString();
-    if (m_search->text().trimmed().isEmpty()) {
+    if (!model || !m_search->isVisibleTo(this) || m_search->text().trimmed().isEmpty()) {
         m_results->hide();
         return;
     }
     m_results->show();
+    const auto apps = m_source.applications ? m_source.applications() : std::nullopt;
+    const StorageToolsModel& tools = model->storageTools();
+    const std::string query = m_search->text().toStdString();
     const bool measuring =
         tools.activeScan() && tools.activeScan()->tool == StorageToolSection::applications;
-    const auto result = MenuBarPresentation::searchMatches(query, apps, measuring);
+    auto result = MenuBarPresentation::searchMatches(query, apps, measuring);
+    // The rows stay while what they show stays (a tool scan's progress).
+    if (m_shownResults && m_shownResults->first == m_actionsAllowed &&
+        m_shownResults->second == result)
+        return;
+    m_shownResults = std::make_pair(m_actionsAllowed, result);
+    auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
+    clearLayout(layout);
     const auto note = [&](const std::string& text) {
         auto* label = secondary(text, 12, m_results);
         label->setObjectName("menuBar.searchMessage");
@@ -384,7 +418,7 @@ void MenuBarPanel::fillSearchResults()
     }
     QFileIconProvider icons;
     for (const auto& match : matches) {
-        auto* content = new QWidget(m_results);
+        auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);
         auto* icon = new QLabel(content);
@@ -412,19 +446,31 @@ void MenuBarPanel::openMain()
     close();
 }
 
+QPoint MenuBarPanel::placement(const QPoint& anchor, const QSize& size, const QRect& area)
+{
+    QPoint at(anchor.x() - size.width() / 2, anchor.y());
+    // Below the anchor when it fits, else above it; on the screen either way.
+    if (at.y() + size.height() - 1 > area.bottom())
+        at.setY(anchor.y() - size.height());
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    return at;
+}
+
 void MenuBarPanel::openAt(const QPoint& anchor)
 {
     refresh();
+    // The size it will have on screen: its layout settled before it is
+    // placed, not after the first show.
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
     QRect area = QGuiApplication::primaryScreen()
                      ? QGuiApplication::primaryScreen()->availableGeometry()
                      : QRect(0, 0, 1920, 1080);
     if (QScreen* screen = QGuiApplication::screenAt(anchor))
         area = screen->availableGeometry();
-    QPoint at(anchor.x() - width() / 2, anchor.y());
-    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-    if (at.y() + height() > area.bottom())
-        at.setY(std::max(area.top(), anchor.y() - height()));
-    move(at);
+    move(placement(anchor, size(), area));
     show();
     raise();
     activateWindow();

@@ -4,25 +4,34 @@
 // three largest storage groups, a shortcut to the selected clean-up, a search
 // over the measured applications, an available update, and buttons to scan,
 // open the main window and quit. Everything shown comes from
-// MenuBarPresentation, rebuilt on every refresh; the panel only lays it out
-// and carries out the actions.
+// MenuBarPresentation; the panel builds its widgets once (again only when the
+// text size changes) and a refresh sets their texts and visibility in place,
+// so a scan's progress makes no widget. The search's result rows follow the
+// query and the measured applications.
 
 #include "model/HomePresentation.h"
 #include "records/InstalledApplication.h"
 #include "window/MenuBarPresentation.h"
 
 #include <QFrame>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace korvane::app {
 
 class AppModel;
+class StorageBar;
 
 class MenuBarPanel : public QFrame {
 public:
@@ -41,13 +50,17 @@ public:
 
     explicit MenuBarPanel(Source source, QWidget* parent = nullptr);
 
-    // Builds the content again from the model.
+    // Shows the model as it is now, in the widgets already made.
     void refresh();
     // Shows the search's results again (the applications or their
     // measurement changed), without starting anything.
     void showSearchResults();
-    // Pops up with its top edge at `anchor` (the tray icon's bottom), kept on screen.
+    // Pops up with its top edge at `anchor` (the tray icon's bottom), or
+    // above it when there is no room below; wholly on the screen that holds
+    // the anchor, at its full size from the first opening.
     void openAt(const QPoint& anchor);
+    // Where the panel of `size` goes for `anchor` on a screen of `area`.
+    static QPoint placement(const QPoint& anchor, const QSize& size, const QRect& area);
     QLineEdit* searchField() const { return m_search; }
 
     // The startup disk's storage as the panel draws it: the home page's
@@ -55,7 +68,15 @@ public:
     static std::optional<HomePresentation::Storage> storageOf(const AppModel& model);
 
 private:
-    void rebuild();
+    struct TwoSided {
+        QWidget* row = nullptr;
+        QLabel* left = nullptr;
+        QLabel* right = nullptr;
+    };
+
+    // Makes every widget (at the present text size).
+    void build();
+    TwoSided makeTwoSided(QWidget* parent, const char* identifier);
     // The user changed the query: measures the applications when they never
     // were and no tool scan runs, then shows the results.
     void queryEdited();
@@ -64,10 +85,28 @@ private:
     bool userScanRunning(const AppModel& model) const;
 
     Source m_source;
-    QWidget* m_content;
-    QVBoxLayout* m_layout;
-    QLineEdit* m_search;
-    QWidget* m_results;
+    QWidget* m_content = nullptr;
+    QLabel* m_demo = nullptr;
+    QLabel* m_message = nullptr;
+    QWidget* m_header = nullptr;
+    QLabel* m_free = nullptr;
+    QLabel* m_used = nullptr;
+    QLabel* m_purgeable = nullptr;
+    StorageBar* m_bar = nullptr;
+    std::vector<TwoSided> m_groups;
+    QPushButton* m_cleanUp = nullptr;
+    TwoSided m_cleanUpLine;
+    QLabel* m_status = nullptr;
+    QLineEdit* m_search = nullptr;
+    QWidget* m_results = nullptr;
+    QWidget* m_update = nullptr;
+    QLabel* m_updateText = nullptr;
+    QPushButton* m_scan = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_quit = nullptr;
+    // What the result rows show now, so a refresh that changes nothing in
+    // them keeps them.
+    std::optional<std::pair<bool, MenuBarPresentation::SearchResult>> m_shownResults;
     bool m_actionsAllowed = false;
 };
 

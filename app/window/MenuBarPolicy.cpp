@@ -38,7 +38,6 @@ ActivationPolicy wantedPolicy(bool iconShown, bool trayAvailable,
 namespace {
 
 std::optional<bool> g_trayOverride;
-std::function<void()> g_reopen;
 
 } // namespace
 
@@ -77,36 +76,6 @@ bool trayAvailable()
 void setTrayAvailableOverride(std::optional<bool> available)
 {
     g_trayOverride = available;
-}
-
-void setReopenHandler(std::function<void()> handler)
-{
-    g_reopen = std::move(handler);
-}
-
-void showMainWindow()
-{
-    if (!qApp)
-        return;
-    QWidget* main = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (isMainWindowIdentifier(widget->objectName().toStdString()) &&
-            (widget->isVisible() || widget->isMinimized())) {
-            main = widget;
-            break;
-        }
-    if (!main && g_reopen)
-        g_reopen();
-    if (!main)
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (isMainWindowIdentifier(widget->objectName().toStdString()) && widget->isVisible()) {
-                main = widget;
-                break;
-            }
-    if (main && !main->isMinimized()) {
-        main->raise();
-        main->activateWindow();
-    }
 }
 
 } // namespace korvane::app::MenuBarPolicy

@@ -10,7 +10,6 @@
 // The decisions are plain functions over window facts; the live functions
 // read the application's top-level widgets. Main thread only.
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,11 +51,6 @@ bool isMainWindowVisible();
 // Whether the desktop offers a system tray (tests may override it).
 bool trayAvailable();
 void setTrayAvailableOverride(std::optional<bool> available);
-// Brings the application's main window forward: a
-// minimised one is left minimised; with none, the reopen handler (set by the
-// program) makes one.
-void showMainWindow();
-void setReopenHandler(std::function<void()> handler);
 
 } // namespace MenuBarPolicy
 

@@ -65,52 +65,9 @@ DetailPage routeDestination(const AppRoute& route)
     case K::privacyAccess:
         return {DetailPageKind::trustPrivacy, {}, localized("Privacy & Access", "Page title")};
     case K::games:
-        return {DetailPageKind::games, {}, std::nullopt};
+        return {DetailPageKind::games, {}, localized("Games", "Title of the games page")};
     }
-    return {DetailPageKind::games, {}, std::nullopt};
-}
-
-std::string detailPageName(DetailPageKind kind)
-{
-    switch (kind) {
-    case DetailPageKind::loading:
-        return localized("Loading history…", "Shown while the stored history loads");
-    case DetailPageKind::drive:
-        return localized("Drive", "Placeholder page name");
-    case DetailPageKind::today:
-        return localized("Home", "Placeholder page name");
-    case DetailPageKind::storageTools:
-        return localized("Explore Storage", "Placeholder page name");
-    case DetailPageKind::activity:
-        return localized("Activity", "Placeholder page name");
-    case DetailPageKind::cleanupPlan:
-        return localized("Clean Up", "Placeholder page name");
-    case DetailPageKind::appleIntelligence:
-        return localized("Apple Intelligence", "Placeholder page name");
-    case DetailPageKind::receipts:
-        return localized("Cleanup History", "Placeholder page name");
-    case DetailPageKind::trustPrivacy:
-        return localized("Privacy & Access", "Placeholder page name");
-    case DetailPageKind::findingDetail:
-        return localized("Finding", "Placeholder page name");
-    case DetailPageKind::ownerDetail:
-        return localized("Storage Owner", "Placeholder page name");
-    case DetailPageKind::guide:
-        return localized("Recovery Guide", "Placeholder page name");
-    case DetailPageKind::systemData:
-        return localized("System Data", "Placeholder page name");
-    case DetailPageKind::storageGroup:
-        return localized("Storage Group", "Placeholder page name");
-    case DetailPageKind::systemDataPart:
-        return localized("System Data Part", "Placeholder page name");
-    case DetailPageKind::game:
-        return localized("Game", "Placeholder page name");
-    case DetailPageKind::games:
-        return localized("Games", "Placeholder page name");
-    case DetailPageKind::trends:
-        return localized("Storage Trends", "Placeholder page name");
-    }
-    return {};
+    return {DetailPageKind::games, {}, localized("Games", "Title of the games page")};
 }
 
 } // namespace korvane::app

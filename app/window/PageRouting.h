@@ -57,7 +57,4 @@ DetailPage detailPage(SidebarItem section, bool isLoaded,
 // Data page; the storage tools are titled "Explore" whatever their tool.
 DetailPage routeDestination(const AppRoute& route);
 
-// The page's name, for the placeholders of pages not built yet.
-std::string detailPageName(DetailPageKind kind);
-
 } // namespace korvane::app

@@ -2,9 +2,9 @@
 
 #include "components/Components.h"
 #include "components/QtText.h"
+#include "components/SheetHost.h"
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
-#include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
@@ -17,7 +17,6 @@
 #include "window/ToastView.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -118,10 +117,16 @@ RootView::RootView(AppModel& model, QWidget* parent)
     // --- writes to the model ---
     m_sidebar->onPick = [this](const SidebarPick& pick) {
         if (const auto* drive = std::get_if<SidebarPick::SelectDrive>(&pick.value)) {
+            if (m_model.selectedDriveID() == drive->driveID)
+                m_model.setPath({}); // the drive's own page again
             m_model.setSelectedDriveID(drive->driveID);
         } else if (const auto* entry = std::get_if<SidebarPick::SelectEntry>(&pick.value)) {
-            if (const auto found = entryNamed(entry->rawValue))
+            if (const auto found = entryNamed(entry->rawValue)) {
+                // The entry already shown: back to its page's root.
+                if (m_model.sidebarEntry() == found && !m_model.selectedDriveID())
+                    m_model.setPath({});
                 m_model.select(*found);
+            }
         }
         // The highlight is the model's, also when the pick changed nothing.
         refreshSidebar();
@@ -184,6 +189,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
             refreshScanControl();
         });
     }
+    // A scan's progress changes the status area and nothing else.
+    on(&AppModel::scanProgressChanged, [this] { refreshStatus(); });
     for (auto signal : {&AppModel::volumeReadingChanged, &AppModel::latestScanChanged,
                         &AppModel::snapshotsChanged})
         on(signal, [this] { refreshFooter(); });
@@ -216,10 +223,11 @@ RootView::RootView(AppModel& model, QWidget* parent)
 RootView::~RootView()
 {
     m_startTask.cancel();
-    if (m_sheet) {
-        m_closingSheet = true;
-        delete m_sheet;
-    }
+}
+
+SheetHost* RootView::sheet() const
+{
+    return m_sheet;
 }
 
 QWidget* RootView::currentPage() const
@@ -325,17 +333,35 @@ void RootView::refreshDetail()
     }
     m_stack->setCurrentIndex(m_stack->count() - 1);
     m_back->setVisible(!path.empty());
+    if (QWidget* page = m_stack->currentWidget())
+        page->installEventFilter(this); // its own title may change
+    refreshTitle();
+}
 
-    std::string title = root.title.value_or(detailPageName(root.kind));
+void RootView::refreshTitle()
+{
+    // The section's title for a root page; for a pushed one its route's
+    // title, else the one the page gives itself (the finding's, the group's,
+    // the guide's name).
+    const auto& path = m_model.path();
+    QString title = qt(m_rootPage ? m_rootPage->title.value_or(std::string()) : std::string());
     if (!path.empty()) {
         const DetailPage top = routeDestination(path.back());
-        title = top.title.value_or(detailPageName(top.kind));
+        const QWidget* page = m_stack->currentWidget();
+        title = top.title ? qt(*top.title) : page ? page->windowTitle() : QString();
     }
-    m_detailTitle->setText(qt(title));
-    QString window = qt(title);
+    m_detailTitle->setText(title);
+    QString window = title.isEmpty() ? QStringLiteral("Korvane") : title;
     if (m_model.services().isDemo)
         window += " \u2014 " + qt(localized("Demo Mode", "Window subtitle in Demo Mode"));
     setTitle(window);
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && watched == m_stack->currentWidget())
+        refreshTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RootView::setTitle(const QString& title)
@@ -393,71 +419,34 @@ void RootView::refreshSheets()
     if (m_sheet && wanted == m_sheetKind)
         return;
     if (m_sheet) {
-        const SheetKind closed = *m_sheetKind;
-        QPointer<QDialog> sheet = m_sheet;
+        SheetHost* shown = m_sheet;
         m_sheet = nullptr;
         m_sheetKind.reset();
-        m_closingSheet = true;
-        sheet->close();
-        m_closingSheet = false;
-        sheetClosed(closed);
+        shown->dismiss();
     }
     if (wanted)
         presentSheet(*wanted);
 }
 
-void RootView::presentSheet(SheetKind kind)
-{
-    auto* dialog = new QDialog(window());
-    dialog->setObjectName("sheet");
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setPalette(window()->palette());
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QPointer<QDialog> guard(dialog);
-    layout->addWidget(makeSheet(kind, m_model, [guard] {
-        if (guard)
-            guard->close();
-    }));
-    dialog->resize(560, 420);
-    m_sheet = dialog;
-    m_sheetKind = kind;
-    if (sheetEvents)
-        emit sheetEvents->sheetWillBegin();
-    connect(dialog, &QDialog::finished, this, [this, kind] {
-        if (m_closingSheet)
-            return;
-        m_sheet = nullptr;
-        m_sheetKind.reset();
-        sheetClosed(kind);
-        // A sheet still wanted comes back once control returns to the loop:
-        // when the window or the application is closing (a quit closes every
-        // window, sheets first), the loop has ended by then and nothing
-        // reopens it.
-        QTimer::singleShot(0, this, [this] { refreshSheets(); });
-    });
-    dialog->open();
-}
+namespace {
 
-void RootView::sheetClosed(SheetKind kind)
+// What a sheet's end writes back to the model, however it ended (its own
+// buttons, Escape, this view going); the usage notice writes nothing.
+void writeSheetEnd(AppModel& model, SheetKind kind, const std::function<void()>& setupDismissed)
 {
-    if (sheetEvents)
-        emit sheetEvents->sheetDidEnd();
-    // A dismissal writes the property back; the usage notice writes nothing.
     switch (kind) {
     case SheetKind::cleanup:
-        if (m_model.cleanupFlow())
-            m_model.setCleanupFlow(std::nullopt);
+        if (model.cleanupFlow())
+            model.setCleanupFlow(std::nullopt);
         break;
     case SheetKind::aiCleanup:
-        if (m_model.aiCleanup())
-            m_model.setAiCleanup(std::nullopt);
+        if (model.aiCleanup())
+            model.setAiCleanup(std::nullopt);
         break;
     case SheetKind::permissionSetup:
-        m_model.setShowingPermissionSetup(false);
-        if (permissionSetupDismissed)
-            permissionSetupDismissed();
+        model.setShowingPermissionSetup(false);
+        if (setupDismissed)
+            setupDismissed();
         break;
     case SheetKind::usageCountsNotice:
     // The Explore page presents the removal sheets itself.
@@ -466,6 +455,35 @@ void RootView::sheetClosed(SheetKind kind)
     case SheetKind::duplicateRemoval:
         break;
     }
+}
+
+} // namespace
+
+void RootView::presentSheet(SheetKind kind)
+{
+    QPointer<AppModel> model(&m_model);
+    SheetHost* sheet = SheetHost::present(
+        *this,
+        [this, kind](std::function<void()> dismiss) {
+            return makeSheet(kind, m_model, std::move(dismiss));
+        },
+        [model, kind, dismissed = permissionSetupDismissed] {
+            if (model)
+                writeSheetEnd(*model, kind, dismissed);
+        });
+    m_sheet = sheet;
+    m_sheetKind = kind;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (m_sheet != sheet)
+            return; // replaced by refreshSheets
+        m_sheet = nullptr;
+        m_sheetKind.reset();
+        // A sheet still wanted comes back once control returns to the loop:
+        // when the window or the application is closing (a quit closes every
+        // window, sheets first), the loop has ended by then and nothing
+        // reopens it.
+        QTimer::singleShot(0, this, [this] { refreshSheets(); });
+    });
 }
 
 } // namespace korvane::app

@@ -7,12 +7,12 @@
 // everything changed is written back to it. Starts the model (its history
 // load) when first shown.
 
+#include "components/SheetHost.h"
 #include "model/ModelTask.h"
 #include "model/Navigation.h"
 #include "window/DetailPages.h"
 #include "window/PageRouting.h"
 
-#include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +31,6 @@ namespace korvane::app {
 
 class AppModel;
 class ScanToolbarControl;
-class SheetEvents;
 class SidebarView;
 class StatusCluster;
 class ToastView;
@@ -48,12 +47,11 @@ public:
     // Whether the one-time notice about usage counts is due (the controller's
     // condition); the notice stays until it turns false.
     std::function<bool()> usageNoticeDue;
-    // After every dismissal of the privacy setup sheet, however it happened.
+    // After every dismissal of the privacy setup sheet, however it happened
+    // (also when this view goes); it must reach the model only.
     std::function<void()> permissionSetupDismissed;
     // The stored "KorvaneFreeSpaceShows"; "freeNow" when unset.
     std::function<std::string()> freeSpaceShows;
-    // Told when a sheet begins and ends (the model follows it).
-    SheetEvents* sheetEvents = nullptr;
     // Starts the model's single start-up task (its history load); the root
     // calls it each time it comes on screen. Tests of the window alone
     // replace it.
@@ -67,7 +65,7 @@ public:
     ScanToolbarControl* scanControl() const { return m_scanControl; }
     ToastView* toast() const { return m_toast; }
     QWidget* currentPage() const;
-    QDialog* sheet() const { return m_sheet; }
+    SheetHost* sheet() const;
 
     // Reads the model again: the footer's stored style, the usage notice and
     // the relative times (the window calls it when it becomes active).
@@ -87,9 +85,14 @@ private:
     void refreshDetail();
     void refreshAlert();
     void presentSheet(SheetKind kind);
-    void sheetClosed(SheetKind kind);
     std::optional<SheetKind> wantedSheet() const;
+    void refreshTitle();
     void setTitle(const QString& title);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     AppModel& m_model;
     SidebarView* m_sidebar;
@@ -106,9 +109,8 @@ private:
     std::vector<AppRoute> m_shownPath;
     QString m_title;
 
-    QPointer<QDialog> m_sheet;
+    QPointer<SheetHost> m_sheet;
     std::optional<SheetKind> m_sheetKind;
-    bool m_closingSheet = false;
     QPointer<QMessageBox> m_alert;
     ModelTask m_startTask;
     bool m_appeared = false;

@@ -128,6 +128,14 @@ SidebarView::SidebarView(QWidget* parent)
                 if (onPick)
                     onPick(sidebarPick(tag));
             });
+    // A click on the row already selected picks it again: its page goes
+    // back to its root.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (m_updating || !item || !item->data(tagRole).isValid() || item != m_list->currentItem())
+            return;
+        if (onPick)
+            onPick(sidebarPick(item->data(tagRole).toString().toStdString()));
+    });
     connect(&TextScale::shared(), &TextScale::factorChanged, this, [this] { rebuild(); });
     rebuild();
 }

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QVBoxLayout>
@@ -109,8 +110,17 @@ StartupFailureView::StartupFailureView(Actions actions, Facts facts, QWidget* pa
     m_reveal->setObjectName("startup.reveal");
     m_reveal->setAutoDefault(false);
     connect(m_reveal, &QPushButton::clicked, this, [this] {
-        if (m_error && m_error->location && m_actions.reveal)
-            m_actions.reveal(*m_error->location);
+        if (!m_error || !m_error->location || !m_actions.reveal)
+            return;
+        QPointer<StartupFailureView> self(this);
+        m_actions.reveal(*m_error->location, [self](bool shown) {
+            if (!self || shown)
+                return;
+            self->m_actionError = localized(
+                "No file manager answered, so Korvane couldn't show the history file.",
+                "Start-up failure: the file manager could not be asked to show the history");
+            self->refresh();
+        });
     });
     row->addWidget(m_reveal);
     m_copy = new QPushButton(column);

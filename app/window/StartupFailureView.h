@@ -26,7 +26,9 @@ public:
         // Moves the damaged history aside and starts again; the error's text
         // when the file could not be moved.
         std::function<std::expected<void, std::string>()> moveAside;
-        std::function<void(const std::string& path)> reveal;
+        // Shows the file in the file manager; `answered(false)` when the
+        // desktop could not.
+        std::function<void(const std::string& path, std::function<void(bool)> answered)> reveal;
         std::function<void()> openDemoMode;
         std::function<void()> quit;
         // Puts the text on the clipboard; the system clipboard when unset.

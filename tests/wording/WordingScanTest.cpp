@@ -32,13 +32,14 @@ namespace fs = std::filesystem;
 // Words a Linux user does not have. "Mac" and "macOS" as words (also "Mac's",
 // "Macs" and "macOS's"), the system's release names and its privacy grant,
 // case-sensitive, so "machine", "Machine" and a lower-case "macos" inside a
-// name are not hits.
+// name are not hits; and the Command key's sign, which no Linux keyboard has.
 const std::regex& forbiddenWords()
 {
     static const std::regex words(
         R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|Full Disk Access|)"
         R"(\bSpotlight\b|Time Machine|Apple Intelligence|)"
-        R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b)");
+        R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b|)"
+        "\u2318");
     return words;
 }
 
@@ -158,6 +159,8 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"A virtual machine grew", ""},
         {"Show in Files", ""},
         {"Open Settings \u25B8 Notifications", ""},
+        {"You can also press \u2318+ and \u2318\u2212.", "\u2318"},
+        {"You can also press Ctrl++ and Ctrl+\u2212.", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

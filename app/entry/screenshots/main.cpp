@@ -11,8 +11,9 @@
 // each tab; the Home pages (alert, scan, storage groups, first scan); the
 // clean-up sheet at each stage, also after a live run on a fixture home; and a
 // live scene: the program over live services on a small fixture home in a
-// temporary folder (HOME and the XDG folders pointed at it), after its first
-// scan, one picture per entry of `livePages`.
+// temporary folder (HOME and the XDG folders pointed at it), one picture per
+// entry of `afterFirstScan` and `afterCleanUp`, the Settings window, a drive
+// and the clean-up and removal sheets.
 
 #include "cleanup/CleanupScreenshots.h"
 #include "cleanup/CleanupSheetScreenshots.h"
@@ -21,6 +22,7 @@
 #include "drives/DrivesScreenshots.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
+#include "history/HistoryEntry.h"
 #include "history/HistoryScreenshots.h"
 #include "home/HomeScreenshots.h"
 #include "intelligence/IntelligenceScreenshots.h"
@@ -36,6 +38,7 @@
 #include "settings/SettingsScreenshots.h"
 #include "settings/SettingsWindow.h"
 #include "system/UpdateController.h"
+#include "system/PermissionProviding.h"
 #include "tools/RemovalSheetScreenshots.h"
 #include "tools/ToolsScreenshots.h"
 #include "tools/UninstallScreenshots.h"
@@ -254,17 +257,16 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
                                             "removal-" + tag.toStdString()));
     }
 
-    // The menu-bar panel as the tray shows it, then with an update waiting
-    // and a search typed (the applications measured first when they can be).
-    UpdateController updates(UpdateConfiguration::make(std::nullopt, std::nullopt, std::nullopt));
-    MenuBarExtra extra(*controller, {}, &updates);
-    MenuBarPanel& panel = *extra.panel();
+    // The program's menu-bar panel as the tray shows it, then with an update
+    // waiting and a search typed (the applications measured first when they
+    // can be).
+    MenuBarPanel& panel = *demo.scenes.menuBarExtra()->panel();
     panel.refresh();
     panel.show();
     settle();
     save(panel, QString("menubar-panel-%1").arg(tag));
     if (everyPage) {
-        updates.reminder().noteAvailable("2.1", false);
+        controller->updates().reminder().noteAvailable("2.1", false);
         panel.refresh();
         panel.searchField()->setFocus();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
@@ -281,14 +283,47 @@ void scenarioPictures(LaunchOptions::Scenario scenario, const QString& tag, bool
                                             "cleanup-" + tag.toStdString()));
 }
 
-// The pages of the live scene, each opened on the model after the first
-// scan and saved as "live-<name>". A page adds its picture with one entry.
+// The pages of the live scene, each opened on the model and saved as
+// "live-<name>": `afterFirstScan` once the first scan finished, `afterCleanUp`
+// after a clean-up and a second scan. A page adds its picture with one entry.
 struct LivePage {
     const char* name;
     std::function<void(AppModel&)> open;
 };
-const std::vector<LivePage> livePages = {
+const std::vector<LivePage> afterFirstScan = {
     {"home", [](AppModel& model) { model.select(SidebarEntry::today); }},
+    {"clean-up", [](AppModel& model) { model.select(SidebarEntry::plan); }},
+    {"finding",
+     [](AppModel& model) {
+         model.select(SidebarEntry::plan);
+         if (!model.plan().items.empty())
+             model.setPath({AppRoute::finding(model.plan().items.front().finding.id)});
+     }},
+    {"explore-map",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::map);
+     }},
+    {"explore-largest-files",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::largestFiles);
+         waitFor([&] { return !model.storageTools().activeScan(); }, 60'000);
+     }},
+    {"explore-duplicates",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::duplicates);
+         model.storageTools().findDuplicates({QDir::homePath().toStdString()});
+         waitFor([&] { return model.storageTools().duplicates().has_value() && !model.storageTools().activeScan(); },
+                 60'000);
+     }},
+    {"explore-trash",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::trash);
+         waitFor([&] { return !model.storageTools().activeScan(); }, 30'000);
+     }},
     {"system-data",
      [](AppModel& model) {
          model.select(SidebarEntry::today);
@@ -305,6 +340,21 @@ const std::vector<LivePage> livePages = {
          model.select(SidebarEntry::explore);
          model.storageTools().selectTool(StorageToolSection::applications);
          waitFor([&] { return model.storageTools().applications().has_value(); }, 30'000);
+     }},
+};
+const std::vector<LivePage> afterCleanUp = {
+    {"what-changed", [](AppModel& model) { model.select(SidebarEntry::timeline); }},
+    {"trends", [](AppModel& model) { model.select(SidebarEntry::trends); }},
+    {"cleanup-history",
+     [](AppModel& model) {
+         model.setHistorySelection(std::nullopt);
+         model.showActivity(ActivityTab::cleanups);
+     }},
+    {"receipt",
+     [](AppModel& model) {
+         model.showActivity(ActivityTab::cleanups);
+         if (!model.receipts().empty())
+             model.setHistorySelection(historyEntryID(model.receipts().front()));
      }},
 };
 
@@ -372,6 +422,7 @@ void livePictures()
     }
     writeFixtureFile(home + "/Downloads/disk-image.iso", 40 * MB);
     writeFixtureFile(home + "/Videos/holiday.mkv", 25 * MB);
+    writeFixtureFile(home + "/Downloads/holiday.mkv", 25 * MB); // a duplicate of the video
     writeFixtureFile(home + "/Documents/notes.txt", 2'000);
     FixtureHome fixture(home);
     FixtureDrive drive; // a mounted file system the live services list as a drive
@@ -411,34 +462,57 @@ void livePictures()
         ++g_failures;
         return;
     }
-    for (const LivePage& page : livePages) {
+    const auto picture = [&](const LivePage& page) {
         page.open(*model);
         settle(400);
         save(window, QString("live-%1").arg(page.name));
-    }
+        model->setPath({});
+    };
+    for (const LivePage& page : afterFirstScan)
+        picture(page);
+    // The Settings window of the live program.
+    QWidget& settingsWindow = scenes.showSettings();
+    settle(400);
+    save(settingsWindow, "live-settings");
+    settingsWindow.close();
     drive.prepare(*model);
     report(writeDrivesScreenshots(*model, g_folder.toStdString(), "live"));
-    // Last, as it changes the home: a clean-up of the recommended caches,
-    // at its done stage.
+    // A clean-up of the recommended caches, at its done stage, then a
+    // second scan: what changed between the two, and the clean-up's record.
     report(writeCleanupSheetScreenshots(*window.root(), g_folder.toStdString(), "cleanup-live",
                                         true));
+    model->startScan(ScanKind::quick);
+    waitFor([&] { return !model->scanState().isScanning(); }, 120'000);
+    for (const LivePage& page : afterCleanUp)
+        picture(page);
     // The two largest files moved to the Trash through their sheet.
     report(writeRemovalSheetScreenshots(*model, g_folder.toStdString(), "removal-live", true));
     window.close();
     settle();
 }
 
+// The program's window when its history cannot be opened.
 void startupFailurePicture()
 {
     QTemporaryDir home;
-    MainWindow window;
+    auto defaults = std::make_shared<UserDefaults>(home.path().toStdString(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment environment;
+    environment.defaults = defaults;
     const std::string location =
         (home.path() + "/.local/share/Korvane/history.sqlite").toStdString();
-    StartupFailureView::Facts facts{home.path().toStdString(), "1.0", "1", "Debian GNU/Linux 12"};
-    window.showStartupFailure(StartupError::history("file is not a database", location), {}, facts);
-    window.show();
+    environment.makeServices = [location](const LaunchOptions&,
+                                          std::shared_ptr<PermissionProviding>)
+        -> std::expected<AppServices, StartupError> {
+        return std::unexpected(StartupError::history("file is not a database", location));
+    };
+    KorvaneApp scenes(delegate, std::move(environment));
+    scenes.controller().acceptLegalTerms();
+    MainWindow& window = scenes.showMainWindow();
     settle();
     save(window, "startup-failure-history");
+    window.close();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // targets.
 
 #include "../../services/tests/FixtureHome.h"
+#include "ProgramFixtures.h"
 #include "ProgramTesting.h"
 #include "cleanup/PlanRow.h"
 #include "entry/AppDelegate.h"
@@ -115,29 +116,17 @@ AppController::Environment liveEnvironment(const std::string& home,
 {
     AppController::Environment environment;
     environment.defaults = defaults;
-    environment.makeServices =
-        [scanner](const LaunchOptions&,
-                  std::shared_ptr<PermissionProviding>) -> std::expected<AppServices, StartupError> {
-        PermissionState granted = PermissionState::initial();
-        granted.fullDiskAccess = PermissionStatus::granted;
-        auto rules = RuleStore::bundled();
-        auto services =
-            AppServices::makeLive(std::move(*rules), std::make_shared<StaticPermissions>(granted));
-        if (!services)
-            return std::unexpected(StartupError::history(services.error().description(), ""));
-        if (scanner) {
+    environment.makeServices = [live = testing::liveServicesWith(testing::grantedReading()),
+                                scanner](const LaunchOptions& options,
+                                         std::shared_ptr<PermissionProviding> permissions) {
+        auto services = live(options, std::move(permissions));
+        if (services && scanner) {
             *scanner = std::make_shared<HeldScanner>(services->scanner);
             services->scanner = *scanner;
         }
-        return std::move(*services);
+        return services;
     };
-    environment.makeModel = [home, defaults](AppServices services) {
-        AppModel::Overrides overrides;
-        overrides.standardDefaults = defaults;
-        overrides.demoDefaults =
-            std::make_shared<UserDefaults>(home + "/.config/Korvane", "Korvane.Demo.Preferences");
-        return std::make_unique<AppModel>(std::move(services), std::move(overrides));
-    };
+    environment.makeModel = testing::modelWithPreferencesIn(defaults, home + "/.config/Korvane");
     return environment;
 }
 

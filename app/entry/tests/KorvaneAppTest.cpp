@@ -6,6 +6,7 @@
 #include "entry/ApplicationMenus.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
@@ -393,7 +394,7 @@ TEST_F(KorvaneAppTest, eachRootGetsWhatTheControllerAndTheProgramProvide)
     scenes.controller().acceptLegalTerms();
     RootView* root = scenes.showMainWindow().root();
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->sheetEvents, &scenes.controller().sheetEvents());
+    EXPECT_TRUE(scenes.controller().sheetEvents().anyWindowShowsSheet);
     ASSERT_TRUE(root->openSettings);
     ASSERT_TRUE(root->freeSpaceShows);
     EXPECT_EQ(root->freeSpaceShows(), "freeNow");

@@ -1,11 +1,13 @@
 #include "IntelligenceTesting.h"
 #include "intelligence/AICleanupSheet.h"
+
+#include "components/SheetHost.h"
 #include "intelligence/AIPresentation.h"
 #include "model/AppModel.h"
 #include "window/tests/DemoModel.h"
 
 #include <QCheckBox>
-#include <QDialog>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,7 +55,8 @@ protected:
     }
     ~AICleanupSheetTest() override
     {
-        m_dialog.reset();
+        delete m_host.data();
+        m_presenter.reset();
         settle();
     }
 
@@ -76,26 +79,33 @@ protected:
         return stage;
     }
 
-    // The sheet in a dialog whose dismissal clears the flow, as the main
-    // window presents it.
+    // The sheet in the sheet host, as the main window presents it: its end
+    // clears the flow it showed.
     AICleanupSheet& present()
     {
-        m_dialog = std::make_unique<QDialog>();
-        auto* layout = new QVBoxLayout(m_dialog.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_sheet = new AICleanupSheet(model());
-        layout->addWidget(m_sheet);
-        QObject::connect(m_dialog.get(), &QDialog::finished, [this] {
-            model().setAiCleanup(std::nullopt);
-        });
-        m_dialog->show();
+        delete m_host.data();
+        m_presenter = std::make_unique<QWidget>();
+        m_presenter->show();
+        m_host = SheetHost::present(
+            *m_presenter,
+            [this](std::function<void()>) {
+                m_sheet = new AICleanupSheet(model());
+                return m_sheet;
+            },
+            [this, shown = model().aiCleanup() ? std::optional(model().aiCleanup()->id)
+                                               : std::nullopt] {
+                if (model().aiCleanup() && model().aiCleanup()->id == shown)
+                    model().setAiCleanup(std::nullopt);
+            });
         settle();
         return *m_sheet;
     }
 
+    // Escape as a person presses it: to the focused control, which passes it
+    // up to the sheet's dialog.
     void pressEscape()
     {
-        QWidget* focus = m_dialog->focusWidget() ? m_dialog->focusWidget() : m_dialog.get();
+        QWidget* focus = m_host->focusWidget() ? m_host->focusWidget() : m_host.data();
         QTest::keyClick(focus, Qt::Key_Escape);
         settle();
     }
@@ -103,7 +113,8 @@ protected:
     QPushButton* confirmButton() { return find<QPushButton>(m_sheet, "aiCleanup.confirm"); }
 
     testing::DemoModel m_demo;
-    std::unique_ptr<QDialog> m_dialog;
+    std::unique_ptr<QWidget> m_presenter;
+    QPointer<SheetHost> m_host;
     AICleanupSheet* m_sheet = nullptr;
 };
 
@@ -150,7 +161,7 @@ TEST_F(AICleanupSheetTest, everyStageHasItsScreenAndOnlyTheEndsCanBeDismissed)
     EXPECT_TRUE(find(&sheet, "aiCleanup.uninterruptible"));
     pressEscape();
     EXPECT_TRUE(model().aiCleanup()) << "Escape does nothing while caches move";
-    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(m_host && m_host->isVisible());
 
     setFlow(failed);
     EXPECT_NE(allText(&sheet).find("The disk went away."), std::string::npos);

@@ -62,7 +62,7 @@ TEST(appModelHooks, anUnsavedOperationIsShownFirstWithItsFailureText)
     EXPECT_EQ(*model.errorMessage(),
               korvane::title(unsaved) +
                   ". Korvane couldn't save this to its history (SQLite \u00B7 code 13). It is "
-                  "listed in Activity until Korvane quits; note the item locations shown there.");
+                  "listed in Cleanup History until Korvane quits; note the item locations shown there.");
 }
 
 TEST(appModelHooks, aFailedReloadKeepsTheListAndAddsNoDuplicate)
@@ -281,19 +281,66 @@ TEST(appModelHooks, driveEventsMergeNewestFirst)
               (std::vector<StorageEvent>{newer, middle, older}));
 }
 
-TEST(appModelModal, anyFlowSheetOrAlertIsModal)
+// Every input of the modal state makes it true, and its one change signal
+// follows each of them both ways (the menus follow nothing else).
+TEST(appModelModal, anyFlowSheetOrAlertIsModalAndEachSaysSoOnce)
 {
     TestDefaults defaults;
     AppModel model(testing::liveServices("/home/fixture"), defaults.overrides());
-    EXPECT_FALSE(model.isShowingModal());
-    model.storageTools().setErrorMessage("tools failed");
-    EXPECT_TRUE(model.isShowingModal());
-    model.storageTools().setErrorMessage(std::nullopt);
-    model.storageTools().setDuplicateRemovalFlow(DuplicateRemovalFlow{Uuid::random(), {}, {}});
-    EXPECT_TRUE(model.isShowingModal());
-    model.storageTools().setDuplicateRemovalFlow(std::nullopt);
-    model.setShowingAIDetails(true);
-    EXPECT_TRUE(model.isShowingModal());
+    SheetEvents events;
+    bool sheetShown = false;
+    events.anyWindowShowsSheet = [&sheetShown] { return sheetShown; };
+    model.startObservingSheets(events);
+    StorageToolsModel& tools = model.storageTools();
+    struct Input {
+        const char* name;
+        std::function<void()> show;
+        std::function<void()> clear;
+    };
+    const Input inputs[] = {
+        {"a window's sheet",
+         [&] {
+             sheetShown = true;
+             emit events.sheetWillBegin();
+         },
+         [&] {
+             sheetShown = false;
+             emit events.sheetDidEnd();
+             QCoreApplication::processEvents(); // the flag clears a turn later
+         }},
+        {"the clean-up", [&] { model.setCleanupFlow(CleanupFlow::review({})); },
+         [&] { model.setCleanupFlow(std::nullopt); }},
+        {"the AI clean-up",
+         [&] { model.setAiCleanup(AICleanupFlow{Uuid::random(), {}, std::nullopt, false}); },
+         [&] { model.setAiCleanup(std::nullopt); }},
+        {"the privacy set-up", [&] { model.setShowingPermissionSetup(true); },
+         [&] { model.setShowingPermissionSetup(false); }},
+        {"the AI details", [&] { model.setShowingAIDetails(true); },
+         [&] { model.setShowingAIDetails(false); }},
+        {"an alert", [&] { model.setErrorMessage(std::string("failed")); },
+         [&] { model.setErrorMessage(std::nullopt); }},
+        {"a tools alert", [&] { tools.setErrorMessage("tools failed"); },
+         [&] { tools.setErrorMessage(std::nullopt); }},
+        {"an uninstall", [&] { tools.setUninstallFlow(AppUninstallFlow{}); },
+         [&] { tools.setUninstallFlow(std::nullopt); }},
+        {"a largest-file removal",
+         [&] { tools.setLargestFileRemovalFlow(LargestFileRemovalFlow{Uuid::random(), {}, {}}); },
+         [&] { tools.setLargestFileRemovalFlow(std::nullopt); }},
+        {"a duplicate removal",
+         [&] { tools.setDuplicateRemovalFlow(DuplicateRemovalFlow{Uuid::random(), {}, {}}); },
+         [&] { tools.setDuplicateRemovalFlow(std::nullopt); }},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        ASSERT_FALSE(model.isShowingModal());
+        QSignalSpy changed(&model, &AppModel::isShowingModalChanged);
+        input.show();
+        EXPECT_TRUE(model.isShowingModal());
+        EXPECT_EQ(changed.count(), 1);
+        input.clear();
+        EXPECT_FALSE(model.isShowingModal());
+        EXPECT_EQ(changed.count(), 2);
+    }
 }
 
 TEST(appModelModal, sheetsAreFollowedOnceAndEndingOneKeepsAnotherShown)

@@ -101,6 +101,7 @@ TEST(appModelScanning, aUserScanRunsThroughTheStateTableAndIsRecorded)
     std::vector<bool> finishedCalls;
     f.model->setScanFinishedHandler([&](bool automatic) { finishedCalls.push_back(automatic); });
     QSignalSpy stateChanges(f.model.get(), &AppModel::scanStateChanged);
+    QSignalSpy progressChanges(f.model.get(), &AppModel::scanProgressChanged);
 
     f.model->startScan(ScanKind::baseline);
     EXPECT_EQ(f.model->scanState(), ScanState::scanning(std::nullopt, ScanKind::baseline));
@@ -109,13 +110,18 @@ TEST(appModelScanning, aUserScanRunsThroughTheStateTableAndIsRecorded)
     EXPECT_EQ(run.request.priority, TaskPriority::utility);
     ASSERT_TRUE(f.model->currentScanID());
 
+    // Progress of the running scan is its own signal: views that show no
+    // progress are not woken by it.
+    const int beforeProgress = stateChanges.count();
     run.sender.send(ScanUpdate::progress(progress(0.5)));
     ASSERT_TRUE(settle([&] { return f.model->scanState().progress.has_value(); }));
-    const int afterFirstProgress = stateChanges.count();
+    const int afterFirstProgress = progressChanges.count();
+    EXPECT_EQ(afterFirstProgress, 1);
     run.sender.send(ScanUpdate::progress(progress(0.5))); // equal: no signal
     run.sender.send(ScanUpdate::progress(progress(0.7)));
     ASSERT_TRUE(settle([&] { return f.model->scanState().progress == progress(0.7); }));
-    EXPECT_EQ(stateChanges.count(), afterFirstProgress + 1);
+    EXPECT_EQ(progressChanges.count(), afterFirstProgress + 1);
+    EXPECT_EQ(stateChanges.count(), beforeProgress) << "no state change while it only progresses";
 
     run.sender.send(ScanUpdate::finished(result(now)));
     run.sender.finish();

@@ -33,7 +33,7 @@ TEST(AdvancedSettingsPresentationTest, helperStatusAndButtonsByAvailability)
          {{HelperAction::enable, "Turn On\u2026", "settings.helperEnable"}}},
         {Availability::of(Availability::Kind::requiresApproval),
          "Waiting for approval in Login Items & Extensions",
-         {{HelperAction::openLoginItems, "Open Login Items\u2026", ""},
+         {{HelperAction::openLoginItems, "Open Login Items\u2026", "settings.openLoginItems"},
           {HelperAction::disable, "Turn Off", ""}}},
     };
     for (const Case& c : cases) {

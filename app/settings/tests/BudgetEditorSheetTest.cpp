@@ -1,5 +1,7 @@
 #include "settings/BudgetEditorSheet.h"
 
+#include "components/SheetHost.h"
+
 #include "testing/HistoryBuilders.h"
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -58,7 +61,7 @@ TEST(BudgetEditorSheetTest, aTwoAndAHalfGigabyteLimitRoundTrips)
     Recorder recorder;
     const BudgetRule original = sizeAlert(2'500'000'000);
     BudgetEditorSheet sheet({original, false, recipes(), {}, PermissionStatus::granted},
-                            recorder.actions());
+                            recorder.actions(), {});
     EXPECT_EQ(sheet.findChild<QLabel*>("budgetEditor.title")->text(), "Edit Storage Alert");
     auto* limit = sheet.findChild<QLineEdit*>("budgetEditor.limit");
     ASSERT_NE(limit, nullptr);
@@ -75,7 +78,7 @@ TEST(BudgetEditorSheetTest, saveNeedsARecipeAndChoosingOneNamesANewAlert)
     BudgetRule ownerAlert = sizeAlert(5 * GB);
     ownerAlert.target = BudgetRule::Target::owner("com.example");
     BudgetEditorSheet sheet({ownerAlert, true, recipes(), {}, PermissionStatus::granted},
-                            recorder.actions());
+                            recorder.actions(), {});
     auto* save = sheet.findChild<QPushButton*>("budgetEditor.save");
     EXPECT_FALSE(save->isEnabled());
     auto* watch = sheet.findChild<QComboBox*>("budgetEditor.target");
@@ -92,7 +95,7 @@ TEST(BudgetEditorSheetTest, typedLimitsStayAsTypedAndUnstorableOnesBlockSaving)
 {
     Recorder recorder;
     BudgetEditorSheet sheet({sizeAlert(5 * GB), false, recipes(), {}, PermissionStatus::granted},
-                            recorder.actions());
+                            recorder.actions(), {});
     auto* limit = sheet.findChild<QLineEdit*>("budgetEditor.limit");
     auto* save = sheet.findChild<QPushButton*>("budgetEditor.save");
     limit->setText({});
@@ -109,16 +112,22 @@ TEST(BudgetEditorSheetTest, typedLimitsStayAsTypedAndUnstorableOnesBlockSaving)
     EXPECT_TRUE(save->isEnabled());
 }
 
-TEST(BudgetEditorSheetTest, escapeCancelsOnceAndNothingIsSaved)
+TEST(BudgetEditorSheetTest, escapeThroughTheSheetsWindowCancelsAndNothingIsSaved)
 {
     Recorder recorder;
-    BudgetEditorSheet sheet({sizeAlert(5 * GB), false, recipes(), {}, PermissionStatus::granted},
-                            recorder.actions());
-    sheet.show();
-    QTest::keyClick(&sheet, Qt::Key_Escape);
-    sheet.reject();
+    QWidget presenter;
+    presenter.show();
+    QPointer<SheetHost> host = SheetHost::present(presenter, [&](std::function<void()> dismiss) {
+        return new BudgetEditorSheet(
+            {sizeAlert(5 * GB), false, recipes(), {}, PermissionStatus::granted},
+            recorder.actions(), std::move(dismiss));
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    QTest::keyClick(host->windowHandle(), Qt::Key_Escape);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(recorder.cancels, 1);
     EXPECT_TRUE(recorder.saved.empty());
+    EXPECT_TRUE(host.isNull()) << "the sheet closed";
 }
 
 TEST(BudgetEditorSheetTest, returnsKindKeepsTheTypedLimitForLaterAndNotesFollowTheSwitch)
@@ -126,7 +135,7 @@ TEST(BudgetEditorSheetTest, returnsKindKeepsTheTypedLimitForLaterAndNotesFollowT
     Recorder recorder;
     BudgetEditorSheet sheet(
         {sizeAlert(5 * GB), true, recipes(), {}, PermissionStatus::notRequested},
-        recorder.actions());
+        recorder.actions(), {});
     EXPECT_NE(sheet.findChild<QLabel*>("budgetEditor.firstTime"), nullptr);
     sheet.findChild<QCheckBox*>("budgetEditor.notify")->setChecked(false);
     QApplication::processEvents(); // the old note is deleted later

@@ -32,7 +32,7 @@ TEST(PermissionSetupSheetTest, pollsEveryTwoSecondsExceptInDemoMode)
     live.findChild<QTimer*>()->setInterval(10);
     QTest::qWait(60);
     EXPECT_GE(polls, 2);
-    live.done(QDialog::Rejected);
+    live.finish();
     EXPECT_FALSE(live.isPolling()) << "polling ends with the sheet";
 }
 
@@ -79,30 +79,10 @@ TEST(PermissionSetupSheetTest, workingDisablesTheBottomBarAndEveryDismissalFinis
     EXPECT_FALSE(sheet.isWorking());
     EXPECT_TRUE(allowAll->isEnabledTo(&sheet));
     sheet.findChild<QPushButton*>("setup.notNow")->click();
-    sheet.reject(); // a dismissal after the button
+    sheet.cancelSheet(); // Escape after the button
     EXPECT_EQ(finishes, 1);
 }
 
 } // namespace
 } // namespace korvane::app::permission_setup_sheet_test
 
-#include "settings/UsageCountsNotice.h"
-
-namespace korvane::app::permission_setup_sheet_test {
-namespace {
-
-TEST(UsageCountsNoticeTest, onlyTheTwoButtonsAnswerAndReturnMeansOK)
-{
-    std::vector<bool> answers;
-    UsageCountsNotice notice([&](bool enabled) { answers.push_back(enabled); });
-    notice.show();
-    QTest::keyClick(&notice, Qt::Key_Escape);
-    EXPECT_TRUE(notice.isVisible()) << "no dismissal without an answer";
-    EXPECT_TRUE(answers.empty());
-    QTest::keyClick(&notice, Qt::Key_Return);
-    notice.findChild<QPushButton*>("usageNotice.turnOff")->click();
-    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
-}
-
-} // namespace
-} // namespace korvane::app::permission_setup_sheet_test

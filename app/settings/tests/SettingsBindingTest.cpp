@@ -99,7 +99,7 @@ TEST(SettingsBindingTest, aDraftOpensTheEditorAndBothEndsClearIt)
     f.model->setBudgetDraft(BudgetDraft{Uuid::random(), rule, false});
     ASSERT_NE(window->editor(), nullptr);
     EXPECT_EQ(window->tab(), SettingsTab::privacyAdvanced);
-    window->editor()->reject();
+    window->editor()->cancel();
     settle();
     EXPECT_EQ(f.model->budgetDraft(), std::nullopt);
     EXPECT_EQ(window->editor(), nullptr);

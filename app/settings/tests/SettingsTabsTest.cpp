@@ -124,28 +124,35 @@ TEST(GeneralSettingsTest, menuBarIconOffOpensTheMainWindowFirst)
     actions.setShowsMenuBarIcon = [&](bool on) { calls.push_back(on ? "on" : "off"); };
     GeneralSettings tab(actions);
     tab.show({}, true);
-    tab.findChild<QCheckBox*>("settings.menuBarIcon")->setChecked(false);
+    tab.findChild<QCheckBox*>("settings.menuBarIcon")->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "off"}));
     calls.clear();
     GeneralSettings::changeMenuBarIcon(true, actions);
     EXPECT_EQ(calls, (std::vector<std::string>{"on"})) << "turning it on opens no window";
 }
 
-TEST(GeneralSettingsTest, theLoginSwitchFollowsThePermissionNotTheClick)
+TEST(GeneralSettingsTest, theLoginSwitchShowsThePermissionOnceTheChangeIsOver)
 {
     std::vector<bool> asked;
+    std::function<void()> ended;
     GeneralSettings::Actions actions;
-    actions.setOpensAtLogin = [&](bool on) { asked.push_back(on); };
+    actions.setOpensAtLogin = [&](bool on, std::function<void()> done) {
+        asked.push_back(on);
+        ended = std::move(done);
+    };
     GeneralSettings tab(actions);
     tab.show({}, true);
     auto* login = tab.findChild<QCheckBox*>("settings.openAtLogin");
     login->click();
     EXPECT_EQ(asked, (std::vector<bool>{true}));
-    EXPECT_FALSE(login->isChecked()) << "a refused change leaves it off";
+    EXPECT_TRUE(login->isChecked()) << "what was asked, while it runs";
+    ended();
+    EXPECT_FALSE(login->isChecked()) << "a refused change shows off again";
     GeneralSettings::State granted;
     granted.openAtLogin = PermissionStatus::granted;
     tab.show(granted, true);
-    EXPECT_TRUE(tab.findChild<QCheckBox*>("settings.openAtLogin")->isChecked());
+    EXPECT_EQ(tab.findChild<QCheckBox*>("settings.openAtLogin"), login) << "updated in place";
+    EXPECT_TRUE(login->isChecked());
 }
 
 TEST(GeneralSettingsTest, scheduleAndTextSizeWriteOnlyChanges)
@@ -176,10 +183,13 @@ TEST(GeneralSettingsTest, scheduleAndTextSizeWriteOnlyChanges)
     EXPECT_TRUE(sizes.empty());
     tab.findChild<QPushButton*>("settings.textSize.Largest")->click();
     EXPECT_EQ(sizes, (std::vector<TextSize>{TextSize::largest}));
-    EXPECT_EQ(tab.findChild<QWidget*>("settings.support"), nullptr);
+    EXPECT_FALSE(tab.findChild<QWidget*>("settings.support")->isVisibleTo(&tab));
     state.supportURL = "http://example.com/help";
     tab.show(state, true);
-    EXPECT_EQ(tab.findChild<QWidget*>("settings.support"), nullptr) << "https only";
+    EXPECT_FALSE(tab.findChild<QWidget*>("settings.support")->isVisibleTo(&tab)) << "https only";
+    state.supportURL = "https://example.com/help";
+    tab.show(state, true);
+    EXPECT_TRUE(tab.findChild<QWidget*>("settings.support")->isVisibleTo(&tab));
 }
 
 TEST(FolderSettingsTest, rowsShowNamesLiterallyAndRemoveByPath)

@@ -173,6 +173,8 @@ TEST(MenuCommandsTest, optionalItemsAreAbsentAndTheRestKeepTheirPlaceAndShortcut
     EXPECT_EQ(items.front().menu, MenuName::application);
     EXPECT_EQ(items.back().command, MenuCommand::releaseNotes);
 
+    // The sidebar's order (Home, What Changed, Clean Up, Explore Storage,
+    // Duplicates, Storage Trends), its digits in sequence.
     std::vector<std::pair<std::string, std::string>> view;
     for (const auto& item : items) {
         if (item.menu == MenuName::view) {
@@ -180,9 +182,9 @@ TEST(MenuCommandsTest, optionalItemsAreAbsentAndTheRestKeepTheirPlaceAndShortcut
         }
     }
     const std::vector<std::pair<std::string, std::string>> expected{{"Home", "Ctrl+1"},
-                                                                    {"What Changed", "Ctrl+4"},
-                                                                    {"Clean Up", "Ctrl+2"},
-                                                                    {"Explore Storage", "Ctrl+3"},
+                                                                    {"What Changed", "Ctrl+2"},
+                                                                    {"Clean Up", "Ctrl+3"},
+                                                                    {"Explore Storage", "Ctrl+4"},
                                                                     {"Duplicates", "Ctrl+5"},
                                                                     {"Storage Trends", "Ctrl+6"},
                                                                     {"Make Text Bigger", "Ctrl++"},

@@ -14,8 +14,9 @@ struct Fixture {
     std::shared_ptr<MemoryPreferences> preferences = std::make_shared<MemoryPreferences>();
     double now = start;
     bool allowed = true;
+    std::optional<std::string> reviewPage = "https://example.com/review";
     ReviewPrompt prompt{{preferences, [this] { return now; }, QTimeZone::utc(),
-                         [this] { return allowed; }, std::nullopt}};
+                         [this] { return allowed; }, reviewPage}};
 
     // Uses the application on each of these days after the start.
     void useOn(const std::vector<int>& days)
@@ -51,6 +52,22 @@ TEST(ReviewPromptTest, fiveDaysOverFourteenCalendarDays)
         f.prompt.maybeShow();
         EXPECT_EQ(f.prompt.isShowing(), c.shows) << c.name;
     }
+}
+
+TEST(ReviewPromptTest, aBuildWithoutAReviewPageNeverAsks)
+{
+    auto preferences = std::make_shared<MemoryPreferences>();
+    double now = start;
+    ReviewPrompt prompt{
+        {preferences, [&now] { return now; }, QTimeZone::utc(), [] { return true; }, std::nullopt}};
+    for (const int d : {0, 1, 2, 3, 4}) {
+        now = start + d * day;
+        prompt.noteUse();
+    }
+    now = start + 20 * day;
+    prompt.maybeShow();
+    EXPECT_FALSE(prompt.isShowing());
+    EXPECT_FALSE(preferences->integerValue(ReviewPrompt::timesShownKey));
 }
 
 TEST(ReviewPromptTest, shownTwiceAtMostAndThirtyDaysAfterThePostponement)

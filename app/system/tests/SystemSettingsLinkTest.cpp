@@ -44,8 +44,8 @@ TEST(SystemSettingsLinkTest, opensTheFirstInstalledCommandAndFallsBackToTheSetti
                           only({"/usr/bin/gnome-control-center"}));
     openSystemSettingsApp(address(SystemSettingsLink::appleIntelligence), record,
                           only({"/usr/bin/gnome-control-center"}));
-    // Nothing installed: nothing started.
-    openSystemSettingsApp(address(SystemSettingsLink::storage), record, only({}));
+    // Nothing installed: nothing started, and the caller is told.
+    EXPECT_FALSE(openSystemSettingsApp(address(SystemSettingsLink::storage), record, only({})));
 
     const std::vector<SettingsCommand> expected{
         {"/usr/bin/gnome-control-center", {"notifications"}},
@@ -57,13 +57,13 @@ TEST(SystemSettingsLinkTest, opensTheFirstInstalledCommandAndFallsBackToTheSetti
 
     // A launcher that fails moves on to the next command.
     started.clear();
-    openSystemSettingsApp(
+    EXPECT_TRUE(openSystemSettingsApp(
         address(SystemSettingsLink::storage),
         [&](const SettingsCommand& command) {
             started.push_back(command);
             return command.program == "/usr/bin/baobab";
         },
-        only({"/usr/bin/gnome-control-center", "/usr/bin/baobab"}));
+        only({"/usr/bin/gnome-control-center", "/usr/bin/baobab"})));
     EXPECT_EQ(started.size(), 2u);
 }
 

@@ -56,6 +56,31 @@ TEST(UsageCountsTest, anUndecidedNewInstallationCountsUntilTheUserTurnsThemOff)
     EXPECT_EQ(f.sent, (std::vector<Message>{firstOpen, daily(false)}));
 }
 
+TEST(UsageCountsTest, theNoticesOkKeepsTheChoiceAndTurnOffTurnsThemOff)
+{
+    struct Case {
+        const char* name;
+        std::optional<bool> before; // the Settings switch, none: never touched
+        bool keepCounting;          // "OK", else "Turn Off"
+        bool after;
+    };
+    const Case cases[] = {
+        {"OK, never touched", std::nullopt, true, true},
+        {"OK after turning them off in Settings", false, true, false},
+        {"Turn Off", true, false, false},
+        {"Turn Off, never touched", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        if (c.before)
+            f.counts.setEnabled(*c.before);
+        f.preferences->setValue(UsageCounts::noticeShownKey, false);
+        f.counts.answerNotice(c.keepCounting);
+        EXPECT_EQ(f.counts.isEnabled(), c.after) << c.name;
+        EXPECT_EQ(f.preferences->boolValue(UsageCounts::noticeShownKey), true) << c.name;
+    }
+}
+
 TEST(UsageCountsTest, aNewInstallationDayByDay)
 {
     Fixture f;

@@ -5,6 +5,8 @@
 
 #include "tools/AppUninstallSheet.h"
 
+#include "components/SheetHost.h"
+
 #include "cleanup/TrashOutcomeFooter.h"
 #include "components/SmoothDisclosure.h"
 #include "demo/DemoStorageTools.h"
@@ -14,7 +16,7 @@
 #include "window/tests/DemoModel.h"
 
 #include <QCheckBox>
-#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -64,24 +66,26 @@ class AppUninstallSheetTest : public ::testing::Test {
 protected:
     ~AppUninstallSheetTest() override
     {
-        m_dialog.reset();
+        delete m_host.data();
+        m_presenter.reset();
         drainWorkerJobs();
     }
 
     AppModel& model() { return *m_demo.model; }
     StorageToolsModel& tools() { return model().storageTools(); }
 
+    // The sheet in the sheet host, as the Explore page presents it.
     AppUninstallSheet& present()
     {
-        m_dialog = std::make_unique<QDialog>();
-        auto* layout = new QVBoxLayout(m_dialog.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_sheet = new AppUninstallSheet(model(), [this] {
-            ++m_dismissed;
-            m_dialog->hide();
+        m_presenter = std::make_unique<QWidget>();
+        m_presenter->show();
+        m_host = SheetHost::present(*m_presenter, [this](std::function<void()> dismiss) {
+            m_sheet = new AppUninstallSheet(model(), [this, dismiss] {
+                ++m_dismissed;
+                dismiss();
+            });
+            return m_sheet;
         });
-        layout->addWidget(m_sheet);
-        m_dialog->show();
         settle();
         return *m_sheet;
     }
@@ -101,15 +105,18 @@ protected:
         settle();
     }
 
+    // Escape as a person presses it: to the focused control (else the
+    // sheet's dialog), which passes it up to the sheet host.
     void pressEscape()
     {
-        QWidget* focus = m_sheet->stageView();
+        QWidget* focus = m_host->focusWidget() ? m_host->focusWidget() : m_host.data();
         QTest::keyClick(focus, Qt::Key_Escape);
         settle();
     }
 
     testing::DemoModel m_demo;
-    std::unique_ptr<QDialog> m_dialog;
+    std::unique_ptr<QWidget> m_presenter;
+    QPointer<SheetHost> m_host;
     AppUninstallSheet* m_sheet = nullptr;
     int m_dismissed = 0;
 };

@@ -132,8 +132,8 @@ protected:
     int m_dismissed = 0;
 };
 
-// The frame both sheets are drawn in, sheet by sheet: Cancel takes the
-// Escape key only in the duplicate sheet, the confirm button is the default,
+// The frame both sheets are drawn in, sheet by sheet: Cancel is no default
+// (Escape reaches it through the sheet host), the confirm button is,
 // and a flow that closes under the sheet empties it until a new flow opens a
 // fresh review (the old stage goes).
 TEST_F(RemovalSheetsTest, bothSheetsFollowTheirFlowInOneFrame)
@@ -164,11 +164,9 @@ TEST_F(RemovalSheetsTest, bothSheetsFollowTheirFlowInOneFrame)
         std::string prefix;
         std::function<void(bool)> open;
         std::function<void()> present;
-        QKeySequence cancelKey;
     } cases[] = {
-        {"largest.removal", openLargest, [this] { present<LargestFileRemovalSheet>(); }, {}},
-        {"duplicates.removal", openDuplicates, [this] { present<DuplicateRemovalSheet>(); },
-         QKeySequence(Qt::Key_Escape)},
+        {"largest.removal", openLargest, [this] { present<LargestFileRemovalSheet>(); }},
+        {"duplicates.removal", openDuplicates, [this] { present<DuplicateRemovalSheet>(); }},
     };
     for (const auto& c : cases) {
         const auto named = [&](const char* part) { return c.prefix + "." + part; };
@@ -179,7 +177,6 @@ TEST_F(RemovalSheetsTest, bothSheetsFollowTheirFlowInOneFrame)
         auto* confirm = find<QPushButton>(sheet(), named("confirm").c_str());
         ASSERT_NE(cancel, nullptr) << c.prefix;
         ASSERT_NE(confirm, nullptr) << c.prefix;
-        EXPECT_EQ(cancel->shortcut(), c.cancelKey) << c.prefix;
         EXPECT_FALSE(cancel->autoDefault()) << c.prefix;
         EXPECT_TRUE(confirm->isDefault()) << c.prefix;
 
@@ -410,7 +407,6 @@ TEST_F(RemovalSheetsTest, theDuplicateSheetReviewsEveryCopy)
     EXPECT_TRUE(confirm->isEnabled());
 
     auto* cancel = find<QPushButton>(sheet(), "duplicates.removal.cancel");
-    EXPECT_EQ(cancel->shortcut(), QKeySequence(Qt::Key_Escape));
     cancel->click();
     settle();
     EXPECT_EQ(m_dismissed, 1);

@@ -25,7 +25,9 @@ TEST(TrustRules, fullDiskAccessStatusLine)
         {Status::notRequested, 1, 5, "Not requested · 1 folder couldn't be measured"},
         {Status::granted, 0, std::nullopt,
          "Allowed · Linux has no such grant; Korvane reads what your file permissions allow"},
-        {Status::granted, 7, 0, "Allowed · Linux has no such grant; Korvane reads what your file permissions allow"},
+        // Folders the file permissions refused count with the grant too.
+        {Status::granted, 7, 0, "Allowed · 7 folders couldn't be measured"},
+        {Status::granted, 2, 3, "Allowed · 2 folders couldn't be measured"},
         {Status::granted, 0, 2, "Allowed · most folders can be measured; 2 can be read only in part"},
     };
     for (const Case& c : cases) {

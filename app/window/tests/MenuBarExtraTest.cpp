@@ -69,7 +69,7 @@ TEST_F(MenuBarExtraTest, thePanelShowsTheUpdateTheReminderWaitsWith)
     panel->show();
     panel->refresh();
     testing::settle();
-    EXPECT_EQ(find(panel, "menuBar.installUpdate"), nullptr);
+    EXPECT_FALSE(find(panel, "menuBar.installUpdate")->isVisibleTo(panel));
 
     // An update announced while the user was away.
     EXPECT_EQ(updates.reminder().noteAvailable("2.1", false),
@@ -91,7 +91,7 @@ TEST_F(MenuBarExtraTest, thePanelShowsTheUpdateTheReminderWaitsWith)
     panel->show();
     panel->refresh();
     testing::settle();
-    EXPECT_EQ(find(panel, "menuBar.installUpdate"), nullptr);
+    EXPECT_FALSE(find(panel, "menuBar.installUpdate")->isVisibleTo(panel));
     panel->close();
 }
 
@@ -99,7 +99,7 @@ TEST_F(MenuBarExtraTest, withoutAnUpdateControllerThereIsNoUpdateLine)
 {
     MenuBarExtra extra(*m_controller, {});
     extra.panel()->refresh();
-    EXPECT_EQ(find(extra.panel(), "menuBar.installUpdate"), nullptr);
+    EXPECT_FALSE(find(extra.panel(), "menuBar.installUpdate")->isVisibleTo(extra.panel()));
     EXPECT_NE(find(extra.panel(), "menuBar.open"), nullptr);
 }
 

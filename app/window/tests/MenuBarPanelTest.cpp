@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -64,8 +66,8 @@ TEST(MenuBarPanelTest, readyDemoShowsFiguresAndScansBlockedTermsHideThem)
     testing::settle();
     EXPECT_TRUE(shown(&panel, "menuBar.demo"));
     EXPECT_TRUE(shown(&panel, "menuBar.header")) << "the demo history has figures";
-    EXPECT_TRUE(panel.findChildren<QWidget*>("menuBar.group").isEmpty())
-        << "nothing but the remainder was measured";
+    for (QWidget* group : panel.findChildren<QWidget*>("menuBar.group"))
+        EXPECT_FALSE(group->isVisibleTo(&panel)) << "nothing but the remainder was measured";
     EXPECT_TRUE(shown(&panel, "menuBar.storageBar"));
     EXPECT_TRUE(find<QLabel>(&panel, "menuBar.status")->text().startsWith("Checked "));
     EXPECT_TRUE(shown(&panel, "menuBar.appSearch"));
@@ -135,13 +137,13 @@ TEST(MenuBarPanelTest, theUpdateLineFollowsTheFiguresAndInstalls)
     MenuBarPanel panel(std::move(source));
     panel.show();
     testing::settle();
-    EXPECT_EQ(find(&panel, "menuBar.installUpdate"), nullptr) << "no update, no line";
+    EXPECT_FALSE(find(&panel, "menuBar.installUpdate")->isVisibleTo(&panel)) << "no update, no line";
 
     waiting = "2.1";
     panel.refresh();
     testing::settle();
     auto* install = find<QPushButton>(&panel, "menuBar.installUpdate");
-    ASSERT_TRUE(install && !install->isHidden());
+    ASSERT_TRUE(install && install->isVisibleTo(&panel));
     EXPECT_EQ(install->text(), "Install…");
     QLabel* line = labelWithText(&panel, "Korvane 2.1 is available");
     ASSERT_NE(line, nullptr);
@@ -158,7 +160,7 @@ TEST(MenuBarPanelTest, theUpdateLineFollowsTheFiguresAndInstalls)
     MenuBarPanel::Source bare = sourceFor(nullptr, &terms, &opened);
     bare.availableUpdate = [&waiting] { return waiting; };
     MenuBarPanel failed(std::move(bare));
-    EXPECT_NE(find(&failed, "menuBar.installUpdate"), nullptr);
+    EXPECT_TRUE(find(&failed, "menuBar.installUpdate")->isVisibleTo(&failed));
 }
 
 InstalledApplication application(const std::string& name, std::int64_t bytes, bool partial = false)
@@ -240,6 +242,47 @@ TEST(MenuBarPanelTest, searchShowsTheLargestMatchesAndOpensTheChosenOne)
     EXPECT_TRUE(message == "Measuring apps…" || message == "Apps haven't been measured yet.")
         << message.toStdString();
     model.storageTools().stopScan();
+}
+
+} // namespace
+} // namespace korvane::app::menu_bar_panel_test
+
+namespace korvane::app::menu_bar_panel_test {
+namespace {
+
+TEST(MenuBarPanelTest, thePanelGoesWhollyOnTheScreenBelowOrAboveItsIcon)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* name;
+        QPoint anchor;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"icon in a top bar", {960, 28}, {320, 500}, {800, 28}},
+        {"icon in a bottom panel", {960, 1080}, {320, 500}, {800, 580}},
+        {"no room below", {960, 900}, {320, 500}, {800, 400}},
+        {"at the right edge", {1910, 28}, {320, 500}, {1600, 28}},
+        {"at the left edge", {5, 28}, {320, 500}, {0, 28}},
+        {"taller than the screen", {960, 600}, {320, 1200}, {800, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuBarPanel::placement(c.anchor, c.size, screen), c.expected) << c.name;
+
+    // Opened at the screen's bottom edge the first time, at its full size.
+    testing::DemoModel demo;
+    demo.model->setIsLoaded(true);
+    bool terms = false;
+    int opened = 0;
+    MenuBarPanel panel(sourceFor(demo.model.get(), &terms, &opened));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    panel.openAt(QPoint(area.center().x(), area.bottom()));
+    testing::settle();
+    EXPECT_TRUE(area.contains(panel.frameGeometry()))
+        << panel.frameGeometry().y() << "+" << panel.frameGeometry().height() << " in "
+        << area.height();
+    panel.close();
 }
 
 } // namespace

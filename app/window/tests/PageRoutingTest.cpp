@@ -74,8 +74,10 @@ TEST(PageRoutingTest, routeTable)
         {AppRoute::storageTools(), {K::storageTools, "", "Explore"}},
         {AppRoute::appleIntelligence(), {K::appleIntelligence, "", "Local AI models"}},
         {AppRoute::privacyAccess(), {K::trustPrivacy, "", "Privacy & Access"}},
-        {AppRoute::games(), {K::games, "", std::nullopt}},
+        {AppRoute::games(), {K::games, "", "Games"}},
     };
+    // A route without a title of its own (a finding, a group, a guide) is
+    // titled by its page, which knows the item's name.
     for (const auto& c : cases)
         EXPECT_EQ(routeDestination(c.route), c.page) << static_cast<int>(c.route.kind);
 }

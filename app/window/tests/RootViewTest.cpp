@@ -41,7 +41,9 @@ TEST(RootViewTest, loadsThenShowsTheSelectedPageAndFollowsTheModel)
     EXPECT_EQ(starts, 1) << "the root starts the model when it comes on screen";
     model.setIsLoaded(true);
     testing::settle();
-    EXPECT_EQ(root.currentPage()->objectName(), "detail.placeholder");
+    // No page family is registered in these tests: an empty page, never a
+    // stand-in (the program's tests check that every kind has its page).
+    EXPECT_EQ(root.currentPage()->objectName(), "detail.unregistered");
     EXPECT_TRUE(window.windowTitle().startsWith("Home"));
     EXPECT_TRUE(window.windowTitle().contains("Demo Mode"));
     EXPECT_FALSE(find(&root, "sidebar.demoBadge")->isHidden());
@@ -154,7 +156,7 @@ TEST(RootViewTest, sheetsFollowTheModelAndEveryDismissalIsReported)
     testing::settle();
     ASSERT_TRUE(root.sheet());
     EXPECT_TRUE(root.sheet()->isVisible());
-    root.sheet()->reject(); // Escape, or the sheet's own button
+    QTest::keyClick(root.sheet()->windowHandle(), Qt::Key_Escape); // through the sheet's window
     testing::settle();
     EXPECT_FALSE(model.showingPermissionSetup());
     EXPECT_EQ(dismissals, 1);
@@ -172,7 +174,7 @@ TEST(RootViewTest, sheetsFollowTheModelAndEveryDismissalIsReported)
     root.refreshSheets();
     testing::settle();
     ASSERT_TRUE(root.sheet());
-    root.sheet()->reject();
+    QTest::keyClick(root.sheet()->windowHandle(), Qt::Key_Escape);
     testing::settle();
     EXPECT_TRUE(root.sheet()) << "a dismissal from the sheet side writes nothing";
     noticeDue = false;

@@ -1,4 +1,4 @@
-#include "trust/ProminentButton.h"
+#include "components/ProminentButton.h"
 
 #include <QApplication>
 #include <QPalette>

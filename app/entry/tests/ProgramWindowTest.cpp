@@ -1,0 +1,661 @@
+// The program's window as a person uses it, through its one wiring over
+// Demo Mode's services (some with a scanner or a login item the test
+// drives): every page and sheet has its maker; the menus follow the modal
+// state and their keys work once a sheet has gone; pages and the tray panel
+// make no widget while a scan reports progress; Escape through a sheet's
+// window reaches the sheet's own cancel; a page's sheets go with it; a
+// switch shows the model's value after its operation; pushed pages carry
+// their item's title; the terms page and Settings take the keyboard as
+// desktop windows do.
+
+#include "../../services/tests/FixtureHome.h"
+#include "ProgramFixtures.h"
+#include "components/SheetHost.h"
+#include "entry/AppDelegate.h"
+#include "entry/ApplicationMenus.h"
+#include "entry/KorvaneApp.h"
+#include "model/AppModel.h"
+#include "model/ModelTask.h"
+#include "model/StorageToolsModel.h"
+#include "services/LaunchOptions.h"
+#include "services/UserDefaults.h"
+#include "settings/SettingsWindow.h"
+#include "system/PermissionProviding.h"
+#include "system/StaticPermissions.h"
+#include "system/UsageCounts.h"
+#include "testing/TempDir.h"
+#include "testing/WidgetCreationCounter.h"
+#include "trust/TrustRules.h"
+#include "window/DetailPages.h"
+#include "window/MainWindow.h"
+#include "window/MenuBarExtra.h"
+#include "window/MenuBarPanel.h"
+#include "window/RootView.h"
+#include "window/SidebarPresentation.h"
+#include "window/SidebarView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <mutex>
+
+namespace korvane::app::program_window_test {
+namespace {
+
+using testing::pump;
+using testing::shown;
+
+// Hands every scan's stream to the test, which sends its updates.
+class ManualScanner final : public ScannerService {
+public:
+    Channel<ScanUpdate> scan(ScanRequest) const override
+    {
+        Channel<ScanUpdate> channel;
+        std::scoped_lock lock(m_mutex);
+        m_senders.push_back(channel.sender());
+        return channel;
+    }
+    std::size_t count() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_senders.size();
+    }
+    Channel<ScanUpdate>::Sender last() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_senders.back();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::vector<Channel<ScanUpdate>::Sender> m_senders;
+};
+
+// A desktop whose login item cannot be changed and that has no
+// notification service.
+class RefusingDesktop final : public PermissionProviding {
+public:
+    explicit RefusingDesktop(PermissionState state)
+        : m_state(state)
+    {
+    }
+    QCoro::Task<PermissionState> currentState() override { co_return m_state; }
+    QCoro::Task<PermissionStatus> requestDownloadsAccess() override { co_return m_state.downloadsAccess; }
+    QCoro::Task<PermissionStatus> requestNotificationAuthorization() override
+    {
+        co_return PermissionStatus::denied;
+    }
+    std::expected<void, OpenAtLoginError> setOpensAtLogin(bool) override
+    {
+        return std::unexpected(OpenAtLoginError{13});
+    }
+
+private:
+    PermissionState m_state;
+};
+
+// The program's scenes over Demo Mode's services, started as the program
+// starts them, with defaults in a temporary folder. `adjust` changes the
+// services each start builds (a scanner, a permission provider).
+struct Program {
+    explicit Program(std::function<void(AppServices&)> adjust = {},
+                     LaunchOptions::Scenario scenario = LaunchOptions::Scenario::standard,
+                     bool acceptTerms = true)
+        : defaults(std::make_shared<UserDefaults>(folder.path().string(),
+                                                  std::string(UserDefaults::standardDomain)))
+        , delegate(defaults)
+    {
+        (void)defaults->set(demoModeDefaultsKey, true);
+        (void)defaults->set(scenarioDefaultsKey, std::string(rawValue(scenario)));
+        AppController::Environment environment;
+        environment.defaults = defaults;
+        environment.makeServices = [adjust](const LaunchOptions& options,
+                                            std::shared_ptr<PermissionProviding> permissions) {
+            auto services = AppServices::make(options, std::move(permissions));
+            if (services && adjust)
+                adjust(*services);
+            return services;
+        };
+        environment.makeModel = testing::modelWithPreferencesIn(defaults, folder.path().string());
+        scenes = std::make_unique<KorvaneApp>(delegate, environment);
+        scenes->setRelauncher([] {});
+        if (acceptTerms)
+            scenes->controller().acceptLegalTerms();
+        window = &scenes->showMainWindow();
+        window->resize(1200, 860);
+    }
+    ~Program()
+    {
+        scenes.reset();
+        drainWorkerJobs();
+        pump();
+    }
+
+    AppModel& model() { return *scenes->controller().model(); }
+    // The model once its history is in, with no sheet of the first start.
+    AppModel& loaded()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model().isLoaded(); }, 60'000));
+        model().setShowingPermissionSetup(false);
+        pump();
+        return model();
+    }
+    SheetHost* sheet() { return window->root() ? window->root()->sheet() : nullptr; }
+
+    korvane::testing::TempDir folder;
+    std::shared_ptr<UserDefaults> defaults;
+    AppDelegate delegate;
+    std::unique_ptr<KorvaneApp> scenes;
+    MainWindow* window = nullptr;
+};
+
+// A key as a person presses it, through the window that has the focus.
+void press(QWidget& window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_NE(window.windowHandle(), nullptr);
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), modifiers);
+    pump();
+}
+
+TEST(ProgramWindowTest, everyPageAndSheetKindHasItsMakerInTheProgram)
+{
+    Program program;
+    for (const DetailPageKind kind : allDetailPageKinds)
+        EXPECT_TRUE(hasDetailPage(kind)) << "page kind " << static_cast<int>(kind);
+    for (const SheetKind kind : allSheetKinds)
+        EXPECT_TRUE(hasSheet(kind)) << "sheet kind " << static_cast<int>(kind);
+}
+
+// Every action shows the enabling its menu item has in the state now.
+void expectMenusFollow(ApplicationMenus& menus, const char* when)
+{
+    for (const MenuItem& item : menuItems(menus.context())) {
+        QAction* action = menus.action(item.command, item.legalIndex);
+        ASSERT_NE(action, nullptr) << when;
+        EXPECT_EQ(action->isEnabled(), item.enabled)
+            << when << ": " << item.title << " " << action->text().toStdString();
+    }
+}
+
+TEST(ProgramWindowTest, theMenusFollowTheModalStateAndTheirKeysWorkOnceASheetHasGone)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ApplicationMenus& menus = *program.scenes->menus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 60'000));
+    pump();
+    expectMenusFollow(menus, "at start");
+    EXPECT_TRUE(menus.action(MenuCommand::home)->isEnabled());
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+
+    // The clean-up sheet: every command that needs a free window is off.
+    press(*program.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() != nullptr; }, 10'000));
+    EXPECT_TRUE(model.isShowingModal());
+    expectMenusFollow(menus, "with the clean-up sheet");
+    EXPECT_FALSE(menus.action(MenuCommand::whatChanged)->isEnabled());
+
+    // Escape closes it; the menus come back without any other change.
+    press(*program.sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isShowingModal(); }, 5'000));
+    pump();
+    EXPECT_EQ(program.sheet(), nullptr);
+    expectMenusFollow(menus, "after the sheet");
+    // The window comes forward again, as the desktop brings it back.
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    press(*program.window, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(model.sidebarEntry(), SidebarEntry::timeline) << "Ctrl+2 works at once";
+    press(*program.window, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(model.sidebarEntry(), SidebarEntry::today);
+}
+
+TEST(ProgramWindowTest, theViewMenuListsTheSidebarInItsOrderWithItsDigits)
+{
+    Program program;
+    program.loaded();
+    QMenu* view = nullptr;
+    for (QAction* menu : program.window->menuBar()->actions())
+        if (menu->text() == "View")
+            view = menu->menu();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (QAction* action : view->actions())
+        if (!action->isSeparator() && action->shortcut().toString().size() == 6 &&
+            action->shortcut().toString().startsWith("Ctrl+") &&
+            action->shortcut().toString()[5] >= '1' && action->shortcut().toString()[5] <= '9')
+            listed.emplace_back(action->text().toStdString(), action->shortcut().toString().toStdString());
+    std::vector<std::pair<std::string, std::string>> expected;
+    int digit = 1;
+    for (const SidebarRowSpec& row : sidebarRows())
+        expected.emplace_back(row.title, "Ctrl+" + std::to_string(digit++));
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(ProgramWindowTest, pauseAndResumeScanPauseTheRunningExploreScan)
+{
+    Program program({}, LaunchOptions::Scenario::slowExplore);
+    AppModel& model = program.loaded();
+    ApplicationMenus& menus = *program.scenes->menus();
+    StorageToolsModel& tools = model.storageTools();
+    model.select(SidebarEntry::explore);
+    pump();
+    shown<QPushButton>(*program.window, "storageTools.picker.largestFiles")->click();
+    pump();
+    shown<QPushButton>(*program.window, "largest.scanHome")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.activeScan().has_value(); }, 10'000));
+    pump();
+    QAction* pause = menus.action(MenuCommand::pauseOrResumeScan);
+    ASSERT_TRUE(pause->isEnabled());
+    EXPECT_EQ(pause->text(), "Pause Scan");
+    pause->trigger();
+    ASSERT_TRUE(tools.activeScan());
+    EXPECT_TRUE(tools.activeScan()->isPaused);
+    pump();
+    EXPECT_EQ(pause->text(), "Resume Scan");
+    pause->trigger();
+    ASSERT_TRUE(tools.activeScan());
+    EXPECT_FALSE(tools.activeScan()->isPaused);
+    tools.stopScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 30'000));
+}
+
+// The pages of this area: each opened through the model as a control does,
+// then left to draw. A page of another area joins with one line. The tray
+// panel and Settings open over the privacy page, the main window's page of
+// this area.
+struct Route {
+    const char* name;
+    std::function<void(Program&)> open;
+};
+const Route routes[] = {
+    {"privacy-access", [](Program& p) { p.model().setSelection(SidebarItem::trust); }},
+    {"settings",
+     [](Program& p) {
+         p.model().setSelection(SidebarItem::trust);
+         p.scenes->showSettings();
+     }},
+    {"tray-panel",
+     [](Program& p) {
+         p.model().setSelection(SidebarItem::trust);
+         p.scenes->menuBarExtra()->panel()->openAt(QPoint(400, 0));
+     }},
+};
+
+TEST(ProgramWindowTest, pagesMakeNoWidgetWhileAScanReportsProgress)
+{
+    auto scanner = std::make_shared<ManualScanner>();
+    Program program([scanner](AppServices& services) { services.scanner = scanner; });
+    AppModel& model = program.loaded();
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        route.open(program);
+        // Drawn, with what it reads in the background in, and every deferred
+        // deletion done.
+        for (int i = 0; i < 3; ++i) {
+            pump();
+            EXPECT_TRUE(drainWorkerJobs());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 20'000));
+        pump();
+        const std::size_t runs = scanner->count();
+        model.startScan(ScanKind::quick);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->count() > runs; }, 10'000));
+        pump();
+        korvane::testing::WidgetCreationCounter made;
+        auto sender = scanner->last();
+        for (int report = 1; report <= 100; ++report) {
+            ScanProgress progress;
+            progress.fractionCompleted = report / 100.0;
+            progress.completedRules = report;
+            progress.totalRules = 100;
+            progress.currentLabel = "Step " + std::to_string(report);
+            ASSERT_TRUE(sender.send(ScanUpdate::progress(progress)));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const auto& state = model.scanState();
+                    return state.progress && state.progress->completedRules == report;
+                },
+                5'000));
+            pump();
+        }
+        EXPECT_EQ(made.count(), 0);
+        model.cancelScan();
+        pump();
+        if (QWidget* settings = program.scenes->menuBarExtra()->panel())
+            settings->close();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "settings")
+                top->close();
+    }
+}
+
+// The tray panel's search keeps what is typed, and the focus, while a scan
+// reports progress.
+TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
+{
+    auto scanner = std::make_shared<ManualScanner>();
+    Program program([scanner](AppServices& services) { services.scanner = scanner; });
+    AppModel& model = program.loaded();
+    model.storageTools().measureApplications(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.storageTools().activeScan(); }, 30'000));
+    MenuBarPanel* panel = program.scenes->menuBarExtra()->panel();
+    panel->openAt(QPoint(400, 0));
+    pump();
+    QLineEdit* search = panel->searchField();
+    ASSERT_TRUE(search->isVisible());
+    search->setFocus(Qt::MouseFocusReason);
+    model.startScan(ScanKind::quick);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->count() > 0; }, 10'000));
+    auto sender = scanner->last();
+    const std::string word = "editor";
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        QTest::keyClick(search, word[i]);
+        ScanProgress progress;
+        progress.fractionCompleted = (i + 1) / 10.0;
+        progress.completedRules = static_cast<std::int64_t>(i + 1);
+        ASSERT_TRUE(sender.send(ScanUpdate::progress(progress)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model.scanState().progress && model.scanState().progress->completedRules == static_cast<std::int64_t>(i + 1); },
+            5'000));
+        pump();
+    }
+    EXPECT_EQ(search->text().toStdString(), word);
+    EXPECT_TRUE(search->hasFocus());
+    model.cancelScan();
+    panel->close();
+}
+
+// The usage-count notice of an installation that predates the counts, over
+// the live services: OK (Return) keeps the counts off that the user turned
+// off in Settings, and the menus are usable again once it has gone.
+TEST(ProgramWindowTest, theUsageNoticesOkKeepsTheChoiceAndTheMenusComeBack)
+{
+    testing::FixtureHome home;
+    auto defaults = std::make_shared<UserDefaults>(home.home() + "/.config/Korvane",
+                                                   std::string(UserDefaults::standardDomain));
+    (void)defaults->set(UsageCounts::installKey, "existing");
+    (void)defaults->set(UsageCounts::enabledKey, false);
+    AppDelegate delegate(defaults);
+    AppController::Environment environment;
+    environment.defaults = defaults;
+    environment.makeServices = testing::liveServicesWith(testing::grantedReading());
+    {
+        KorvaneApp scenes(delegate, environment);
+        scenes.setRelauncher([] {});
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        AppModel* model = scenes.controller().model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        model->setShowingPermissionSetup(false);
+        pump();
+        ASSERT_NE(window.root()->sheet(), nullptr);
+        SheetHost* notice = window.root()->sheet();
+        ASSERT_NE(shown(*notice, "usageNotice"), nullptr);
+        expectMenusFollow(*scenes.menus(), "with the notice");
+        EXPECT_FALSE(scenes.menus()->action(MenuCommand::home)->isEnabled());
+        press(*notice, Qt::Key_Escape);
+        ASSERT_NE(window.root()->sheet(), nullptr) << "only an answer closes it";
+        press(*window.root()->sheet(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isShowingModal(); }, 5'000));
+        pump();
+        EXPECT_EQ(window.root()->sheet(), nullptr);
+        EXPECT_EQ(defaults->storedBool(UsageCounts::enabledKey), false)
+            << "OK turns nothing back on";
+        EXPECT_EQ(defaults->storedBool(UsageCounts::noticeShownKey), true);
+        expectMenusFollow(*scenes.menus(), "after the notice");
+        EXPECT_TRUE(scenes.menus()->action(MenuCommand::home)->isEnabled());
+        window.close();
+        pump();
+    }
+    drainWorkerJobs();
+}
+
+// Escape through the sheet's window goes to the sheet's own cancel: an
+// uninstall waiting for its application to quit is cancelled and closes;
+// a running uninstall asks its run to stop and stays; a running removal,
+// which nothing can stop, stays as it is.
+TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    StorageToolsModel& tools = model.storageTools();
+    model.select(SidebarEntry::explore);
+    pump();
+    shown<QPushButton>(*program.window, "storageTools.picker.applications")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 30'000));
+    const auto arc = std::ranges::find_if(tools.applications()->applications,
+                                          [](const auto& app) { return app.name == "Arc"; });
+    ASSERT_NE(arc, tools.applications()->applications.end());
+    const auto sheetOpen = [&] {
+        return program.window->findChild<SheetHost*>("storageTools.sheet");
+    };
+
+    // Quitting: the sheet's cancel stops the wait and closes the flow.
+    tools.beginUninstall(*arc);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tools.uninstallFlow() && tools.uninstallFlow()->stage.phase == AppUninstallStage::Phase::review; },
+        10'000));
+    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
+    pump();
+    ASSERT_NE(sheetOpen(), nullptr);
+    press(*sheetOpen(), Qt::Key_Escape);
+    EXPECT_FALSE(tools.uninstallFlow()) << "cancelled, not dropped while it goes on";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+
+    // Running: the run is asked to stop; the sheet and its flow stay.
+    tools.beginUninstall(*arc);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, 10'000));
+    tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
+    pump();
+    press(*sheetOpen(), Qt::Key_Escape);
+    ASSERT_TRUE(tools.uninstallFlow());
+    EXPECT_EQ(tools.uninstallFlow()->stage.phase, AppUninstallStage::Phase::running);
+    ASSERT_NE(sheetOpen(), nullptr);
+    EXPECT_TRUE(sheetOpen()->isVisible());
+    tools.setUninstallFlow(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+
+    // A running removal of large files: nothing can stop it, so nothing
+    // happens; once done, Escape closes the sheet.
+    LargestFileRemovalFlow removal;
+    removal.id = Uuid::random();
+    removal.stage.phase = LargestFileRemovalStage::Phase::running;
+    tools.setLargestFileRemovalFlow(removal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, 10'000));
+    pump();
+    press(*sheetOpen(), Qt::Key_Escape);
+    ASSERT_TRUE(tools.largestFileRemovalFlow());
+    EXPECT_TRUE(sheetOpen()->isVisible());
+    tools.modifyLargestFileRemovalFlow([](LargestFileRemovalFlow& flow) {
+        flow.stage.phase = LargestFileRemovalStage::Phase::done;
+    });
+    pump();
+    press(*sheetOpen(), Qt::Key_Escape);
+    EXPECT_FALSE(tools.largestFileRemovalFlow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+}
+
+// A page that goes takes its sheets with it: the privacy page's export sheet
+// when a notification opens Activity, and the details sheet of the Apple
+// Intelligence page, whose flag goes back so no later page opens it unasked.
+TEST(ProgramWindowTest, aPageThatGoesClosesItsSheets)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    model.setPath({AppRoute::privacyAccess()});
+    pump();
+    auto* exportReport = program.window->findChild<QPushButton*>("trust.export");
+    ASSERT_NE(exportReport, nullptr);
+    exportReport->click();
+    pump();
+    QPointer<SheetHost> exportSheet = program.window->findChild<SheetHost*>("export");
+    ASSERT_TRUE(exportSheet);
+    EXPECT_TRUE(exportSheet->isVisible());
+    model.showActivity(ActivityTab::history);
+    for (int i = 0; i < 4; ++i)
+        pump();
+    EXPECT_TRUE(exportSheet.isNull()) << "the export sheet went with its page";
+    EXPECT_FALSE(model.isShowingModal());
+
+    model.select(SidebarEntry::today);
+    model.setPath({AppRoute::appleIntelligence()});
+    pump();
+    model.setShowingAIDetails(true);
+    pump();
+    QPointer<SheetHost> details = program.window->findChild<SheetHost*>("aiDetails.dialog");
+    ASSERT_TRUE(details);
+    model.setPath({});
+    for (int i = 0; i < 4; ++i)
+        pump();
+    EXPECT_TRUE(details.isNull());
+    EXPECT_FALSE(model.showingAIDetails());
+    model.setPath({AppRoute::appleIntelligence()});
+    pump();
+    EXPECT_EQ(program.window->findChild<SheetHost*>("aiDetails.dialog"), nullptr)
+        << "the next page does not open it unasked";
+}
+
+// A refused change of the login item: each switch shows the model's value
+// (off) once the change is over, in Settings and on the privacy page. Asking
+// for notifications on a desktop without a notification service says so.
+TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMissingServiceIsSaid)
+{
+    Program program([](AppServices& services) {
+        PermissionState state = PermissionState::initial();
+        state.fullDiskAccess = PermissionStatus::granted;
+        state.openAtLogin = PermissionStatus::notGranted;
+        services.permissions = std::make_shared<RefusingDesktop>(state);
+    });
+    AppModel& model = program.loaded();
+    QWidget& settingsWindow = program.scenes->showSettings();
+    auto* settings = settingsWindow.findChild<SettingsWindow*>();
+    ASSERT_NE(settings, nullptr);
+    settings->setTab(SettingsTab::general);
+    pump();
+    auto* login = settings->findChild<QCheckBox*>("settings.openAtLogin");
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->isChecked());
+    login->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isChecked(); }, 10'000));
+    EXPECT_TRUE(model.errorMessage()) << "the refusal is said";
+    model.setErrorMessage(std::nullopt);
+    settingsWindow.close();
+
+    model.setPath({AppRoute::privacyAccess()});
+    pump();
+    auto* toggle = program.window->findChild<QCheckBox*>("trust.openAtLogin");
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 10'000));
+    model.setErrorMessage(std::nullopt);
+    pump();
+
+    const auto row = QStringLiteral("trust.permission.") +
+                     QString::number(static_cast<int>(PermissionRowText::Action::allowNotifications));
+    QWidget* notifications = program.window->findChild<QWidget*>(row);
+    ASSERT_NE(notifications, nullptr);
+    model.setToast(std::nullopt);
+    auto* allow = notifications->findChild<QPushButton*>("trust.permissionAction");
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toast().has_value(); }, 10'000));
+    EXPECT_NE(model.toast()->find("No notification service answered"), std::string::npos);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toastTask().isFinished(); }, 20'000));
+}
+
+// A pushed page is titled by its item: a finding, a storage group, a guide.
+TEST(ProgramWindowTest, pushedPagesCarryTheirItemsTitles)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.plan().items.empty(); }, 60'000));
+    auto* title = program.window->findChild<QLabel*>("detail.title");
+    const StorageFinding finding = model.plan().items.front().finding;
+    model.setPath({AppRoute::finding(finding.id)});
+    pump();
+    EXPECT_EQ(title->text().toStdString(), finding.title);
+    EXPECT_TRUE(program.window->windowTitle().startsWith(QString::fromStdString(finding.title)));
+
+    const auto& storage = model.homeStorage({});
+    ASSERT_TRUE(storage);
+    std::optional<StorageGroupPresentation::Page> group;
+    for (const auto& part : storage->parts)
+        if (!group && part.id != "systemData")
+            group = model.storageGroupPage(part.id);
+    ASSERT_TRUE(group);
+    model.setPath({AppRoute::storageGroup(group->id)});
+    pump();
+    EXPECT_EQ(title->text().toStdString(), group->title);
+
+    model.setPath({AppRoute::appleIntelligenceRecoveryGuide()});
+    pump();
+    EXPECT_EQ(title->text().toStdString(), model.appleIntelligenceRecoveryGuide().title);
+}
+
+// The terms page takes the keyboard at "Agree and Continue"; Space accepts,
+// and the window's first control takes it next.
+TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
+{
+    Program program({}, LaunchOptions::Scenario::standard, false);
+    MainWindow& window = *program.window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(program.scenes->controller().needsLegalAcceptance());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName(), "legal.agree");
+    press(window, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.scenes->controller().needsLegalAcceptance(); }, 5'000));
+    pump();
+    ASSERT_NE(window.root(), nullptr);
+    focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(window.root()->isAncestorOf(focus)) << focus->objectName().toStdString();
+}
+
+// Settings closes with Escape and Ctrl+W; a click on the sidebar entry shown
+// goes back to that page's root.
+TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
+          std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        QWidget& settings = program.scenes->showSettings();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+        press(settings, key, modifiers);
+        EXPECT_FALSE(settings.isVisible()) << QKeySequence(key | modifiers).toString().toStdString();
+    }
+
+    model.select(SidebarEntry::plan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.plan().items.empty(); }, 60'000));
+    model.setPath({AppRoute::finding(model.plan().items.front().finding.id)});
+    pump();
+    QListWidget* list = program.window->root()->sidebar()->list();
+    QListWidgetItem* cleanUp = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemWidget(list->item(i))->objectName() == "sidebar.plan")
+            cleanUp = list->item(i);
+    ASSERT_NE(cleanUp, nullptr);
+    ASSERT_EQ(list->currentItem(), cleanUp);
+    const QRect row = list->visualItemRect(cleanUp);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    pump();
+    EXPECT_TRUE(model.path().empty());
+    EXPECT_EQ(model.sidebarEntry(), SidebarEntry::plan);
+}
+
+} // namespace
+} // namespace korvane::app::program_window_test

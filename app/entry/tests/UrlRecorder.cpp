@@ -1,0 +1,10 @@
+#include "UrlRecorder.h"
+
+namespace korvane::app::testing {
+
+void UrlRecorder::open(const QUrl& url)
+{
+    urls << url.toString();
+}
+
+} // namespace korvane::app::testing
