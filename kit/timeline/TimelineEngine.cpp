@@ -159,7 +159,7 @@ TimelineEngine::Accumulated TimelineEngine::accumulate(std::span<const StorageSn
             result.folderChanges[path] = change;
         }
     }
-    result.usedDelta = saturatingSubtract(result.latest->usedBytes(), result.base->usedBytes());
+    result.usedDelta = VolumeStats::usedChange(result.base->volume, result.latest->volume);
     return result;
 }
 
