@@ -18,6 +18,7 @@
 #include "testing/TempDir.h"
 #include "timeline/HomeFolders.h"
 #include "timeline/SnapshotBuilder.h"
+#include "WholeScan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +84,7 @@ std::int64_t dfUsed(const fs::path& path)
 
 // A whole scan as the application runs one, over `home` and the system
 // `root`, the data volume being the file system mounted at `root`.
-ScanResult wholeScan(const std::string& home, const std::string& root)
+ScanResult scanMachine(const std::string& home, const std::string& root)
 {
     ScannerEnvironment environment = ScannerEnvironment::live();
     environment.context.home = home;
@@ -106,17 +107,7 @@ ScanResult wholeScan(const std::string& home, const std::string& root)
         ADD_FAILURE() << "the bundled recipes do not load";
         return {};
     }
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules->rules();
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
-    return scan;
+    return main_road::wholeScan(environment, rules->rules());
 }
 
 TimelineEngine bundledEngine()
@@ -209,7 +200,7 @@ TEST(CoverageTest, aWholeScanOfAFixtureMachineNamesEveryFileOnceAndTheReserveApa
                 return failed;
             }
             const fs::path home = machine / "home/ann";
-            const ScanResult scan = wholeScan(home.string(), machine.string());
+            const ScanResult scan = scanMachine(home.string(), machine.string());
             const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
             if (!snapshot || !snapshot->system || !snapshot->folders) {
                 return "no snapshot";

@@ -14,6 +14,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 #include "timeline/SnapshotBuilder.h"
+#include "WholeScan.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 
@@ -149,16 +150,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places());
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules->rules();
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
+    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
     ASSERT_TRUE(scan.systemPlaces);
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
@@ -300,16 +292,7 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
     const ScannerEnvironment environment = ScannerEnvironment::live();
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules->rules();
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
+    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
     const TimelineEngine engine(rules->rules());
