@@ -436,7 +436,9 @@ void addRest(Reading& reading, const std::string& folder, dev_t device,
 {
     const auto names = entries(folder);
     if (!names) {
-        reading.pieces.push_back(Piece{folder, 0, false});
+        if (names.error() != ENOENT) { // gone since it was seen: nothing to count
+            reading.pieces.push_back(Piece{folder, 0, false});
+        }
         return;
     }
     for (const std::string& name : *names) {
@@ -447,7 +449,9 @@ void addRest(Reading& reading, const std::string& folder, dev_t device,
         }
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0) {
-            reading.pieces.push_back(Piece{path, 0, false});
+            if (errno != ENOENT) {
+                reading.pieces.push_back(Piece{path, 0, false});
+            }
             continue;
         }
         if (status.st_dev != device || S_ISLNK(status.st_mode)) {

@@ -166,8 +166,9 @@ std::optional<std::string> wholeFolder(const Place& place, const Root& root);
 // except that a folder holding something taken is entered and its entries
 // taken the same way (its files are then pieces of their own). Links are never
 // followed and no other file system is entered. An entry that cannot be
-// examined is an incomplete piece of 0 bytes; a start that cannot be listed
-// gives its errno. Throws CancellationError when `stop` is requested.
+// examined is an incomplete piece of 0 bytes, one gone since its folder was
+// listed nothing; a start that cannot be listed gives its errno. Throws
+// CancellationError when `stop` is requested.
 Reading measureRest(const std::string& start, const std::vector<std::string>& taken,
                     std::stop_token stop = {});
 
