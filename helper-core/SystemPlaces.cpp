@@ -1,5 +1,6 @@
 #include "helper-core/SystemPlaces.h"
 
+#include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 
 #include <algorithm>
@@ -404,7 +405,86 @@ Reading measure(const Place& place, const Root& root, std::stop_token stop)
                    ::lstat(item.c_str(), &status) == 0 && S_ISREG(status.st_mode);
         });
         break;
+    case Method::rest:
+        break; // measureRest, from what the other places leave
     }
+    std::ranges::sort(reading.pieces, {}, &Piece::path);
+    return reading;
+}
+
+std::optional<std::string> wholeFolder(const Place& place, const Root& root)
+{
+    if (place.method == Method::agedOwnItems || place.method == Method::swapFiles ||
+        place.method == Method::rest || place.path.find('*') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string path = expand(place.path, root);
+    return path.empty() ? std::nullopt : std::optional(std::move(path));
+}
+
+namespace {
+
+bool atOrInside(std::string_view path, std::string_view folder)
+{
+    return path == folder ||
+           (path.size() > folder.size() && path.starts_with(folder) &&
+            (folder.ends_with('/') || path[folder.size()] == '/'));
+}
+
+void addRest(Reading& reading, const std::string& folder, dev_t device,
+             const std::vector<std::string>& taken, std::stop_token stop)
+{
+    const auto names = entries(folder);
+    if (!names) {
+        if (names.error() != ENOENT) { // gone since it was seen: nothing to count
+            reading.pieces.push_back(Piece{folder, 0, false});
+        }
+        return;
+    }
+    for (const std::string& name : *names) {
+        throwIfCancelled(stop);
+        const std::string path = childPath(folder, name);
+        if (std::ranges::any_of(taken, [&](const std::string& t) { return atOrInside(path, t); })) {
+            continue;
+        }
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                reading.pieces.push_back(Piece{path, 0, false});
+            }
+            continue;
+        }
+        if (status.st_dev != device || S_ISLNK(status.st_mode)) {
+            continue; // another file system, or a link: not this volume's bytes
+        }
+        const bool holdsTaken = S_ISDIR(status.st_mode) &&
+                                std::ranges::any_of(taken, [&](const std::string& t) {
+                                    return atOrInside(t, path);
+                                });
+        if (holdsTaken) {
+            addRest(reading, path, device, taken, stop);
+        } else {
+            addPiece(reading, path, stop);
+        }
+    }
+}
+
+} // namespace
+
+Reading measureRest(const std::string& start, const std::vector<std::string>& taken,
+                    std::stop_token stop)
+{
+    Reading reading;
+    struct stat status {};
+    if (::lstat(start.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        reading.error = errno != 0 ? errno : ENOTDIR;
+        return reading;
+    }
+    if (const auto names = entries(start); !names) {
+        reading.error = names.error();
+        return reading;
+    }
+    addRest(reading, start, status.st_dev, taken, std::move(stop));
     std::ranges::sort(reading.pieces, {}, &Piece::path);
     return reading;
 }

@@ -37,6 +37,7 @@ enum class Group {
     system,            // the installed system: /usr, /etc, /opt and the running kernel
     applications,      // AppImages, Flatpak and Snap applications
     containersAndVMs,  // container and virtual machine storage (outside System Data)
+    elsewhere,         // the rest of the data volume outside the home (outside System Data)
 };
 
 enum class Method {
@@ -49,6 +50,7 @@ enum class Method {
     rotatedLogs,    // the rotated and compressed files below /var/log (the journal aside)
     agedOwnItems,   // the user's own entries of the folder untouched for agedDays
     appImages,      // *.AppImage files directly in the folder
+    rest,           // what the other places and the homes leave of the data volume (measureRest)
 };
 
 struct Place {
@@ -63,7 +65,7 @@ struct Place {
 // /tmp after ten days and /var/tmp after thirty, so this is what lingers.
 inline constexpr double agedDays = 7;
 
-inline constexpr std::array<Place, 37> places{{
+inline constexpr std::array<Place, 38> places{{
     {"searchIndex.tracker", Group::searchIndex, Method::folder, "~/.cache/tracker3"},
     {"searchIndex.baloo", Group::searchIndex, Method::folder, "~/.local/share/baloo"},
     {"swap.files", Group::swap, Method::swapFiles, "/proc/swaps"},
@@ -105,6 +107,8 @@ inline constexpr std::array<Place, 37> places{{
      "~/.local/share/containers"},
     {"containers.boxes", Group::containersAndVMs, Method::folder,
      "~/.local/share/gnome-boxes/images"},
+    // Measured last, from what every other place and the homes leave.
+    {"elsewhere.folders", Group::elsewhere, Method::rest, "/"},
 }};
 
 // The place with `id`; null for an unknown id.
@@ -148,8 +152,25 @@ std::string childPath(std::string_view folder, std::string_view name);
 // The absolute path of a template under `root`; empty for "~" without a home.
 std::string expand(std::string_view templatePath, const Root& root);
 
-// Measures one place. Throws CancellationError when `stop` is requested.
+// Measures one place. Throws CancellationError when `stop` is requested. A
+// place of Method::rest reads as nothing here: see measureRest.
 Reading measure(const Place& place, const Root& root, std::stop_token stop = {});
+
+// The folder a place names when the whole of it is the place's: its expanded
+// path; none for places that take only some items of their folder by age
+// (the temporary folders) or that name a list (/proc/swaps), and for the rest.
+std::optional<std::string> wholeFolder(const Place& place, const Root& root);
+
+// The rest of a file system: every entry below `start` on start's file system
+// that is neither at nor inside one of `taken`, each a piece measured whole,
+// except that a folder holding something taken is entered and its entries
+// taken the same way (its files are then pieces of their own). Links are never
+// followed and no other file system is entered. An entry that cannot be
+// examined is an incomplete piece of 0 bytes, one gone since its folder was
+// listed nothing; a start that cannot be listed gives its errno. Throws
+// CancellationError when `stop` is requested.
+Reading measureRest(const std::string& start, const std::vector<std::string>& taken,
+                    std::stop_token stop = {});
 
 // The swap files of /proc/swaps text: the "file" entries' paths with the
 // kernel's octal escapes decoded and a " (deleted)" mark dropped.

@@ -17,7 +17,11 @@ std::expected<FileSystemCapacity, int> fileSystemCapacity(const std::string& pat
         return clampedCast<std::int64_t>(
             saturatingMultiply(blocks, static_cast<std::uint64_t>(status.f_frsize)));
     };
-    return FileSystemCapacity{bytes(status.f_blocks), bytes(status.f_bavail)};
+    // A file system may report more available than free blocks (some network
+    // ones do); nothing is then reserved.
+    const std::uint64_t reserved =
+        status.f_bfree > status.f_bavail ? status.f_bfree - status.f_bavail : 0;
+    return FileSystemCapacity{bytes(status.f_blocks), bytes(status.f_bavail), bytes(reserved)};
 }
 
 } // namespace korvane::platform

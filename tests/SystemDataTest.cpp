@@ -6,6 +6,7 @@
 // places.
 
 #include "helper-core/SystemPlaces.h"
+#include "map/DiskMap.h"
 #include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
@@ -13,6 +14,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 #include "timeline/SnapshotBuilder.h"
+#include "WholeScan.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 
@@ -148,16 +150,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places());
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules->rules();
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
+    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
     ASSERT_TRUE(scan.systemPlaces);
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
@@ -299,16 +292,7 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
     const ScannerEnvironment environment = ScannerEnvironment::live();
     auto rules = RuleStore::bundled();
     ASSERT_TRUE(rules);
-    ScanRequest request;
-    request.kind = ScanKind::full;
-    request.enabledTiers = {AccessTier::standard, AccessTier::downloads, AccessTier::appData,
-                            AccessTier::fullDiskAccess};
-    request.rules = rules->rules();
-    request.measuresFolders = true;
-    ScanResult scan = FileSystemScanner(environment, DirectorySizer{}).run(request, {});
-    if (scan.pendingFolders) {
-        scan.folders = scan.pendingFolders->get();
-    }
+    const ScanResult scan = main_road::wholeScan(environment, rules->rules());
     const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
     ASSERT_TRUE(snapshot);
     const TimelineEngine engine(rules->rules());
@@ -338,6 +322,40 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
         std::printf("  %s %s\n", std::string(rawValue(part.id)).c_str(),
                     part.bytes ? std::to_string(*part.bytes).c_str() : "unknown");
     }
+
+    // The storage map of the same scan: its hatched block is exactly what
+    // the named blocks leave of the used space (the blocks in use, the
+    // reserve apart) and says why; printed: the share it names of the used
+    // space outside the personal folders.
+    EXPECT_TRUE(snapshot->volume.reservedBytes);
+    const DiskMap map(*snapshot, {*snapshot}, engine, nullptr, nullptr, std::nullopt);
+    const std::vector<MapBlock> blocks = map.topBlocks();
+    std::int64_t mapNamed = 0;
+    std::int64_t personal = 0;
+    std::int64_t unmeasured = 0;
+    for (const MapBlock& block : blocks) {
+        (block.id == "hidden" ? unmeasured : mapNamed) += block.bytes;
+        for (const MapBlock& inside : block.children.empty() ? std::vector{block} : block.children) {
+            if (inside.place.kind == MapBlock::Place::Kind::folder) {
+                personal += inside.bytes;
+            }
+        }
+    }
+    EXPECT_EQ(mapNamed + unmeasured, used);
+    EXPECT_EQ(unmeasured, breakdown.part(PartID::notExplained)->bytes.value_or(0));
+    if (unmeasured > 0) {
+        EXPECT_FALSE(blocks.back().isComplete);
+        EXPECT_NE(map.unmeasured(), DiskMap::Unmeasured::foldersPending);
+    }
+    const double outside = static_cast<double>(std::max<std::int64_t>(1, used - personal));
+    std::printf("map: used %lld (reserved apart %lld), named %lld, personal folders %lld, "
+                "unmeasured %lld (reason %d): %.1f%% of the used space outside the personal "
+                "folders named\n",
+                static_cast<long long>(used),
+                static_cast<long long>(snapshot->volume.reservedBytes.value_or(0)),
+                static_cast<long long>(mapNamed), static_cast<long long>(personal),
+                static_cast<long long>(unmeasured), static_cast<int>(map.unmeasured()),
+                100.0 * (outside - static_cast<double>(unmeasured)) / outside);
 }
 
 } // namespace

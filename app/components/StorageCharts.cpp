@@ -49,8 +49,12 @@ bool isShadedStoragePart(const StoragePart& part, const StorageRecord& storage)
 QColor storagePartColor(const StoragePart& part, const StorageRecord& storage,
                         Appearance appearance)
 {
-    if (!part.group)
-        return ungroupedPartColor(appearance);
+    if (!part.group) {
+        // The reserved blocks stand apart from the used space beside them.
+        return part.id == HomePresentation::reservedID
+                   ? shadedChartColor(ungroupedPartColor(appearance), appearance)
+                   : ungroupedPartColor(appearance);
+    }
     const QColor base = color(*part.group, appearance);
     return isShadedStoragePart(part, storage) ? shadedChartColor(base, appearance) : base;
 }

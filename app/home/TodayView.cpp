@@ -597,8 +597,7 @@ void HomePage::refreshHeader()
     std::string spokenUsed;
     m_freeSuffix.clear();
     if (storage) {
-        spokenUsed = localized("%@ of %@ used", "Home: the used space of the disk",
-                               {storage->usedShown, storage->totalShown});
+        spokenUsed = HomePresentation::usedLine(*storage);
         m_freeSuffix = "  ·  " + spokenUsed;
     }
     m_freeFinal = bigFreeSpaceText(volume, style);

@@ -201,15 +201,52 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
     std::vector<std::string> sentences;
     if (coverage.notMeasuredBytes >= 1) {
         const std::string size = ByteFormat::string(coverage.notMeasuredBytes);
-        sentences.push_back(
-            needsAccess
-                ? localized("%@ isn't measured yet: some folders, such as Desktop and Documents, "
-                            "need Full Disk Access. Allowing it measures more, though some space "
-                            "always stays with macOS.",
-                            "Storage map coverage: space not measured without Full Disk Access",
-                            {size})
-                : localized("%@ isn't measured yet: Korvane couldn't read some folders.",
-                            "Storage map coverage: space not measured", {size}));
+        using Unmeasured = DiskMap::Unmeasured;
+        if (needsAccess) {
+            sentences.push_back(
+                localized("%@ isn't measured yet: some folders, such as Desktop and Documents, "
+                          "need Full Disk Access. Allowing it measures more, though some space "
+                          "always stays with macOS.",
+                          "Storage map coverage: space not measured without Full Disk Access",
+                          {size}));
+        } else if (!coverage.reason) {
+            sentences.push_back(localized("%@ isn't measured yet.",
+                                          "Storage map coverage: space not measured, no reason "
+                                          "known",
+                                          {size}));
+        } else {
+            switch (*coverage.reason) {
+            case Unmeasured::unreadableFolders:
+                sentences.push_back(localized("%@ isn't measured yet: Korvane couldn't read some "
+                                              "folders.",
+                                              "Storage map coverage: space not measured", {size}));
+                break;
+            case Unmeasured::foldersPending:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: Korvane is still measuring your folders.",
+                    "Storage map coverage: space not measured while the folders are measured",
+                    {size}));
+                break;
+            case Unmeasured::needsHelper:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: only the administrator helper can read all of the "
+                    "system's folders.",
+                    "Storage map coverage: space of system folders only root can read", {size}));
+                break;
+            case Unmeasured::unreadablePlaces:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: Korvane couldn't read all of the system's folders.",
+                    "Storage map coverage: space of system folders that couldn't be read", {size}));
+                break;
+            case Unmeasured::outsideHome:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: it lies outside your home folder, in none of the "
+                    "places Korvane measures.",
+                    "Storage map coverage: space outside the home that no measured place holds",
+                    {size}));
+                break;
+            }
+        }
     }
     if (coverage.macOSBytes >= 1) {
         sentences.push_back(localized("macOS keeps %@ that no app can look inside.",

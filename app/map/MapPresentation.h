@@ -62,6 +62,9 @@ struct MapCoverage {
     std::int64_t measuredBytes = 0;
     std::int64_t notMeasuredBytes = 0;
     std::int64_t macOSBytes = 0;
+    // Why notMeasuredBytes aren't measured (DiskMap::unmeasured()); none
+    // when the map doesn't say.
+    std::optional<DiskMap::Unmeasured> reason;
 
     // None when nothing is used or nothing is hidden.
     static std::optional<MapCoverage> of(const std::vector<MapBlock>& blocks);
@@ -71,6 +74,9 @@ struct MapCoverage {
     bool operator==(const MapCoverage&) const = default;
 };
 std::string coverageMeasuredLine(const MapCoverage& coverage);
+// The space not measured with its reason (unreadable folders only when the
+// reason is theirs; with `needsAccess`, the sentence that offers access),
+// then what the system keeps hidden.
 std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess);
 std::string coverageSymbol(const MapCoverage& coverage);
 bool coverageOffersAccess(const MapCoverage& coverage, bool needsAccess);

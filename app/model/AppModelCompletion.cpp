@@ -61,6 +61,9 @@ QCoro::Task<> AppModel::completeScan(ScanResult result)
         } else {
             std::vector<StorageSnapshot> list = snapshots();
             list.push_back(*saved);
+            // As the history reads them: older readings of this file system
+            // take the reserve its new reading gives.
+            carryReservedFiguresBack(list);
             setSnapshots(std::move(list));
             if (folderTask) {
                 const std::int64_t id = saved->id;

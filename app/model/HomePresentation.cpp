@@ -120,7 +120,8 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
     storage.volume = *volume;
     storage.totalBytes = volume->totalBytes;
     storage.freeBytes = std::max<std::int64_t>(0, volume->availableBytes);
-    storage.usedBytes = std::max<std::int64_t>(0, volume->totalBytes - storage.freeBytes);
+    storage.usedBytes = volume->usedBytes();
+    storage.reservedBytes = std::max<std::int64_t>(0, volume->reservedBytes.value_or(0));
 
     std::vector<DisplayGroup> kept;
     std::int64_t measured = 0;
@@ -191,13 +192,43 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
         }
         storage.parts.push_back(std::move(part));
     }
+    if (storage.reservedBytes >= 1) {
+        storage.reservedShown = ByteFormat::string(storage.reservedBytes);
+        Storage::Part part;
+        part.id = reservedID;
+        part.bytes = storage.reservedBytes;
+        part.shown = storage.reservedShown;
+        part.title = localized("Reserved for the system",
+                               "Home: free blocks the file system keeps back for the system");
+        part.explanation = localized(
+            "Free space the file system keeps back so that the system can still work when the "
+            "disk is full. Only the system may write there; it isn't used yet and isn't free "
+            "for your files.",
+            "Home: under Reserved for the system");
+        storage.parts.push_back(std::move(part));
+    }
     storage.usedShown =
         storage.isConsistent ? rounded.total : ByteFormat::string(storage.usedBytes);
     storage.totalShown = ByteFormat::string(storage.totalBytes);
     storage.freeShown = ByteFormat::string(storage.freeBytes);
-    storage.scaleBytes = storage.isConsistent ? storage.totalBytes
-                                              : saturatingAdd(storage.freeBytes, measured);
+    storage.scaleBytes =
+        storage.isConsistent
+            ? storage.totalBytes
+            : saturatingAdd(saturatingAdd(storage.freeBytes, measured), storage.reservedBytes);
     return storage;
+}
+
+std::string HomePresentation::usedLine(const Storage& storage)
+{
+    std::string line = localized("%@ of %@ used", "Home: the used space of the disk",
+                                 {storage.usedShown, storage.totalShown});
+    if (storage.reservedBytes >= 1) {
+        line += "  ·  " + localized("%@ reserved for the system",
+                                    "Home: free blocks the file system keeps for the system; the "
+                                    "placeholder is a size",
+                                    {storage.reservedShown});
+    }
+    return line;
 }
 
 // --- Opportunity ---

@@ -63,7 +63,11 @@ struct HomePresentation {
         std::string freeShown;
         VolumeStats volume;
         std::int64_t totalBytes = 0;
+        // The blocks in use, as df counts them: the free blocks kept for the
+        // system (reservedBytes) are neither used nor free.
         std::int64_t usedBytes = 0;
+        std::int64_t reservedBytes = 0;
+        std::string reservedShown; // empty without reserved blocks
         // False when the measured groups add up to more than the used space.
         bool isConsistent = true;
         // True when a selected item's share had to be cut to its group's size.
@@ -77,12 +81,17 @@ struct HomePresentation {
 
     // The id of the remainder part.
     static constexpr const char* everythingElseID = "everythingElse";
+    // The id of the part of the free blocks the file system keeps for the
+    // system: drawn after the used parts, so that the rest of the bar and the
+    // ring is the free space; neither used nor a group.
+    static constexpr const char* reservedID = "reserved";
 
     // The storage of `volume` (none without one, or when its size is below 1
     // byte): `groupBytes` indexed by DisplayGroup, the selected items' shares
     // hatched per group, System Data replaced by `breakdown`'s total when it
     // has a trusted one. The groups, rounded to one unit, add up to the used
-    // space shown; when they overflow it there is no remainder part.
+    // space shown; when they overflow it there is no remainder part. The
+    // volume's reserved blocks, when it keeps any, are the last part.
     static std::optional<Storage> storage(const std::optional<VolumeStats>& volume,
                                           const std::array<std::int64_t, 6>& groupBytes,
                                           const std::vector<PlanItem>& selection,
@@ -91,6 +100,10 @@ struct HomePresentation {
     // The home page's name of a display group ("Backups, mail & downloads"
     // for personal); the storage parts, the charts and What Changed use it.
     static std::string groupTitle(DisplayGroup group);
+
+    // "82 GB of 271 GB used", and " · 168 GB reserved for the system" when
+    // the file system keeps blocks back: the line beside the free space.
+    static std::string usedLine(const Storage& storage);
 
     // "Some sizes overlap or are out of date; rescan for a fresh picture."
     static std::string inconsistencyNote();

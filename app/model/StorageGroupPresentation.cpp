@@ -86,7 +86,9 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
     page.title = part.title;
     page.total = part.shown;
     page.share = shareText(part.bytes, in.storage->totalBytes);
-    page.description = description(part.group);
+    page.description = part.id == HomePresentation::reservedID && part.explanation
+                           ? *part.explanation
+                           : description(part.group);
     if (!part.group)
         return page;
     const DisplayGroup group = *part.group;

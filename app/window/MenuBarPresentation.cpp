@@ -80,7 +80,7 @@ MenuBarPresentation::topGroupsOf(const HomePresentation::Storage& storage)
 {
     std::vector<HomePresentation::Storage::Part> parts;
     for (const auto& part : storage.parts)
-        if (part.id != "everythingElse" && part.bytes > 0)
+        if (part.group && part.bytes > 0)
             parts.push_back(part);
     std::stable_sort(parts.begin(), parts.end(),
                      [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
@@ -119,9 +119,7 @@ MenuBarPresentation MenuBarPresentation::make(const Inputs& inputs, FreeSpaceSty
     else
         p.freeLine = localized("%@ free", "Big free-space number; the placeholder is a size",
                                {storage.freeShown});
-    p.usedLine = localized("%@ of %@ used",
-                           "Menu-bar panel; the placeholders are the used and the total size",
-                           {storage.usedShown, storage.totalShown});
+    p.usedLine = HomePresentation::usedLine(storage);
     p.purgeableLine = freeSpaceShortSubline(inputs.volume, style);
     p.topGroups = topGroupsOf(storage);
     if (inputs.selectedCleanupBytes >= 1)

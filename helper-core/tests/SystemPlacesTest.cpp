@@ -233,6 +233,37 @@ TEST_F(FixtureRoot, missingPlacesAreNotPresentAndUnreadableOnesSayWhy)
     EXPECT_EQ(others, "0");
 }
 
+// The rest of a volume: everything below the start that nothing taken holds,
+// a folder holding something taken entered, links and other file systems
+// left alone (the fixture's folders are on one file system).
+//   srv/www/site 5 MB           a piece of its own
+//   var/cache/apt/archives      taken; var/cache/other/o 2 MB a piece
+//   var/log                     taken whole
+//   home/ann/a 1 MB             another account's home: a piece
+//   link -> srv                 a link: nothing
+TEST_F(FixtureRoot, theRestIsWhatNothingTakenHolds)
+{
+    allocate(fs::path(at("srv/www/site")), 5 * MB);
+    allocate(fs::path(at("var/cache/other/o")), 2 * MB);
+    allocate(fs::path(at("home/ann/a")), 1 * MB);
+    fs::create_directory_symlink(at("srv"), at("link"));
+    std::vector<std::string> taken{at("var/cache/apt/archives"), at("var/log"), at("var/tmp"),
+                                   at("var/crash"), at("boot"),       at("usr"),
+                                   at("swapfile"), at("proc")};
+    const Reading rest = measureRest(root.system, taken);
+    EXPECT_EQ(rest.error, 0);
+    EXPECT_TRUE(rest.isComplete());
+    std::vector<std::string> paths;
+    for (const Piece& piece : rest.pieces) {
+        paths.push_back(piece.path.substr(root.system.size()));
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/home", "/srv", "/var/cache/other"}));
+    EXPECT_EQ(rest.bytes(), duFiles({at("srv"), at("var/cache/other"), at("home")}));
+    EXPECT_EQ(measureRest(at("no-such"), {}).error, ENOENT);
+    EXPECT_EQ(wholeFolder(*place("temporary.tmp"), root), std::nullopt);
+    EXPECT_EQ(wholeFolder(*place("logs.journal"), root), at("var/log/journal"));
+}
+
 TEST(SystemPlacesTest, everyIdIsUniqueAndHelperPlacesAreAbsolute)
 {
     std::set<std::string_view> ids;

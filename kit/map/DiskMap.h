@@ -85,8 +85,16 @@ public:
     };
 
     // How the used space of one snapshot divides into what the top level names.
+    //
+    // A snapshot that measured the Linux system places names more at the top:
+    // the containers' storage in its group, System Data by its named parts,
+    // the applications, the system itself, the Trash and the rest of the
+    // volume outside the home, by folder; its hidden space is then only what
+    // none of them holds. Everywhere, the top folders are the home's own
+    // (HomeFolders): hidden folders hold application data, which System Data
+    // names.
     struct Figures {
-        std::int64_t used = 0;                       // total minus available, at least 0
+        std::int64_t used = 0;                       // the blocks in use, at least 0
         std::map<DisplayGroup, std::int64_t> groups; // group blocks; empty on a drive
         std::set<DisplayGroup> incompleteGroups;     // with a recipe skipped for access
         std::optional<std::int64_t> apps;            // installed applications, when measured
@@ -95,8 +103,22 @@ public:
         std::set<std::string> partial;               // its partly read folders
         std::int64_t hidden = 0;                     // what nothing else explains, at least 0
         bool scaled = false;                         // folders were scaled down to fit
+        // With the Linux system places only:
+        bool placed = false;                // the snapshot measured them
+        std::optional<std::int64_t> system; // the installed system
+        std::optional<std::int64_t> trash;  // what is in the Trash
+        FolderBytes elsewhere;              // the rest of the volume, by top folder ("/srv")
 
         bool operator==(const Figures&) const = default;
+    };
+
+    // Why the hatched block's space isn't measured, the first that applies.
+    enum class Unmeasured {
+        foldersPending,    // the home's folders are still being measured
+        unreadableFolders, // folders of the home could not be read
+        needsHelper,       // system places only root can read, without the helper
+        unreadablePlaces,  // system places that could not be read in full
+        outsideHome,       // none of these: space outside the home no place holds
     };
 
     DiskMap(StorageSnapshot latest, std::vector<StorageSnapshot> history, TimelineEngine engine,
@@ -168,6 +190,8 @@ public:
     std::string changeSentence(const MapBlock& block) const;
     // Why the grey (incomplete hidden) block is grey, with its size text.
     std::string greyBlockSentence(const std::string& size) const;
+    // Why the latest snapshot leaves space unmeasured.
+    Unmeasured unmeasured() const;
 
     // --- Top-level figures and group changes ---
 
@@ -175,6 +199,9 @@ public:
     // The change of display group `group` (not System Data) over the period;
     // none when too much of the group is newly measured to tell.
     std::optional<std::int64_t> groupDelta(DisplayGroup group, const PeriodChanges& changes) const;
+    // The change of System Data's named parts (all but what it leaves
+    // unexplained) over the period; none when no part changed.
+    static std::optional<std::int64_t> namedSystemDataChange(const PeriodChanges& changes);
 
     // --- Folder accounting ---
 

@@ -7,6 +7,7 @@
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
 #include "support/PathNesting.h"
+#include "timeline/HomeFolders.h"
 #include "timeline/TimelineOrder.h"
 
 #include <algorithm>
@@ -44,36 +45,7 @@ DiskMap::FolderBytes
 DiskMap::recipeBytesByFolder(const FolderBytes& sizes, const StorageSnapshot& snapshot,
                              const std::optional<std::set<std::string>>& recipes) const
 {
-    FolderBytes result;
-    for (const auto& [id, places] : m_recipePlaces) {
-        if (recipes && !recipes->contains(id)) {
-            continue;
-        }
-        const auto measurement = snapshot.measurements.find(id);
-        if (measurement == snapshot.measurements.end() || measurement->second.allocatedBytes <= 0) {
-            continue;
-        }
-        const double measured = static_cast<double>(measurement->second.allocatedBytes);
-        std::vector<std::pair<const std::string*, std::int64_t>> candidates;
-        std::int64_t weight = 0;
-        for (const auto& [path, bytes] : sizes) {
-            if (MapPaths::leadsToTopFolder(path, places)) {
-                candidates.emplace_back(&path, bytes);
-                weight = saturatingAdd(weight, bytes);
-            }
-        }
-        if (weight <= 0) {
-            continue;
-        }
-        for (const auto& [path, bytes] : candidates) {
-            // Rounded half away from zero, as std::round does.
-            const double share =
-                std::round(static_cast<double>(bytes) * measured / static_cast<double>(weight));
-            auto& total = result[*path];
-            total = saturatingAdd(total, clampedInteger<std::int64_t>(share));
-        }
-    }
-    return result;
+    return HomeFolders::recipeBytes(sizes, snapshot, m_engine.ruleTopFolders, recipes);
 }
 
 DiskMap::FolderBytes

@@ -134,9 +134,60 @@ std::string DiskMap::changeSentence(const MapBlock& block) const
         "Storage map: a block's name and size, with no earlier size to compare with", {name, size});
 }
 
-std::string DiskMap::greyBlockSentence(const std::string& size) const
+DiskMap::Unmeasured DiskMap::unmeasured() const
 {
     if (!m_isDrive && m_engine.foldersPending.contains(m_latest.id)) {
+        return Unmeasured::foldersPending;
+    }
+    if (hasUnreadableTopPath(m_latest)) {
+        return Unmeasured::unreadableFolders;
+    }
+    if (m_latest.system && m_latest.system->places) {
+        const auto& places = *m_latest.system->places;
+        const auto has = [&](SystemPlaceProblem problem) {
+            return std::ranges::any_of(places, [&](const auto& entry) {
+                const SystemPlaceFigure& figure = entry.second;
+                return figure.problem == problem && (figure.isPartial || !figure.bytes);
+            });
+        };
+        if (has(SystemPlaceProblem::needsHelper)) {
+            return Unmeasured::needsHelper;
+        }
+        if (has(SystemPlaceProblem::unreadable)) {
+            return Unmeasured::unreadablePlaces;
+        }
+    }
+    return Unmeasured::outsideHome;
+}
+
+std::string DiskMap::greyBlockSentence(const std::string& size) const
+{
+    const Unmeasured reason = unmeasured();
+    if (reason == Unmeasured::needsHelper) {
+        return localizedWithKey(
+            "map.sentence.needsHelper",
+            "Not measured yet: %@. Only the administrator helper can read all of the system's "
+            "folders; set it up in Settings to measure them.",
+            "Storage map: the grey block when system folders only root can read weren't measured",
+            {size});
+    }
+    if (reason == Unmeasured::unreadablePlaces) {
+        return localizedWithKey(
+            "map.sentence.unreadablePlaces",
+            "Not measured yet: %@. Korvane couldn't read all of the system's folders.",
+            "Storage map: the grey block when some system folders couldn't be read", {size});
+    }
+    if (reason == Unmeasured::outsideHome && m_latest.system && m_latest.system->places) {
+        return localizedWithKey(
+            "map.sentence.outsideHome",
+            "Not measured yet: %@. It lies outside your home folder, in none of the places "
+            "Korvane measures: the system, its logs, caches and downloads, the apps, containers "
+            "and the other folders of the disk.",
+            "Storage map: the grey block when what is left lies outside the home and no measured "
+            "place holds it",
+            {size});
+    }
+    if (reason == Unmeasured::foldersPending) {
         return localizedWithKey(
             "map.sentence.measuringFolders",
             "Not measured yet: %@. Korvane is still measuring your folders; the map "
@@ -146,7 +197,7 @@ std::string DiskMap::greyBlockSentence(const std::string& size) const
             "measured after a scan",
             {size});
     }
-    if (hasUnreadableTopPath(m_latest)) {
+    if (reason == Unmeasured::unreadableFolders) {
         if (!hasFullDiskAccess(m_latest)) {
             return localizedWithKey(
                 "map.sentence.needsAccess",

@@ -6,6 +6,7 @@
 #include "map/internal/SnapshotFolders.h"
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "timeline/HomeFolders.h"
 
 #include <algorithm>
 #include <ranges>
@@ -38,10 +39,25 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
     figures.used = snapshot.usedBytes();
     figures.unreadable = internal::unreadableFolders(snapshot);
     figures.partial = internal::partialFolders(snapshot);
+    const std::optional<SystemFacts>& facts = snapshot.system;
+    figures.placed = !m_isDrive && facts && facts->places;
 
     std::optional<FolderBytes> folders = topFolderSizes(snapshot);
     if (folders) {
         folders = folderSizesNetOfRecipes(*folders, snapshot, std::nullopt);
+        if (!m_isDrive) {
+            // Application data and caches are System Data's, and what the
+            // system places inside a folder hold is theirs.
+            const FolderBytes placed = HomeFolders::placeBytes(*folders, snapshot);
+            std::erase_if(*folders, [](const auto& entry) {
+                return HomeFolders::roleOf(entry.first) != HomeFolders::Role::personal;
+            });
+            for (auto& [path, bytes] : *folders) {
+                if (const auto inside = placed.find(path); inside != placed.end()) {
+                    bytes = std::max<std::int64_t>(0, saturatingSubtract(bytes, inside->second));
+                }
+            }
+        }
     }
 
     std::int64_t room = figures.used;
@@ -51,19 +67,41 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
                 figures.groups[group] = snapshot.bytes(group);
             }
         }
-        const auto shown = m_systemDataShown.find(snapshot.date);
-        figures.groups[DisplayGroup::systemData] =
-            shown != m_systemDataShown.end()
-                ? shown->second
-                : SystemDataBreakdown::make(snapshot, m_history, m_engine).shownTotal();
         const auto& skipped = snapshot.coverage.skippedForAccess;
         for (const auto& [id, measurement] : snapshot.measurements) {
             if (std::find(skipped.begin(), skipped.end(), id) != skipped.end()) {
                 figures.incompleteGroups.insert(displayGroup(measurement.category));
             }
         }
-        if (snapshot.system) {
-            figures.apps = snapshot.system->appsBytes;
+        if (figures.placed) {
+            const auto& places = *facts->places;
+            const auto bytesOf = [&places](SystemPlaces::Group group) -> std::optional<std::int64_t> {
+                const auto figure = figureOfGroup(places, group);
+                return figure ? figure->bytes : std::nullopt;
+            };
+            auto& containers = figures.groups[DisplayGroup::virtualMachines];
+            containers = saturatingAdd(
+                containers, bytesOf(SystemPlaces::Group::containersAndVMs).value_or(0));
+            // What System Data names; the rest it leaves is the hatched block.
+            figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).namedBytes();
+            figures.apps = bytesOf(SystemPlaces::Group::applications).value_or(0);
+            figures.system = facts->macOSBytes;
+            figures.trash = facts->trashBytes;
+            if (const auto rest = places.find("elsewhere.folders");
+                rest != places.end() && rest->second.folders) {
+                figures.elsewhere = *rest->second.folders;
+            }
+            room = saturatingSubtract(room, figures.system.value_or(0));
+            room = saturatingSubtract(room, figures.trash.value_or(0));
+        } else {
+            const auto shown = m_systemDataShown.find(snapshot.date);
+            figures.groups[DisplayGroup::systemData] =
+                shown != m_systemDataShown.end()
+                    ? shown->second
+                    : SystemDataBreakdown::make(snapshot, m_history, m_engine).shownTotal();
+            if (facts) {
+                figures.apps = facts->appsBytes;
+            }
         }
         for (const auto& [group, bytes] : figures.groups) {
             room = saturatingSubtract(room, bytes);
@@ -76,8 +114,16 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
         folders = MapLevel::scaledFolderSizes(*folders, fit);
         figures.scaled = true;
     }
-    figures.hidden = std::max<std::int64_t>(
-        0, saturatingSubtract(room, folders ? saturatingSum(std::views::values(*folders)) : 0));
+    room = saturatingSubtract(room, folders ? saturatingSum(std::views::values(*folders)) : 0);
+    // The rest of the volume is walked over a disk in use, so it can come to
+    // more than the used space read before it: the home's folders keep their
+    // sizes and the rest is scaled into what they leave.
+    if (saturatingSum(std::views::values(figures.elsewhere)) > std::max<std::int64_t>(room, 0)) {
+        figures.elsewhere =
+            MapLevel::scaledFolderSizes(figures.elsewhere, std::max<std::int64_t>(room, 0));
+    }
+    room = saturatingSubtract(room, saturatingSum(std::views::values(figures.elsewhere)));
+    figures.hidden = std::max<std::int64_t>(0, room);
     figures.folders = std::move(folders);
     return figures;
 }
@@ -125,17 +171,40 @@ std::vector<MapBlock> DiskMap::topBlocks() const
     const Figures current = figures(m_latest);
     const std::optional<Figures> before =
         m_baseline ? std::optional(figures(*m_baseline)) : std::nullopt;
+    // Figures of the Linux system places compare only with figures that
+    // measured them too.
+    const bool comparable = before && before->placed == current.placed;
     DeltaAccount account{.sum = 0, .allKnown = m_changes.has_value()};
     std::vector<MapBlock> blocks;
+    const auto change = [&](std::optional<std::int64_t> now,
+                            std::optional<std::int64_t> then) -> std::optional<std::int64_t> {
+        if (!now || !then || !comparable) {
+            return std::nullopt;
+        }
+        return saturatingSubtract(*now, *then);
+    };
 
     for (const auto& [group, bytes] : current.groups) {
         if (bytes < 1) {
             continue;
         }
         std::optional<std::int64_t> delta;
-        if (m_changes) {
-            delta = group == DisplayGroup::systemData ? std::optional(m_changes->systemData)
-                                                      : groupDelta(group, *m_changes);
+        if (m_changes && group == DisplayGroup::systemData) {
+            delta = current.placed ? namedSystemDataChange(*m_changes)
+                                   : std::optional(m_changes->systemData);
+        } else if (m_changes) {
+            delta = groupDelta(group, *m_changes);
+            if (delta && current.placed && group == DisplayGroup::virtualMachines) {
+                // The containers' storage the system places measure.
+                const auto inGroup = [](const Figures& figures, const StorageSnapshot& snapshot) {
+                    return saturatingSubtract(figures.groups.at(DisplayGroup::virtualMachines),
+                                              snapshot.bytes(DisplayGroup::virtualMachines));
+                };
+                const auto then =
+                    before ? std::optional(inGroup(*before, *m_baseline)) : std::nullopt;
+                const auto moved = change(inGroup(current, m_latest), then);
+                delta = moved ? std::optional(saturatingAdd(*delta, *moved)) : std::nullopt;
+            }
         }
         account.add(delta);
         blocks.push_back(MapBlock::make("group." + std::string(rawValue(group)),
@@ -146,7 +215,7 @@ std::vector<MapBlock> DiskMap::topBlocks() const
 
     if (current.apps && *current.apps >= 1) {
         std::optional<std::int64_t> delta;
-        if (before && before->apps) {
+        if (before && before->apps && (comparable || !current.placed)) {
             delta = saturatingSubtract(*current.apps, *before->apps);
         }
         account.add(delta);
@@ -154,6 +223,52 @@ std::vector<MapBlock> DiskMap::topBlocks() const
             "apps", MapBlock::Place::ofKind(MapBlock::Place::Kind::apps),
             localized("Apps", "Storage map: the apps installed on this Mac, together"),
             *current.apps, true, MapBlock::Change::fromDelta(*current.apps, delta), true));
+    }
+
+    if (current.placed) {
+        const auto& places = *m_latest.system->places;
+        const auto systemFigure = figureOfGroup(places, SystemPlaces::Group::system);
+        if (current.system && *current.system >= 1) {
+            const auto delta = change(current.system, before ? before->system : std::nullopt);
+            account.add(delta);
+            blocks.push_back(MapBlock::make(
+                "system", MapBlock::Place::ofKind(MapBlock::Place::Kind::macOS),
+                localized("The system",
+                          "Storage map: the installed system (its programs, settings and the "
+                          "running kernel)"),
+                *current.system, !(systemFigure && systemFigure->isPartial),
+                MapBlock::Change::fromDelta(*current.system, delta), false));
+        }
+        if (current.trash && *current.trash >= 1) {
+            const bool partial = m_latest.system->trashIsPartial.value_or(false);
+            const bool partialBefore =
+                m_baseline && m_baseline->system && m_baseline->system->trashIsPartial.value_or(false);
+            const auto delta = partial || partialBefore
+                                   ? std::nullopt
+                                   : change(current.trash, before ? before->trash : std::nullopt);
+            account.add(delta);
+            blocks.push_back(MapBlock::make(
+                "trash", MapBlock::Place::ofKind(MapBlock::Place::Kind::trash),
+                localized("Trash", "Storage map: what's in the Trash"), *current.trash, !partial,
+                MapBlock::Change::fromDelta(*current.trash, delta), false));
+        }
+        const auto rest = places.find("elsewhere.folders");
+        const bool restComplete = rest != places.end() && !rest->second.isPartial;
+        for (const auto& [path, bytes] : current.elsewhere) {
+            if (bytes < 1) {
+                continue;
+            }
+            std::optional<std::int64_t> delta;
+            if (before) {
+                const auto then = before->elsewhere.find(path);
+                delta = change(bytes, then == before->elsewhere.end() ? std::nullopt
+                                                                      : std::optional(then->second));
+            }
+            account.add(delta);
+            blocks.push_back(MapBlock::make(
+                "elsewhere." + path, MapBlock::Place::withValue(MapBlock::Place::Kind::item, path),
+                path, bytes, restComplete, MapBlock::Change::fromDelta(bytes, delta), false));
+        }
     }
 
     FolderBytes periodDeltas;
@@ -193,8 +308,10 @@ std::vector<MapBlock> DiskMap::topBlocks() const
         const bool unreadableTop = std::any_of(
             current.unreadable.begin(), current.unreadable.end(),
             [](const std::string& path) { return path.find('/') == std::string::npos; });
-        const bool notMeasuredYet =
-            unreadableTop || !current.folders || (!m_isDrive && !current.apps);
+        // With the system places measured, the hidden space is what none of
+        // them holds: never the system's own, so always not measured yet.
+        const bool notMeasuredYet = unreadableTop || !current.folders ||
+                                    (!m_isDrive && !current.apps) || current.placed;
         std::string title;
         if (notMeasuredYet) {
             title = localized("Not measured yet", "A size Korvane hasn't measured yet");
@@ -213,14 +330,28 @@ std::vector<MapBlock> DiskMap::topBlocks() const
             delta = saturatingSubtract(m_changes->used, account.sum);
         }
         const auto& facts = m_latest.system;
-        const bool opens =
-            facts && (facts->macOSBytes.value_or(0) >= 1 || facts->trashBytes.value_or(0) >= 1);
+        const bool opens = !current.placed && facts &&
+                           (facts->macOSBytes.value_or(0) >= 1 || facts->trashBytes.value_or(0) >= 1);
         blocks.push_back(MapBlock::make("hidden",
                                         MapBlock::Place::ofKind(MapBlock::Place::Kind::hidden),
                                         std::move(title), current.hidden, !notMeasuredYet,
                                         MapBlock::Change::fromDelta(current.hidden, delta), opens));
     }
     return blocks;
+}
+
+std::optional<std::int64_t> DiskMap::namedSystemDataChange(const PeriodChanges& changes)
+{
+    if (changes.systemDataParts.empty()) {
+        return std::nullopt;
+    }
+    std::int64_t sum = 0;
+    for (const auto& [id, delta] : changes.systemDataParts) {
+        if (id != rawValue(SystemDataBreakdown::PartID::notExplained)) {
+            sum = saturatingAdd(sum, delta);
+        }
+    }
+    return sum;
 }
 
 } // namespace korvane

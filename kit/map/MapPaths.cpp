@@ -2,10 +2,10 @@
 
 #include "paths/PathText.h"
 #include "records/FolderSizes.h"
+#include "timeline/HomeFolders.h"
 
 #include <algorithm>
 #include <array>
-#include <fnmatch.h>
 
 namespace korvane::MapPaths {
 
@@ -62,25 +62,7 @@ std::string folderTitle(std::string_view path)
 
 bool leadsToTopFolder(std::string_view path, std::span<const std::vector<std::string>> patterns)
 {
-    const auto parts = components(path);
-    for (const auto& pattern : patterns) {
-        if (pattern.size() < parts.size()) {
-            continue;
-        }
-        bool matches = true;
-        for (std::size_t i = 0; i < parts.size() && matches; ++i) {
-            const std::string& expected = pattern[i];
-            if (expected.find('*') != std::string::npos) {
-                matches = ::fnmatch(expected.c_str(), std::string(parts[i]).c_str(), 0) == 0;
-            } else {
-                matches = expected == parts[i];
-            }
-        }
-        if (matches) {
-            return true;
-        }
-    }
-    return false;
+    return HomeFolders::leadsTo(path, patterns);
 }
 
 } // namespace korvane::MapPaths

@@ -28,10 +28,7 @@ bool isPackagePath(std::string_view path);
 std::string folderTitle(std::string_view path);
 
 // Whether `path` lies on the way to (or inside) one of the recipe places
-// `patterns`, each a list of components: some pattern has at least as many
-// components as the path and each path component equals the pattern's
-// component at its position, or matches it with fnmatch (no flags) when the
-// pattern component holds "*".
+// `patterns`: HomeFolders::leadsTo.
 bool leadsToTopFolder(std::string_view path, std::span<const std::vector<std::string>> patterns);
 
 } // namespace korvane::MapPaths

@@ -2,6 +2,11 @@
 
 #include "support/CheckedNumber.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace korvane {
 
 namespace {
@@ -23,6 +28,26 @@ std::int64_t sumAllocated(const RuleMeasurements& measurements, Predicate includ
 std::int64_t StorageSnapshot::usedBytes() const
 {
     return volume.usedBytes();
+}
+
+void carryReservedFiguresBack(std::span<StorageSnapshot> snapshots)
+{
+    std::vector<StorageSnapshot*> byDate;
+    for (StorageSnapshot& snapshot : snapshots) {
+        byDate.push_back(&snapshot);
+    }
+    std::ranges::stable_sort(byDate, {}, [](const StorageSnapshot* s) { return s->date; });
+    // Walking back from the newest: the nearest later figure of each file system.
+    std::map<std::pair<std::string, std::int64_t>, std::int64_t> later;
+    for (auto it = byDate.rbegin(); it != byDate.rend(); ++it) {
+        VolumeStats& volume = (*it)->volume;
+        const auto fileSystem = std::pair(volume.name, volume.totalBytes);
+        if (volume.reservedBytes) {
+            later[fileSystem] = *volume.reservedBytes;
+        } else if (const auto found = later.find(fileSystem); found != later.end()) {
+            volume.reservedBytes = found->second;
+        }
+    }
 }
 
 std::int64_t StorageSnapshot::bytes(DisplayGroup group) const

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,15 @@ struct StorageSnapshot {
 
     bool operator==(const StorageSnapshot&) const = default;
 };
+
+// Gives each snapshot whose volume reading has no reserved figure (a reading
+// kept before the figure was) the figure of the next later reading of the
+// same file system (same name and size) that has one: the blocks kept for
+// root are set when a file system is made and stay while its size does, so
+// the older readings' used space then leaves them out as the later ones'
+// does, and a chart of it shows no drop where the figure began. Readings
+// with no later one to go by stay as they are. Any order; sorts nothing.
+void carryReservedFiguresBack(std::span<StorageSnapshot> snapshots);
 
 // Keys are the field names; "folders" and "system" are omitted when absent
 // and optional when read; every other key is required.

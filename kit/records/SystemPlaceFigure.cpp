@@ -43,6 +43,7 @@ Json JsonCodec<SystemPlaceFigure>::encode(const SystemPlaceFigure& value)
         json["isPartial"] = true;
     }
     setOptional(json, "problem", value.problem);
+    setOptional(json, "folders", value.folders);
     return json;
 }
 
@@ -53,6 +54,7 @@ SystemPlaceFigure JsonCodec<SystemPlaceFigure>::decode(const JsonDecoder& decode
     value.bytes = optionalByteCount(decoder, "bytes");
     value.isPartial = decoder.valueOr<bool>("isPartial", false);
     value.problem = decoder.optional<SystemPlaceProblem>("problem");
+    value.folders = optionalByteCounts(decoder, "folders");
     return value;
 }
 

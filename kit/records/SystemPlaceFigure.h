@@ -34,6 +34,11 @@ struct SystemPlaceFigure {
     std::optional<std::int64_t> bytes; // absent: unknown
     bool isPartial = false;            // part of it could not be read; bytes count the rest
     std::optional<SystemPlaceProblem> problem;
+    // The rest of the data volume (SystemPlaces::Group::elsewhere) only: its
+    // bytes by the folder (or file) directly at the volume's top that holds
+    // them, a path from the system root ("/srv", "/home/ann"); none for
+    // other places.
+    std::optional<std::map<std::string, std::int64_t>> folders;
 
     bool operator==(const SystemPlaceFigure&) const = default;
 };
@@ -45,8 +50,9 @@ struct SystemPlaceFigure {
 std::optional<SystemPlaceFigure>
 figureOfGroup(const std::map<std::string, SystemPlaceFigure>& places, SystemPlaces::Group group);
 
-// {"bytes": 123, "isPartial": true, "problem": "needsHelper"}, absent fields
-// left out; every key may be missing when read. Bytes must be at least 0.
+// {"bytes": 123, "isPartial": true, "problem": "needsHelper", "folders":
+// {"/srv": 100}}, absent fields left out; every key may be missing when read.
+// Bytes must be at least 0.
 template <> struct JsonCodec<SystemPlaceFigure> {
     static Json encode(const SystemPlaceFigure& value);
     static SystemPlaceFigure decode(const JsonDecoder& decoder);

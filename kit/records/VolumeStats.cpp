@@ -9,7 +9,21 @@ namespace korvane {
 
 std::int64_t VolumeStats::usedBytes() const
 {
-    return std::max<std::int64_t>(0, saturatingSubtract(totalBytes, availableBytes));
+    return std::max<std::int64_t>(
+        0, saturatingSubtract(saturatingSubtract(totalBytes, availableBytes),
+                              std::max<std::int64_t>(0, reservedBytes.value_or(0))));
+}
+
+std::int64_t VolumeStats::usedChange(const VolumeStats& before, const VolumeStats& after)
+{
+    if (before.reservedBytes.has_value() == after.reservedBytes.has_value()) {
+        return saturatingSubtract(after.usedBytes(), before.usedBytes());
+    }
+    VolumeStats earlier = before;
+    VolumeStats later = after;
+    earlier.reservedBytes.reset();
+    later.reservedBytes.reset();
+    return saturatingSubtract(later.usedBytes(), earlier.usedBytes());
 }
 
 std::int64_t VolumeStats::purgeableEstimate() const
@@ -35,6 +49,7 @@ Json JsonCodec<VolumeStats>::encode(const VolumeStats& value)
         {"opportunisticAvailableBytes", value.opportunisticAvailableBytes},
     };
     setOptional(json, "formatDescription", value.formatDescription);
+    setOptional(json, "reservedBytes", value.reservedBytes);
     return json;
 }
 
@@ -47,6 +62,7 @@ VolumeStats JsonCodec<VolumeStats>::decode(const JsonDecoder& decoder)
         requiredByteCount(decoder, "importantAvailableBytes"),
         requiredByteCount(decoder, "opportunisticAvailableBytes"),
         decoder.optional<std::string>("formatDescription"),
+        optionalByteCount(decoder, "reservedBytes"),
     };
 }
 

@@ -18,9 +18,20 @@ struct VolumeStats {
     std::int64_t importantAvailableBytes = 0;
     std::int64_t opportunisticAvailableBytes = 0;
     std::optional<std::string> formatDescription;
+    // Free blocks only the system (root) may write: neither used nor
+    // available to the user (5 % of an ext4 file system). None where the
+    // reading gave no figure: a volume read before the figure was kept,
+    // whose availableBytes still left it out, so its used space counts it.
+    std::optional<std::int64_t> reservedBytes;
 
-    // totalBytes - availableBytes, at least 0.
+    // totalBytes - availableBytes - reservedBytes (the blocks in use, as df
+    // counts them), at least 0.
     std::int64_t usedBytes() const;
+    // How much more is used in `after` than in `before`. When only one of the
+    // two readings has its reserved figure, both count the reserve as used
+    // (as the older reading did), so that the change is what files did, not
+    // how the disk was read.
+    static std::int64_t usedChange(const VolumeStats& before, const VolumeStats& after);
     // importantAvailableBytes - availableBytes, at least 0.
     std::int64_t purgeableEstimate() const;
     // usedBytes / totalBytes, or 0 when totalBytes is below 1.
@@ -29,7 +40,8 @@ struct VolumeStats {
     bool operator==(const VolumeStats&) const = default;
 };
 
-// "name" and the four byte counts required; "formatDescription" omitted when absent.
+// "name" and the four byte counts required; "formatDescription" and
+// "reservedBytes" omitted when absent.
 template <> struct JsonCodec<VolumeStats> {
     static Json encode(const VolumeStats& value);
     static VolumeStats decode(const JsonDecoder& decoder);

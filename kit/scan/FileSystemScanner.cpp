@@ -136,8 +136,7 @@ void addSpaceEstimates(const ScanRequest& request, const VolumeStats& volume,
                 explained = saturatingAdd(explained, previous->second);
             }
         }
-        const std::int64_t used =
-            std::max<std::int64_t>(0, saturatingSubtract(volume.totalBytes, volume.availableBytes));
+        const std::int64_t used = volume.usedBytes();
         results.insert_or_assign(
             rule->id,
             estimate(*rule, std::max<std::int64_t>(0, saturatingSubtract(used, explained)),

@@ -219,7 +219,12 @@ private:
         const std::vector<std::string> names =
             platform::folderEntryNames(m_root).value_or(std::vector<std::string>{});
         for (const std::string& name : names) {
-            if (name.starts_with('.') || (!m_owner.isDrive && name == "Library")) {
+            // Hidden folders are parts too: applications keep their data in
+            // them (a home's application data roots among them, which are
+            // parts of their own below). Not so on a drive, whose hidden
+            // folders are the system's own bookkeeping.
+            if ((m_owner.isDrive && name.starts_with('.')) ||
+                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name)))) {
                 continue;
             }
             if (!folderOnRootDevice(joinedPath(m_root, name))) {
@@ -251,6 +256,13 @@ private:
                 addUnreadable(key);
             }
         }
+    }
+
+    static bool isAppDataRoot(std::string_view key)
+    {
+        return std::ranges::any_of(FolderSizes::appDataRoots, [&](const auto& root) {
+            return root.root == key;
+        });
     }
 
     void decideChangeMode(const std::optional<FolderChangeLogPosition>& current)
@@ -550,6 +562,11 @@ private:
                 continue;
             }
             const std::string key = part.key + "/" + name;
+            if (!m_owner.isDrive && isAppDataRoot(key)) {
+                // A part of its own (".local/share" in ".local"), or
+                // unreadable when its access tier is off: never counted here.
+                continue;
+            }
             m_ids[key] = status.st_ino;
             if (part.isLibrary && m_owner.appName) {
                 if (auto label = m_owner.appName(name);

@@ -11,13 +11,17 @@
 // "Library/Containers/com.example.app".
 //
 // Levels:
-//   parts           the folders directly in the root (hidden ones and, in a
-//                   home, "Library" aside) and, in a home, the application
-//                   data roots (FolderSizes::appDataRoots): the three Library
-//                   parts "Library/Application Support", "Library/Containers"
-//                   and "Library/Group Containers", and the base folders
-//                   ".cache", ".config", ".local/share" and ".local/state"
-//                   that hold the same kind of data in a Linux home;
+//   parts           the folders directly in the root (in a home "Library"
+//                   aside, on a drive the hidden ones aside) and, in a home,
+//                   the application data roots (FolderSizes::appDataRoots):
+//                   the three Library parts "Library/Application Support",
+//                   "Library/Containers" and "Library/Group Containers", and
+//                   the base folders ".cache", ".config", ".local/share" and
+//                   ".local/state" that hold the same kind of data in a Linux
+//                   home. A home's hidden folders (".wine", ".local") are
+//                   parts like any other: applications keep their data there;
+//                   a part holds no part ( ".local" is what it holds besides
+//                   ".local/share" and ".local/state");
 //   part children   the folders directly in a part, each measured (and
 //                   reused) as one unit;
 //   sub-parts       folders up to four levels below a Library part's child,

@@ -73,9 +73,18 @@ CREATE TABLE IF NOT EXISTS drive_scans (
 CREATE INDEX IF NOT EXISTS drive_scans_drive ON drive_scans(drive_id, date);
 UPDATE meta SET value = '5' WHERE key = 'schema_version' AND CAST(value AS INTEGER) < 5;)sql";
 
+// Version 6: a snapshot's volume_json may carry "reservedBytes", the free
+// blocks kept for root, and its used space then leaves them out. No table
+// changes; the version keeps a release that counts the reserve as used from
+// adding snapshots to this history, whose used space would jump between its
+// rows and the rows of this release.
+constexpr std::string_view script6 =
+    R"sql(UPDATE meta SET value = '6' WHERE key = 'schema_version' AND CAST(value AS INTEGER) < 6;)sql";
+
 } // namespace
 
-const std::array<std::string_view, 5> scripts{script1, script2, script3, script4, script5};
+const std::array<std::string_view, 6> scripts{script1, script2, script3,
+                                              script4, script5, script6};
 
 std::expected<void, DatabaseError> migrate(SQLiteDatabase& database)
 {

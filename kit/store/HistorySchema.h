@@ -1,6 +1,6 @@
 #pragma once
 
-// The layout of the history database: five scripts run in order on every open.
+// The layout of the history database: six scripts run in order on every open.
 // Each statement is idempotent (CREATE ... IF NOT EXISTS, a version raised only
 // where it is lower), so a new, an older and an up-to-date database all end
 // with the same tables. Columns are never added to, changed in or dropped from
@@ -22,12 +22,12 @@ namespace HistorySchema {
 
 // The version the last script writes, and the newest layout this program can
 // write to.
-inline constexpr std::int64_t currentVersion = 5;
+inline constexpr std::int64_t currentVersion = 6;
 
 // Script N brings the layout to version N.
-extern const std::array<std::string_view, 5> scripts;
+extern const std::array<std::string_view, 6> scripts;
 
-// Runs the five scripts in order, outside any transaction. On a failure the
+// Runs the six scripts in order, outside any transaction. On a failure the
 // rest do not run and the error (`step`) is returned; what ran stays applied,
 // which is safe because every statement can run again.
 std::expected<void, DatabaseError> migrate(SQLiteDatabase& database);

@@ -24,6 +24,33 @@ bool isInside(std::string_view path, std::string_view folder)
            (folder.ends_with('/') || path[folder.size()] == '/');
 }
 
+constexpr std::string_view restPlaceID = "elsewhere.folders";
+
+// The entry directly in one of `starts` that holds `path`, as a path from
+// `systemRoot` ("/srv" for /srv/www/index.html under "/").
+std::string topEntry(const std::string& path, const std::vector<std::string>& starts,
+                     const std::string& systemRoot)
+{
+    std::string top = path;
+    std::size_t longest = 0;
+    for (const std::string& start : starts) {
+        if (isInside(path, start) && start.size() >= longest) {
+            longest = start.size();
+            const std::size_t from = start.ends_with('/') ? start.size() : start.size() + 1;
+            const std::size_t slash = path.find('/', from);
+            top = path.substr(0, slash);
+        }
+    }
+    std::string_view root = systemRoot;
+    while (root.ends_with('/')) {
+        root.remove_suffix(1);
+    }
+    if (!root.empty() && isInside(top, root)) {
+        top.erase(0, root.size());
+    }
+    return top;
+}
+
 // One place being measured: its pieces until the overlaps are settled.
 struct Work {
     const SystemPlaces::Place* place = nullptr;
@@ -159,6 +186,50 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
         }
     }
 
+    // The rest of the data volume: what no place, the home, the snapshots
+    // and the other facts hold.
+    const std::vector<std::string> starts =
+        volumeRoots.empty() ? std::vector<std::string>{root.system} : volumeRoots;
+    if (const SystemPlaces::Place* rest = SystemPlaces::place(restPlaceID)) {
+        std::vector<std::string> taken = countedElsewhere;
+        if (!root.home.empty()) {
+            taken.push_back(root.home);
+        }
+        for (const SystemPlaces::Place& place : SystemPlaces::places) {
+            if (auto folder = SystemPlaces::wholeFolder(place, measuredRoot)) {
+                taken.push_back(std::move(*folder));
+            }
+        }
+        for (const Work& measured : work) {
+            for (const SystemPlaces::Piece& piece : measured.pieces) {
+                taken.push_back(piece.path);
+            }
+        }
+        const SnapshotLayout::Places snapshotPlaces =
+            SnapshotLayout::placesUnder(root.system, topLevelMounts);
+        taken.insert(taken.end(), snapshotPlaces.timeshiftBtrfs.begin(),
+                     snapshotPlaces.timeshiftBtrfs.end());
+        for (const std::string& path : {snapshotPlaces.timeshiftRsync, snapshotPlaces.snapper}) {
+            if (!path.empty()) {
+                taken.push_back(path);
+            }
+        }
+        Work measured{.place = rest};
+        for (const std::string& start : starts) {
+            SystemPlaces::Reading reading = SystemPlaces::measureRest(start, taken, stop);
+            measured.unknown = measured.unknown || (reading.error != 0 && reading.pieces.empty());
+            for (SystemPlaces::Piece& piece : reading.pieces) {
+                measured.partial = measured.partial || !piece.isComplete;
+                measured.pieces.push_back(std::move(piece));
+            }
+        }
+        measured.unknown = measured.unknown && measured.pieces.empty();
+        if (measured.unknown || measured.partial) {
+            measured.problem = SystemPlaceProblem::unreadable;
+        }
+        work.push_back(std::move(measured));
+    }
+
     // Each byte once: what other places, other facts and recipes inside a
     // piece hold comes off it; a piece a recipe holds is the recipe's.
     std::vector<RecipeItem> inner = recipeItems;
@@ -211,6 +282,15 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             figure.bytes = sum;
             figure.isPartial = measured.partial;
         }
+        if (measured.place->method == SystemPlaces::Method::rest && !measured.unknown) {
+            figure.folders.emplace();
+            for (const SystemPlaces::Piece& piece : kept) {
+                if (piece.bytes > 0) {
+                    auto& bytes = (*figure.folders)[topEntry(piece.path, starts, root.system)];
+                    bytes = saturatingAdd(bytes, piece.bytes);
+                }
+            }
+        }
         result.places.emplace(std::string(measured.place->id), figure);
     }
 
@@ -246,6 +326,11 @@ SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
     };
     const platform::MountPoint* homeMount = holding(home);
     if (homeMount != nullptr) {
+        places.volumeRoots.push_back(homeMount->path);
+        if (const platform::MountPoint* root = holding("/");
+            root != nullptr && root != homeMount && root->device == homeMount->device) {
+            places.volumeRoots.push_back(root->path); // btrfs subvolumes of one volume
+        }
         // The data volume is the home's file system, in every subvolume
         // mounted from it: a btrfs "/" beside "/home" is one volume.
         places.onVolume = [holding, device = homeMount->device](const std::string& path) {

@@ -51,6 +51,10 @@ struct SystemDataPlaces {
     std::function<bool(const std::string& path)> onVolume;
     // Mounts of a btrfs top-level subvolume, where Timeshift's snapshots show.
     std::vector<std::string> topLevelMounts;
+    // Where the data volume is mounted, each walked for what the places, the
+    // home and the snapshots leave of it (the place "elsewhere.folders");
+    // empty: the system root.
+    std::vector<std::string> volumeRoots;
     SnapshotLayout::QgroupReader qgroups;
     Privileged privileged; // empty: no helper
     // Items whose bytes other facts name (the home Trash): taken off the
@@ -59,12 +63,18 @@ struct SystemDataPlaces {
 
     // The live measurement for the current user: the system root "/", the
     // home, the running kernel, the data volume as the mount table gives the
-    // home's file system, the btrfs top-level mounts and sysfs quota groups.
+    // home's file system (mounted where the home's mount is, and at "/" when
+    // that is the same file system), the btrfs top-level mounts and sysfs
+    // quota groups.
     static SystemDataPlaces live(const std::string& home, uid_t user,
                                  std::vector<std::string> countedElsewhere, Privileged privileged);
 
     // Measures every place and the snapshots; `recipeItems` are the scan's
-    // measured recipe items. Throws CancellationError when `stop` is
+    // measured recipe items. The rest of the data volume is measured last:
+    // every file the other places, the home, the snapshots and the Trash
+    // leave (other accounts' homes, /srv, /var's other folders), with its
+    // bytes by the folder at the volume's top holding them; what the user may
+    // not read makes it partial. Throws CancellationError when `stop` is
     // requested.
     Result measure(const std::vector<RecipeItem>& recipeItems, Date now,
                    std::stop_token stop = {}) const;

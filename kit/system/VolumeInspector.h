@@ -7,6 +7,8 @@
 // - there is no purgeable space: importantAvailableBytes and
 //   opportunisticAvailableBytes both equal availableBytes (the space an
 //   unprivileged user may still write);
+// - the free blocks kept for root (f_bfree - f_bavail) are reservedBytes, so
+//   that the used space is the blocks in use, as df shows it;
 // - the name is the file system's label when it has one, else the localised
 //   "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
 // - there are no APFS containers: startupVolumes() reads the listing that

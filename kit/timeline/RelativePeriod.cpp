@@ -12,7 +12,7 @@ constexpr double weekdayLimit = 561'600; // 6.5 days: below it, a weekday name i
 constexpr double aWeekLimit = 691'200;   // 8 days
 
 constexpr std::string_view periodComment = "The period a storage change covers";
-constexpr std::string_view comparedComment = "What a storage change is compared with";
+constexpr std::string_view comparisonComment = "What a storage change is compared with";
 constexpr std::string_view driveComment = "Drives: an included drive that's unplugged";
 
 } // namespace
@@ -66,11 +66,11 @@ std::string RelativePeriod::comparedWith() const
 {
     switch (kind) {
     case Kind::today:
-        return localized("earlier today", comparedComment);
+        return localized("earlier today", comparisonComment);
     case Kind::yesterday:
-        return localized("yesterday", comparedComment);
+        return localized("yesterday", comparisonComment);
     case Kind::aWeekAgo:
-        return localized("a week ago", comparedComment);
+        return localized("a week ago", comparisonComment);
     case Kind::weekday:
     case Kind::date:
         break;

@@ -72,7 +72,7 @@ SnapshotDelta TimelineEngine::delta(const StorageSnapshot& older,
                 saturatingSubtract(measurement.allocatedBytes, before->second.allocatedBytes);
         }
     }
-    result.usedDelta = saturatingSubtract(newer.usedBytes(), older.usedBytes());
+    result.usedDelta = VolumeStats::usedChange(older.volume, newer.volume);
 
     // A recipe whose size jumps between nothing and a large amount counts only
     // when the disk moves with it: a folder that was unreadable, or data that

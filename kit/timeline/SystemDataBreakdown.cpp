@@ -2,6 +2,7 @@
 
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
+#include "timeline/HomeFolders.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
 
@@ -159,9 +160,11 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
         // No Flatpak, Snap or AppImage at all is 0 bytes of applications.
         const auto applications = figureOfGroup(*facts.places, SystemPlaces::Group::applications);
         apps = applications ? applications->bytes : std::optional<std::int64_t>(0);
-        if (const auto containers =
-                figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs)) {
-            outsidePlaces = containers->bytes.value_or(0);
+        for (const SystemPlaces::Group group :
+             {SystemPlaces::Group::containersAndVMs, SystemPlaces::Group::elsewhere}) {
+            if (const auto figure = figureOfGroup(*facts.places, group)) {
+                outsidePlaces = saturatingAdd(outsidePlaces, figure->bytes.value_or(0));
+            }
         }
     }
     if (!snapshot.folders || !apps || !facts.trashBytes || !facts.macOSBytes) {
@@ -174,40 +177,17 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
             outside = saturatingAdd(outside, measurement.allocatedBytes);
         }
     }
-    // The user's own files: the top-level home folders, less what recipes
-    // measure inside them.
-    std::set<std::string> homeFolders;
-    std::int64_t homeTotal = 0;
-    for (const auto& [path, bytes] : snapshot.folders->bytes) {
-        // Hidden folders (".config", ".cache", ...) hold applications' data,
-        // not the user's own files.
-        if (path.find('/') == std::string::npos && !contains(unreadable, path) &&
-            path != "Applications" && !path.starts_with('.')) {
-            homeFolders.insert(path);
-            homeTotal = saturatingAdd(homeTotal, bytes);
-        }
+    // The user's own files: the home's own folders (HomeFolders), less what
+    // recipes and system places inside them name. Without the system places
+    // (another system, an older history) the applications are measured
+    // apart, so ~/Applications is theirs.
+    HomeFolders::Bytes tops = HomeFolders::topFolders(snapshot);
+    if (!facts.places) {
+        tops.erase("Applications");
     }
-    const auto& places = engine.ruleTopFolders;
-    const auto livesInHomeFolder = [&](const std::string& ruleID) {
-        for (const auto* list : {&places.locations, &places.views}) {
-            if (const auto found = list->find(ruleID); found != list->end()) {
-                for (const auto& place : found->second) {
-                    if (!place.empty() && homeFolders.contains(place.front())) {
-                        return true;
-                    }
-                }
-            }
-        }
-        return false;
-    };
-    std::int64_t recipesAtHome = 0;
-    for (const auto& [ruleID, measurement] : snapshot.measurements) {
-        if (livesInHomeFolder(ruleID)) {
-            recipesAtHome = saturatingAdd(recipesAtHome, measurement.allocatedBytes);
-        }
-    }
-    const std::int64_t homeFiles =
-        std::max<std::int64_t>(0, saturatingSubtract(homeTotal, recipesAtHome));
+    const std::int64_t homeFiles = HomeFolders::total(
+        HomeFolders::ownBytes(tops, snapshot, engine.ruleTopFolders, std::nullopt),
+        HomeFolders::Role::personal);
 
     std::int64_t accounted = saturatingAdd(*apps, homeFiles);
     accounted = saturatingAdd(accounted, *facts.trashBytes);
@@ -278,8 +258,22 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
         }
         return part;
     };
-    const auto given = [](const std::optional<SystemPlaceFigure>& figure) {
-        return figure ? figure->bytes : std::nullopt;
+    // Linux: the home's hidden folders are application data and ~/.cache
+    // holds caches, each less what recipes and the places inside it name.
+    std::map<PartID, std::int64_t> fromFolders;
+    if (facts && facts->places && snapshot.folders) {
+        const HomeFolders::Bytes own = HomeFolders::ownBytes(
+            HomeFolders::topFolders(snapshot), snapshot, engine.ruleTopFolders, std::nullopt);
+        fromFolders[PartID::appData] = HomeFolders::total(own, HomeFolders::Role::appData);
+        fromFolders[PartID::logsCachesAndTemporary] =
+            HomeFolders::total(own, HomeFolders::Role::caches);
+    }
+    const auto given = [&fromFolders](PartID id, const std::optional<SystemPlaceFigure>& figure) {
+        std::optional<std::int64_t> bytes = figure ? figure->bytes : std::nullopt;
+        if (const auto folders = fromFolders.find(id); folders != fromFolders.end()) {
+            bytes = saturatingAdd(bytes.value_or(0), folders->second);
+        }
+        return bytes;
     };
 
     if (facts && facts->localSnapshots && facts->localSnapshots->readSucceeded) {
@@ -336,7 +330,7 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
     };
     for (const auto& [id, group] : recipeParts) {
         const auto figure = placed(group);
-        if (auto part = builder.recipePart(id, given(figure))) {
+        if (auto part = builder.recipePart(id, given(id, figure))) {
             breakdown.inside.push_back(flagged(std::move(*part), figure));
         } else if (figure) {
             // Nothing of the group could be read at all: the part is still

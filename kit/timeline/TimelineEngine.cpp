@@ -49,8 +49,7 @@ TimelineEngine::RuleFolders::RuleFolders(std::span<const ClassificationRule> rul
             }
             if (auto place = homePlace(path, ""); place && !place->empty()) {
                 const std::string& first = place->front();
-                if (!first.starts_with('.') && first != "Library" &&
-                    first.find('*') == std::string::npos) {
+                if (first != "Library" && first.find('*') == std::string::npos) {
                     homePlaces.push_back(std::move(*place));
                 }
             }
@@ -161,7 +160,7 @@ TimelineEngine::Accumulated TimelineEngine::accumulate(std::span<const StorageSn
             result.folderChanges[path] = change;
         }
     }
-    result.usedDelta = saturatingSubtract(result.latest->usedBytes(), result.base->usedBytes());
+    result.usedDelta = VolumeStats::usedChange(result.base->volume, result.latest->volume);
     return result;
 }
 

@@ -42,8 +42,9 @@ struct TimelineEngine {
         // Library places: paths beginning "~/Library/" with at least three
         // components whose first two are one of the application-data roots.
         // Home places: paths beginning "~/" whose first component is not
-        // hidden, not "Library" and holds no "*". A later recipe with an id
-        // already seen replaces that id's places.
+        // "Library" and holds no "*" (hidden folders are measured like any
+        // other). A later recipe with an id already seen replaces that id's
+        // places.
         explicit RuleFolders(std::span<const ClassificationRule> rules);
 
         bool operator==(const RuleFolders&) const = default;

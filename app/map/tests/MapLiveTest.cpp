@@ -54,11 +54,21 @@ std::int64_t allocatedBytes(const fs::path& root)
     return total;
 }
 
+// The block `id` of a level, or gathered into its Smaller items (the live
+// disk's size decides which small folders are gathered).
 const MapBlock* blockWithID(const std::vector<MapBlock>& blocks, const std::string& id)
 {
-    const auto found =
-        std::ranges::find_if(blocks, [&](const MapBlock& block) { return block.id == id; });
-    return found == blocks.end() ? nullptr : &*found;
+    for (const MapBlock& block : blocks) {
+        if (block.id == id) {
+            return &block;
+        }
+        for (const MapBlock& member : block.children) {
+            if (member.id == id) {
+                return &member;
+            }
+        }
+    }
+    return nullptr;
 }
 
 class MapLiveTest : public ::testing::Test {

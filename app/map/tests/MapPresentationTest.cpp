@@ -101,11 +101,29 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
     EXPECT_EQ(coverageSymbol(*both), "square.dashed");
     EXPECT_TRUE(coverageOffersAccess(*both, true));
     EXPECT_FALSE(coverageOffersAccess(*both, false));
-    EXPECT_EQ(coverageHiddenLine(*both, false),
-              "40 GB isn't measured yet: Korvane couldn't read some folders. The system keeps 8 "
-              "GB that no app can look inside.");
     EXPECT_TRUE(coverageHiddenLine(*both, true).starts_with("40 GB isn't measured yet: Korvane "
                                                            "couldn't read some folders, such as"));
+    // Without access wanted, the line says the map's own reason: unreadable
+    // folders only when there are some.
+    using Unmeasured = DiskMap::Unmeasured;
+    const std::pair<std::optional<Unmeasured>, std::string> reasons[] = {
+        {Unmeasured::unreadableFolders, "Korvane couldn't read some folders."},
+        {Unmeasured::foldersPending, "Korvane is still measuring your folders."},
+        {Unmeasured::needsHelper,
+         "only the administrator helper can read all of the system's folders."},
+        {Unmeasured::unreadablePlaces, "Korvane couldn't read all of the system's folders."},
+        {Unmeasured::outsideHome,
+         "it lies outside your home folder, in none of the places Korvane measures."},
+    };
+    for (const auto& [reason, text] : reasons) {
+        MapCoverage withReason = *both;
+        withReason.reason = reason;
+        EXPECT_EQ(coverageHiddenLine(withReason, false),
+                  "40 GB isn't measured yet: " + text +
+                      " The system keeps 8 GB that no app can look inside.");
+    }
+    EXPECT_EQ(coverageHiddenLine(*both, false),
+              "40 GB isn't measured yet. The system keeps 8 GB that no app can look inside.");
 
     const auto macOSOnly =
         MapCoverage::of({sized(Kind::folder, true, 10 * GB), sized(Kind::hidden, true, 2 * GB)});

@@ -76,6 +76,40 @@ TEST(homeStorage, theGroupsAndTheRemainderAddUpToTheUsedSpace)
     EXPECT_EQ(storage->freeShown, ByteFormat::string(400 * GB));
 }
 
+// An ext4 disk of 271 GB keeping 167.3 GB of its free blocks for the system,
+// 55.7 GB left for the user: 48 GB are in use, as df says, and the reserve
+// is a part of its own after the used ones, so that the rest of the bar and
+// the ring is the free space.
+TEST(homeStorage, theBlocksKeptForTheSystemAreNeitherUsedNorFree)
+{
+    VolumeStats disk = volume(271 * GB, 55'700 * MB);
+    disk.reservedBytes = 167'300 * MB;
+    const auto storage = HomePresentation::storage(disk, groups(0, 9 * GB, 0, 20 * GB, 0), {},
+                                                   std::nullopt);
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->usedBytes, 48 * GB);
+    EXPECT_EQ(storage->reservedBytes, 167'300 * MB);
+    ASSERT_EQ(storage->parts.size(), 4u);
+    EXPECT_EQ(storage->parts[2].id, "everythingElse");
+    EXPECT_EQ(storage->parts[2].bytes, 19 * GB);
+    EXPECT_EQ(storage->parts[3].id, HomePresentation::reservedID);
+    EXPECT_FALSE(storage->parts[3].group);
+    EXPECT_EQ(storage->parts[3].title, "Reserved for the system");
+    EXPECT_EQ(shownSum(*storage), storage->usedBytes + storage->reservedBytes);
+    EXPECT_EQ(storage->scaleBytes - shownSum(*storage), storage->freeBytes);
+    EXPECT_EQ(HomePresentation::usedLine(*storage),
+              storage->usedShown + " of " + storage->totalShown + " used  ·  " +
+                  ByteFormat::string(167'300 * MB) + " reserved for the system");
+    EXPECT_EQ(storage->usedShown, ByteFormat::string(48 * GB));
+
+    // A volume that keeps nothing back, or a reading from before the figure
+    // was kept: no reserve part and the plain used line.
+    const auto plain = HomePresentation::storage(volume(100 * GB, 40 * GB), {}, {}, std::nullopt);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->parts.size(), 1u);
+    EXPECT_EQ(HomePresentation::usedLine(*plain), plain->usedShown + " of " + plain->totalShown + " used");
+}
+
 TEST(homeStorage, edgeCasesOfTheVolumeAndTheGroups)
 {
     EXPECT_FALSE(HomePresentation::storage(std::nullopt, {}, {}, std::nullopt));

@@ -9,9 +9,12 @@ const TextLocale en{"en_US", "UTC"};
 const Date now = Date::fromSecondsSince1970(1'800'000'000);
 using Kind = MenuBarPresentation::State::Kind;
 
+// A display group's part; the remainder and the reserve have no group.
 HomePresentation::Storage::Part part(std::string id, std::int64_t bytes)
 {
-    return {id, std::nullopt, "Title " + id, bytes, id + " shown", 0, std::nullopt};
+    const bool grouped = id != "everythingElse" && id != HomePresentation::reservedID;
+    return {id, grouped ? std::optional(DisplayGroup::developer) : std::nullopt, "Title " + id,
+            bytes, id + " shown", 0, std::nullopt};
 }
 
 MenuBarPresentation::Inputs readyInputs()
@@ -82,6 +85,7 @@ TEST(MenuBarPresentationTest, topGroupsDropTheRemainderAndEmptyPartsAndKeepOrder
 {
     HomePresentation::Storage storage;
     storage.parts = {part("everythingElse", 900),
+                     part(HomePresentation::reservedID, 400),
                      part("A", 10),
                      part("B", 0),
                      part("C", 30),

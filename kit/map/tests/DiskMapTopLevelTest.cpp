@@ -316,6 +316,112 @@ TEST(DiskMapTopLevelTest, theHiddenBlockSaysWhetherItWasMeasured)
     }
 }
 
+// A Linux scan with the system places: the top level names the system, the
+// applications, the Trash, the containers' storage and the rest of the disk
+// outside the home by its folders; System Data its named parts; the home's
+// own folders less what recipes and places inside them hold, its hidden
+// folders being System Data's application data and caches. What none of them
+// holds is the one hatched block, and it equals what System Data leaves
+// unexplained.
+//
+//   used 100 GB    dev recipe 10 GB in ~/.rustup        vm recipe 2 GB
+//   home  Documents 20 GB, Applications 5 GB (AppImages 4 GB), .rustup 12 GB,
+//         .cache 3 GB (caches), .config 1 GB (the appData.config place)
+//   places  /usr 15 GB, journal 2 GB, docker 6 GB, elsewhere /srv 20 GB,
+//           /var 5 GB; Trash 1 GB
+TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
+{
+    const std::vector<ClassificationRule> rules{
+        rule("dev", StorageCategory::developer, {"~/.rustup"}),
+        rule("vm", StorageCategory::containersAndVMs, {"/var/lib/vm"})};
+    StorageSnapshot latest =
+        snapshot(start, 100 * GB,
+                 {measurement("dev", StorageCategory::developer, 10 * GB),
+                  measurement("vm", StorageCategory::containersAndVMs, 2 * GB)});
+    latest.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+    latest.folders = folders({{"Documents", 20 * GB},
+                              {"Applications", 5 * GB},
+                              {".rustup", 12 * GB},
+                              {".rustup/toolchains", 12 * GB},
+                              {".cache", 3 * GB},
+                              {".config", 1 * GB}});
+    const auto figure = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}, {}}; };
+    SystemFacts facts;
+    facts.places = std::map<std::string, SystemPlaceFigure>{
+        {"system.usr", figure(15 * GB)},
+        {"appData.config", figure(1 * GB)},
+        {"applications.appImages", figure(4 * GB)},
+        {"containers.docker", figure(6 * GB)},
+        {"logs.journal", figure(2 * GB)},
+        {"elsewhere.folders", SystemPlaceFigure{25 * GB, false, {}, Bytes{{"/srv", 20 * GB},
+                                                                          {"/var", 5 * GB}}}},
+    };
+    facts.macOSBytes = 15 * GB;
+    facts.trashBytes = 1 * GB;
+    latest.system = facts;
+    const DiskMap diskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle, std::nullopt);
+
+    const auto figures = diskMap.figures(latest);
+    EXPECT_TRUE(figures.placed);
+    EXPECT_EQ(figures.groups.at(DisplayGroup::developer), 10 * GB);
+    EXPECT_EQ(figures.groups.at(DisplayGroup::virtualMachines), 8 * GB);
+    // App data: ~/.config's place and .rustup less its recipe; caches:
+    // ~/.cache; the journal.
+    EXPECT_EQ(figures.groups.at(DisplayGroup::systemData), 1 * GB + 2 * GB + 3 * GB + 2 * GB);
+    EXPECT_EQ(figures.apps, 4 * GB);
+    EXPECT_EQ(figures.system, 15 * GB);
+    EXPECT_EQ(figures.trash, 1 * GB);
+    EXPECT_EQ(figures.elsewhere, (Bytes{{"/srv", 20 * GB}, {"/var", 5 * GB}}));
+    EXPECT_EQ(figures.folders, (Bytes{{"Applications", 1 * GB}, {"Documents", 20 * GB}}));
+    EXPECT_EQ(figures.hidden, 100 * GB - (10 + 8 + 8 + 4 + 15 + 1 + 25 + 21) * GB);
+
+    const auto blocks = diskMap.topBlocks();
+    EXPECT_EQ(ids(blocks),
+              (std::vector<std::string>{"elsewhere./srv", "folder.Documents", "system",
+                                        "group.developer", "group.systemData",
+                                        "group.virtualMachines", "elsewhere./var", "apps",
+                                        "folder.Applications", "trash", "hidden"}));
+    const MapBlock& hidden = blocks.back();
+    EXPECT_EQ(hidden.title, "Not measured yet");
+    EXPECT_FALSE(hidden.isComplete);
+    EXPECT_FALSE(hidden.canOpen);
+    EXPECT_EQ(find(blocks, "system")->place.kind, MapBlock::Place::Kind::macOS);
+    EXPECT_EQ(find(blocks, "elsewhere./srv")->place.value, "/srv");
+
+    // The hatched block is what System Data leaves unexplained.
+    const SystemDataBreakdown breakdown = diskMap.systemDataBreakdown(latest);
+    ASSERT_TRUE(breakdown.total) << rawValue(*breakdown.missingTotal);
+    EXPECT_EQ(breakdown.part(SystemDataBreakdown::PartID::notExplained)->bytes, hidden.bytes);
+    EXPECT_EQ(diskMap.unmeasured(), DiskMap::Unmeasured::outsideHome);
+
+    // A system place only root can read, unknown without the helper: that
+    // is why; an unreadable home folder goes first.
+    latest.system->places->at("logs.journal") =
+        SystemPlaceFigure{std::nullopt, false, SystemPlaceProblem::needsHelper, {}};
+    EXPECT_EQ(DiskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle, std::nullopt)
+                  .unmeasured(),
+              DiskMap::Unmeasured::needsHelper);
+    latest.folders->unreadable = {"Projects"};
+    EXPECT_EQ(DiskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle, std::nullopt)
+                  .unmeasured(),
+              DiskMap::Unmeasured::unreadableFolders);
+
+    // The rest of the disk, walked while the disk fills, comes to more than
+    // the used space leaves: the home's folders keep their sizes and the
+    // rest is scaled into the 33 GB they leave.
+    latest.folders->unreadable.clear();
+    latest.system->places->at("logs.journal") = figure(2 * GB);
+    latest.system->places->at("elsewhere.folders").folders = Bytes{{"/srv", 80 * GB},
+                                                                   {"/var", 5 * GB}};
+    const auto crowded = DiskMap(latest, {}, TimelineEngine(rules), groupTitle, ruleTitle,
+                                 std::nullopt)
+                             .figures(latest);
+    EXPECT_EQ(crowded.folders, (Bytes{{"Applications", 1 * GB}, {"Documents", 20 * GB}}));
+    EXPECT_EQ(crowded.elsewhere.at("/srv") + crowded.elsewhere.at("/var"), 33 * GB);
+    EXPECT_GT(crowded.elsewhere.at("/srv"), crowded.elsewhere.at("/var"));
+    EXPECT_EQ(crowded.hidden, 0);
+}
+
 // Stored sizes are read from outside: the largest and smallest values
 // anywhere must give sums that stop at the limits, never wrap.
 TEST(DiskMapTopLevelTest, extremeSizesNeverOverflow)

@@ -176,6 +176,53 @@ TEST(VolumeStatsTest, jsonForm)
     EXPECT_TRUE(errorDecoding<VolumeStats>(scantest::with(good, "availableBytes", -1).dump()));
 }
 
+// A Linux volume keeps free blocks for root: they are neither used nor
+// available. A reading stored before the figure was kept has none, and its
+// used space still holds the reserve.
+TEST(VolumeStatsTest, blocksKeptForRootAreNotUsed)
+{
+    const auto volume = [](std::int64_t available, std::optional<std::int64_t> reserved) {
+        VolumeStats stats{"Disk", 1000, available, available, available, "ext4"};
+        stats.reservedBytes = reserved;
+        return stats;
+    };
+    EXPECT_EQ(volume(300, 50).usedBytes(), 650);
+    EXPECT_EQ(volume(300, std::nullopt).usedBytes(), 700);
+    EXPECT_EQ(volume(300, 900).usedBytes(), 0);
+    EXPECT_EQ(volume(300, -5).usedBytes(), 700);
+    EXPECT_DOUBLE_EQ(volume(300, 50).usedFraction(), 0.65);
+
+    struct Case {
+        const char* name;
+        VolumeStats before, after;
+        std::int64_t change;
+    };
+    const Case cases[] = {
+        {"both with the reserve", volume(300, 50), volume(200, 50), 100},
+        {"the reserve changed", volume(300, 50), volume(300, 100), -50},
+        {"both without", volume(300, std::nullopt), volume(250, std::nullopt), 50},
+        // The first reading with the figure after an older one: only what
+        // the files did, not the 50 bytes the reserve no longer adds.
+        {"older reading without it", volume(300, std::nullopt), volume(280, 50), 20},
+        {"newer reading without it", volume(280, 50), volume(300, std::nullopt), -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VolumeStats::usedChange(c.before, c.after), c.change);
+    }
+
+    const VolumeStats reserved = volume(300, 50);
+    EXPECT_EQ(toJson(reserved)["reservedBytes"], 50);
+    EXPECT_EQ(roundTrip(reserved), reserved);
+    Json older = toJson(reserved);
+    older.erase("reservedBytes");
+    const auto read = decodeJsonText<VolumeStats>(older.dump());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->reservedBytes, std::nullopt);
+    EXPECT_EQ(read->usedBytes(), 700);
+    EXPECT_TRUE(errorDecoding<VolumeStats>(scantest::with(toJson(reserved), "reservedBytes", -1).dump()));
+}
+
 TEST(SystemInfoTest, displayVersionAndJsonForm)
 {
     const SystemInfo info{"15.1", "24B83", 15, 1, true};

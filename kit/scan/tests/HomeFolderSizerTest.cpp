@@ -80,7 +80,8 @@ struct HomeFixture : ScanFixture {
 //   home/Music/song.mp3
 //   home/.config/app/settings             a base folder: a part like the Library's
 //   home/.local/share/Steam/data{,-link}  likewise; a file and its hard link
-//   home/.mozilla/profile                 hidden: no part
+//   home/.mozilla/profile                 hidden: a part like any other
+//   home/.local/bin/tool                  .local holds what is not its own part
 //   home/Library/Caches/c                 Library itself is no part
 //   home/Library/Application Support/Same/data
 //   home/Library/Containers/com.example.app/Data/file
@@ -99,6 +100,7 @@ void buildHome(const HomeFixture& fixture)
     fs::create_hard_link(fixture.homePath(".local/share/Steam/data"),
                          fixture.homePath(".local/share/Steam/data-link"));
     fixture.writeHomeFile(".mozilla/profile", 200);
+    fixture.writeHomeFile(".local/bin/tool", 900);
     fixture.writeHomeFile("Library/Caches/c", 100);
     fixture.writeHomeFile("Library/Application Support/Same/data", 4000);
     fixture.writeHomeFile("Library/Containers/com.example.app/Data/file", 8000);
@@ -139,8 +141,8 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         EXPECT_TRUE(sizes.bytes.contains("Music"));
         EXPECT_FALSE(sizes.bytes.contains("Library"));
         EXPECT_EQ(sizes.bytes.contains(".config"), test.tiers.contains(AccessTier::standard));
-        EXPECT_FALSE(sizes.bytes.contains(".local"));
-        EXPECT_FALSE(sizes.bytes.contains(".mozilla"));
+        EXPECT_TRUE(sizes.bytes.contains(".local"));
+        EXPECT_TRUE(sizes.bytes.contains(".mozilla"));
         EXPECT_FALSE(sizes.bytes.contains("Library/Caches"));
     }
 }
@@ -165,6 +167,12 @@ TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
     EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), fixture.size(".local/share/Steam/data"));
     EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/Steam/data"));
     EXPECT_EQ(sizes.bytes.at(".config/app"), fixture.size(".config/app"));
+    // Hidden folders are measured too; a part that holds parts counts only
+    // the rest, so no byte counts twice.
+    EXPECT_EQ(sizes.bytes.at(".mozilla"), fixture.size(".mozilla"));
+    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/bin"));
+    EXPECT_EQ(sizes.bytes.at(".local/bin"), fixture.size(".local/bin"));
+    EXPECT_FALSE(sizes.bytes.contains(".local/share/Steam/data"));
     EXPECT_EQ(sizes.eventID, 1u);
     EXPECT_EQ(sizes.journal, "journal-1");
     ASSERT_TRUE(sizes.ids.has_value());
@@ -496,14 +504,14 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
     HomeFixture fixture;
     buildHome(fixture);
     fixture.writeHomeFile("Documents/Projects/src/lib/x.cpp", 1000);
-    fixture.writeHomeFile(".mozilla/app/x", 10);
+    fixture.writeHomeFile("Library/Caches/app/x", 10);
     fs::create_directory_symlink(fixture.dir.path(), fixture.homePath("Music/up"));
 
     const std::vector<std::string> pinned{
         "Documents/Projects/src", // inside a part: measured
         "Documents/Projects",     // already a child: left as it is
         "Desktop/x",              // inside an unreadable part
-        ".mozilla/app",           // in no part
+        "Library/Caches/app",     // in no part
         "/etc",                   // absolute
         "",                       // the root itself
         "Documents/../Music",     // climbs
@@ -526,7 +534,7 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
                                                fixture.size("Documents/Other") +
                                                fixture.filesIn("Documents"))
         << "pinned sizes are not added to a part";
-    for (const char* refused : {"Desktop/x", ".mozilla/app", "Music/up/root", "/etc"}) {
+    for (const char* refused : {"Desktop/x", "Library/Caches/app", "Music/up/root", "/etc"}) {
         EXPECT_FALSE(sizes.bytes.contains(refused)) << refused;
     }
 }

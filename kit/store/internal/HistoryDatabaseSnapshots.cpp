@@ -284,6 +284,9 @@ HistoryDatabase::snapshotsFrom(double lowerBound)
     std::erase_if(snapshots, [&](const StorageSnapshot& snapshot) {
         return leftOut.contains(snapshot.id);
     });
+    // Rows saved before the volume's reserved blocks were kept read with the
+    // figure of their file system's later rows.
+    carryReservedFiguresBack(snapshots);
     return read;
 }
 

@@ -63,6 +63,9 @@ TEST(HistorySchemaTest, scriptsAreTheFixedTextsOfTheFileFormat)
         {403, 9,
          "UPDATE meta SET value = '5' WHERE key = 'schema_version' AND CAST(value AS INTEGER) < "
          "5;"},
+        {88, 1,
+         "UPDATE meta SET value = '6' WHERE key = 'schema_version' AND CAST(value AS INTEGER) < "
+         "6;"},
     };
     for (std::size_t i = 0; i < HistorySchema::scripts.size(); ++i) {
         SCOPED_TRACE(i + 1);
@@ -76,7 +79,7 @@ TEST(HistorySchemaTest, scriptsAreTheFixedTextsOfTheFileFormat)
     }
 }
 
-TEST(HistorySchemaTest, newDatabaseGetsEveryTableAndIndexAndVersionFive)
+TEST(HistorySchemaTest, newDatabaseGetsEveryTableAndIndexAndVersionSix)
 {
     SQLiteDatabase database = memoryDatabase();
     ASSERT_TRUE(HistorySchema::migrate(database));
@@ -91,14 +94,14 @@ TEST(HistorySchemaTest, newDatabaseGetsEveryTableAndIndexAndVersionFive)
                      "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE "
                      "'sqlite_%' ORDER BY name"),
               (std::vector<std::string>{"drive_scans_drive", "operations_date", "snapshots_date"}));
-    EXPECT_EQ(HistorySchema::storedVersion(database), 5);
+    EXPECT_EQ(HistorySchema::storedVersion(database), 6);
 
     // Running the scripts again changes nothing.
     const auto before = schemaObjects(database);
     ASSERT_TRUE(HistorySchema::migrate(database));
     EXPECT_EQ(schemaObjects(database), before);
     EXPECT_EQ(column(database, "SELECT key || '=' || value FROM meta"),
-              std::vector<std::string>{"schema_version=5"});
+              std::vector<std::string>{"schema_version=6"});
 }
 
 TEST(HistorySchemaTest, storedVersionIsRaisedButNeverLowered)
@@ -109,9 +112,9 @@ TEST(HistorySchemaTest, storedVersionIsRaisedButNeverLowered)
         std::int64_t version;
     };
     const Case cases[] = {
-        {"first release", "", 5},
-        {"version row missing", "DELETE FROM meta;", 5},
-        {"not a number counts as 0", "UPDATE meta SET value = 'three';", 5},
+        {"first release", "", 6},
+        {"version row missing", "DELETE FROM meta;", 6},
+        {"not a number counts as 0", "UPDATE meta SET value = 'three';", 6},
         {"newer release keeps its number", "UPDATE meta SET value = '7';", 7},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "StoreTesting.h"
+#include "store/HistorySchema.h"
 #include "store/LocalStore.h"
 #include "testing/TempDir.h"
 
@@ -111,7 +112,7 @@ TEST(LocalDataTest, eraseAllEmptiesEveryTableAndKeepsTheSchema)
         SCOPED_TRACE(tableName(table));
         EXPECT_EQ(must(store->rowCount(table)), table == HistoryTable::meta ? 1 : 0);
     }
-    EXPECT_EQ(store->schemaVersion(), 5);
+    EXPECT_EQ(store->schemaVersion(), HistorySchema::currentVersion);
     const auto statistics = must(store->statistics());
     EXPECT_EQ(statistics.snapshotCount, 0);
     EXPECT_EQ(statistics.oldestSnapshot, std::nullopt);

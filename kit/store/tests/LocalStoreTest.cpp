@@ -124,7 +124,7 @@ TEST(LocalStoreTest, reopeningKeepsEverythingAndTheLayout)
     const auto snapshots = must(store->snapshots(std::nullopt));
     ASSERT_EQ(snapshots.value.size(), 1u);
     EXPECT_EQ(snapshots.value[0].id, savedID);
-    EXPECT_EQ(store->schemaVersion(), 5);
+    EXPECT_EQ(store->schemaVersion(), HistorySchema::currentVersion);
 }
 
 TEST(LocalStoreTest, inMemoryStoreStartsEmptyWithoutAFile)
@@ -132,7 +132,7 @@ TEST(LocalStoreTest, inMemoryStoreStartsEmptyWithoutAFile)
     auto store = memoryStore();
     EXPECT_FALSE(store->fileURL().has_value());
     EXPECT_FALSE(store->isReadOnly());
-    EXPECT_EQ(store->schemaVersion(), 5);
+    EXPECT_EQ(store->schemaVersion(), HistorySchema::currentVersion);
     EXPECT_TRUE(must(store->snapshots(std::nullopt)).value.empty());
     // Each in-memory store is its own empty history.
     must(store->saveReceipt(makeReceipt(1, day(19'000))));
@@ -168,7 +168,7 @@ TEST(LocalStoreTest, firstReleaseHistoryMigratesKeepingItsRows)
     }
 
     auto store = must(LocalStore::onDisk(path));
-    EXPECT_EQ(store->schemaVersion(), 5);
+    EXPECT_EQ(store->schemaVersion(), HistorySchema::currentVersion);
     EXPECT_EQ(must(store->snapshots(std::nullopt)).value, std::vector{snapshot});
     EXPECT_EQ(must(store->receipts()).value, std::vector{receipt});
     // The tables added since are there and usable.
@@ -288,7 +288,7 @@ TEST(LocalStoreTest, openingWaitsForAnotherProcesssWriteLockInsteadOfCallingItDa
     // The schema scripts need the write lock: opening waits for it.
     auto store = LocalStore::onDisk(path);
     ASSERT_TRUE(store.has_value()) << store.error().description();
-    EXPECT_EQ((*store)->schemaVersion(), 5);
+    EXPECT_EQ((*store)->schemaVersion(), HistorySchema::currentVersion);
     must((*store)->saveReceipt(makeReceipt(1, day(19'000))));
 }
 

@@ -54,6 +54,46 @@ TEST(SnapshotHistoryTest, savedSnapshotsReadBackCompleteOldestFirst)
     EXPECT_EQ(must(memoryStore()->latestSnapshot()).value, std::nullopt);
 }
 
+// A history of the release before the volumes' reserved blocks were kept
+// (layout 5, readings without the figure) opens as layout 6. Its rows stay as
+// they were stored and read with the figure of the same file system's later
+// rows, so used space does not drop where the figure begins; a reading of
+// another size, or one with no later reading, keeps counting the reserve.
+TEST(SnapshotHistoryTest, anOlderHistoryLoadsAndItsReadingsTakeTheLaterReservedFigure)
+{
+    FileHistory history;
+    StorageSnapshot resized = makeSnapshot(day(18'990));
+    resized.volume.totalBytes = 900'000'000;
+    must(history.store->saveSnapshot(resized));
+    const StorageSnapshot older = must(history.store->saveSnapshot(makeSnapshot(day(19'000))));
+    ASSERT_TRUE(history.raw.execute("UPDATE meta SET value = '5' WHERE key = 'schema_version'"));
+    history.store.reset();
+
+    auto reopened = must(LocalStore::onDisk(history.path));
+    EXPECT_EQ(must(reopened->schemaVersion()), 6);
+    auto before = must(reopened->snapshots(std::nullopt)).value;
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[1].volume.reservedBytes, std::nullopt);
+    EXPECT_EQ(before[1].usedBytes(), 600'000'000);
+
+    StorageSnapshot newer = makeSnapshot(day(19'001));
+    newer.volume.availableBytes = 390'000'000;
+    newer.volume.reservedBytes = 50'000'000;
+    must(reopened->saveSnapshot(newer));
+    const auto read = must(reopened->snapshots(std::nullopt)).value;
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0].volume.reservedBytes, std::nullopt) << "another size";
+    EXPECT_EQ(read[1].id, older.id);
+    EXPECT_EQ(read[1].volume.reservedBytes, 50'000'000);
+    EXPECT_EQ(read[1].usedBytes(), 550'000'000);
+    EXPECT_EQ(read[2].usedBytes(), 560'000'000);
+    EXPECT_EQ(read[2].volume.reservedBytes, 50'000'000);
+    // Only the reading changed, never the stored row.
+    EXPECT_EQ(queryText(history.raw, "SELECT json_extract(volume_json, '$.reservedBytes') FROM "
+                                     "snapshots WHERE id = " + std::to_string(older.id)),
+              "");
+}
+
 TEST(SnapshotHistoryTest, savingFolderSizesReducesOnlyTheNearestEarlierOnes)
 {
     auto store = memoryStore();

@@ -56,11 +56,14 @@ TEST(VolumeInspectorTest, statsOfAPathNameAndFormatFromItsMount)
 {
     const VolumeFixture fixture;
     const VolumeInspector inspector(fixture.sources([](const std::string&) {
-        return VolumeInspector::Capacity{1'000'000, 250'000};
+        return VolumeInspector::Capacity{1'000'000, 250'000, 50'000};
     }));
     const auto stats = inspector.stats(fixture.dir.path().string());
     ASSERT_TRUE(stats) << stats.error().description();
-    EXPECT_EQ(*stats, (VolumeStats{"My Disk", 1'000'000, 250'000, 250'000, 250'000, "xfs"}));
+    EXPECT_EQ(*stats,
+              (VolumeStats{"My Disk", 1'000'000, 250'000, 250'000, 250'000, "xfs", 50'000}));
+    // The blocks kept for root are neither used nor free to the user.
+    EXPECT_EQ(stats->usedBytes(), 700'000);
 }
 
 TEST(VolumeInspectorTest, capacitiesTheVolumeCannotBackAreErrors)
@@ -105,6 +108,8 @@ TEST(VolumeInspectorTest, liveStatsOfTheTemporaryFolder)
     EXPECT_EQ(stats->importantAvailableBytes, stats->availableBytes);
     EXPECT_FALSE(stats->name.empty());
     EXPECT_TRUE(stats->formatDescription.has_value());
+    ASSERT_TRUE(stats->reservedBytes);
+    EXPECT_LE(stats->availableBytes + *stats->reservedBytes, stats->totalBytes);
 
     const auto missing = VolumeInspector().stats((dir / "missing").string());
     EXPECT_EQ(missing.error(), (VolumeError{VolumeError::Kind::systemError, ENOENT}));

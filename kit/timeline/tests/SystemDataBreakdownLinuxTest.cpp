@@ -53,6 +53,14 @@ StorageSnapshot linuxSnapshot(Date date, Places places)
     return value;
 }
 
+// The caches recipe measures ~/.cache/app, all of the fixture's ~/.cache
+// but the search index.
+TimelineEngine cachesEngine()
+{
+    return TimelineEngine(
+        std::vector{rule("caches", StorageCategory::applicationCaches, {"~/.cache/app"})});
+}
+
 Places standardPlaces()
 {
     return {{"system.usr", sized(20 * GB)},        {"startup.boot", sized(2 * GB)},
@@ -62,12 +70,16 @@ Places standardPlaces()
             {"applications.appImages", sized(2 * GB)}, {"containers.docker", sized(5 * GB)}};
 }
 
+// ~/.wine (a hidden folder of 6 GB)
+// is application data, named from the home's folder sizes: it comes out of
+// what System Data leaves unexplained, and the total stays.
 TEST(SystemDataBreakdownLinuxTest, placesSizeThePartsAndGiveATotal)
 {
-    const TimelineEngine engine;
+    const TimelineEngine engine = cachesEngine();
     const Date now = Date::fromSecondsSince1970(1'797'508'800);
-    const SystemDataBreakdown breakdown =
-        SystemDataBreakdown::parts(linuxSnapshot(now, standardPlaces()), std::nullopt, engine);
+    StorageSnapshot snapshot = linuxSnapshot(now, standardPlaces());
+    snapshot.folders->bytes[".wine"] = 6 * GB;
+    const SystemDataBreakdown breakdown = SystemDataBreakdown::parts(snapshot, std::nullopt, engine);
     ASSERT_EQ(breakdown.total, 163 * GB) << (breakdown.missingTotal ? rawValue(*breakdown.missingTotal) : "");
     const auto bytes = [&](PartID id) { return breakdown.part(id)->bytes; };
     EXPECT_EQ(bytes(PartID::timeMachineSnapshots), 6 * GB);
@@ -76,8 +88,8 @@ TEST(SystemDataBreakdownLinuxTest, placesSizeThePartsAndGiveATotal)
     EXPECT_EQ(bytes(PartID::startupAndUpdates), 2 * GB);
     EXPECT_EQ(bytes(PartID::logsCachesAndTemporary), 5 * GB) << "the caches recipe and the journal";
     EXPECT_EQ(bytes(PartID::updateDownloads), 2 * GB);
-    EXPECT_EQ(bytes(PartID::appData), 3 * GB);
-    EXPECT_EQ(bytes(PartID::notExplained), 163 * GB - (6 + 1 + 8 + 2 + 5 + 2 + 3) * GB);
+    EXPECT_EQ(bytes(PartID::appData), 3 * GB + 6 * GB);
+    EXPECT_EQ(bytes(PartID::notExplained), 163 * GB - (6 + 1 + 8 + 2 + 5 + 2 + 3 + 6) * GB);
     for (const auto& part : breakdown.inside) {
         if (part.id != PartID::notExplained) {
             EXPECT_TRUE(part.fromLinuxPlaces) << rawValue(part.id);
@@ -87,7 +99,7 @@ TEST(SystemDataBreakdownLinuxTest, placesSizeThePartsAndGiveATotal)
 
 TEST(SystemDataBreakdownLinuxTest, unreadablePlacesAreUnknownWithTheirReasonNeverZero)
 {
-    const TimelineEngine engine;
+    const TimelineEngine engine = cachesEngine();
     const Date now = Date::fromSecondsSince1970(1'797'508'800);
     Places places = standardPlaces();
     places["logs.journal"] = {std::nullopt, false, SystemPlaceProblem::needsHelper};
@@ -120,7 +132,7 @@ TEST(SystemDataBreakdownLinuxTest, unreadablePlacesAreUnknownWithTheirReasonNeve
 
 TEST(SystemDataBreakdownLinuxTest, placeAndSnapshotChangesAreRecordedAsKnown)
 {
-    const TimelineEngine engine;
+    const TimelineEngine engine = cachesEngine();
     const Date start = Date::fromSecondsSince1970(1'797'508'800);
     Places later = standardPlaces();
     later["logs.journal"] = sized(3 * GB);

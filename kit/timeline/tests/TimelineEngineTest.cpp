@@ -37,6 +37,7 @@ TEST(TimelineEngineTest, sortsRecipePlacesIntoLocationsViewsAndLibrary)
     const TimelineEngine::RuleFolders folders(rules);
     EXPECT_EQ(folders.locations, (TimelineEngine::RuleFolders::Places{
                                      {"exports", Places{{"Movies", "Exports"}, {"Movies", "Old"}}},
+                                     {"hidden", Places{{".npm", "_cacache"}}},
                                      {"mixed", Places{{"Slack Exports"}}},
                                  }));
     EXPECT_EQ(folders.views,

@@ -1,0 +1,173 @@
+#include "timeline/HomeFolders.h"
+
+#include "helper-core/SystemPlaces.h"
+#include "support/CheckedNumber.h"
+#include "timeline/internal/FolderPath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::HomeFolders {
+
+namespace {
+
+const std::vector<std::vector<std::string>>* placesOf(const TimelineEngine::RuleFolders::Places& table,
+                                                      const std::string& id)
+{
+    const auto found = table.find(id);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+} // namespace
+
+Role roleOf(std::string_view topFolder)
+{
+    if (topFolder == ".cache") {
+        return Role::caches;
+    }
+    return topFolder.starts_with('.') ? Role::appData : Role::personal;
+}
+
+bool leadsTo(std::string_view path, std::span<const std::vector<std::string>> patterns)
+{
+    const auto parts = internal::components(path);
+    for (const auto& pattern : patterns) {
+        if (pattern.size() < parts.size()) {
+            continue;
+        }
+        bool matches = true;
+        for (std::size_t i = 0; i < parts.size() && matches; ++i) {
+            matches = internal::componentMatches(pattern[i], parts[i]);
+        }
+        if (matches) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Bytes recipeBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
+                  const TimelineEngine::RuleFolders& places,
+                  const std::optional<std::set<std::string>>& recipes)
+{
+    std::set<std::string> ids;
+    for (const auto* table : {&places.locations, &places.views}) {
+        for (const auto& [id, paths] : *table) {
+            ids.insert(id);
+        }
+    }
+    Bytes result;
+    for (const std::string& id : ids) {
+        if (recipes && !recipes->contains(id)) {
+            continue;
+        }
+        const auto measurement = snapshot.measurements.find(id);
+        if (measurement == snapshot.measurements.end() || measurement->second.allocatedBytes <= 0) {
+            continue;
+        }
+        const auto* locations = placesOf(places.locations, id);
+        const auto* views = placesOf(places.views, id);
+        const auto reaches = [&](const std::string& path) {
+            return (locations && leadsTo(path, *locations)) || (views && leadsTo(path, *views));
+        };
+        const double measured = static_cast<double>(measurement->second.allocatedBytes);
+        std::vector<std::pair<const std::string*, std::int64_t>> candidates;
+        std::int64_t weight = 0;
+        for (const auto& [path, bytes] : sizes) {
+            if (reaches(path)) {
+                candidates.emplace_back(&path, bytes);
+                weight = saturatingAdd(weight, bytes);
+            }
+        }
+        if (weight <= 0) {
+            continue;
+        }
+        for (const auto& [path, bytes] : candidates) {
+            // Rounded half away from zero, as std::round does.
+            const double share =
+                std::round(static_cast<double>(bytes) * measured / static_cast<double>(weight));
+            auto& total = result[*path];
+            total = saturatingAdd(total, clampedInteger<std::int64_t>(share));
+        }
+    }
+    return result;
+}
+
+std::string folderHolding(std::string_view path)
+{
+    for (const auto& row : FolderSizes::appDataRoots) {
+        if (path == row.root || (path.starts_with(row.root) && path.size() > row.root.size() &&
+                                 path[row.root.size()] == '/')) {
+            return std::string(row.root);
+        }
+    }
+    return std::string(path.substr(0, path.find('/')));
+}
+
+Bytes placeBytes(const Bytes& sizes, const StorageSnapshot& snapshot)
+{
+    Bytes result;
+    if (!snapshot.system || !snapshot.system->places) {
+        return result;
+    }
+    for (const auto& [id, figure] : *snapshot.system->places) {
+        const SystemPlaces::Place* place = SystemPlaces::place(id);
+        if (place == nullptr || !figure.bytes || !place->path.starts_with("~/")) {
+            continue;
+        }
+        const std::string folder = folderHolding(place->path.substr(2));
+        if (sizes.contains(folder)) {
+            auto& total = result[folder];
+            total = saturatingAdd(total, *figure.bytes);
+        }
+    }
+    return result;
+}
+
+Bytes ownBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
+               const TimelineEngine::RuleFolders& places,
+               const std::optional<std::set<std::string>>& recipes)
+{
+    const Bytes named = recipeBytes(sizes, snapshot, places, recipes);
+    const Bytes placed = placeBytes(sizes, snapshot);
+    const auto valueIn = [](const Bytes& table, const std::string& key) -> std::int64_t {
+        const auto found = table.find(key);
+        return found == table.end() ? 0 : found->second;
+    };
+    Bytes result;
+    for (const auto& [path, bytes] : sizes) {
+        const std::int64_t own = saturatingSubtract(
+            saturatingSubtract(bytes, valueIn(named, path)), valueIn(placed, path));
+        result.emplace(path, std::max<std::int64_t>(0, own));
+    }
+    return result;
+}
+
+Bytes topFolders(const StorageSnapshot& snapshot)
+{
+    Bytes result;
+    if (!snapshot.folders) {
+        return result;
+    }
+    const std::vector<std::string>& unreadable = snapshot.folders->unreadable;
+    for (const auto& [path, bytes] : snapshot.folders->bytes) {
+        if (path.find('/') == std::string::npos && path != "Library" &&
+            std::ranges::find(unreadable, path) == unreadable.end()) {
+            result.emplace(path, bytes);
+        }
+    }
+    return result;
+}
+
+std::int64_t total(const Bytes& sizes, Role role)
+{
+    std::int64_t sum = 0;
+    for (const auto& [path, bytes] : sizes) {
+        if (roleOf(path) == role) {
+            sum = saturatingAdd(sum, bytes);
+        }
+    }
+    return sum;
+}
+
+} // namespace korvane::HomeFolders

@@ -1,0 +1,85 @@
+#pragma once
+
+// How the bytes of a home's measured folders divide: the one rule that the
+// storage map, System Data and Home follow, so that each byte of the home is
+// named once and by the same name everywhere.
+//
+// A folder directly in the home is the user's own (Documents, Projects), or
+// holds applications' data: every hidden folder does (".wine", ".thunderbird",
+// ".config", ".local"), as Library does elsewhere, and ".cache" holds their
+// caches. What recipes measure inside a folder, and the Linux system places
+// inside it (the AppImages of ~/Applications, ~/snap/*/common, the search
+// index in ~/.cache), is named by them: a folder's own bytes are the rest.
+//
+// Pure functions of their arguments; any thread.
+
+#include "records/StorageSnapshot.h"
+#include "timeline/TimelineEngine.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::HomeFolders {
+
+using Bytes = std::map<std::string, std::int64_t>;
+
+enum class Role {
+    personal, // the user's own files
+    appData,  // applications' settings and data: System Data's app data
+    caches,   // applications' caches: System Data's caches
+};
+
+// The role of a folder directly in the home, by its name: ".cache" holds
+// caches, any other hidden folder application data, every other folder the
+// user's own files.
+Role roleOf(std::string_view topFolder);
+
+// Whether `path` (home-relative) lies on the way to, or inside, one of the
+// places `patterns`, each a list of components: some pattern has at least as
+// many components as the path and each path component equals the pattern's
+// component at its position, or matches it with fnmatch (no flags) when the
+// pattern component holds "*".
+bool leadsTo(std::string_view path, std::span<const std::vector<std::string>> patterns);
+
+// For each folder of `sizes`, the bytes recipes measured inside it in
+// `snapshot`: each recipe with home places in `places` (its locations and its
+// views), measured above 0 bytes and among `recipes` when given, shares its
+// allocated bytes among the folders of `sizes` on the way to its places, in
+// proportion to their sizes, each share rounded half away from zero. A folder
+// no recipe reaches has no entry.
+Bytes recipeBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
+                  const TimelineEngine::RuleFolders& places,
+                  const std::optional<std::set<std::string>>& recipes);
+
+// The measured folder that holds the home-relative `path` as the home folder
+// sizer measures it: its application data root (".local/share" for
+// ".local/share/flatpak"), else its first component ("snap" for
+// "snap/*/common").
+std::string folderHolding(std::string_view path);
+
+// For each folder of `sizes`, the known bytes of the snapshot's Linux system
+// places (its system facts) that lie in it: a place of the home lies in the
+// folder holding its path. A folder holding none has no entry; a snapshot
+// without places gives none.
+Bytes placeBytes(const Bytes& sizes, const StorageSnapshot& snapshot);
+
+// Each size less its recipeBytes and placeBytes, never below 0.
+Bytes ownBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
+               const TimelineEngine::RuleFolders& places,
+               const std::optional<std::set<std::string>>& recipes);
+
+// The folders directly in the home that the snapshot measured whole: no "/"
+// in the key, not unreadable and not "Library" (whose parts are measured
+// apart); empty without folder sizes.
+Bytes topFolders(const StorageSnapshot& snapshot);
+
+// The sum of the sizes of the folders with `role`, saturating.
+std::int64_t total(const Bytes& sizes, Role role);
+
+} // namespace korvane::HomeFolders

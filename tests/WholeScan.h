@@ -1,0 +1,18 @@
+#pragma once
+
+// A whole scan as the application runs its first one: every recipe of the
+// built-in set, every access tier, the home's folders measured beside them
+// and waited for.
+
+#include "recipes/ClassificationRule.h"
+#include "scan/FileSystemScanner.h"
+#include "scan/ScannerEnvironment.h"
+
+#include <vector>
+
+namespace korvane::main_road {
+
+ScanResult wholeScan(const ScannerEnvironment& environment,
+                     const std::vector<ClassificationRule>& rules);
+
+} // namespace korvane::main_road
