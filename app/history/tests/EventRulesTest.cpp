@@ -215,7 +215,7 @@ TEST(EventWording, DisplayTitlesSymbolsAndOutcomes)
     }
     EXPECT_EQ(titles, (std::map<std::string, std::string>{
                           {"appleIntelligence-1700086400@42",
-                           "Apple Intelligence & Siri increased by 14.1 GB"},
+                           "Local AI models increased by 14.1 GB"},
                           {"developerData-1700086400@42",
                            "Developer data and virtual machines increased by 3.1 GB"},
                           {"personalFiles-1700086400@42", "Backups, mail & downloads decreased by 2 GB"},

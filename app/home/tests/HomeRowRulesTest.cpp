@@ -1,6 +1,7 @@
 #include "home/HomeRowRules.h"
 
 #include "text/ByteFormat.h"
+#include "vocabulary/EventGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -242,14 +243,14 @@ TEST(homeWhatChanged, rowsSpeakTheHomePagesGroupNames)
 {
     const std::vector<HeroRow> rows{{"Developer data", 4 * 1'000'000'000LL},
                                     {"Personal files", -1'000'000'000},
-                                    {"Apple Intelligence", 2'000'000'000},
+                                    {korvane::title(EventGroup::appleIntelligence), 2'000'000'000},
                                     {"Other changes", 5}};
     std::vector<std::string> titles;
     for (const HeroRow& row : R::homeChangeRows(rows))
         titles.push_back(row.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"Developer data and virtual machines",
                                                 "Backups, mail & downloads",
-                                                "Apple Intelligence & Siri", "Other changes"}));
+                                                "Local AI models", "Other changes"}));
 }
 
 TEST(homeWhatChanged, theTrashSectionNamesWhatCameBackAndWhy)
