@@ -212,8 +212,11 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     EXPECT_EQ(figureOfGroup(*facts.places, SystemPlaces::Group::applications)->bytes,
               du({root / "var/lib/flatpak", home / ".local/share/flatpak",
                   home / "Applications/Tool.AppImage"}));
-    EXPECT_EQ(figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs)->bytes,
-              du({root / "var/lib/docker"}));
+    // Docker's storage is its recipe's (which guides the prune): the
+    // containers places name none of it again.
+    const auto containers = figureOfGroup(*facts.places, SystemPlaces::Group::containersAndVMs);
+    EXPECT_EQ(containers ? containers->bytes.value_or(0) : 0, 0);
+    EXPECT_EQ(snapshot->allocated("docker.engine"), du({root / "var/lib/docker"}));
     ASSERT_TRUE(breakdown.total) << "missing: " << rawValue(*breakdown.missingTotal);
     const auto* rest = breakdown.part(PartID::notExplained);
     if (!breakdown.partsExceedTotal) {

@@ -18,6 +18,23 @@ const std::vector<std::vector<std::string>>* placesOf(const TimelineEngine::Rule
     return found == table.end() ? nullptr : &found->second;
 }
 
+// Whether `pattern` lies inside an application data root deeper than the
+// folder `path` (".local/share/docker" against ".local"): the sizer measures
+// such a root as a part of its own and leaves it out of the folder around it,
+// so a recipe's bytes there are never that folder's.
+bool insideRootBelow(const std::vector<std::string>& pattern, std::string_view path)
+{
+    const std::size_t depth = internal::components(path).size();
+    for (const auto& row : FolderSizes::appDataRoots) {
+        const auto root = internal::components(row.root);
+        if (root.size() > depth && pattern.size() >= root.size() &&
+            std::equal(root.begin(), root.end(), pattern.begin())) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Role roleOf(std::string_view topFolder)
@@ -68,7 +85,18 @@ Bytes recipeBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
         const auto* locations = placesOf(places.locations, id);
         const auto* views = placesOf(places.views, id);
         const auto reaches = [&](const std::string& path) {
-            return (locations && leadsTo(path, *locations)) || (views && leadsTo(path, *views));
+            for (const auto* table : {locations, views}) {
+                if (table == nullptr) {
+                    continue;
+                }
+                for (const std::vector<std::string>& pattern : *table) {
+                    if (!insideRootBelow(pattern, path) &&
+                        leadsTo(path, std::span(&pattern, 1))) {
+                        return true;
+                    }
+                }
+            }
+            return false;
         };
         const double measured = static_cast<double>(measurement->second.allocatedBytes);
         std::vector<std::pair<const std::string*, std::int64_t>> candidates;

@@ -120,8 +120,11 @@ TEST(PagesInPlace, whatChangedKeepsTheSelectedRowWhileEventsArrive)
     model.setRequestedEventID(chosenID);
     ProgramPages::settle();
     ASSERT_EQ(view->selectedEventID(), chosenID);
+    // Focus goes to a widget of the active window only.
+    QApplication::setActiveWindow(chosen->window());
     chosen->setFocus();
     ProgramPages::settle();
+    ASSERT_TRUE(chosen->hasFocus());
     QWidget* evidence = nullptr;
     for (QWidget* panel : chosen->findChildren<QWidget*>("timeline.evidence"))
         if (panel->isVisible())
