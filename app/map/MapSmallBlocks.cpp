@@ -88,10 +88,16 @@ MapSmallBlocks::MapSmallBlocks(MapModel& map, QWidget* parent)
     setAccessibleName(
         qt(localized("Small on the map", "Storage map: the row naming blocks too small to label")));
     new FlowLayout(8, 4, this);
-    connect(&map, &MapModel::changed, this, [this] {
-        if (m_map.unlabeledIDs() != m_shownUnlabeled)
-            rebuild();
-    });
+    // Later, not inside the change: the blocks' view reports the blocks it
+    // could not label from its resize, in the middle of a layout pass, and
+    // remaking this row's widgets there crashes the pass.
+    connect(
+        &map, &MapModel::changed, this,
+        [this] {
+            if (m_map.unlabeledIDs() != m_shownUnlabeled)
+                rebuild();
+        },
+        Qt::QueuedConnection);
     hide();
 }
 

@@ -271,19 +271,18 @@ void ToolsPage::showTool()
         m_toolPage = mapViewFactory() ? mapViewFactory()(m_model, this) : new QWidget(this);
         break;
     case StorageToolSection::largestFiles:
-        m_toolPage = new LargestFilesPage(m_tools, [this] { chooseFolders(false); });
+        m_toolPage = new LargestFilesPage(m_tools, [this] { chooseFolders(false); }, this);
         break;
     case StorageToolSection::applications:
-        m_toolPage = new ApplicationsPage(m_tools);
+        m_toolPage = new ApplicationsPage(m_tools, this);
         break;
     case StorageToolSection::duplicates:
-        m_toolPage = new DuplicatesPage(m_tools, [this] { chooseFolders(true); });
+        m_toolPage = new DuplicatesPage(m_tools, [this] { chooseFolders(true); }, this);
         break;
     case StorageToolSection::trash:
-        m_toolPage = new TrashPage(m_model);
+        m_toolPage = new TrashPage(m_model, this);
         break;
     }
-    m_toolPage->setParent(this);
     m_toolSlot->addWidget(m_toolPage);
 }
 
