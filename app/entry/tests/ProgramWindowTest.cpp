@@ -215,6 +215,10 @@ TEST(ProgramWindowTest, theMenusFollowTheModalStateAndTheirKeysWorkOnceASheetHas
     ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
     press(*program.window, Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(model.sidebarEntry(), SidebarEntry::timeline) << "Ctrl+2 works at once";
+    // What Changed's first drawing leaves the offscreen platform with no
+    // active window (a desktop keeps it); the keys go to an active one.
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
     press(*program.window, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(model.sidebarEntry(), SidebarEntry::today);
 }
