@@ -298,21 +298,8 @@ void AppleIntelligenceView::refreshMonitoring(QWidget* parent)
     clearLayout(m_watchNote);
     if (!watching)
         return;
-    QPointer<AppModel> model(&m_model);
     if (auto* view = NotificationDeliveryNoteView::make(
-            m_model.permissions().notifications, [model](PermissionStatus status) {
-                if (!model)
-                    return;
-                using namespace NotificationDeliveryNote;
-                if (setUpAction(status) == SetUp::requestPermission)
-                    ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
-                        if (model)
-                            co_await model->askForNotifications();
-                    });
-                else
-                    model->openSystemSettings(notificationSettingsAddress,
-                                              notificationSettingsPaneName());
-            }))
+            m_model.permissions().notifications, NotificationDeliveryNoteView::setUpThrough(m_model)))
         m_watchNote->addWidget(insetRow(view, 16, 10));
 }
 

@@ -56,7 +56,7 @@ std::function<void(PermissionStatus)> NotificationDeliveryNoteView::setUpThrough
         if (setUpAction(status) == SetUp::requestPermission)
             ModelTask::start([model](std::stop_token) -> QCoro::Task<> {
                 if (model)
-                    co_await model->requestNotificationPermission();
+                    co_await model->askForNotifications();
             });
         else
             model->openSystemSettings(notificationSettingsAddress, notificationSettingsPaneName());
