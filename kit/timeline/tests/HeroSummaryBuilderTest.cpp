@@ -359,8 +359,9 @@ TEST(HeroSummaryBuilderTest, theHeadlineAndTheChangeElsewhereGiveOneFigure)
             if (event.kind == StorageEvent::Kind::unattributed)
                 elsewhere = event.deltaBytes;
         EXPECT_EQ(elsewhere, c.elsewhere);
-        if (elsewhere)
+        if (elsewhere) {
             EXPECT_EQ(summary.deltaBytes, *elsewhere) << "one figure for the period";
+        }
     }
 }
 
