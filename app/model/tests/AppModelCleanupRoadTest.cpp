@@ -257,9 +257,17 @@ TEST_F(AppModelCleanupRoadTest, cleanUpFollowDeletePutBackAndErase)
     const auto goReceipt = std::ranges::find_if(
         model.receipts(), [](const CleanupReceipt& r) { return r.ruleID == "go.build-cache"; });
     ASSERT_NE(goReceipt, model.receipts().end());
+    // The toast is caught when shown: the verification scan that follows
+    // may outlast its few seconds on screen.
+    std::vector<std::string> toasts;
+    const QMetaObject::Connection shown = QObject::connect(&model, &AppModel::toastChanged, [&] {
+        if (model.toast())
+            toasts.push_back(*model.toast());
+    });
     testing::wait(model.putBackReceipt(*goReceipt));
+    QObject::disconnect(shown);
     EXPECT_FALSE(model.errorMessage()) << model.errorMessage().value_or("");
-    EXPECT_EQ(model.toast(), "Items were put back where they came from.");
+    EXPECT_NE(std::ranges::find(toasts, "Items were put back where they came from."), toasts.end());
     EXPECT_TRUE(fs::exists(m_home + "/.cache/go-build/00/x"));
     const auto restored = std::ranges::find_if(
         model.receipts(), [](const CleanupReceipt& r) { return r.ruleID == "go.build-cache"; });
