@@ -817,7 +817,8 @@ TEST_F(CleanupExecutorTest, aLogLeftEmptyByAKillAsItBeganIsRemovedAtTheNextStart
     const std::string logs = path("history/journal");
     fs::create_directories(path("history"));
     ASSERT_TRUE(LocalStore::onDisk(database));
-    std::optional<std::uint64_t> made;
+    // Killed as it locks the log it has just made (the same thread's next
+    // call on it; a call of another thread may come between the two).
     const testing::TracedRun killed = testing::runTraced(
         [&] {
             auto store = LocalStore::onDisk(database);
@@ -828,17 +829,15 @@ TEST_F(CleanupExecutorTest, aLogLeftEmptyByAKillAsItBeganIsRemovedAtTheNextStart
                 {trashItem({"one", "two"})});
             return std::string("finished");
         },
-        [&](std::uint64_t index, const testing::SystemCall& call) {
-            if (made && index == *made + 1) {
-                return testing::AtCall::kill;
-            }
-            if (!made && call.number == SYS_openat && call.changesFiles() &&
+        [&](std::uint64_t, const testing::SystemCall& call) {
+            if (call.number == SYS_flock && !call.paths.empty() &&
                 call.paths[0].ends_with(".journal")) {
-                made = index;
+                return testing::AtCall::kill;
             }
             return testing::AtCall::goOn;
         });
     ASSERT_TRUE(killed.killed);
+    ASSERT_FALSE(fs::is_empty(logs));
     ASSERT_EQ(fs::directory_iterator(logs)->file_size(), 0u);
 
     auto store = LocalStore::onDisk(database);
