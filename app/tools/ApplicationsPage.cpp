@@ -222,18 +222,8 @@ void ApplicationsPage::buildResults()
     results->addWidget(m_header);
 
     m_rows = new ApplicationsTableModel(m_tools, column);
-    m_table = new QTableView(column);
-    m_table->setObjectName("applications.table");
-    m_table->setAccessibleName(qt(localized("Installed applications", "Table label")));
-    m_table->setModel(m_rows);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(
-        static_cast<int>(roundHalfAway(24 * TextScale::shared().factor())));
-    m_table->setFont(TextScale::font(13));
-    m_table->setShowGrid(false);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table = makeExploreTable(m_rows, "applications.table",
+                               localized("Installed applications", "Table label"), column);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(ApplicationsTableModel::name, QHeaderView::Stretch);
     header->resizeSection(ApplicationsTableModel::size, 90);

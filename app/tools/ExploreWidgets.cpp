@@ -6,6 +6,8 @@
 #include "components/Theme.h"
 #include "support/Localized.h"
 
+#include <QTableView>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -365,6 +367,23 @@ QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string
                                   choose();
                               }
                           });
+}
+
+QTableView* makeExploreTable(QAbstractItemModel* rows, const char* identifier,
+                             const std::string& accessibleName, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setObjectName(QString::fromLatin1(identifier));
+    table->setAccessibleName(qt(accessibleName));
+    table->setModel(rows);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(scaled(24));
+    table->setFont(TextScale::font(13));
+    table->setShowGrid(false);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    return table;
 }
 
 int naturalTableHeight(int rows)

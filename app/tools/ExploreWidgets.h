@@ -8,6 +8,9 @@
 #include "model/StorageToolsModel.h"
 
 #include <QWidget>
+
+class QAbstractItemModel;
+class QTableView;
 #include <functional>
 #include <optional>
 #include <string>
@@ -125,6 +128,12 @@ QPushButton* makeScanButton(StorageToolsModel& model, const std::string& title,
 // nothing) asks for the folders.
 QPushButton* makeChooseFoldersButton(StorageToolsModel& model, const std::string& identifier,
                                      std::function<void()> choose);
+
+// A table of `rows` as every Explore tool shows one: whole rows chosen one
+// at a time, no row numbers or grid, rows and text at the current text
+// scale, its context menu asked of the page.
+QTableView* makeExploreTable(QAbstractItemModel* rows, const char* identifier,
+                             const std::string& accessibleName, QWidget* parent = nullptr);
 
 // The height a table needs for `rows` rows (header + rows × row + 8), at
 // the current text scale.

@@ -256,18 +256,8 @@ void LargestFilesPage::buildResults()
     layout->addWidget(m_empty);
 
     m_rows = new LargestFilesTableModel(m_tools, column);
-    m_table = new QTableView;
-    m_table->setObjectName("largest.table");
-    m_table->setAccessibleName(qt(localized("Largest files", "Table label")));
-    m_table->setModel(m_rows);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(
-        static_cast<int>(roundHalfAway(24 * TextScale::shared().factor())));
-    m_table->setFont(TextScale::font(13));
-    m_table->setShowGrid(false);
-    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_table = makeExploreTable(m_rows, "largest.table",
+                               localized("Largest files", "Table label"));
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(LargestFilesTableModel::tick, QHeaderView::Fixed);
     header->resizeSection(LargestFilesTableModel::tick, 30);
