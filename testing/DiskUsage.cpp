@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -55,6 +56,19 @@ std::int64_t duFilesBytes(const fs::path& path)
         throw std::runtime_error("unexpected du output: " + text);
     }
     return bytes;
+}
+
+bool allocateFile(const fs::path& path, std::int64_t bytes)
+{
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool made = ::posix_fallocate(fd, 0, bytes) == 0;
+    ::close(fd);
+    return made;
 }
 
 } // namespace korvane::testing

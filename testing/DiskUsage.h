@@ -14,4 +14,9 @@ namespace korvane::testing {
 // can't be run or answers in an unexpected form.
 std::int64_t duFilesBytes(const std::filesystem::path& path);
 
+// Makes a file of `bytes` bytes at `path` (its folders too) whose blocks are
+// all allocated (posix_fallocate), so that du counts the size at once; an
+// existing file is replaced. Whether it was made.
+bool allocateFile(const std::filesystem::path& path, std::int64_t bytes);
+
 } // namespace korvane::testing

@@ -245,6 +245,15 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
                     "Storage map coverage: space outside the home that no measured place holds",
                     {size}));
                 break;
+            case Unmeasured::outsideHomeOrUnreadItems:
+                sentences.push_back(localized(
+                    "%@ isn't measured yet: it lies outside your home folder, in none of the "
+                    "places Korvane measures, or in the parts of the system's folders it "
+                    "couldn't read.",
+                    "Storage map coverage: space outside the home that no measured place holds, "
+                    "beside system folders read all but some items",
+                    {size}));
+                break;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "timeline/ChartSeries.h"
 #include "timeline/ContributorTitle.h"
 #include "timeline/SnapshotBuilder.h"
+#include "timeline/StorageBreakdown.h"
 #include "timeline/TimeRange.h"
 #include "vocabulary/StorageCategory.h"
 
@@ -115,16 +116,23 @@ AppModel::homeStorage(const std::vector<PlanItem>& selection) const
     const std::optional<StorageSnapshot>& snapshot = latestSnapshot();
     std::array<std::int64_t, 6> bytes{};
     std::optional<SystemDataBreakdown> breakdown;
+    std::int64_t gameBytes = 0;
     if (snapshot) {
+        // The groups as the map and System Data divide them; System Data's
+        // own recipes stand in until its breakdown replaces them.
+        const StorageBreakdown top = StorageBreakdown::of(*snapshot);
         for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = snapshot->bytes(static_cast<DisplayGroup>(i));
+            bytes[i] = top.bytes(static_cast<DisplayGroup>(i));
+        bytes[static_cast<std::size_t>(DisplayGroup::systemData)] =
+            snapshot->bytes(DisplayGroup::systemData);
+        gameBytes = top.games.value_or(0);
         // The breakdown cache is not observed state: filling it changes no
         // value a reader sees.
         breakdown = const_cast<AppModel*>(this)->systemDataBreakdown(*snapshot);
     }
     return memo.storage
         .emplace(std::move(key),
-                 HomePresentation::storage(currentVolume(), bytes, selection, breakdown))
+                 HomePresentation::storage(currentVolume(), bytes, selection, breakdown, gameBytes))
         .first->second;
 }
 

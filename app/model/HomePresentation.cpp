@@ -97,11 +97,10 @@ std::string HomePresentation::groupTitle(DisplayGroup group)
     return localized("Everything else", "Storage bar: the used space Korvane doesn't itemise");
 }
 
-std::optional<HomePresentation::Storage>
-HomePresentation::storage(const std::optional<VolumeStats>& volume,
-                          const std::array<std::int64_t, 6>& groupBytes,
-                          const std::vector<PlanItem>& selection,
-                          const std::optional<SystemDataBreakdown>& breakdown)
+std::optional<HomePresentation::Storage> HomePresentation::storage(
+    const std::optional<VolumeStats>& volume, const std::array<std::int64_t, 6>& groupBytes,
+    const std::vector<PlanItem>& selection, const std::optional<SystemDataBreakdown>& breakdown,
+    std::int64_t gameBytes)
 {
     if (!volume || volume->totalBytes < 1)
         return std::nullopt;
@@ -131,6 +130,9 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
         kept.push_back(group);
         measured = saturatingAdd(measured, bytes[index(group)]);
     }
+    const bool hasGames = gameBytes >= 1;
+    if (hasGames)
+        measured = saturatingAdd(measured, gameBytes);
     storage.isConsistent = kept.empty() || storage.usedBytes >= measured;
     const std::int64_t remainder = storage.isConsistent ? storage.usedBytes - measured : 0;
 
@@ -143,6 +145,8 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
     std::vector<std::int64_t> shownParts;
     for (DisplayGroup group : kept)
         shownParts.push_back(bytes[index(group)]);
+    if (hasGames)
+        shownParts.push_back(gameBytes);
     const bool hasRemainder = storage.isConsistent && remainder >= 1;
     if (hasRemainder)
         shownParts.push_back(remainder);
@@ -170,6 +174,19 @@ HomePresentation::storage(const std::optional<VolumeStats>& volume,
         part.bytes = bytes[index(group)];
         part.shown = unsigned_(rounded.parts[i]);
         part.cleanableBytes = std::min(selected[index(group)], part.bytes);
+        storage.parts.push_back(std::move(part));
+    }
+    if (hasGames) {
+        Storage::Part part;
+        part.id = gamesID;
+        part.title = localized("Games", "Home: the games' folders outside the home, such as a "
+                                        "Steam library on the disk");
+        part.bytes = gameBytes;
+        part.shown = unsigned_(rounded.parts[kept.size()]);
+        part.explanation = localized(
+            "The games' folders outside your home folder, such as a Steam library on this disk. "
+            "Games shows them one by one.",
+            "Home: under Games");
         storage.parts.push_back(std::move(part));
     }
     if (hasRemainder) {

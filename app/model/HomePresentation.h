@@ -81,6 +81,9 @@ struct HomePresentation {
 
     // The id of the remainder part.
     static constexpr const char* everythingElseID = "everythingElse";
+    // The id of the part of the games' folders outside the home (a Steam
+    // library on the disk): drawn after the groups; not a display group.
+    static constexpr const char* gamesID = "games";
     // The id of the part of the free blocks the file system keeps for the
     // system: drawn after the used parts, so that the rest of the bar and the
     // ring is the free space; neither used nor a group.
@@ -89,13 +92,16 @@ struct HomePresentation {
     // The storage of `volume` (none without one, or when its size is below 1
     // byte): `groupBytes` indexed by DisplayGroup, the selected items' shares
     // hatched per group, System Data replaced by `breakdown`'s total when it
-    // has a trusted one. The groups, rounded to one unit, add up to the used
-    // space shown; when they overflow it there is no remainder part. The
-    // volume's reserved blocks, when it keeps any, are the last part.
+    // has a trusted one, then the games' folders outside the home
+    // (`gameBytes`, a part when at least 1 byte). The groups, rounded to one
+    // unit, add up to the used space shown; when they overflow it there is
+    // no remainder part. The volume's reserved blocks, when it keeps any,
+    // are the last part.
     static std::optional<Storage> storage(const std::optional<VolumeStats>& volume,
                                           const std::array<std::int64_t, 6>& groupBytes,
                                           const std::vector<PlanItem>& selection,
-                                          const std::optional<SystemDataBreakdown>& breakdown);
+                                          const std::optional<SystemDataBreakdown>& breakdown,
+                                          std::int64_t gameBytes = 0);
 
     // The home page's name of a display group ("Backups, mail & downloads"
     // for personal); the storage parts, the charts and What Changed use it.

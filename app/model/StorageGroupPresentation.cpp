@@ -86,9 +86,11 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
     page.title = part.title;
     page.total = part.shown;
     page.share = shareText(part.bytes, in.storage->totalBytes);
-    page.description = part.id == HomePresentation::reservedID && part.explanation
-                           ? *part.explanation
-                           : description(part.group);
+    page.description =
+        (part.id == HomePresentation::reservedID || part.id == HomePresentation::gamesID) &&
+                part.explanation
+            ? *part.explanation
+            : description(part.group);
     if (!part.group)
         return page;
     const DisplayGroup group = *part.group;

@@ -88,9 +88,10 @@ public:
     //
     // A snapshot that measured the Linux system places names more at the top:
     // the containers' storage in its group, System Data by its named parts,
-    // the applications, the system itself, the Trash and the rest of the
-    // volume outside the home, by folder; its hidden space is then only what
-    // none of them holds. Everywhere, the top folders are the home's own
+    // the applications, the system itself, the Trash, the games' folders
+    // outside the home and the rest of the volume outside the home, by
+    // folder (StorageBreakdown); its hidden space is then only what none of
+    // them holds. Everywhere, the top folders are the home's own
     // (HomeFolders): hidden folders hold application data, which System Data
     // names.
     struct Figures {
@@ -107,6 +108,8 @@ public:
         bool placed = false;                // the snapshot measured them
         std::optional<std::int64_t> system; // the installed system
         std::optional<std::int64_t> trash;  // what is in the Trash
+        std::optional<std::int64_t> games;  // the games' folders outside the home
+        bool gamesArePartial = false;       // part of them could not be read
         FolderBytes elsewhere;              // the rest of the volume, by top folder ("/srv")
 
         bool operator==(const Figures&) const = default;
@@ -117,8 +120,12 @@ public:
         foldersPending,    // the home's folders are still being measured
         unreadableFolders, // folders of the home could not be read
         needsHelper,       // system places only root can read, without the helper
-        unreadablePlaces,  // system places that could not be read in full
+        unreadablePlaces,  // system places nothing of which could be read: their size is missing
         outsideHome,       // none of these: space outside the home no place holds
+        // Space outside the home no place holds, beside places read all but
+        // some items: how much those items hold is unknown, so they are
+        // named beside it rather than blamed for all of it.
+        outsideHomeOrUnreadItems,
     };
 
     DiskMap(StorageSnapshot latest, std::vector<StorageSnapshot> history, TimelineEngine engine,

@@ -143,18 +143,31 @@ DiskMap::Unmeasured DiskMap::unmeasured() const
         return Unmeasured::unreadableFolders;
     }
     if (m_latest.system && m_latest.system->places) {
-        const auto& places = *m_latest.system->places;
-        const auto has = [&](SystemPlaceProblem problem) {
-            return std::ranges::any_of(places, [&](const auto& entry) {
-                const SystemPlaceFigure& figure = entry.second;
-                return figure.problem == problem && (figure.isPartial || !figure.bytes);
+        const SystemFacts& facts = *m_latest.system;
+        std::vector<const SystemPlaceFigure*> figures;
+        for (const auto& [id, figure] : *facts.places) {
+            figures.push_back(&figure);
+        }
+        if (facts.gameFolders) {
+            figures.push_back(&*facts.gameFolders);
+        }
+        const auto has = [&](SystemPlaceProblem problem, bool wholly) {
+            return std::ranges::any_of(figures, [&](const SystemPlaceFigure* figure) {
+                return figure->problem == problem &&
+                       (!figure->bytes || (!wholly && figure->isPartial));
             });
         };
-        if (has(SystemPlaceProblem::needsHelper)) {
+        if (has(SystemPlaceProblem::needsHelper, false)) {
             return Unmeasured::needsHelper;
         }
-        if (has(SystemPlaceProblem::unreadable)) {
+        // A place nothing of which could be read is missing whole; one read
+        // all but some items misses what they hold, which may be little:
+        // the space no place holds is named first then.
+        if (has(SystemPlaceProblem::unreadable, true)) {
             return Unmeasured::unreadablePlaces;
+        }
+        if (has(SystemPlaceProblem::unreadable, false)) {
+            return Unmeasured::outsideHomeOrUnreadItems;
         }
     }
     return Unmeasured::outsideHome;
@@ -176,6 +189,15 @@ std::string DiskMap::greyBlockSentence(const std::string& size) const
             "map.sentence.unreadablePlaces",
             "Not measured yet: %@. Korvane couldn't read all of the system's folders.",
             "Storage map: the grey block when some system folders couldn't be read", {size});
+    }
+    if (reason == Unmeasured::outsideHomeOrUnreadItems) {
+        return localizedWithKey(
+            "map.sentence.outsideHomeOrUnreadItems",
+            "Not measured yet: %@. It lies outside your home folder, in none of the places "
+            "Korvane measures, or in the parts of the system's folders it couldn't read.",
+            "Storage map: the grey block when what is left lies outside the home in no measured "
+            "place, beside system folders read all but some items",
+            {size});
     }
     if (reason == Unmeasured::outsideHome && m_latest.system && m_latest.system->places) {
         return localizedWithKey(

@@ -7,6 +7,7 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "timeline/HomeFolders.h"
+#include "timeline/StorageBreakdown.h"
 
 #include <algorithm>
 #include <ranges>
@@ -62,46 +63,33 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
 
     std::int64_t room = figures.used;
     if (!m_isDrive) {
+        // The groups, the applications and what the Linux places name at
+        // the top: the one breakdown Home and System Data read too.
+        const StorageBreakdown top = StorageBreakdown::of(snapshot);
         for (DisplayGroup group : allCases<DisplayGroup>()) {
             if (group != DisplayGroup::systemData && group != DisplayGroup::unclassified) {
-                figures.groups[group] = snapshot.bytes(group);
+                figures.groups[group] = top.bytes(group);
             }
         }
-        const auto& skipped = snapshot.coverage.skippedForAccess;
-        for (const auto& [id, measurement] : snapshot.measurements) {
-            if (std::find(skipped.begin(), skipped.end(), id) != skipped.end()) {
-                figures.incompleteGroups.insert(displayGroup(measurement.category));
-            }
-        }
+        figures.incompleteGroups = top.incompleteGroups;
+        figures.apps = top.apps;
         if (figures.placed) {
-            const auto& places = *facts->places;
-            const auto bytesOf = [&places](SystemPlaces::Group group) -> std::optional<std::int64_t> {
-                const auto figure = figureOfGroup(places, group);
-                return figure ? figure->bytes : std::nullopt;
-            };
-            auto& containers = figures.groups[DisplayGroup::virtualMachines];
-            containers = saturatingAdd(
-                containers, bytesOf(SystemPlaces::Group::containersAndVMs).value_or(0));
             // What System Data names; the rest it leaves is the hatched block.
             figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).namedBytes();
-            figures.apps = bytesOf(SystemPlaces::Group::applications).value_or(0);
-            figures.system = facts->macOSBytes;
-            figures.trash = facts->trashBytes;
-            if (const auto rest = places.find("elsewhere.folders");
-                rest != places.end() && rest->second.folders) {
-                figures.elsewhere = *rest->second.folders;
-            }
+            figures.system = top.system;
+            figures.trash = top.trash;
+            figures.games = top.games;
+            figures.gamesArePartial = top.gamesArePartial;
+            figures.elsewhere = top.elsewhere;
             room = saturatingSubtract(room, figures.system.value_or(0));
             room = saturatingSubtract(room, figures.trash.value_or(0));
+            room = saturatingSubtract(room, figures.games.value_or(0));
         } else {
             const auto shown = m_systemDataShown.find(snapshot.date);
             figures.groups[DisplayGroup::systemData] =
                 shown != m_systemDataShown.end()
                     ? shown->second
                     : SystemDataBreakdown::make(snapshot, m_history, m_engine).shownTotal();
-            if (facts) {
-                figures.apps = facts->appsBytes;
-            }
         }
         for (const auto& [group, bytes] : figures.groups) {
             room = saturatingSubtract(room, bytes);
@@ -251,6 +239,19 @@ std::vector<MapBlock> DiskMap::topBlocks() const
                 "trash", MapBlock::Place::ofKind(MapBlock::Place::Kind::trash),
                 localized("Trash", "Storage map: what's in the Trash"), *current.trash, !partial,
                 MapBlock::Change::fromDelta(*current.trash, delta), false));
+        }
+        if (current.games && *current.games >= 1) {
+            const bool partialBefore = before && before->gamesArePartial;
+            const auto delta = current.gamesArePartial || partialBefore
+                                   ? std::nullopt
+                                   : change(current.games, before ? before->games : std::nullopt);
+            account.add(delta);
+            blocks.push_back(MapBlock::make(
+                "games", MapBlock::Place::ofKind(MapBlock::Place::Kind::games),
+                localized("Games", "Storage map: the games' folders outside the home, together "
+                                   "(a Steam library on the disk)"),
+                *current.games, !current.gamesArePartial,
+                MapBlock::Change::fromDelta(*current.games, delta), false));
         }
         const auto rest = places.find("elsewhere.folders");
         const bool restComplete = rest != places.end() && !rest->second.isPartial;

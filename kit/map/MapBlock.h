@@ -34,6 +34,7 @@ struct MapBlock {
             systemDataPart, // one part of System Data (value: the part's raw id)
             macOS,          // the system's own volumes
             trash,          // what is in the Trash
+            games,          // the games' folders outside the home, together
             app,            // one installed application (value: its path)
             item,           // one item a recipe lists (value: its path)
             file,           // one file of a measured folder (value: its path)

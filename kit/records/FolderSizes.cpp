@@ -2,9 +2,11 @@
 
 #include "platform/RealPath.h"
 #include "records/ByteCount.h"
+#include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "support/PathNesting.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -265,6 +267,45 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
     return candidate;
 }
 
+FolderSizes withoutHomeTrash(FolderSizes sizes)
+{
+    constexpr std::string_view trash = ".local/share/Trash";
+    const auto found = sizes.bytes.find(std::string(trash));
+    if (found == sizes.bytes.end()) {
+        return sizes;
+    }
+    const std::int64_t trashBytes = found->second;
+    const auto isTrash = [&](std::string_view key) { return isAtOrBelow(key, trash); };
+    const auto eraseFrom = [&](auto& table) {
+        std::erase_if(table, [&](const auto& entry) { return isTrash(entry.first); });
+    };
+    const auto eraseKeys = [&](std::vector<std::string>& keys) {
+        std::erase_if(keys, [&](const std::string& key) { return isTrash(key); });
+    };
+    eraseFrom(sizes.bytes);
+    if (const auto share = sizes.bytes.find(".local/share"); share != sizes.bytes.end()) {
+        share->second = std::max<std::int64_t>(0, saturatingSubtract(share->second, trashBytes));
+    }
+    eraseKeys(sizes.unreadable);
+    for (auto* table : {&sizes.parts, &sizes.cloudOnly}) {
+        if (*table) {
+            eraseFrom(**table);
+        }
+    }
+    if (sizes.ids) {
+        eraseFrom(*sizes.ids);
+    }
+    if (sizes.labels) {
+        eraseFrom(*sizes.labels);
+    }
+    for (auto* keys : {&sizes.pinned, &sizes.partial, &sizes.hardLinked}) {
+        if (*keys) {
+            eraseKeys(**keys);
+        }
+    }
+    return sizes;
+}
+
 Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
 {
     Json json = Json::object();
@@ -298,7 +339,7 @@ FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
     value.partial = decoder.optional<std::vector<std::string>>("partial");
     value.cloudOnly = optionalByteCounts(decoder, "cloudOnly");
     value.hardLinked = decoder.optional<std::vector<std::string>>("hardLinked");
-    return value;
+    return withoutHomeTrash(std::move(value));
 }
 
 } // namespace korvane

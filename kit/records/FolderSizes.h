@@ -118,10 +118,18 @@ struct FolderSizes {
                                                    const std::string& home);
 };
 
+// The sizes of a home as the sizer measures it now, from a record of an
+// older layout that measured the home Trash (".local/share/Trash") as an
+// application folder of ".local/share": the Trash's keys gone and its bytes
+// taken off ".local/share" (never below 0), so that the Trash is the
+// Trash's only. A record without that key comes back unchanged.
+FolderSizes withoutHomeTrash(FolderSizes sizes);
+
 template <> struct JsonCodec<FolderSizes> {
     static Json encode(const FolderSizes& value);
     // "bytes" and "unreadable" are required; the rest may be missing. Sizes
-    // must not be negative.
+    // must not be negative. A record of an older layout reads as
+    // withoutHomeTrash() gives it.
     static FolderSizes decode(const JsonDecoder& decoder);
 };
 

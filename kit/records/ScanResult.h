@@ -43,6 +43,9 @@ struct ScanResult {
     // The Linux system places System Data names (SystemPlaces.h), by id; none
     // where the scanner measures none.
     std::optional<std::map<std::string, SystemPlaceFigure>> systemPlaces;
+    // The games' folders outside the home on the data volume, which the
+    // system places left to the games; none where they set none apart.
+    std::optional<SystemPlaceFigure> gameFolders;
     // The scan stopped because it was cancelled. The scanners end their update
     // stream with an error instead, so a delivered result carries false; a
     // consumer waiting for a complete result skips one that carries true.

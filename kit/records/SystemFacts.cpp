@@ -31,6 +31,7 @@ SystemFacts SystemFacts::fromScan(const ScanResult& scan,
         // Linux: the places stand in for the startup container's volumes,
         // and the search index is the user's own, measured by every scan.
         facts.places = scan.systemPlaces;
+        facts.gameFolders = scan.gameFolders;
         const auto bytesOf = [&](SystemPlaces::Group group) -> std::optional<std::int64_t> {
             const auto figure = figureOfGroup(*scan.systemPlaces, group);
             return figure ? figure->bytes : std::nullopt;
@@ -57,6 +58,7 @@ Json JsonCodec<SystemFacts>::encode(const SystemFacts& value)
     setOptional(json, "trashIsPartial", value.trashIsPartial);
     setOptional(json, "games", value.games);
     setOptional(json, "places", value.places);
+    setOptional(json, "gameFolders", value.gameFolders);
     return json;
 }
 
@@ -86,9 +88,8 @@ SystemFacts decodeSystemFacts(const JsonDecoder& decoder, std::vector<DecodingEr
         byteCount("trashBytes"),
         field([&] { return decoder.optional<bool>("trashIsPartial"); }),
         field([&] { return decoder.optional<GameFacts>("games"); }),
-        field([&] {
-            return decoder.optional<std::map<std::string, SystemPlaceFigure>>("places");
-        }),
+        field([&] { return decoder.optional<std::map<std::string, SystemPlaceFigure>>("places"); }),
+        field([&] { return decoder.optional<SystemPlaceFigure>("gameFolders"); }),
     };
 }
 

@@ -29,6 +29,12 @@ struct SystemFacts {
     // The system places measured on Linux, by place id (SystemPlaces.h);
     // none where the scan measured none (another system, an older history).
     std::optional<std::map<std::string, SystemPlaceFigure>> places;
+    // The games' folders outside the home that lie on the data volume (a
+    // Steam library under /srv): the system places and the rest of the
+    // volume leave their bytes to the games. None where the scan did not set
+    // them apart (another system, an older history): their bytes are then
+    // wherever that scan counted them.
+    std::optional<SystemPlaceFigure> gameFolders;
 
     // The facts of a new snapshot: the scan's local snapshots when their
     // listing was read; its startup volume sizes; the search index and
@@ -36,7 +42,8 @@ struct SystemFacts {
     // size, with the partial flag only beside a size; and its games, sized from
     // the scan's folder sizes when it has them. Where the scan measured the
     // system places, they are kept, and the system, start-up, swap and search
-    // index sizes are their groups' (SystemDataGroups.h).
+    // index sizes are their groups' (SystemDataGroups.h), and the games'
+    // folders the places left out are kept with them.
     static SystemFacts fromScan(const ScanResult& scan, const std::optional<SystemFacts>& previous);
 
     bool operator==(const SystemFacts&) const = default;

@@ -362,6 +362,14 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
                               m_environment.volumeInspector->reportsPurgeableSpace(), results);
         }
 
+        // The Trash and the games before the system places, which leave
+        // their folders to them.
+        const std::optional<TrashMeasurement> trash = measureTrash(request, stop);
+        std::optional<GameFacts> games;
+        if (request.measuresFolders) {
+            games = measureGames(request, stop);
+        }
+
         // The system places, once the recipes' items are known so each byte
         // is named once.
         std::optional<SystemDataPlaces::Result> systemData;
@@ -380,7 +388,23 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
                     }
                 }
             }
-            systemData = m_environment.systemPlaces->measure(items, m_environment.now(), stop);
+            SystemDataPlaces::NamedApart apart;
+            if (trash) {
+                for (const platform::TrashFolder& folder : countedTrashFolders()) {
+                    apart.trash.push_back(folder.path);
+                }
+            }
+            if (games) {
+                for (const GameFacts::Entry& entry : games->entries) {
+                    for (const GameCatalog::Item::Place& place : entry.item.places) {
+                        if (place.kind == GameCatalog::Item::Place::Case::outsideHome) {
+                            apart.games.push_back(place.path);
+                        }
+                    }
+                }
+            }
+            systemData =
+                m_environment.systemPlaces->measure(items, apart, m_environment.now(), stop);
             localSnapshots = systemData->snapshots;
             if (sorted.snapshotRule) {
                 results.insert_or_assign(
@@ -411,15 +435,14 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
 
         if (systemData) {
             result.systemPlaces = std::move(systemData->places);
+            result.gameFolders = std::move(systemData->gameFolders);
         }
         result.startupVolumes = startupVolumes(stop);
-        if (const auto trash = measureTrash(request, stop)) {
+        if (trash) {
             result.trashBytes = trash->bytes;
             result.trashIsPartial = trash->isPartial;
         }
-        if (request.measuresFolders) {
-            result.games = measureGames(request, stop);
-        }
+        result.games = std::move(games);
         scanLog().info("Scan {} finished in {:.1f}s", rawValue(request.kind),
                        BootClock::now() - startedOnBootClock);
         return result;

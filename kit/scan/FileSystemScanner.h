@@ -15,6 +15,7 @@
 // place, an unreadable place or a missing tool never fails a scan: it is a
 // status on the recipe's result. Only cancellation fails a measurement.
 
+#include "platform/TrashLocations.h"
 #include "records/FolderSizes.h"
 #include "records/GameFacts.h"
 #include "records/LocalSnapshotInfo.h"
@@ -228,10 +229,17 @@ public:
     // never fails.
     static FolderWait wait(const FolderTask& task, std::chrono::duration<double> limit);
 
-    // The home Trash's allocated bytes, reused from the previous complete
-    // figure when the Trash has not changed since it was taken; none without
-    // the fullDiskAccess tier, or when the Trash could not be measured, or
-    // when `stop` was requested while it was.
+    // The Trash folders whose bytes the scan's Trash figure counts: the home
+    // Trash and, where the system places are measured, every per-user Trash
+    // that exists now on the data volume (a btrfs "/" beside "/home" is one
+    // volume): their bytes are the Trash's, never a place's.
+    std::vector<platform::TrashFolder> countedTrashFolders() const;
+
+    // The allocated bytes of countedTrashFolders(), reused from the previous
+    // complete figure when none of them has changed since it was taken; none
+    // without the fullDiskAccess tier, or when the home Trash could not be
+    // measured, or when `stop` was requested while it was. A per-volume
+    // Trash that could not be measured leaves the figure partial.
     std::optional<TrashMeasurement> measureTrash(const ScanRequest& request,
                                                  std::stop_token stop = {}) const;
 

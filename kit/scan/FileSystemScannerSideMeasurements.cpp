@@ -1,5 +1,5 @@
 // The measurements of FileSystemScanner beside the recipes: the home folder
-// with its bounded wait, the home Trash and the games.
+// with its bounded wait, the Trash and the games.
 
 #include "paths/PathText.h"
 #include "platform/TrashLocations.h"
@@ -9,6 +9,9 @@
 #include "scan/internal/ScanThreads.h"
 #include "support/BootClock.h"
 #include "support/CancellationError.h"
+#include "support/CheckedNumber.h"
+#include "support/PathNesting.h"
+#include "system/SystemDataPlaces.h"
 #include "tools/TrashScanner.h"
 
 #include <algorithm>
@@ -49,12 +52,17 @@ FileSystemScanner::FolderTask FileSystemScanner::startFolderTask(const ScanReque
 {
     auto promise = std::make_shared<std::promise<std::optional<FolderSizes>>>();
     FolderTask task = promise->get_future().share();
+    HomeFolderSizer homeSizer(m_environment.context.home, m_sizer, m_environment.folderChangeLog);
+    // The home Trash is the Trash's, never the folder around it's.
+    const std::string home = trimmingTrailingSlashes(m_environment.context.home);
+    const std::string trash = m_environment.trashLocations->homeTrash().path;
+    if (isBelow(trash, home)) {
+        homeSizer.setApart.push_back(trash.substr(home.size() + 1));
+    }
     try {
-        std::thread([sizer = HomeFolderSizer(m_environment.context.home, m_sizer,
-                                             m_environment.folderChangeLog),
-                     previous = request.previousFolders, pinned = request.pinnedFolders,
-                     tiers = request.enabledTiers, priority = request.priority,
-                     stop = std::move(stop), promise] {
+        std::thread([sizer = std::move(homeSizer), previous = request.previousFolders,
+                     pinned = request.pinnedFolders, tiers = request.enabledTiers,
+                     priority = request.priority, stop = std::move(stop), promise] {
             internal::applyTaskPriority(priority);
             std::optional<FolderSizes> sizes;
             try {
@@ -91,16 +99,35 @@ FileSystemScanner::FolderWait FileSystemScanner::wait(const FolderTask& task,
     }
 }
 
+std::vector<platform::TrashFolder> FileSystemScanner::countedTrashFolders() const
+{
+    std::vector<platform::TrashFolder> folders{m_environment.trashLocations->homeTrash()};
+    const std::shared_ptr<const SystemDataPlaces>& places = m_environment.systemPlaces;
+    if (!places) {
+        return folders;
+    }
+    for (platform::TrashFolder& folder : m_environment.trashLocations->trashFolders()) {
+        if (!folder.isHomeTrash() && (!places->onVolume || places->onVolume(folder.path))) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    return folders;
+}
+
 std::optional<FileSystemScanner::TrashMeasurement>
 FileSystemScanner::measureTrash(const ScanRequest& request, std::stop_token stop) const
 {
     if (!request.enabledTiers.contains(AccessTier::fullDiskAccess)) {
         return std::nullopt;
     }
-    const platform::TrashFolder home = m_environment.trashLocations->homeTrash();
+    const std::vector<platform::TrashFolder> folders = countedTrashFolders();
     if (request.previousTrash && !request.previousTrash->isPartial) {
-        const auto changed = trashChangeDate(home);
-        if (changed && *changed < request.previousTrash->measuredAt) {
+        const bool unchanged =
+            std::ranges::all_of(folders, [&](const platform::TrashFolder& folder) {
+                const auto changed = trashChangeDate(folder);
+                return changed && *changed < request.previousTrash->measuredAt;
+            });
+        if (unchanged) {
             return TrashMeasurement{request.previousTrash->bytes, false};
         }
     }
@@ -108,21 +135,33 @@ FileSystemScanner::measureTrash(const ScanRequest& request, std::stop_token stop
     DirectorySizer sizer;
     sizer.cancellationCheckInterval = sideCheckInterval;
     const TrashScanner scanner(m_environment.trashLocations, sizer);
-    std::optional<TrashLocationReport> report;
-    try {
-        report = scanner.measureLocation(home, TrashLocationReport::Kind::home, std::nullopt,
-                                         std::move(stop));
-    } catch (const CancellationError&) {
-        return std::nullopt;
+    TrashMeasurement total;
+    for (const platform::TrashFolder& folder : folders) {
+        std::optional<TrashLocationReport> report;
+        try {
+            report =
+                scanner.measureLocation(folder,
+                                        folder.isHomeTrash() ? TrashLocationReport::Kind::home
+                                                             : TrashLocationReport::Kind::volume,
+                                        std::nullopt, stop);
+        } catch (const CancellationError&) {
+            return std::nullopt;
+        }
+        const auto* readable = std::get_if<TrashLocationReport::Readable>(&report->state);
+        const bool unsized =
+            readable == nullptr || (!readable->sizeIsComplete && readable->allocatedBytes <= 0 &&
+                                    readable->itemCount != 0);
+        if (unsized && folder.isHomeTrash()) {
+            return std::nullopt; // the home Trash, or items in it, could not be measured at all
+        }
+        if (unsized) {
+            total.isPartial = true; // another Trash of the volume: the figure misses it
+            continue;
+        }
+        total.bytes = saturatingAdd(total.bytes, readable->allocatedBytes);
+        total.isPartial = total.isPartial || !readable->sizeIsComplete;
     }
-    const auto* readable = std::get_if<TrashLocationReport::Readable>(&report->state);
-    if (readable == nullptr) {
-        return std::nullopt;
-    }
-    if (!readable->sizeIsComplete && readable->allocatedBytes <= 0 && readable->itemCount != 0) {
-        return std::nullopt; // items whose size could not be measured at all
-    }
-    return TrashMeasurement{readable->allocatedBytes, !readable->sizeIsComplete};
+    return total;
 }
 
 GameFacts FileSystemScanner::measureGames(const ScanRequest& request, std::stop_token stop) const

@@ -189,6 +189,11 @@ private:
         return platform::folderEntryNames(path);
     }
 
+    bool isSetApart(std::string_view key) const
+    {
+        return std::ranges::find(m_owner.setApart, key) != m_owner.setApart.end();
+    }
+
     void addUnreadable(const std::string& key)
     {
         if (!listed(m_out.unreadable, key)) {
@@ -224,7 +229,8 @@ private:
             // parts of their own below). Not so on a drive, whose hidden
             // folders are the system's own bookkeeping.
             if ((m_owner.isDrive && name.starts_with('.')) ||
-                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name)))) {
+                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name))) ||
+                isSetApart(name)) {
                 continue;
             }
             if (!folderOnRootDevice(joinedPath(m_root, name))) {
@@ -562,9 +568,10 @@ private:
                 continue;
             }
             const std::string key = part.key + "/" + name;
-            if (!m_owner.isDrive && isAppDataRoot(key)) {
+            if ((!m_owner.isDrive && isAppDataRoot(key)) || isSetApart(key)) {
                 // A part of its own (".local/share" in ".local"), or
-                // unreadable when its access tier is off: never counted here.
+                // unreadable when its access tier is off, or the Trash:
+                // never counted here.
                 continue;
             }
             m_ids[key] = status.st_ino;

@@ -34,8 +34,8 @@
 // enabled is listed as unreadable and not measured. A drive has no access
 // table and no Library parts.
 //
-// Only folders on the root's file system are parts or children. Symbolic links
-// are never followed.
+// Only folders on the root's file system are parts or children, and never
+// the folders set apart (the home Trash). Symbolic links are never followed.
 
 #include "records/FolderSizes.h"
 #include "sizing/DirectorySizer.h"
@@ -66,6 +66,12 @@ struct HomeFolderSizer {
     // 256 MB).
     std::int64_t partsFrom = 256'000'000;
     bool isDrive = false; // the root is an external drive's
+    // Keys of folders whose bytes other facts name (the home Trash in
+    // ".local/share"): where one is a part or a part's child, it is neither
+    // measured nor counted in the folder around it, so that no folder's
+    // size ever holds what the Trash holds. One deeper down stays in the
+    // folder measured whole around it.
+    std::vector<std::string> setApart;
 
     HomeFolderSizer(std::string home, DirectorySizer sizer,
                     std::shared_ptr<const FolderChangeLog> changeLog);

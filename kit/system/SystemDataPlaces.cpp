@@ -6,6 +6,7 @@
 #include "support/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 namespace korvane {
@@ -119,6 +120,22 @@ LocalSnapshotInfo SystemDataPlaces::snapshotInfo(const SnapshotLayout::Listing& 
 SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>& recipeItems,
                                                    Date now, std::stop_token stop) const
 {
+    return measure(recipeItems, NamedApart{}, now, std::move(stop));
+}
+
+SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>& recipeItems,
+                                                   const NamedApart& apart, Date now,
+                                                   std::stop_token stop) const
+{
+    // Every folder other facts name, once: a Trash listed both here and by
+    // the scan would otherwise come off its places twice.
+    std::vector<std::string> elsewhere = countedElsewhere;
+    elsewhere.insert(elsewhere.end(), apart.trash.begin(), apart.trash.end());
+    const std::set<std::string> games(apart.games.begin(), apart.games.end());
+    elsewhere.insert(elsewhere.end(), games.begin(), games.end());
+    std::ranges::sort(elsewhere);
+    elsewhere.erase(std::unique(elsewhere.begin(), elsewhere.end()), elsewhere.end());
+
     SystemPlaces::Root measuredRoot = root;
     measuredRoot.now = now;
     std::vector<Work> work;
@@ -191,7 +208,7 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
     const std::vector<std::string> starts =
         volumeRoots.empty() ? std::vector<std::string>{root.system} : volumeRoots;
     if (const SystemPlaces::Place* rest = SystemPlaces::place(restPlaceID)) {
-        std::vector<std::string> taken = countedElsewhere;
+        std::vector<std::string> taken = elsewhere;
         if (!root.home.empty()) {
             taken.push_back(root.home);
         }
@@ -233,10 +250,33 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
     // Each byte once: what other places, other facts and recipes inside a
     // piece hold comes off it; a piece a recipe holds is the recipe's.
     std::vector<RecipeItem> inner = recipeItems;
-    for (const std::string& path : countedElsewhere) {
-        if (const auto usage = measureFolderUsage(path, stop)) {
+    Result result;
+    for (const std::string& path : elsewhere) {
+        const bool isGame = games.contains(path);
+        if (isGame && onVolume && !onVolume(path)) {
+            continue; // another disk's: in no place of this volume
+        }
+        const auto usage = measureFolderUsage(path, stop);
+        if (usage) {
             inner.push_back(RecipeItem{path, usage->allocatedBytes});
         }
+        if (!isGame || (!usage && usage.error() == ENOENT)) {
+            continue;
+        }
+        // A game folder that cannot be read is named with its size
+        // unknown, never 0.
+        SystemPlaceFigure& figure =
+            result.gameFolders ? *result.gameFolders : result.gameFolders.emplace();
+        if (usage) {
+            figure.bytes = saturatingAdd(figure.bytes.value_or(0), usage->allocatedBytes);
+        }
+        if (!usage || !usage->isComplete()) {
+            figure.isPartial = true;
+            figure.problem = SystemPlaceProblem::unreadable;
+        }
+    }
+    if (result.gameFolders && !result.gameFolders->bytes) {
+        result.gameFolders->isPartial = false;
     }
     std::vector<std::pair<std::string, std::int64_t>> placePieces;
     for (const Work& measured : work) {
@@ -244,7 +284,6 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             placePieces.emplace_back(piece.path, piece.bytes);
         }
     }
-    Result result;
     for (Work& measured : work) {
         std::vector<SystemPlaces::Piece> kept;
         for (SystemPlaces::Piece piece : measured.pieces) {

@@ -36,9 +36,20 @@ struct SystemDataPlaces {
         std::int64_t bytes = 0;
     };
 
+    // Folders whose bytes other facts of one scan name: each is taken off
+    // every place that holds it and left out of the rest of the volume.
+    struct NamedApart {
+        std::vector<std::string> trash; // the Trash folders the scan measured (home, per volume)
+        std::vector<std::string> games; // the games' folders outside the home
+    };
+
     struct Result {
         std::map<std::string, SystemPlaceFigure> places; // by place id; places not present left out
         LocalSnapshotInfo snapshots; // readSucceeded false when a layout could not be read
+        // The games' folders that lie on the data volume, measured with the
+        // places: partial when part of one could not be read; none when no
+        // game folder lies there.
+        std::optional<SystemPlaceFigure> gameFolders;
         bool operator==(const Result&) const = default;
     };
 
@@ -58,7 +69,7 @@ struct SystemDataPlaces {
     SnapshotLayout::QgroupReader qgroups;
     Privileged privileged; // empty: no helper
     // Items whose bytes other facts name (the home Trash): taken off the
-    // places that hold them.
+    // places that hold them, as the scan's NamedApart folders are.
     std::vector<std::string> countedElsewhere;
 
     // The live measurement for the current user: the system root "/", the
@@ -74,8 +85,13 @@ struct SystemDataPlaces {
     // every file the other places, the home, the snapshots and the Trash
     // leave (other accounts' homes, /srv, /var's other folders), with its
     // bytes by the folder at the volume's top holding them; what the user may
-    // not read makes it partial. Throws CancellationError when `stop` is
+    // not read makes it partial. The folders `apart` names (and
+    // countedElsewhere), each counted once however often listed, are no
+    // place's and not the rest's. Throws CancellationError when `stop` is
     // requested.
+    Result measure(const std::vector<RecipeItem>& recipeItems, const NamedApart& apart, Date now,
+                   std::stop_token stop = {}) const;
+    // The same with nothing named apart but countedElsewhere.
     Result measure(const std::vector<RecipeItem>& recipeItems, Date now,
                    std::stop_token stop = {}) const;
 

@@ -1,12 +1,14 @@
 #include "timeline/ChartSeries.h"
 
 #include "support/CheckedNumber.h"
+#include "timeline/StorageBreakdown.h"
 #include "timeline/SystemDataBreakdown.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/internal/SortedSnapshots.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <set>
 
 namespace korvane {
@@ -62,8 +64,15 @@ SeriesPoint point(const TimelineEngine& engine, const StorageSnapshot& snapshot)
 {
     SeriesPoint result;
     result.date = snapshot.date;
-    std::int64_t measured = 0;
+    // The groups shown apart from System Data as Home and the map divide
+    // them (with the containers the Linux places measured); System Data's
+    // own recipes beside them.
+    result.groupBytes = StorageBreakdown::of(snapshot).groups;
+    std::int64_t measured = saturatingSum(std::views::values(result.groupBytes));
     for (const auto& [id, measurement] : snapshot.measurements) {
+        if (isShownApartFromSystemData(measurement.category)) {
+            continue;
+        }
         std::int64_t& group = result.groupBytes[displayGroup(measurement.category)];
         group = saturatingAdd(group, measurement.allocatedBytes);
         measured = saturatingAdd(measured, measurement.allocatedBytes);

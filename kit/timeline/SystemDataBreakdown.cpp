@@ -3,6 +3,7 @@
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
 #include "timeline/HomeFolders.h"
+#include "timeline/StorageBreakdown.h"
 #include "timeline/TimelineEngine.h"
 #include "timeline/TimelineOrder.h"
 
@@ -54,25 +55,6 @@ bool isAppDataCategory(StorageCategory category)
 {
     return category == StorageCategory::applicationData ||
            category == StorageCategory::orphanedData;
-}
-
-// The categories the System Data total leaves out: they are shown on their own.
-bool liesOutsideSystemData(StorageCategory category)
-{
-    switch (category) {
-    case StorageCategory::appleIntelligence:
-    case StorageCategory::developer:
-    case StorageCategory::containersAndVMs:
-    case StorageCategory::packageCaches:
-    case StorageCategory::deviceBackups:
-    case StorageCategory::mailAndMessages:
-    case StorageCategory::mediaDownloads:
-    case StorageCategory::cloudStorage:
-    case StorageCategory::userFiles:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool contains(const std::vector<std::string>& list, std::string_view value)
@@ -151,32 +133,15 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
     if (!facts.trashBytes && !snapshot.coverage.enabledTiers.contains(AccessTier::fullDiskAccess)) {
         return MissingTotal::needsFullDiskAccess;
     }
-    // Linux: the applications are the measured AppImages, Flatpak and Snap
-    // places, and container storage lies outside System Data like the
-    // recipes' categories that do.
-    std::optional<std::int64_t> apps = facts.appsBytes;
-    std::int64_t outsidePlaces = 0;
-    if (facts.places) {
-        // No Flatpak, Snap or AppImage at all is 0 bytes of applications.
-        const auto applications = figureOfGroup(*facts.places, SystemPlaces::Group::applications);
-        apps = applications ? applications->bytes : std::optional<std::int64_t>(0);
-        for (const SystemPlaces::Group group :
-             {SystemPlaces::Group::containersAndVMs, SystemPlaces::Group::elsewhere}) {
-            if (const auto figure = figureOfGroup(*facts.places, group)) {
-                outsidePlaces = saturatingAdd(outsidePlaces, figure->bytes.value_or(0));
-            }
-        }
-    }
-    if (!snapshot.folders || !apps || !facts.trashBytes || !facts.macOSBytes) {
+    // What the top level names apart from System Data: the groups of their
+    // own (with the containers the Linux places measured), the games'
+    // folders, the rest of the volume, the applications, the system and the
+    // Trash.
+    const StorageBreakdown top = StorageBreakdown::of(snapshot);
+    if (!snapshot.folders || !top.apps || !top.trash || !top.system) {
         return MissingTotal::notMeasuredYet;
     }
-
-    std::int64_t outside = outsidePlaces;
-    for (const auto& [ruleID, measurement] : snapshot.measurements) {
-        if (liesOutsideSystemData(measurement.category)) {
-            outside = saturatingAdd(outside, measurement.allocatedBytes);
-        }
-    }
+    const std::int64_t outside = top.apartFromSystemData();
     // The user's own files: the home's own folders (HomeFolders), less what
     // recipes and system places inside them name. Without the system places
     // (another system, an older history) the applications are measured
@@ -189,9 +154,9 @@ totalOf(const StorageSnapshot& snapshot, const TimelineEngine& engine)
         HomeFolders::ownBytes(tops, snapshot, engine.ruleTopFolders, std::nullopt),
         HomeFolders::Role::personal);
 
-    std::int64_t accounted = saturatingAdd(*apps, homeFiles);
-    accounted = saturatingAdd(accounted, *facts.trashBytes);
-    accounted = saturatingAdd(accounted, *facts.macOSBytes);
+    std::int64_t accounted = saturatingAdd(*top.apps, homeFiles);
+    accounted = saturatingAdd(accounted, *top.trash);
+    accounted = saturatingAdd(accounted, *top.system);
     return saturatingSubtract(saturatingSubtract(snapshot.usedBytes(), outside), accounted);
 }
 

@@ -116,4 +116,10 @@ bool countsAsSystemData(StorageCategory category)
     return false;
 }
 
+bool isShownApartFromSystemData(StorageCategory category)
+{
+    const DisplayGroup group = displayGroup(category);
+    return group != DisplayGroup::systemData && group != DisplayGroup::unclassified;
+}
+
 } // namespace korvane

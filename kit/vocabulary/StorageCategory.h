@@ -61,5 +61,11 @@ std::vector<DisplayGroup> displayGroups(EventGroup group);
 // True for the thirteen categories in the groups appleIntelligence, developer,
 // virtualMachines and systemData: the categories the System Data estimate adds up.
 bool countsAsSystemData(StorageCategory category);
+// Whether the storage screens show the category's bytes in a group of their
+// own rather than in System Data: every category whose display group is
+// neither systemData nor unclassified. The one rule Home, the storage map,
+// System Data's total and the history's charts divide recipes by
+// (StorageBreakdown).
+bool isShownApartFromSystemData(StorageCategory category);
 
 } // namespace korvane

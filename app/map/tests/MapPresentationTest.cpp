@@ -114,6 +114,9 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
         {Unmeasured::unreadablePlaces, "Korvane couldn't read all of the system's folders."},
         {Unmeasured::outsideHome,
          "it lies outside your home folder, in none of the places Korvane measures."},
+        {Unmeasured::outsideHomeOrUnreadItems,
+         "it lies outside your home folder, in none of the places Korvane measures, or in the "
+         "parts of the system's folders it couldn't read."},
     };
     for (const auto& [reason, text] : reasons) {
         MapCoverage withReason = *both;

@@ -424,6 +424,93 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
 
 // Stored sizes are read from outside: the largest and smallest values
 // anywhere must give sums that stop at the limits, never wrap.
+// A Steam library under /srv on the data volume, which the scan set apart
+// from the rest of the volume: a games block of its own, never part of the
+// hatched block, and System Data leaves it out of its total. The hatched
+// block's reason is the one that holds: a place nothing of which was read,
+// the helper, or else space no place holds (beside places read all but some
+// items, which it names without blaming them for all of it).
+//
+//   used 100 GB   system 15 GB, Trash 1 GB, Documents 20 GB,
+//                 elsewhere /srv 9 GB, games 11 GB (the library under /srv)
+TEST(DiskMapTopLevelTest, gamesOutsideTheHomeAreABlockAndTheHatchedBlockSaysTheTrueReason)
+{
+    StorageSnapshot latest = snapshot(start, 100 * GB, {});
+    latest.coverage.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
+    latest.folders = folders({{"Documents", 20 * GB}});
+    const auto figure = [](std::int64_t bytes) { return SystemPlaceFigure{bytes, false, {}, {}}; };
+    SystemFacts facts;
+    facts.places = std::map<std::string, SystemPlaceFigure>{
+        {"system.usr", figure(15 * GB)},
+        {"logs.journal", figure(2 * GB)},
+        {"elsewhere.folders", SystemPlaceFigure{9 * GB, false, {}, Bytes{{"/srv", 9 * GB}}}},
+    };
+    facts.gameFolders = figure(11 * GB);
+    facts.macOSBytes = 15 * GB;
+    facts.trashBytes = 1 * GB;
+    latest.system = facts;
+    const auto mapOf = [](const StorageSnapshot& snapshot) {
+        return DiskMap(snapshot, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt);
+    };
+
+    const auto blocks = mapOf(latest).topBlocks();
+    const MapBlock* games = find(blocks, "games");
+    ASSERT_NE(games, nullptr) << fmt::format("{}", fmt::join(ids(blocks), " "));
+    EXPECT_EQ(games->bytes, 11 * GB);
+    EXPECT_EQ(games->place.kind, MapBlock::Place::Kind::games);
+    EXPECT_TRUE(games->isComplete);
+    EXPECT_EQ(find(blocks, "elsewhere./srv")->bytes, 9 * GB);
+    const std::int64_t hidden = 100 * GB - (15 + 1 + 20 + 9 + 11 + 2) * GB;
+    EXPECT_EQ(find(blocks, "hidden")->bytes, hidden);
+    const SystemDataBreakdown breakdown = mapOf(latest).systemDataBreakdown(latest);
+    ASSERT_TRUE(breakdown.total);
+    EXPECT_EQ(breakdown.part(SystemDataBreakdown::PartID::notExplained)->bytes, hidden)
+        << "System Data leaves the games out as the map does";
+
+    using Unmeasured = DiskMap::Unmeasured;
+    const SystemPlaceFigure unread{std::nullopt, false, SystemPlaceProblem::unreadable, {}};
+    const SystemPlaceFigure readButSome{2 * GB, true, SystemPlaceProblem::unreadable, {}};
+    const SystemPlaceFigure forTheHelper{std::nullopt, false, SystemPlaceProblem::needsHelper, {}};
+    struct Case {
+        const char* name;
+        std::optional<SystemPlaceFigure> journal;
+        std::optional<SystemPlaceFigure> gameFolders;
+        bool pending;
+        Unmeasured reason;
+    };
+    const Case cases[] = {
+        {"everything read", std::nullopt, std::nullopt, false, Unmeasured::outsideHome},
+        {"a place read all but some items", readButSome, std::nullopt, false,
+         Unmeasured::outsideHomeOrUnreadItems},
+        {"a game folder read all but some items", std::nullopt, readButSome, false,
+         Unmeasured::outsideHomeOrUnreadItems},
+        {"a place nothing of which was read", unread, std::nullopt, false,
+         Unmeasured::unreadablePlaces},
+        {"a game folder nothing of which was read", std::nullopt, unread, false,
+         Unmeasured::unreadablePlaces},
+        {"a place only root can read", forTheHelper, readButSome, false, Unmeasured::needsHelper},
+        {"the folders still measured", forTheHelper, std::nullopt, true,
+         Unmeasured::foldersPending},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StorageSnapshot changed = latest;
+        changed.id = 7;
+        if (test.journal) {
+            changed.system->places->at("logs.journal") = *test.journal;
+        }
+        if (test.gameFolders) {
+            changed.system->gameFolders = *test.gameFolders;
+        }
+        TimelineEngine engine;
+        if (test.pending) {
+            engine.foldersPending = {7};
+        }
+        const DiskMap diskMap(changed, {}, engine, groupTitle, ruleTitle, std::nullopt);
+        EXPECT_EQ(diskMap.unmeasured(), test.reason);
+    }
+}
+
 TEST(DiskMapTopLevelTest, extremeSizesNeverOverflow)
 {
     constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();

@@ -290,6 +290,39 @@ TEST(FolderSizesTest, jsonRoundTripsEveryFieldAndOmitsAbsentOnes)
     EXPECT_FALSE(withNulls->labels);
 }
 
+// A record the history kept before the home Trash was set apart: the sizer
+// measured ~/.local/share/Trash as an application folder inside
+// ~/.local/share. It reads as the sizer measures now: the Trash's keys gone
+// and its bytes off ~/.local/share, so an older snapshot compares with a
+// newer one without the Trash showing as application data that shrank.
+TEST(FolderSizesTest, anOlderRecordReadsWithTheHomeTrashSetApart)
+{
+    const auto older = decodeJsonText<FolderSizes>(R"({
+        "bytes": {".local/share": 7000, ".local/share/Trash": 4000,
+                  ".local/share/Trash/files": 3900, ".local/share/app": 3000,
+                  ".local/share/Trashcan": 0, "Documents": 6000},
+        "unreadable": [".local/share/Trash/files/locked"],
+        "ids": {".local/share/Trash": 7, ".local/share/app": 8},
+        "labels": {".local/share/Trash": "Trash"},
+        "partial": [".local/share/Trash"],
+        "hardLinked": [".local/share/Trash", "Documents"]})");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->bytes, (std::map<std::string, std::int64_t>{{".local/share", 3000},
+                                                                 {".local/share/Trashcan", 0},
+                                                                 {".local/share/app", 3000},
+                                                                 {"Documents", 6000}}));
+    EXPECT_TRUE(older->unreadable.empty());
+    EXPECT_EQ(older->ids, (std::map<std::string, std::uint64_t>{{".local/share/app", 8}}));
+    EXPECT_EQ(older->labels, (std::map<std::string, std::string>{}));
+    EXPECT_EQ(older->partial, std::vector<std::string>{});
+    EXPECT_EQ(older->hardLinked, std::vector<std::string>{"Documents"});
+
+    // A record of the sizer as it measures now reads back unchanged.
+    FolderSizes current = measuredHome();
+    EXPECT_EQ(withoutHomeTrash(current), current);
+    EXPECT_EQ(throughJsonText(current), current);
+}
+
 TEST(FolderSizesTest, decodingRefusesMissingWrongAndNegativeValues)
 {
     using Kind = DecodingError::Kind;

@@ -16,22 +16,23 @@ TEST(StorageCategoryTest, rowsOfTheCategoriesThatAreEasyToMisfile)
         DisplayGroup display;
         EventGroup event;
         bool systemData;
+        bool shownApart; // a group of its own on the storage screens, not System Data
     };
     const Case cases[] = {
         {StorageCategory::userFiles, "Downloads", "arrow.down.circle", DisplayGroup::personal,
-         EventGroup::personalFiles, false},
+         EventGroup::personalFiles, false, true},
         {StorageCategory::orphanedData, "Possibly abandoned app data", "questionmark.folder",
-         DisplayGroup::systemData, EventGroup::systemData, true},
+         DisplayGroup::systemData, EventGroup::systemData, true, false},
         {StorageCategory::temporaryFiles, "Temporary files", "clock.arrow.circlepath",
-         DisplayGroup::systemData, EventGroup::systemData, true},
+         DisplayGroup::systemData, EventGroup::systemData, true, false},
         {StorageCategory::containersAndVMs, "Containers & virtual machines", "shippingbox",
-         DisplayGroup::virtualMachines, EventGroup::developerData, true},
+         DisplayGroup::virtualMachines, EventGroup::developerData, true, true},
         {StorageCategory::appleIntelligence, "Local AI models", "sparkles",
-         DisplayGroup::appleIntelligence, EventGroup::appleIntelligence, true},
+         DisplayGroup::appleIntelligence, EventGroup::appleIntelligence, true, true},
         {StorageCategory::unclassified, "Not classified", "square.dashed",
-         DisplayGroup::unclassified, EventGroup::unattributed, false},
+         DisplayGroup::unclassified, EventGroup::unattributed, false, false},
         {StorageCategory::deviceBackups, "Device backups", "iphone", DisplayGroup::personal,
-         EventGroup::personalFiles, false},
+         EventGroup::personalFiles, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rawValue(c.category));
@@ -40,6 +41,7 @@ TEST(StorageCategoryTest, rowsOfTheCategoriesThatAreEasyToMisfile)
         EXPECT_EQ(displayGroup(c.category), c.display);
         EXPECT_EQ(eventGroup(c.category), c.event);
         EXPECT_EQ(countsAsSystemData(c.category), c.systemData);
+        EXPECT_EQ(isShownApartFromSystemData(c.category), c.shownApart);
     }
 }
 
