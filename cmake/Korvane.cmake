@@ -36,12 +36,16 @@ endif()
 # cases in one process, which spares a sanitizer build's start-up per case (most
 # of the suite's time).
 #
+# An executable given APART has its cases run apart in any build: cases that
+# are long on their own, so that the runner spreads them over its processes.
+#
 # Every run leaves a JUnit-style XML report per executable in
 # <build>/test-results/ (GoogleTest picks a fresh name when one exists), which
 # scripts/test-summary.sh counts.
 function(korvane_add_tests target environment)
+  cmake_parse_arguments(TESTS "APART" "" "" ${ARGN})
   list(APPEND environment "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/")
-  if(KORVANE_TEST_CASES_APART)
+  if(KORVANE_TEST_CASES_APART OR TESTS_APART)
     # Listing a sanitizer build's tests can take seconds on a busy machine.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
       PROPERTIES ENVIRONMENT "${environment}")
@@ -51,10 +55,11 @@ function(korvane_add_tests target environment)
   endif()
 endfunction()
 
-# korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...])
+# korvane_area(TARGET <name> ROOT <include root> [DIR <folder>] [DEPS ...] [TEST_DEPS ...]
+#              [CASES_APART <test folder> ...])
 #
 # Declares the static library of one area from the .cpp files of its folder, and,
-# when the folder has a tests/ folder, one GoogleTest executable for the area.
+# when the folder has a tests/ folder, its GoogleTest executables (see below).
 # Sources are globbed so that adding a file to an area needs no edit here.
 #
 # The presets compile each target as a unity build: a few sources per
@@ -64,7 +69,7 @@ endfunction()
 # their own in its area, and each test file keeps its helpers in a namespace
 # named after the file.
 function(korvane_area)
-  cmake_parse_arguments(AREA "" "TARGET;ROOT;DIR" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(AREA "" "TARGET;ROOT;DIR" "DEPS;TEST_DEPS;CASES_APART" ${ARGN})
   if(NOT AREA_DIR)
     set(AREA_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -82,16 +87,55 @@ function(korvane_area)
   endif()
 
   if(KORVANE_BUILD_TESTS AND EXISTS ${AREA_DIR}/tests)
+    # What the area's test executables share (fixtures, fakes, a main) lives
+    # in tests/common/ and is linked into each of them.
+    file(GLOB support_sources CONFIGURE_DEPENDS ${AREA_DIR}/tests/common/*.cpp)
+    set(support_target)
+    if(support_sources)
+      set(support_target ${AREA_TARGET}_test_support)
+      add_library(${support_target} STATIC ${support_sources})
+      target_link_libraries(${support_target} PUBLIC ${AREA_TARGET} ${AREA_TEST_DEPS}
+        korvane_testing GTest::gmock GTest::gtest)
+      target_compile_options(${support_target} PRIVATE ${KORVANE_WARNINGS})
+    endif()
+    # tests/*.cpp is the area's test executable; each other folder of tests/
+    # is one more, named after it, so that an area whose tests grow keeps
+    # every executable well inside the test runner's time limit.
+    set(test_groups "")
     file(GLOB test_sources CONFIGURE_DEPENDS ${AREA_DIR}/tests/*.cpp)
     if(test_sources)
-      set(test_target ${AREA_TARGET}_tests)
-      add_executable(${test_target} ${test_sources})
-      target_link_libraries(${test_target} PRIVATE ${AREA_TARGET} ${AREA_TEST_DEPS}
-        korvane_testing GTest::gmock GTest::gtest_main)
-      target_compile_options(${test_target} PRIVATE ${KORVANE_WARNINGS})
-      korvane_add_tests(${test_target}
-        "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      list(APPEND test_groups ".")
     endif()
+    file(GLOB test_folders LIST_DIRECTORIES true ${AREA_DIR}/tests/*)
+    foreach(folder ${test_folders})
+      get_filename_component(group ${folder} NAME)
+      if(IS_DIRECTORY ${folder} AND NOT group STREQUAL "common")
+        list(APPEND test_groups ${group})
+      endif()
+    endforeach()
+    foreach(group ${test_groups})
+      file(GLOB group_sources CONFIGURE_DEPENDS ${AREA_DIR}/tests/${group}/*.cpp)
+      if(NOT group_sources)
+        continue()
+      endif()
+      if(group STREQUAL ".")
+        set(test_target ${AREA_TARGET}_tests)
+      else()
+        set(test_target ${AREA_TARGET}_${group}_tests)
+      endif()
+      add_executable(${test_target} ${group_sources})
+      # The support library's own main, if it has one, comes first.
+      target_link_libraries(${test_target} PRIVATE ${support_target} ${AREA_TARGET}
+        ${AREA_TEST_DEPS} korvane_testing GTest::gmock GTest::gtest_main)
+      target_include_directories(${test_target} PRIVATE ${AREA_DIR}/tests)
+      target_compile_options(${test_target} PRIVATE ${KORVANE_WARNINGS})
+      set(apart)
+      if(group IN_LIST AREA_CASES_APART)
+        set(apart APART)
+      endif()
+      korvane_add_tests(${test_target}
+        "QT_QPA_PLATFORM=offscreen;KORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${apart})
+    endforeach()
   endif()
 endfunction()
 

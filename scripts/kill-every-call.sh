@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 cmake --preset test >/dev/null
-cmake --build --preset test -j "${KORVANE_BUILD_JOBS:-3}" --target korvane_kit_removal_tests
-KORVANE_KILL_EVERY_CALL=1 build/test/kit/removal/korvane_kit_removal_tests \
-  --gtest_filter='KillPointTest.everyRemoverKilledAtItsCallsLosesNothingAndLeavesNoStrayRecord' \
+cmake --build --preset test -j "${KORVANE_BUILD_JOBS:-3}" --target korvane_kit_removal_killpoints_tests
+KORVANE_KILL_EVERY_CALL=1 build/test/kit/removal/korvane_kit_removal_killpoints_tests \
+  --gtest_filter='Removers/EveryRemoverKilledAtItsCalls.*' \
   2>/dev/null | grep -E '^(kill points:|problem:|\[  (PASSED|FAILED) )'

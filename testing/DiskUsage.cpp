@@ -1,6 +1,7 @@
 #include "testing/DiskUsage.h"
 
 #include "platform/ProcessToolRunner.h"
+#include "testing/Patience.h"
 
 #include <charconv>
 #include <chrono>
@@ -41,7 +42,7 @@ std::int64_t duFilesBytes(const fs::path& path)
     std::ofstream(listFile, std::ios::binary) << list;
     const auto output = platform::ProcessToolRunner().run(
         {"/usr/bin/du", {"-c", "-B1", "--files0-from=" + listFile.string()}, {}},
-        std::chrono::seconds(60));
+        korvane::testing::patience);
     fs::remove(listFile);
     if (!output || !output->succeeded()) {
         throw std::runtime_error("du did not run");

@@ -1,6 +1,7 @@
 #include "testing/TestAccount.h"
 
 #include "platform/ProcessToolRunner.h"
+#include "testing/Patience.h"
 
 #include <atomic>
 #include <cerrno>
@@ -38,7 +39,7 @@ std::expected<void, std::string> runAccountTool(const std::string& tool,
     const platform::ProcessToolRunner runner;
     const platform::ToolInvocation invocation{"/usr/sbin/" + tool, arguments, {}};
     for (int attempt = 0;; ++attempt) {
-        const auto output = runner.run(invocation, std::chrono::seconds(60));
+        const auto output = runner.run(invocation, korvane::testing::patience);
         if (!output) {
             return std::unexpected(invocation.description() + ": " + output.error().description());
         }

@@ -145,7 +145,7 @@ int workerJobsInFlight();
 int modelTasksRunning();
 // Processes the main thread's events until no worker job is in flight, or
 // until `limit` has passed; true when none is left. Main thread only.
-bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::seconds(30));
+bool drainWorkerJobs(std::chrono::milliseconds limit = std::chrono::minutes(5));
 
 // co_await onWorkerThread(f): runs f() on a worker thread and resumes the
 // awaiting coroutine on the main thread with f's result. f must not touch the

@@ -9,6 +9,7 @@
 //   | header | section 0  | hsqs ... (the contents) |
 
 #include "platform/ProcessToolRunner.h"
+#include "testing/Patience.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -63,12 +64,12 @@ inline bool makeAppImage(const std::filesystem::path& image,
     }
     const fs::path squashfs = work / "fs.squashfs";
     const platform::ProcessToolRunner runner;
-    const auto made = runner.run(
-        platform::ToolInvocation{"/usr/bin/mksquashfs",
-                                 {tree.string(), squashfs.string(), "-noappend", "-quiet", "-nopad",
-                                  "-all-root", "-no-progress"},
-                                 {}},
-        std::chrono::seconds(60));
+    const auto made =
+        runner.run(platform::ToolInvocation{"/usr/bin/mksquashfs",
+                                            {tree.string(), squashfs.string(), "-noappend",
+                                             "-quiet", "-nopad", "-all-root", "-no-progress"},
+                                            {}},
+                   korvane::testing::patience);
     if (!made || !made->succeeded()) {
         fs::remove_all(work);
         return false;

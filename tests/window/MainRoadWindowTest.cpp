@@ -9,20 +9,21 @@
 
 #include "cleanup/CleanupSheet.h"
 #include "entry/AppDelegate.h"
-#include "history/CleanupRecords.h"
 #include "entry/KorvaneApp.h"
+#include "history/CleanupRecords.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
 #include "testing/HoldingTrash.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "text/ByteFormat.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -100,7 +101,7 @@ bool runToEnd(AppModel& model, std::function<QCoro::Task<>(AppModel&)> operation
             if (weak)
                 co_await operation(*weak);
         });
-    return QTest::qWaitFor([&] { return task.isFinished(); }, 60'000);
+    return QTest::qWaitFor([&] { return task.isFinished(); }, korvane::testing::patienceMs);
 }
 
 // Whether the model's clean-up flow reaches its done stage in time.
@@ -111,7 +112,7 @@ bool reachesTheDoneStage(AppModel& model)
             return model.cleanupFlow() &&
                    model.cleanupFlow()->stage.phase == CleanupFlow::Stage::Phase::done;
         },
-        120'000);
+        korvane::testing::patienceMs);
 }
 
 // The live model once loaded, its first scan from Home's own button; then
@@ -121,14 +122,15 @@ void firstScanFromHome(MainWindow& window, AppModel* live)
     ASSERT_NE(live, nullptr) << "live services start on the fixture home";
     AppModel& model = *live;
     ASSERT_FALSE(model.services().isDemo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, korvane::testing::patienceMs));
     settle();
     auto* scan = window.findChild<QPushButton*>("overview.scanMac");
     ASSERT_NE(scan, nullptr);
     scan->click();
     ASSERT_TRUE(model.scanState().isScanning());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !model.scanState().isScanning() && model.latestScan(); }, 240'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.scanState().isScanning() && model.latestScan(); },
+                        korvane::testing::patienceMs));
     ASSERT_EQ(model.scanState(), ScanState::idle()) << model.scanState().message;
     settle();
     for (int answered = 0; answered < 3 && window.root() && window.root()->sheet(); ++answered) {
@@ -301,7 +303,8 @@ TEST(MainRoadWindowTest, scanCleanUpTwoFindingsToTheTrashAndPutThemBackThroughTh
     }
     EXPECT_TRUE(drainWorkerJobs());
     // A toast's timer notices that its model is gone within a slice.
-    EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 10'000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return modelTasksRunning() == 0; }, korvane::testing::patienceMs))
         << modelTasksRunning() << " tasks still running";
 }
 
@@ -419,7 +422,9 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
 
         // Confirm; Cancel while the first batch of the one action moves.
         dialog->findChild<QPushButton*>("review.confirm")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->findChild<QPushButton*>("review.running.cancel") != nullptr; }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialog->findChild<QPushButton*>("review.running.cancel") != nullptr; },
+            korvane::testing::patienceMs));
         holding->waitUntilMoved();
         auto* cancel = dialog->findChild<QPushButton*>("review.running.cancel");
         ASSERT_NE(cancel, nullptr);
@@ -447,8 +452,8 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         ASSERT_NE(headline, nullptr);
         // The size counts up to it.
         const std::string movedText = "Moved " + ByteFormat::string(inTrash) + " to the Trash";
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return headline->text().toStdString() == movedText; }, 5'000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return headline->text().toStdString() == movedText; },
+                                    korvane::testing::patienceMs))
             << headline->text().toStdString();
 
         // The done stage says the clean-up was cancelled and what stayed.
@@ -484,22 +489,22 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
                 confirmation = dialog->findChild<QMessageBox*>("review.confirmDeletion");
                 return confirmation != nullptr;
             },
-            5'000));
+            korvane::testing::patienceMs));
         confirmation->findChild<QPushButton*>("review.confirmDeletion.delete")->click();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return model->cleanupFlow() && model->cleanupFlow()->trashDeletion.phase ==
                                                    TrashDeletionState::Phase::done;
             },
-            60'000));
+            korvane::testing::patienceMs));
         settle();
         EXPECT_EQ(model->cleanupFlow()->trashDeletion.deletedBytes, inTrash);
         EXPECT_TRUE(model->cleanupFlow()->trashDeletion.problems.empty());
         auto* deleted = dialog->findChild<QLabel*>("review.deletedFromTrash");
         ASSERT_NE(deleted, nullptr);
         const std::string deletedText = ByteFormat::string(inTrash) + " deleted from the Trash.";
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return deleted->text().toStdString() == deletedText; }, 5'000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return deleted->text().toStdString() == deletedText; },
+                                    korvane::testing::patienceMs))
             << deleted->text().toStdString();
         EXPECT_EQ(allocatedBelow(trashFiles), 0);
         for (int index = 0; index < folderCount; ++index) {
@@ -513,7 +518,8 @@ TEST(MainRoadWindowTest, aCleanUpCancelledInsideOneActionSaysWhatStayedWithTheTr
         window.close();
     }
     EXPECT_TRUE(drainWorkerJobs());
-    EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 10'000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return modelTasksRunning() == 0; }, korvane::testing::patienceMs))
         << modelTasksRunning() << " tasks still running";
 }
 

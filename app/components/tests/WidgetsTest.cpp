@@ -12,6 +12,7 @@
 #include "components/StorageLegend.h"
 #include "components/StorageRing.h"
 #include "components/WindowSurface.h"
+#include "testing/Patience.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,8 +23,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cmath>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace korvane::app::widgets_test {
 namespace {
@@ -229,7 +230,8 @@ TEST(SelectionBarWidgetTest, theSummaryRollsWhatChangedAndJumpsWithReducedMotion
 
     // Left alone, the roll ends by itself within its 0.18 s.
     bar->setSummary("5 items, 2 GB");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !summary->isRolling(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !summary->isRolling(); }, korvane::testing::patienceMs));
 
     setReduceMotionOverride(true);
     bar->setSummary("6 items, 2 GB");

@@ -3,15 +3,15 @@
 // "Drive not found" once the drive is forgotten, and the alert's modality
 // and answers.
 
-#include "drives/DriveExplanation.h"
 #include "drives/DriveView.h"
 
-#include "recipes/RuleStore.h"
-#include "services/AppServices.h"
-
 #include "../../window/tests/DemoModel.h"
+#include "drives/DriveExplanation.h"
 #include "model/DrivesModel.h"
 #include "model/StorageToolsModel.h"
+#include "recipes/RuleStore.h"
+#include "services/AppServices.h"
+#include "testing/EventLoopWait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,11 +26,9 @@ namespace {
 
 constexpr const char* archive = "DEMO-ARCHIVE-SSD";
 
-bool settle(const std::function<bool()>& done, int milliseconds = 5000)
+bool settle(const std::function<bool()>& done)
 {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10)
-        QTest::qWait(10);
-    return done();
+    return korvane::testing::processUntil(done);
 }
 
 // Lets replaced widgets go and new ones come on screen (both wait for the

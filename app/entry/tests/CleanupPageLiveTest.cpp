@@ -169,7 +169,7 @@ TEST(CleanupPageLiveTest, theFixtureHomesFindingsAreListedTickedAndReviewed)
         ASSERT_NE(window.findChild<QPushButton*>("plan.scanNow"), nullptr);
 
         model->startScan(ScanKind::baseline);
-        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }, 240));
+        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }));
         ASSERT_EQ(model->scanState(), ScanState::idle()) << model->scanState().message;
         pump();
 
@@ -284,7 +284,7 @@ TEST(CleanupPageLiveTest, thePageUpdatesInPlaceWhileAScanReportsAndWhenTicked)
         AppModel* model = loadedModel(scenes);
         ASSERT_NE(model, nullptr);
         model->startScan(ScanKind::baseline);
-        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }, 240));
+        ASSERT_TRUE(settle([&] { return !model->scanState().isScanning(); }));
         model->setSelection(SidebarItem::plan);
         model->setPlanSelection({});
         pump();

@@ -99,12 +99,10 @@ protected:
     AppModel* startedModel()
     {
         AppModel* model = s_program->scenes->controller().model();
-        if (!model || !settle(
-                          [&] {
-                              return model->isLoaded() && !model->scanState().isScanning() &&
-                                     !model->plan().items.empty();
-                          },
-                          180))
+        if (!model || !settle([&] {
+                return model->isLoaded() && !model->scanState().isScanning() &&
+                       !model->plan().items.empty();
+            }))
             return nullptr;
         model->setShowingPermissionSetup(false);
         return model;

@@ -24,6 +24,7 @@
 #include "services/UserDefaults.h"
 #include "settings/SettingsWindow.h"
 #include "system/StaticPermissions.h"
+#include "testing/Patience.h"
 #include "window/MainWindow.h"
 #include "window/RootView.h"
 #include "window/ToastView.h"
@@ -160,7 +161,7 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     window.resize(1300, 900);
     AppModel* model = scenes.controller().model();
     ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
     model->setShowingPermissionSetup(false);
     pump();
     using Call = DesktopLauncher::FileManagerCall;
@@ -179,7 +180,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     m_launcher->fileManagerAnswers = true;
 
     model->startScan(ScanKind::baseline);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->scanState().isScanning(); }, 240'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->scanState().isScanning(); },
+                                korvane::testing::patienceMs));
     ASSERT_EQ(model->scanState(), ScanState::idle()) << model->scanState().message;
     pump();
 
@@ -238,7 +240,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     model->setPath({});
     model->select(SidebarEntry::explore);
     model->storageTools().selectTool(StorageToolSection::map);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "map.blocks") != nullptr; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "map.blocks") != nullptr; },
+                                korvane::testing::patienceMs));
     pump();
     QWidget* blocks = shown(window, "map.blocks");
     EXPECT_EQ(blocks->focusPolicy(), Qt::StrongFocus);
@@ -264,18 +267,22 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     auto* review = shown<QPushButton>(window, "plan.review");
     ASSERT_NE(review, nullptr);
     review->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->sheet() != nullptr; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->sheet() != nullptr; },
+                                korvane::testing::patienceMs));
     SheetHost* sheet = window.root()->sheet();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown<QPushButton>(*sheet, "review.confirm"); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown<QPushButton>(*sheet, "review.confirm"); },
+                                korvane::testing::patienceMs));
     shown<QPushButton>(*sheet, "review.confirm")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown<QPushButton>(*sheet, "review.openTrash"); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown<QPushButton>(*sheet, "review.openTrash"); },
+                                korvane::testing::patienceMs));
     since = m_launcher->calls.size();
     shown<QPushButton>(*sheet, "review.openTrash")->click();
     EXPECT_TRUE(asked(Call::showFolders, trash, since));
     shown<QPushButton>(*sheet, "review.close")->click();
     pump();
     model->select(SidebarEntry::today);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "today.notice.trash") != nullptr; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "today.notice.trash") != nullptr; },
+                                korvane::testing::patienceMs));
     QPushButton* noticeButton = nullptr;
     for (QPushButton* button : shown(window, "today.notice.trash")->findChildren<QPushButton*>())
         if (button->text().contains("Open Trash"))
@@ -291,7 +298,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     shown<QPushButton>(window, "storageTools.picker.largestFiles")->click();
     pump();
     shown<QPushButton>(window, "largest.scanHome")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->storageTools().largestFiles().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->storageTools().largestFiles().has_value(); },
+                                korvane::testing::patienceMs));
     pump();
     auto* table = shown<QTableView>(window, "largest.table");
     ASSERT_NE(table, nullptr);
@@ -308,13 +316,17 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     auto* removal = window.findChild<SheetHost*>("storageTools.sheet");
     ASSERT_NE(removal, nullptr);
     shown<QPushButton>(*removal, "largest.removal.confirm")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; }, 60'000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown<QPushButton>(*removal, "largest.removal.showInActivity"); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; },
+                                korvane::testing::patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown<QPushButton>(*removal, "largest.removal.showInActivity"); },
+        korvane::testing::patienceMs));
     since = m_launcher->calls.size();
     shown<QPushButton>(*removal, "largest.removal.openTrash")->click();
     EXPECT_TRUE(asked(Call::showFolders, trash, since));
     shown<QPushButton>(*removal, "largest.removal.showInActivity")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "operation.showInTrash") != nullptr; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "operation.showInTrash") != nullptr; },
+                                korvane::testing::patienceMs));
     since = m_launcher->calls.size();
     shown<QPushButton>(window, "operation.showInTrash")->click();
     ASSERT_GT(m_launcher->calls.size(), since);
@@ -342,7 +354,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
 
     // The privacy set-up: its read-permission link.
     model->showPermissionSetup();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->sheet() != nullptr; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.root()->sheet() != nullptr; },
+                                korvane::testing::patienceMs));
     SheetHost* setup = window.root()->sheet();
     auto* setupAccess = shown<QPushButton>(*setup, "setup.fullDiskAccess");
     ASSERT_NE(setupAccess, nullptr);
@@ -373,7 +386,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     // The tab reads the helper's availability as it comes into view; then
     // the helper waits for approval.
     settings->setTab(SettingsTab::privacyAdvanced);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->helperAvailability().has_value(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->helperAvailability().has_value(); },
+                                korvane::testing::patienceMs));
     pump();
     model->setHelperAvailability(
         PrivilegedHelperAvailability::of(PrivilegedHelperAvailability::Kind::requiresApproval));
@@ -390,7 +404,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
     model->setToast(std::nullopt);
     loginItems->click();
     EXPECT_EQ(model->toast(), DesktopActions::settingsMissingText());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); },
+                                korvane::testing::patienceMs));
     settingsWindow.close();
     window.close();
     pump();
@@ -416,7 +431,7 @@ TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
     scenes.controller().acceptLegalTerms();
     MainWindow& window = scenes.showMainWindow();
     AppModel* model = scenes.controller().model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
     model->setShowingPermissionSetup(false);
     pump();
 
@@ -438,7 +453,8 @@ TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
     ASSERT_FALSE(m_launcher->calls.empty());
     EXPECT_EQ(m_launcher->calls.back().uris,
               std::vector<std::string>{fileURI(QCoreApplication::applicationFilePath().toStdString())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); },
+                                korvane::testing::patienceMs));
     window.close();
     pump();
 }

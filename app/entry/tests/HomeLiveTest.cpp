@@ -10,6 +10,7 @@
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "window/FreeSpaceText.h"
 #include "window/MainWindow.h"
@@ -64,7 +65,8 @@ TEST(HomeLiveTest, aFirstStartScansTheFixtureHomeAndHomeShowsItsDisk)
         window.resize(1200, 900);
         AppModel* model = scenes.controller().model();
         ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
         settle();
         EXPECT_TRUE(visible(window, "overview.firstRun")) << "a computer never scanned";
         EXPECT_TRUE(visible(window, "overview.goals"));
@@ -78,11 +80,13 @@ TEST(HomeLiveTest, aFirstStartScansTheFixtureHomeAndHomeShowsItsDisk)
         EXPECT_TRUE(model->scanState().isScanning());
         settle();
         EXPECT_TRUE(visible(window, "overview.cancelScan"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 120'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !model->scanState().isScanning() && model->latestScan(); },
+                            korvane::testing::patienceMs));
         // The goal leads to What Changed; Home is where the disk is shown.
         model->setSelection(SidebarItem::today);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window, "today.page"); }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window, "today.page"); },
+                                    korvane::testing::patienceMs));
         settle();
 
         // This computer's disk: the file system that holds the fixture home.
@@ -113,7 +117,7 @@ TEST(HomeLiveTest, aFirstStartScansTheFixtureHomeAndHomeShowsItsDisk)
                    shown.find(storage->usedShown + " of " + storage->totalShown + " used") !=
                        std::string::npos;
         };
-        EXPECT_TRUE(QTest::qWaitFor(matches, 10'000)) << shown;
+        EXPECT_TRUE(QTest::qWaitFor(matches, korvane::testing::patienceMs)) << shown;
         const auto& storage = model->homeStorage(model->homeSelection());
         ASSERT_TRUE(storage);
 
@@ -127,7 +131,7 @@ TEST(HomeLiveTest, aFirstStartScansTheFixtureHomeAndHomeShowsItsDisk)
 
         model->setPath({AppRoute::storageGroup("developer")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window, "storageGroup.locations"); },
-                                    10'000));
+                                    korvane::testing::patienceMs));
         const auto page = model->storageGroupPage("developer");
         ASSERT_TRUE(page);
         EXPECT_GE(page->locations.size(), 2u) << "pip and npm";

@@ -3,12 +3,13 @@
 // history is still being read, says that what compares snapshots is loading,
 // and fills in once the history is there.
 
-#include "../../model/tests/HeldSnapshotRead.h"
+#include "../../model/tests/common/HeldSnapshotRead.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "window/MainWindow.h"
 
@@ -64,14 +65,15 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
         const HeldSnapshotRead::ReleaseAtEnd releaseAtEnd{*held};
 
         // The history is being read: Home already shows the disk's figures.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return held->isHolding(); }, 60'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return held->isHolding(); }, korvane::testing::patienceMs));
         QLabel* figures = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 figures = window.findChild<QLabel*>("overview.freeSpaceText");
                 return figures && figures->isVisible() && figures->text().contains(" used");
             },
-            10'000));
+            korvane::testing::patienceMs));
         EXPECT_FALSE(model->isLoaded());
         ASSERT_EQ(model->snapshots().size(), 1u);
         const auto& storage = model->homeStorage(model->homeSelection());
@@ -85,12 +87,15 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
             << "not 'needs two scans' while the history loads";
         // Other pages wait for the whole history.
         model->setSelection(SidebarItem::timeline);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return visible(window, "detail.loading"); }, 10'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return visible(window, "detail.loading"); },
+                                    korvane::testing::patienceMs));
         model->setSelection(SidebarItem::today);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window, "today.page"); }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visible(window, "today.page"); },
+                                    korvane::testing::patienceMs));
 
         held->release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
         EXPECT_GT(model->snapshots().size(), 1u);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
@@ -98,7 +103,7 @@ TEST(HomeStartTest, homeShowsTheNewestSnapshotBeforeTheHistoryAndFillsInAfter)
                        !visible(window, "overview.trends.loading") &&
                        visible(window, "overview.trends.chart");
             },
-            10'000));
+            korvane::testing::patienceMs));
         window.close();
     }
     EXPECT_TRUE(drainWorkerJobs());

@@ -10,6 +10,7 @@
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "window/MenuBarPolicy.h"
 #include "window/RootView.h"
@@ -434,9 +435,11 @@ TEST_F(KorvaneAppTest, theSymbolsOfTheOpeningWindowAreKnownAndInTheirLabelsFonts
     scenes.controller().acceptLegalTerms();
     RootView* root = scenes.showMainWindow().root();
     ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->model().isLoaded(); }, 30'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return root->model().isLoaded(); }, korvane::testing::patienceMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return root->findChild<QWidget*>("overview.firstScanPage") != nullptr; }, 10'000));
+        [&] { return root->findChild<QWidget*>("overview.firstScanPage") != nullptr; },
+        korvane::testing::patienceMs));
     settle();
 
     std::set<char32_t> tableGlyphs;
@@ -483,7 +486,8 @@ TEST(KorvaneAppLiveTest, aFirstLiveStartScansTheHomeAndShowsItsFreeSpace)
         MainWindow& window = scenes.showMainWindow();
         AppModel* model = scenes.controller().model();
         ASSERT_NE(model, nullptr) << "live services start on the fixture home";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
         settle();
         EXPECT_FALSE(model->hasAnyScan());
 
@@ -493,8 +497,9 @@ TEST(KorvaneAppLiveTest, aFirstLiveStartScansTheHomeAndShowsItsFreeSpace)
         scan->click();
         EXPECT_TRUE(model->scanState().isScanning());
         EXPECT_EQ(model->scanState().kind, ScanKind::baseline);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !model->scanState().isScanning() && model->latestScan(); }, 120'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !model->scanState().isScanning() && model->latestScan(); },
+                            korvane::testing::patienceMs));
         EXPECT_EQ(model->scanState(), ScanState::idle());
         settle();
         EXPECT_FALSE(scan->isVisible()) << "the first scan is made";

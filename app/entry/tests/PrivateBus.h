@@ -3,6 +3,8 @@
 // A session bus of the test's own: a dbus-daemon started for the test and
 // stopped with it, so that bus names never meet the machine's session.
 
+#include "testing/Patience.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
@@ -19,7 +21,8 @@ public:
         m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
                                QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
         m_daemon.start();
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
+        if (m_daemon.waitForStarted(korvane::testing::patienceMs) &&
+            m_daemon.waitForReadyRead(korvane::testing::patienceMs)) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         }
     }
@@ -29,7 +32,7 @@ public:
             QDBusConnection::disconnectFromBus(name);
         }
         m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        m_daemon.waitForFinished(korvane::testing::patienceMs);
     }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

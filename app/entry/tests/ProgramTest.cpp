@@ -4,6 +4,7 @@
 // SIGTERM ends it cleanly.
 
 #include "PrivateBus.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <QDBusConnectionInterface>
@@ -45,7 +46,7 @@ protected:
         program.setProcessEnvironment(environment(busAddress));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(KORVANE_PROGRAM), arguments);
-        ASSERT_TRUE(program.waitForStarted(10'000));
+        ASSERT_TRUE(program.waitForStarted(korvane::testing::patienceMs));
     }
 
     // Accepted terms, so that the model starts as it does for a returning user.
@@ -72,7 +73,7 @@ protected:
     static QString stopped(QProcess& program)
     {
         program.terminate();
-        EXPECT_TRUE(program.waitForFinished(30'000));
+        EXPECT_TRUE(program.waitForFinished(korvane::testing::patienceMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         return QString::fromUtf8(program.readAll());
@@ -91,12 +92,12 @@ TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
     QProcess first;
     start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, bus.address());
     QDBusConnection watcher = bus.connect();
-    ASSERT_TRUE(waitForName(watcher, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitForName(watcher, korvane::testing::patience))
         << QString::fromUtf8(first.readAll()).toStdString();
 
     QProcess second;
     start(second, {}, bus.address());
-    ASSERT_TRUE(second.waitForFinished(30'000));
+    ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     const QString secondLog = QString::fromUtf8(second.readAll());
     EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
@@ -124,7 +125,7 @@ TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)
                    : QStringList{QStringLiteral("-KorvaneDemoMode"), QStringLiteral("NO")},
               bus.address());
         QDBusConnection desktop = bus.connect();
-        ASSERT_TRUE(waitForName(desktop, std::chrono::seconds(60)))
+        ASSERT_TRUE(waitForName(desktop, korvane::testing::patience))
             << QString::fromUtf8(program.readAll()).toStdString();
         QDBusMessage action = QDBusMessage::createMethodCall(
             QStringLiteral("app.korvane.Korvane"), QStringLiteral("/app/korvane/Korvane"),
@@ -158,8 +159,8 @@ TEST_F(ProgramTest, twoCopiesStartedTogetherLeaveOneRunningThatServesSearch)
         start(first, demo, bus.address());
         start(second, demo, bus.address());
         QDBusConnection watcher = bus.connect();
-        ASSERT_TRUE(waitForName(watcher, std::chrono::seconds(60)));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        ASSERT_TRUE(waitForName(watcher, korvane::testing::patience));
+        const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
         while (first.state() == QProcess::Running && second.state() == QProcess::Running &&
                std::chrono::steady_clock::now() < end) {
             first.waitForFinished(100);
@@ -191,7 +192,7 @@ TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
     // No session bus: the copy runs alone.
     start(program, {}, QStringLiteral("unix:path=/nonexistent"));
     const fs::path history = m_home.path() / "home/.local/share/Korvane/history.sqlite";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
     while (!fs::exists(history) && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

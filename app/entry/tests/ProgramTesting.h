@@ -8,6 +8,7 @@
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
 #include "services/UserDefaults.h"
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 #include "window/MainWindow.h"
 
@@ -19,16 +20,10 @@
 namespace korvane::app::entry_testing {
 
 // Turns the event loop (deleting what asked to be deleted) until `done`
-// holds or `seconds` have passed; whether it holds.
-inline bool settle(const std::function<bool()>& done, int seconds = 60)
+// holds, as long as a busy machine may need; whether it holds.
+inline bool settle(const std::function<bool()>& done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < seconds * 1000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
+    return korvane::testing::processUntil(done);
 }
 
 // A few turns of the event loop: enough for queued redraws.

@@ -23,6 +23,7 @@
 #include "system/PermissionProviding.h"
 #include "system/StaticPermissions.h"
 #include "system/UsageCounts.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "testing/WidgetCreationCounter.h"
 #include "trust/TrustRules.h"
@@ -143,7 +144,8 @@ struct Program {
     // The model once its history is in, with no sheet of the first start.
     AppModel& loaded()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model().isLoaded(); }, 60'000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return model().isLoaded(); }, korvane::testing::patienceMs));
         model().setShowingPermissionSetup(false);
         pump();
         return model();
@@ -190,7 +192,8 @@ TEST(ProgramWindowTest, theMenusFollowTheModalStateAndTheirKeysWorkOnceASheetHas
     Program program;
     AppModel& model = program.loaded();
     ApplicationMenus& menus = *program.scenes->menus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
     pump();
     expectMenusFollow(menus, "at start");
     EXPECT_TRUE(menus.action(MenuCommand::home)->isEnabled());
@@ -199,14 +202,16 @@ TEST(ProgramWindowTest, theMenusFollowTheModalStateAndTheirKeysWorkOnceASheetHas
 
     // The clean-up sheet: every command that needs a free window is off.
     press(*program.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() != nullptr; }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return program.sheet() != nullptr; }, korvane::testing::patienceMs));
     EXPECT_TRUE(model.isShowingModal());
     expectMenusFollow(menus, "with the clean-up sheet");
     EXPECT_FALSE(menus.action(MenuCommand::whatChanged)->isEnabled());
 
     // Escape closes it; the menus come back without any other change.
     press(*program.sheet(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isShowingModal(); }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.isShowingModal(); }, korvane::testing::patienceMs));
     pump();
     EXPECT_EQ(program.sheet(), nullptr);
     expectMenusFollow(menus, "after the sheet");
@@ -256,7 +261,8 @@ TEST(ProgramWindowTest, pauseAndResumeScanPauseTheRunningExploreScan)
     shown<QPushButton>(*program.window, "storageTools.picker.largestFiles")->click();
     pump();
     shown<QPushButton>(*program.window, "largest.scanHome")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.activeScan().has_value(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.activeScan().has_value(); },
+                                korvane::testing::patienceMs));
     pump();
     QAction* pause = menus.action(MenuCommand::pauseOrResumeScan);
     ASSERT_TRUE(pause->isEnabled());
@@ -270,7 +276,7 @@ TEST(ProgramWindowTest, pauseAndResumeScanPauseTheRunningExploreScan)
     ASSERT_TRUE(tools.activeScan());
     EXPECT_FALSE(tools.activeScan()->isPaused);
     tools.stopScan();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, korvane::testing::patienceMs));
 }
 
 // The pages of this area: each opened through the model as a control does,
@@ -309,11 +315,13 @@ TEST(ProgramWindowTest, pagesMakeNoWidgetWhileAScanReportsProgress)
             pump();
             EXPECT_TRUE(drainWorkerJobs());
         }
-        EXPECT_TRUE(QTest::qWaitFor([] { return modelTasksRunning() == 0; }, 20'000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return modelTasksRunning() == 0; }, korvane::testing::patienceMs));
         pump();
         const std::size_t runs = scanner->count();
         model.startScan(ScanKind::quick);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->count() > runs; }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return scanner->count() > runs; }, korvane::testing::patienceMs));
         pump();
         korvane::testing::WidgetCreationCounter made;
         auto sender = scanner->last();
@@ -329,7 +337,7 @@ TEST(ProgramWindowTest, pagesMakeNoWidgetWhileAScanReportsProgress)
                     const auto& state = model.scanState();
                     return state.progress && state.progress->completedRules == report;
                 },
-                5'000));
+                korvane::testing::patienceMs));
             pump();
         }
         EXPECT_EQ(made.count(), 0);
@@ -351,7 +359,8 @@ TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
     Program program([scanner](AppServices& services) { services.scanner = scanner; });
     AppModel& model = program.loaded();
     model.storageTools().measureApplications(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.storageTools().activeScan(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.storageTools().activeScan(); },
+                                korvane::testing::patienceMs));
     MenuBarPanel* panel = program.scenes->menuBarExtra()->panel();
     panel->openAt(QPoint(400, 0));
     pump();
@@ -359,7 +368,8 @@ TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
     ASSERT_TRUE(search->isVisible());
     search->setFocus(Qt::MouseFocusReason);
     model.startScan(ScanKind::quick);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanner->count() > 0; }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scanner->count() > 0; }, korvane::testing::patienceMs));
     auto sender = scanner->last();
     const std::string word = "editor";
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -369,8 +379,11 @@ TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
         progress.completedRules = static_cast<std::int64_t>(i + 1);
         ASSERT_TRUE(sender.send(ScanUpdate::progress(progress)));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return model.scanState().progress && model.scanState().progress->completedRules == static_cast<std::int64_t>(i + 1); },
-            5'000));
+            [&] {
+                return model.scanState().progress && model.scanState().progress->completedRules ==
+                                                         static_cast<std::int64_t>(i + 1);
+            },
+            korvane::testing::patienceMs));
         pump();
     }
     EXPECT_EQ(search->text().toStdString(), word);
@@ -399,7 +412,8 @@ TEST(ProgramWindowTest, theUsageNoticesOkKeepsTheChoiceAndTheMenusComeBack)
         scenes.controller().acceptLegalTerms();
         MainWindow& window = scenes.showMainWindow();
         AppModel* model = scenes.controller().model();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded(); }, 60'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model->isLoaded(); }, korvane::testing::patienceMs));
         model->setShowingPermissionSetup(false);
         pump();
         ASSERT_NE(window.root()->sheet(), nullptr);
@@ -410,7 +424,8 @@ TEST(ProgramWindowTest, theUsageNoticesOkKeepsTheChoiceAndTheMenusComeBack)
         press(*notice, Qt::Key_Escape);
         ASSERT_NE(window.root()->sheet(), nullptr) << "only an answer closes it";
         press(*window.root()->sheet(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isShowingModal(); }, 5'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isShowingModal(); },
+                                    korvane::testing::patienceMs));
         pump();
         EXPECT_EQ(window.root()->sheet(), nullptr);
         EXPECT_EQ(defaults->storedBool(UsageCounts::enabledKey), false)
@@ -436,7 +451,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     model.select(SidebarEntry::explore);
     pump();
     shown<QPushButton>(*program.window, "storageTools.picker.applications")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); },
+                                korvane::testing::patienceMs));
     const auto arc = std::ranges::find_if(tools.applications()->applications,
                                           [](const auto& app) { return app.name == "Arc"; });
     ASSERT_NE(arc, tools.applications()->applications.end());
@@ -447,18 +463,23 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     // Quitting: the sheet's cancel stops the wait and closes the flow.
     tools.beginUninstall(*arc);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tools.uninstallFlow() && tools.uninstallFlow()->stage.phase == AppUninstallStage::Phase::review; },
-        10'000));
+        [&] {
+            return tools.uninstallFlow() &&
+                   tools.uninstallFlow()->stage.phase == AppUninstallStage::Phase::review;
+        },
+        korvane::testing::patienceMs));
     tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::quitting(); });
     pump();
     ASSERT_NE(sheetOpen(), nullptr);
     press(*sheetOpen(), Qt::Key_Escape);
     EXPECT_FALSE(tools.uninstallFlow()) << "cancelled, not dropped while it goes on";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
 
     // Running: the run is asked to stop; the sheet and its flow stay.
     tools.beginUninstall(*arc);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, korvane::testing::patienceMs));
     tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
     pump();
     press(*sheetOpen(), Qt::Key_Escape);
@@ -467,7 +488,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     ASSERT_NE(sheetOpen(), nullptr);
     EXPECT_TRUE(sheetOpen()->isVisible());
     tools.setUninstallFlow(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
 
     // A running removal of large files: nothing can stop it, so nothing
     // happens; once done, Escape closes the sheet.
@@ -475,7 +497,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     removal.id = Uuid::random();
     removal.stage.phase = LargestFileRemovalStage::Phase::running;
     tools.setLargestFileRemovalFlow(removal);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetOpen() != nullptr; }, korvane::testing::patienceMs));
     pump();
     press(*sheetOpen(), Qt::Key_Escape);
     ASSERT_TRUE(tools.largestFileRemovalFlow());
@@ -486,7 +509,8 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     pump();
     press(*sheetOpen(), Qt::Key_Escape);
     EXPECT_FALSE(tools.largestFileRemovalFlow());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
 }
 
 // A page that goes takes its sheets with it: the privacy page's export sheet
@@ -550,7 +574,7 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
     ASSERT_NE(login, nullptr);
     EXPECT_FALSE(login->isChecked());
     login->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isChecked(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !login->isChecked(); }, korvane::testing::patienceMs));
     EXPECT_TRUE(model.errorMessage()) << "the refusal is said";
     model.setErrorMessage(std::nullopt);
     settingsWindow.close();
@@ -560,7 +584,8 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
     auto* toggle = program.window->findChild<QCheckBox*>("trust.openAtLogin");
     ASSERT_NE(toggle, nullptr);
     toggle->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !toggle->isChecked(); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !toggle->isChecked(); }, korvane::testing::patienceMs));
     model.setErrorMessage(std::nullopt);
     pump();
 
@@ -572,9 +597,11 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
     auto* allow = notifications->findChild<QPushButton*>("trust.permissionAction");
     ASSERT_NE(allow, nullptr);
     allow->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toast().has_value(); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.toast().has_value(); }, korvane::testing::patienceMs));
     EXPECT_NE(model.toast()->find("No notification service answered"), std::string::npos);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toastTask().isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.toastTask().isFinished(); },
+                                korvane::testing::patienceMs));
 }
 
 // A pushed page is titled by its item: a finding, a storage group, a guide.
@@ -582,7 +609,8 @@ TEST(ProgramWindowTest, pushedPagesCarryTheirItemsTitles)
 {
     Program program;
     AppModel& model = program.loaded();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.plan().items.empty(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.plan().items.empty(); }, korvane::testing::patienceMs));
     auto* title = program.window->findChild<QLabel*>("detail.title");
     const StorageFinding finding = model.plan().items.front().finding;
     model.setPath({AppRoute::finding(finding.id)});
@@ -620,7 +648,9 @@ TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->objectName(), "legal.agree");
     press(window, Qt::Key_Space);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !program.scenes->controller().needsLegalAcceptance(); }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !program.scenes->controller().needsLegalAcceptance(); },
+                        korvane::testing::patienceMs));
     pump();
     ASSERT_NE(window.root(), nullptr);
     focus = QApplication::focusWidget();
@@ -644,7 +674,8 @@ TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
     }
 
     model.select(SidebarEntry::plan);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.plan().items.empty(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !model.plan().items.empty(); }, korvane::testing::patienceMs));
     model.setPath({AppRoute::finding(model.plan().items.front().finding.id)});
     pump();
     QListWidget* list = program.window->root()->sidebar()->list();

@@ -1,6 +1,7 @@
 #include "entry/Relaunch.h"
 
 #include "entry/InstanceLock.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <QProcess>
@@ -51,8 +52,8 @@ TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
     // Still running: the program waits.
     EXPECT_FALSE(waitFor(marker, std::chrono::milliseconds(700)));
     lock.reset();
-    EXPECT_TRUE(waitFor(marker, std::chrono::seconds(5)));
-    EXPECT_TRUE(shell.waitForFinished(5000));
+    EXPECT_TRUE(waitFor(marker, korvane::testing::patience));
+    EXPECT_TRUE(shell.waitForFinished(korvane::testing::patienceMs));
     EXPECT_EQ(shell.exitCode(), 0);
     EXPECT_FALSE(fs::exists(folder / "injected"));
     EXPECT_FALSE(fs::exists("injected"));

@@ -30,13 +30,10 @@ TEST(SystemDataScanTest, theSystemDataPagesStayOpenAcrossScanNow)
         MainWindow& window = *program.window;
         AppModel* model = program.scenes->controller().model();
         ASSERT_NE(model, nullptr);
-        ASSERT_TRUE(settle(
-            [&] {
-                return model->isLoaded() && !model->scanState().isScanning() &&
-                       !model->snapshots().empty();
-            },
-            180))
-            << "the demo model did not start";
+        ASSERT_TRUE(settle([&] {
+            return model->isLoaded() && !model->scanState().isScanning() &&
+                   !model->snapshots().empty();
+        })) << "the demo model did not start";
         model->setShowingPermissionSetup(false);
 
         const std::vector<AppRoute> pages[] = {
@@ -53,12 +50,9 @@ TEST(SystemDataScanTest, theSystemDataPagesStayOpenAcrossScanNow)
             }));
             const std::size_t stored = model->snapshots().size();
             model->startScan(model->scanNowKind());
-            ASSERT_TRUE(settle(
-                [&] {
-                    return !model->scanState().isScanning() && model->snapshots().size() > stored;
-                },
-                180))
-                << "the scan did not store its snapshot";
+            ASSERT_TRUE(settle([&] {
+                return !model->scanState().isScanning() && model->snapshots().size() > stored;
+            })) << "the scan did not store its snapshot";
             entry_testing::pump();
             EXPECT_EQ(model->path(), path);
             // The open page shows the newest snapshot's System Data.

@@ -166,7 +166,7 @@ struct Program {
             pump();
             EXPECT_TRUE(drainWorkerJobs());
         }
-        EXPECT_TRUE(settle([] { return modelTasksRunning() == 0; }, 20));
+        EXPECT_TRUE(settle([] { return modelTasksRunning() == 0; }));
         pump();
     }
 
@@ -178,7 +178,7 @@ struct Program {
 AppModel& loaded(Program& program)
 {
     AppModel& model = program.model();
-    EXPECT_TRUE(settle([&] { return model.isLoaded() && !model.scanState().isScanning(); }, 180));
+    EXPECT_TRUE(settle([&] { return model.isLoaded() && !model.scanState().isScanning(); }));
     model.setShowingPermissionSetup(false);
     pump();
     return model;
@@ -189,7 +189,7 @@ bool startHeldScan(Program& program)
 {
     program.held().hold();
     program.model().startScan(ScanKind::quick);
-    return settle([&] { return program.held().held().has_value(); }, 10);
+    return settle([&] { return program.held().held().has_value(); });
 }
 
 void sendStorageProgress(Program& program, std::int64_t step)
@@ -203,14 +203,14 @@ void sendStorageProgress(Program& program, std::int64_t step)
     ASSERT_TRUE(settle([&] {
         const auto& shown = program.model().scanState().progress;
         return shown && shown->completedRules == step;
-    }, 5));
+    }));
     pump();
 }
 
 void endStorageScan(Program& program)
 {
     program.model().cancelScan();
-    EXPECT_TRUE(settle([&] { return !program.model().scanState().isScanning(); }, 30));
+    EXPECT_TRUE(settle([&] { return !program.model().scanState().isScanning(); }));
     pump();
 }
 
@@ -219,7 +219,7 @@ bool startHeldToolScan(Program& program)
 {
     program.tools.hold();
     program.explore().findDuplicates({program.explore().homeFolder()});
-    return settle([&] { return program.tools.running(); }, 10);
+    return settle([&] { return program.tools.running(); });
 }
 
 void sendToolProgress(Program& program, std::int64_t files)
@@ -228,14 +228,14 @@ void sendToolProgress(Program& program, std::int64_t files)
     ASSERT_TRUE(settle([&] {
         const auto& scan = program.explore().activeScan();
         return scan && scan->progress.filesScanned == files;
-    }, 5));
+    }));
     pump();
 }
 
 void endToolScan(Program& program)
 {
     program.explore().stopScan();
-    EXPECT_TRUE(settle([&] { return !program.tools.running(); }, 10));
+    EXPECT_TRUE(settle([&] { return !program.tools.running(); }));
     pump();
 }
 
@@ -250,7 +250,7 @@ void openTool(Program& program, StorageToolSection tool)
         explore.findLargestFiles({explore.homeFolder()});
     if (tool == StorageToolSection::duplicates && !explore.duplicates())
         explore.findDuplicates({explore.homeFolder()});
-    EXPECT_TRUE(settle([&] { return !explore.activeScan(); }, 30));
+    EXPECT_TRUE(settle([&] { return !explore.activeScan(); }));
 }
 
 struct Route {
@@ -355,7 +355,7 @@ TEST(ToolPagesInPlaceTest, theApplicationsSearchKeepsItsWordAndTheKeyboardDuring
     Program program;
     loaded(program);
     openTool(program, StorageToolSection::applications);
-    ASSERT_TRUE(settle([&] { return program.explore().applications().has_value(); }, 30));
+    ASSERT_TRUE(settle([&] { return program.explore().applications().has_value(); }));
     program.letItDraw();
     MainWindow& window = *program.program.window;
     window.show();

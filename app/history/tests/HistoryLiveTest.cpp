@@ -5,7 +5,6 @@
 // events of two scans.
 
 #include "HistoryFixtures.h"
-
 #include "cleanup/ClassificationEngine.h"
 #include "cleanup/CleanupPlanner.h"
 #include "entry/AppDelegate.h"
@@ -17,14 +16,14 @@
 #include "model/ModelTask.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
-#include "timeline/FolderEvents.h"
 #include "services/UserDefaults.h"
 #include "system/StaticPermissions.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
+#include "timeline/FolderEvents.h"
 #include "window/RootView.h"
 
-#include <qcoro/qcorotask.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +34,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <unistd.h>
 
 namespace korvane::app {
@@ -201,7 +201,8 @@ TEST_F(HistoryLiveTest, aCleanupIsListedPutBackAndItsDeletedRecordStaysGone)
         putBack->click();
         EXPECT_FALSE(putBack->isEnabled());
         EXPECT_TRUE(model->isRecordBusy(model->receipts().front().id));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); }, 60'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); },
+                                    korvane::testing::patienceMs));
         settle();
         EXPECT_TRUE(fs::exists(m_home + "/.cache/pip/http-v2/a"));
         EXPECT_FALSE(model->errorMessage()) << model->errorMessage().value_or("");
@@ -218,7 +219,8 @@ TEST_F(HistoryLiveTest, aCleanupIsListedPutBackAndItsDeletedRecordStaysGone)
         auto* dialog = find<QMessageBox>(history, "record.confirmDelete");
         ASSERT_NE(dialog, nullptr);
         find<QAbstractButton>(dialog, "record.confirmDelete.delete")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->receipts().empty(); }, 60'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->receipts().empty(); },
+                                    korvane::testing::patienceMs));
         settle();
         EXPECT_NE(find<QWidget>(page(*scenes), "receipts.empty"), nullptr);
         EXPECT_TRUE(fs::exists(m_home + "/.cache/pip/http-v2/a")) << "no file changes";
@@ -267,7 +269,7 @@ TEST_F(HistoryLiveTest, aSecondPutBackOfTheSameReceiptIsRefusedWhileTheFirstRuns
     auto first = putBackThenMark(model, receipt, &firstDone);
     auto second = putBackThenMark(model, receipt, &secondDone);
     EXPECT_TRUE(secondDone) << "refused at once";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone; }, korvane::testing::patienceMs));
     EXPECT_FALSE(model->errorMessage()) << model->errorMessage().value_or("");
     EXPECT_TRUE(fs::exists(m_home + "/.cache/pip/http-v2/a"));
     waitFor(model->reloadReceipts());
@@ -318,7 +320,8 @@ TEST_F(HistoryLiveTest, whatChangedShowsAFolderThatGrewBetweenTwoScansWithItsSiz
                 return event;
         return std::nullopt;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findChange().has_value(); }, 60'000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return findChange().has_value(); }, korvane::testing::patienceMs))
         << model->events().size() << " events, none of the folder";
     const StorageEvent change = *findChange();
     EXPECT_GE(change.deltaBytes, grown);

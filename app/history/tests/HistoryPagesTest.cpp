@@ -3,7 +3,6 @@
 // action, What Changed's requested event, its selection and routine folding.
 
 #include "HistoryFixtures.h"
-
 #include "history/ActivityView.h"
 #include "history/HistoryWidgets.h"
 #include "history/ReceiptsView.h"
@@ -11,14 +10,15 @@
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "services/UserDefaults.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -106,7 +106,8 @@ TEST_F(HistoryPagesTest, cleanupHistoryListsSearchesSelectsAndFallsBack)
     auto* dialog = find<QMessageBox>(&page, "receipts.confirmDeleteAll");
     ASSERT_NE(dialog, nullptr);
     find<QAbstractButton>(dialog, "receipts.confirmDeleteAll.delete")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->receipts().empty(); }, 10'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model->receipts().empty(); }, korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(page.shownEntries().size(), 1u);
     EXPECT_FALSE(find<QToolButton>(&page, "receipts.more")->isEnabled());
@@ -131,7 +132,8 @@ TEST_F(HistoryPagesTest, aBusyRecordsButtonsAreOffUntilItsActionEnds)
         EXPECT_FALSE(find<QPushButton>(&page, "receipt.putBack")->isEnabled());
         EXPECT_FALSE(find<QPushButton>(&page, "record.delete")->isEnabled());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->busyRecords().empty(); },
+                                korvane::testing::patienceMs));
     settle();
     EXPECT_TRUE(find<QPushButton>(&page, "record.delete")->isEnabled());
 }

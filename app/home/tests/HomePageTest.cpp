@@ -6,13 +6,13 @@
 // What Changed and Trends previews speak the home page's words.
 
 #include "ProgramPages.h"
-
 #include "components/StorageRing.h"
 #include "components/Theme.h"
 #include "demo/DemoWorld.h"
 #include "home/HomeRowRules.h"
 #include "home/HomeWidgets.h"
 #include "home/TodayView.h"
+#include "testing/Patience.h"
 #include "window/FreeSpaceText.h"
 
 #include <QGuiApplication>
@@ -61,7 +61,8 @@ CleanupReceipt trashedReceipt(const AppModel& model, const std::string& trashPat
 
 bool refreshed(AppModel& model)
 {
-    return QTest::qWaitFor([&] { return !model.trashRefresh().isRunning(); }, 10'000);
+    return QTest::qWaitFor([&] { return !model.trashRefresh().isRunning(); },
+                           korvane::testing::patienceMs);
 }
 
 TEST(HomePage, theTrashOutcomeIsSeenOnlyWhileItsNoticeIsOnScreen)
@@ -97,8 +98,9 @@ TEST(HomePage, theTrashOutcomeIsSeenOnlyWhileItsNoticeIsOnScreen)
     program.window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&program.window()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.shown("today.notice.trash") != nullptr; },
-                                10'000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.unshownTrashResult().empty(); }, 10'000));
+                                korvane::testing::patienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.unshownTrashResult().empty(); },
+                                korvane::testing::patienceMs));
 
     // Coming back to Korvane refreshes the outcome while its notice shows.
     ASSERT_FALSE(model.trashRefresh().isRunning());
@@ -129,7 +131,8 @@ TEST(HomePage, theFirstScanPageAndHomeCrossFadeUnlessMotionIsReduced)
         ASSERT_TRUE(run);
         QWidget* drive = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (drive = program.shown("overview.scanSymbol")) != nullptr; }, 5'000));
+            [&] { return (drive = program.shown("overview.scanSymbol")) != nullptr; },
+            korvane::testing::patienceMs));
         EXPECT_EQ(isPulsing(*drive), !reduce);
         program.stopScan();
 
@@ -141,7 +144,8 @@ TEST(HomePage, theFirstScanPageAndHomeCrossFadeUnlessMotionIsReduced)
         program.model()->setLatestScan(finished);
         EXPECT_FALSE(today->showsFirstScanPage());
         EXPECT_EQ(today->isCrossFading(), !reduce);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !today->isCrossFading(); }, 5'000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !today->isCrossFading(); }, korvane::testing::patienceMs));
         EXPECT_NE(program.shown("today.page"), nullptr);
         EXPECT_EQ(program.shown("overview.firstScanPage"), nullptr);
     }
@@ -169,8 +173,9 @@ TEST(HomePage, theFreeSpaceFigureCountsToANewReadingUnlessMotionIsReduced)
         const std::string final = bigFreeSpaceText(model.currentVolume(), FreeSpaceStyle::freeNow);
         EXPECT_EQ(figures->text().toStdString().starts_with(final), reduce)
             << figures->text().toStdString();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return figures->text().toStdString().starts_with(final); }, 5'000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return figures->text().toStdString().starts_with(final); },
+                            korvane::testing::patienceMs))
             << "the count ends at the new figure";
         EXPECT_EQ(page->freeSpaceFigures(), figures) << "the same label, counted in place";
     }
@@ -186,7 +191,8 @@ TEST(HomePage, theRingMovesToANewRecordUnlessMotionIsReduced)
         ASSERT_NE(openHome(program), nullptr);
         auto* ring = dynamic_cast<StorageRing*>(program.shown("overview.ring"));
         ASSERT_NE(ring, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ring->drawn() >= 1 && !ring->isMoving(); }, 5'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ring->drawn() >= 1 && !ring->isMoving(); },
+                                    korvane::testing::patienceMs));
         const auto before = ring->drawnArcs();
 
         // 40 GB more free space: every part takes a smaller share of the circle.
@@ -195,8 +201,9 @@ TEST(HomePage, theRingMovesToANewRecordUnlessMotionIsReduced)
         stats.availableBytes += 40'000'000'000;
         stats.importantAvailableBytes += 40'000'000'000;
         model.setVolumeReading(AppModel::VolumeReading{stats, model.services().now()});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ring->storage().freeBytes == stats.availableBytes; },
-                                    5'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ring->storage().freeBytes == stats.availableBytes; },
+                            korvane::testing::patienceMs));
         const auto target = storageRingArcs(ring->storage());
         ASSERT_NE(before, target);
         if (reduce) {
@@ -205,7 +212,8 @@ TEST(HomePage, theRingMovesToANewRecordUnlessMotionIsReduced)
         } else {
             EXPECT_TRUE(ring->isMoving());
             EXPECT_NE(ring->drawnArcs(), target) << "on its way";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !ring->isMoving(); }, 5'000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return !ring->isMoving(); }, korvane::testing::patienceMs));
             EXPECT_EQ(ring->drawnArcs(), target);
         }
     }

@@ -12,13 +12,14 @@
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
 #include "testing/ManualScanner.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "window/MainWindow.h"
 
 #include <QApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -63,7 +64,7 @@ public:
         AppModel* shown = model();
         if (!shown ||
             !QTest::qWaitFor([&] { return shown->isLoaded() && shown->startup().isFinished(); },
-                             120'000))
+                             korvane::testing::patienceMs))
             return false;
         shown->setShowingPermissionSetup(false);
         settle();
@@ -83,7 +84,8 @@ public:
     QWidget* open(const std::function<void(AppModel&)>& go, const std::string& identifier)
     {
         go(*model());
-        if (!QTest::qWaitFor([&] { return shown(identifier) != nullptr; }, 20'000))
+        if (!QTest::qWaitFor([&] { return shown(identifier) != nullptr; },
+                             korvane::testing::patienceMs))
             return nullptr;
         // Let the page's first draw, and whatever it scheduled, end.
         QTest::qWait(250);
@@ -96,7 +98,8 @@ public:
     {
         const std::size_t before = m_scanner->count();
         model()->startScan(ScanKind::quick);
-        if (!QTest::qWaitFor([&] { return m_scanner->count() > before; }, 10'000))
+        if (!QTest::qWaitFor([&] { return m_scanner->count() > before; },
+                             korvane::testing::patienceMs))
             return std::nullopt;
         settle();
         return m_scanner->run(before);
@@ -119,7 +122,7 @@ public:
                         const auto& state = model()->scanState();
                         return state.progress && state.progress->completedRules == i;
                     },
-                    10'000))
+                    korvane::testing::patienceMs))
                 return false;
         }
         // The pages redraw at most ten times a second: let the last one run.
@@ -132,7 +135,8 @@ public:
     void stopScan()
     {
         model()->cancelScan();
-        (void)QTest::qWaitFor([&] { return !model()->scanState().isScanning(); }, 10'000);
+        (void)QTest::qWaitFor([&] { return !model()->scanState().isScanning(); },
+                              korvane::testing::patienceMs);
         settle();
     }
 

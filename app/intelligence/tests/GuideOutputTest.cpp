@@ -1,9 +1,11 @@
+#include "intelligence/GuideOutput.h"
+
 #include "IntelligenceTesting.h"
 #include "guides/RecoveryGuideGenerator.h"
-#include "intelligence/GuideOutput.h"
 #include "intelligence/GuidePresentation.h"
 #include "intelligence/QRSheet.h"
 #include "system/GuidePrinting.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "window/tests/DemoModel.h"
 
@@ -239,7 +241,7 @@ std::optional<std::string> decoded(const QImage& image)
         return std::nullopt;
     QProcess zbar;
     zbar.start("zbarimg", {"--quiet", "--raw", "-Sbinary", file});
-    if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0)
+    if (!zbar.waitForFinished(korvane::testing::patienceMs) || zbar.exitCode() != 0)
         return std::nullopt;
     std::string text = zbar.readAllStandardOutput().toStdString();
     // zbarimg ends its output with a line feed of its own.

@@ -100,14 +100,11 @@ protected:
         ASSERT_TRUE(model->isLoaded());
         model->shutDown(); // no automatic check while the test scans
         model->startScan(ScanKind::baseline);
-        ASSERT_TRUE(settleUntil([&] { return !model->scanState().isScanning(); }, 240));
-        ASSERT_TRUE(settleUntil(
-            [&] {
-                return model->foldersPending().empty() && !model->snapshots().empty() &&
-                       model->snapshots().back().folders;
-            },
-            120))
-            << "the home's folder sizes arrive";
+        ASSERT_TRUE(settleUntil([&] { return !model->scanState().isScanning(); }));
+        ASSERT_TRUE(settleUntil([&] {
+            return model->foldersPending().empty() && !model->snapshots().empty() &&
+                   model->snapshots().back().folders;
+        })) << "the home's folder sizes arrive";
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 #include "MapTestEnvironment.h"
 
 #include "components/Theme.h"
+#include "testing/EventLoopWait.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,11 +16,9 @@ void settle()
     }
 }
 
-bool settleUntil(const std::function<bool()>& done, int seconds)
+bool settleUntil(const std::function<bool()>& done)
 {
-    for (int round = 0; round < seconds * 100 && !done(); ++round)
-        QTest::qWait(10);
-    return done();
+    return korvane::testing::processUntil(done);
 }
 
 DemoModel::DemoModel()

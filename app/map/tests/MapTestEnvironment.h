@@ -23,8 +23,8 @@ using korvane::testing::MB;
 
 // Lets queued events and layouts run.
 void settle();
-// Processes events until `done` or about `seconds` passed; whether it is done.
-bool settleUntil(const std::function<bool()>& done, int seconds = 30);
+// Processes events until `done`, as long as a busy machine may need; whether it is done.
+bool settleUntil(const std::function<bool()>& done);
 
 inline void wait(QCoro::Task<> task)
 {

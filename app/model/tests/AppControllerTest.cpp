@@ -1,8 +1,9 @@
 #include "model/AppController.h"
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,19 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using Scenario = LaunchOptions::Scenario;
 
-// Processes events until `done` holds or `limit` passes.
-template <class Condition>
-bool processUntil(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Deferred deletions wait for an event loop; run them here.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 // A controller over demo bundles (Demo Mode) or a history failure at a
 // fixture path (live), with user defaults in a temporary folder, recording

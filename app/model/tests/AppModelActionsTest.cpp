@@ -2,7 +2,7 @@
 // over a demo bundle with an in-memory history, with fakes where the Part's
 // edge cases need them.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/ApplicationControlling.h"
 #include "model/StorageAlerts.h"
 #include "model/StorageToolsModel.h"
@@ -10,6 +10,7 @@
 #include "system/PermissionProviding.h"
 #include "system/PrivilegedHelperClient.h"
 #include "testing/EnglishTexts.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
@@ -101,17 +102,7 @@ PlanItem automaticItem(std::string id)
     return item;
 }
 
-// Processes events until `done` holds or a few seconds have passed.
-template <class Predicate> bool processUntil(Predicate done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 10'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 TEST(appModelCleanup, aRunningCleanupKeepsItsFlowAndIgnoresLateProgress)
 {

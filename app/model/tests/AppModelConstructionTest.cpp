@@ -1,4 +1,4 @@
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/ApplicationControlling.h"
 #include "model/DrivesModel.h"
 #include "model/StorageToolsModel.h"

@@ -1,10 +1,11 @@
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/DrivesModel.h"
 #include "model/ScanCompletion.h"
 #include "model/SheetEvents.h"
 #include "model/StorageToolsModel.h"
 #include "records/OperationRecordTexts.h"
 #include "services/UserDefaultsPreferences.h"
+#include "testing/EventLoopWait.h"
 #include "testing/HistoryBuilders.h"
 #include "testing/TempDir.h"
 
@@ -87,15 +88,9 @@ TEST(appModelHooks, anApplicationsMeasurementWithoutAScanRecordsNoTotal)
     EXPECT_FALSE(model.measuringAppsAfterScan());
 }
 
-// Processes events until `done` holds or ten seconds have passed.
 template <class Predicate> bool eventually(Predicate done)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
+    return korvane::testing::processUntil(std::move(done));
 }
 
 InstalledApplication application(std::string name, std::int64_t bytes, bool system)

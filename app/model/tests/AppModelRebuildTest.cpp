@@ -2,9 +2,10 @@
 // comparison, toasts and the history's save and reload routines, on a model
 // over an in-memory history that can fail on purpose.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/RecoveryCompletion.h"
 #include "system/NotificationScheduling.h"
+#include "testing/EventLoopWait.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -205,10 +206,7 @@ TEST(appModelRecovery, aComparisonAfterTheRestartRecordsItsReceiptAndWatchOnce)
         co_await f.model->completeRecoveryComparison();
         secondDone = true;
     });
-    for (int i = 0; i < 500 && !(firstDone && secondDone); ++i) {
-        QTest::qWait(10);
-    }
-    ASSERT_TRUE(firstDone && secondDone);
+    ASSERT_TRUE(korvane::testing::processUntil([&] { return firstDone && secondDone; }));
 
     ASSERT_TRUE(f.model->recoveryComparison());
     EXPECT_EQ(f.model->recoveryComparison()->groupsAfter, std::vector<std::string>{"model_b"});

@@ -1,7 +1,8 @@
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
 #include "report/PrivacyReportExporter.h"
 #include "testing/HistoryBuilders.h"
+#include "testing/Patience.h"
 #include "timeline/SystemDataHistory.h"
 
 #include <QSignalSpy>
@@ -73,7 +74,7 @@ TEST(appModelReports, reportInputTakesTheModelsStateAsItIsNow)
     // Once the Trash tool holds a report, its line follows the helper's.
     QSignalSpy reports(&model.storageTools(), &StorageToolsModel::trashReportChanged);
     model.storageTools().measureTrash();
-    ASSERT_TRUE(reports.wait(10000));
+    ASSERT_TRUE(reports.wait(korvane::testing::patienceMs));
     const ReportInput withTrash = model.diagnosticReportInput(bundle(nlohmann::json::object()));
     ASSERT_GE(withTrash.appState.size(), 3u);
     EXPECT_TRUE(

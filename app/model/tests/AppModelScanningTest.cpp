@@ -2,11 +2,12 @@
 // state table, updates of runs that are no longer current, recording results
 // (snapshots, thinning, late folder sizes) and automatic checks.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/ScanCompletion.h"
 #include "model/StorageToolsModel.h"
 #include "store/LocalStore.h"
 #include "store/SQLiteDatabase.h"
+#include "testing/EventLoopWait.h"
 #include "testing/ManualScanner.h"
 #include "testing/TempDir.h"
 
@@ -52,14 +53,10 @@ ScanProgress progress(double fraction)
     return value;
 }
 
-// Processes events until `done` holds or five seconds pass.
+using korvane::testing::processUntil;
 template <class Predicate> bool settle(Predicate done)
 {
-    for (int round = 0; round < 500 && !done(); ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return done();
+    return processUntil(std::move(done));
 }
 
 struct Fixture {

@@ -1,5 +1,6 @@
-#include "HeldSnapshotRead.h"
-#include "ModelTestSupport.h"
+#include "common/HeldSnapshotRead.h"
+#include "common/ModelTestSupport.h"
+#include "testing/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +78,8 @@ TEST(appModelStart, theNewestSnapshotComesFirstAndTheHistoryKeepsAScanFinishedMe
         QSignalSpy assigned(&model, &AppModel::snapshotsChanged);
 
         auto run = model.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return held->isHolding(); }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return held->isHolding(); }, korvane::testing::patienceMs));
         // While the history is read: the newest snapshot alone, enough for
         // Home's figures, and nothing derived from the rest.
         ASSERT_EQ(model.snapshots().size(), 1u);

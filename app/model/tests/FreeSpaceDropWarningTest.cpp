@@ -1,8 +1,9 @@
 // Whether a fall of free space is announced, in which words, and what the
 // model remembers of it.
 
-#include "ModelTestSupport.h"
 #include "model/FreeSpaceDropWarning.h"
+
+#include "common/ModelTestSupport.h"
 #include "system/NotificationScheduling.h"
 
 #include <QTest>

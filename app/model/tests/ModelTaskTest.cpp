@@ -1,6 +1,6 @@
 #include "model/ModelTask.h"
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/SerialRefresh.h"
 
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "system/NotificationAuthorization.h"
 #include "system/Preferences.h"
 #include "testing/ChildProcess.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <QProcess>
@@ -198,7 +199,7 @@ TEST_F(LivePermissionManagerTest, autostartIsACopyOfTheInstalledEntry)
     // The desktop's own validator takes it.
     QProcess validator;
     validator.start("desktop-file-validate", {QString::fromStdString(entry.string())});
-    ASSERT_TRUE(validator.waitForFinished(30'000))
+    ASSERT_TRUE(validator.waitForFinished(korvane::testing::patienceMs))
         << "desktop-file-validate did not run; scripts/setup.sh installs desktop-file-utils";
     const QString said = validator.readAllStandardOutput() + validator.readAllStandardError();
     EXPECT_EQ(validator.exitCode(), 0) << said.toStdString();

@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "testing/Patience.h"
+
 #include <QUuid>
 
 namespace korvane::app::testing {
@@ -9,10 +11,10 @@ PrivateBus::PrivateBus()
     m_daemon.setProgram("dbus-daemon");
     m_daemon.setArguments({"--session", "--nofork", "--nopidfile", "--print-address=1"});
     m_daemon.start();
-    if (!m_daemon.waitForStarted(5000)) {
+    if (!m_daemon.waitForStarted(korvane::testing::patienceMs)) {
         return;
     }
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(korvane::testing::patienceMs)) {
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
 }
@@ -24,7 +26,7 @@ PrivateBus::~PrivateBus()
     }
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        m_daemon.waitForFinished(korvane::testing::patienceMs);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "removal/AppUninstallRun.h"
 #include "system/BackgroundTask.h"
 #include "testing/ChildProcess.h"
+#include "testing/EventLoopWait.h"
 #include "testing/FakeClock.h"
 #include "testing/RootOwnedCopy.h"
 #include "testing/TempDir.h"
@@ -470,7 +471,7 @@ TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int connection = ::accept(listener, nullptr, nullptr);
-        (void)readFrame(connection, 10s);
+        (void)readFrame(connection, korvane::testing::patience);
         ::_exit(0); // dies with the request unanswered
     }
     ::close(listener);
@@ -488,12 +489,7 @@ TEST_F(PrivilegedHelperClientTest, exactlyOneOutcomeWhenTheServerDiesMidCall)
     auto future = runInBackground(std::move(move));
     future.then(
         [&](const std::expected<std::string, PrivilegedHelperClientError>&) { ++outcomes; });
-    QElapsedTimer waited;
-    waited.start();
-    while (!future.isFinished() && waited.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(future.isFinished());
+    ASSERT_TRUE(korvane::testing::processUntil([&] { return future.isFinished(); }));
     const auto result = future.result();
     ASSERT_FALSE(result);
     EXPECT_EQ(describe(result.error()), "noReply");

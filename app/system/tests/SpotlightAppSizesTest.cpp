@@ -9,6 +9,7 @@
 #include "system/Preferences.h"
 #include "system/SearchItemStore.h"
 #include "system/SearchProvider.h"
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -233,12 +234,8 @@ TEST(SearchProviderTest, answersTheDesktopsSearchOnTheBus)
     };
     // The provider lives on this thread: wait for replies without blocking it.
     const auto send = [&](QDBusMessage message) {
-        QDBusPendingCall pending = shell.asyncCall(message, 5000);
-        QElapsedTimer timer;
-        timer.start();
-        while (!pending.isFinished() && timer.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        QDBusPendingCall pending = shell.asyncCall(message, korvane::testing::patienceMs);
+        korvane::testing::processUntil([&] { return pending.isFinished(); });
         return pending.reply();
     };
     auto initial = call("GetInitialResultSet");

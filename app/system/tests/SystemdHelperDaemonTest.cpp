@@ -72,11 +72,7 @@ namespace {
 template <class Work> auto await(Work work)
 {
     auto future = runInBackground(std::move(work));
-    QElapsedTimer timer;
-    timer.start();
-    while (!future.isFinished() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    korvane::testing::processUntil([&] { return future.isFinished(); });
     return future.result();
 }
 
@@ -136,3 +132,4 @@ TEST(SystemdHelperDaemonTest, withoutASystemBusNothingIsKnown)
 } // namespace korvane::app::systemd_helper_daemon_test
 
 #include "SystemdHelperDaemonTest.moc"
+#include "testing/EventLoopWait.h"

@@ -1,6 +1,7 @@
 #include "system/TrashChangeMonitor.h"
 
 #include "platform/XdgTrash.h"
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 
 #include <QCoreApplication>
@@ -24,15 +25,10 @@ void settle(int milliseconds)
     }
 }
 
-// Waits until `count` reaches `at least` or the time runs out.
-bool waitFor(const int& count, int atLeast, int milliseconds = 3000)
+// Waits until `count` reaches `at least` or the patient deadline passes.
+bool waitFor(const int& count, int atLeast)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (count < atLeast && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return count >= atLeast;
+    return korvane::testing::processUntil([&] { return count >= atLeast; });
 }
 
 class TrashChangeMonitorTest : public ::testing::Test {

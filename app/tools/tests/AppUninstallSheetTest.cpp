@@ -5,21 +5,21 @@
 
 #include "tools/AppUninstallSheet.h"
 
-#include "components/SheetHost.h"
-
 #include "cleanup/TrashOutcomeFooter.h"
+#include "components/SheetHost.h"
 #include "components/SmoothDisclosure.h"
 #include "demo/DemoStorageTools.h"
-#include "support/Clock.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
+#include "support/Clock.h"
+#include "testing/Patience.h"
 #include "window/tests/DemoModel.h"
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,8 +94,9 @@ protected:
     void openReview(const std::string& name)
     {
         tools().beginUninstall(demoApplication(name));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return tools().uninstallFlow()->stage.phase == Phase::review; }, 10'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return tools().uninstallFlow()->stage.phase == Phase::review; },
+                            korvane::testing::patienceMs));
         settle();
     }
 
@@ -131,7 +132,8 @@ TEST_F(AppUninstallSheetTest, theReviewFollowsTheFlowAndGatesTheConfirmButton)
     settle();
     ASSERT_NE(find(&sheet, "uninstall.assessing"), nullptr);
     EXPECT_EQ(text(&sheet, "uninstall.waiting.title"), "Checking Arc\u2026");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.review") != nullptr; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.review") != nullptr; },
+                                korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(sheet.size(), AppUninstallSheet::sheetSize);
     EXPECT_EQ(text(&sheet, "uninstall.title"), "Uninstall Arc?");
@@ -237,9 +239,10 @@ TEST_F(AppUninstallSheetTest, helperNoticesAskTheModelAgain)
             return tools().uninstallFlow()->helperAvailability->kind ==
                    PrivilegedHelperAvailability::Kind::notRegistered;
         },
-        10'000))
+        korvane::testing::patienceMs))
         << "the demo helper answers off";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().toastTask().isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().toastTask().isFinished(); },
+                                korvane::testing::patienceMs));
 }
 
 // Components outside the bundle must be acknowledged before confirming.
@@ -399,7 +402,8 @@ TEST_F(AppUninstallSheetTest, aCleanResultOffersTheTrashFooterAndCloses)
     openReview("Example VPN");
     find<QCheckBox>(&sheet, "uninstall.acknowledgeComponents")->click();
     find<QPushButton>(&sheet, "uninstall.confirm")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.result") != nullptr; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.result") != nullptr; },
+                                korvane::testing::patienceMs));
     settle();
     EXPECT_NE(find(&sheet, "uninstall.result.check"), nullptr);
     EXPECT_EQ(text(&sheet, "uninstall.headline"), "Example VPN is in the Trash");
@@ -425,7 +429,8 @@ TEST_F(AppUninstallSheetTest, quitAndUninstallWaitsForTheApplicationThenRuns)
     find<QPushButton>(&sheet, "uninstall.quitAndUninstall")->click();
     settle();
     EXPECT_NE(find(&sheet, "uninstall.quitting"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.result") != nullptr; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.result") != nullptr; },
+                                korvane::testing::patienceMs));
     EXPECT_EQ(tools().uninstallFlow()->stage.transaction->record.status,
               OperationRecord::Status::succeeded);
 }

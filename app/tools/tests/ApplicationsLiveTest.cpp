@@ -5,11 +5,11 @@
 // home's XDG folders; a folder of a similar name is not its data.
 
 #include "ToolsTestEnvironment.h"
-
 #include "inventory/DpkgDatabase.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "testing/AppImageFixture.h"
+#include "testing/Patience.h"
 #include "text/ByteFormat.h"
 #include "tools/ApplicationsPage.h"
 #include "window/MainWindow.h"
@@ -20,8 +20,8 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace korvane::app::applications_live_test {
@@ -51,7 +51,7 @@ QTableView* openApplications(LiveToolsHome& live)
     picker->click();
     StorageToolsModel& tools = live.tools();
     if (!QTest::qWaitFor([&] { return tools.applications().has_value() && !tools.activeScan(); },
-                         60'000)) {
+                         korvane::testing::patienceMs)) {
         ADD_FAILURE() << "the applications were not measured";
         return nullptr;
     }

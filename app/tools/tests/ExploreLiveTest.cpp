@@ -4,13 +4,13 @@
 // applications' empty state naming where it looked.
 
 #include "ToolsTestEnvironment.h"
-
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
+#include "testing/Patience.h"
 #include "text/ByteFormat.h"
-#include "tools/LargestFilesPage.h"
 #include "tools/DuplicatesPage.h"
+#include "tools/LargestFilesPage.h"
 #include "tools/ToolsPage.h"
 #include "window/MainWindow.h"
 
@@ -83,7 +83,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     auto* scanHome = window.findChild<QPushButton*>("largest.scanHome");
     ASSERT_NE(scanHome, nullptr);
     scanHome->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     auto* table = window.findChild<QTableView*>("largest.table");
     ASSERT_NE(table, nullptr);
@@ -124,7 +125,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
 
     // Trash: the freedesktop Trash's item is counted and measured.
     window.findChild<QPushButton*>("storageTools.picker.trash")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.trashReport().has_value(); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.trashReport().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(tools.trashPageState().kind, TrashPageState::Kind::available);
     EXPECT_EQ(tools.trashReport()->itemCount(), 1);
@@ -143,7 +145,7 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
             co_await model->saveOperation(record, failure);
             *saved = true;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, korvane::testing::patienceMs));
     settle(200);
     bool listed = false;
     std::string shown;
@@ -159,7 +161,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     // packaged applications can be listed; without any, the empty state
     // names where Korvane looked and what it lists.
     window.findChild<QPushButton*>("storageTools.picker.applications")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.applications().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     const auto& applications = tools.applications()->applications;
     for (const InstalledApplication& application : applications) {
@@ -187,7 +190,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     auto* choose = window.findChild<QPushButton*>("duplicates.chooseFolder");
     ASSERT_NE(choose, nullptr);
     choose->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
     const auto& copies = tools.duplicates()->groups.front().files;

@@ -6,10 +6,10 @@
 // leaves the kept copy untouched.
 
 #include "ToolsTestEnvironment.h"
-
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
+#include "testing/Patience.h"
 #include "tools/LargestFilesPage.h"
 #include "tools/ToolsPage.h"
 #include "window/MainWindow.h"
@@ -64,7 +64,8 @@ template <class T = QWidget> T* find(QWidget& root, const char* name)
 // threads), then lets it settle; false when it never shows.
 bool reachesStage(QWidget& sheet, const char* name)
 {
-    const bool shown = QTest::qWaitFor([&] { return find(sheet, name) != nullptr; }, 60'000);
+    const bool shown =
+        QTest::qWaitFor([&] { return find(sheet, name) != nullptr; }, korvane::testing::patienceMs);
     settle();
     return shown;
 }
@@ -91,7 +92,8 @@ TEST(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
     find<QPushButton>(window, "storageTools.picker.largestFiles")->click();
     settle();
     find<QPushButton>(window, "largest.scanHome")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     auto* table = find<QTableView>(window, "largest.table");
     ASSERT_NE(table, nullptr);
@@ -135,7 +137,8 @@ TEST(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
 
     // The record reaches the history; Show in Activity closes the sheet
     // and opens it there, where Put Back brings both files back whole.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; },
+                                korvane::testing::patienceMs));
     find<QPushButton>(*sheet, "largest.removal.showInActivity")->click();
     settle(300);
     EXPECT_FALSE(tools.largestFileRemovalFlow());
@@ -143,14 +146,14 @@ TEST(RemovalSheetLiveTest, theTwoLargestFilesGoToTheTrashAndComeBackWhole)
     QPushButton* putBack = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (putBack = find<QPushButton>(window, "operation.putBack")) != nullptr; },
-        10'000));
+        korvane::testing::patienceMs));
     putBack->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return fs::exists(home + "/Movies/big.mov") &&
                    fs::exists(home + "/Downloads/archive.zip") && model->busyRecords().empty();
         },
-        60'000));
+        korvane::testing::patienceMs));
     EXPECT_EQ(contentsOf(home + "/Movies/big.mov"), movie);
     EXPECT_EQ(contentsOf(home + "/Downloads/archive.zip"), archive);
     EXPECT_FALSE(fs::exists(home + "/.local/share/Trash/files/big.mov"));
@@ -185,7 +188,8 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     model->select(SidebarEntry::duplicates);
     settle();
     find<QPushButton>(window, "duplicates.chooseFolder")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); },
+                                korvane::testing::patienceMs));
     settle();
     ASSERT_EQ(tools.duplicates()->groups.size(), 2u);
     const auto copyAt = [&](const std::string& path) {
@@ -218,7 +222,8 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/info/photo copy.jpg.trashinfo"));
     EXPECT_EQ(contentsOf(home + "/Pictures/photo.jpg"), photo);
     EXPECT_EQ(tools.duplicates()->groups.size(), 1u) << "the set left with one copy goes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 1; },
+                                korvane::testing::patienceMs));
     find<QPushButton>(*sheet, "duplicates.removal.done")->click();
     settle(300);
     EXPECT_FALSE(tools.duplicateRemovalFlow());
@@ -228,10 +233,11 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     QPushButton* putBack = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (putBack = find<QPushButton>(window, "operation.putBack")) != nullptr; },
-        10'000));
+        korvane::testing::patienceMs));
     putBack->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return fs::exists(desktopCopy) && model->busyRecords().empty(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return fs::exists(desktopCopy) && model->busyRecords().empty(); },
+                        korvane::testing::patienceMs));
     EXPECT_EQ(contentsOf(desktopCopy), photo);
     QCoro::waitFor(model->toastTask().finished());
 
@@ -270,7 +276,8 @@ TEST(RemovalSheetLiveTest, aDuplicateCopyGoesToTheTrashAndAnotherIsDeletedForGoo
     EXPECT_EQ(contentsOf(home + "/Music/song.ogg"), song) << "the kept copy is untouched";
     find<QPushButton>(*sheet, "duplicates.removal.done")->click();
     settle(200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 2; }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->operations().size() == 2; },
+                                korvane::testing::patienceMs));
     EXPECT_TRUE(live.finish());
 }
 

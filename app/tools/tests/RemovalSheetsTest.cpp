@@ -13,6 +13,7 @@
 #include "recipes/RuleStore.h"
 #include "services/AppServices.h"
 #include "services/UserDefaults.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "tools/DuplicateRemovalSheet.h"
 #include "tools/LargestFileRemovalSheet.h"
@@ -269,7 +270,7 @@ TEST_F(RemovalSheetsTest, theLargestFileSheetFollowsItsFlow)
     // The running stage shows at once, before the run can end.
     EXPECT_NE(find(sheet(), "largest.removal.running"), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(sheet(), "largest.removal.result") != nullptr; },
-                                20'000));
+                                korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(find<QLabel>(sheet(), "largest.removal.result.title")->text(), "Moved to Trash");
     auto* footer = sheet()->findChild<TrashOutcomeFooter*>();
@@ -351,7 +352,8 @@ TEST_F(RemovalSheetsTest, theLargestFileDoneStageSaysWhatHappened)
 TEST_F(RemovalSheetsTest, theDuplicateSheetReviewsEveryCopy)
 {
     tools().findDuplicates({home});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools().duplicates().has_value(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools().duplicates().has_value(); },
+                                korvane::testing::patienceMs));
     ASSERT_FALSE(tools().duplicates()->groups.empty());
     const DuplicateGroup scanned = tools().duplicates()->groups.front();
     ASSERT_GE(scanned.files.size(), 2u);

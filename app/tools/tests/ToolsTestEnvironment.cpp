@@ -11,6 +11,7 @@
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "support/Localized.h"
+#include "testing/Patience.h"
 #include "tools/ToolsPage.h"
 #include "window/MainWindow.h"
 
@@ -81,7 +82,7 @@ bool LiveToolsHome::start()
         ADD_FAILURE() << "the program has no model";
         return false;
     }
-    if (!QTest::qWaitFor([this] { return m_model->isLoaded(); }, 60'000)) {
+    if (!QTest::qWaitFor([this] { return m_model->isLoaded(); }, korvane::testing::patienceMs)) {
         ADD_FAILURE() << "the model did not load";
         return false;
     }

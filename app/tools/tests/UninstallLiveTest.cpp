@@ -10,10 +10,10 @@
 //     Library/Preferences/org.example.Editor.plist          (left unticked here)
 
 #include "ToolsTestEnvironment.h"
-
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
+#include "testing/Patience.h"
 #include "tools/AppUninstallSheet.h"
 #include "window/MainWindow.h"
 
@@ -75,8 +75,9 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
     model->select(SidebarEntry::explore);
     QTest::qWait(100);
     window.findChild<QPushButton*>("storageTools.picker.applications")->click();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tools.applications().has_value() && !tools.activeScan(); }, 60'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tools.applications().has_value() && !tools.activeScan(); },
+                        korvane::testing::patienceMs));
     const auto editor = std::ranges::find_if(
         tools.applications()->applications,
         [](const InstalledApplication& each) { return each.name == "Editor"; });
@@ -96,7 +97,7 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
             dialog = window.findChild<QDialog*>("storageTools.sheet");
             return dialog && dialog->findChild<QWidget*>("uninstall.review");
         },
-        30'000));
+        korvane::testing::patienceMs));
     auto* sheet = dialog->findChild<AppUninstallSheet*>();
     ASSERT_NE(sheet, nullptr);
     QTest::qWait(100);
@@ -117,8 +118,8 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(confirm->isEnabled());
     confirm->click();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return sheet->findChild<QWidget*>("uninstall.result"); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->findChild<QWidget*>("uninstall.result"); },
+                                korvane::testing::patienceMs));
     QTest::qWait(100);
     const AppUninstallTransaction transaction = *tools.uninstallFlow()->stage.transaction;
     EXPECT_EQ(transaction.record.status, OperationRecord::Status::succeeded)
@@ -149,7 +150,7 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
                 return each.id == transaction.record.id;
             });
         },
-        20'000));
+        korvane::testing::patienceMs));
     EXPECT_EQ(tools.uninstallFlow()->inTrashCount, 3);
 
     // Put back from the record restores every item byte for byte, and
@@ -163,7 +164,7 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
             co_await model->putBackOperation(record);
             *done = true;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *done; }, korvane::testing::patienceMs));
     EXPECT_EQ(contents(bundle / "Contents/MacOS/editor"), executable);
     EXPECT_EQ(contents(bundle / "Contents/Info.plist"), infoPlist);
     EXPECT_EQ(contents(cache / "cache.bin"), std::string(9'000, 'c'));
@@ -173,9 +174,10 @@ TEST(UninstallLiveTest, anUninstallThroughTheSheetMovesToTheTrashAndPutsBack)
             auto* headline = sheet->findChild<QLabel*>("uninstall.headline");
             return headline && headline->text() == "Put back";
         },
-        20'000));
+        korvane::testing::patienceMs));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); },
+                                korvane::testing::patienceMs));
     sheet->findChild<QPushButton*>("uninstall.done")->click();
     QTest::qWait(100);
     EXPECT_FALSE(tools.uninstallFlow()) << "the page ends the flow with its sheet";

@@ -1,16 +1,18 @@
 // The System Data page offscreen over the started Demo Mode model, whose
 // newest scan found games.
-#include "trends/SystemDataPresentation.h"
 #include "trends/SystemDataView.h"
+
 #include "../../window/tests/DemoModel.h"
+#include "testing/Patience.h"
+#include "trends/SystemDataPresentation.h"
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-#include <gtest/gtest.h>
 
 namespace korvane::app::system_data_view_test {
 namespace {
@@ -21,7 +23,8 @@ protected:
     void SetUp() override
     {
         started.emplace(model.start());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.isLoaded(); }, 30'000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.isLoaded(); }, korvane::testing::patienceMs));
         page = std::make_unique<SystemDataView>(model);
         page->resize(900, 1400);
         page->show();

@@ -3,18 +3,18 @@
 // with a folder growing between them. The page charts the three stored
 // scans and sums up the growth of used space as the volume measured it.
 
-#include "trends/TimelineChartCardView.h"
-#include "trends/SystemDataPartView.h"
-#include "trends/SystemDataView.h"
-#include "trends/TimelineScreen.h"
-
 #include "../../services/tests/FixtureHome.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "recipes/RuleStore.h"
-#include "support/EnumText.h"
 #include "services/AppServices.h"
+#include "support/EnumText.h"
 #include "system/StaticPermissions.h"
+#include "testing/EventLoopWait.h"
+#include "trends/SystemDataPartView.h"
+#include "trends/SystemDataView.h"
+#include "trends/TimelineChartCardView.h"
+#include "trends/TimelineScreen.h"
 
 #include <QAbstractSeries>
 #include <QChart>
@@ -33,11 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class Predicate> bool settle(Predicate done, int seconds = 120)
+template <class Predicate> bool settle(Predicate done)
 {
-    for (int round = 0; round < seconds * 100 && !done(); ++round)
-        QTest::qWait(10);
-    return done();
+    return korvane::testing::processUntil(std::move(done));
 }
 
 void writeFile(const std::string& path, std::size_t bytes, char fill)

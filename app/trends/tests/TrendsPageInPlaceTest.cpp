@@ -4,9 +4,9 @@
 // resized, choosing the period already chosen keeps the selected marker, and
 // assistive technology reads the chart's axes, series and points.
 
-#include "TrendsFixtures.h"
 #include "../../home/tests/ProgramPages.h"
-
+#include "TrendsFixtures.h"
+#include "testing/Patience.h"
 #include "testing/WidgetCreationCounter.h"
 #include "trends/TimelineChartCardView.h"
 #include "trends/TimelineScreen.h"
@@ -85,11 +85,13 @@ TEST_F(TrendsPageInPlaceTest, theCalloutStaysByItsMarkerWhenTheWindowIsResized)
               TimelineChartCard::Alignment::trailing);
     EXPECT_NEAR(calloutOffset(), 0, 1) << "it opens at its marker";
     program.window().resize(900, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->width() < 800; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->width() < 800; }, korvane::testing::patienceMs));
     ProgramPages::settle();
     EXPECT_NEAR(calloutOffset(), 0, 1) << "and stays there after a resize";
     program.window().resize(1280, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->width() > 800; }, 5'000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return screen->width() > 800; }, korvane::testing::patienceMs));
     ProgramPages::settle();
     EXPECT_NEAR(calloutOffset(), 0, 1);
 }

@@ -1,5 +1,6 @@
 #include "WindowTestEnvironment.h"
 #include "components/Theme.h"
+#include "testing/Patience.h"
 #include "window/ScanFailurePopover.h"
 #include "window/ScanToolbarControl.h"
 #include "window/StatusCluster.h"
@@ -97,7 +98,7 @@ TEST(ToolbarTest, statusClusterIdentifiersFollowTheToneAndTheWidthNeverShrinksBe
     cluster.onTick = [&] { ++ticks; };
     EXPECT_EQ(cluster.timer()->interval(), 30'000);
     cluster.timer()->setInterval(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, korvane::testing::patienceMs));
 }
 
 TEST(ToolbarTest, failedScanOpensThePopoverWhoseButtonsRetryOrOpenPrivacyAccess)

@@ -2,6 +2,7 @@
 #include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "support/CancellationError.h"
+#include "testing/Patience.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ public:
     bool waitFor(int arrived, int active)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30),
+        return m_changed.wait_for(lock, korvane::testing::patience,
                                   [&] { return m_arrived == arrived && m_active == active; });
     }
 

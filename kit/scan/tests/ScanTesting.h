@@ -9,6 +9,7 @@
 #include "system/FolderChangeLog.h"
 #include "system/VolumeInspecting.h"
 #include "testing/FakeClock.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <cerrno>
@@ -82,14 +83,14 @@ public:
     bool waitUntilAsked() const
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_asked; });
+        return m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_asked; });
     }
     // A held position() ends because its stop token was requested; waits for
     // that (false when it takes unreasonably long).
     bool waitUntilStopped() const
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_sawStop; });
+        return m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_sawStop; });
     }
 
     // The folders position() was asked for, in order.

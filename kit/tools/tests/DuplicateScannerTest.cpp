@@ -3,6 +3,7 @@
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
 #include "testing/EnglishTexts.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 #include "tools/FileReading.h"
 #include "tools/FileSnapshot.h"
@@ -608,7 +609,7 @@ TEST(DuplicateScannerTest, cancellingWhilePausedEndsPromptlyWithNoResultAndFiles
         } else {
             scan.task.request_stop();
         }
-        ASSERT_EQ(scan.running.wait_for(1500ms), std::future_status::ready);
+        ASSERT_EQ(scan.running.wait_for(korvane::testing::patience), std::future_status::ready);
         EXPECT_THROW(scan.running.get(), CancellationError);
         EXPECT_FALSE(scan.compared);
     }

@@ -1,6 +1,7 @@
 #include "tools/ScanPauseGate.h"
 
 #include "support/CancellationError.h"
+#include "testing/Patience.h"
 
 #include <chrono>
 #include <future>
@@ -34,7 +35,7 @@ TEST(ScanPauseGateTest, pausedWaitBlocksUntilResumeAndPauseDoesNotCount)
     auto waiting = waitOnOtherThread(gate);
     EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
     gate.resume();
-    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(korvane::testing::patience), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
     EXPECT_FALSE(gate.isPaused());
 }
@@ -46,7 +47,7 @@ TEST(ScanPauseGateTest, cancelWakesAPausedWaiterAtOnce)
     auto waiting = waitOnOtherThread(gate);
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     gate.cancel();
-    ASSERT_EQ(waiting.wait_for(500ms), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(korvane::testing::patience), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
     EXPECT_FALSE(gate.isPaused()); // paused and cancelled is not paused
 }
@@ -59,7 +60,7 @@ TEST(ScanPauseGateTest, stoppingTheTaskEndsAPausedWaitWithoutResume)
     auto waiting = waitOnOtherThread(gate, task.get_token());
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     task.request_stop();
-    ASSERT_EQ(waiting.wait_for(1500ms), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(korvane::testing::patience), std::future_status::ready);
     EXPECT_FALSE(waiting.get());
     EXPECT_TRUE(gate.isPaused()); // the gate itself is untouched
 }

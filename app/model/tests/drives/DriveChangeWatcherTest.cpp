@@ -4,6 +4,7 @@
 
 #include "model/DriveChangeWatcher.h"
 
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 
 #include <QTest>
@@ -17,10 +18,7 @@ using namespace std::chrono_literals;
 
 bool settle(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 400 && !done(); ++i) {
-        QTest::qWait(5);
-    }
-    return done();
+    return korvane::testing::processUntil(done);
 }
 
 TEST(driveChangeWatcher, aBurstOfWritesIsReportedOnceAfterTheLatency)
@@ -29,7 +27,8 @@ TEST(driveChangeWatcher, aBurstOfWritesIsReportedOnceAfterTheLatency)
     drive.writeFile("Footage/old.mov", "before");
     drive.writeFile(".hidden/x", "x");
     int reports = 0;
-    DriveChangeWatcher watcher(drive.path().string(), [&reports] { ++reports; }, 200ms);
+    DriveChangeWatcher watcher(
+        drive.path().string(), [&reports] { ++reports; }, 200ms);
     EXPECT_EQ(watcher.mode(), DriveChangeWatcher::Mode::fileEvents);
     EXPECT_EQ(watcher.watchCount(), 2u) << "the mount folder and Footage, not hidden folders";
     QTest::qWait(300);
@@ -50,7 +49,8 @@ TEST(driveChangeWatcher, newTopFoldersAreFollowedAndDeeperOnesAreNot)
     korvane::testing::TempDir drive;
     drive.writeFile("Footage/Day 1/old.mov", "before");
     int reports = 0;
-    DriveChangeWatcher watcher(drive.path().string(), [&reports] { ++reports; }, 50ms);
+    DriveChangeWatcher watcher(
+        drive.path().string(), [&reports] { ++reports; }, 50ms);
 
     std::filesystem::create_directory(drive.path() / "New");
     ASSERT_TRUE(settle([&] { return reports == 1; }));
@@ -77,7 +77,8 @@ TEST(driveChangeWatcher, aFolderThatCannotBeWatchedFallsBackToTheUsedSpace)
     drive.writeFile("file", "x");
     for (const std::string& path :
          {(drive.path() / "missing").string(), (drive.path() / "file").string()}) {
-        const DriveChangeWatcher watcher(path, [] {}, 50ms);
+        const DriveChangeWatcher watcher(
+            path, [] {}, 50ms);
         EXPECT_EQ(watcher.mode(), DriveChangeWatcher::Mode::usedSpace) << path;
         EXPECT_EQ(watcher.fallback(), DriveChangeWatcher::Fallback::unavailable) << path;
         EXPECT_EQ(watcher.watchCount(), 0u);

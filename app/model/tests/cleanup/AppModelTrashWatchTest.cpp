@@ -3,8 +3,9 @@
 // shown, a burst of changes asks for at most two refreshes, and the watch
 // survives the Trash folder being removed and made again.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
+#include "testing/EventLoopWait.h"
 
 #include <QTest>
 #include <atomic>
@@ -29,12 +30,9 @@ public:
     mutable std::atomic<int> reads = 0;
 };
 
-template <class Predicate> bool settle(Predicate done, int milliseconds = 3000)
+template <class Predicate> bool settle(Predicate done)
 {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
+    return korvane::testing::processUntil(std::move(done));
 }
 
 struct Fixture {
@@ -111,12 +109,11 @@ TEST(appModelTrashWatch, aChangeMeasuresTheTrashPageAgain)
     f.model->startTrashWatch();
     StorageToolsModel& tools = f.model->storageTools();
     tools.measureTrash();
-    ASSERT_TRUE(settle([&] { return tools.trashReport() && !tools.activeScan(); }, 20'000));
+    ASSERT_TRUE(settle([&] { return tools.trashReport() && !tools.activeScan(); }));
     const std::int64_t before = tools.trashReport()->itemCount();
     f.home.writeFile(".local/share/Trash/files/new", "x");
     EXPECT_TRUE(settle(
-        [&] { return !tools.activeScan() && tools.trashReport()->itemCount() == before + 1; },
-        20'000));
+        [&] { return !tools.activeScan() && tools.trashReport()->itemCount() == before + 1; }));
 }
 
 TEST(appModelTrashWatch, thePollingFormFollowsTheMainWindow)

@@ -1,13 +1,14 @@
 #include "model/StorageToolsServices.h"
 
-#include "ModelTestSupport.h"
 #include "cleanup/SystemTrash.h"
+#include "common/ModelTestSupport.h"
 #include "helper-core/TrashMover.h"
 #include "model/ApplicationControlling.h"
 #include "model/StorageToolsModel.h"
 #include "platform/MountTable.h"
 #include "platform/XdgTrash.h"
 #include "support/Clock.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <QSignalSpy>
@@ -226,7 +227,7 @@ TEST(storageToolsModel, refreshTrashKeepsTheReportOfItsOwnScan)
     tools.measureTrash();
     ASSERT_TRUE(tools.activeScan());
     EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::trash);
-    ASSERT_TRUE(reports.wait(5000));
+    ASSERT_TRUE(reports.wait(korvane::testing::patienceMs));
     EXPECT_FALSE(tools.activeScan());
     ASSERT_TRUE(tools.trashReport());
     EXPECT_EQ(tools.trashReport()->visibility(), TrashScanReport::Visibility::accessDenied);
@@ -299,20 +300,20 @@ TEST(appModelHooks, theSearchSwitchAndTheAfterScanCheckMeasureTheApplications)
     ASSERT_TRUE(tools.activeScan());
     EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::applications);
     QSignalSpy measured(&tools, &StorageToolsModel::applicationsChanged);
-    ASSERT_TRUE(measured.count() > 0 || measured.wait(10000));
+    ASSERT_TRUE(measured.count() > 0 || measured.wait(korvane::testing::patienceMs));
     EXPECT_FALSE(tools.activeScan());
 
     // Forced: the applications count as changed whatever the journal says.
     model.checkAppsAfterScan(false, true);
     EXPECT_TRUE(model.isCheckingApps());
     QSignalSpy checked(&model, &AppModel::isCheckingAppsChanged);
-    ASSERT_TRUE(checked.count() > 0 || checked.wait(10000));
+    ASSERT_TRUE(checked.count() > 0 || checked.wait(korvane::testing::patienceMs));
     EXPECT_FALSE(model.isCheckingApps());
     EXPECT_TRUE(model.measuringAppsAfterScan());
     ASSERT_TRUE(tools.activeScan());
     // The scan's progress changes it too (this machine's packaged
     // applications are measured one by one): wait for its end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, korvane::testing::patienceMs));
     EXPECT_FALSE(model.measuringAppsAfterScan());
     model.shutDown();
     EXPECT_TRUE(drainWorkerJobs());
@@ -327,7 +328,7 @@ TEST(appModelLifecycle, activationRefreshesTheTrashPageOnlyWhenItIsShown)
     tools.selectTool(StorageToolSection::trash);
     model.setSelection(SidebarItem::today);
     // Selecting the tool may load it by itself: that load ends first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, 10'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, korvane::testing::patienceMs));
     testing::wait(model.refreshPermissions());
     EXPECT_FALSE(tools.activeScan());
 
@@ -335,7 +336,7 @@ TEST(appModelLifecycle, activationRefreshesTheTrashPageOnlyWhenItIsShown)
     tools.selectTool(StorageToolSection::trash);
     QSignalSpy reports(&tools, &StorageToolsModel::trashReportChanged);
     testing::wait(model.refreshPermissions());
-    ASSERT_TRUE(reports.count() > 0 || reports.wait(5000));
+    ASSERT_TRUE(reports.count() > 0 || reports.wait(korvane::testing::patienceMs));
     ASSERT_TRUE(tools.trashReport());
     EXPECT_EQ(tools.trashReport()->itemCount(), 184);
     model.shutDown();

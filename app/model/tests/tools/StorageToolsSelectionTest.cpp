@@ -5,6 +5,7 @@
 #include "model/LargestFileRisk.h"
 #include "model/StorageToolsModel.h"
 #include "model/StorageToolsSorting.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -31,21 +32,14 @@ DuplicateFileItem copy(const std::string& path, std::optional<double> modifiedDa
     return item;
 }
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 // A model holding `groups` as its duplicates result; paths under /protected
 // carry a risk, and every risk question is counted, those asked on the main
 // thread apart.
 struct DuplicatesFixture {
-    std::shared_ptr<std::map<std::string, int>> asked = std::make_shared<std::map<std::string, int>>();
+    std::shared_ptr<std::map<std::string, int>> asked =
+        std::make_shared<std::map<std::string, int>>();
     std::shared_ptr<std::atomic<int>> askedOnMainThread = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<StorageToolsModel> tools;
 
@@ -53,9 +47,9 @@ struct DuplicatesFixture {
     {
         StorageToolsServices services;
         services.homeURL = "/home/u";
-        services.duplicateRisk = [asked = asked, onMain = askedOnMainThread,
-                                  mainThread = std::this_thread::get_id()](const std::string& path)
-            -> std::optional<DuplicateLocationRisk> {
+        services.duplicateRisk =
+            [asked = asked, onMain = askedOnMainThread, mainThread = std::this_thread::get_id()](
+                const std::string& path) -> std::optional<DuplicateLocationRisk> {
             ++(*asked)[path];
             if (std::this_thread::get_id() == mainThread) {
                 ++*onMain;
@@ -249,8 +243,7 @@ TEST(storageToolsSelection, aLargestFilesResultArrivesWithItsRisksKnown)
         if (std::this_thread::get_id() == mainThread) {
             ++*lookedUpOnMainThread;
         }
-        return path.starts_with("/mnt/share/") ? std::optional(Drive::Kind::network)
-                                               : std::nullopt;
+        return path.starts_with("/mnt/share/") ? std::optional(Drive::Kind::network) : std::nullopt;
     };
     services.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate*,
                                    const StorageToolsServices::Progress&, std::stop_token) {
@@ -327,9 +320,9 @@ TEST(storageToolsSelection, comparatorsOrderTheTables)
         }
         return item;
     };
-    const std::vector<LargestFileItem> files = {
-        file("/b/File 10", 5, 2), file("/b/File 2", 5, std::nullopt), file("/a/z", 9, 1),
-        file("/a/y", 1, std::nullopt)};
+    const std::vector<LargestFileItem> files = {file("/b/File 10", 5, 2),
+                                                file("/b/File 2", 5, std::nullopt),
+                                                file("/a/z", 9, 1), file("/a/y", 1, std::nullopt)};
     using Field = LargestFileComparator::Field;
     const struct {
         std::vector<LargestFileComparator> order;

@@ -26,7 +26,10 @@
 #include "testing/TracedChild.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -35,8 +38,6 @@
 #include <set>
 #include <stdexcept>
 #include <sys/mount.h>
-#include <fcntl.h>
-#include <cstdio>
 #include <sys/syscall.h>
 
 namespace korvane::kill_point_test {
@@ -111,7 +112,7 @@ struct Counts {
     int lost = 0;
     int misrecorded = 0;
     int leftover = 0;
-    std::vector<std::string> notes; // the first few problems, with their kill points
+    std::vector<std::string> notes;       // the first few problems, with their kill points
     std::vector<OperationRecord> records; // the history after the repair
 };
 
@@ -139,8 +140,8 @@ Counts repairAndCheck(const Stage& stage)
         note(counts.misrecorded, "the history cannot be opened");
         return counts;
     }
-    const auto repair = repairInterruptedOperations(**store, launch,
-                                                    InterruptionProbe::live(stage.home.sharedMover()));
+    const auto repair = repairInterruptedOperations(
+        **store, launch, InterruptionProbe::live(stage.home.sharedMover()));
     const auto stored = (*store)->operations();
     if (!repair || !stored) {
         note(counts.misrecorded, "the history cannot be read");
@@ -196,8 +197,8 @@ Counts repairAndCheck(const Stage& stage)
         const auto found = items.find(removed.path);
         const std::optional<State> state =
             found == items.end() ? std::nullopt : std::optional(found->second.state);
-        const std::string what = removed.path + " (" +
-                                 (state ? std::string(rawValue(*state)) : "no record") + ")";
+        const std::string what =
+            removed.path + " (" + (state ? std::string(rawValue(*state)) : "no record") + ")";
 
         if (!wholeAtOrigin && !partInTrash && state != State::permanentlyDeleted &&
             state != State::partlyDeleted) {
@@ -209,7 +210,8 @@ Counts repairAndCheck(const Stage& stage)
         bool consistent = false;
         if (!state || state == State::notAttempted || state == State::failed ||
             state == State::rolledBack) {
-            consistent = stage.startsInTrash ? wholeInTrash && !atOrigin : wholeAtOrigin && !inTrash;
+            consistent =
+                stage.startsInTrash ? wholeInTrash && !atOrigin : wholeAtOrigin && !inTrash;
         } else if (state == State::movedToTrash || state == State::rollbackFailed) {
             consistent = wholeInTrash && !atOrigin && recordedInTrash;
         } else if (state == State::permanentlyDeleted) {
@@ -271,9 +273,9 @@ std::unique_ptr<Stage> largestFiles(RemovalMethod method)
     request.method = method;
     s.run = [&s, request](OperationJournal& journal) {
         const testing::FakeClock clock;
-        LargestFileRemover(s.home.home(), s.home.trash(),
-                           [](const std::string&) { return std::nullopt; })
-            .remove(request, journal, clock);
+        LargestFileRemover(s.home.home(), s.home.trash(), [](const std::string&) {
+            return std::nullopt;
+        }).remove(request, journal, clock);
     };
     return stage;
 }
@@ -400,7 +402,8 @@ std::unique_ptr<Stage> appImageUninstall(RemovalMethod method)
             s.home.home(),
             std::map<ApprovedApplicationRoot, std::string>{
                 {ApprovedApplicationRoot::userApplications, folder}},
-            {}, {}, [](const std::string&) { return false; }, [](const std::string&) { return false; });
+            {}, {}, [](const std::string&) { return false; },
+            [](const std::string&) { return false; });
         const testing::FakeClock clock;
         AppUninstallRun{std::move(uninstaller), s.home.trash(), nullptr,
                         s.home.home() + "/.local/share/Trash/files"}
@@ -479,8 +482,8 @@ std::vector<std::uint64_t> killPoints(const std::vector<testing::SystemCall>& tr
     const std::vector<std::uint64_t> keyed(key.begin(), key.end());
     std::set<std::uint64_t> chosen;
     for (std::size_t i = 0; i < keyed.size(); ++i) {
-        if (keyed.size() <= keyLimit || i * keyLimit / keyed.size() !=
-                                            (i + 1) * keyLimit / keyed.size()) {
+        if (keyed.size() <= keyLimit ||
+            i * keyLimit / keyed.size() != (i + 1) * keyLimit / keyed.size()) {
             chosen.insert(keyed[i]);
         }
     }
@@ -555,8 +558,8 @@ TEST(KillPointTest, aDeletionKilledRightAfterAnUnlinkIsRecordedAsItIs)
          [] { return appImageUninstall(RemovalMethod::permanent); }, "round", 0,
          State::partlyDeleted},
         {"AppImage uninstall, the image",
-         [] { return appImageUninstall(RemovalMethod::permanent); },
-         "Quokka-3.1-x86_64.AppImage", 2, State::permanentlyDeleted},
+         [] { return appImageUninstall(RemovalMethod::permanent); }, "Quokka-3.1-x86_64.AppImage",
+         2, State::permanentlyDeleted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,8 +614,8 @@ TEST(KillPointTest, aStagedCopySwappedAtItsUnlinkIsNotRecordedAsDeleted)
     fs::create_hard_link(kept, swap);
     const std::string staged = stage->trashFolder() + "/files/b.jpg";
     bool swapped = false;
-    const testing::TracedRun run = testing::runTraced(
-        childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
+    const testing::TracedRun run =
+        testing::runTraced(childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
             if (!swapped && unlinking("b.jpg")(call)) {
                 swapped = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, swap.c_str(),
                                       RENAME_EXCHANGE) == 0;
@@ -699,22 +702,23 @@ std::string killAtCalls(const Scenario& scenario, std::size_t sampleSize)
 // running them): the kills are at system calls, not power cuts, so nothing
 // needs the disk, and the flushes of a shared disk would make every kill
 // point cost a second.
-TEST(KillPointTest, everyRemoverKilledAtItsCallsLosesNothingAndLeavesNoStrayRecord)
+// Each remover is a case of its own, so that the test runner can run them
+// side by side: together they are the longest run of the suite.
+class EveryRemoverKilledAtItsCalls : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(EveryRemoverKilledAtItsCalls, losesNothingAndLeavesNoStrayRecord)
 {
     constexpr std::size_t sampleSize = 36;
+    const Scenario scenario = scenarios().at(GetParam());
     const std::string temporary = fs::temp_directory_path().string();
     const auto report = testing::runWithPrivateMounts(
         [&] { return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0; },
         [&] {
-            std::string text;
-            for (const Scenario& scenario : scenarios()) {
-                try {
-                    text += killAtCalls(scenario, sampleSize);
-                } catch (const std::exception& error) {
-                    text += "problem: " + scenario.name + ": " + error.what() + "\n";
-                }
+            try {
+                return killAtCalls(scenario, sampleSize);
+            } catch (const std::exception& error) {
+                return "problem: " + scenario.name + ": " + error.what() + "\n";
             }
-            return text;
         });
     ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
     std::cout << *report;
@@ -728,8 +732,21 @@ TEST(KillPointTest, everyRemoverKilledAtItsCallsLosesNothingAndLeavesNoStrayReco
                    line.find(" 0 lost, 0 misrecorded, 0 leftover records") != std::string::npos;
         at = end == std::string::npos ? report->size() : end + 1;
     }
-    EXPECT_EQ(counted, static_cast<int>(scenarios().size()));
+    EXPECT_EQ(counted, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Removers, EveryRemoverKilledAtItsCalls,
+                         ::testing::Range<std::size_t>(0, scenarios().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             const std::string scenario = scenarios().at(info.param).name;
+                             std::string name;
+                             for (const char c : scenario) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
 
 } // namespace
 } // namespace korvane::kill_point_test

@@ -5,6 +5,7 @@
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "support/CancellationError.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -20,15 +21,7 @@
 namespace korvane::app::storage_tools_scans_test {
 namespace {
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 // A scan closure that runs until released; it waits at the pause gate like
 // the real scanners and reports progress once.
@@ -86,17 +79,15 @@ struct Fixture {
     {
         StorageToolsServices services;
         services.homeURL = "/home/u";
-        services.scanLargestFiles = [this](const std::vector<std::string>& roots,
-                                           ScanPauseGate* gate,
-                                           const StorageToolsServices::Progress& progress,
-                                           std::stop_token stop) {
-            const int call = ++largestCalls;
-            progress({"Finding large files", call * 10, 0});
-            largestRun.hold(gate, stop);
-            return largest(roots.front() + "/file" + std::to_string(call));
-        };
-        services.scanDuplicates = [this](const std::vector<std::string>& roots,
-                                         ScanPauseGate* gate,
+        services.scanLargestFiles =
+            [this](const std::vector<std::string>& roots, ScanPauseGate* gate,
+                   const StorageToolsServices::Progress& progress, std::stop_token stop) {
+                const int call = ++largestCalls;
+                progress({"Finding large files", call * 10, 0});
+                largestRun.hold(gate, stop);
+                return largest(roots.front() + "/file" + std::to_string(call));
+            };
+        services.scanDuplicates = [this](const std::vector<std::string>& roots, ScanPauseGate* gate,
                                          const StorageToolsServices::Progress&,
                                          std::stop_token stop) {
             duplicateRun.hold(gate, stop);
@@ -336,8 +327,7 @@ TEST(storageToolsScans, failuresShowWhereTheirToolSays)
               "Korvane couldn't finish this scan. Some files in this folder may be protected by "
               "the system. Try a smaller folder, or check Privacy & Access.")
         << "in the Linux wording";
-    const std::string description =
-        std::make_error_code(std::errc::permission_denied).message();
+    const std::string description = std::make_error_code(std::errc::permission_denied).message();
     EXPECT_EQ(tools.scanFailure()->details,
               description + " (generic " + std::to_string(EACCES) + ")");
     EXPECT_EQ(*tools.largestFiles(), kept);
@@ -401,9 +391,14 @@ TEST(storageToolsScans, trashPageStates)
         {emptyTrash(), "ignored while a report shows", false, {Kind::confirmedEmpty, {}}},
         {partial, std::nullopt, false, {Kind::partiallyAvailable, {}}},
         {denied, std::nullopt, false, {Kind::accessDenied, {}}},
-        {failed, std::nullopt, false,
+        {failed,
+         std::nullopt,
+         false,
          {Kind::failed, "No permission (" + failure.technicalDetail() + ")"}},
-        {TrashScanReport{}, std::nullopt, false, {Kind::failed, "Korvane couldn't read the Trash."}},
+        {TrashScanReport{},
+         std::nullopt,
+         false,
+         {Kind::failed, "Korvane couldn't read the Trash."}},
     };
     for (const auto& test : cases) {
         EXPECT_EQ(trashPageStateOf(test.report, test.error, test.running), test.expected)

@@ -25,12 +25,12 @@ TEST(RunningApplicationsTest, aRunningImageIsListedAndNamedOnThisMachine)
     const fs::path image = dir / "Applications/Numbat-2.0-x86_64.AppImage";
     fs::create_directories(image.parent_path());
     ASSERT_TRUE(korvane::testing::makeAppImage(
-        image, {{"org.example.Numbat.desktop", korvane::testing::desktopEntryText("Numbat Notes")}}));
+        image,
+        {{"org.example.Numbat.desktop", korvane::testing::desktopEntryText("Numbat Notes")}}));
     const auto tools = std::make_shared<const platform::ProcessToolRunner>();
     const std::vector<std::string> roots{(dir / "Applications").string()};
     const LiveApplicationControl control([&]() -> std::shared_ptr<const ApplicationInventory> {
-        return std::make_shared<LaunchServicesInventory>(roots, std::nullopt, "/proc",
-                                                         tools.get());
+        return std::make_shared<LaunchServicesInventory>(roots, std::nullopt, "/proc", tools.get());
     });
     const std::string identifier = "org.example.Numbat";
     EXPECT_FALSE(control.isRunning(identifier));

@@ -2,26 +2,28 @@
 // up two caches, follow them in the Trash, delete one from the Trash for good,
 // put the other back, erase the history. The files end where the records say.
 
-#include "ModelTestSupport.h"
 #include "cleanup/ClassificationEngine.h"
 #include "cleanup/CleanupExecutor.h"
 #include "cleanup/CleanupPlanner.h"
 #include "cleanup/ReceiptStoreJournal.h"
+#include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
 #include "platform/ProcessToolRunner.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "testing/EnglishTexts.h"
 #include "testing/EnvironmentOverride.h"
+#include "testing/EventLoopWait.h"
 #include "testing/HoldingTrash.h"
 #include "testing/LogCapture.h"
+#include "testing/Patience.h"
 
 #include <QTest>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -107,9 +109,8 @@ protected:
         planner.context = environment.context;
         planner.validator = services.validator;
         auto planned = planner.plan(findings, scan.finishedAt);
-        std::erase_if(planned.items, [&](const PlanItem& item) {
-            return !ruleIDs.contains(item.action.rule.id);
-        });
+        std::erase_if(planned.items,
+                      [&](const PlanItem& item) { return !ruleIDs.contains(item.action.rule.id); });
         return planned;
     }
 
@@ -176,12 +177,8 @@ protected:
     static bool reachesAIStage(AppModel& model,
                                const std::function<bool(AICleanupFlow::Stage::Phase)>& done)
     {
-        for (int waited = 0; waited < 20'000; waited += 20) {
-            if (model.aiCleanup() && done(model.aiCleanup()->stage.phase))
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return korvane::testing::processUntil(
+            [&] { return model.aiCleanup() && done(model.aiCleanup()->stage.phase); });
     }
 
     korvane::testing::TempDir m_dir;
@@ -310,10 +307,11 @@ TEST_F(AppModelCleanupRoadTest, aCancelledCleanUpFinishesTheItemUnderWayAndStart
                                           std::make_shared<StaticPermissions>(granted));
     ASSERT_TRUE(services) << services.error().description();
     auto holding = std::make_shared<korvane::testing::HoldingTrash>();
-    services->executor = services->executor->withTrash([&](std::shared_ptr<const TrashOperating> own) {
-        holding->inner = std::move(own);
-        return holding;
-    });
+    services->executor =
+        services->executor->withTrash([&](std::shared_ptr<const TrashOperating> own) {
+            holding->inner = std::move(own);
+            return holding;
+        });
     testing::TestDefaults defaults;
     AppModel model(*services, defaults.overrides());
     startWithoutWindow(model);
@@ -437,15 +435,16 @@ TEST_F(AppModelCleanupRoadTest, theAICleanUpMovesOnlyFoldersThatAreStillTheOnesA
         if (line.find("Apple Intelligence cleanup") == std::string::npos)
             continue;
         EXPECT_EQ(line.find(m_home), std::string::npos) << line;
-        loggedMove = loggedMove ||
-                     line.find("moving ~/Library/Caches/com.apple.textunderstandingd") !=
-                         std::string::npos;
+        loggedMove =
+            loggedMove ||
+            line.find("moving ~/Library/Caches/com.apple.textunderstandingd") != std::string::npos;
     }
     EXPECT_TRUE(loggedMove);
 
     model.cancelAICleanup();
     model.cancelScan();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 20'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); },
+                                korvane::testing::patienceMs));
     drainWorkerJobs();
     testing::wait(model.toastTask().finished());
 }

@@ -57,7 +57,10 @@ public:
     {
         return m_inner->saveSnapshot(s);
     }
-    std::expected<void, DatabaseError> compact(Date date) override { return m_inner->compact(date); }
+    std::expected<void, DatabaseError> compact(Date date) override
+    {
+        return m_inner->compact(date);
+    }
     std::expected<void, DatabaseError> saveFolders(const FolderSizes& f, std::int64_t id) override
     {
         return m_inner->saveFolders(f, id);

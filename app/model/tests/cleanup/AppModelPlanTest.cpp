@@ -1,4 +1,4 @@
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "model/StorageToolsModel.h"
 #include "testing/HistoryBuilders.h"
 

@@ -4,21 +4,22 @@
 
 #include "model/DrivesModel.h"
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "store/LocalStore.h"
 #include "support/Clock.h"
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 
-#include <QTest>
 #include <QCoro/QCoroTimer>
-#include <filesystem>
-#include <sys/stat.h>
+#include <QTest>
 #include <atomic>
 #include <cstdlib>
-#include <unistd.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace korvane::app::drives_model_test {
 namespace {
@@ -28,10 +29,7 @@ using testing::wait;
 
 bool settle(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 400 && !done(); ++i) {
-        QTest::qWait(5);
-    }
-    return done();
+    return korvane::testing::processUntil(done);
 }
 
 Drive drive(std::string id, Drive::Kind kind = Drive::Kind::external)
@@ -66,9 +64,9 @@ struct FakeDrives {
     std::vector<Drive> connected;
     std::vector<KnownDrive> known; // the history's remembered drives
     bool forgetFails = false;
-    std::atomic<bool> hold = false;  // measurements wait until released or stopped
-    std::atomic<int> started = 0;    // measurements begun
-    std::atomic<int> stopped = 0;    // measurements that saw their stop
+    std::atomic<bool> hold = false; // measurements wait until released or stopped
+    std::atomic<int> started = 0;   // measurements begun
+    std::atomic<int> stopped = 0;   // measurements that saw their stop
 
     DriveServices services(std::vector<Drive> drives)
     {
@@ -121,7 +119,8 @@ struct FakeDrives {
             return saved;
         };
         s.applications = [](const Drive&) { return std::vector<InstalledApplication>{}; };
-        s.knownDrives = [this]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
+        s.knownDrives =
+            [this]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
             std::scoped_lock lock(mutex);
             return StoreRead<std::vector<KnownDrive>>{known, {}};
         };
@@ -387,7 +386,8 @@ TEST(drivesModel, includingStoresTheSetSortedAndForgettingKeepsADriveTheHistoryK
     EXPECT_TRUE(f.model->includedDriveIDs().empty()) << "only external drives are included";
     f.model->setIncluded(drive("b"), true);
     f.model->setIncluded(drive("a"), true);
-    EXPECT_EQ(f.defaults.standard->value("KorvaneIncludedDrives"), nlohmann::json::array({"a", "b"}));
+    EXPECT_EQ(f.defaults.standard->value("KorvaneIncludedDrives"),
+              nlohmann::json::array({"a", "b"}));
     EXPECT_TRUE(settle([&] { return f.fake.measuredIDs().size() == 2; }))
         << "an included connected drive is measured";
 
@@ -416,9 +416,9 @@ bool insideMountNamespace(const std::string& name)
         return true;
     }
     const std::string command = std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
-                                (::geteuid() == 0 ? "-m" : "-rm") + " --propagation private /proc/" +
-                                std::to_string(::getpid()) + "/exe --gtest_filter=drivesModel." +
-                                name + " >/dev/null 2>&1";
+                                (::geteuid() == 0 ? "-m" : "-rm") +
+                                " --propagation private /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=drivesModel." + name + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return false;
 }
@@ -466,7 +466,6 @@ TEST(drivesModel, demoModeIncludesTheDemoDrivesAndMeasuresThemBesideAScan)
     // Nothing was written to the preferences.
     EXPECT_FALSE(defaults.demo->value("KorvaneIncludedDrives"));
 }
-
 
 // The explanation of the system's question comes once per drive, before its
 // first measurement; while it is up, neither a second Check Now, nor a change
@@ -704,8 +703,7 @@ TEST(drivesModel, aMountedFileSystemIsMeasuredWatchedMeasuredAgainAndForgotten)
     ASSERT_EQ(model.scans().at(tmpfs.id).size(), 2u);
     const DriveScan second = model.scans().at(tmpfs.id).back();
     EXPECT_EQ(second.folders->bytes.at("Footage"), allocated("Footage"));
-    EXPECT_GE(second.folders->bytes.at("Footage") - first.folders->bytes.at("Footage"),
-              2'000'000);
+    EXPECT_GE(second.folders->bytes.at("Footage") - first.folders->bytes.at("Footage"), 2'000'000);
     EXPECT_FALSE(model.changedSinceScan().contains(tmpfs.id));
     EXPECT_EQ((*store)->driveScans(tmpfs.id, std::nullopt)->value.size(), 2u);
 

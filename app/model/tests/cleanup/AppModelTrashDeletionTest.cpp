@@ -3,7 +3,7 @@
 // the deletion empties it of exactly those items, and the removal's Trash
 // footer learns the result along with the clean-up flow.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "demo/DemoWorld.h"
 #include "model/StorageToolsModel.h"
 #include "testing/EnglishTexts.h"

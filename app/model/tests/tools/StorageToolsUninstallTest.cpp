@@ -2,6 +2,7 @@
 #include "model/ApplicationControlling.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -18,15 +19,7 @@ namespace {
 using Phase = AppUninstallStage::Phase;
 using Kind = PrivilegedHelperAvailability::Kind;
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 // Running applications that quit when asked, unless told to refuse; forcing
 // always ends them.
@@ -92,7 +85,7 @@ InstalledApplication editor()
 // installed (what an applications measurement finds).
 struct Runs {
     std::mutex lock;
-    std::vector<AppUninstallRequest> requests; // guarded by lock
+    std::vector<AppUninstallRequest> requests;   // guarded by lock
     std::vector<InstalledApplication> installed; // guarded by lock
     // While set, the runs wait at their first check, except the first
     // `passing` of them (in the order they started).
@@ -743,8 +736,8 @@ TEST(StorageToolsUninstallTest, theResultTellsTheOutcome)
     EXPECT_EQ(shown.rows[1].revealURL, "/T/Editor.app");
 
     // The same, not saved: attention, the warning and the details open.
-    moved.persistenceFailure = OperationFailure::own(7, OperationFailureKind::journalUnavailable,
-                                                     "disk full");
+    moved.persistenceFailure =
+        OperationFailure::own(7, OperationFailureKind::journalUnavailable, "disk full");
     shown = makeUninstallResultPresentation(moved, everything);
     EXPECT_EQ(shown.headline, "Editor is in the Trash, but this wasn't saved to history");
     EXPECT_EQ(shown.tone, Tone::attention);
@@ -755,27 +748,25 @@ TEST(StorageToolsUninstallTest, theResultTellsTheOutcome)
               std::string::npos);
 
     // Deleted permanently: no footnote, nothing left in the Trash.
-    auto deleted = transaction(
-        OperationRecord::Status::succeeded,
-        {item(Role::applicationBundle, "/h/Editor.app", State::permanentlyDeleted)},
-        RemovalMethod::permanent);
+    auto deleted =
+        transaction(OperationRecord::Status::succeeded,
+                    {item(Role::applicationBundle, "/h/Editor.app", State::permanentlyDeleted)},
+                    RemovalMethod::permanent);
     shown = makeUninstallResultPresentation(deleted, everything);
     EXPECT_EQ(shown.headline, "Editor was deleted permanently");
     EXPECT_FALSE(shown.footnote);
     EXPECT_FALSE(shown.rows[0].revealURL); // nothing is where a deleted item was
 
     // Failed: the cause, the application still there, problem rows first.
-    auto failed = transaction(
-        OperationRecord::Status::failed,
-        {item(Role::supportData, "/h/.cache/editor", State::notAttempted),
-         item(Role::applicationBundle, "/h/Editor.app", State::failed)});
+    auto failed = transaction(OperationRecord::Status::failed,
+                              {item(Role::supportData, "/h/.cache/editor", State::notAttempted),
+                               item(Role::applicationBundle, "/h/Editor.app", State::failed)});
     failed.record.failure = OperationFailure::own(3, OperationFailureKind::fullDiskAccessNeeded,
                                                   "The system refused.", "Try again.");
     failed.record.items[1].failure = failed.record.failure;
     failed.record.notes = {"A note"};
-    shown = makeUninstallResultPresentation(failed, [](const std::string& path) {
-        return path == "/h/Editor.app";
-    });
+    shown = makeUninstallResultPresentation(
+        failed, [](const std::string& path) { return path == "/h/Editor.app"; });
     EXPECT_EQ(shown.headline, "Nothing was changed");
     EXPECT_EQ(shown.summary, "Nothing was moved.");
     EXPECT_EQ(shown.cause, "The system refused.");

@@ -9,6 +9,7 @@
 #include "model/ApplicationControlling.h"
 #include "testing/AppImageFixture.h"
 #include "testing/ChildProcess.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <chrono>
@@ -78,7 +79,7 @@ TEST(LiveApplicationControlTest, quittingSignalsOnlyTheBundlesProcesses)
     const pid_t stubborn = start(program, true);
     const pid_t unrelated = start(outside, false);
     // The children show as the bundle's once they have exec'd it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
     while (control.signalProcesses("org.example.Sleeper", 0) < 2 &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -88,20 +89,20 @@ TEST(LiveApplicationControlTest, quittingSignalsOnlyTheBundlesProcesses)
     EXPECT_EQ(control.signalProcesses("", 0), 0);
 
     control.terminate("org.example.Sleeper");
-    const auto politeStatus = ended(polite, std::chrono::seconds(10));
+    const auto politeStatus = ended(polite, korvane::testing::patience);
     ASSERT_TRUE(politeStatus);
     EXPECT_TRUE(WIFSIGNALED(*politeStatus) && WTERMSIG(*politeStatus) == SIGTERM);
     EXPECT_FALSE(ended(stubborn, std::chrono::milliseconds(300))) << "it ignores the polite quit";
 
     control.forceTerminate("org.example.Sleeper");
-    const auto forcedStatus = ended(stubborn, std::chrono::seconds(10));
+    const auto forcedStatus = ended(stubborn, korvane::testing::patience);
     ASSERT_TRUE(forcedStatus);
     EXPECT_TRUE(WIFSIGNALED(*forcedStatus) && WTERMSIG(*forcedStatus) == SIGKILL);
     EXPECT_FALSE(control.runningBundleIdentifiers().contains("org.example.Sleeper"));
 
     EXPECT_FALSE(ended(unrelated, std::chrono::milliseconds(50))) << "never signalled";
     ::kill(unrelated, SIGTERM);
-    EXPECT_TRUE(ended(unrelated, std::chrono::seconds(10)));
+    EXPECT_TRUE(ended(unrelated, korvane::testing::patience));
 }
 
 // Runs sleep as a process of the image `image`, as the image's runtime
@@ -147,7 +148,7 @@ TEST(LiveApplicationControlTest, quittingAnImageSignalsOnlyTheProcessesOfImagesW
             ? std::optional(startFromImage(image, false, korvane::testing::unprivilegedUserID))
             : std::nullopt;
     // The children show as the image's once they have exec'd with its variable.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
     while (control.signalProcesses("org.example.Numbat", 0) < 2 &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -161,23 +162,23 @@ TEST(LiveApplicationControlTest, quittingAnImageSignalsOnlyTheProcessesOfImagesW
     EXPECT_EQ(control.signalProcesses("org.example.Other", 0), 0);
 
     control.terminate("org.example.Numbat");
-    const auto politeStatus = ended(polite, std::chrono::seconds(10));
+    const auto politeStatus = ended(polite, korvane::testing::patience);
     ASSERT_TRUE(politeStatus);
     EXPECT_TRUE(WIFSIGNALED(*politeStatus) && WTERMSIG(*politeStatus) == SIGTERM);
     EXPECT_FALSE(ended(stubborn, std::chrono::milliseconds(300))) << "it ignores the polite quit";
 
     control.forceTerminate("org.example.Numbat");
-    const auto forcedStatus = ended(stubborn, std::chrono::seconds(10));
+    const auto forcedStatus = ended(stubborn, korvane::testing::patience);
     ASSERT_TRUE(forcedStatus);
     EXPECT_TRUE(WIFSIGNALED(*forcedStatus) && WTERMSIG(*forcedStatus) == SIGKILL);
 
     EXPECT_FALSE(ended(unrelated, std::chrono::milliseconds(50))) << "never signalled";
     ::kill(unrelated, SIGTERM);
-    EXPECT_TRUE(ended(unrelated, std::chrono::seconds(10)));
+    EXPECT_TRUE(ended(unrelated, korvane::testing::patience));
     if (otherUsers) {
         EXPECT_FALSE(ended(*otherUsers, std::chrono::milliseconds(50))) << "never signalled";
         ::kill(*otherUsers, SIGKILL);
-        EXPECT_TRUE(ended(*otherUsers, std::chrono::seconds(10)));
+        EXPECT_TRUE(ended(*otherUsers, korvane::testing::patience));
     }
 }
 
@@ -206,7 +207,8 @@ TEST(LiveApplicationControlTest, helperSetupFactsAreThisMachines)
     bool member = false;
     const auto user = HelperUser::lookup(::getuid(), std::nullopt);
     ASSERT_TRUE(user);
-    if (const struct group* entry = expectedGroup.empty() ? nullptr : ::getgrnam(expectedGroup.c_str())) {
+    if (const struct group* entry =
+            expectedGroup.empty() ? nullptr : ::getgrnam(expectedGroup.c_str())) {
         member = entry->gr_gid == user->gid;
         for (char** name = entry->gr_mem; name && *name; ++name) {
             member = member || user->name == *name;

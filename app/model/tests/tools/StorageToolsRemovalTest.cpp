@@ -4,6 +4,7 @@
 // that overlap, and the Trash deletion reaching the flows.
 
 #include "model/StorageToolsModel.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -17,15 +18,7 @@ namespace {
 
 using State = OperationItem::State;
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 LargestFileItem file(const std::string& path, std::int64_t bytes = 1000)
 {
@@ -97,8 +90,8 @@ struct Fixture {
                                        file("/home/u/c.iso")};
     std::vector<DuplicateGroup> groups{
         DuplicateGroup{"g1", {copy("/home/u/p/1.jpg"), copy("/home/u/q/1.jpg")}},
-        DuplicateGroup{"g2",
-                       {copy("/home/u/p/2.jpg"), copy("/home/u/q/2.jpg"), copy("/home/u/r/2.jpg")}}};
+        DuplicateGroup{
+            "g2", {copy("/home/u/p/2.jpg"), copy("/home/u/q/2.jpg"), copy("/home/u/r/2.jpg")}}};
     std::function<LargestFileRemovalTransaction(const LargestFileRemovalRequest&)> removeLarge;
     std::function<DuplicateRemovalTransaction(const DuplicateRemovalRequest&)> removeCopies;
     std::shared_ptr<std::vector<OperationRecord>> reported =
@@ -110,8 +103,7 @@ struct Fixture {
         StorageToolsServices services;
         services.homeURL = "/home/u";
         services.scanLargestFiles = [this](const std::vector<std::string>& roots, ScanPauseGate*,
-                                           const StorageToolsServices::Progress&,
-                                           std::stop_token) {
+                                           const StorageToolsServices::Progress&, std::stop_token) {
             LargestFilesResult result;
             result.roots = roots;
             result.files = files;
@@ -146,9 +138,9 @@ struct Fixture {
             return trashed;
         };
         tools = std::make_unique<StorageToolsModel>(false, services);
-        tools->onOperationFinished = [reported = reported](
-                                         OperationRecord finished,
-                                         std::optional<OperationFailure>) -> QCoro::Task<> {
+        tools->onOperationFinished =
+            [reported = reported](OperationRecord finished,
+                                  std::optional<OperationFailure>) -> QCoro::Task<> {
             reported->push_back(std::move(finished));
             co_return;
         };

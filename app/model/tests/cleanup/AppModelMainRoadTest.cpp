@@ -6,8 +6,8 @@
 // progress, reconciled when a new model starts on the same history.
 
 #include "../../services/tests/FixtureHome.h"
-#include "ModelTestSupport.h"
 #include "cleanup/SystemTrash.h"
+#include "common/ModelTestSupport.h"
 #include "helper-core/TrashMover.h"
 #include "model/StorageToolsModel.h"
 #include "platform/XdgTrash.h"
@@ -17,6 +17,7 @@
 #include "store/LocalStore.h"
 #include "system/StaticPermissions.h"
 #include "testing/ChildProcess.h"
+#include "testing/EventLoopWait.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,12 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::wait;
 
-template <class Predicate> bool settle(Predicate done, int seconds = 60)
+template <class Predicate> bool settle(Predicate done)
 {
-    for (int round = 0; round < seconds * 100 && !done(); ++round) {
-        QTest::qWait(10);
-    }
-    return done();
+    return korvane::testing::processUntil(std::move(done));
 }
 
 void writeFile(const std::string& path, std::size_t bytes, char fill)
@@ -83,7 +81,7 @@ TEST(AppModelMainRoadTest, scanPlanCleanUpOneItemToTheTrashAndPutItBack)
         model.shutDown();
 
         model.startScan(ScanKind::baseline);
-        ASSERT_TRUE(settle([&] { return !model.scanState().isScanning(); }, 240));
+        ASSERT_TRUE(settle([&] { return !model.scanState().isScanning(); }));
         ASSERT_EQ(model.scanState(), ScanState::idle()) << model.scanState().message;
         ASSERT_EQ(model.snapshots().size(), 1u);
         const auto stored = services->store->snapshots(std::nullopt);

@@ -2,8 +2,9 @@
 // history (operation records stay), one operation record; and what the
 // model keeps listed when the store refuses.
 
-#include "ModelTestSupport.h"
+#include "common/ModelTestSupport.h"
 #include "testing/EnglishTexts.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -221,13 +222,7 @@ private:
     bool m_waiting = false; // guarded by m_mutex
 };
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using korvane::testing::processUntil;
 
 // Two receipts whose items wait for the Trash to be emptied (it is, in the
 // demo world), over a model whose receipt writes can be held.

@@ -1,6 +1,7 @@
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "support/CancellationError.h"
+#include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -11,15 +12,7 @@
 namespace korvane::app::storage_tools_applications_test {
 namespace {
 
-template <class Condition> bool processUntil(Condition done)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using korvane::testing::processUntil;
 
 ApplicationScanResult twoApplications()
 {
@@ -39,7 +32,8 @@ TEST(StorageToolsApplicationsTest, aFinishedMeasurementIsKeptAndAStoppedOneChang
 {
     std::atomic<bool> hold = false;
     StorageToolsServices services;
-    services.scanApplications = [&hold](const StorageToolsServices::Progress&, std::stop_token stop) {
+    services.scanApplications = [&hold](const StorageToolsServices::Progress&,
+                                        std::stop_token stop) {
         while (hold && !stop.stop_requested())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (stop.stop_requested())
