@@ -58,7 +58,7 @@ protected:
             << R"({"KorvaneAcceptedTermsVersion": "unversioned"})";
     }
 
-    static bool waitForName(QDBusConnection& bus, std::chrono::seconds limit)
+    static bool waitForName(QDBusConnection& bus, std::chrono::milliseconds limit)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
