@@ -144,11 +144,15 @@ std::vector<SnapInstallation::Snap> SnapInstallation::snaps() const
                 }
             }
         }
+        const internal::IndexedEntry* main = nullptr;
         for (const internal::IndexedEntry& indexed : entries) {
-            if (indexed.stem.starts_with(name + "_") && internal::isShownApplication(indexed.entry)) {
-                snap.entry = indexed.entry;
-                break;
+            if (indexed.stem.starts_with(name + "_") && internal::isShownApplication(indexed.entry) &&
+                (main == nullptr || internal::standsForPackageBefore(indexed, *main, name))) {
+                main = &indexed;
             }
+        }
+        if (main != nullptr) {
+            snap.entry = main->entry;
         }
         snaps.push_back(std::move(snap));
     }
