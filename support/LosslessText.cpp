@@ -69,6 +69,21 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
+bool isPrintableUtf8(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = validSequenceLength(bytes, pos);
+        const auto lead = static_cast<std::uint8_t>(bytes[pos]);
+        // C1 controls, U+0080 to U+009F, are 0xC2 followed by 0x80 to 0x9F.
+        if (length == 0 || lead < 0x20 || lead == 0x7F ||
+            (lead == 0xC2 && static_cast<std::uint8_t>(bytes[pos + 1]) <= 0x9F)) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
 std::string losslessTextFromBytes(std::string_view bytes)
 {
     if ((bytes.empty() || bytes.front() != '\0') && isValidUtf8(bytes)) {

@@ -18,6 +18,10 @@ namespace korvane {
 
 bool isValidUtf8(std::string_view bytes);
 
+// Valid UTF-8 holding no control character (C0, DEL or C1, NUL among them):
+// text that shows as it reads, on one line.
+bool isPrintableUtf8(std::string_view bytes);
+
 // The text form of `bytes`; always valid UTF-8. Never fails.
 std::string losslessTextFromBytes(std::string_view bytes);
 

@@ -151,6 +151,42 @@ TEST(PackagedApplicationsTest, snapsAndTheirDisabledRevisionsComeFromSnapdsFolde
               (std::vector<std::string>{"core22_864.snap", "firefox_4650.snap"}));
 }
 
+// A snap's title as snap.yaml spells it, YAML quoting and escapes included;
+// a title that would not show as one line of text is none, and the snap's
+// desktop entry or name stands in.
+TEST(PackagedApplicationsTest, snapTitlesAreOneLineOfText)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"title: Firefox", "Firefox"},
+        {"title: Firefox   # the browser", "Firefox"},
+        {"title: 'It''s Firefox'", "It's Firefox"},
+        {"title: \"Caf\\u00e9 \\\"Paris\\\" \\U0001F600\"", "Caf\xC3\xA9 \"Paris\" \xF0\x9F\x98\x80"},
+        {"title: Café", "Caf\xC3\xA9"},
+        {"title: \"Tab\\there\"", std::nullopt},
+        {"title: \"NUL\\0here\"", std::nullopt},
+        {"title: \"bell\\x07\"", std::nullopt},
+        {"title: \"next line\\N\"", std::nullopt},
+        {"title: \"\\uD800\"", std::nullopt},
+        {"title: \"bad \\q escape\"", std::nullopt},
+        {"title: \"unterminated", std::nullopt},
+        {"title: 'lone ' quote'", std::nullopt},
+        {"title: caf\xE9", std::nullopt},
+        {std::string("title: nul\0here", 15), std::nullopt},
+        {"title: esc\x1B[31mred", std::nullopt},
+    };
+    for (const auto& [line, title] : cases) {
+        SCOPED_TRACE(line);
+        testing::TempDir dir;
+        dir.writeFile("system/snap/firefox/4793/meta/snap.yaml",
+                      "name: firefox\nversion: '128.0'\n" + line + "\nsummary: Mozilla Firefox\n");
+        fs::create_directory_symlink("4793", dir / "system/snap/firefox/current");
+        const auto snaps = SnapInstallation((dir / "system").string()).snaps();
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(snaps[0].title, title);
+        EXPECT_EQ(snaps[0].version, "128.0");
+    }
+}
+
 TEST(PackagedApplicationsTest, dpkgStatusGivesTheInstalledPackagesWithTheirSizes)
 {
     const std::string status = "Package: gimp\n"
