@@ -17,6 +17,18 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// `text` without the XML white space around it.
+std::string_view trimmedSpace(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool isNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -243,6 +255,11 @@ std::optional<std::string> dataFrom(std::string_view text)
         }
     }
     if (characters % 4 == 1 || padding > 2 || (padding > 0 && (characters + padding) % 4 != 0)) {
+        return std::nullopt;
+    }
+    // An encoder sets the bits past the last whole byte to zero; other bits
+    // there name no bytes.
+    if ((bits & ((1u << bitCount) - 1)) != 0) {
         return std::nullopt;
     }
     return bytes;
@@ -617,22 +634,23 @@ private:
             return PropertyListValue::string(std::move(*content));
         }
         if (name == "true" || name == "false") {
-            // Only the empty element: text between tags is no boolean.
-            if (!open.empty) {
+            // An empty element in either spelling: text between the tags is
+            // no boolean.
+            if (!content->empty()) {
                 return std::nullopt;
             }
             return PropertyListValue::boolean(name == "true");
         }
         if (name == "integer") {
-            const auto number = integerFrom(*content);
+            const auto number = integerFrom(trimmedSpace(*content));
             return number ? std::optional(PropertyListValue::integer(*number)) : std::nullopt;
         }
         if (name == "real") {
-            const auto number = realFrom(*content);
+            const auto number = realFrom(trimmedSpace(*content));
             return number ? std::optional(PropertyListValue::real(*number)) : std::nullopt;
         }
         if (name == "date") {
-            const auto date = dateFrom(*content);
+            const auto date = dateFrom(trimmedSpace(*content));
             return date ? std::optional(PropertyListValue::date(*date)) : std::nullopt;
         }
         auto bytes = dataFrom(*content);
