@@ -3,6 +3,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,6 +15,20 @@
 
 namespace korvane::platform::mount_table_test {
 namespace {
+
+// This process's mount table as the kernel writes it.
+std::string ownMountTable()
+{
+    std::ifstream file{std::string(mountTablePath)};
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t lineCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::ranges::count(text, '\n'));
+}
 
 // Lines the kernel could not have written are refused whole, and the lines
 // around them still read.
@@ -241,16 +256,10 @@ TEST(MountTableTest, readsEveryLineTheKernelWrites)
                    ::mount(nullptr, bound.c_str(), nullptr, MS_SLAVE, nullptr) == 0;
         },
         [&] {
-            std::ifstream file{std::string(mountTablePath)};
-            std::stringstream text;
-            text << file.rdbuf();
-            std::size_t lines = 0;
-            for (const char c : text.str()) {
-                lines += c == '\n' ? 1 : 0;
-            }
-            std::string found = std::to_string(lines) + " lines, " +
-                                std::to_string(parseMountInfo(text.str()).size()) + " read;";
-            for (const MountPoint& mount : parseMountInfo(text.str())) {
+            const std::string text = ownMountTable();
+            std::string found = std::to_string(lineCount(text)) + " lines, " +
+                                std::to_string(parseMountInfo(text).size()) + " read;";
+            for (const MountPoint& mount : parseMountInfo(text)) {
                 if (mount.path == odd || mount.path == bound) {
                     found += mount.path.substr(dir.path().string().size()) + " " + mount.root +
                              " " + mount.fileSystemType + " " + mount.source + ";";
@@ -298,15 +307,9 @@ TEST(MountTableTest, readsUnbindableMountsFlagsAndRemovedBindSources)
                    ::mount(nullptr, unbindable.c_str(), nullptr, MS_UNBINDABLE, nullptr) == 0;
         },
         [&] {
-            std::ifstream table{std::string(mountTablePath)};
-            std::stringstream text;
-            text << table.rdbuf();
-            std::size_t lines = 0;
-            for (const char c : text.str()) {
-                lines += c == '\n' ? 1 : 0;
-            }
-            const auto mounts = parseMountInfo(text.str());
-            std::string found = std::to_string(lines - mounts.size()) + " skipped;";
+            const std::string text = ownMountTable();
+            const auto mounts = parseMountInfo(text);
+            std::string found = std::to_string(lineCount(text) - mounts.size()) + " skipped;";
             for (const MountPoint& mount : mounts) {
                 if (mount.path == unbindable || mount.path == flags || mount.path == file) {
                     found += mount.path.substr(dir.path().string().size()) + " " + mount.root +
