@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -78,19 +77,7 @@ bool isAcceptableImageName(std::string_view name)
 // Not empty, under 256 bytes of valid UTF-8, no control character.
 bool isAcceptableIdentifier(std::string_view identifier)
 {
-    if (identifier.empty() || identifier.size() >= 256) {
-        return false;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(identifier.data());
-    const auto length = static_cast<std::int32_t>(identifier.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            return false;
-        }
-    }
-    return true;
+    return !identifier.empty() && identifier.size() < 256 && isPrintableUtf8(identifier);
 }
 
 std::string rootSentence(ApprovedApplicationRoot root, std::string_view fixedPattern,

@@ -209,6 +209,10 @@ HelperConnection::systemPlaceSizes(const std::vector<std::string>& placeIDs)
     if (reply->error) {
         return std::unexpected(*reply->error);
     }
+    if (!reply->answersOnly(placeIDs)) {
+        m_socket.reset();
+        return std::unexpected(HelperConnectionError{Kind::malformedReply, 0});
+    }
     return std::move(*reply);
 }
 

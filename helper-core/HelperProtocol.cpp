@@ -3,6 +3,7 @@
 #include "helper-core/SystemPlaces.h"
 #include "support/LosslessText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -63,6 +64,29 @@ std::optional<std::int64_t> byteCount(const json& value)
     return value.get<std::int64_t>();
 }
 
+// An errno as the kernel numbers them, 1 to 4095; with `allowNone`, 0 too.
+std::optional<int> errorNumber(const json& value, bool allowNone)
+{
+    if (!value.is_number_unsigned()) {
+        return std::nullopt; // negative, fractional or not a number
+    }
+    const std::uint64_t number = value.get<std::uint64_t>();
+    if (number > 4095 || (number == 0 && !allowNone)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
+
+// The boolean under `key`; none when it is missing or of another type.
+std::optional<bool> booleanField(const json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_boolean()) {
+        return std::nullopt;
+    }
+    return found->get<bool>();
+}
+
 bool isHelperPlaceID(std::string_view id)
 {
     if (id == snapshotsPlaceID) {
@@ -97,15 +121,23 @@ json encodedListing(const SnapshotLayout::Listing& listing)
 std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
 {
     using Snapshot = SnapshotLayout::Snapshot;
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
     const auto list = object.find("list");
     const auto unreadable = object.find("unreadable");
-    if (!object.is_object() || list == object.end() || !list->is_array() ||
-        unreadable == object.end() || !unreadable->is_number_integer()) {
+    const auto rsyncComplete = booleanField(object, "rsyncComplete");
+    if (list == object.end() || !list->is_array() || unreadable == object.end() ||
+        !rsyncComplete) {
+        return std::nullopt;
+    }
+    const auto unreadableError = errorNumber(*unreadable, true);
+    if (!unreadableError) {
         return std::nullopt;
     }
     SnapshotLayout::Listing listing;
-    listing.unreadableError = unreadable->get<int>();
-    listing.rsyncIsComplete = object.value("rsyncComplete", true);
+    listing.unreadableError = *unreadableError;
+    listing.rsyncIsComplete = *rsyncComplete;
     if (const auto rsync = object.find("rsyncBytes"); rsync != object.end()) {
         listing.rsyncBytes = byteCount(*rsync);
         if (!listing.rsyncBytes) {
@@ -116,8 +148,9 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
         const auto tool = entry.is_object() ? textField(entry, "tool") : std::nullopt;
         const auto kind = entry.is_object() ? textField(entry, "kind") : std::nullopt;
         const auto date = entry.is_object() ? entry.find("date") : entry.end();
-        if (!tool || !kind || date == entry.end() || !date->is_number() ||
-            !std::isfinite(date->get<double>())) {
+        if (!tool || (*tool != "snapper" && *tool != "timeshift") || !kind ||
+            (*kind != "update" && *kind != "backup") || date == entry.end() ||
+            !date->is_number() || !SnapshotLayout::isSnapshotDate(date->get<double>())) {
             return std::nullopt;
         }
         Snapshot snapshot;
@@ -159,6 +192,15 @@ std::string HelperRequest::encoded() const
 }
 
 std::optional<HelperRequest> HelperRequest::decoded(std::string_view text)
+{
+    try {
+        return decodedRequest(text);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<HelperRequest> HelperRequest::decodedRequest(std::string_view text)
 {
     const auto object = parsed(text);
     if (!object) {
@@ -247,7 +289,31 @@ std::string HelperReply::encoded() const
     return object.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+bool HelperReply::answersOnly(const std::vector<std::string>& placeIDs) const
+{
+    const auto asked = [&placeIDs](std::string_view id) {
+        return std::ranges::find(placeIDs, id) != placeIDs.end();
+    };
+    if (snapshots && !asked(snapshotsPlaceID)) {
+        return false;
+    }
+    return !placeSizes || std::ranges::all_of(*placeSizes, [&asked](const auto& answer) {
+               return asked(answer.first);
+           });
+}
+
 std::optional<HelperReply> HelperReply::decoded(std::string_view text, HelperCall call)
+{
+    // Every field is checked for its type before it is read; a library
+    // exception that still escapes means a reply of no known shape.
+    try {
+        return decodedReply(text, call);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<HelperReply> HelperReply::decodedReply(std::string_view text, HelperCall call)
 {
     const auto object = parsed(text);
     if (!object) {
@@ -289,18 +355,28 @@ std::optional<HelperReply> HelperReply::decoded(std::string_view text, HelperCal
             }
             reply.placeSizes.emplace();
             for (const auto& [id, value] : places->items()) {
-                PlaceSize size;
-                if (!value.is_object()) {
+                // A place of the helper's list, as measured ({"bytes", "complete"})
+                // or not ({"error": errno}); nothing else.
+                if (!isHelperPlaceID(id) || id == snapshotsPlaceID || !value.is_object()) {
                     return std::nullopt;
                 }
-                if (const auto bytes = value.find("bytes"); bytes != value.end()) {
+                PlaceSize size;
+                const auto bytes = value.find("bytes");
+                const auto error = value.find("error");
+                if (bytes != value.end() && error == value.end()) {
                     size.bytes = byteCount(*bytes);
-                    size.complete = value.value("complete", false);
-                } else if (const auto error = value.find("error");
-                           error != value.end() && error->is_number_integer()) {
-                    size.error = error->get<int>();
-                }
-                if (!size.bytes && size.error == 0) {
+                    const auto complete = booleanField(value, "complete");
+                    if (!size.bytes || !complete) {
+                        return std::nullopt;
+                    }
+                    size.complete = *complete;
+                } else if (bytes == value.end() && error != value.end()) {
+                    const auto number = errorNumber(*error, false);
+                    if (!number) {
+                        return std::nullopt;
+                    }
+                    size.error = *number;
+                } else {
                     return std::nullopt;
                 }
                 (*reply.placeSizes)[id] = size;

@@ -87,6 +87,9 @@ struct HelperRequest {
     static std::optional<HelperRequest> decoded(std::string_view text);
 
     bool operator==(const HelperRequest&) const = default;
+
+private:
+    static std::optional<HelperRequest> decodedRequest(std::string_view text);
 };
 
 // What the helper read of one place: its bytes and whether it read all of
@@ -111,13 +114,26 @@ struct HelperReply {
     std::optional<SnapshotLayout::Listing> snapshots;           // systemPlaceSizes, when asked
 
     std::string encoded() const;
-    // None for text that is not a reply to `call`: a version reply without a
-    // version, a move or size reply with neither or both of a value and an
-    // error, a size that is not a whole number from 0 to 2^63-1, an error
-    // object of another domain.
+    // None for text that is not a reply to `call`, as no helper writes one:
+    // a version reply without a version, a move or size reply with neither
+    // or both of a value and an error, a size that is not a whole number from
+    // 0 to 2^63-1, an error object of another domain; for systemPlaceSizes, a
+    // place that is not of the helper's list, a place with neither or both
+    // of a size and an error, a "complete" that is not a boolean, an errno
+    // outside 1 to 4095 (0 to 4095 for the snapshots' "unreadable"), a
+    // snapshot of an unknown tool or kind or dated outside 2000 to 2200
+    // (SnapshotLayout::isSnapshotDate).
     static std::optional<HelperReply> decoded(std::string_view text, HelperCall call);
 
+    // Whether a systemPlaceSizes reply answers only what `placeIDs` asked:
+    // no size of another place, no snapshots unless snapshotsPlaceID was
+    // asked. A reply that answers more is no reply to that request.
+    bool answersOnly(const std::vector<std::string>& placeIDs) const;
+
     bool operator==(const HelperReply&) const = default;
+
+private:
+    static std::optional<HelperReply> decodedReply(std::string_view text, HelperCall call);
 };
 
 } // namespace korvane

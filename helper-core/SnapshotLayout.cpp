@@ -102,6 +102,13 @@ std::optional<std::string> tagText(std::string_view xml, std::string_view tag)
 
 } // namespace
 
+bool isSnapshotDate(double secondsSince1970)
+{
+    // 2000-01-01 and 2200-01-01, both 00:00 UTC.
+    return std::isfinite(secondsSince1970) && secondsSince1970 >= 946'684'800 &&
+           secondsSince1970 <= 7'258'118'400;
+}
+
 std::optional<Date> timeshiftDate(std::string_view infoJson)
 {
     const nlohmann::json info = nlohmann::json::parse(infoJson, nullptr, false);
@@ -121,8 +128,7 @@ std::optional<Date> timeshiftDate(std::string_view infoJson)
     } else {
         return std::nullopt;
     }
-    // Before 2000 or past 2200 is no date a backup tool wrote.
-    if (seconds < 946'684'800 || seconds > 7'258'118'400) {
+    if (!isSnapshotDate(static_cast<double>(seconds))) {
         return std::nullopt;
     }
     return Date::fromSecondsSince1970(static_cast<double>(seconds));

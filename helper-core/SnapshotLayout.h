@@ -85,6 +85,11 @@ std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolum
 std::optional<std::int64_t> readQgroupReferencedBytes(const std::string& subvolume,
                                                       const std::string& sysfsRoot = "/sys/fs/btrfs");
 
+// Whether `secondsSince1970` is a date a backup tool wrote: finite, from
+// 2000 to 2200. Dates outside it, in a tool's record or in the helper's
+// reply, are damage rather than a date to show.
+bool isSnapshotDate(double secondsSince1970);
+
 // info.json's "created" and info.xml's <date>, exposed for their tests.
 std::optional<Date> timeshiftDate(std::string_view infoJson);
 struct SnapperInfo {

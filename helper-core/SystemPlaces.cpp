@@ -196,6 +196,59 @@ std::string expand(std::string_view templatePath, const Root& root)
     return system + std::string(templatePath);
 }
 
+namespace {
+
+// A name as the kernel writes it in /proc/swaps: the path with space, tab,
+// line feed and backslash as a backslash and three octal digits, nothing else
+// escaped; an absolute path of plain components (no empty, "." or ".."
+// one). None for any other text.
+std::optional<std::string> swapFileName(std::string_view name)
+{
+    std::string decoded;
+    for (std::size_t index = 0; index < name.size(); ++index) {
+        if (name[index] != '\\') {
+            decoded += name[index];
+            continue;
+        }
+        const std::string_view escape = name.substr(index, 4);
+        if (escape == "\\040") {
+            decoded += ' ';
+        } else if (escape == "\\011") {
+            decoded += '\t';
+        } else if (escape == "\\012") {
+            decoded += '\n';
+        } else if (escape == "\\134") {
+            decoded += '\\';
+        } else {
+            return std::nullopt;
+        }
+        index += 3;
+    }
+    if (!decoded.starts_with('/') || decoded.size() < 2) {
+        return std::nullopt;
+    }
+    for (std::size_t start = 1; start <= decoded.size();) {
+        const std::size_t end = std::min(decoded.find('/', start), decoded.size());
+        const std::string_view component = std::string_view(decoded).substr(start, end - start);
+        if (component.empty() || component == "." || component == "..") {
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+    return decoded;
+}
+
+bool isDecimal(std::string_view text, bool maySign)
+{
+    if (maySign && text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && text.size() <= 20 &&
+           std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
 std::vector<std::string> swapFiles(std::string_view procSwaps)
 {
     std::vector<std::string> files;
@@ -208,27 +261,25 @@ std::vector<std::string> swapFiles(std::string_view procSwaps)
         std::istringstream fields(line);
         std::string name;
         std::string type;
-        if (!(fields >> name >> type) || type != "file") {
+        std::string size;
+        std::string used;
+        std::string priority;
+        std::string more;
+        if (!(fields >> name >> type >> size >> used >> priority) || (fields >> more) ||
+            type != "file" || !isDecimal(size, false) || !isDecimal(used, false) ||
+            !isDecimal(priority, true)) {
             continue;
         }
-        std::string decoded;
-        for (std::size_t index = 0; index < name.size(); ++index) {
-            if (name[index] == '\\' && index + 3 < name.size() &&
-                name[index + 1] >= '0' && name[index + 1] <= '3' && name[index + 2] >= '0' &&
-                name[index + 2] <= '7' && name[index + 3] >= '0' && name[index + 3] <= '7') {
-                decoded += static_cast<char>((name[index + 1] - '0') * 64 +
-                                             (name[index + 2] - '0') * 8 + (name[index + 3] - '0'));
-                index += 3;
-            } else {
-                decoded += name[index];
-            }
+        auto decoded = swapFileName(name);
+        if (!decoded) {
+            continue;
         }
-        if (constexpr std::string_view deleted = "\\040(deleted)"; name.ends_with(deleted)) {
-            decoded.resize(decoded.size() - std::string_view(" (deleted)").size());
+        // A swap file removed while in use is listed with this mark.
+        if (constexpr std::string_view deleted = " (deleted)";
+            name.ends_with("\\040(deleted)") && decoded->size() > deleted.size() + 1) {
+            decoded->resize(decoded->size() - deleted.size());
         }
-        if (decoded.starts_with('/')) {
-            files.push_back(std::move(decoded));
-        }
+        files.push_back(std::move(*decoded));
     }
     return files;
 }

@@ -173,7 +173,11 @@ Reading measureRest(const std::string& start, const std::vector<std::string>& ta
                     std::stop_token stop = {});
 
 // The swap files of /proc/swaps text: the "file" entries' paths with the
-// kernel's octal escapes decoded and a " (deleted)" mark dropped.
+// kernel's octal escapes decoded and a " (deleted)" mark dropped. A line
+// the kernel would not write is passed over: other than five fields, numbers
+// that are not decimal, an escape of a byte the kernel leaves as it is (a
+// NUL among them), a path that is not absolute or has an empty, "." or ".."
+// component.
 std::vector<std::string> swapFiles(std::string_view procSwaps);
 
 // Whether a /boot entry, a /usr/lib/modules folder or a headers folder

@@ -15,13 +15,13 @@ namespace korvane::platform {
 
 namespace {
 
-// The kernel writes space, tab, newline and backslash in these fields as "\"
-// and three octal digits. None when an escape names no byte (above \377) or
-// the text would hold a NUL, which no path or name can, or, where
-// `backslashesEscaped`, a backslash stands without its three digits: such a
-// line was not written by the kernel. The source is the one field a file
-// system may write itself, so a backslash there is taken as it stands.
-std::optional<std::string> decodedField(std::string_view field, bool backslashesEscaped)
+// The kernel writes space, tab, line feed and backslash in these fields as
+// "\" and three octal digits (\040, \011, \012, \134) and every other byte
+// as it is. None for a field it could not have written that way: a raw tab,
+// an escape of another byte, a NUL. The source is the one field a file
+// system may write itself: a backslash there that starts no escape is taken
+// as it stands, and an escape of any byte but NUL is decoded.
+std::optional<std::string> decodedField(std::string_view field, bool writtenByKernel)
 {
     std::string decoded;
     decoded.reserve(field.size());
@@ -31,14 +31,16 @@ std::optional<std::string> decodedField(std::string_view field, bool backslashes
             isOctal(field[i + 2]) && isOctal(field[i + 3])) {
             const int value =
                 ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0');
-            if (value > 0377) {
+            if (value > 0377 ||
+                (writtenByKernel && value != ' ' && value != '\t' && value != '\n' &&
+                 value != '\\')) {
                 return std::nullopt;
             }
             decoded.push_back(static_cast<char>(value));
             i += 3;
             continue;
         }
-        if (field[i] == '\\' && backslashesEscaped) {
+        if ((field[i] == '\\' || field[i] == '\t') && writtenByKernel) {
             return std::nullopt;
         }
         decoded.push_back(field[i]);
@@ -81,62 +83,134 @@ std::optional<unsigned> kernelNumber(std::string_view text, unsigned bits)
     return value;
 }
 
-// One of the optional fields the kernel writes about a mount's propagation:
-// "shared:N", "master:N", "propagate_from:N" or "unbindable".
-bool isOptionalField(std::string_view field)
+// The optional fields the kernel writes about a mount's propagation, in its
+// order and each at most once: "shared:N", then "master:N" with perhaps
+// "propagate_from:N" (another group than the master's), or "unbindable"
+// alone (an unbindable mount is neither shared nor a slave). Group ids
+// start at 1.
+bool arePropagationFields(const std::vector<std::string_view>& fields)
 {
-    if (field == "unbindable") {
+    const auto group = [](std::string_view field, std::string_view tag) -> std::optional<unsigned> {
+        if (!field.starts_with(tag)) {
+            return std::nullopt;
+        }
+        const auto number = kernelNumber(field.substr(tag.size()), 31);
+        return number && *number > 0 ? number : std::nullopt;
+    };
+    if (fields.size() == 1 && fields[0] == "unbindable") {
         return true;
     }
-    for (const std::string_view tag : {"shared:", "master:", "propagate_from:"}) {
-        if (field.starts_with(tag)) {
-            return kernelNumber(field.substr(tag.size()), 31).has_value();
+    std::size_t next = 0;
+    if (next < fields.size() && group(fields[next], "shared:")) {
+        ++next;
+    }
+    if (next < fields.size()) {
+        const auto master = group(fields[next], "master:");
+        if (!master) {
+            return false;
+        }
+        ++next;
+        if (next < fields.size()) {
+            const auto from = group(fields[next], "propagate_from:");
+            if (!from || *from == *master) {
+                return false;
+            }
+            ++next;
         }
     }
-    return false;
+    return next == fields.size();
+}
+
+// Whether `path` is a path the kernel prints: absolute, and no component
+// empty (no "//", no trailing "/") or ".". ".." only where `leadingUp`
+// allows it, and then only before every other component.
+bool isPrintedPath(std::string_view path, bool leadingUp)
+{
+    if (!path.starts_with('/')) {
+        return false;
+    }
+    if (path == "/") {
+        return true;
+    }
+    bool up = leadingUp;
+    for (std::size_t start = 1; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view component = path.substr(start, end - start);
+        if (component.empty() || component == ".") {
+            return false;
+        }
+        if (component == "..") {
+            if (!up) {
+                return false;
+            }
+        } else {
+            up = false;
+        }
+        start = end + 1;
+    }
+    return true;
 }
 
 // The folder of the file system mounted here: a path from the file
-// system's root, or the name the kernel gives a file of a pseudo file
-// system bound to a path ("net:[4026532233]" for a namespace).
+// system's root, which may climb above the reader's own root with leading
+// ".." (a cgroup mounted outside the reader's cgroup namespace) and ends in
+// "//deleted" when the folder or file bound here was removed; or the name
+// the kernel gives a namespace file bound to a path ("net:[4026532233]").
 bool isRootField(std::string_view root)
 {
+    constexpr std::string_view deleted = "//deleted";
     if (root.starts_with('/')) {
-        return true;
+        if (root.ends_with(deleted) && root.size() > deleted.size()) {
+            root.remove_suffix(deleted.size());
+        }
+        return isPrintedPath(root, true);
     }
     const std::size_t open = root.find(":[");
     if (open == 0 || open == std::string_view::npos || !root.ends_with(']')) {
         return false;
     }
-    return std::ranges::all_of(root.substr(0, open), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    const std::string_view number = root.substr(open + 2, root.size() - open - 3);
+    return std::ranges::all_of(root.substr(0, open),
+                               [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }) &&
+           kernelNumber(number, 32).has_value();
+}
+
+// "ro" or "rw", then the flags the kernel adds, each a lower-case word once
+// (",nosuid,nodev,relatime").
+bool isMountOptions(std::string_view options)
+{
+    std::vector<std::string_view> seen;
+    std::size_t start = 0;
+    while (start <= options.size()) {
+        const std::size_t end = std::min(options.find(',', start), options.size());
+        const std::string_view option = options.substr(start, end - start);
+        if (seen.empty() ? (option != "ro" && option != "rw")
+                         : (option.empty() || option == "ro" || option == "rw" ||
+                            !std::ranges::all_of(option, [](char c) { return c >= 'a' && c <= 'z'; }) ||
+                            std::ranges::find(seen, option) != seen.end())) {
+            return false;
+        }
+        seen.push_back(option);
+        start = end + 1;
+    }
+    return true;
 }
 
 bool hasReadOnlyOption(std::string_view options)
 {
-    std::size_t start = 0;
-    while (start <= options.size()) {
-        const std::size_t end = std::min(options.find(',', start), options.size());
-        if (options.substr(start, end - start) == "ro") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    return options == "ro" || options.starts_with("ro,");
 }
 
 std::optional<MountPoint> parsedLine(std::string_view line)
 {
     const auto fields = splitFields(line);
     // id, parent, major:minor, root, mount point, options, optional
-    // fields..., "-", type, source, super options (the last may be missing).
-    std::size_t separator = 6;
-    while (separator < fields.size() && isOptionalField(fields[separator])) {
-        ++separator;
-    }
-    if (separator + 2 >= fields.size() || fields[separator] != "-" ||
-        separator + 4 < fields.size()) {
+    // fields..., "-", type, source, super options.
+    const auto separatorField = std::find(fields.begin() + std::min<std::size_t>(6, fields.size()),
+                                          fields.end(), std::string_view("-"));
+    const auto separator = static_cast<std::size_t>(separatorField - fields.begin());
+    if (fields.size() < 10 || separator + 4 != fields.size() ||
+        !arePropagationFields({fields.begin() + 6, separatorField})) {
         return std::nullopt;
     }
     if (!kernelNumber(fields[0], 31) || !kernelNumber(fields[1], 31)) {
@@ -154,12 +228,14 @@ std::optional<MountPoint> parsedLine(std::string_view line)
     auto root = decodedField(fields[3], true);
     auto type = decodedField(fields[separator + 1], true);
     auto source = decodedField(fields[separator + 2], false);
-    if (!major || !minor || !path || !path->starts_with('/') || !root || !isRootField(*root) ||
-        !type || type->empty() || *type == "-" || !source) {
+    const std::string_view superOptions = fields[separator + 3];
+    if (!major || !minor || !path || !isPrintedPath(*path, false) || !root ||
+        !isRootField(*root) || !type || type->empty() || *type == "-" || !source ||
+        !isMountOptions(fields[5]) ||
+        (superOptions != "ro" && superOptions != "rw" && !superOptions.starts_with("ro,") &&
+         !superOptions.starts_with("rw,"))) {
         return std::nullopt;
     }
-    const std::string_view superOptions =
-        separator + 3 < fields.size() ? fields[separator + 3] : std::string_view{};
     return MountPoint{
         .path = std::move(*path),
         .fileSystemType = std::move(*type),

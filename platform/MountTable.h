@@ -27,21 +27,26 @@ struct MountPoint {
 // path hides an earlier one). This is the one reader of the table: every part
 // of the program that asks what is mounted goes through it.
 //
-// A line is skipped unless it has the shape the kernel writes (proc(5)):
-// fields separated by single spaces; the mount and parent ids and the device
-// as MAJOR:MINOR in decimal as the kernel prints them (no sign, no leading
-// zero) and within its ranges (31 bits for ids, 12 and 20 bits for the
-// device); a root that is a path from the file system's root or the name of
-// a pseudo file bound to a path ("net:[4026532233]"); an absolute mount
-// point; optional fields only of the kernel's kinds ("shared:N", "master:N",
-// "propagate_from:N", "unbindable"); after the "-" separator a type
-// other than "-" and a source field (the source may be empty: two spaces in
-// a row; a line that stops after the type has none and is skipped), then at
-// most the super options, which may be missing. Octal escapes ("\040") are
-// decoded; a line with an escape above \377, one that decodes to a NUL byte,
-// or a backslash without its three digits in the root, the mount point or
-// the type (the kernel escapes every backslash there) is skipped. A skipped
-// line is damaged and names no mount.
+// A line is skipped unless it has the shape the kernel's show_mountinfo
+// writes (proc(5)): fields separated by single spaces; the mount and parent
+// ids and the device as MAJOR:MINOR in decimal as the kernel prints them (no
+// sign, no leading zero) and within its ranges (31 bits for ids, 12 and 20
+// bits for the device); a root that is a path from the file system's root
+// (leading ".." where it lies above the reader's cgroup namespace, a final
+// "//deleted" where what was bound is gone) or the name of a namespace file
+// bound to a path ("net:[4026532233]"); an absolute mount point with no
+// empty, "." or ".." component; the mount options "ro" or "rw" followed by
+// lower-case flags, each once; the optional propagation fields in the
+// kernel's order ("shared:N", "master:N", "propagate_from:N" after a master
+// and of another group, or "unbindable" alone, groups from 1); after the
+// "-" separator a type other than "-", a source field (which may be empty:
+// two spaces in a row) and the super options, which start with "ro" or "rw".
+// In the root, the mount point and the type the kernel escapes space, tab,
+// line feed and backslash as octal ("\040") and nothing else: a line with a
+// raw tab or backslash there, an escape of another byte or one that decodes
+// to a NUL is skipped. The source, which a file system may print itself,
+// keeps a backslash that starts no escape. A skipped line is damaged and
+// names no mount.
 std::vector<MountPoint> parseMountInfo(std::string_view text);
 
 // Where the kernel lists this process's mounts.

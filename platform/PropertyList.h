@@ -10,9 +10,10 @@
 // lists whose shared objects would expand beyond the node limit are refused
 // before libplist sees them (its parser and its free routine recurse without
 // bound), a scalar whose text is not exactly of its kind (an integer past 64
-// bits, with characters around it or a sign it cannot have, a real that is
-// not finite, a date that does not exist, invalid base64, anything inside
-// <true/>) is an error rather than a guessed value, no text or key may hold a
+// bits, with characters other than white space around it or a sign it cannot
+// have, a real that is not finite, a date that does not exist, invalid
+// base64, anything inside <true></true>) is an error rather than a guessed
+// value, no text or key may hold a
 // NUL, an XML list must be UTF-8 throughout, and every failure is a
 // PropertyListError, never a crash.
 

@@ -69,6 +69,40 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
+void appendUtf8(std::string& text, std::uint32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+bool isPrintableUtf8(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = validSequenceLength(bytes, pos);
+        const auto lead = static_cast<std::uint8_t>(bytes[pos]);
+        // C1 controls, U+0080 to U+009F, are 0xC2 followed by 0x80 to 0x9F.
+        if (length == 0 || lead < 0x20 || lead == 0x7F ||
+            (lead == 0xC2 && static_cast<std::uint8_t>(bytes[pos + 1]) <= 0x9F)) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
 std::string losslessTextFromBytes(std::string_view bytes)
 {
     if ((bytes.empty() || bytes.front() != '\0') && isValidUtf8(bytes)) {

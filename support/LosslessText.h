@@ -10,6 +10,7 @@
 // and every byte from 0x80 up written as "%XX" (upper-case hex). A leading
 // U+0000 cannot begin a file name or path, so the two forms never collide.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,14 @@
 namespace korvane {
 
 bool isValidUtf8(std::string_view bytes);
+
+// Valid UTF-8 holding no control character (C0, DEL or C1, NUL among them):
+// text that shows as it reads, on one line.
+bool isPrintableUtf8(std::string_view bytes);
+
+// Appends the UTF-8 form of `codePoint`, which the caller has checked is a
+// Unicode scalar value (at most U+10FFFF, no surrogate).
+void appendUtf8(std::string& text, std::uint32_t codePoint);
 
 // The text form of `bytes`; always valid UTF-8. Never fails.
 std::string losslessTextFromBytes(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "model/LargestFileRisk.h"
 
+#include "safety/ManagedPlaces.h"
 #include "tools/StorageFileSupport.h"
 
 namespace korvane::app {
@@ -20,6 +21,9 @@ std::optional<DuplicateLocationRisk> largestFileRemovalRisk(const LargestFileIte
     if (contains("/Backups.backupdb/") || contains("/MobileSync/Backup/") ||
         contains("/.backup/")) {
         return Risk::backup;
+    }
+    if (ManagedPlaces::owningInHome(path, home)) {
+        return Risk::managedPlace;
     }
     if (startsWith(home + "/Library/Mobile Documents/") ||
         startsWith(home + "/Library/CloudStorage/")) {

@@ -26,6 +26,7 @@
 #include "records/OperationRecord.h"
 #include "records/TaskPriority.h"
 #include "records/Uuid.h"
+#include "safety/ManagedPlaces.h"
 #include "tools/ScanPauseGate.h"
 #endif
 
@@ -345,6 +346,10 @@ public:
     // Asked once per path for the model's life; the copies of a duplicates
     // result were asked on the scan's worker before it arrived.
     std::optional<DuplicateLocationRisk> duplicateRisk(const std::string& path) const;
+    // Who keeps the place holding `path` when a package manager, daemon or
+    // tool does (ManagedPlaces), judged on the path's text against the home:
+    // what the pages name beside a file of the managedPlace risk.
+    std::optional<ManagedPlace::Owner> managedPlaceOwner(const std::string& path) const;
     // Sets with a choice left (two or more ordinary copies) first, then by
     // repeated bytes, larger first; ties keep the scan's order.
     std::vector<DuplicateGroup> orderedDuplicateGroups() const;

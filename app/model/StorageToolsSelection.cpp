@@ -5,6 +5,8 @@
 
 #include "model/LargestFileRisk.h"
 #include "model/StorageToolsModel.h"
+
+#include "tools/StorageFileSupport.h"
 #include "support/Localized.h"
 
 #include <algorithm>
@@ -161,6 +163,14 @@ void DuplicateRiskCache::learn(const DuplicateScanResult& result, const std::sto
             riskOf(file.url);
         }
     }
+}
+
+std::optional<ManagedPlace::Owner>
+StorageToolsModel::managedPlaceOwner(const std::string& path) const
+{
+    const auto place =
+        ManagedPlaces::owningInHome(StorageFileSupport::standardizedPath(path), homeFolder());
+    return place ? std::optional(place->owner) : std::nullopt;
 }
 
 std::optional<DuplicateLocationRisk> StorageToolsModel::duplicateRisk(const std::string& path) const

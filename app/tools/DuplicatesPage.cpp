@@ -554,7 +554,7 @@ void DuplicatesPage::refreshDetails()
     const auto risk = m_tools.duplicateRisk(file.url);
     std::vector<std::string> notes;
     if (risk) {
-        notes.push_back(explanation(*risk));
+        notes.push_back(duplicateRiskText(*risk, m_tools.managedPlaceOwner(file.url)));
     }
     if (focused->group.mayShareFileContent()) {
         notes.push_back(cloneSpaceNote());

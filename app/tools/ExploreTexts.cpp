@@ -347,8 +347,12 @@ std::string identicalCopiesText(std::int64_t otherCopies, std::int64_t setNumber
                      {otherCopies, setNumber});
 }
 
-std::string largestFileRiskText(DuplicateLocationRisk risk)
+std::string largestFileRiskText(DuplicateLocationRisk risk,
+                                std::optional<ManagedPlace::Owner> owner)
 {
+    if (risk == DuplicateLocationRisk::managedPlace && owner) {
+        return ManagedPlaces::removalGuidance(*owner);
+    }
     switch (risk) {
     case DuplicateLocationRisk::protected_:
     case DuplicateLocationRisk::otherDrive:
@@ -358,6 +362,14 @@ std::string largestFileRiskText(DuplicateLocationRisk risk)
         return localized("Korvane doesn't remove files from here.", "Largest Files details") +
                " " + explanation(risk);
     }
+}
+
+std::string duplicateRiskText(DuplicateLocationRisk risk, std::optional<ManagedPlace::Owner> owner)
+{
+    if (risk == DuplicateLocationRisk::managedPlace && owner) {
+        return ManagedPlaces::removalGuidance(*owner);
+    }
+    return explanation(risk);
 }
 
 std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete)

@@ -8,6 +8,7 @@
 #include "records/InstalledApplication.h"
 #include "operations/TrashItemPresence.h"
 #include "support/Date.h"
+#include "safety/ManagedPlaces.h"
 #include "tools/DuplicateLocationRisk.h"
 
 #include <QTimeZone>
@@ -72,7 +73,12 @@ std::string placesAndFilesCheckedText(const std::string& places, std::int64_t fi
 std::string selectionSummaryText(std::int64_t count, std::int64_t bytes);
 std::string onDiskSizeText(std::int64_t allocatedBytes, std::int64_t logicalBytes);
 std::string identicalCopiesText(std::int64_t otherCopies, std::int64_t setNumber);
-std::string largestFileRiskText(DuplicateLocationRisk risk);
+// What the details say of a file with `risk`: a file a package manager or
+// tool keeps names `owner` and its own command when the owner is known.
+std::string largestFileRiskText(DuplicateLocationRisk risk,
+                                std::optional<ManagedPlace::Owner> owner = std::nullopt);
+std::string duplicateRiskText(DuplicateLocationRisk risk,
+                              std::optional<ManagedPlace::Owner> owner = std::nullopt);
 
 std::string trashItemCountText(std::int64_t count, bool someUnreadable, bool sizesComplete);
 struct TrashAccessNote {

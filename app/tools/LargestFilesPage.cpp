@@ -436,7 +436,7 @@ void LargestFilesPage::refreshDetails()
     const auto itemRisk = m_tools.largestFileRisk(*item);
     std::vector<std::string> notes;
     if (itemRisk) {
-        notes.push_back(largestFileRiskText(*itemRisk));
+        notes.push_back(largestFileRiskText(*itemRisk, m_tools.managedPlaceOwner(item->url)));
     }
     if (item->mayShareFileContent) {
         notes.push_back(cloneSpaceNote());

@@ -2,6 +2,7 @@
 
 #include "helper-core/HelperFrame.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -103,6 +104,100 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
     EXPECT_TRUE(notAReply("{\"error\":{\"domain\":\"Other\",\"code\":1}}",
                           HelperCall::validateApplication));
     EXPECT_FALSE(notAReply("{}", HelperCall::validateApplication));
+}
+
+// The reply to systemPlaceSizes as the helper writes it, and each way of
+// damaging one field that no helper writes: refused as no reply, never
+// thrown and never read as another value.
+TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
+{
+    using Snapshot = SnapshotLayout::Snapshot;
+    HelperReply written;
+    written.placeSizes = std::map<std::string, PlaceSize>{
+        {"logs.journal", PlaceSize{123, true, 0}},
+        {"containers.docker", PlaceSize{std::nullopt, false, EACCES}},
+        {"system.usr", PlaceSize{std::int64_t{0}, false, 0}}};
+    written.snapshots = SnapshotLayout::Listing{
+        {Snapshot{Snapshot::Tool::snapper, Snapshot::Kind::update,
+                  Date::fromSecondsSince1970(1705314600), 4096},
+         Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup,
+                  Date::fromSecondsSince1970(7258118400), std::nullopt}},
+        1,
+        false,
+        EACCES};
+    const std::string text = written.encoded();
+    EXPECT_EQ(HelperReply::decoded(text, HelperCall::systemPlaceSizes), written) << text;
+    // It answers the request it was written for, not one that asked less.
+    EXPECT_TRUE(written.answersOnly(
+        {"system.usr", "logs.journal", "containers.docker", std::string(snapshotsPlaceID)}));
+    EXPECT_FALSE(written.answersOnly({"system.usr", "logs.journal", "containers.docker"}));
+    EXPECT_FALSE(
+        written.answersOnly({"logs.journal", "containers.docker", std::string(snapshotsPlaceID)}));
+
+    const std::string place = R"("logs.journal":{"bytes":123,"complete":true})";
+    const auto reply = [](std::string_view places, std::string_view snapshot) {
+        return "{\"places\":{" + std::string(places) +
+               "},\"snapshots\":{\"list\":[{\"tool\":\"snapper\",\"kind\":\"update\",\"date\":" +
+               std::string(snapshot) + "}";
+    };
+    const auto listing = [](std::string_view rest) {
+        return "{\"places\":{},\"snapshots\":{\"list\":[]," + std::string(rest) + "}}";
+    };
+    const std::string valid = reply(place, "1705314600}],\"rsyncComplete\":true,\"unreadable\":0") + "}";
+    ASSERT_TRUE(HelperReply::decoded(valid, HelperCall::systemPlaceSizes)) << valid;
+    ASSERT_TRUE(HelperReply::decoded(listing(R"("rsyncComplete":true,"unreadable":4095)"),
+                                     HelperCall::systemPlaceSizes));
+
+    const std::string refused[] = {
+        // "complete" that is not a boolean, or missing.
+        R"({"places":{"logs.journal":{"bytes":1,"complete":"yes"}}})",
+        R"({"places":{"logs.journal":{"bytes":1,"complete":null}}})",
+        R"({"places":{"logs.journal":{"bytes":1,"complete":1}}})",
+        R"({"places":{"logs.journal":{"bytes":1}}})",
+        // Places outside the helper's list: unknown, measured by the
+        // program itself, or the snapshots' id.
+        R"({"places":{"etc.shadow":{"bytes":1,"complete":true}}})",
+        R"({"places":{"appData.config":{"bytes":1,"complete":true}}})",
+        R"({"places":{"snapshots":{"bytes":1,"complete":true}}})",
+        // Errors outside errno's range, or beside a size.
+        R"({"places":{"logs.journal":{"error":0}}})",
+        R"({"places":{"logs.journal":{"error":-13}}})",
+        R"({"places":{"logs.journal":{"error":4096}}})",
+        R"({"places":{"logs.journal":{"error":42949672950}}})",
+        R"({"places":{"logs.journal":{"error":13.5}}})",
+        R"({"places":{"logs.journal":{"error":"13"}}})",
+        R"({"places":{"logs.journal":{"bytes":1,"complete":true,"error":13}}})",
+        R"({"places":{"logs.journal":{}}})",
+        R"({"places":{"logs.journal":null}})",
+        R"({"places":[]})",
+        // Snapshot listings no helper writes.
+        listing(R"("rsyncComplete":true,"unreadable":42949672950)"),
+        listing(R"("rsyncComplete":true,"unreadable":-1)"),
+        listing(R"("rsyncComplete":true,"unreadable":4096)"),
+        listing(R"("rsyncComplete":true,"unreadable":null)"),
+        listing(R"("rsyncComplete":"yes","unreadable":0)"),
+        listing(R"("rsyncComplete":null,"unreadable":0)"),
+        listing(R"("unreadable":0)"),
+        listing(R"("rsyncComplete":true,"unreadable":0,"rsyncBytes":-5)"),
+        reply(place, "7258118401}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
+        reply(place, "946684799}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
+        reply(place, "1e300}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
+        reply(place, "\"1705314600\"}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
+        reply(place, "1705314600,\"exclusiveBytes\":-1}],\"rsyncComplete\":true,\"unreadable\":0") +
+            "}",
+        R"({"places":{},"snapshots":{"list":[{"tool":"zfs","kind":"update","date":1705314600}],)"
+        R"("rsyncComplete":true,"unreadable":0}})",
+        R"({"places":{},"snapshots":{"list":[{"tool":"snapper","kind":"daily","date":1705314600}],)"
+        R"("rsyncComplete":true,"unreadable":0}})",
+        R"({"places":{},"snapshots":{"list":[null],"rsyncComplete":true,"unreadable":0}})",
+        R"({"places":{},"snapshots":null})",
+    };
+    for (const std::string& text : refused) {
+        SCOPED_TRACE(text);
+        std::optional<HelperReply> decoded;
+        EXPECT_NO_THROW(decoded = HelperReply::decoded(text, HelperCall::systemPlaceSizes));
+        EXPECT_EQ(decoded, std::nullopt);
+    }
 }
 
 TEST(HelperFrameTest, framesArriveWholeAndOversizedOrCutFramesAreRefused)

@@ -122,6 +122,51 @@ TEST(SystemPlacesTest, kernelsLogsAndSwapEntriesAreToldApart)
               (std::vector<std::string>{"/swapfile", "/var/swap space", "/old"}));
 }
 
+// Lines of /proc/swaps as the kernel writes them (the path escaped, padded
+// to 40 columns, numbers tab-separated) and lines it never writes.
+TEST(SystemPlacesTest, swapLinesAreReadOnlyInTheKernelsShape)
+{
+    const std::string heading = "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n";
+    const auto line = [](const std::string& name, const std::string& rest = "file\t\t1024\t\t0\t\t-2") {
+        return name + std::string(name.size() < 40 ? 40 - name.size() : 1, ' ') + rest + "\n";
+    };
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {line("/swapfile"), "/swapfile"},
+        {line("/swap/swap\\011tab\\012line\\134slash"), "/swap/swap\ttab\nline\\slash"},
+        {line("/swapfile", "file\t\t16777212\t0\t\t10"), "/swapfile"},
+        {line("/swap\\040file\\040(deleted)"), "/swap file"},
+        // Escapes of bytes the kernel writes as they are, or of no byte.
+        {line("/swap\\000file"), std::nullopt},
+        {line("/swap\\101"), std::nullopt},
+        {line("/swap\\04"), std::nullopt},
+        {line("/swap\\"), std::nullopt},
+        {line("/swap\\x20"), std::nullopt},
+        // Paths the kernel's d_path never prints.
+        {line("/var/../etc/shadow"), std::nullopt},
+        {line("/var/./swap"), std::nullopt},
+        {line("/var//swap"), std::nullopt},
+        {line("/var/swap/"), std::nullopt},
+        {line("swapfile"), std::nullopt},
+        {line("(unreachable)/swapfile"), std::nullopt},
+        {line("/"), std::nullopt},
+        // Fields that are not the kernel's.
+        {line("/swapfile", "file\t\t1024\t\t0"), std::nullopt},
+        {line("/swapfile", "file\t\t1024\t\t0\t\t-2\t\textra"), std::nullopt},
+        {line("/swapfile", "file\t\t-1024\t\t0\t\t-2"), std::nullopt},
+        {line("/swapfile", "file\t\t1k\t\t0\t\t-2"), std::nullopt},
+        {line("/swapfile", "file\t\t1024\t\t0\t\t--2"), std::nullopt},
+        {line("/dev/sda3", "partition\t1024\t\t0\t\t-2"), std::nullopt},
+    };
+    for (const auto& [text, file] : cases) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> expected{"/other"};
+        if (file) {
+            expected.insert(expected.begin(), *file);
+        }
+        EXPECT_EQ(swapFiles(heading + text + line("/other")), expected);
+    }
+}
+
 // A fixture system: every place of the list laid out under a scratch root,
 // including what must not count (the running kernel beside old ones, live
 // logs beside rotated ones, fresh and other users' temporary items).

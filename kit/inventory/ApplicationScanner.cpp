@@ -389,12 +389,8 @@ std::vector<InstalledApplication> ApplicationScanner::packagedApplications(
         applications.push_back(std::move(application));
     }
 
-    std::set<std::string> listedPackages;
-    for (DpkgDatabase::DesktopApplication& app :
-         DpkgDatabase::standard(context).desktopApplications()) {
-        if (!listedPackages.insert(app.package.name).second) {
-            continue; // one package, listed once under its first entry
-        }
+    for (DpkgDatabase::DesktopApplication& app : DpkgDatabase::onePerPackage(
+             DpkgDatabase::standard(context).desktopApplications())) {
         announce(app.desktopID);
         InstalledApplication application =
             packaged({PackageSource::Manager::dpkg, app.package.name});

@@ -94,8 +94,9 @@ public:
     //     /snap/<name>, its size that of the package files of its revisions,
     //     its data ~/snap/<name>;
     //   - dpkg: each package owning a desktop entry the menus show, once,
-    //     named by its first such entry, its size the package's
-    //     Installed-Size (no data items: apt leaves the home alone).
+    //     named by the entry that stands for it (DpkgDatabase::onePerPackage),
+    //     its size the package's Installed-Size (no data items: apt leaves
+    //     the home alone).
     // Nothing here is run; what can't be measured counts in `unreadable`.
     // Throws CancellationError when `stop` is requested.
     std::vector<InstalledApplication>

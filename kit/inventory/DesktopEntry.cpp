@@ -8,7 +8,7 @@ namespace korvane {
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
 {
-    auto file = KeyFile::parse(text);
+    auto file = KeyFile::parse(text, KeyFile::Keys::desktopEntry);
     if (!file || file->groups.front().name != "Desktop Entry") {
         return std::nullopt;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The main group of a desktop entry file (the "[Desktop Entry]" group of a
-// ".desktop" file), read strictly: text that is not a well-formed entry is
-// refused as a whole rather than half understood, because what it says
-// decides which files are offered for removal.
+// ".desktop" file), read line by line as the desktop reads it (KeyFile.h,
+// with the keys of desktop entries): a line that is not well formed is passed
+// over, while a file no writer would produce (a NUL byte, another group
+// first) is refused as a whole.
 
 #include "inventory/KeyFile.h"
 
@@ -26,8 +27,8 @@ struct DesktopEntry {
     // Entries larger than this are refused: a real one is a few kilobytes.
     static constexpr std::size_t maximumBytes = KeyFile::maximumBytes;
 
-    // None when `text` is not a well-formed key file (KeyFile::parse) or its
-    // first group is not "[Desktop Entry]".
+    // None when `text` is no key file (KeyFile::parse with desktop entry
+    // keys) or its first group is not "[Desktop Entry]".
     static std::optional<DesktopEntry> parse(std::string_view text);
 
     // The value of `key`, none when absent or empty.

@@ -101,6 +101,32 @@ std::vector<DpkgDatabase::Package> DpkgDatabase::installedPackages(std::string_v
     return packages;
 }
 
+std::vector<DpkgDatabase::DesktopApplication>
+DpkgDatabase::onePerPackage(std::vector<DesktopApplication> applications)
+{
+    const auto indexed = [](const DesktopApplication& application) {
+        return internal::IndexedEntry{application.entryPath, application.desktopID,
+                                      application.entry};
+    };
+    std::map<std::string, std::size_t> chosen; // package name to index in `applications`
+    for (std::size_t index = 0; index < applications.size(); ++index) {
+        const std::string& package = applications[index].package.name;
+        const auto [found, first] = chosen.emplace(package, index);
+        if (!first && internal::standsForPackageBefore(indexed(applications[index]),
+                                                       indexed(applications[found->second]),
+                                                       package)) {
+            found->second = index;
+        }
+    }
+    std::vector<DesktopApplication> kept;
+    for (std::size_t index = 0; index < applications.size(); ++index) {
+        if (chosen.at(applications[index].package.name) == index) {
+            kept.push_back(std::move(applications[index]));
+        }
+    }
+    return kept;
+}
+
 std::vector<DpkgDatabase::DesktopApplication> DpkgDatabase::desktopApplications() const
 {
     std::vector<DesktopApplication> applications;

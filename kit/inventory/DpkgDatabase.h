@@ -55,6 +55,14 @@ public:
     // known of their size or how to remove them.
     std::vector<DesktopApplication> desktopApplications() const;
 
+    // `applications` with one entry per package, the one that stands for
+    // it (a package may install several: "BleachBit" and "BleachBit (as
+    // root)"): the first that internal::standsForPackageBefore() puts
+    // first, the order of `applications` breaking ties. Kept in the order of
+    // the chosen entries.
+    static std::vector<DesktopApplication>
+    onePerPackage(std::vector<DesktopApplication> applications);
+
     // The packages of a dpkg status text whose status is installed, in the
     // text's order; a paragraph without a plain name and architecture is
     // passed over.

@@ -38,7 +38,7 @@ std::vector<std::string> subfolders(const std::string& folder)
 std::optional<KeyFile> metadataOf(const std::string& deployFolder)
 {
     const auto text = platform::readTextFile(deployFolder + "/active/metadata", KeyFile::maximumBytes);
-    return text ? KeyFile::parse(*text) : std::nullopt;
+    return text ? KeyFile::parse(*text, KeyFile::Keys::glib) : std::nullopt;
 }
 
 // A ref as written in metadata ("org.gnome.Platform/x86_64/45"), or none.
@@ -136,18 +136,17 @@ std::vector<FlatpakInstallation::Application> FlatpakInstallation::applications(
             continue;
         }
         const std::string deploy = folder + "/" + *branch;
-        const auto metadata = metadataOf(deploy);
-        if (!metadata) {
-            continue;
-        }
         Application application;
         application.id = id;
         application.ref = id + "/" + *branch;
         application.folder = folder;
-        const KeyFile::Group* main = metadata->group("Application");
-        application.runtime = refValue(main, "runtime");
-        application.sdk = refValue(main, "sdk");
-        application.extensionPoints = extensionPointsOf(*metadata);
+        if (const auto metadata = metadataOf(deploy)) {
+            const KeyFile::Group* main = metadata->group("Application");
+            application.runtime = refValue(main, "runtime");
+            application.sdk = refValue(main, "sdk");
+            application.extensionPoints = extensionPointsOf(*metadata);
+            application.hasMetadata = true;
+        }
         std::vector<internal::IndexedEntry> entries;
         internal::readDesktopEntries(deploy + "/active/export/share/applications", entries);
         const auto own = std::ranges::find(entries, id, &internal::IndexedEntry::stem);
@@ -192,14 +191,26 @@ FlatpakInstallation::unusedRuntimeFolders(const std::vector<FlatpakInstallation>
     std::set<std::string> installedApps; // app ids
     std::set<std::string> points;        // extension points of what is used or installed
     for (const FlatpakInstallation& installation : installations) {
-        for (Application& application : installation.applications()) {
-            installedApps.insert(application.id);
-            for (const auto* ref : {&application.runtime, &application.sdk}) {
-                if (*ref) {
-                    used.insert(**ref);
+        const std::string apps = installation.m_folder + "/app";
+        for (const std::string& id : subfolders(apps)) {
+            installedApps.insert(id);
+            for (const std::string& arch : subfolders(apps + "/" + id)) {
+                for (const std::string& branch : subfolders(apps + "/" + id + "/" + arch)) {
+                    const auto metadata = metadataOf(apps + "/" + id + "/" + arch + "/" + branch);
+                    const KeyFile::Group* main =
+                        metadata ? metadata->group("Application") : nullptr;
+                    const auto runtime = refValue(main, "runtime");
+                    if (!runtime) {
+                        return {}; // what it runs on is unknown: every runtime may be
+                    }
+                    used.insert(*runtime);
+                    if (const auto sdk = refValue(main, "sdk")) {
+                        used.insert(*sdk);
+                    }
+                    const auto extensionPoints = extensionPointsOf(*metadata);
+                    points.insert(extensionPoints.begin(), extensionPoints.end());
                 }
             }
-            points.insert(application.extensionPoints.begin(), application.extensionPoints.end());
         }
         for (Runtime& runtime : installation.runtimes()) {
             runtimes.push_back(std::move(runtime));

@@ -5,10 +5,15 @@
 // running flatpak:
 //
 //   app/<id>/current -> <arch>/<branch>       the current branch of each app
-//   app/<id>/<arch>/<branch>/active/metadata  [Application] runtime=, sdk=
+//   app/<id>/<arch>/<branch>/active -> <commit>
+//   app/<id>/<arch>/<branch>/<commit>/metadata [Application] runtime=, sdk=
 //   app/<id>/current/active/export/share/applications/<id>.desktop
 //   runtime/<id>/<arch>/<branch>/active/metadata
 //                                             [Runtime], [ExtensionOf] ref=
+//
+// The metadata is GLib's key file (KeyFile.h with GLib's keys): besides the
+// groups read here it holds D-Bus policies and environment variables, whose
+// keys a desktop entry could not have.
 //
 // Reads only; every call reads the disk again. Safe from any thread.
 
@@ -36,6 +41,9 @@ public:
         // Names of its "[Extension <name>]" groups: runtimes named so, or
         // below ("<name>.<more>"), extend it.
         std::vector<std::string> extensionPoints;
+        // The current branch's metadata was read; without it the runtime,
+        // SDK and extension points are unknown (not absent).
+        bool hasMetadata = false;
 
         bool operator==(const Application&) const = default;
     };
@@ -61,18 +69,21 @@ public:
     const std::string& folder() const { return m_folder; }
     bool isUserInstallation() const { return m_user; }
 
-    // Each application with a readable current branch, by id.
+    // Each application with a readable current branch, by id, also when
+    // that branch's metadata cannot be read.
     std::vector<Application> applications() const;
     // Each runtime branch folder, by ref.
     std::vector<Runtime> runtimes() const;
 
     // The runtime folders of `installations` that nothing installed uses:
-    // used are the runtimes an application of any installation names as its
-    // runtime or SDK, every runtime whose metadata can't be read (kept
-    // rather than guessed), and, until nothing more is added, the runtimes
-    // that extend what is used or installed: by their "[ExtensionOf]" ref,
-    // or by an id at or below an extension point of it (any version). At
-    // most what flatpak uninstall --unused would remove.
+    // used are the runtimes any installed branch of an application (current
+    // or not) names as its runtime or SDK, every runtime whose metadata
+    // can't be read (kept rather than guessed), and, until nothing more is
+    // added, the runtimes that extend what is used or installed: by their
+    // "[ExtensionOf]" ref, or by an id at or below an extension point of it
+    // (any version). When the metadata of an application's branch cannot be
+    // read, or names no runtime, what it uses is unknown and no runtime is
+    // unused. At most what flatpak uninstall --unused would remove.
     static std::vector<std::string>
     unusedRuntimeFolders(const std::vector<FlatpakInstallation>& installations);
 

@@ -8,17 +8,34 @@ namespace korvane {
 
 namespace {
 
-bool isKeyCharacter(char c)
+bool isDesktopKeyCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-// "Key" or "Key[locale]"; the locale holds no "[", "]" or "=".
-bool isKey(std::string_view key)
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+bool isGlibKeyCharacter(char c)
+{
+    return c != '=' && c != '[' && c != ']' && !isControl(c);
+}
+
+bool isLocaleCharacter(char c)
+{
+    return isDesktopKeyCharacter(c) || c == '_' || c == '.' || c == '@';
+}
+
+// "Key" or "Key[locale]", the key's characters as `keys` allows them.
+bool isKey(std::string_view key, KeyFile::Keys keys)
 {
     const std::size_t bracket = key.find('[');
     const std::string_view base = key.substr(0, bracket);
-    if (base.empty() || !std::all_of(base.begin(), base.end(), isKeyCharacter)) {
+    const auto baseCharacter =
+        keys == KeyFile::Keys::desktopEntry ? isDesktopKeyCharacter : isGlibKeyCharacter;
+    if (base.empty() || !std::all_of(base.begin(), base.end(), baseCharacter)) {
         return false;
     }
     if (bracket == std::string_view::npos) {
@@ -26,7 +43,21 @@ bool isKey(std::string_view key)
     }
     const std::string_view locale = key.substr(bracket + 1);
     return locale.size() >= 2 && locale.back() == ']' &&
-           locale.substr(0, locale.size() - 1).find_first_of("[]=") == std::string_view::npos;
+           std::all_of(locale.begin(), locale.end() - 1, isLocaleCharacter);
+}
+
+// "[name]": a name of anything but "[", "]" and control characters.
+std::optional<std::string_view> headerName(std::string_view content)
+{
+    if (content.size() < 3 || content.front() != '[' || content.back() != ']') {
+        return std::nullopt;
+    }
+    const std::string_view name = content.substr(1, content.size() - 2);
+    if (name.find_first_of("[]") != std::string_view::npos ||
+        std::any_of(name.begin(), name.end(), isControl)) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 std::string_view trimmedSpaces(std::string_view text)
@@ -68,13 +99,15 @@ std::string unescaped(std::string_view value)
 
 } // namespace
 
-std::optional<KeyFile> KeyFile::parse(std::string_view text)
+std::optional<KeyFile> KeyFile::parse(std::string_view text, Keys keys)
 {
-    if (text.size() > maximumBytes || text.find('\0') != std::string_view::npos ||
-        !isValidUtf8(text)) {
+    if (text.size() > maximumBytes || text.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     KeyFile file;
+    // The group the next keys go to: none before the first header and
+    // under a header that is not well formed.
+    std::optional<std::size_t> current;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -90,31 +123,30 @@ std::optional<KeyFile> KeyFile::parse(std::string_view text)
         if (content.empty() || content.front() == '#') {
             continue;
         }
+        const bool readable = isValidUtf8(content);
         if (content.front() == '[') {
-            if (content.back() != ']' || content.size() < 3 ||
-                content.substr(1, content.size() - 2).find_first_of("[]") !=
-                    std::string_view::npos) {
-                return std::nullopt;
+            current.reset();
+            const auto name = readable ? headerName(content) : std::nullopt;
+            if (!name) {
+                continue;
             }
-            const std::string_view name = content.substr(1, content.size() - 2);
-            if (file.group(name)) {
-                return std::nullopt;
+            const auto known = std::ranges::find(file.groups, *name, &Group::name);
+            current = static_cast<std::size_t>(known - file.groups.begin());
+            if (known == file.groups.end()) {
+                file.groups.push_back(Group{std::string(*name), {}});
             }
-            file.groups.push_back(Group{std::string(name), {}});
             continue;
         }
         const std::size_t equals = content.find('=');
-        if (file.groups.empty() || equals == std::string_view::npos) {
-            return std::nullopt;
+        if (!readable || !current || equals == std::string_view::npos) {
+            continue;
         }
         const std::string_view key = trimmedSpaces(content.substr(0, equals));
-        if (!isKey(key)) {
-            return std::nullopt;
+        if (!isKey(key, keys)) {
+            continue;
         }
         const std::string_view value = trimmedSpaces(content.substr(equals + 1));
-        if (!file.groups.back().values.emplace(std::string(key), unescaped(value)).second) {
-            return std::nullopt;
-        }
+        file.groups[*current].values.insert_or_assign(std::string(key), unescaped(value));
     }
     if (file.groups.empty()) {
         return std::nullopt;

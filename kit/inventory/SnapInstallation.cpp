@@ -4,8 +4,11 @@
 #include "inventory/internal/PackageNames.h"
 #include "platform/FolderEntries.h"
 #include "platform/TextFile.h"
+#include "support/LosslessText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <map>
 #include <unistd.h>
 
@@ -38,8 +41,95 @@ std::optional<PackageFile> packageFileName(std::string_view file)
     return parsed;
 }
 
-// The top-level "key: value" lines of a snap.yaml, values unquoted. Nested
-// and list lines are passed over.
+// The text of a YAML double-quoted scalar's inside, its escapes resolved;
+// none for an escape YAML does not have or a code point past U+10FFFF or in
+// the surrogates.
+std::optional<std::string> doubleQuoted(std::string_view inside)
+{
+    std::string text;
+    for (std::size_t i = 0; i < inside.size(); ++i) {
+        if (inside[i] != '\\') {
+            text += inside[i];
+            continue;
+        }
+        if (++i == inside.size()) {
+            return std::nullopt;
+        }
+        const char escape = inside[i];
+        std::size_t digits = 0;
+        switch (escape) {
+        case '0': text += '\0'; break;
+        case 'a': text += '\a'; break;
+        case 'b': text += '\b'; break;
+        case 't': case '\t': text += '\t'; break;
+        case 'n': text += '\n'; break;
+        case 'v': text += '\v'; break;
+        case 'f': text += '\f'; break;
+        case 'r': text += '\r'; break;
+        case 'e': text += '\x1B'; break;
+        case ' ': case '"': case '/': case '\\': text += escape; break;
+        case 'N': appendUtf8(text, 0x85); break;
+        case '_': appendUtf8(text, 0xA0); break;
+        case 'L': appendUtf8(text, 0x2028); break;
+        case 'P': appendUtf8(text, 0x2029); break;
+        case 'x': digits = 2; break;
+        case 'u': digits = 4; break;
+        case 'U': digits = 8; break;
+        default: return std::nullopt;
+        }
+        if (digits == 0) {
+            continue;
+        }
+        const std::string_view hex = inside.substr(i + 1, digits);
+        std::uint32_t codePoint = 0;
+        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), codePoint, 16);
+        if (hex.size() != digits || error != std::errc() || end != hex.data() + hex.size() ||
+            codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        appendUtf8(text, codePoint);
+        i += digits;
+    }
+    return text;
+}
+
+// A one-line YAML scalar as written after "key: ": double-quoted with its
+// escapes, single-quoted with '' for a quote, or plain up to a " #" comment.
+// None for a quoted scalar that is not closed or holds a broken escape.
+std::optional<std::string> scalarValue(std::string_view value)
+{
+    if (value.starts_with('"')) {
+        if (value.size() < 2 || !value.ends_with('"')) {
+            return std::nullopt;
+        }
+        return doubleQuoted(value.substr(1, value.size() - 2));
+    }
+    if (value.starts_with('\'')) {
+        if (value.size() < 2 || !value.ends_with('\'')) {
+            return std::nullopt;
+        }
+        std::string text;
+        const std::string_view inside = value.substr(1, value.size() - 2);
+        for (std::size_t i = 0; i < inside.size(); ++i) {
+            if (inside[i] == '\'' && (i + 1 == inside.size() || inside[++i] != '\'')) {
+                return std::nullopt; // a lone quote ends the scalar early
+            }
+            text += inside[i];
+        }
+        return text;
+    }
+    if (const std::size_t comment = value.find(" #"); comment != std::string_view::npos) {
+        value = value.substr(0, comment);
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+    }
+    return std::string(value);
+}
+
+// The top-level "key: value" lines of a snap.yaml, values read as YAML
+// scalars. Nested and list lines, and a value that is no well-formed
+// scalar, are passed over.
 std::map<std::string, std::string> topLevelFields(std::string_view text)
 {
     std::map<std::string, std::string> fields;
@@ -62,11 +152,9 @@ std::map<std::string, std::string> topLevelFields(std::string_view text)
         while (!value.empty() && value.back() == ' ') {
             value.remove_suffix(1);
         }
-        if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
-            value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
+        if (auto scalar = scalarValue(value)) {
+            fields.emplace(std::string(line.substr(0, colon)), std::move(*scalar));
         }
-        fields.emplace(std::string(line.substr(0, colon)), std::string(value));
     }
     return fields;
 }
@@ -127,7 +215,12 @@ std::vector<SnapInstallation::Snap> SnapInstallation::snaps() const
             if (snap.version && !internal::isVersionText(*snap.version)) {
                 snap.version.reset();
             }
+            // A title is shown as it stands: one line of UTF-8, which a YAML
+            // writer could only spell with escapes otherwise.
             snap.title = field(fields, "title");
+            if (snap.title && !isPrintableUtf8(*snap.title)) {
+                snap.title.reset();
+            }
             snap.type = field(fields, "type");
         }
         if (files) {
@@ -144,11 +237,15 @@ std::vector<SnapInstallation::Snap> SnapInstallation::snaps() const
                 }
             }
         }
+        const internal::IndexedEntry* main = nullptr;
         for (const internal::IndexedEntry& indexed : entries) {
-            if (indexed.stem.starts_with(name + "_") && internal::isShownApplication(indexed.entry)) {
-                snap.entry = indexed.entry;
-                break;
+            if (indexed.stem.starts_with(name + "_") && internal::isShownApplication(indexed.entry) &&
+                (main == nullptr || internal::standsForPackageBefore(indexed, *main, name))) {
+                main = &indexed;
             }
+        }
+        if (main != nullptr) {
+            snap.entry = main->entry;
         }
         snaps.push_back(std::move(snap));
     }

@@ -32,7 +32,9 @@ public:
         std::optional<std::string> type; // "app" when absent; "base", "snapd", "os", ...
         // The package files of every revision kept, current first.
         std::vector<std::string> packageFiles;
-        std::optional<DesktopEntry> entry; // its first desktop entry the menus show
+        // The desktop entry the menus show that stands for the snap
+        // (internal::standsForPackageBefore), among its apps' entries.
+        std::optional<DesktopEntry> entry;
 
         // An application (no type, or "app"), not a base, snapd or kernel.
         bool isApplication() const { return !type || *type == "app"; }

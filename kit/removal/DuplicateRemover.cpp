@@ -8,6 +8,7 @@
 #include "platform/RealPath.h"
 #include "removal/internal/FileRemoval.h"
 #include "removal/internal/RemovalPaths.h"
+#include "safety/ManagedPlaces.h"
 #include "support/Localized.h"
 #include "tools/FileReading.h"
 #include "tools/StorageFileSupport.h"
@@ -37,6 +38,9 @@ std::optional<Risk> riskOfPath(const std::string& path, const std::string& resol
         path.find("/MobileSync/Backup/") != std::string::npos ||
         path.find("/.backup/") != std::string::npos) {
         return Risk::backup;
+    }
+    if (ManagedPlaces::owningInHome(path, home)) {
+        return Risk::managedPlace;
     }
     const bool inHome = StorageFileSupport::liesInside(path, home);
     if (!inHome && StorageFileSupport::otherVolumeOf(path, home) &&
@@ -165,7 +169,15 @@ DuplicateRemover::rejection(const DuplicateRemovalRequest& request) const
         return Rejection{Rejection::Kind::mustKeepOneCopy};
     }
     for (const DuplicateFileItem& file : files) {
-        if (selected.contains(file.url) && locationRisk(file.url)) {
+        if (!selected.contains(file.url)) {
+            continue;
+        }
+        if (const auto owner = internal::managedPlaceOwner(file.url, homeURL)) {
+            Rejection managed{Rejection::Kind::managedPlace, file.url};
+            managed.owner = *owner;
+            return managed;
+        }
+        if (locationRisk(file.url)) {
             return Rejection{Rejection::Kind::unsafeLocation, file.url};
         }
     }

@@ -6,9 +6,10 @@
 // and the disk, and reads every ticked copy again byte for byte against the
 // kept copy: no digest is trusted at removal time, and snapshots taken from
 // the open files prove that what was compared still lies at both paths. A
-// copy in a risky place (backups, other drives, cloud folders, places an
-// application manages, anywhere outside the home folder) is never removed
-// and never the copy kept.
+// copy in a risky place (backups, what a package manager or tool keeps
+// (ManagedPlaces), other drives, cloud folders, places an application
+// manages, anywhere outside the home folder) is never removed and never the
+// copy kept; a selected copy a tool keeps is refused naming that tool.
 //
 // The run journals like every removal (JournalledRun.h): the record is
 // written before any check, marked committing after the checks, written after

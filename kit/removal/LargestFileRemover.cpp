@@ -5,6 +5,7 @@
 #include "platform/RealPath.h"
 #include "removal/internal/FileRemoval.h"
 #include "removal/internal/RemovalPaths.h"
+#include "safety/ManagedPlaces.h"
 #include "support/Localized.h"
 #include "tools/StorageFileSupport.h"
 
@@ -23,7 +24,8 @@ using Status = OperationRecord::Status;
 
 bool isUnsafeText(const std::string& path, const std::string& home)
 {
-    if (path.find("/Backups.backupdb/") != std::string::npos ||
+    if (ManagedPlaces::owningInHome(path, home) ||
+        path.find("/Backups.backupdb/") != std::string::npos ||
         path.find("/MobileSync/Backup/") != std::string::npos ||
         path.find("/.backup/") != std::string::npos || path.starts_with(home + "/Library/") ||
         path.find(".app/Contents/") != std::string::npos ||
@@ -81,12 +83,15 @@ bool LargestFileRemover::isUnsafeLocation(const std::string& url) const
         return true;
     }
     // A path through a link (a scan root that is a link into the Library, a
-    // backup or another drive) is judged by where it leads too.
+    // backup or another drive) is judged by where it leads too, against
+    // where the home really lies.
     const auto resolved = platform::realPath(url);
     if (!resolved) {
         return false;
     }
-    return isUnsafeText(StorageFileSupport::standardizedPath(*resolved), homeURL) ||
+    const std::string realHome =
+        StorageFileSupport::standardizedPath(platform::realPath(homeURL).value_or(homeURL));
+    return isUnsafeText(StorageFileSupport::standardizedPath(*resolved), realHome) ||
            (driveKind && isUnsafeDrive(driveKind(*resolved)));
 }
 
@@ -102,6 +107,10 @@ LargestFileRemover::validate(const LargestFileRemovalRequest& request) const
     const std::vector<std::string> roots = internal::resolvedRoots(request.scanRoots);
     for (const LargestFileItem& file : request.files) {
         const std::string& path = file.url;
+        if (const auto owner = internal::managedPlaceOwner(path, homeURL)) {
+            return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::managedPlace,
+                                               path, *owner};
+        }
         if (isUnsafeLocation(path)) {
             return LargestFileRemovalRejection{LargestFileRemovalRejection::Kind::unsafeLocation,
                                                path};

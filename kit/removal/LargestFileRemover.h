@@ -46,17 +46,20 @@ struct LargestFileRemover {
     LargestFileRemover(std::string homeURL, std::shared_ptr<const TrashOperating> trash,
                        DriveKindLookup driveKind);
 
-    // True for a place never removed from: backups, the user's Library,
-    // application bundles, media libraries, the system's folders, the
-    // protected areas of other volumes, and drives that are backups, network
-    // shares, disk images or read-only. The path is tested as given and with
-    // its links resolved; either refusing refuses.
+    // True for a place never removed from: what a package manager, daemon
+    // or environment tool keeps (ManagedPlaces), backups, the user's
+    // Library, application bundles, media libraries, the system's folders,
+    // the protected areas of other volumes, and drives that are backups,
+    // network shares, disk images or read-only. The path is tested as given
+    // and with its links resolved (against the home's real place); either
+    // refusing refuses.
     bool isUnsafeLocation(const std::string& url) const;
 
     // The first reason the request may not go ahead, or none. Files are
-    // checked in order, each completely: location, inside a scan root after
-    // links are resolved, a regular file of the user's in a writable folder,
-    // its size as scanned and its time within 1.1 seconds of it.
+    // checked in order, each completely: a managed place (managedPlace,
+    // naming its owner), location, inside a scan root after links are
+    // resolved, a regular file of the user's in a writable folder, its size
+    // as scanned and its time within 1.1 seconds of it.
     std::optional<LargestFileRemovalRejection>
     validate(const LargestFileRemovalRequest& request) const;
 

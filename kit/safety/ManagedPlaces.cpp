@@ -150,6 +150,13 @@ std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& con
     return held;
 }
 
+std::optional<ManagedPlace> owningInHome(std::string_view path, std::string_view home)
+{
+    PathContext context;
+    context.home = std::string(home);
+    return owning(path, context);
+}
+
 std::string refusalReason(ManagedPlace::Owner owner)
 {
     return localized("This belongs to %@, so Korvane never moves it to the Trash. Remove it with "
@@ -157,6 +164,55 @@ std::string refusalReason(ManagedPlace::Owner owner)
                      "Why an item is not offered for the Trash; the placeholder names its owner, "
                      "such as Flatpak or the desktop's search index",
                      {ownerName(owner)});
+}
+
+std::string ownerCommandSentence(ManagedPlace::Owner owner)
+{
+    const auto useCommand = [](std::string_view command) {
+        return localized("Use \u201C%@\u201D in a terminal.",
+                         "How to remove what a tool keeps; the placeholder is the tool's own "
+                         "command, such as ollama rm",
+                         {std::string(command)});
+    };
+    switch (owner) {
+    case Owner::system:
+        return localized("Use the package manager in a terminal, such as \u201Csudo apt remove\u201D "
+                         "with the name of the package that installed it.",
+                         "How to remove what the system's package manager installed");
+    case Owner::flatpak:
+        return useCommand("flatpak uninstall");
+    case Owner::snap:
+        return useCommand("sudo snap remove");
+    case Owner::docker:
+        return useCommand("docker system prune");
+    case Owner::podman:
+        return useCommand("podman system prune");
+    case Owner::libvirt:
+        return useCommand("virsh vol-delete");
+    case Owner::gnomeBoxes:
+        return localized("Remove the machine in GNOME Boxes.",
+                         "How to remove a virtual machine of GNOME Boxes");
+    case Owner::searchIndex:
+        return localized("To rebuild the index, use \u201Ctracker3 reset --filesystem\u201D (GNOME) "
+                         "or \u201Cbalooctl purge\u201D (KDE) in a terminal.",
+                         "How to clear the desktop's search index");
+    case Owner::poetry:
+        return useCommand("poetry env remove");
+    case Owner::pipenv:
+        return useCommand("pipenv --rm");
+    case Owner::conda:
+        return useCommand("conda env remove");
+    case Owner::rustup:
+        return useCommand("rustup toolchain uninstall");
+    case Owner::ollama:
+        return useCommand("ollama rm");
+    }
+    return {};
+}
+
+std::string removalGuidance(ManagedPlace::Owner owner)
+{
+    return refusalReason(owner) + " " + ownerCommandSentence(owner);
 }
 
 } // namespace korvane::ManagedPlaces

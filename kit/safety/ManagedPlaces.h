@@ -80,8 +80,20 @@ struct HeldPlace {
 };
 std::vector<HeldPlace> placesBelow(std::string_view path, const PathContext& context);
 
+// owning() for a user of whom only the home folder is known (no temporary
+// folder, the system root "/"): what the storage tools judge a file by.
+std::optional<ManagedPlace> owningInHome(std::string_view path, std::string_view home);
+
 // The sentence shown for an item refused because `owner` manages it.
 std::string refusalReason(ManagedPlace::Owner owner);
+
+// The sentence naming the owner's own command for what it keeps ("Use
+// “ollama rm” in a terminal."), or where to remove it when it has no command.
+std::string ownerCommandSentence(ManagedPlace::Owner owner);
+
+// refusalReason() followed by ownerCommandSentence(): what a review or a list
+// says of a file it will not remove because `owner` keeps it.
+std::string removalGuidance(ManagedPlace::Owner owner);
 
 } // namespace ManagedPlaces
 

@@ -18,6 +18,10 @@ std::string title(DuplicateLocationRisk risk)
         return localized("Backup location", "");
     case DuplicateLocationRisk::otherDrive:
         return localized("On another drive", "Duplicates: a copy on an external drive");
+    case DuplicateLocationRisk::managedPlace:
+        return localized("Kept by another program",
+                         "Explore: a file that a package manager or tool such as Flatpak or "
+                         "Ollama keeps");
     case DuplicateLocationRisk::unsupportedDrive:
         break;
     }
@@ -49,6 +53,11 @@ std::string explanation(DuplicateLocationRisk risk, const VolumeInspecting& volu
                          "the startup disk's name, such as Macintosh HD",
                          {name});
     }
+    case DuplicateLocationRisk::managedPlace:
+        return localized("A package manager or tool keeps this file and removes it with its own "
+                         "command.",
+                         "Explore: why a file such as a Flatpak object or an Ollama model has no "
+                         "tick");
     case DuplicateLocationRisk::unsupportedDrive:
         break;
     }

@@ -20,13 +20,16 @@ enum class DuplicateLocationRisk {
     cloudSynced,
     backup,
     otherDrive,
-    unsupportedDrive
+    unsupportedDrive,
+    // A place a package manager, daemon or environment tool keeps
+    // (ManagedPlaces): only its owner's own command removes what is there.
+    managedPlace
 };
 
 template <> struct EnumRawValues<DuplicateLocationRisk> {
-    static constexpr std::array<std::string_view, 6> values{"protected",   "applicationManaged",
-                                                            "cloudSynced", "backup",
-                                                            "otherDrive",  "unsupportedDrive"};
+    static constexpr std::array<std::string_view, 7> values{
+        "protected",  "applicationManaged", "cloudSynced", "backup",
+        "otherDrive", "unsupportedDrive",   "managedPlace"};
 };
 
 // "Protected location", "Application-managed", ...

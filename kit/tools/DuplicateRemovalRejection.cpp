@@ -18,6 +18,11 @@ std::string unsafeLocationMessage(const std::string& path, bool duplicate)
                : localized("Korvane will not remove a file from this location: %@", "", {path});
 }
 
+std::string managedPlaceMessage(const std::string& path, ManagedPlace::Owner owner, bool duplicate)
+{
+    return unsafeLocationMessage(path, duplicate) + " " + ManagedPlaces::removalGuidance(owner);
+}
+
 std::string fileUnavailableMessage(const std::string& path)
 {
     return localized("A selected file is no longer available: %@", "", {path});
@@ -47,6 +52,8 @@ std::string DuplicateRemovalRejection::message() const
         return fileUnavailableMessage(path);
     case Kind::contentsChanged:
         return contentsChangedMessage(path);
+    case Kind::managedPlace:
+        return managedPlaceMessage(path, owner, true);
     case Kind::couldNotReadAgain:
         break;
     }
@@ -71,6 +78,8 @@ std::string LargestFileRemovalRejection::message() const
         return unsafeLocationMessage(path, false);
     case Kind::fileUnavailable:
         return fileUnavailableMessage(path);
+    case Kind::managedPlace:
+        return managedPlaceMessage(path, owner, false);
     case Kind::contentsChanged:
         break;
     }

@@ -17,6 +17,18 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// `text` without the XML white space around it.
+std::string_view trimmedSpace(std::string_view text)
+{
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 bool isNameCharacter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -36,25 +48,6 @@ bool isDocumentCharacter(std::uint32_t codePoint)
            (codePoint >= 0x20 && codePoint <= 0xD7FF) ||
            (codePoint >= 0xE000 && codePoint <= 0xFFFD) ||
            (codePoint >= 0x10000 && codePoint <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& text, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
 }
 
 // The whole text as an integer: see the header for the form and range.
@@ -243,6 +236,11 @@ std::optional<std::string> dataFrom(std::string_view text)
         }
     }
     if (characters % 4 == 1 || padding > 2 || (padding > 0 && (characters + padding) % 4 != 0)) {
+        return std::nullopt;
+    }
+    // An encoder sets the bits past the last whole byte to zero; other bits
+    // there name no bytes.
+    if ((bits & ((1u << bitCount) - 1)) != 0) {
         return std::nullopt;
     }
     return bytes;
@@ -617,22 +615,23 @@ private:
             return PropertyListValue::string(std::move(*content));
         }
         if (name == "true" || name == "false") {
-            // Only the empty element: text between tags is no boolean.
-            if (!open.empty) {
+            // An empty element in either spelling: text between the tags is
+            // no boolean.
+            if (!content->empty()) {
                 return std::nullopt;
             }
             return PropertyListValue::boolean(name == "true");
         }
         if (name == "integer") {
-            const auto number = integerFrom(*content);
+            const auto number = integerFrom(trimmedSpace(*content));
             return number ? std::optional(PropertyListValue::integer(*number)) : std::nullopt;
         }
         if (name == "real") {
-            const auto number = realFrom(*content);
+            const auto number = realFrom(trimmedSpace(*content));
             return number ? std::optional(PropertyListValue::real(*number)) : std::nullopt;
         }
         if (name == "date") {
-            const auto date = dateFrom(*content);
+            const auto date = dateFrom(trimmedSpace(*content));
             return date ? std::optional(PropertyListValue::date(*date)) : std::nullopt;
         }
         auto bytes = dataFrom(*content);

@@ -17,11 +17,13 @@
 //              exponent; finite (no "nan", "inf", or value past a double)
 //   <date>     "YYYY-MM-DDThh:mm:ssZ", a day that exists, 00:00:00-23:59:59
 //   <data>     base64 (white space between characters ignored, the padding
-//              "=" only at the end)
-//   <true/>, <false/>  the empty element only
+//              "=" only at the end, the bits past the last whole byte zero)
+//   <true/>, <false/>  an empty element: <true/> or <true></true>, which XML
+//              canonicalisers write for it
 //
-// The text of an integer, a real or a date is exactly its form, nothing
-// around it. The document is UTF-8 throughout: a byte sequence that is not
+// The text of an integer, a real or a date is its form, with at most XML
+// white space (space, tab, line breaks) around it, as a writer that puts
+// each text on its own line leaves it. The document is UTF-8 throughout: a byte sequence that is not
 // UTF-8 makes it malformed wherever it stands. Text holds the five named
 // entities and character references; a NUL, written or referenced, is refused
 // anywhere. The root is one value, bare or inside <plist>; comments,

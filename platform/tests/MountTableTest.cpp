@@ -3,15 +3,32 @@
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace korvane::platform::mount_table_test {
 namespace {
+
+// This process's mount table as the kernel writes it.
+std::string ownMountTable()
+{
+    std::ifstream file{std::string(mountTablePath)};
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t lineCount(std::string_view text)
+{
+    return static_cast<std::size_t>(std::ranges::count(text, '\n'));
+}
 
 // Lines the kernel could not have written are refused whole, and the lines
 // around them still read.
@@ -57,6 +74,43 @@ TEST(MountTableTest, refusesLinesTheKernelCannotHaveWritten)
          "30 22 8:2 / /a\\04 rw - ext4 /dev/a rw"},
         {"a lone backslash in the root", "30 22 8:2 /x\\ /a rw - ext4 /dev/a rw"},
         {"the type -", "30 22 8:2 / /a rw - - /dev/a rw"},
+        // The kernel always ends a line with the super options, "ro" or
+        // "rw" first.
+        {"no super options", "30 22 8:2 / /a rw - ext4 /dev/a"},
+        {"super options without ro or rw first", "30 22 8:2 / /a rw - ext4 /dev/a errors=remount-ro"},
+        // The mount options are "ro" or "rw" and then each flag once.
+        {"mount options without ro or rw first", "30 22 8:2 / /a nosuid - ext4 /dev/a rw"},
+        {"mount options naming both rw and ro", "30 22 8:2 / /a rw,ro - ext4 /dev/a rw"},
+        {"a mount flag twice", "30 22 8:2 / /a rw,nosuid,nosuid - ext4 /dev/a rw"},
+        {"an empty mount flag", "30 22 8:2 / /a rw,,nosuid - ext4 /dev/a rw"},
+        {"a mount flag that is no word", "30 22 8:2 / /a rw,size=1 - ext4 /dev/a rw"},
+        // The kernel escapes only space, tab, line feed and backslash.
+        {"an escape of a letter in the mount point", "30 22 8:2 / /\\101 rw - ext4 /dev/a rw"},
+        {"an escape of a high byte in the mount point", "30 22 8:2 / /high\\377 rw - ext4 /dev/a rw"},
+        {"an escape of a letter in the type", "30 22 8:2 / /a rw - ext\\064 /dev/a rw"},
+        {"an escape of a letter in the root", "30 22 8:2 /\\141 /a rw - ext4 /dev/a rw"},
+        {"a raw tab in the mount point", "30 22 8:2 / /a\tb rw - ext4 /dev/a rw"},
+        {"a raw tab in the root", "30 22 8:2 /a\tb /a rw - ext4 /dev/a rw"},
+        // The kernel prints a mount point as a plain absolute path.
+        {"a .. component in the mount point", "30 22 8:2 / /media/../home rw - ext4 /dev/a rw"},
+        {"a mount point that is ..", "30 22 8:2 / /.. rw - ext4 /dev/a rw"},
+        {"a . component in the mount point", "30 22 8:2 / /a/./b rw - ext4 /dev/a rw"},
+        {"an empty component in the mount point", "30 22 8:2 / /a//b rw - ext4 /dev/a rw"},
+        {"a trailing slash on the mount point", "30 22 8:2 / /a/ rw - ext4 /dev/a rw"},
+        {"a .. after a folder in the root", "30 22 8:2 /a/../b /a rw - ext4 /dev/a rw"},
+        {"a . component in the root", "30 22 8:2 /./a /a rw - ext4 /dev/a rw"},
+        {"a //deleted in the middle of the root", "30 22 8:2 /a//deleted/b /a rw - ext4 /dev/a rw"},
+        {"a namespace root without its number", "30 22 0:4 net:[] /a rw - nsfs nsfs rw"},
+        {"a namespace root of no kind", "30 22 0:4 NET:[1] /a rw - nsfs nsfs rw"},
+        // Propagation fields in the kernel's order, each once, groups from 1.
+        {"shared twice", "30 22 8:2 / /a rw shared:1 shared:2 - ext4 /dev/a rw"},
+        {"master before shared", "30 22 8:2 / /a rw master:1 shared:2 - ext4 /dev/a rw"},
+        {"propagate_from without a master", "30 22 8:2 / /a rw propagate_from:3 - ext4 /dev/a rw"},
+        {"propagate_from of the master's own group",
+         "30 22 8:2 / /a rw master:3 propagate_from:3 - ext4 /dev/a rw"},
+        {"unbindable and shared", "30 22 8:2 / /a rw shared:1 unbindable - ext4 /dev/a rw"},
+        {"unbindable and a slave", "30 22 8:2 / /a rw master:1 unbindable - ext4 /dev/a rw"},
+        {"a peer group 0", "30 22 8:2 / /a rw shared:0 - ext4 /dev/a rw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,21 +128,32 @@ TEST(MountTableTest, readsTheEdgesOfTheKernelsFormat)
         "30 22 4095:1048575 / /largest rw - ext4 /dev/x rw\n"
         // A file system mounted from "": the source field is empty.
         "31 22 0:60 / /empty\\040source rw - tmpfs  rw,size=4k\n"
-        // \377 is the largest escape; a backslash without three octal digits
-        // is kept as it is.
-        "32 22 0:61 /\\134x /high\\377 ro - fuse.my\\040fs a\\b rw\n"
-        // No super options.
-        "33 22 0:62 / /bare rw - ext4 /dev/y\n"
-        // Every kind of optional field, and the root of a namespace file
-        // bound to a path, which the kernel names by its kind and inode.
-        "34 22 0:4 net:[4026532233] /run/netns/a rw shared:5 master:1 propagate_from:12 "
-        "unbindable - nsfs nsfs rw\n";
+        // Bytes the kernel does not escape stand as they are; a backslash
+        // in the source that starts no escape is kept as it is.
+        "32 22 0:61 /\\134x /high\xff ro - fuse.my\\040fs a\\b rw\n"
+        // The flags the kernel adds to the mount options; super options
+        // that say only "rw".
+        "33 22 0:62 / /flags rw,nosuid,nodev,noexec,relatime,nosymfollow,idmapped - ext4 "
+        "/dev/y rw\n"
+        // Every optional field that may stand together, and the root of a
+        // namespace file bound to a path, which the kernel names by its kind
+        // and inode.
+        "34 22 0:4 net:[4026532233] /run/netns/a rw shared:5 master:1 propagate_from:12 - nsfs "
+        "nsfs rw\n"
+        // An unbindable mount; a cgroup mounted above the reader's cgroup
+        // namespace; a file bound here and since removed.
+        "35 22 0:63 / /unbindable rw unbindable - tmpfs tmpfs rw\n"
+        "36 22 0:26 /../.. /sys/fs/cgroup ro,nosuid master:9 - cgroup2 cgroup2 rw,nsdelegate\n"
+        "37 22 8:1 /home/ann/file//deleted /bound rw - ext4 /dev/sda1 rw,errors=remount-ro\n";
     const std::vector<MountPoint> expected{
         {"/largest", "ext4", makedev(4095, 1048575), "/dev/x", "/", false},
         {"/empty source", "tmpfs", makedev(0, 60), "", "/", false},
         {"/high\xff", "fuse.my fs", makedev(0, 61), "a\\b", "/\\x", true},
-        {"/bare", "ext4", makedev(0, 62), "/dev/y", "/", false},
+        {"/flags", "ext4", makedev(0, 62), "/dev/y", "/", false},
         {"/run/netns/a", "nsfs", makedev(0, 4), "nsfs", "net:[4026532233]", false},
+        {"/unbindable", "tmpfs", makedev(0, 63), "tmpfs", "/", false},
+        {"/sys/fs/cgroup", "cgroup2", makedev(0, 26), "cgroup2", "/../..", true},
+        {"/bound", "ext4", makedev(8, 1), "/dev/sda1", "/home/ann/file//deleted", false},
     };
     EXPECT_EQ(parseMountInfo(text), expected);
 }
@@ -191,16 +256,10 @@ TEST(MountTableTest, readsEveryLineTheKernelWrites)
                    ::mount(nullptr, bound.c_str(), nullptr, MS_SLAVE, nullptr) == 0;
         },
         [&] {
-            std::ifstream file{std::string(mountTablePath)};
-            std::stringstream text;
-            text << file.rdbuf();
-            std::size_t lines = 0;
-            for (const char c : text.str()) {
-                lines += c == '\n' ? 1 : 0;
-            }
-            std::string found = std::to_string(lines) + " lines, " +
-                                std::to_string(parseMountInfo(text.str()).size()) + " read;";
-            for (const MountPoint& mount : parseMountInfo(text.str())) {
+            const std::string text = ownMountTable();
+            std::string found = std::to_string(lineCount(text)) + " lines, " +
+                                std::to_string(parseMountInfo(text).size()) + " read;";
+            for (const MountPoint& mount : parseMountInfo(text)) {
                 if (mount.path == odd || mount.path == bound) {
                     found += mount.path.substr(dir.path().string().size()) + " " + mount.root +
                              " " + mount.fileSystemType + " " + mount.source + ";";
@@ -212,6 +271,55 @@ TEST(MountTableTest, readsEveryLineTheKernelWrites)
     const std::string lines = seen->substr(0, seen->find(' '));
     EXPECT_EQ(*seen, lines + " lines, " + lines +
                          " read;/a b\tc\\d / tmpfs korvane-test;/bound /sub tmpfs korvane-test;");
+}
+
+// More shapes the kernel writes, made in a private mount namespace, each read
+// with the table's every other line:
+//   unbindable   a tmpfs made unbindable ("unbindable" alone)
+//   flags        a bind of it remounted read-only with every flag a mount
+//                takes ("ro,nosuid,nodev,noexec,noatime")
+//   file         a file bound here whose source was then removed (its root
+//                ends in "//deleted")
+TEST(MountTableTest, readsUnbindableMountsFlagsAndRemovedBindSources)
+{
+    testing::TempDir dir;
+    const std::string unbindable = (dir / "unbindable").string();
+    const std::string flags = (dir / "flags").string();
+    const std::string file = (dir / "file").string();
+    dir.makeFolder("unbindable");
+    dir.makeFolder("flags");
+    dir.makeFolder("source");
+    dir.writeFile("file");
+    const std::string source = (dir / "source").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount("korvane-test", source.c_str(), "tmpfs", 0, "size=1m") == 0 &&
+                   ::close(::creat((source + "/gone").c_str(), 0600)) == 0 &&
+                   ::mount((source + "/gone").c_str(), file.c_str(), nullptr, MS_BIND, nullptr) ==
+                       0 &&
+                   ::unlink((source + "/gone").c_str()) == 0 &&
+                   ::mount(source.c_str(), flags.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount(nullptr, flags.c_str(), nullptr,
+                           MS_REMOUNT | MS_BIND | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC |
+                               MS_NOATIME,
+                           nullptr) == 0 &&
+                   ::mount("korvane-test", unbindable.c_str(), "tmpfs", 0, "size=1m") == 0 &&
+                   ::mount(nullptr, unbindable.c_str(), nullptr, MS_UNBINDABLE, nullptr) == 0;
+        },
+        [&] {
+            const std::string text = ownMountTable();
+            const auto mounts = parseMountInfo(text);
+            std::string found = std::to_string(lineCount(text) - mounts.size()) + " skipped;";
+            for (const MountPoint& mount : mounts) {
+                if (mount.path == unbindable || mount.path == flags || mount.path == file) {
+                    found += mount.path.substr(dir.path().string().size()) + " " + mount.root +
+                             (mount.readOnly ? " ro;" : " rw;");
+                }
+            }
+            return found;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "0 skipped;/file /gone//deleted rw;/flags / ro;/unbindable / rw;");
 }
 
 } // namespace

@@ -204,15 +204,18 @@ TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
         "<integer></integer>",
         "<integer/>",
         "<integer>  </integer>",
-        // A writer puts nothing around a number, signs only a negative one
-        // and writes hexadecimal only for a bit pattern, never signed.
-        "<integer> 12 </integer>",
-        "<integer>12\n</integer>",
+        "<integer>\n</integer>",
+        // A writer signs only a negative number and writes hexadecimal only
+        // for a bit pattern, never signed; white space goes around a number,
+        // never into it.
         "<integer>+12</integer>",
         "<integer>-0x1</integer>",
         "<integer>+0x1</integer>",
-        "<real> 1.5</real>",
-        "<date> 2024-01-01T00:00:00Z</date>",
+        "<integer>- 12</integer>",
+        "<integer>\v12</integer>",
+        "<integer>&#160;12</integer>",
+        "<real>1. 5</real>",
+        "<date>2024-01-01 T00:00:00Z</date>",
         "<real>abc</real>",
         "<real>1e999</real>",
         "<real>-1e999</real>",
@@ -241,12 +244,16 @@ TEST(PropertyListTest, xmlScalarsWhoseTextIsNotExactlyOfTheirKindAreErrors)
         "<data>QUJD=RA==</data>",
         "<data>QUJDR</data>",
         "<data>QQ===</data>",
+        // Bits past the last whole byte that an encoder leaves zero.
+        "<data>QR==</data>",
+        "<data>QUK=</data>",
+        "<data>QUJDRB</data>",
         "<true>x</true>",
         "<false>0</false>",
         "<true><string/></true>",
-        // A boolean is the empty element alone.
-        "<true></true>",
+        // A boolean is an empty element: nothing between its tags.
         "<false> </false>",
+        "<true>\n</true>",
         // Text that is not UTF-8 names no character: a byte of Latin-1, a
         // sequence cut short, an overlong form, a surrogate.
         "<string>caf\xE9</string>",
@@ -309,13 +316,18 @@ TEST(PropertyListTest, xmlScalarsInEveryAcceptedFormReadExactly)
         {"<integer>9223372036854775807</integer>", PropertyListValue::integer(INT64_MAX)},
         {"<integer>-9223372036854775808</integer>", PropertyListValue::integer(INT64_MIN)},
         {"<integer>18446744073709551615</integer>", PropertyListValue::integer(-1)},
+        // As a writer that puts each text on its own line leaves them.
+        {"<integer>\n\t\t12\n\t</integer>", PropertyListValue::integer(12)},
+        {"<integer>12\r\n</integer>", PropertyListValue::integer(12)},
         {"<real>0.25</real>", PropertyListValue::real(0.25)},
         {"<real>-1.5e3</real>", PropertyListValue::real(-1500)},
         {"<real>+.5</real>", PropertyListValue::real(0.5)},
         {"<real>3.</real>", PropertyListValue::real(3)},
         {"<real>7</real>", PropertyListValue::real(7)},
+        {"<real> 1.5\n</real>", PropertyListValue::real(1.5)},
         {"<date>2001-01-01T00:00:00Z</date>", date(978307200)},
         {"<date>1970-01-01T00:00:00Z</date>", date(0)},
+        {"<date>\n2001-01-01T00:00:00Z\n</date>", date(978307200)},
         {"<date>2024-02-29T23:59:59Z</date>", date(1709251199)},
         {"<date>2100-03-01T00:00:00Z</date>", date(4107542400)},
         {"<date>1900-01-01T00:00:00Z</date>", date(-2208988800)},
@@ -326,6 +338,9 @@ TEST(PropertyListTest, xmlScalarsInEveryAcceptedFormReadExactly)
         {"<data/>", PropertyListValue::data("")},
         {"<true/>", PropertyListValue::boolean(true)},
         {"<false/>", PropertyListValue::boolean(false)},
+        // The canonical form of an empty element.
+        {"<true></true>", PropertyListValue::boolean(true)},
+        {"<false></false>", PropertyListValue::boolean(false)},
         {"<string/>", PropertyListValue::string("")},
         {"<string> a &amp; b &lt;c&gt; &quot;&apos; &#233;&#x1F600;</string>",
          PropertyListValue::string(" a & b <c> \"' \xC3\xA9\xF0\x9F\x98\x80")},

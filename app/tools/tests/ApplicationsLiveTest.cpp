@@ -133,17 +133,15 @@ TEST(ApplicationsLiveTest, theFixtureHomesImageIsListedByTheEntryInside)
 // command removes it, and never offered for Korvane's own uninstall.
 TEST(ApplicationsLiveTest, thisMachinesPackagedApplicationsAreListedWithTheirRemovalCommand)
 {
-    const auto packaged = DpkgDatabase::standard(PathContext::current()).desktopApplications();
+    // Each package once, under the entry that stands for it.
+    const auto packaged = DpkgDatabase::onePerPackage(
+        DpkgDatabase::standard(PathContext::current()).desktopApplications());
     LiveToolsHome live;
     ASSERT_TRUE(live.start());
     MainWindow& window = live.window();
     QTableView* table = openApplications(live);
     ASSERT_NE(table, nullptr);
-    std::set<std::string> listedPackages;
     for (const DpkgDatabase::DesktopApplication& application : packaged) {
-        if (!listedPackages.insert(application.package.name).second) {
-            continue; // a package is listed once, under its first entry
-        }
         SCOPED_TRACE(application.entryPath);
         const std::string shown =
             application.entry.value("Name").value_or(application.desktopID) + "   System package";

@@ -226,5 +226,87 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     EXPECT_TRUE(live.finish());
 }
 
+// What a package manager or tool keeps in the home is listed, marked and
+// untickable, its details name the owner and its own command, and the
+// removal the program runs refuses it: Ollama's model layers, and copies
+// in a conda installation (a folder no other rule marks).
+TEST(ExploreLiveTest, filesTheirOwnersKeepAreMarkedWithTheirOwnerAndRefused)
+{
+    LiveToolsHome live;
+    const korvane::testing::TempDir& root = live.root();
+    const std::string& home = live.home();
+    const std::string blob = "home/.ollama/models/blobs/"
+                             "sha256-dde5aa3fc5ffc17176b5e8bdc82f587b24b2678c6c66101bf7da77af9f7ccdff";
+    root.writeFile(blob, bytes(5'000'000, 'o'));
+    root.writeFile("home/.ollama/models/manifests/registry.ollama.ai/library/llama3.2/latest",
+                   R"({"schemaVersion":2,"mediaType":"application/vnd.docker.distribution.)"
+                   R"(manifest.v2+json"})");
+    root.writeFile("home/Movies/big.mov", bytes(3'000'000, 'm'));
+    root.writeFile("home/miniconda3/pkgs/weights.bin", bytes(1'500'000, 'w'));
+    root.writeFile("home/Downloads/weights.bin", bytes(1'500'000, 'w'));
+    live.chooseFolders({home + "/miniconda3", home + "/Downloads"});
+    ASSERT_TRUE(live.start());
+    MainWindow& window = live.window();
+    AppModel* model = &live.model();
+    StorageToolsModel& tools = live.tools();
+    const auto notes = [&] {
+        std::string text;
+        for (auto* label : window.findChildren<QLabel*>("storageTools.details.note")) {
+            text += label->text().toStdString() + "|";
+        }
+        return text;
+    };
+
+    model->select(SidebarEntry::explore);
+    settle();
+    window.findChild<QPushButton*>("storageTools.picker.largestFiles")->click();
+    settle();
+    window.findChild<QPushButton*>("largest.scanHome")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
+    settle();
+    auto* rows = window.findChild<QTableView*>("largest.table")->model();
+    const auto cell = [&](int row, int column) {
+        return rows->index(row, column).data().toString().toStdString();
+    };
+    ASSERT_GE(rows->rowCount(), 2);
+    const std::string blobPath = (root.path() / blob).string();
+    EXPECT_EQ(cell(0, LargestFilesTableModel::name),
+              std::filesystem::path(blob).filename().string() + "   \u26A0 Kept by another program");
+    EXPECT_FALSE(rows->flags(rows->index(0, 0)) & Qt::ItemIsEnabled);
+    tools.setFocusedLargestFileID(blobPath);
+    settle();
+    EXPECT_NE(notes().find("This belongs to Ollama"), std::string::npos) << notes();
+    EXPECT_NE(notes().find("\u201Collama rm\u201D"), std::string::npos) << notes();
+
+    const LargestFileRemovalTransaction refused = tools.services().removeLargestFiles(
+        {{*tools.largestFile(blobPath)}, {home}, true, RemovalMethod::trash});
+    ASSERT_TRUE(refused.rejection);
+    EXPECT_EQ(refused.rejection->kind, LargestFileRemovalRejection::Kind::managedPlace);
+    EXPECT_TRUE(std::filesystem::exists(blobPath));
+
+    // Duplicates: the copy in conda's folder is marked and cannot be ticked;
+    // its details name conda and its command.
+    model->select(SidebarEntry::duplicates);
+    settle();
+    window.findChild<QPushButton*>("duplicates.chooseFolder")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+    settle();
+    ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
+    const std::string inConda = home + "/miniconda3/pkgs/weights.bin";
+    EXPECT_EQ(tools.duplicateRisk(inConda), DuplicateLocationRisk::managedPlace);
+    tools.setFocusedDuplicateFileID(inConda);
+    settle();
+    EXPECT_NE(notes().find("This belongs to conda"), std::string::npos) << notes();
+    EXPECT_NE(notes().find("\u201Cconda env remove\u201D"), std::string::npos) << notes();
+    const DuplicateRemovalRequest request{tools.duplicates()->groups.front(),
+                                          {home + "/miniconda3", home + "/Downloads"},
+                                          {inConda}, true, RemovalMethod::trash};
+    const DuplicateRemovalTransaction kept = tools.services().removeDuplicates(request);
+    ASSERT_TRUE(kept.outcome.rejection);
+    EXPECT_EQ(kept.outcome.rejection->kind, DuplicateRemovalRejection::Kind::managedPlace);
+    EXPECT_TRUE(std::filesystem::exists(inConda));
+    EXPECT_TRUE(live.finish());
+}
+
 } // namespace
 } // namespace korvane::app::explore_live_test

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -212,7 +213,7 @@ TEST(AppImageTest, nameAndVersionFromTheFileName)
     }
 }
 
-TEST(AppImageTest, desktopEntriesAreReadStrictly)
+TEST(AppImageTest, desktopEntriesAreReadAsTheDesktopReadsThem)
 {
     const auto parsed = DesktopEntry::parse("# made by hand\n[Desktop Entry]\r\nName = Quokka\\sPaint\n"
                                             "Name[de]=Quokka Malen\nExec=\"/opt/my apps/q\" %U\n\n"
@@ -226,19 +227,30 @@ TEST(AppImageTest, desktopEntriesAreReadStrictly)
 
     const std::pair<const char*, std::string> refused[] = {
         {"NUL byte", std::string("[Desktop Entry]\nName=a\0b\n", 24)},
-        {"invalid UTF-8", "[Desktop Entry]\nName=\xC3\x28\n"},
         {"no main group", "Name=x\n"},
         {"another group first", "[Other]\nName=x\n[Desktop Entry]\nName=y\n"},
-        {"repeated key", "[Desktop Entry]\nName=x\nName=y\n"},
-        {"line without =", "[Desktop Entry]\nName\n"},
-        {"bad key", "[Desktop Entry]\nNa me=x\n"},
-        {"second main group", "[Desktop Entry]\nName=x\n[Desktop Entry]\nType=y\n"},
         {"broken header", "[Desktop Entry\nName=x\n"},
         {"too large", "[Desktop Entry]\nName=" + std::string(DesktopEntry::maximumBytes, 'a')},
     };
     for (const auto& [what, text] : refused) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(DesktopEntry::parse(text));
+    }
+    // A line the format does not allow costs that line only; a repeated key
+    // or main group reads as the desktop reads it, the last value counting.
+    const std::tuple<const char*, std::string, std::optional<std::string>> read[] = {
+        {"invalid UTF-8", "[Desktop Entry]\nName=\xC3\x28\nType=x\n", std::nullopt},
+        {"repeated key", "[Desktop Entry]\nName=x\nName=y\nType=x\n", "y"},
+        {"line without =", "[Desktop Entry]\nName\nType=x\n", std::nullopt},
+        {"bad key", "[Desktop Entry]\nNa me=x\nType=x\n", std::nullopt},
+        {"second main group", "[Desktop Entry]\nName=x\n[Desktop Entry]\nType=x\n", "x"},
+    };
+    for (const auto& [what, text, name] : read) {
+        SCOPED_TRACE(what);
+        const auto entry = DesktopEntry::parse(text);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->value("Name"), name);
+        EXPECT_EQ(entry->value("Type"), "x");
     }
 
     const std::pair<const char*, std::optional<std::vector<std::string>>> execs[] = {

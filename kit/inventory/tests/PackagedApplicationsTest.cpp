@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,42 @@ TEST(PackagedApplicationsTest, snapsAndTheirDisabledRevisionsComeFromSnapdsFolde
     EXPECT_EQ(listed[2].revision, "x1");
     EXPECT_EQ(names(snaps.disabledRevisionFiles(), packages),
               (std::vector<std::string>{"core22_864.snap", "firefox_4650.snap"}));
+}
+
+// A snap's title as snap.yaml spells it, YAML quoting and escapes included;
+// a title that would not show as one line of text is none, and the snap's
+// desktop entry or name stands in.
+TEST(PackagedApplicationsTest, snapTitlesAreOneLineOfText)
+{
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"title: Firefox", "Firefox"},
+        {"title: Firefox   # the browser", "Firefox"},
+        {"title: 'It''s Firefox'", "It's Firefox"},
+        {"title: \"Caf\\u00e9 \\\"Paris\\\" \\U0001F600\"", "Caf\xC3\xA9 \"Paris\" \xF0\x9F\x98\x80"},
+        {"title: Café", "Caf\xC3\xA9"},
+        {"title: \"Tab\\there\"", std::nullopt},
+        {"title: \"NUL\\0here\"", std::nullopt},
+        {"title: \"bell\\x07\"", std::nullopt},
+        {"title: \"next line\\N\"", std::nullopt},
+        {"title: \"\\uD800\"", std::nullopt},
+        {"title: \"bad \\q escape\"", std::nullopt},
+        {"title: \"unterminated", std::nullopt},
+        {"title: 'lone ' quote'", std::nullopt},
+        {"title: caf\xE9", std::nullopt},
+        {std::string("title: nul\0here", 15), std::nullopt},
+        {"title: esc\x1B[31mred", std::nullopt},
+    };
+    for (const auto& [line, title] : cases) {
+        SCOPED_TRACE(line);
+        testing::TempDir dir;
+        dir.writeFile("system/snap/firefox/4793/meta/snap.yaml",
+                      "name: firefox\nversion: '128.0'\n" + line + "\nsummary: Mozilla Firefox\n");
+        fs::create_directory_symlink("4793", dir / "system/snap/firefox/current");
+        const auto snaps = SnapInstallation((dir / "system").string()).snaps();
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(snaps[0].title, title);
+        EXPECT_EQ(snaps[0].version, "128.0");
+    }
 }
 
 TEST(PackagedApplicationsTest, dpkgStatusGivesTheInstalledPackagesWithTheirSizes)
@@ -306,6 +344,110 @@ TEST(PackagedApplicationsTest, theScannerListsPackagedApplicationsWithTheirSizes
     EXPECT_TRUE(ApplicationScanner(std::vector<std::string>{}, home).scan().applications.empty());
 }
 
+// Packages that install several entries the menus show are listed once,
+// under the entry that stands for them, whatever the entries' name order.
+TEST(PackagedApplicationsTest, aPackageIsListedUnderTheEntryThatStandsForIt)
+{
+    struct Entry {
+        std::string id;
+        std::string name;
+        std::string exec;
+    };
+    struct Case {
+        const char* what;
+        std::string package;
+        Entry main;
+        Entry other;
+    };
+    const Case cases[] = {
+        {"a root variant", "bleachbit",
+         {"org.bleachbit.BleachBit", "BleachBit", "bleachbit"},
+         {"bleachbit-root", "BleachBit (as root)", "pkexec bleachbit"}},
+        {"a root variant through su-to-root", "synaptic",
+         {"synaptic", "Synaptic Package Manager", "synaptic-pkexec"},
+         {"a-synaptic-admin", "Synaptic", "/usr/bin/su-to-root -X -c synaptic"}},
+        {"the id names the package", "gnome-calculator",
+         {"gnome-calculator", "Calculator Tools", "gnome-calculator"},
+         {"a-calculator", "Calc", "gnome-calculator --search"}},
+        {"the shorter name", "gnome-calculator",
+         {"org.gnome.Calculator", "Calculator", "gnome-calculator"},
+         {"org.gnome.Calculator-search", "Calculator Extra", "gnome-calculator --search"}},
+        {"a snap's main app", "libreoffice",
+         {"libreoffice_libreoffice", "LibreOffice", "libreoffice"},
+         {"libreoffice_base", "LibreOffice Base", "libreoffice.base"}},
+    };
+    const auto application = [](const Entry& entry, const std::string& package) {
+        DpkgDatabase::DesktopApplication app;
+        app.entryPath = "/usr/share/applications/" + entry.id + ".desktop";
+        app.desktopID = entry.id;
+        app.entry = *DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=" + entry.name +
+                                         "\nExec=" + entry.exec + "\n");
+        app.package.name = package;
+        return app;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto main = application(c.main, c.package);
+        const auto other = application(c.other, c.package);
+        const auto alone = application({"org.example.Alone", "Alone", "alone"}, "alone");
+        for (const auto& order : {std::vector{other, alone, main}, std::vector{main, other, alone}}) {
+            const auto kept = DpkgDatabase::onePerPackage(order);
+            ASSERT_EQ(kept.size(), 2u);
+            EXPECT_TRUE(std::ranges::find(kept, main) != kept.end());
+            EXPECT_TRUE(std::ranges::find(kept, alone) != kept.end());
+        }
+    }
+}
+
+// BleachBit's two entries as its Debian package installs them, and a snap
+// whose apps' entries come in name order before its main one.
+TEST(PackagedApplicationsTest, theScannerNamesAPackageAfterItsMainEntry)
+{
+    testing::TempDir dir;
+    const std::string entry = "[Desktop Entry]\nVersion=1.0\nType=Application\n"
+                              "GenericName=Unnecessary file cleaner\n"
+                              "Comment=Free space and maintain privacy\nIcon=bleachbit\n"
+                              "Terminal=false\nCategories=System;FileTools;GTK;\n";
+    dir.writeFile("system/usr/share/applications/org.bleachbit.BleachBit.desktop",
+                  entry + "Name=BleachBit\nExec=bleachbit\n");
+    dir.writeFile("system/usr/share/applications/bleachbit-root.desktop",
+                  entry + "Name=BleachBit (as root)\nExec=pkexec bleachbit\n");
+    dir.writeFile("system/var/lib/dpkg/info/bleachbit.list",
+                  "/.\n/usr\n/usr/share\n/usr/share/applications\n"
+                  "/usr/share/applications/bleachbit-root.desktop\n"
+                  "/usr/share/applications/org.bleachbit.BleachBit.desktop\n");
+    dir.writeFile("system/var/lib/dpkg/status",
+                  "Package: bleachbit\nStatus: install ok installed\nPriority: optional\n"
+                  "Section: admin\nInstalled-Size: 3315\nArchitecture: all\n"
+                  "Version: 4.4.2-1\n");
+    dir.writeFile("system/snap/libreoffice/318/meta/snap.yaml",
+                  "name: libreoffice\nversion: 24.2.4.2\n");
+    fs::create_directory_symlink("318", dir / "system/snap/libreoffice/current");
+    dir.writeFile("system/var/lib/snapd/snaps/libreoffice_318.snap", "squashfs");
+    for (const auto& [app, name] : {std::pair{"base", "LibreOffice Base"},
+                                    std::pair{"calc", "LibreOffice Calc"},
+                                    std::pair{"libreoffice", "LibreOffice"},
+                                    std::pair{"writer", "LibreOffice Writer"}}) {
+        dir.writeFile(std::string("system/var/lib/snapd/desktop/applications/libreoffice_") + app +
+                          ".desktop",
+                      std::string("[Desktop Entry]\nType=Application\nName=") + name + "\n");
+    }
+
+    const ApplicationScanner scanner(std::vector<std::string>{}, (dir / "home").string(), {},
+                                     nullptr, (dir / "system").string());
+    const auto result = scanner.scan();
+    ASSERT_EQ(result.applications.size(), 2u);
+    for (const InstalledApplication& application : result.applications) {
+        ASSERT_TRUE(application.package);
+        if (application.package->manager == Manager::dpkg) {
+            EXPECT_EQ(application.name, "BleachBit");
+            EXPECT_EQ(application.bundleIdentifier, "org.bleachbit.BleachBit");
+        } else {
+            EXPECT_EQ(application.name, "LibreOffice");
+        }
+    }
+}
+
 TEST(PackagedApplicationsTest, removalCommandsNameOnlyPlainPackageNames)
 {
     struct Case {
@@ -329,21 +471,47 @@ TEST(PackagedApplicationsTest, removalCommandsNameOnlyPlainPackageNames)
     }
 }
 
-TEST(PackagedApplicationsTest, keyFilesAreReadStrictlyGroupByGroup)
+TEST(PackagedApplicationsTest, keyFilesAreReadGroupByGroup)
 {
     const auto metadata = KeyFile::parse("[Application]\nname=org.gimp.GIMP\n"
                                          "# a comment\n\n[Extension org.gimp.GIMP.Plugin]\n"
-                                         "directory=extensions\nversions=2-45;2-46\n");
+                                         "directory=extensions\nversions=2-45;2-46\n",
+                                         KeyFile::Keys::glib);
     ASSERT_TRUE(metadata);
     ASSERT_EQ(metadata->groups.size(), 2u);
     EXPECT_EQ(metadata->group("Application")->value("name"), "org.gimp.GIMP");
     EXPECT_EQ(metadata->group("Extension org.gimp.GIMP.Plugin")->value("versions"), "2-45;2-46");
     EXPECT_EQ(metadata->group("Runtime"), nullptr);
-    for (const char* broken : {"name=x\n[Application]\n", "[Application]\nname=a\nname=b\n",
-                               "[A]\nx=1\n[A]\ny=2\n", "", "[Application]\nnot a line\n"}) {
+    for (const char* broken : {"name=x\n", ""}) {
         SCOPED_TRACE(broken);
-        EXPECT_EQ(KeyFile::parse(broken), std::nullopt);
+        EXPECT_EQ(KeyFile::parse(broken, KeyFile::Keys::glib), std::nullopt);
     }
+}
+
+// Whether the desktop shows the entry at `path` in its menus, read without
+// the entry reader under test: the "[Desktop Entry]" group's Type,
+// NoDisplay and Hidden lines as they stand.
+bool menusShow(const std::string& path)
+{
+    const auto text = platform::readTextFile(path);
+    if (!text) {
+        return false;
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    bool inMain = false;
+    bool application = false;
+    bool hidden = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with('[')) {
+            inMain = line.starts_with("[Desktop Entry]");
+        } else if (inMain && (line == "Type=Application" || line == "Type=Application\r")) {
+            application = true;
+        } else if (inMain && (line.starts_with("NoDisplay=true") || line.starts_with("Hidden=true"))) {
+            hidden = true;
+        }
+    }
+    return application && !hidden;
 }
 
 // This machine's own dpkg records: every application the menus show from
@@ -358,12 +526,10 @@ TEST(PackagedApplicationsTest, thisMachinesPackagedApplicationsAreListedAsDpkgKn
     };
     const auto applications = DpkgDatabase::standard(PathContext::current()).desktopApplications();
     const auto entries = platform::folderEntryNames("/usr/share/applications");
+    std::map<std::string, std::vector<std::string>> shownEntries; // package to desktop ids
     for (const std::string& name : entries.value_or(std::vector<std::string>{})) {
         const std::string path = "/usr/share/applications/" + name;
-        const auto text = platform::readTextFile(path);
-        const auto entry = text ? DesktopEntry::parse(*text) : std::nullopt;
-        if (!name.ends_with(".desktop") || !entry || entry->value("Type") != "Application" ||
-            entry->value("NoDisplay") == "true" || entry->value("Hidden") == "true") {
+        if (!name.ends_with(".desktop") || !menusShow(path)) {
             continue;
         }
         SCOPED_TRACE(path);
@@ -376,6 +542,7 @@ TEST(PackagedApplicationsTest, thisMachinesPackagedApplicationsAreListedAsDpkgKn
             continue;
         }
         EXPECT_TRUE(owner.starts_with(found->package.name + ":")) << owner;
+        shownEntries[found->package.name].push_back(found->desktopID);
         const std::string size = dpkgQuery(
             {"-W", "-f=${Installed-Size}", found->package.name + ":" + found->package.architecture});
         ASSERT_FALSE(size.empty());
@@ -385,10 +552,21 @@ TEST(PackagedApplicationsTest, thisMachinesPackagedApplicationsAreListedAsDpkgKn
     const ApplicationScanner scanner(std::vector<std::string>{}, PathContext::current().home, {},
                                      nullptr, "/");
     const auto result = scanner.scan();
-    for (const DpkgDatabase::DesktopApplication& application : applications) {
-        EXPECT_TRUE(std::ranges::any_of(result.applications, [&](const InstalledApplication& listed) {
-            return listed.package && listed.package->name == application.package.name;
-        })) << application.package.name;
+    // Each such entry's package is listed once, under one of its entries:
+    // the entry itself when it is the package's only one.
+    for (const auto& [package, ids] : shownEntries) {
+        SCOPED_TRACE(package);
+        const auto listed = std::ranges::count_if(result.applications, [&](const auto& listed) {
+            return listed.package && listed.package->manager == Manager::dpkg &&
+                   listed.package->name == package &&
+                   std::ranges::find(ids, listed.bundleIdentifier) != ids.end();
+        });
+        EXPECT_EQ(listed, 1);
+        if (ids.size() == 1) {
+            EXPECT_TRUE(std::ranges::any_of(result.applications, [&](const auto& listed) {
+                return listed.bundleIdentifier == ids.front();
+            }));
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 // Path tests the duplicate and large-file removers' checks share.
 
+#include "safety/ManagedPlaces.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,12 @@ bool liesInsideSomeRoot(const std::string& path, const std::vector<std::string>&
 
 // The folder holding `path` is writable by the user the application runs as.
 bool parentIsWritable(const std::string& path);
+
+// Who keeps the place (ManagedPlaces) that holds `path`, judged on the path
+// as given (standardized) against the home as given, and on where its links
+// lead against where the home's lead; none when neither lies in a managed
+// place.
+std::optional<ManagedPlace::Owner> managedPlaceOwner(const std::string& path,
+                                                     const std::string& home);
 
 } // namespace korvane::internal

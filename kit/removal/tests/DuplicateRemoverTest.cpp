@@ -106,6 +106,38 @@ TEST_F(DuplicateRemoverTest, locationRiskTable)
     EXPECT_EQ(DuplicateRemover(home.home(), trash, 4'097).readChunkSize, 4'097u);
 }
 
+// A copy a package manager or tool keeps is of its own risk, also where no
+// other rule would mark it (a folder that is not hidden, one outside the
+// home); a ticked one is refused naming its owner and command.
+TEST_F(DuplicateRemoverTest, copiesTheirOwnersKeepAreRefusedNamingTheOwner)
+{
+    DuplicateRemover ann("/home/ann", trash, 1'048'576);
+    const std::vector<std::pair<std::string, std::optional<Risk>>> cases{
+        {"/home/ann/miniconda3/pkgs/numpy-1.26.4-py311h08b1b3b_0.conda", Risk::managedPlace},
+        {"/home/ann/anaconda3/envs/ml/lib/libmkl_core.so.2", Risk::managedPlace},
+        {"/home/ann/.ollama/models/blobs/sha256-dde5aa3f", Risk::managedPlace},
+        {"/var/lib/flatpak/repo/objects/3f/2c1b6e.file", Risk::managedPlace},
+        {"/usr/share/backgrounds/a.jpg", Risk::managedPlace},
+        {"/home/ann/snap/firefox/common/a.jpg", std::nullopt},
+        {"/home/ann/Documents/a.jpg", std::nullopt},
+    };
+    for (const auto& [path, risk] : cases) {
+        EXPECT_EQ(ann.locationRisk(path), risk) << path;
+    }
+
+    const auto tickedInConda = set({"Downloads/model.bin", "miniconda3/pkgs/model.bin"}, {1});
+    const auto rejection = remover.rejection(tickedInConda);
+    ASSERT_TRUE(rejection);
+    EXPECT_EQ(rejection->kind, Kind::managedPlace);
+    EXPECT_EQ(rejection->path, home.path("miniconda3/pkgs/model.bin"));
+    EXPECT_EQ(rejection->owner, ManagedPlace::Owner::conda);
+    EXPECT_NE(rejection->message().find("conda env remove"), std::string::npos)
+        << rejection->message();
+    // Kept there, it is no ordinary copy to keep.
+    const auto keptInConda = set({"Downloads/model.bin", "miniconda3/pkgs/model.bin"}, {0});
+    EXPECT_EQ(remover.rejection(keptInConda)->kind, Kind::mustKeepOneCopy);
+}
+
 TEST_F(DuplicateRemoverTest, aCopyReachedThroughALinkIntoTheCloudFolderIsAtRisk)
 {
     const std::string cloud = home.write("Library/CloudStorage/Drive/a.jpg", "x");

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::largest_file_remover_test {
 namespace {
@@ -98,6 +101,86 @@ TEST_F(LargestFileRemoverTest, refusedLocations)
     for (const auto& [path, unsafe] : cases) {
         EXPECT_EQ(remover.isUnsafeLocation(path), unsafe) << path;
     }
+}
+
+// What a package manager, a daemon or a tool keeps in the home, as each
+// writes it: refused before anything moves, naming the owner and its own
+// command, whether or not the folder is hidden.
+TEST_F(LargestFileRemoverTest, filesTheirOwnersKeepAreRefusedNamingTheOwnerAndItsCommand)
+{
+    using Owner = ManagedPlace::Owner;
+    const struct {
+        std::string file;
+        Owner owner;
+        std::string name;
+        std::string command;
+    } cases[] = {
+        {".ollama/models/blobs/"
+         "sha256-dde5aa3fc5ffc17176b5e8bdc82f587b24b2678c6c66101bf7da77af9f7ccdff",
+         Owner::ollama, "Ollama", "ollama rm"},
+        {".local/share/flatpak/repo/objects/3f/"
+         "2c1b6e0a5c2d7f8e9a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5e6f7a8b9c0d1e.file",
+         Owner::flatpak, "Flatpak", "flatpak uninstall"},
+        {".local/share/containers/storage/overlay/"
+         "9a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f9/diff/usr/lib64/"
+         "libLLVM.so.17",
+         Owner::podman, "Podman", "podman system prune"},
+        {".rustup/toolchains/stable-x86_64-unknown-linux-gnu/lib/librustc_driver-5e5a9f0b.so",
+         Owner::rustup, "rustup", "rustup toolchain uninstall"},
+        {".local/share/baloo/index", Owner::searchIndex, "search index", "balooctl purge"},
+        {"miniconda3/pkgs/pytorch-2.3.0-py3.11_cuda12.1_cudnn8.9.2_0.tar.bz2", Owner::conda,
+         "conda", "conda env remove"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = home.write(c.file, std::string(8192, 'm'));
+        EXPECT_TRUE(remover.isUnsafeLocation(path));
+        const auto rejection = remover.validate(request({path}));
+        ASSERT_TRUE(rejection);
+        EXPECT_EQ(*rejection, (LargestFileRemovalRejection{Kind::managedPlace, path, c.owner}));
+        EXPECT_NE(rejection->message().find(c.name), std::string::npos) << rejection->message();
+        EXPECT_NE(rejection->message().find(c.command), std::string::npos) << rejection->message();
+    }
+
+    // The run stops before anything moves and says why.
+    const std::string blob = home.path(cases[0].file);
+    const auto transaction = remover.remove(request({blob}), journal, clock);
+    ASSERT_TRUE(transaction.rejection);
+    EXPECT_EQ(transaction.rejection->kind, Kind::managedPlace);
+    EXPECT_EQ(transaction.record.status, Status::failed);
+    EXPECT_TRUE(fs::exists(blob));
+    ASSERT_TRUE(transaction.record.failure);
+    EXPECT_NE(transaction.record.failure->localizedDescription.find("Ollama"), std::string::npos);
+}
+
+// A home reached through a link into a system folder (/home -> /var/home):
+// where its files really lie is judged against where the home really lies,
+// so an ordinary file is no system file.
+TEST(LargestFileRemoverLinkedHomeTest, aHomeLinkedBelowVarHoldsOrdinaryFiles)
+{
+    char pattern[] = "/var/tmp/korvane-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr) << std::strerror(errno);
+    const fs::path realHome = pattern;
+    struct Removal {
+        fs::path folder;
+        ~Removal() { fs::remove_all(folder); }
+    } removal{realHome};
+    korvane::testing::TempDir dir;
+    fs::create_directory_symlink(realHome, dir / "home");
+    const std::string home = (dir / "home").string();
+    dir.writeFile("home/Movies/a.mov", "12345");
+    const std::string movie = home + "/Movies/a.mov";
+    const LargestFileRemover remover(home, std::make_shared<TrashHome>()->trash(), nullptr);
+    LargestFileRemovalRequest request;
+    request.files = {testing::largestFileItemAt(movie)};
+    request.scanRoots = {home};
+    request.reviewedPaths = true;
+    EXPECT_FALSE(remover.isUnsafeLocation(movie));
+    EXPECT_EQ(remover.validate(request), std::nullopt);
+    dir.writeFile("home/.ollama/models/blobs/sha256-0", "model");
+    request.files = {testing::largestFileItemAt(home + "/.ollama/models/blobs/sha256-0")};
+    ASSERT_TRUE(remover.validate(request));
+    EXPECT_EQ(remover.validate(request)->owner, ManagedPlace::Owner::ollama);
 }
 
 TEST_F(LargestFileRemoverTest, aScanRootLinkedIntoTheLibraryIsJudgedByWhereItLeads)

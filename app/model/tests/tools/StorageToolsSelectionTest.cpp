@@ -308,6 +308,33 @@ TEST(storageToolsSelection, largestFileRemovalRisk)
     }
 }
 
+// What a package manager or tool keeps is its own risk, before the rules that
+// would call it application-managed or leave it tickable; a home below /var
+// is the home's, not the system's.
+TEST(storageToolsSelection, largestFileRemovalRiskOfManagedPlaces)
+{
+    using Risk = DuplicateLocationRisk;
+    const struct {
+        std::string home;
+        std::string path;
+        std::optional<Risk> risk;
+    } cases[] = {
+        {"/home/u", "/home/u/.ollama/models/blobs/sha256-dde5aa3f", Risk::managedPlace},
+        {"/home/u", "/home/u/miniconda3/pkgs/numpy-1.26.4.conda", Risk::managedPlace},
+        {"/home/u", "/home/u/.rustup/toolchains/stable/lib/librustc_driver.so", Risk::managedPlace},
+        {"/home/u", "/home/u/.local/share/containers/storage/overlay/a/diff/x", Risk::managedPlace},
+        {"/home/u", "/var/lib/flatpak/repo/objects/3f/2c1b6e.file", Risk::managedPlace},
+        {"/home/u", "/var/tmp/big.iso", Risk::managedPlace},
+        {"/home/u", "/home/u/.var/app/org.gimp.GIMP/cache/gegl/swap", Risk::applicationManaged},
+        {"/var/home/u", "/var/home/u/Movies/x.mov", std::nullopt},
+        {"/home/u", "/home/u/Movies/x.mov", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        const LargestFileItem item{test.path, 1, 1, std::nullopt, false};
+        EXPECT_EQ(largestFileRemovalRisk(item, test.home, nullptr), test.risk) << test.path;
+    }
+}
+
 // The comparator chain: ties fall to names, then paths; undated rows last in
 // both orders; numbers in names by value; a location sort keeps names A to Z.
 TEST(storageToolsSelection, comparatorsOrderTheTables)
