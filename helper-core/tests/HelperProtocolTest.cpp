@@ -105,6 +105,48 @@ TEST(HelperProtocolTest, textThatIsNotARequestOrNotAReplyToTheCallIsRefused)
     EXPECT_FALSE(notAReply("{}", HelperCall::validateApplication));
 }
 
+// The snapshot listing carries what each kind holds, exact or at least;
+// a space in any other shape refuses the reply.
+TEST(HelperProtocolTest, aSnapshotListingCarriesWhatEachKindHoldsAndHowSure)
+{
+    using SnapshotLayout::HeldSpace;
+    using SnapshotLayout::Snapshot;
+    HelperReply reply;
+    reply.placeSizes.emplace();
+    reply.snapshots.emplace();
+    reply.snapshots->snapshots = {
+        {Snapshot::Tool::timeshift, Snapshot::Kind::backup, Date::fromSecondsSince1970(1'705'314'600)},
+        {Snapshot::Tool::snapper, Snapshot::Kind::update, Date::fromSecondsSince1970(1'705'568'400)}};
+    reply.snapshots->backupSpace = HeldSpace{65'536, HeldSpace::Shortfall::shared};
+    reply.snapshots->updateSpace = HeldSpace{std::nullopt, std::nullopt};
+    reply.snapshots->quotasOff = true;
+    EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
+        << reply.encoded();
+    reply.snapshots->backupSpace = HeldSpace{21'037'056, std::nullopt};
+    reply.snapshots->updateSpace = HeldSpace{0, HeldSpace::Shortfall::unreadable};
+    EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
+        << reply.encoded();
+
+    const std::string valid = reply.encoded();
+    const auto with = [&](std::string_view from, std::string_view to) {
+        std::string text = valid;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    for (const std::string& text :
+         {with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":-1})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":1.5})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":"21037056"})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"exact":true})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":null)"),
+          with(R"("backupSpace":{"bytes":21037056},)", ""),
+          with(R"("shortfall":"unreadable")", R"("shortfall":"other")"),
+          with(R"("quotasOff":true)", R"("quotasOff":"yes")")}) {
+        EXPECT_FALSE(HelperReply::decoded(text, HelperCall::systemPlaceSizes)) << text;
+    }
+}
+
 TEST(HelperFrameTest, framesArriveWholeAndOversizedOrCutFramesAreRefused)
 {
     int pair[2];

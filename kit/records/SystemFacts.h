@@ -29,9 +29,13 @@ struct SystemFacts {
     // The system places measured on Linux, by place id (SystemPlaces.h);
     // none where the scan measured none (another system, an older history).
     std::optional<std::map<std::string, SystemPlaceFigure>> places;
+    // Linux: why the backup tools' snapshots could not be listed at all, so
+    // that whether there are any is unknown (localSnapshots is then none);
+    // none where they were listed, or on another system.
+    std::optional<SystemPlaceProblem> unlistedSnapshots;
 
     // The facts of a new snapshot: the scan's local snapshots when their
-    // listing was read; its startup volume sizes; the search index and
+    // listing was read, else the reason it gave; its startup volume sizes; the search index and
     // application sizes of `previous` (the scan measures neither); its Trash
     // size, with the partial flag only beside a size; and its games, sized from
     // the scan's folder sizes when it has them. Where the scan measured the
