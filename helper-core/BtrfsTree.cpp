@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <endian.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <sys/ioctl.h>
+#include <tuple>
 
 namespace korvane::BtrfsTree {
 

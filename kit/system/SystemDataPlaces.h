@@ -2,10 +2,11 @@
 
 // What a Linux scan measures for System Data beside the recipes: every place
 // of the fixed list (helper-core/SystemPlaces.h) on the data volume, and the
-// backup tools' snapshots. The application reads what the user may read; the
-// places only root can read in full, and snapper's snapshots, come from the
-// administrator helper when it is set up (by id, sizes only), and otherwise
-// say "size unknown" with the reason, never 0.
+// backup tools' snapshots on it. The application reads what the user may
+// read; the places only root can read in full, and the snapshots of a btrfs
+// data volume or of a layout only root can read, come from the administrator
+// helper when it is set up (by id, sizes only), and otherwise say "size
+// unknown" with the reason, never 0.
 //
 // Each byte is named once: a place inside another place is taken off it, a
 // recipe's item inside a place is taken off the place, and a place that a
