@@ -96,26 +96,59 @@ bool isHelperPlaceID(std::string_view id)
     return place != nullptr && place->helperMeasures;
 }
 
+json encodedSpace(const SnapshotLayout::HeldSpace& space)
+{
+    json object = json::object();
+    if (space.bytes) {
+        object["bytes"] = *space.bytes;
+    }
+    if (space.shortfall) {
+        object["shortfall"] =
+            *space.shortfall == SnapshotLayout::HeldSpace::Shortfall::shared ? "shared" : "unreadable";
+    }
+    return object;
+}
+
 json encodedListing(const SnapshotLayout::Listing& listing)
 {
     using Snapshot = SnapshotLayout::Snapshot;
     json list = json::array();
     for (const Snapshot& snapshot : listing.snapshots) {
-        json entry{{"tool", snapshot.tool == Snapshot::Tool::snapper ? "snapper" : "timeshift"},
-                   {"kind", snapshot.kind == Snapshot::Kind::update ? "update" : "backup"},
-                   {"date", snapshot.date.secondsSince1970}};
-        if (snapshot.exclusiveBytes) {
-            entry["exclusiveBytes"] = *snapshot.exclusiveBytes;
-        }
-        list.push_back(std::move(entry));
+        list.push_back(json{{"tool", snapshot.tool == Snapshot::Tool::snapper ? "snapper" : "timeshift"},
+                            {"kind", snapshot.kind == Snapshot::Kind::update ? "update" : "backup"},
+                            {"date", snapshot.date.secondsSince1970}});
     }
-    json object{{"list", std::move(list)},
-                {"rsyncComplete", listing.rsyncIsComplete},
+    return json{{"list", std::move(list)},
+                {"backupSpace", encodedSpace(listing.backupSpace)},
+                {"updateSpace", encodedSpace(listing.updateSpace)},
+                {"quotasOff", listing.quotasOff},
                 {"unreadable", listing.unreadableError}};
-    if (listing.rsyncBytes) {
-        object["rsyncBytes"] = *listing.rsyncBytes;
+}
+
+// {"bytes": 123, "shortfall": "shared"}, both keys optional; none for any
+// other shape.
+std::optional<SnapshotLayout::HeldSpace> decodedSpace(const json& object)
+{
+    using HeldSpace = SnapshotLayout::HeldSpace;
+    if (!object.is_object()) {
+        return std::nullopt;
     }
-    return object;
+    HeldSpace space{std::nullopt, std::nullopt};
+    for (const auto& [key, value] : object.items()) {
+        if (key == "bytes") {
+            space.bytes = byteCount(value);
+            if (!space.bytes) {
+                return std::nullopt;
+            }
+        } else if (key == "shortfall" && value == "shared") {
+            space.shortfall = HeldSpace::Shortfall::shared;
+        } else if (key == "shortfall" && value == "unreadable") {
+            space.shortfall = HeldSpace::Shortfall::unreadable;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return space;
 }
 
 std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
@@ -126,9 +159,11 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
     }
     const auto list = object.find("list");
     const auto unreadable = object.find("unreadable");
-    const auto rsyncComplete = booleanField(object, "rsyncComplete");
+    const auto backups = object.find("backupSpace");
+    const auto updates = object.find("updateSpace");
+    const auto quotasOff = booleanField(object, "quotasOff");
     if (list == object.end() || !list->is_array() || unreadable == object.end() ||
-        !rsyncComplete) {
+        backups == object.end() || updates == object.end() || !quotasOff) {
         return std::nullopt;
     }
     const auto unreadableError = errorNumber(*unreadable, true);
@@ -137,13 +172,14 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
     }
     SnapshotLayout::Listing listing;
     listing.unreadableError = *unreadableError;
-    listing.rsyncIsComplete = *rsyncComplete;
-    if (const auto rsync = object.find("rsyncBytes"); rsync != object.end()) {
-        listing.rsyncBytes = byteCount(*rsync);
-        if (!listing.rsyncBytes) {
-            return std::nullopt;
-        }
+    listing.quotasOff = *quotasOff;
+    const auto backupSpace = decodedSpace(*backups);
+    const auto updateSpace = decodedSpace(*updates);
+    if (!backupSpace || !updateSpace) {
+        return std::nullopt;
     }
+    listing.backupSpace = *backupSpace;
+    listing.updateSpace = *updateSpace;
     for (const json& entry : *list) {
         const auto tool = entry.is_object() ? textField(entry, "tool") : std::nullopt;
         const auto kind = entry.is_object() ? textField(entry, "kind") : std::nullopt;
@@ -157,12 +193,6 @@ std::optional<SnapshotLayout::Listing> decodedListing(const json& object)
         snapshot.tool = *tool == "snapper" ? Snapshot::Tool::snapper : Snapshot::Tool::timeshift;
         snapshot.kind = *kind == "update" ? Snapshot::Kind::update : Snapshot::Kind::backup;
         snapshot.date = Date::fromSecondsSince1970(date->get<double>());
-        if (const auto bytes = entry.find("exclusiveBytes"); bytes != entry.end()) {
-            snapshot.exclusiveBytes = byteCount(*bytes);
-            if (!snapshot.exclusiveBytes) {
-                return std::nullopt;
-            }
-        }
         listing.snapshots.push_back(snapshot);
     }
     return listing;

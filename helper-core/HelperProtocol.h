@@ -14,8 +14,10 @@
 //   {"call": "systemPlaceSizes", "places": ["logs.journal", "snapshots"]}
 //        → {"places": {"logs.journal": {"bytes": 123, "complete": true}},
 //           "snapshots": {"list": [{"tool": "snapper", "kind": "update",
-//                                   "date": 1705314600, "exclusiveBytes": 4096}],
-//                         "rsyncBytes": 1, "rsyncComplete": true, "unreadable": 0}}
+//                                   "date": 1705314600}],
+//                         "backupSpace": {"bytes": 8192, "shortfall": "shared"},
+//                         "updateSpace": {"bytes": 4096}, "quotasOff": false,
+//                         "unreadable": 0}}
 //   Places are ids of the helper's fixed list (SystemPlaces.h), never paths;
 //   "snapshots" asks for the backup tools' snapshots. A place that could not
 //   be read answers {"error": errno}.

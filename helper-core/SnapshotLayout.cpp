@@ -3,21 +3,22 @@
 #include "helper-core/FolderUsage.h"
 #include "helper-core/SystemPlaces.h"
 #include "platform/UniqueFd.h"
+#include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
+#include "support/InternetDateTime.h"
+#include "support/LosslessText.h"
+#include "support/TrimmedText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
-#include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
-#include <cstdio>
 #include <expected>
+#include <fcntl.h>
 #include <fstream>
-#include <iomanip>
 #include <linux/btrfs.h>
 #include <linux/magic.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/ioctl.h>
@@ -28,6 +29,9 @@ namespace korvane::SnapshotLayout {
 
 namespace {
 
+// No tool writes a record this large.
+constexpr std::size_t recordLimit = 64 * 1024;
+
 std::optional<std::string> readSmallFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -37,8 +41,8 @@ std::optional<std::string> readSmallFile(const std::string& path)
     std::ostringstream text;
     text << file.rdbuf();
     std::string content = text.str();
-    if (content.size() > 64 * 1024) {
-        return std::nullopt; // no tool writes a record this large
+    if (content.size() > recordLimit) {
+        return std::nullopt;
     }
     return content;
 }
@@ -47,6 +51,9 @@ std::optional<std::string> readSmallFile(const std::string& path)
 // failure as its errno.
 std::expected<std::vector<std::string>, int> subfolders(const std::string& folder)
 {
+    if (folder.empty()) {
+        return std::vector<std::string>{};
+    }
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr) {
         const int error = errno != 0 ? errno : EIO;
@@ -69,20 +76,30 @@ std::expected<std::vector<std::string>, int> subfolders(const std::string& folde
     return names;
 }
 
-std::optional<std::int64_t> add(std::optional<std::int64_t> sum, std::optional<std::int64_t> bytes)
+bool isXmlSpace(char c)
 {
-    if (!sum || !bytes) {
-        return std::nullopt;
-    }
-    return saturatingAdd(*sum, *bytes);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::optional<std::string> tagText(std::string_view xml, std::string_view tag)
+std::string_view trimmedXml(std::string_view text)
+{
+    while (!text.empty() && isXmlSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isXmlSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The text of the one element `tag` in `xml`; none when there is none, more
+// than one, or it is not closed.
+std::optional<std::string_view> onlyElementText(std::string_view xml, std::string_view tag)
 {
     const std::string open = "<" + std::string(tag) + ">";
     const std::string close = "</" + std::string(tag) + ">";
     const std::size_t start = xml.find(open);
-    if (start == std::string_view::npos) {
+    if (start == std::string_view::npos || xml.find(open, start + 1) != std::string_view::npos) {
         return std::nullopt;
     }
     const std::size_t from = start + open.size();
@@ -90,14 +107,200 @@ std::optional<std::string> tagText(std::string_view xml, std::string_view tag)
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view text = xml.substr(from, end - from);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
+    return trimmedXml(xml.substr(from, end - from));
+}
+
+// snapper's "yyyy-MM-dd HH:mm:ss" in UTC: the internet date-time's fields
+// with a space for its "T" and no zone, read as that.
+std::optional<Date> snapperDate(std::string_view text)
+{
+    if (text.size() != 19 || text[10] != ' ') {
+        return std::nullopt;
     }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
+    std::string internet(text);
+    internet[10] = 'T';
+    internet += 'Z';
+    return parseInternetDateTime(internet);
+}
+
+// The bytes of a kind's snapshots, for heldSpace().
+struct KindFigures {
+    std::vector<std::optional<std::int64_t>> exclusives;
+    std::set<std::uint64_t> subvolumes; // ids, where they are known
+};
+
+void noteError(Listing& listing, int error)
+{
+    if (listing.unreadableError == 0) {
+        listing.unreadableError = error;
     }
-    return std::string(text);
+}
+
+// Adds the rsync snapshots below `folder` and their folder's space, each
+// file once (they are linked to each other, not to the live files), to the
+// backup snapshots.
+void addRsync(Listing& listing, const std::string& folder, std::stop_token stop)
+{
+    const auto names = subfolders(folder);
+    if (!names) {
+        noteError(listing, names.error());
+        return;
+    }
+    bool any = false;
+    for (const std::string& name : *names) {
+        const auto info =
+            readSmallFile(SystemPlaces::childPath(SystemPlaces::childPath(folder, name), "info.json"));
+        if (const auto date = info ? timeshiftDate(*info) : std::nullopt) {
+            listing.snapshots.push_back(
+                Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup, *date});
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    HeldSpace& space = listing.backupSpace;
+    const auto usage = measureFolderUsage(folder, stop);
+    if (!usage) {
+        noteError(listing, usage.error());
+        space.bytes.reset();
+        return;
+    }
+    if (space.bytes) {
+        space.bytes = saturatingAdd(*space.bytes, usage->allocatedBytes);
+    }
+    if (!usage->isComplete()) {
+        space.shortfall = HeldSpace::Shortfall::unreadable;
+    }
+}
+
+// Whether two open folders lie on one file system, whose space they share:
+// one btrfs (by its id, whichever subvolumes hold them) or one device.
+bool shareFileSystem(int first, int second)
+{
+    struct statfs firstSystem {};
+    struct statfs secondSystem {};
+    if (::fstatfs(first, &firstSystem) != 0 || ::fstatfs(second, &secondSystem) != 0) {
+        return false;
+    }
+    const bool firstBtrfs = static_cast<unsigned long>(firstSystem.f_type) == BTRFS_SUPER_MAGIC;
+    const bool secondBtrfs = static_cast<unsigned long>(secondSystem.f_type) == BTRFS_SUPER_MAGIC;
+    if (firstBtrfs || secondBtrfs) {
+        const auto firstID = BtrfsTree::fileSystemID(first);
+        return firstBtrfs && secondBtrfs && firstID && firstID == BtrfsTree::fileSystemID(second);
+    }
+    struct stat firstStatus {};
+    struct stat secondStatus {};
+    return ::fstat(first, &firstStatus) == 0 && ::fstat(second, &secondStatus) == 0 &&
+           firstStatus.st_dev == secondStatus.st_dev;
+}
+
+// The btrfs road: every snapshot subvolume the tree search lists on the file
+// system of `fd`.
+void readSubvolumes(Listing& listing, int fd, const std::string& sysfsRoot, std::stop_token stop)
+{
+    const auto subvolumes = BtrfsTree::subvolumes(fd, stop);
+    throwIfCancelled(stop);
+    if (!subvolumes) {
+        noteError(listing, subvolumes.error());
+        return;
+    }
+    std::map<std::uint64_t, const BtrfsTree::Subvolume*> byID;
+    for (const BtrfsTree::Subvolume& subvolume : *subvolumes) {
+        byID[subvolume.id] = &subvolume;
+    }
+
+    // A snapshot is the subvolumes in one folder of its tool's layout.
+    struct Found {
+        Snapshot::Tool tool = Snapshot::Tool::timeshift;
+        std::vector<std::uint64_t> subvolumes;
+        std::optional<Date> created;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Found> found; // by parent and folder
+    std::map<std::uint64_t, bool> ownedByRoot;                       // snapper's .snapshots
+    for (const BtrfsTree::Subvolume& subvolume : *subvolumes) {
+        throwIfCancelled(stop);
+        const auto parent = byID.find(subvolume.parent);
+        const std::string_view parentPath =
+            parent != byID.end() ? std::string_view(parent->second->path) : std::string_view();
+        const auto tool = layoutOf(subvolume, parentPath);
+        if (!tool) {
+            continue;
+        }
+        if (*tool == Snapshot::Tool::snapper) {
+            // snapper keeps .snapshots owned by root; one an account made is
+            // no snapper layout.
+            auto [known, added] = ownedByRoot.try_emplace(subvolume.parent, false);
+            if (added) {
+                constexpr std::uint64_t subvolumeRoot = 256;
+                const auto owner = BtrfsTree::ownerOf(fd, subvolume.parent, subvolumeRoot);
+                known->second = owner && *owner == 0;
+            }
+            if (!known->second) {
+                continue;
+            }
+        }
+        Found& snapshot = found[{subvolume.parent, subvolume.folder}];
+        snapshot.tool = *tool;
+        snapshot.subvolumes.push_back(subvolume.id);
+        if (subvolume.created && (!snapshot.created || *subvolume.created < *snapshot.created)) {
+            snapshot.created = subvolume.created;
+        }
+    }
+
+    const auto fileSystem = BtrfsTree::fileSystemID(fd);
+    KindFigures backups;
+    KindFigures updates;
+    bool anyFigure = false;
+    for (const auto& [where, snapshot] : found) {
+        throwIfCancelled(stop);
+        const bool timeshift = snapshot.tool == Snapshot::Tool::timeshift;
+        const auto record = BtrfsTree::inlineFile(fd, where.first, where.second,
+                                                  timeshift ? "info.json" : "info.xml", recordLimit);
+        std::optional<SnapperInfo> info;
+        if (record) {
+            info = timeshift ? timeshiftDate(*record).transform([](Date date) {
+                return SnapperInfo{Snapshot::Kind::backup, date};
+            })
+                             : snapperInfo(*record);
+        } else if (record.error() == ENODATA) {
+            // Only a mount could read the record: the subvolume's own time
+            // dates it, and without snapper's record it counts as a backup.
+            if (snapshot.created && isSnapshotDate(static_cast<double>(
+                                        snapshot.created->secondsSince1970))) {
+                info = SnapperInfo{Snapshot::Kind::backup, *snapshot.created};
+            }
+        } else if (record.error() != ENOENT && record.error() != EFBIG) {
+            noteError(listing, record.error());
+        }
+        if (!info) {
+            continue; // no tool's snapshot, as the folder road skips it too
+        }
+        listing.snapshots.push_back(Snapshot{snapshot.tool, info->kind, info->date});
+        KindFigures& kind = info->kind == Snapshot::Kind::update ? updates : backups;
+        for (const std::uint64_t id : snapshot.subvolumes) {
+            const auto bytes =
+                fileSystem ? readQgroupFigure(*fileSystem, BtrfsTree::quotaGroup(0, id),
+                                              "exclusive", sysfsRoot)
+                           : std::nullopt;
+            anyFigure = anyFigure || bytes.has_value();
+            kind.exclusives.push_back(bytes);
+            kind.subvolumes.insert(id);
+        }
+    }
+
+    const auto members = BtrfsTree::quotaGroupMembers(fd).value_or(BtrfsTree::QuotaGroupMembers{});
+    const auto space = [&](const KindFigures& kind) {
+        const auto group = groupHolding(kind.subvolumes, members);
+        return heldSpace(kind.exclusives,
+                         group && fileSystem
+                             ? readQgroupFigure(*fileSystem, *group, "exclusive", sysfsRoot)
+                             : std::nullopt);
+    };
+    listing.backupSpace = space(backups);
+    listing.updateSpace = space(updates);
+    listing.quotasOff = !backups.exclusives.empty() || !updates.exclusives.empty() ? !anyFigure
+                                                                                    : false;
 }
 
 } // namespace
@@ -136,8 +339,27 @@ std::optional<Date> timeshiftDate(std::string_view infoJson)
 
 std::optional<SnapperInfo> snapperInfo(std::string_view infoXml)
 {
-    const auto type = tagText(infoXml, "type");
-    const auto date = tagText(infoXml, "date");
+    if (!isValidUtf8(infoXml)) {
+        return std::nullopt;
+    }
+    // The document is the one element <snapshot>, after the declaration.
+    std::string_view document = trimmedXml(infoXml);
+    if (document.starts_with("<?xml")) {
+        const std::size_t end = document.find("?>");
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        document = trimmedXml(document.substr(end + 2));
+    }
+    constexpr std::string_view open = "<snapshot>";
+    constexpr std::string_view close = "</snapshot>";
+    if (!document.starts_with(open) || !document.ends_with(close)) {
+        return std::nullopt;
+    }
+    const std::string_view body =
+        document.substr(open.size(), document.size() - open.size() - close.size());
+    const auto type = onlyElementText(body, "type");
+    const auto date = onlyElementText(body, "date");
     if (!type || !date) {
         return std::nullopt;
     }
@@ -147,17 +369,11 @@ std::optional<SnapperInfo> snapperInfo(std::string_view infoXml)
     } else if (*type != "single") {
         return std::nullopt;
     }
-    std::tm parts {};
-    std::istringstream reader(*date);
-    reader >> std::get_time(&parts, "%Y-%m-%d %H:%M:%S");
-    if (reader.fail()) {
+    const auto when = snapperDate(*date);
+    if (!when || !isSnapshotDate(static_cast<double>(when->secondsSince1970))) {
         return std::nullopt;
     }
-    const std::time_t seconds = ::timegm(&parts);
-    if (seconds < 946'684'800) {
-        return std::nullopt;
-    }
-    info.date = Date::fromSecondsSince1970(static_cast<double>(seconds));
+    info.date = *when;
     return info;
 }
 
@@ -180,22 +396,104 @@ Places placesUnder(const std::string& systemRoot, const std::vector<std::string>
     return places;
 }
 
+HeldSpace heldSpace(std::span<const std::optional<std::int64_t>> exclusives,
+                    std::optional<std::int64_t> exactGroup)
+{
+    if (exactGroup) {
+        return HeldSpace{exactGroup, std::nullopt};
+    }
+    std::int64_t sum = 0;
+    for (const std::optional<std::int64_t>& bytes : exclusives) {
+        if (!bytes) {
+            return HeldSpace{std::nullopt, std::nullopt};
+        }
+        sum = saturatingAdd(sum, *bytes);
+    }
+    return HeldSpace{sum, exclusives.size() > 1 ? std::optional(HeldSpace::Shortfall::shared)
+                                                : std::nullopt};
+}
+
+std::optional<std::uint64_t> groupHolding(const std::set<std::uint64_t>& subvolumes,
+                                          const BtrfsTree::QuotaGroupMembers& members)
+{
+    if (subvolumes.empty()) {
+        return std::nullopt;
+    }
+    // The subvolumes below a group, through groups of lower levels; a member
+    // is always of a lower level, so this ends.
+    const std::function<std::set<std::uint64_t>(std::uint64_t)> below =
+        [&](std::uint64_t group) -> std::set<std::uint64_t> {
+        if ((group >> 48) == 0) {
+            return {group};
+        }
+        std::set<std::uint64_t> found;
+        if (const auto direct = members.find(group); direct != members.end()) {
+            for (const std::uint64_t member : direct->second) {
+                if ((member >> 48) < (group >> 48)) {
+                    found.merge(below(member));
+                }
+            }
+        }
+        return found;
+    };
+    for (const auto& [group, direct] : members) {
+        if ((group >> 48) > 0 && below(group) == subvolumes) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Snapshot::Tool> layoutOf(const BtrfsTree::Subvolume& subvolume,
+                                       std::string_view parentPath)
+{
+    std::vector<std::string_view> components;
+    std::string_view rest = subvolume.path;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        components.push_back(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    }
+    if (std::ranges::any_of(components, [](std::string_view part) { return part.empty(); })) {
+        return std::nullopt;
+    }
+    if (subvolume.parent == BtrfsTree::topLevel && components.size() == 4 &&
+        components[0] == "timeshift-btrfs" && components[1] == "snapshots") {
+        return Snapshot::Tool::timeshift;
+    }
+    // snapper: "<number>/snapshot" directly in the subvolume that holds it
+    // (.snapshots, or a top-level "@snapshots" mounted there); number 0
+    // stands for the live system, never a snapshot.
+    const std::size_t count = components.size();
+    const std::string inParent = parentPath.empty() ? std::string() : std::string(parentPath) + "/";
+    if (count < 2 || components[count - 1] != "snapshot" || components[count - 2] == "0" ||
+        !std::ranges::all_of(components[count - 2], [](char c) { return c >= '0' && c <= '9'; }) ||
+        subvolume.path != inParent + std::string(components[count - 2]) + "/snapshot") {
+        return std::nullopt;
+    }
+    return Snapshot::Tool::snapper;
+}
+
 Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token stop)
 {
     Listing listing;
-    const auto note = [&listing](int error) {
-        if (listing.unreadableError == 0) {
-            listing.unreadableError = error;
-        }
+    KindFigures backups;
+    KindFigures updates;
+    bool anyFigure = false;
+    const auto figure = [&](const std::string& subvolume) {
+        const auto bytes = qgroups ? qgroups(subvolume) : std::nullopt;
+        anyFigure = anyFigure || bytes.has_value();
+        return bytes;
     };
 
     for (const std::string& folder : places.timeshiftBtrfs) {
         const auto names = subfolders(folder);
         if (!names) {
-            note(names.error());
+            noteError(listing, names.error());
             continue;
         }
         for (const std::string& name : *names) {
+            throwIfCancelled(stop);
             const std::string snapshot = SystemPlaces::childPath(folder, name);
             const auto info = readSmallFile(SystemPlaces::childPath(snapshot, "info.json"));
             const auto date = info ? timeshiftDate(*info) : std::nullopt;
@@ -203,70 +501,74 @@ Listing read(const Places& places, const QgroupReader& qgroups, std::stop_token 
                 continue;
             }
             // Every subvolume the snapshot holds (@, @home, ...) is its space.
-            std::optional<std::int64_t> bytes = 0;
             const auto subvolumes = subfolders(snapshot);
             if (!subvolumes || subvolumes->empty()) {
-                bytes = std::nullopt;
+                backups.exclusives.push_back(std::nullopt);
             } else {
                 for (const std::string& subvolume : *subvolumes) {
-                    bytes = add(bytes, qgroups ? qgroups(SystemPlaces::childPath(snapshot, subvolume))
-                                               : std::nullopt);
+                    backups.exclusives.push_back(figure(SystemPlaces::childPath(snapshot, subvolume)));
                 }
             }
             listing.snapshots.push_back(
-                Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup, *date, bytes});
-        }
-    }
-
-    if (const auto names = subfolders(places.timeshiftRsync); !names) {
-        note(names.error());
-    } else if (!names->empty()) {
-        bool any = false;
-        for (const std::string& name : *names) {
-            const auto info = readSmallFile(SystemPlaces::childPath(SystemPlaces::childPath(places.timeshiftRsync, name), "info.json"));
-            if (const auto date = info ? timeshiftDate(*info) : std::nullopt) {
-                listing.snapshots.push_back(
-                    Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup, *date, {}});
-                any = true;
-            }
-        }
-        if (any) {
-            // Linked to each other, not to the live files: their folder's
-            // space, each file once, is what they hold together.
-            if (const auto usage = measureFolderUsage(places.timeshiftRsync, stop)) {
-                listing.rsyncBytes = usage->allocatedBytes;
-                listing.rsyncIsComplete = usage->isComplete();
-            } else {
-                note(usage.error());
-            }
+                Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup, *date});
         }
     }
 
     if (const auto names = subfolders(places.snapper); !names) {
-        note(names.error());
+        noteError(listing, names.error());
     } else {
         for (const std::string& name : *names) {
+            throwIfCancelled(stop);
             const std::string entry = SystemPlaces::childPath(places.snapper, name);
             const auto info = readSmallFile(SystemPlaces::childPath(entry, "info.xml"));
             const auto parsed = info ? snapperInfo(*info) : std::nullopt;
             if (!parsed || name == "0") {
                 continue;
             }
-            listing.snapshots.push_back(
-                Snapshot{Snapshot::Tool::snapper, parsed->kind, parsed->date,
-                         qgroups ? qgroups(SystemPlaces::childPath(entry, "snapshot")) : std::nullopt});
+            listing.snapshots.push_back(Snapshot{Snapshot::Tool::snapper, parsed->kind, parsed->date});
+            (parsed->kind == Snapshot::Kind::update ? updates : backups)
+                .exclusives.push_back(figure(SystemPlaces::childPath(entry, "snapshot")));
         }
     }
 
+    listing.backupSpace = heldSpace(backups.exclusives, std::nullopt);
+    listing.updateSpace = heldSpace(updates.exclusives, std::nullopt);
+    listing.quotasOff = (!backups.exclusives.empty() || !updates.exclusives.empty()) && !anyFigure;
+    addRsync(listing, places.timeshiftRsync, stop);
     std::ranges::stable_sort(listing.snapshots, {}, &Snapshot::date);
+    return listing;
+}
+
+Listing readDataVolume(const std::string& dataVolume, const std::string& systemRoot,
+                       const std::string& sysfsRoot, std::stop_token stop)
+{
+    Listing listing;
+    const platform::UniqueFd volume(::open(dataVolume.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statfs fileSystem {};
+    if (!volume || ::fstatfs(volume.get(), &fileSystem) != 0) {
+        listing.unreadableError = errno != 0 ? errno : EIO;
+        return listing;
+    }
+    const platform::UniqueFd root(::open(systemRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const bool rootOnVolume = root && shareFileSystem(volume.get(), root.get());
+    if (static_cast<unsigned long>(fileSystem.f_type) == BTRFS_SUPER_MAGIC) {
+        readSubvolumes(listing, volume.get(), sysfsRoot, stop);
+        if (rootOnVolume) {
+            addRsync(listing, placesUnder(systemRoot, {}).timeshiftRsync, stop);
+        }
+        std::ranges::stable_sort(listing.snapshots, {}, &Snapshot::date);
+    } else if (rootOnVolume) {
+        listing = read(placesUnder(systemRoot, {}), [&](const std::string& path) {
+            return readQgroupExclusiveBytes(path, sysfsRoot);
+        }, stop);
+    }
     return listing;
 }
 
 namespace {
 
-// The figure `name` of the quota group of the subvolume rooted at `subvolume`.
-std::optional<std::int64_t> readQgroupFigure(const std::string& subvolume,
-                                             const std::string& sysfsRoot, std::string_view name)
+// The file system id and subvolume id of the subvolume rooted at `subvolume`.
+std::optional<std::pair<std::string, std::uint64_t>> subvolumeOf(const std::string& subvolume)
 {
     const platform::UniqueFd folder(
         ::open(subvolume.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -284,48 +586,69 @@ std::optional<std::int64_t> readQgroupFigure(const std::string& subvolume,
     btrfs_ioctl_ino_lookup_args lookup {};
     lookup.treeid = 0;
     lookup.objectid = subvolumeRoot;
-    btrfs_ioctl_fs_info_args info {};
-    if (::ioctl(folder.get(), BTRFS_IOC_INO_LOOKUP, &lookup) != 0 ||
-        ::ioctl(folder.get(), BTRFS_IOC_FS_INFO, &info) != 0) {
+    if (::ioctl(folder.get(), BTRFS_IOC_INO_LOOKUP, &lookup) != 0) {
         return std::nullopt;
     }
-    char uuid[37] = {};
-    std::snprintf(uuid, sizeof uuid,
-                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                  info.fsid[0], info.fsid[1], info.fsid[2], info.fsid[3], info.fsid[4],
-                  info.fsid[5], info.fsid[6], info.fsid[7], info.fsid[8], info.fsid[9],
-                  info.fsid[10], info.fsid[11], info.fsid[12], info.fsid[13], info.fsid[14],
-                  info.fsid[15]);
-    const std::string file = sysfsRoot + "/" + uuid + "/qgroups/0_" +
-                             std::to_string(lookup.treeid) + "/" + std::string(name);
+    auto id = BtrfsTree::fileSystemID(folder.get());
+    if (!id) {
+        return std::nullopt;
+    }
+    return std::pair(std::move(*id), static_cast<std::uint64_t>(lookup.treeid));
+}
+
+std::optional<std::int64_t> readNumber(const std::string& file)
+{
     const auto text = readSmallFile(file);
     if (!text) {
         return std::nullopt;
     }
-    std::int64_t bytes = 0;
+    std::int64_t value = 0;
     const char* end = text->data() + text->size();
     while (end != text->data() && std::isspace(static_cast<unsigned char>(end[-1]))) {
         --end;
     }
-    const auto [stop, error] = std::from_chars(text->data(), end, bytes);
-    if (error != std::errc() || stop != end || bytes < 0) {
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || value < 0) {
         return std::nullopt;
     }
-    return bytes;
+    return value;
 }
 
 } // namespace
 
+std::optional<std::int64_t> readQgroupFigure(const std::string& fileSystem, std::uint64_t group,
+                                             std::string_view name, const std::string& sysfsRoot)
+{
+    const std::string qgroups = sysfsRoot + "/" + fileSystem + "/qgroups";
+    // Kernels that say so: a rescan is due, or simple quotas are on.
+    if (readNumber(qgroups + "/inconsistent").value_or(0) != 0) {
+        return std::nullopt;
+    }
+    if (const auto mode = readSmallFile(qgroups + "/mode");
+        mode && trimmedWhiteSpace(*mode) != "qgroup") {
+        return std::nullopt;
+    }
+    return readNumber(qgroups + "/" + std::to_string(group >> 48) + "_" +
+                      std::to_string(group & ((std::uint64_t{1} << 48) - 1)) + "/" +
+                      std::string(name));
+}
+
 std::optional<std::int64_t> readQgroupExclusiveBytes(const std::string& subvolume,
                                                      const std::string& sysfsRoot)
 {
-    return readQgroupFigure(subvolume, sysfsRoot, "exclusive");
+    const auto found = subvolumeOf(subvolume);
+    return found ? readQgroupFigure(found->first, BtrfsTree::quotaGroup(0, found->second),
+                                    "exclusive", sysfsRoot)
+                 : std::nullopt;
 }
 
 std::optional<std::int64_t> readQgroupReferencedBytes(const std::string& subvolume,
                                                       const std::string& sysfsRoot)
 {
-    return readQgroupFigure(subvolume, sysfsRoot, "referenced");
+    const auto found = subvolumeOf(subvolume);
+    return found ? readQgroupFigure(found->first, BtrfsTree::quotaGroup(0, found->second),
+                                    "referenced", sysfsRoot)
+                 : std::nullopt;
 }
 
 } // namespace korvane::SnapshotLayout

@@ -158,9 +158,8 @@ HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& plac
     root.now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)));
     for (const std::string& id : placeIDs) {
         if (id == snapshotsPlaceID) {
-            reply.snapshots = SnapshotLayout::read(
-                SnapshotLayout::placesUnder(m_systemRoot, {}),
-                [](const std::string& path) { return SnapshotLayout::readQgroupExclusiveBytes(path); });
+            // The data volume is the caller's: the file system of its home.
+            reply.snapshots = SnapshotLayout::readDataVolume(m_user.home, m_systemRoot);
             continue;
         }
         const SystemPlaces::Place* place = SystemPlaces::place(id);

@@ -54,9 +54,10 @@ public:
     std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
     // Measures the places of the helper's fixed list named by `placeIDs`
     // (the request admits no other), for any accepted caller: sizes only,
-    // and the backup tools' snapshots (counts, dates and exclusive bytes)
-    // when snapshotsPlaceID is among them. Read under the system root given
-    // at construction ("/" but in tests).
+    // and the backup tools' snapshots on the caller's data volume (the file
+    // system of its home: their dates and the space only they hold) when
+    // snapshotsPlaceID is among them (SnapshotLayout::readDataVolume). Read
+    // under the system root given at construction ("/" but in tests).
     HelperReply systemPlaceSizes(const std::vector<std::string>& placeIDs);
 
     // Answers one request with its one reply.

@@ -6,11 +6,13 @@
 // places.
 
 #include "helper-core/SystemPlaces.h"
+#include "helper/HelperService.h"
 #include "map/DiskMap.h"
 #include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "system/SystemDataPlaces.h"
+#include "testing/BtrfsDesktop.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 #include "timeline/SnapshotBuilder.h"
@@ -19,7 +21,9 @@
 #include "timeline/TimelineEngine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -264,6 +268,183 @@ TEST_F(SystemDataFixture, placesOnlyRootCanReadComeFromTheHelperOrSayWhyTheyAreU
     EXPECT_EQ(seen, "logs.journal=unknown/needsHelper logs.crash=unknown/needsHelper "
                     "logs.journal=" + std::to_string(journal) +
                         "/- logs.crash=unknown/unreadable asked");
+}
+
+// The fixture machine on btrfs, laid out as a desktop (testing/BtrfsDesktop.h):
+// the system subvolume "@" is the root, "@home" holds the home /home/ann,
+// and the top level, which holds Timeshift's snapshots, is mounted nowhere.
+// Another btrfs whose top level holds a Timeshift layout is mounted at
+// /media/backup. A whole scan's System Data, by its "Backup snapshots"
+// part, one line per scan:
+//   without the helper (as an ordinary account): the part with no size and
+//     the reason, as only the helper lists every subvolume;
+//   with the helper (in this process, its reply through the wire form): the
+//     three backup snapshots with their newest date, at least the sum btrfs
+//     keeps for each, as two of them alone hold a 20 MiB file that no one
+//     figure counts; with a quota group holding exactly them, exactly.
+// Then the data volume's top-level mounts the live reading takes: only the
+// desktop's, once Timeshift mounts it, never the other disk's.
+class SystemDataBtrfsTest : public ::testing::Test {
+protected:
+    // "count newest bytes partial problem" of the part.
+    static std::string describePart(const SystemDataBreakdown& breakdown)
+    {
+        const auto* part = breakdown.part(PartID::timeMachineSnapshots);
+        if (part == nullptr) {
+            return "no part";
+        }
+        std::ostringstream out;
+        out << (part->snapshotCount ? std::to_string(*part->snapshotCount) : "-") << " "
+            << (part->latestSnapshot
+                    ? std::to_string(static_cast<std::int64_t>(part->latestSnapshot->secondsSince1970))
+                    : "-")
+            << " " << (part->bytes ? std::to_string(*part->bytes) : "unknown") << " "
+            << (part->isPartial ? "partial" : "whole") << " "
+            << (part->problem ? std::string(rawValue(*part->problem)) : "-");
+        return out.str();
+    }
+
+    std::string scan(const SystemDataPlaces& places) const
+    {
+        ScannerEnvironment environment = ScannerEnvironment::live();
+        environment.context.home = home;
+        environment.context.systemRoot = root;
+        environment.context.temporaryDirectory = std::nullopt;
+        environment.volumeURL = home;
+        const Date at = now;
+        environment.now = [at] { return at; };
+        environment.systemPlaces = std::make_shared<SystemDataPlaces>(places);
+        auto rules = RuleStore::bundled();
+        if (!rules) {
+            return "no rules";
+        }
+        const ScanResult result = main_road::wholeScan(environment, rules->rules());
+        const auto snapshot = SnapshotBuilder::snapshot(result, nullptr);
+        if (!snapshot) {
+            return "no snapshot";
+        }
+        const TimelineEngine engine(rules->rules());
+        return describePart(SystemDataBreakdown::parts(*snapshot, std::nullopt, engine));
+    }
+
+    // The live reading of the data volume, with the fixture's root; the
+    // helper, when asked, is a HelperService of this process serving the
+    // home's owner, its answer passed through the reply's wire form.
+    SystemDataPlaces places(bool withHelper) const
+    {
+        SystemDataPlaces places = SystemDataPlaces::live(home, testing::unprivilegedUserID, {}, {});
+        places.root.system = root;
+        places.root.kernelRelease = "6.1.0-18-amd64";
+        if (withHelper) {
+            places.privileged = [this](const std::vector<std::string>& ids) {
+                IdleTracker activity{30, [] {}};
+                const HelperIdentity identity{"app.korvane.Korvane.helper", "app.korvane.Korvane",
+                                              "1", std::nullopt, "/usr/bin/Korvane"};
+                HelperService service(HelperUser{testing::unprivilegedUserID,
+                                                 testing::unprivilegedUserID, "ann", home, false},
+                                      identity, activity, (dir / "no-index").string(),
+                                      (dir / "no-apps").string(), root);
+                HelperRequest request;
+                request.call = HelperCall::systemPlaceSizes;
+                request.placeIDs = ids;
+                return HelperReply::decoded(service.handle(request).encoded(),
+                                            HelperCall::systemPlaceSizes);
+            };
+        }
+        return places;
+    }
+
+    // Makes the machine; "" or what failed.
+    std::string makeMachine(const testing::BtrfsDesktop::Options& options) const
+    {
+        std::string failed = testing::makeBtrfsDesktop((dir / "desktop.img").string(), root,
+                                                       (dir / "home").string(), options);
+        if (failed.empty()) {
+            failed = testing::makeOtherBtrfsWithTimeshift((dir / "backup.img").string(),
+                                                          (dir / "media/backup").string());
+        }
+        if (failed.empty()) {
+            fs::create_directories(home);
+            allocate(home + "/Documents/report.pdf", 6 * MB);
+            failed = std::system(("chown -R 65534:65534 '" + home + "' && chmod 0755 '" +
+                                  dir.path().string() + "'")
+                                     .c_str()) == 0
+                         ? ""
+                         : "could not give the home to its account";
+        }
+        return failed;
+    }
+
+    testing::TempDir dir;
+    std::string root = (dir / "root").string();
+    std::string home = (dir / "home/ann").string();
+    Date now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)) + 30 * 86'400);
+};
+
+TEST_F(SystemDataBtrfsTest, backupSnapshotsAreFoundThroughTheHelperWithTheTopLevelUnmounted)
+{
+    using testing::BtrfsDesktop;
+    const auto seen = testing::runWithPrivateMounts(
+        [&] { return makeMachine({}).empty(); },
+        [&] {
+            std::string out = testing::runWithoutPrivileges([&] {
+                                  return scan(places(false));
+                              }).value_or("child failed");
+            out += "\n" + scan(places(true));
+
+            // While Timeshift runs, the desktop's top level is mounted;
+            // another disk's never counts.
+            const std::string top = (dir / "timeshift").string();
+            fs::create_directories(top);
+            const int mounted = std::system(("mount -o loop,subvolid=5 '" +
+                                             (dir / "desktop.img").string() + "' '" + top + "'")
+                                                .c_str());
+            const SystemDataPlaces live = places(false);
+            out += mounted == 0 ? "\ntop levels" : "\ntop level not mounted";
+            for (const std::string& mount : live.topLevelMounts) {
+                out += " " + fs::path(mount).filename().string();
+            }
+            out += live.dataVolumeIsBtrfs ? " on btrfs" : " not btrfs";
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
+    std::istringstream lines(*seen);
+    std::string alone;
+    std::string helped;
+    std::string tops;
+    std::getline(lines, alone);
+    std::getline(lines, helped);
+    std::getline(lines, tops);
+    EXPECT_EQ(alone, "- - unknown whole needsHelper") << *seen;
+    const std::string found = "3 " + std::to_string(BtrfsDesktop::snapperSingle) + " ";
+    ASSERT_TRUE(helped.starts_with(found)) << *seen;
+    std::istringstream figures(helped.substr(found.size()));
+    std::int64_t bytes = 0;
+    std::string rest;
+    figures >> bytes;
+    std::getline(figures, rest);
+    EXPECT_EQ(rest, " partial sharedBetweenSnapshots") << *seen;
+    EXPECT_GT(bytes, 0);
+    EXPECT_LT(bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    EXPECT_EQ(tops, "top levels timeshift on btrfs") << *seen;
+}
+
+TEST_F(SystemDataBtrfsTest, aQuotaGroupHoldingExactlyTheBackupsSizesThemExactly)
+{
+    using testing::BtrfsDesktop;
+    const auto seen = testing::runWithPrivateMounts(
+        [&] { return makeMachine({.groupBackups = true}).empty(); },
+        [&] { return scan(places(true)); });
+    ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
+    const std::string found = "3 " + std::to_string(BtrfsDesktop::snapperSingle) + " ";
+    ASSERT_TRUE(seen->starts_with(found)) << *seen;
+    std::istringstream figures(seen->substr(found.size()));
+    std::int64_t bytes = 0;
+    std::string rest;
+    figures >> bytes;
+    std::getline(figures, rest);
+    EXPECT_EQ(rest, " whole -") << *seen;
+    EXPECT_GE(bytes, BtrfsDesktop::sharedBytes) << *seen;
 }
 
 // This machine: every place the list names that is here, with the size du

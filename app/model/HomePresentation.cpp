@@ -215,13 +215,23 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         part.id = reservedID;
         part.bytes = storage.reservedBytes;
         part.shown = storage.reservedShown;
-        part.title = localized("Reserved for the system",
-                               "Home: free blocks the file system keeps back for the system");
-        part.explanation = localized(
-            "Free space the file system keeps back so that the system can still work when the "
-            "disk is full. Only the system may write there; it isn't used yet and isn't free "
-            "for your files.",
-            "Home: under Reserved for the system");
+        if (storage.volume.reservedForRoot) {
+            part.title = localized("Reserved for the system",
+                                   "Home: free blocks the file system keeps back for the system");
+            part.explanation = localized(
+                "Free space the file system keeps back so that the system can still work when "
+                "the disk is full. Only the system may write there; it isn't used yet and isn't "
+                "free for your files.",
+                "Home: under Reserved for the system");
+        } else {
+            part.title = localized("Kept by the file system",
+                                   "Home: free space the file system keeps for its own records");
+            part.explanation = localized(
+                "Free space the file system keeps for its own records (btrfs keeps room for its "
+                "metadata), so that it can still note changes when the disk is full. No files "
+                "use it yet, and it isn't free for yours.",
+                "Home: under Kept by the file system");
+        }
         storage.parts.push_back(std::move(part));
     }
     storage.usedShown =
@@ -240,10 +250,16 @@ std::string HomePresentation::usedLine(const Storage& storage)
     std::string line = localized("%@ of %@ used", "Home: the used space of the disk",
                                  {storage.usedShown, storage.totalShown});
     if (storage.reservedBytes >= 1) {
-        line += "  ·  " + localized("%@ reserved for the system",
-                                    "Home: free blocks the file system keeps for the system; the "
-                                    "placeholder is a size",
-                                    {storage.reservedShown});
+        line += "  ·  " +
+                (storage.volume.reservedForRoot
+                     ? localized("%@ reserved for the system",
+                                 "Home: free blocks the file system keeps for the system; the "
+                                 "placeholder is a size",
+                                 {storage.reservedShown})
+                     : localized("%@ kept by the file system",
+                                 "Home: free space the file system keeps for its own records; "
+                                 "the placeholder is a size",
+                                 {storage.reservedShown}));
     }
     return line;
 }

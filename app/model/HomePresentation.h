@@ -63,8 +63,10 @@ struct HomePresentation {
         std::string freeShown;
         VolumeStats volume;
         std::int64_t totalBytes = 0;
-        // The blocks in use, as df counts them: the free blocks kept for the
-        // system (reservedBytes) are neither used nor free.
+        // The blocks in use, as df counts them: the free blocks that are not
+        // available (reservedBytes: kept for the system on the ext family,
+        // or by the file system for itself, as btrfs keeps room for its
+        // metadata) are neither used nor free.
         std::int64_t usedBytes = 0;
         std::int64_t reservedBytes = 0;
         std::string reservedShown; // empty without reserved blocks
@@ -84,9 +86,11 @@ struct HomePresentation {
     // The id of the part of the games' folders outside the home (a Steam
     // library on the disk): drawn after the groups; not a display group.
     static constexpr const char* gamesID = "games";
-    // The id of the part of the free blocks the file system keeps for the
-    // system: drawn after the used parts, so that the rest of the bar and the
-    // ring is the free space; neither used nor a group.
+    // The id of the part of the free blocks that are not available, named
+    // "Reserved for the system" where root may write them and "Kept by the
+    // file system" where the file system keeps them for itself: drawn after
+    // the used parts, so that the rest of the bar and the ring is the free
+    // space; neither used nor a group.
     static constexpr const char* reservedID = "reserved";
 
     // The storage of `volume` (none without one, or when its size is below 1

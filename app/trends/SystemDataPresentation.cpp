@@ -104,6 +104,11 @@ std::optional<std::string> problemText(const SystemDataBreakdown::Part& part)
         return localized("btrfs keeps how much space only the snapshots hold while its quotas are "
                          "on (sudo btrfs quota enable /).",
                          comment);
+    case SystemPlaceProblem::sharedBetweenSnapshots:
+        return localized("Snapshots also share space with each other that nothing else holds. "
+                         "btrfs counts that only in a quota group holding just these snapshots "
+                         "(snapper setup-quota makes one), so this is the least they hold.",
+                         comment);
     }
     return std::nullopt;
 }

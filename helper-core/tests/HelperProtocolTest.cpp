@@ -119,10 +119,11 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
         {"system.usr", PlaceSize{std::int64_t{0}, false, 0}}};
     written.snapshots = SnapshotLayout::Listing{
         {Snapshot{Snapshot::Tool::snapper, Snapshot::Kind::update,
-                  Date::fromSecondsSince1970(1705314600), 4096},
+                  Date::fromSecondsSince1970(1705314600)},
          Snapshot{Snapshot::Tool::timeshift, Snapshot::Kind::backup,
-                  Date::fromSecondsSince1970(7258118400), std::nullopt}},
-        1,
+                  Date::fromSecondsSince1970(7258118400)}},
+        SnapshotLayout::HeldSpace{4096, std::nullopt},
+        SnapshotLayout::HeldSpace{std::nullopt, std::nullopt},
         false,
         EACCES};
     const std::string text = written.encoded();
@@ -143,9 +144,9 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
     const auto listing = [](std::string_view rest) {
         return "{\"places\":{},\"snapshots\":{\"list\":[]," + std::string(rest) + "}}";
     };
-    const std::string valid = reply(place, "1705314600}],\"rsyncComplete\":true,\"unreadable\":0") + "}";
+    const std::string valid = reply(place, "1705314600}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}";
     ASSERT_TRUE(HelperReply::decoded(valid, HelperCall::systemPlaceSizes)) << valid;
-    ASSERT_TRUE(HelperReply::decoded(listing(R"("rsyncComplete":true,"unreadable":4095)"),
+    ASSERT_TRUE(HelperReply::decoded(listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":4095)"),
                                      HelperCall::systemPlaceSizes));
 
     const std::string refused[] = {
@@ -171,25 +172,23 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
         R"({"places":{"logs.journal":null}})",
         R"({"places":[]})",
         // Snapshot listings no helper writes.
-        listing(R"("rsyncComplete":true,"unreadable":42949672950)"),
-        listing(R"("rsyncComplete":true,"unreadable":-1)"),
-        listing(R"("rsyncComplete":true,"unreadable":4096)"),
-        listing(R"("rsyncComplete":true,"unreadable":null)"),
-        listing(R"("rsyncComplete":"yes","unreadable":0)"),
-        listing(R"("rsyncComplete":null,"unreadable":0)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":42949672950)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":-1)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":4096)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":null)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":"yes","unreadable":0)"),
+        listing(R"("backupSpace":{},"updateSpace":{},"quotasOff":null,"unreadable":0)"),
         listing(R"("unreadable":0)"),
-        listing(R"("rsyncComplete":true,"unreadable":0,"rsyncBytes":-5)"),
-        reply(place, "7258118401}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
-        reply(place, "946684799}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
-        reply(place, "1e300}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
-        reply(place, "\"1705314600\"}],\"rsyncComplete\":true,\"unreadable\":0") + "}",
-        reply(place, "1705314600,\"exclusiveBytes\":-1}],\"rsyncComplete\":true,\"unreadable\":0") +
-            "}",
+        listing(R"("backupSpace":{"bytes":-5},"updateSpace":{},"quotasOff":false,"unreadable":0)"),
+        reply(place, "7258118401}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "946684799}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "1e300}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
+        reply(place, "\"1705314600\"}],\"backupSpace\":{},\"updateSpace\":{},\"quotasOff\":false,\"unreadable\":0") + "}",
         R"({"places":{},"snapshots":{"list":[{"tool":"zfs","kind":"update","date":1705314600}],)"
-        R"("rsyncComplete":true,"unreadable":0}})",
+        R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
         R"({"places":{},"snapshots":{"list":[{"tool":"snapper","kind":"daily","date":1705314600}],)"
-        R"("rsyncComplete":true,"unreadable":0}})",
-        R"({"places":{},"snapshots":{"list":[null],"rsyncComplete":true,"unreadable":0}})",
+        R"("backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
+        R"({"places":{},"snapshots":{"list":[null],"backupSpace":{},"updateSpace":{},"quotasOff":false,"unreadable":0}})",
         R"({"places":{},"snapshots":null})",
     };
     for (const std::string& text : refused) {
@@ -197,6 +196,48 @@ TEST(HelperProtocolTest, placeSizesRepliesAreReadOnlyInTheHelpersOwnShape)
         std::optional<HelperReply> decoded;
         EXPECT_NO_THROW(decoded = HelperReply::decoded(text, HelperCall::systemPlaceSizes));
         EXPECT_EQ(decoded, std::nullopt);
+    }
+}
+
+// The snapshot listing carries what each kind holds, exact or at least;
+// a space in any other shape refuses the reply.
+TEST(HelperProtocolTest, aSnapshotListingCarriesWhatEachKindHoldsAndHowSure)
+{
+    using SnapshotLayout::HeldSpace;
+    using SnapshotLayout::Snapshot;
+    HelperReply reply;
+    reply.placeSizes.emplace();
+    reply.snapshots.emplace();
+    reply.snapshots->snapshots = {
+        {Snapshot::Tool::timeshift, Snapshot::Kind::backup, Date::fromSecondsSince1970(1'705'314'600)},
+        {Snapshot::Tool::snapper, Snapshot::Kind::update, Date::fromSecondsSince1970(1'705'568'400)}};
+    reply.snapshots->backupSpace = HeldSpace{65'536, HeldSpace::Shortfall::shared};
+    reply.snapshots->updateSpace = HeldSpace{std::nullopt, std::nullopt};
+    reply.snapshots->quotasOff = true;
+    EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
+        << reply.encoded();
+    reply.snapshots->backupSpace = HeldSpace{21'037'056, std::nullopt};
+    reply.snapshots->updateSpace = HeldSpace{0, HeldSpace::Shortfall::unreadable};
+    EXPECT_EQ(HelperReply::decoded(reply.encoded(), HelperCall::systemPlaceSizes), reply)
+        << reply.encoded();
+
+    const std::string valid = reply.encoded();
+    const auto with = [&](std::string_view from, std::string_view to) {
+        std::string text = valid;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    for (const std::string& text :
+         {with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":-1})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":1.5})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"bytes":"21037056"})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":{"exact":true})"),
+          with(R"("backupSpace":{"bytes":21037056})", R"("backupSpace":null)"),
+          with(R"("backupSpace":{"bytes":21037056},)", ""),
+          with(R"("shortfall":"unreadable")", R"("shortfall":"other")"),
+          with(R"("quotasOff":true)", R"("quotasOff":"yes")")}) {
+        EXPECT_FALSE(HelperReply::decoded(text, HelperCall::systemPlaceSizes)) << text;
     }
 }
 

@@ -1,14 +1,18 @@
 // The backup tools' snapshot layouts: their records, a fixture layout with
-// injected quota figures, and a real btrfs file system on a loop device,
-// made in a private mount namespace, whose quota groups btrfs itself reports.
+// injected quota figures, the rules for what snapshots hold together, and
+// real btrfs file systems on loop devices, made in a private mount
+// namespace, whose quota groups btrfs itself reports: one whose top level is
+// mounted, and a desktop whose top level is not (testing/BtrfsDesktop.h).
 
 #include "helper-core/SnapshotLayout.h"
 
+#include "testing/BtrfsDesktop.h"
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -26,35 +30,83 @@ namespace fs = std::filesystem;
 using namespace SnapshotLayout;
 using Kind = Snapshot::Kind;
 using Tool = Snapshot::Tool;
+using Shortfall = HeldSpace::Shortfall;
+using testing::BtrfsDesktop;
 
 std::string timeshiftInfo(std::int64_t created)
 {
-    return R"({ "created" : ")" + std::to_string(created) +
-           R"(", "sys-uuid" : "x", "tags" : "D", "comments" : "" })";
+    return testing::timeshiftInfoJson(created, "2024-01-15_10-30-00", {"@"});
 }
 
 std::string snapperXml(std::string_view type, std::string_view date)
 {
-    return "<?xml version=\"1.0\"?>\n<snapshot>\n  <type>" + std::string(type) +
-           "</type>\n  <num>1</num>\n  <date>" + std::string(date) +
-           "</date>\n  <description>x</description>\n</snapshot>\n";
+    return testing::snapperInfoXml(type, 1, date);
 }
 
-TEST(SnapshotLayoutTest, recordsOfBothToolsAreRead)
+Date at(double seconds)
 {
-    EXPECT_EQ(timeshiftDate(timeshiftInfo(1'705'314'600)), Date::fromSecondsSince1970(1'705'314'600));
-    EXPECT_EQ(timeshiftDate(R"({"created": 1705314600})"), Date::fromSecondsSince1970(1'705'314'600));
+    return Date::fromSecondsSince1970(seconds);
+}
+
+TEST(SnapshotLayoutTest, timeshiftRecordsGiveTheirCreationDate)
+{
+    EXPECT_EQ(timeshiftDate(timeshiftInfo(1'705'314'600)), at(1'705'314'600));
+    EXPECT_EQ(timeshiftDate(R"({"created": 1705314600})"), at(1'705'314'600));
     for (const char* bad : {"", "{", R"({"created": "soon"})", R"({"created": "12"})",
-                            R"({"created": "1705314600x"})", R"({"tags": "D"})", "[1]"}) {
+                            R"({"created": "1705314600x"})", R"({"tags": "D"})", "[1]",
+                            R"({"created": "7258118401"})", R"({"created": -1705314600})"}) {
         EXPECT_EQ(timeshiftDate(bad), std::nullopt) << bad;
     }
+}
+
+// snapper's info.xml as snapper writes it is read; what no writer produces
+// is refused whole.
+TEST(SnapshotLayoutTest, snapperRecordsAreReadOnlyInTheShapeSnapperWrites)
+{
     EXPECT_EQ(snapperInfo(snapperXml("single", "2024-01-15 10:30:00")),
-              (SnapperInfo{Kind::backup, Date::fromSecondsSince1970(1'705'314'600)}));
+              (SnapperInfo{Kind::backup, at(1'705'314'600)}));
     EXPECT_EQ(snapperInfo(snapperXml("pre", "2024-01-15 10:30:00"))->kind, Kind::update);
     EXPECT_EQ(snapperInfo(snapperXml("post", "2024-01-15 10:30:00"))->kind, Kind::update);
-    EXPECT_EQ(snapperInfo(snapperXml("other", "2024-01-15 10:30:00")), std::nullopt);
-    EXPECT_EQ(snapperInfo(snapperXml("single", "yesterday")), std::nullopt);
-    EXPECT_EQ(snapperInfo("<snapshot><type>single</type></snapshot>"), std::nullopt);
+    const std::vector<std::pair<std::string, std::string>> accepted{
+        {"without the declaration", "<snapshot><type>single</type><date>2024-01-15 10:30:00</date></snapshot>"},
+        {"line breaks around the values",
+         "<?xml version=\"1.0\"?>\n<snapshot>\n<type>\n single\n</type>\n<date>\r\n"
+         "2024-01-15 10:30:00\n</date>\n</snapshot>\n"},
+        {"a UTF-8 description", "<snapshot><type>single</type><date>2024-01-15 10:30:00</date>"
+                                "<description>vor dem Update \xC3\xBC</description></snapshot>"},
+    };
+    for (const auto& [name, xml] : accepted) {
+        EXPECT_EQ(snapperInfo(xml), (SnapperInfo{Kind::backup, at(1'705'314'600)})) << name;
+    }
+    const std::string good = snapperXml("single", "2024-01-15 10:30:00");
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"not UTF-8", replaced("first root filesystem", "erste \xFC")},
+        {"no snapshot element", "<?xml version=\"1.0\"?>\n<type>single</type>\n"
+                                "<date>2024-01-15 10:30:00</date>\n"},
+        {"another element", replaced("snapshot>\n  <type>", "snapshots>\n  <type>")},
+        {"not closed", good.substr(0, good.find("</snapshot>"))},
+        {"text after the element", good + "trailing"},
+        {"text after the date", replaced("10:30:00<", "10:30:00 UTC<")},
+        {"letters after the date", replaced("10:30:00<", "10:30:00x<")},
+        {"a short field", replaced("2024-01-15", "2024-1-15")},
+        {"a date past 2200", replaced("2024-01-15", "2201-01-15")},
+        {"a date before 2000", replaced("2024-01-15", "1999-12-31")},
+        {"no such day", replaced("2024-01-15", "2023-02-29")},
+        {"no such time", replaced("10:30:00", "24:00:00")},
+        {"two dates", replaced("<num>", "<date>2024-01-16 10:30:00</date><num>")},
+        {"two types", replaced("<num>", "<type>pre</type><num>")},
+        {"another type", replaced("<type>single", "<type>other")},
+        {"no date", replaced("<date>2024-01-15 10:30:00</date>", "")},
+        {"an unclosed declaration", "<?xml version=\"1.0\"\n" + good.substr(good.find("<snapshot>"))},
+    };
+    for (const auto& [name, xml] : refused) {
+        EXPECT_EQ(snapperInfo(xml), std::nullopt) << name;
+    }
 }
 
 // root/
@@ -62,7 +114,7 @@ TEST(SnapshotLayoutTest, recordsOfBothToolsAreRead)
 //   timeshift-btrfs/snapshots/broken/            (no info.json: skipped)
 //   timeshift/snapshots/2024-01-10_00-00-01/{info.json, localhost/f}
 //   .snapshots/{0, 1, 2, 3}/{info.xml, snapshot}
-TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotWithItsQuotaFigure)
+TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachKindHolds)
 {
     testing::TempDir temp;
     const fs::path root = temp.path();
@@ -90,18 +142,27 @@ TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotWithItsQuotaFigure)
         return found == quota.end() ? std::nullopt : std::optional(found->second);
     };
     const Listing listing = read(placesUnder(root.string(), {}), reader);
-    const auto at = [](double seconds) { return Date::fromSecondsSince1970(seconds); };
-    EXPECT_EQ(listing.snapshots,
-              (std::vector<Snapshot>{
-                  {Tool::timeshift, Kind::backup, at(1'704'844'801), std::nullopt},
-                  {Tool::snapper, Kind::backup, at(1'705'046'400), 50},
-                  {Tool::snapper, Kind::update, at(1'705'136'400), 60},
-                  {Tool::snapper, Kind::update, at(1'705'136'460), std::nullopt},
-                  {Tool::timeshift, Kind::backup, at(1'705'314'600), 1000},
-              }));
-    ASSERT_TRUE(listing.rsyncBytes);
-    EXPECT_GE(*listing.rsyncBytes, 5000);
+    EXPECT_EQ(listing.snapshots, (std::vector<Snapshot>{
+                                     {Tool::timeshift, Kind::backup, at(1'704'844'801)},
+                                     {Tool::snapper, Kind::backup, at(1'705'046'400)},
+                                     {Tool::snapper, Kind::update, at(1'705'136'400)},
+                                     {Tool::snapper, Kind::update, at(1'705'136'460)},
+                                     {Tool::timeshift, Kind::backup, at(1'705'314'600)},
+                                 }));
+    // Three backup subvolumes and the rsync folder: at least their sum. One
+    // update snapshot has no figure: their space is unknown.
+    ASSERT_TRUE(listing.backupSpace.bytes);
+    EXPECT_GE(*listing.backupSpace.bytes, 700 + 300 + 50 + 5000);
+    EXPECT_LT(*listing.backupSpace.bytes, 700 + 300 + 50 + 5000 + 64 * 1024);
+    EXPECT_EQ(listing.backupSpace.shortfall, Shortfall::shared);
+    EXPECT_EQ(listing.updateSpace.bytes, std::nullopt);
+    EXPECT_FALSE(listing.quotasOff);
     EXPECT_EQ(listing.unreadableError, 0);
+
+    // No figure for any subvolume: quotas are off.
+    const Listing withoutQuotas = read(placesUnder(root.string(), {}), nullptr);
+    EXPECT_TRUE(withoutQuotas.quotasOff);
+    EXPECT_EQ(withoutQuotas.backupSpace.bytes, std::nullopt);
 
     // snapper's folder readable by root only: the listing says so.
     fs::permissions(root / ".snapshots", fs::perms::owner_all);
@@ -112,12 +173,82 @@ TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotWithItsQuotaFigure)
     EXPECT_TRUE(read(placesUnder((root / "nothing").string(), {}), reader).snapshots.empty());
 }
 
+TEST(SnapshotLayoutTest, whatSnapshotsHoldTogetherIsExactOnlyWhereOneFigureCountsIt)
+{
+    using Figures = std::vector<std::optional<std::int64_t>>;
+    const struct {
+        const char* name;
+        Figures exclusives;
+        std::optional<std::int64_t> group;
+        HeldSpace expected;
+    } cases[] = {
+        {"no snapshot", {}, std::nullopt, {0, std::nullopt}},
+        {"one subvolume", {40}, std::nullopt, {40, std::nullopt}},
+        {"several: their sum, at least", {40, 2}, std::nullopt, {42, Shortfall::shared}},
+        {"a figure missing", {40, std::nullopt}, std::nullopt, {std::nullopt, std::nullopt}},
+        {"a group holding exactly them", {40, 2}, 5000, {5000, std::nullopt}},
+        {"the group even where one figure is missing", {40, std::nullopt}, 5000, {5000, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(heldSpace(c.exclusives, c.group), c.expected) << c.name;
+    }
+
+    using BtrfsTree::quotaGroup;
+    const BtrfsTree::QuotaGroupMembers members{
+        {quotaGroup(1, 0), {quotaGroup(0, 258), quotaGroup(0, 259)}},
+        {quotaGroup(1, 1), {quotaGroup(0, 260)}},
+        {quotaGroup(2, 0), {quotaGroup(1, 0), quotaGroup(1, 1)}},
+        {quotaGroup(1, 2), {quotaGroup(0, 258), quotaGroup(0, 259), quotaGroup(0, 300)}},
+    };
+    const auto ids = [](std::initializer_list<std::uint64_t> list) {
+        std::set<std::uint64_t> set;
+        for (const std::uint64_t id : list) {
+            set.insert(quotaGroup(0, id));
+        }
+        return set;
+    };
+    EXPECT_EQ(groupHolding(ids({258, 259}), members), quotaGroup(1, 0));
+    EXPECT_EQ(groupHolding(ids({260}), members), quotaGroup(1, 1));
+    EXPECT_EQ(groupHolding(ids({258, 259, 260}), members), quotaGroup(2, 0)) << "through 1/0 and 1/1";
+    EXPECT_EQ(groupHolding(ids({258}), members), std::nullopt) << "1/0 holds more";
+    EXPECT_EQ(groupHolding(ids({258, 259, 260, 261}), members), std::nullopt) << "none holds all";
+    EXPECT_EQ(groupHolding({}, members), std::nullopt);
+}
+
+TEST(SnapshotLayoutTest, aSubvolumesPathTellsItsLayout)
+{
+    const struct {
+        std::uint64_t parent;
+        const char* path;
+        const char* parentPath;
+        std::optional<Tool> expected;
+    } cases[] = {
+        {5, "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@", "", Tool::timeshift},
+        {5, "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@home", "", Tool::timeshift},
+        {257, "@home/timeshift-btrfs/snapshots/S/@", "@home", std::nullopt},
+        {5, "timeshift-btrfs/snapshots/S/more/@", "", std::nullopt},
+        {5, "timeshift-btrfs/snapshots/@", "", std::nullopt},
+        {261, "@/.snapshots/12/snapshot", "@/.snapshots", Tool::snapper},
+        {262, "@snapshots/3/snapshot", "@snapshots", Tool::snapper},
+        {261, "@/.snapshots/0/snapshot", "@/.snapshots", std::nullopt},
+        {261, "@/.snapshots/1a/snapshot", "@/.snapshots", std::nullopt},
+        {261, "@/.snapshots/12/other", "@/.snapshots", std::nullopt},
+        {256, "@/.snapshots/12/snapshot", "@", std::nullopt}, // .snapshots a plain folder
+        {5, "@", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const BtrfsTree::Subvolume subvolume{300, c.parent, 256, c.path, std::nullopt};
+        EXPECT_EQ(layoutOf(subvolume, c.parentPath), c.expected) << c.path;
+    }
+}
+
 int run(const std::string& command)
 {
     return std::system(("(" + command + ") >/dev/null 2>&1").c_str());
 }
 
-// What `btrfs qgroup show --raw` reports as exclusive bytes, by subvolume id.
+// What `btrfs qgroup show --raw` reports as exclusive bytes, by quota group
+// ("0/258", "1/100").
 std::map<std::string, std::int64_t> btrfsExclusive(const std::string& mount)
 {
     std::map<std::string, std::int64_t> figures;
@@ -131,12 +262,40 @@ std::map<std::string, std::int64_t> btrfsExclusive(const std::string& mount)
         std::string id;
         long long referenced = 0;
         long long exclusive = 0;
-        if (fields >> id >> referenced >> exclusive && id.starts_with("0/")) {
-            figures[id.substr(2)] = exclusive;
+        if (fields >> id >> referenced >> exclusive && id.find('/') != std::string::npos) {
+            figures[id] = exclusive;
         }
     }
     ::pclose(pipe);
     return figures;
+}
+
+// The subvolume ids `btrfs subvolume list` gives, by path from the top level.
+std::map<std::string, std::string> btrfsSubvolumeIDs(const std::string& mount)
+{
+    std::map<std::string, std::string> ids;
+    FILE* pipe = ::popen(("btrfs subvolume list -a " + mount + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) {
+        return ids;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text = line;
+        const std::size_t path = text.find(" path ");
+        if (!text.starts_with("ID ") || path == std::string::npos) {
+            continue;
+        }
+        std::string name = text.substr(path + 6);
+        while (!name.empty() && name.back() == '\n') {
+            name.pop_back();
+        }
+        if (name.starts_with("<FS_TREE>/")) {
+            name.erase(0, 10);
+        }
+        ids[name] = text.substr(3, text.find(' ', 3) - 3);
+    }
+    ::pclose(pipe);
+    return ids;
 }
 
 // A btrfs image with quotas on, mounted in a private mount namespace: a
@@ -178,14 +337,13 @@ TEST(SnapshotLayoutTest, onBtrfsTheQuotaGroupsGiveWhatOnlyEachSnapshotHolds)
                  [](const std::string& path) { return readQgroupExclusiveBytes(path); });
         const auto figures = btrfsExclusive(mount);
         std::ostringstream out;
-        for (const Snapshot& snapshot : listing.snapshots) {
-            out << (snapshot.kind == Kind::update ? "update " : "backup ")
-                << (snapshot.exclusiveBytes ? std::to_string(*snapshot.exclusiveBytes) : "none")
-                << "\n";
+        for (const HeldSpace* space : {&listing.backupSpace, &listing.updateSpace}) {
+            out << (space->bytes ? std::to_string(*space->bytes) : "none")
+                << (space->shortfall ? " at least" : "") << "\n";
         }
         out << "btrfs";
         for (const auto& [id, bytes] : figures) {
-            out << " " << id << "=" << bytes;
+            out << " " << id.substr(id.find('/') + 1) << "=" << bytes;
         }
         return out.str();
     });
@@ -197,18 +355,220 @@ TEST(SnapshotLayoutTest, onBtrfsTheQuotaGroupsGiveWhatOnlyEachSnapshotHolds)
     std::getline(lines, backup);
     std::getline(lines, update);
     std::getline(lines, btrfsLine);
-    ASSERT_TRUE(backup.starts_with("backup ")) << *result;
-    ASSERT_TRUE(update.starts_with("update ")) << *result;
-    const std::int64_t backupBytes = std::stoll(backup.substr(7));
-    const std::int64_t updateBytes = std::stoll(update.substr(7));
+    ASSERT_FALSE(backup.empty() || backup == "none" || backup.ends_with("at least")) << *result;
+    ASSERT_FALSE(update.empty() || update == "none" || update.ends_with("at least")) << *result;
+    const std::int64_t backupBytes = std::stoll(backup);
+    const std::int64_t updateBytes = std::stoll(update);
     // The Timeshift snapshot alone keeps the deleted 20 MB file; the snapper
-    // one shares everything with "@" but metadata.
+    // one shares everything with "@" but metadata. Each kind is one
+    // subvolume, so its figure is exact.
     EXPECT_GE(backupBytes, 20 * 1024 * 1024) << *result;
     EXPECT_LT(backupBytes, 21 * 1024 * 1024) << *result;
     EXPECT_LT(updateBytes, 1024 * 1024) << *result;
     // And both are exactly what btrfs itself reports for some subvolume.
     EXPECT_NE(btrfsLine.find("=" + std::to_string(backupBytes)), std::string::npos) << *result;
     EXPECT_NE(btrfsLine.find("=" + std::to_string(updateBytes)), std::string::npos) << *result;
+}
+
+// The desktop's snapshots as the helper reads them, one per line ("timeshift
+// backup 1705314600"), then each kind's space and btrfs's own figures for
+// the backup and update snapshots' subvolumes: "backup 65536 atLeast sum
+// 65536 group 21037056".
+std::string describeDataVolume(const std::string& root, const std::string& home)
+{
+    const Listing listing = readDataVolume(home, root);
+    std::ostringstream out;
+    for (const Snapshot& snapshot : listing.snapshots) {
+        out << (snapshot.tool == Tool::snapper ? "snapper " : "timeshift ")
+            << (snapshot.kind == Kind::update ? "update " : "backup ")
+            << static_cast<std::int64_t>(snapshot.date.secondsSince1970) << "\n";
+    }
+    const auto figures = btrfsExclusive(root);
+    const auto ids = btrfsSubvolumeIDs(root);
+    const auto sum = [&](std::initializer_list<const char*> paths) {
+        std::int64_t bytes = 0;
+        for (const char* path : paths) {
+            const auto id = ids.find(path);
+            const auto figure = id == ids.end() ? figures.end() : figures.find("0/" + id->second);
+            bytes += figure == figures.end() ? -1'000'000'000 : figure->second;
+        }
+        return bytes;
+    };
+    const auto space = [](const HeldSpace& held) {
+        return (held.bytes ? std::to_string(*held.bytes) : "none") +
+               (held.shortfall == Shortfall::shared ? " atLeast" : " exact");
+    };
+    const auto group = figures.find("1/100");
+    out << "backup " << space(listing.backupSpace) << " sum "
+        << sum({"timeshift-btrfs/snapshots/2024-01-15_10-30-00/@",
+                "timeshift-btrfs/snapshots/2024-01-15_10-30-00/@home",
+                "timeshift-btrfs/snapshots/2024-01-16_10-30-00/@", "@/.snapshots/1/snapshot"})
+        << " group " << (group == figures.end() ? "none" : std::to_string(group->second)) << "\n";
+    out << "update " << space(listing.updateSpace) << " sum "
+        << sum({"@/.snapshots/2/snapshot", "@/.snapshots/3/snapshot"}) << " group none\n";
+    out << "unreadable " << listing.unreadableError;
+    return out.str();
+}
+
+// The lines describeDataVolume gives for the desktop's five snapshots.
+const std::string desktopSnapshots =
+    "timeshift backup " + std::to_string(BtrfsDesktop::firstBackup) + "\ntimeshift backup " +
+    std::to_string(BtrfsDesktop::secondBackup) + "\nsnapper backup " +
+    std::to_string(BtrfsDesktop::snapperSingle) + "\nsnapper update " +
+    std::to_string(BtrfsDesktop::snapperPre) + "\nsnapper update " +
+    std::to_string(BtrfsDesktop::snapperPost) + "\n";
+
+// A line of describeDataVolume: "backup 65536 atLeast sum 65536 group none".
+struct SpaceLine {
+    std::int64_t bytes = -1;
+    bool atLeast = false;
+    std::int64_t btrfsSum = -1;
+    std::string group;
+};
+
+SpaceLine spaceLine(const std::string& text, const std::string& kind)
+{
+    SpaceLine line;
+    const std::size_t start = text.find("\n" + kind + " ");
+    if (start == std::string::npos) {
+        return line;
+    }
+    std::istringstream fields(text.substr(start + 1, text.find('\n', start + 1) - start - 1));
+    std::string name;
+    std::string bytes;
+    std::string bound;
+    std::string word;
+    fields >> name >> bytes >> bound >> word >> line.btrfsSum >> word >> line.group;
+    line.bytes = bytes == "none" ? -1 : std::stoll(bytes);
+    line.atLeast = bound == "atLeast";
+    return line;
+}
+
+// The desktop's top level is not mounted, yet every snapshot of both tools
+// is found with its record's date. Two Timeshift snapshots alone hold a
+// 20 MiB file that neither holds alone: the sum of each one's exclusive bytes
+// (what btrfs reports) misses it, so the backups' space is "at least" that
+// sum. Another btrfs with a Timeshift layout, mounted elsewhere, and a
+// snapper layout an account made in its home add nothing; without the
+// privilege to search the trees the listing says so; a home on another file
+// system has none of these snapshots.
+TEST(SnapshotLayoutTest, theDataVolumesSnapshotsAreFoundWithoutItsTopLevelMounted)
+{
+    ASSERT_EQ(run("command -v mkfs.btrfs && command -v btrfs"), 0)
+        << "btrfs-progs is missing: scripts/setup.sh installs it";
+    testing::TempDir temp;
+    const std::string root = (temp / "root").string();
+    const std::string home = (temp / "home").string();
+    const std::string other = (temp / "other").string();
+    const std::string elsewhere = (temp / "elsewhere").string();
+    // An ordinary account reaches the home, and is refused only the search.
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            const std::string failed =
+                testing::makeBtrfsDesktop((temp / "desktop.img").string(), root, home);
+            if (!failed.empty() ||
+                !testing::makeOtherBtrfsWithTimeshift((temp / "other.img").string(), other).empty()) {
+                return false;
+            }
+            // An account's own look-alike of snapper's layout.
+            const std::string fake = home + "/.snapshots";
+            fs::create_directories(elsewhere);
+            return run("btrfs subvolume create " + fake + " && mkdir " + fake +
+                       "/1 && btrfs subvolume snapshot -r " + home + " " + fake +
+                       "/1/snapshot && chown 65534:65534 " + fake + " " + fake + "/1" +
+                       " && mount -t tmpfs korvane-test " + elsewhere) == 0 &&
+                   (std::ofstream(fake + "/1/info.xml")
+                    << snapperXml("single", "2024-03-01 00:00:00"))
+                       .good();
+        },
+        [&]() -> std::string {
+            std::string out = describeDataVolume(root, home);
+            out += "\nwithout privilege " +
+                   testing::runWithoutPrivileges([&] {
+                       const Listing listing = readDataVolume(home, root);
+                       return std::to_string(listing.snapshots.size()) + " " +
+                              std::to_string(listing.unreadableError);
+                   }).value_or("child failed");
+            const Listing apart = readDataVolume(elsewhere, root);
+            out += "\nanother volume " + std::to_string(apart.snapshots.size()) + " " +
+                   std::to_string(apart.unreadableError);
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
+    ASSERT_TRUE(seen->starts_with(desktopSnapshots)) << *seen;
+    const SpaceLine backup = spaceLine(*seen, "backup");
+    EXPECT_EQ(backup.bytes, backup.btrfsSum) << *seen;
+    EXPECT_TRUE(backup.atLeast) << *seen;
+    EXPECT_LT(backup.bytes, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    const SpaceLine update = spaceLine(*seen, "update");
+    EXPECT_EQ(update.bytes, update.btrfsSum) << *seen;
+    EXPECT_GE(update.bytes, BtrfsDesktop::packageBytes) << *seen;
+    EXPECT_NE(seen->find("\nunreadable 0\n"), std::string::npos) << *seen;
+    EXPECT_NE(seen->find("\nwithout privilege 0 " + std::to_string(EPERM) + "\n"),
+              std::string::npos)
+        << *seen;
+    EXPECT_TRUE(seen->ends_with("\nanother volume 0 0")) << *seen;
+}
+
+// A quota group holding exactly the backup snapshots (as snapper setup-quota
+// makes one for its own) counts what they share: their space is its figure,
+// exact, with the 20 MiB file in it.
+TEST(SnapshotLayoutTest, aQuotaGroupHoldingExactlyTheBackupsGivesTheirSpaceExactly)
+{
+    testing::TempDir temp;
+    const std::string root = (temp / "root").string();
+    const std::string home = (temp / "home").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeBtrfsDesktop((temp / "desktop.img").string(), root, home,
+                                             {.groupBackups = true})
+                .empty();
+        },
+        [&] { return describeDataVolume(root, home); });
+    ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
+    ASSERT_TRUE(seen->starts_with(desktopSnapshots)) << *seen;
+    const SpaceLine backup = spaceLine(*seen, "backup");
+    EXPECT_FALSE(backup.atLeast) << *seen;
+    EXPECT_EQ(std::to_string(backup.bytes), backup.group) << *seen;
+    EXPECT_GE(backup.bytes, BtrfsDesktop::sharedBytes) << *seen;
+    EXPECT_TRUE(spaceLine(*seen, "update").atLeast) << "no group holds the pair: " << *seen;
+}
+
+// A record whose bytes btrfs keeps outside its trees (written while inline
+// files were off) can only be read through a mount: the snapshot is dated by
+// when its subvolume was made.
+TEST(SnapshotLayoutTest, aRecordOnlyAMountCouldReadDatesItsSnapshotByItsSubvolume)
+{
+    testing::TempDir temp;
+    const std::string root = (temp / "root").string();
+    const std::string home = (temp / "home").string();
+    const std::time_t before = ::time(nullptr);
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeBtrfsDesktop((temp / "desktop.img").string(), root, home,
+                                             {.recordOutsideTrees = true})
+                .empty();
+        },
+        [&] {
+            std::string out;
+            for (const Snapshot& snapshot : readDataVolume(home, root).snapshots) {
+                out += std::to_string(static_cast<std::int64_t>(snapshot.date.secondsSince1970)) + " ";
+            }
+            return out;
+        });
+    const std::time_t after = ::time(nullptr);
+    ASSERT_TRUE(seen) << "no private mount namespace, loop device or btrfs here";
+    std::istringstream dates(*seen);
+    std::vector<std::int64_t> found;
+    for (std::int64_t date = 0; dates >> date;) {
+        found.push_back(date);
+    }
+    ASSERT_EQ(found.size(), 5u) << *seen;
+    EXPECT_EQ(found[0], BtrfsDesktop::firstBackup);
+    EXPECT_EQ(found[1], BtrfsDesktop::snapperSingle) << *seen;
+    EXPECT_GE(found[4], before) << "the second Timeshift snapshot, made during the test";
+    EXPECT_LE(found[4], after);
 }
 
 } // namespace

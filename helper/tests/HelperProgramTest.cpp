@@ -8,6 +8,7 @@
 #include "helper-core/PrivilegedHelperNaming.h"
 #include "helper-core/TrashInfo.h"
 #include "helper-core/TrashMover.h"
+#include "testing/BtrfsDesktop.h"
 #include "testing/ChildProcess.h"
 #include "testing/RootOwnedCopy.h"
 #include "testing/TempDir.h"
@@ -137,8 +138,8 @@ private:
 };
 
 // The service unit's CapabilityBoundingSet as setpriv takes it:
-// "-all,+chown,+dac_override,…".
-std::string unitCapabilityBound()
+// "-all,+chown,+dac_override,…", without `withheld` ("sys_admin").
+std::string unitCapabilityBound(std::string_view withheld = {})
 {
     std::ifstream unit(std::string(KORVANE_TEST_UNITS) + "/" +
                        PrivilegedHelperNaming::serviceUnitName("app.korvane.Korvane"));
@@ -155,7 +156,9 @@ std::string unitCapabilityBound()
             }
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            bound += ",+" + name;
+            if (name != withheld) {
+                bound += ",+" + name;
+            }
         }
     }
     return bound;
@@ -544,6 +547,96 @@ TEST_F(HelperProgramTest, anAdministratorsBundlesLandInTheirTrashOneMoveAtATime)
     EXPECT_EQ(*outcome, home + "/.local/share/Trash/files/One 2.app\n" + home +
                             "/.local/share/Trash/files/Two.app\nvalid\n" + home +
                             "/Applications/One.app dated owned");
+}
+
+// The installed helper, under the service unit's capability bound, finds
+// the backup snapshots of the caller's disk, a btrfs whose top level is not
+// mounted (testing/BtrfsDesktop.h), with the "@home" subvolume as the
+// caller's home: each with its record's date, and the backups' space as at
+// least the sum btrfs keeps for each (two of them alone hold a file that no
+// one figure counts). Another btrfs with a Timeshift layout, mounted
+// elsewhere, adds nothing. A helper whose bound lacks what the unit names for
+// the search says it could not read them.
+TEST_F(HelperProgramTest, findsTheCallersBackupSnapshotsWithTheBtrfsTopLevelUnmounted)
+{
+    const auto account = testing::spareAccount();
+    ASSERT_TRUE(account) << account.error();
+    const std::string setpriv = "/usr/bin/setpriv";
+    ASSERT_TRUE(fs::exists(setpriv)) << "util-linux's setpriv is missing";
+    const std::string system = (temp / "system").string();
+    const std::string other = (temp / "other").string();
+    const auto outcome = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeBtrfsDesktop((temp / "desktop.img").string(), system,
+                                             account->home)
+                       .empty() &&
+                   testing::makeOtherBtrfsWithTimeshift((temp / "other.img").string(), other)
+                       .empty() &&
+                   ::chown(account->home.c_str(), account->uid, account->gid) == 0;
+        },
+        [&]() -> std::string {
+            std::string out;
+            for (const std::string& bound : {unitCapabilityBound(), unitCapabilityBound("sys_admin")}) {
+                HelperProcess process(setpriv, {"--bounding-set=" + bound, "--no-new-privs", "--",
+                                                helperProgram, "--socket", socket,
+                                                "--client-executable", selfExecutable()});
+                if (!testing::waitForSocket(socket)) {
+                    return "no socket";
+                }
+                out += testing::runAsUser(account->uid, account->gid, [&]() -> std::string {
+                           auto connection = HelperConnection::connect(socket, *helper);
+                           if (!connection) {
+                               return describe(connection.error());
+                           }
+                           const auto reply =
+                               connection->systemPlaceSizes({std::string(snapshotsPlaceID)});
+                           if (!reply || !reply->snapshots) {
+                               return reply ? "no listing" : describe(reply.error());
+                           }
+                           const SnapshotLayout::Listing& listing = *reply->snapshots;
+                           std::string text;
+                           for (const auto& snapshot : listing.snapshots) {
+                               text += std::to_string(static_cast<std::int64_t>(
+                                           snapshot.date.secondsSince1970)) +
+                                       (snapshot.kind == SnapshotLayout::Snapshot::Kind::update
+                                            ? " update\n"
+                                            : " backup\n");
+                           }
+                           const auto& backups = listing.backupSpace;
+                           text += "backups " +
+                                   (backups.bytes ? std::to_string(*backups.bytes) : "unknown") +
+                                   (backups.shortfall ? " at least" : "") + "\nunreadable " +
+                                   std::to_string(listing.unreadableError) + "\n";
+                           return text;
+                       }).value_or("child failed");
+                out += "--\n";
+                fs::remove(socket);
+            }
+            return out;
+        });
+    if (!outcome) {
+        GTEST_SKIP() << "no private mount namespace or loop device for a btrfs disk here";
+    }
+    using testing::BtrfsDesktop;
+    const std::string listed =
+        std::to_string(BtrfsDesktop::firstBackup) + " backup\n" +
+        std::to_string(BtrfsDesktop::secondBackup) + " backup\n" +
+        std::to_string(BtrfsDesktop::snapperSingle) + " backup\n" +
+        std::to_string(BtrfsDesktop::snapperPre) + " update\n" +
+        std::to_string(BtrfsDesktop::snapperPost) + " update\nbackups ";
+    ASSERT_TRUE(outcome->starts_with(listed)) << *outcome;
+    std::istringstream rest(outcome->substr(listed.size()));
+    std::int64_t backups = 0;
+    std::string bound;
+    rest >> backups;
+    std::getline(rest, bound);
+    EXPECT_EQ(bound, " at least") << *outcome;
+    EXPECT_GT(backups, 0);
+    EXPECT_LT(backups, BtrfsDesktop::sharedBytes) << "the shared file is in no one figure";
+    EXPECT_NE(outcome->find("\nunreadable 0\n--\nbackups 0\nunreadable " +
+                            std::to_string(EPERM) + "\n--\n"),
+              std::string::npos)
+        << *outcome;
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(HelperUnitsTest, theServiceIsConfinedToWhatItsMovesNeed)
     ASSERT_FALSE(service.empty());
     const std::vector<std::pair<std::string, std::string>> expected{
         {"CapabilityBoundingSet",
-         "CAP_CHOWN CAP_DAC_OVERRIDE CAP_SYS_PTRACE"},
+         "CAP_CHOWN CAP_DAC_OVERRIDE CAP_SYS_PTRACE CAP_SYS_ADMIN"},
         {"NoNewPrivileges", "yes"},
         {"RestrictAddressFamilies", "AF_UNIX"},
         {"PrivateNetwork", "yes"},
@@ -78,6 +78,8 @@ TEST(HelperUnitsTest, theServiceIsConfinedToWhatItsMovesNeed)
         const auto found = settings(service, key);
         EXPECT_NE(std::find(found.begin(), found.end(), value), found.end()) << key;
     }
+    // No mount call is allowed, whatever the capabilities permit.
+    EXPECT_EQ(service.find("@mount"), std::string::npos);
     // Every capability in the bound is explained next to it.
     std::istringstream capabilities(settings(service, "CapabilityBoundingSet").front());
     for (std::string capability; capabilities >> capability;) {

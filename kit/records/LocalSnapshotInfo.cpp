@@ -11,6 +11,16 @@ std::int64_t LocalSnapshotInfo::totalCount() const
                          systemUpdateSnapshotCount);
 }
 
+std::optional<std::int64_t> LocalSnapshotInfo::exactBackupSnapshotBytes() const
+{
+    return backupSnapshotBytesArePartial ? std::nullopt : backupSnapshotBytes;
+}
+
+std::optional<std::int64_t> LocalSnapshotInfo::exactUpdateSnapshotBytes() const
+{
+    return updateSnapshotBytesArePartial ? std::nullopt : updateSnapshotBytes;
+}
+
 Json JsonCodec<LocalSnapshotInfo>::encode(const LocalSnapshotInfo& value)
 {
     Json json{
@@ -24,6 +34,12 @@ Json JsonCodec<LocalSnapshotInfo>::encode(const LocalSnapshotInfo& value)
     }
     setOptional(json, "backupSnapshotBytes", value.backupSnapshotBytes);
     setOptional(json, "updateSnapshotBytes", value.updateSnapshotBytes);
+    if (value.backupSnapshotBytesArePartial) {
+        json["backupSnapshotBytesArePartial"] = true;
+    }
+    if (value.updateSnapshotBytesArePartial) {
+        json["updateSnapshotBytesArePartial"] = true;
+    }
     setOptional(json, "sizeProblem", value.sizeProblem);
     return json;
 }
@@ -41,6 +57,8 @@ LocalSnapshotInfo JsonCodec<LocalSnapshotInfo>::decode(const JsonDecoder& decode
     value.tools = decoder.valueOr<std::vector<std::string>>("tools", {});
     value.backupSnapshotBytes = optionalByteCount(decoder, "backupSnapshotBytes");
     value.updateSnapshotBytes = optionalByteCount(decoder, "updateSnapshotBytes");
+    value.backupSnapshotBytesArePartial = decoder.valueOr<bool>("backupSnapshotBytesArePartial", false);
+    value.updateSnapshotBytesArePartial = decoder.valueOr<bool>("updateSnapshotBytesArePartial", false);
     value.sizeProblem = decoder.optional<SystemPlaceProblem>("sizeProblem");
     return value;
 }

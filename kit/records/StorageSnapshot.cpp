@@ -38,14 +38,15 @@ void carryReservedFiguresBack(std::span<StorageSnapshot> snapshots)
     }
     std::ranges::stable_sort(byDate, {}, [](const StorageSnapshot* s) { return s->date; });
     // Walking back from the newest: the nearest later figure of each file system.
-    std::map<std::pair<std::string, std::int64_t>, std::int64_t> later;
+    std::map<std::pair<std::string, std::int64_t>, std::pair<std::int64_t, bool>> later;
     for (auto it = byDate.rbegin(); it != byDate.rend(); ++it) {
         VolumeStats& volume = (*it)->volume;
         const auto fileSystem = std::pair(volume.name, volume.totalBytes);
         if (volume.reservedBytes) {
-            later[fileSystem] = *volume.reservedBytes;
+            later[fileSystem] = {*volume.reservedBytes, volume.reservedForRoot};
         } else if (const auto found = later.find(fileSystem); found != later.end()) {
-            volume.reservedBytes = found->second;
+            volume.reservedBytes = found->second.first;
+            volume.reservedForRoot = found->second.second;
         }
     }
 }

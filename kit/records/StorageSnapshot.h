@@ -60,8 +60,9 @@ struct StorageSnapshot {
 };
 
 // Gives each snapshot whose volume reading has no reserved figure (a reading
-// kept before the figure was) the figure of the next later reading of the
-// same file system (same name and size) that has one: the blocks kept for
+// kept before the figure was) the figure, and whom it is kept for, of the
+// next later reading of the same file system (same name and size) that has
+// one: the blocks kept for
 // root are set when a file system is made and stay while its size does, so
 // the older readings' used space then leaves them out as the later ones'
 // does, and a chart of it shows no drop where the figure began. Readings

@@ -10,6 +10,8 @@ SystemFacts SystemFacts::fromScan(const ScanResult& scan,
     SystemFacts facts;
     if (scan.localSnapshots && scan.localSnapshots->readSucceeded) {
         facts.localSnapshots = scan.localSnapshots;
+    } else if (scan.localSnapshots) {
+        facts.unlistedSnapshots = scan.localSnapshots->sizeProblem;
     }
     if (scan.startupVolumes) {
         facts.macOSBytes = scan.startupVolumes->macOSBytes;
@@ -59,6 +61,7 @@ Json JsonCodec<SystemFacts>::encode(const SystemFacts& value)
     setOptional(json, "games", value.games);
     setOptional(json, "places", value.places);
     setOptional(json, "gameFolders", value.gameFolders);
+    setOptional(json, "unlistedSnapshots", value.unlistedSnapshots);
     return json;
 }
 
@@ -90,6 +93,7 @@ SystemFacts decodeSystemFacts(const JsonDecoder& decoder, std::vector<DecodingEr
         field([&] { return decoder.optional<GameFacts>("games"); }),
         field([&] { return decoder.optional<std::map<std::string, SystemPlaceFigure>>("places"); }),
         field([&] { return decoder.optional<SystemPlaceFigure>("gameFolders"); }),
+        field([&] { return decoder.optional<SystemPlaceProblem>("unlistedSnapshots"); }),
     };
 }
 

@@ -35,9 +35,13 @@ struct SystemFacts {
     // them apart (another system, an older history): their bytes are then
     // wherever that scan counted them.
     std::optional<SystemPlaceFigure> gameFolders;
+    // Linux: why the backup tools' snapshots could not be listed at all, so
+    // that whether there are any is unknown (localSnapshots is then none);
+    // none where they were listed, or on another system.
+    std::optional<SystemPlaceProblem> unlistedSnapshots;
 
     // The facts of a new snapshot: the scan's local snapshots when their
-    // listing was read; its startup volume sizes; the search index and
+    // listing was read, else the reason it gave; its startup volume sizes; the search index and
     // application sizes of `previous` (the scan measures neither); its Trash
     // size, with the partial flag only beside a size; and its games, sized from
     // the scan's folder sizes when it has them. Where the scan measured the

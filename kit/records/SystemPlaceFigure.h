@@ -18,11 +18,14 @@ enum class SystemPlaceProblem {
     needsHelper, // only root can read all of it, and the administrator helper isn't set up
     unreadable,  // not even the helper could read all of it
     quotasOff,   // btrfs keeps no quota groups, so snapshots' own space isn't known
+    // What snapshots share with each other and nothing live holds is in no
+    // figure btrfs keeps: no quota group holds exactly the snapshots.
+    sharedBetweenSnapshots,
 };
 
 template <> struct EnumRawValues<SystemPlaceProblem> {
-    static constexpr std::array<std::string_view, 3> values{"needsHelper", "unreadable",
-                                                            "quotasOff"};
+    static constexpr std::array<std::string_view, 4> values{"needsHelper", "unreadable",
+                                                            "quotasOff", "sharedBetweenSnapshots"};
 };
 
 // What one scan measured of one system place (SystemPlaces.h): the bytes

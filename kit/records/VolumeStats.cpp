@@ -50,12 +50,15 @@ Json JsonCodec<VolumeStats>::encode(const VolumeStats& value)
     };
     setOptional(json, "formatDescription", value.formatDescription);
     setOptional(json, "reservedBytes", value.reservedBytes);
+    if (value.reservedBytes) {
+        json["reservedForRoot"] = value.reservedForRoot;
+    }
     return json;
 }
 
 VolumeStats JsonCodec<VolumeStats>::decode(const JsonDecoder& decoder)
 {
-    return VolumeStats{
+    VolumeStats value{
         decoder.required<std::string>("name"),
         requiredByteCount(decoder, "totalBytes"),
         requiredByteCount(decoder, "availableBytes"),
@@ -64,6 +67,12 @@ VolumeStats JsonCodec<VolumeStats>::decode(const JsonDecoder& decoder)
         decoder.optional<std::string>("formatDescription"),
         optionalByteCount(decoder, "reservedBytes"),
     };
+    if (value.reservedBytes) {
+        const std::optional<std::string>& format = value.formatDescription;
+        value.reservedForRoot = decoder.valueOr<bool>(
+            "reservedForRoot", !format || *format == "ext2" || *format == "ext3" || *format == "ext4");
+    }
+    return value;
 }
 
 } // namespace korvane

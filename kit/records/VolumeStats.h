@@ -23,6 +23,10 @@ struct VolumeStats {
     // reading gave no figure: a volume read before the figure was kept,
     // whose availableBytes still left it out, so its used space counts it.
     std::optional<std::int64_t> reservedBytes;
+    // Whether the reserved blocks are kept for root, as the ext family keeps
+    // them ("reserved for the system"); false where the file system keeps
+    // them for itself (btrfs keeps room for its metadata).
+    bool reservedForRoot = true;
 
     // totalBytes - availableBytes - reservedBytes (the blocks in use, as df
     // counts them), at least 0.
@@ -41,7 +45,10 @@ struct VolumeStats {
 };
 
 // "name" and the four byte counts required; "formatDescription" and
-// "reservedBytes" omitted when absent.
+// "reservedBytes" omitted when absent, "reservedForRoot" written and read
+// with "reservedBytes". A reading made before "reservedForRoot" was kept has
+// the reserve of its format: root's on the ext family or when the format is
+// not known, the file system's own on any other.
 template <> struct JsonCodec<VolumeStats> {
     static Json encode(const VolumeStats& value);
     static VolumeStats decode(const JsonDecoder& decoder);

@@ -2,7 +2,7 @@
 
 #include "support/CheckedNumber.h"
 #include "support/Localized.h"
-#include "system/internal/InternetDateTime.h"
+#include "support/InternetDateTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +161,7 @@ std::optional<SimulatorRuntime> runtime(const OrderedJson& entry)
         runtime.sizeBytes = byteCount(*size);
     }
     if (const auto lastUsed = text(entry, "lastUsedAt")) {
-        runtime.lastUsed = internal::parseInternetDateTime(*lastUsed);
+        runtime.lastUsed = parseInternetDateTime(*lastUsed);
     }
     runtime.path = text(entry, "path");
     if (const auto deletable = entry.find("deletable");

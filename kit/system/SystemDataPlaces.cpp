@@ -64,57 +64,82 @@ struct Work {
 } // namespace
 
 LocalSnapshotInfo SystemDataPlaces::snapshotInfo(const SnapshotLayout::Listing& listing,
-                                                 bool readable, bool quotasReadable)
+                                                 bool readable, bool fromHelper)
 {
     using Snapshot = SnapshotLayout::Snapshot;
+    using HeldSpace = SnapshotLayout::HeldSpace;
     LocalSnapshotInfo info;
     info.readSucceeded = readable || !listing.snapshots.empty();
     std::set<std::string> tools;
-    std::int64_t backupBytes = 0;
-    std::int64_t updateBytes = 0;
-    bool backupKnown = true;
-    bool updateKnown = true;
-    std::int64_t backupsWithout = 0;
-    bool onlyTimeshiftWithout = true;
     for (const Snapshot& snapshot : listing.snapshots) {
         tools.insert(snapshot.tool == Snapshot::Tool::snapper ? "snapper" : "timeshift");
         if (snapshot.kind == Snapshot::Kind::update) {
             info.systemUpdateSnapshotCount = saturatingAdd(info.systemUpdateSnapshotCount, 1);
-            if (snapshot.exclusiveBytes) {
-                updateBytes = saturatingAdd(updateBytes, *snapshot.exclusiveBytes);
-            } else {
-                updateKnown = false;
-            }
-            continue;
-        }
-        info.timeMachineSnapshotDates.push_back(snapshot.date);
-        if (snapshot.exclusiveBytes) {
-            backupBytes = saturatingAdd(backupBytes, *snapshot.exclusiveBytes);
         } else {
-            ++backupsWithout;
-            onlyTimeshiftWithout = onlyTimeshiftWithout && snapshot.tool == Snapshot::Tool::timeshift;
+            info.timeMachineSnapshotDates.push_back(snapshot.date);
         }
-    }
-    // Rsync snapshots hold their space together, not one by one.
-    if (backupsWithout > 0) {
-        backupKnown = listing.rsyncBytes && onlyTimeshiftWithout && listing.rsyncIsComplete;
-        backupBytes = saturatingAdd(backupBytes, listing.rsyncBytes.value_or(0));
     }
     info.tools.assign(tools.begin(), tools.end());
-    if (!info.timeMachineSnapshotDates.empty() && backupKnown && readable) {
-        info.backupSnapshotBytes = backupBytes;
+
+    // Why a kind's size is unknown or only a lower bound; none when exact.
+    const auto problem = [&](const HeldSpace& space) -> std::optional<SystemPlaceProblem> {
+        if (!readable) {
+            return fromHelper ? SystemPlaceProblem::unreadable : SystemPlaceProblem::needsHelper;
+        }
+        if (!space.bytes) {
+            return listing.quotasOff ? SystemPlaceProblem::quotasOff : SystemPlaceProblem::unreadable;
+        }
+        if (!space.shortfall) {
+            return std::nullopt;
+        }
+        // Only the helper reads which quota groups hold the snapshots.
+        if (!fromHelper) {
+            return SystemPlaceProblem::needsHelper;
+        }
+        return *space.shortfall == HeldSpace::Shortfall::shared
+                   ? SystemPlaceProblem::sharedBetweenSnapshots
+                   : SystemPlaceProblem::unreadable;
+    };
+    std::optional<SystemPlaceProblem> backupProblem;
+    std::optional<SystemPlaceProblem> updateProblem;
+    if (!info.timeMachineSnapshotDates.empty()) {
+        if (readable && listing.backupSpace.bytes) {
+            info.backupSnapshotBytes = listing.backupSpace.bytes;
+            info.backupSnapshotBytesArePartial = listing.backupSpace.shortfall.has_value();
+        }
+        backupProblem = problem(listing.backupSpace);
     }
-    if (info.systemUpdateSnapshotCount > 0 && updateKnown && readable) {
-        info.updateSnapshotBytes = updateBytes;
+    if (info.systemUpdateSnapshotCount > 0) {
+        if (readable && listing.updateSpace.bytes) {
+            info.updateSnapshotBytes = listing.updateSpace.bytes;
+            info.updateSnapshotBytesArePartial = listing.updateSpace.shortfall.has_value();
+        }
+        updateProblem = problem(listing.updateSpace);
     }
-    const bool missing = (!info.timeMachineSnapshotDates.empty() && !info.backupSnapshotBytes) ||
-                         (info.systemUpdateSnapshotCount > 0 && !info.updateSnapshotBytes);
-    if (missing) {
-        info.sizeProblem = !readable         ? SystemPlaceProblem::needsHelper
-                           : quotasReadable ? SystemPlaceProblem::unreadable
-                                            : SystemPlaceProblem::quotasOff;
+    info.sizeProblem = backupProblem ? backupProblem : updateProblem;
+    if (!info.readSucceeded) {
+        // Whether there are snapshots at all is unknown: the reason stands
+        // in for the part, which is never left out.
+        info.sizeProblem =
+            fromHelper ? SystemPlaceProblem::unreadable : SystemPlaceProblem::needsHelper;
     }
     return info;
+}
+
+SnapshotLayout::Places SystemDataPlaces::snapshotPlaces() const
+{
+    SnapshotLayout::Places places = SnapshotLayout::placesUnder(root.system, topLevelMounts);
+    if (!onVolume) {
+        return places;
+    }
+    // Snapshots of another file system hold none of the data volume's space.
+    std::erase_if(places.timeshiftBtrfs, [this](const std::string& path) { return !onVolume(path); });
+    for (std::string* path : {&places.timeshiftRsync, &places.snapper}) {
+        if (!onVolume(*path)) {
+            path->clear();
+        }
+    }
+    return places;
 }
 
 SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>& recipeItems,
@@ -163,10 +188,14 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
         }
     }
 
-    SnapshotLayout::Listing listing =
-        SnapshotLayout::read(SnapshotLayout::placesUnder(root.system, topLevelMounts), qgroups, stop);
-    bool snapshotsReadable = listing.unreadableError == 0;
-    if (!snapshotsReadable) {
+    const SnapshotLayout::Places snapshotFolders = snapshotPlaces();
+    SnapshotLayout::Listing listing = SnapshotLayout::read(snapshotFolders, qgroups, stop);
+    // On btrfs only the helper lists every subvolume (the top level is
+    // seldom mounted) and reads which quota groups hold them.
+    bool snapshotsReadable =
+        listing.unreadableError == 0 && !(dataVolumeIsBtrfs && topLevelMounts.empty());
+    bool snapshotsFromHelper = false;
+    if (!snapshotsReadable || dataVolumeIsBtrfs) {
         ask.emplace_back(snapshotsPlaceID);
     }
 
@@ -197,6 +226,7 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             if (reply->snapshots) {
                 listing = *reply->snapshots;
                 snapshotsReadable = listing.unreadableError == 0;
+                snapshotsFromHelper = true;
             }
         } else {
             placesLog().info("The helper did not measure {} system places", ask.size());
@@ -222,11 +252,9 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
                 taken.push_back(piece.path);
             }
         }
-        const SnapshotLayout::Places snapshotPlaces =
-            SnapshotLayout::placesUnder(root.system, topLevelMounts);
-        taken.insert(taken.end(), snapshotPlaces.timeshiftBtrfs.begin(),
-                     snapshotPlaces.timeshiftBtrfs.end());
-        for (const std::string& path : {snapshotPlaces.timeshiftRsync, snapshotPlaces.snapper}) {
+        taken.insert(taken.end(), snapshotFolders.timeshiftBtrfs.begin(),
+                     snapshotFolders.timeshiftBtrfs.end());
+        for (const std::string& path : {snapshotFolders.timeshiftRsync, snapshotFolders.snapper}) {
             if (!path.empty()) {
                 taken.push_back(path);
             }
@@ -333,10 +361,7 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
         result.places.emplace(std::string(measured.place->id), figure);
     }
 
-    const bool quotasReadable = std::ranges::any_of(listing.snapshots, [](const auto& snapshot) {
-        return snapshot.exclusiveBytes.has_value();
-    });
-    result.snapshots = snapshotInfo(listing, snapshotsReadable, quotasReadable);
+    result.snapshots = snapshotInfo(listing, snapshotsReadable, snapshotsFromHelper);
     return result;
 }
 
@@ -365,6 +390,7 @@ SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
     };
     const platform::MountPoint* homeMount = holding(home);
     if (homeMount != nullptr) {
+        places.dataVolumeIsBtrfs = homeMount->fileSystemType == "btrfs";
         places.volumeRoots.push_back(homeMount->path);
         if (const platform::MountPoint* root = holding("/");
             root != nullptr && root != homeMount && root->device == homeMount->device) {
@@ -377,8 +403,13 @@ SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
             return mount != nullptr && mount->device == device;
         };
     }
+    // The top level of the data volume's btrfs where it is mounted ("/"
+    // itself on a system without subvolumes); one of another btrfs holds
+    // none of the data volume's snapshots. The mount table lists one device
+    // for every mount of one btrfs, whichever subvolume each shows.
     for (const platform::MountPoint& mount : mounts) {
-        if (mount.fileSystemType == "btrfs" && mount.root == "/" && mount.path != "/") {
+        if (homeMount != nullptr && mount.fileSystemType == "btrfs" &&
+            mount.device == homeMount->device && mount.root == "/") {
             places.topLevelMounts.push_back(mount.path);
         }
     }

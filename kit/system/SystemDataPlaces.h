@@ -2,10 +2,11 @@
 
 // What a Linux scan measures for System Data beside the recipes: every place
 // of the fixed list (helper-core/SystemPlaces.h) on the data volume, and the
-// backup tools' snapshots. The application reads what the user may read; the
-// places only root can read in full, and snapper's snapshots, come from the
-// administrator helper when it is set up (by id, sizes only), and otherwise
-// say "size unknown" with the reason, never 0.
+// backup tools' snapshots on it. The application reads what the user may
+// read; the places only root can read in full, and the snapshots of a btrfs
+// data volume or of a layout only root can read, come from the administrator
+// helper when it is set up (by id, sizes only), and otherwise say "size
+// unknown" with the reason, never 0.
 //
 // Each byte is named once: a place inside another place is taken off it, a
 // recipe's item inside a place is taken off the place, and a place that a
@@ -60,8 +61,14 @@ struct SystemDataPlaces {
     SystemPlaces::Root root;
     // Whether a path lies on the data volume; empty: every path does.
     std::function<bool(const std::string& path)> onVolume;
-    // Mounts of a btrfs top-level subvolume, where Timeshift's snapshots show.
+    // Mounts of the data volume's btrfs top-level subvolume, where
+    // Timeshift's snapshots show.
     std::vector<std::string> topLevelMounts;
+    // The data volume is btrfs: its snapshots are always asked of the helper,
+    // which alone lists every subvolume and reads which quota groups hold
+    // them; without it, what the folders show counts only where the top level
+    // is mounted, and then as a lower bound.
+    bool dataVolumeIsBtrfs = false;
     // Where the data volume is mounted, each walked for what the places, the
     // home and the snapshots leave of it (the place "elsewhere.folders");
     // empty: the system root.
@@ -75,7 +82,7 @@ struct SystemDataPlaces {
     // The live measurement for the current user: the system root "/", the
     // home, the running kernel, the data volume as the mount table gives the
     // home's file system (mounted where the home's mount is, and at "/" when
-    // that is the same file system), the btrfs top-level mounts and sysfs
+    // that is the same file system), its btrfs top-level mounts and sysfs
     // quota groups.
     static SystemDataPlaces live(const std::string& home, uid_t user,
                                  std::vector<std::string> countedElsewhere, Privileged privileged);
@@ -96,11 +103,18 @@ struct SystemDataPlaces {
                    std::stop_token stop = {}) const;
 
     // The snapshot facts of a listing: backup snapshots' dates, the update
-    // snapshot count, the tools, and each kind's exclusive bytes when every
-    // snapshot of the kind has them (rsync snapshots together); else the
-    // problem. `readable`: every layout was read.
+    // snapshot count, the tools, and the space only each kind holds, marked
+    // partial where it is a lower bound; the problem of the first kind whose
+    // size is unknown or partial. `readable`: every layout was read;
+    // `fromHelper`: the helper read it. A listing that could not be read at
+    // all says why.
     static LocalSnapshotInfo snapshotInfo(const SnapshotLayout::Listing& listing, bool readable,
-                                          bool quotasReadable);
+                                          bool fromHelper);
+
+    // The snapshot layouts read through folders: those under the system
+    // root and the top-level mounts, each only where it lies on the data
+    // volume.
+    SnapshotLayout::Places snapshotPlaces() const;
 };
 
 } // namespace korvane

@@ -151,6 +151,7 @@ std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string
     stats.importantAvailableBytes = available;
     stats.opportunisticAvailableBytes = available;
     stats.reservedBytes = std::max<std::int64_t>(capacity->reservedBytes, 0);
+    stats.reservedForRoot = capacity->reservedForRoot;
     // One look at the mount table serves both the format and the label.
     std::optional<std::string> label;
     if (struct stat status{}; ::stat(path.c_str(), &status) == 0) {

@@ -7,8 +7,10 @@
 // - there is no purgeable space: importantAvailableBytes and
 //   opportunisticAvailableBytes both equal availableBytes (the space an
 //   unprivileged user may still write);
-// - the free blocks kept for root (f_bfree - f_bavail) are reservedBytes, so
-//   that the used space is the blocks in use, as df shows it;
+// - the free blocks that are not available (f_bfree - f_bavail) are
+//   reservedBytes, so that the used space is the blocks in use, as df shows
+//   it; reservedForRoot says whether root may write them (the ext family) or
+//   the file system keeps them for itself (btrfs's metadata room);
 // - the name is the file system's label when it has one, else the localised
 //   "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
 // - there are no APFS containers: startupVolumes() reads the listing that

@@ -246,25 +246,37 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
         const std::optional<SystemPlaceProblem> sizeProblem =
             local.tools.empty() ? std::nullopt : local.sizeProblem;
         if (!local.timeMachineSnapshotDates.empty()) {
+            const bool exact = local.exactBackupSnapshotBytes().has_value();
             breakdown.inside.push_back(Part{
                 .id = PartID::timeMachineSnapshots,
                 .bytes = local.backupSnapshotBytes,
                 .snapshotCount = static_cast<std::int64_t>(local.timeMachineSnapshotDates.size()),
                 .latestSnapshot = std::ranges::max(local.timeMachineSnapshotDates),
-                .problem = local.backupSnapshotBytes ? std::nullopt : sizeProblem,
+                .isPartial = local.backupSnapshotBytes && local.backupSnapshotBytesArePartial,
+                .problem = exact ? std::nullopt : sizeProblem,
                 .fromLinuxPlaces = !local.tools.empty(),
             });
         }
         if (local.systemUpdateSnapshotCount > 0) {
+            const bool exact = local.exactUpdateSnapshotBytes().has_value();
             breakdown.inside.push_back(Part{
                 .id = PartID::updateSnapshots,
                 .bytes = local.updateSnapshotBytes,
                 .snapshotCount = local.systemUpdateSnapshotCount,
                 .preparingUpdate = local.isPreparingUpdate,
-                .problem = local.updateSnapshotBytes ? std::nullopt : sizeProblem,
+                .isPartial = local.updateSnapshotBytes && local.updateSnapshotBytesArePartial,
+                .problem = exact ? std::nullopt : sizeProblem,
                 .fromLinuxPlaces = !local.tools.empty(),
             });
         }
+    } else if (facts && facts->unlistedSnapshots) {
+        // The backup tools' snapshots could not be listed: whether there are
+        // any is unknown, which the part says rather than being left out.
+        breakdown.inside.push_back(Part{
+            .id = PartID::timeMachineSnapshots,
+            .problem = facts->unlistedSnapshots,
+            .fromLinuxPlaces = true,
+        });
     }
     // On Linux the search index is a part only where an indexer keeps one.
     const bool hasSearchIndex =
@@ -435,12 +447,12 @@ SystemDataBreakdown::reportedChanges(const SystemFacts& before, const SystemFact
             }
         }
     }
-    // Snapshots whose own space the file system keeps.
+    // Snapshots whose own space the file system keeps exactly.
     if (before.localSnapshots && after.localSnapshots) {
-        add(PartID::timeMachineSnapshots, before.localSnapshots->backupSnapshotBytes,
-            after.localSnapshots->backupSnapshotBytes);
-        add(PartID::updateSnapshots, before.localSnapshots->updateSnapshotBytes,
-            after.localSnapshots->updateSnapshotBytes);
+        add(PartID::timeMachineSnapshots, before.localSnapshots->exactBackupSnapshotBytes(),
+            after.localSnapshots->exactBackupSnapshotBytes());
+        add(PartID::updateSnapshots, before.localSnapshots->exactUpdateSnapshotBytes(),
+            after.localSnapshots->exactUpdateSnapshotBytes());
     }
     return changes;
 }

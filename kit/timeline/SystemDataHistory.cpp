@@ -109,7 +109,8 @@ const SystemDataHistory::Step& SystemDataHistory::step(std::size_t index)
         // Where the snapshots' own space is measured, the change is known,
         // not worked out from purgeable space.
         if (was.localSnapshots && is.localSnapshots &&
-            !(was.localSnapshots->backupSnapshotBytes && is.localSnapshots->backupSnapshotBytes) &&
+            !(was.localSnapshots->exactBackupSnapshotBytes() &&
+              is.localSnapshots->exactBackupSnapshotBytes()) &&
             was.localSnapshots->timeMachineSnapshotDates !=
                 is.localSnapshots->timeMachineSnapshotDates) {
             made.backupSnapshots = saturatingSubtract(newer.volume.purgeableEstimate(),

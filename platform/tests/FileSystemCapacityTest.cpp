@@ -90,6 +90,26 @@ TEST(FileSystemCapacityTest, thisMachinesFileSystemsReadAsDfReadsThem)
     EXPECT_LE(root->availableBytes + root->reservedBytes, root->totalBytes);
 }
 
+// This machine's file systems: the reserve is root's exactly where `stat -f`
+// names the ext family's magic number.
+TEST(FileSystemCapacityTest, thisMachinesReserveIsRootsOnlyOnTheExtFamily)
+{
+    for (const char* path : {"/", "/tmp", "/proc"}) {
+        std::string type;
+        if (FILE* pipe = ::popen(("stat -f -c %t '" + std::string(path) + "'").c_str(), "r")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, pipe) != nullptr) {
+                type = line;
+            }
+            ::pclose(pipe);
+        }
+        const auto capacity = fileSystemCapacity(path);
+        ASSERT_TRUE(capacity) << path;
+        ASSERT_FALSE(type.empty()) << path;
+        EXPECT_EQ(capacity->reservedForRoot, type == "ef53\n") << path << ": " << type;
+    }
+}
+
 TEST(FileSystemCapacityTest, aMissingPathGivesItsErrno)
 {
     EXPECT_EQ(fileSystemCapacity("/no/such/korvane/path").error(), ENOENT);
@@ -132,6 +152,44 @@ TEST(FileSystemCapacityTest, blocksKeptForRootAreNeitherUsedNorAvailable)
         });
     ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
     EXPECT_EQ(*seen, "agrees tenth;agrees none;");
+}
+
+// btrfs's free blocks that are not available are the room it keeps for its
+// metadata, not blocks root may write: only the ext family's are root's.
+// Both read as df reads them.
+TEST(FileSystemCapacityTest, onlyTheExtFamilyKeepsItsReserveForRoot)
+{
+    const testing::TempDir dir;
+    const std::string ext4Image = (dir.path() / "ext4.img").string();
+    const std::string btrfsImage = (dir.path() / "btrfs.img").string();
+    const std::string ext4 = dir.makeFolder("ext4").string();
+    const std::string btrfs = dir.makeFolder("btrfs").string();
+    ASSERT_EQ(std::system(("truncate -s 64M '" + ext4Image + "' && mkfs.ext4 -q -F -m 5 '" +
+                           ext4Image + "' >/dev/null 2>&1 && truncate -s 300M '" + btrfsImage +
+                           "' && mkfs.btrfs -q '" + btrfsImage + "' >/dev/null 2>&1")
+                              .c_str()),
+              0)
+        << "mkfs.ext4 (e2fsprogs) and mkfs.btrfs (btrfs-progs) are needed";
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return std::system(("mount -o loop '" + ext4Image + "' '" + ext4 + "' && mount -o loop '" +
+                                btrfsImage + "' '" + btrfs + "'")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            std::string out;
+            for (const std::string& path : {ext4, btrfs}) {
+                const auto capacity = fileSystemCapacity(path);
+                if (!capacity) {
+                    return std::string("statfs failed");
+                }
+                out += agreementWithDf(path) + (capacity->reservedBytes > 0 ? " kept" : " none") +
+                       (capacity->reservedForRoot ? " for root;" : " by itself;");
+            }
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "agrees kept for root;agrees kept by itself;");
 }
 
 } // namespace

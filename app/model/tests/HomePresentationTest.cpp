@@ -102,6 +102,20 @@ TEST(homeStorage, theBlocksKeptForTheSystemAreNeitherUsedNorFree)
                   ByteFormat::string(167'300 * MB) + " reserved for the system");
     EXPECT_EQ(storage->usedShown, ByteFormat::string(48 * GB));
 
+    // btrfs keeps the free space for its own metadata: the same part, named
+    // for what it is.
+    disk.reservedForRoot = false;
+    const auto kept = HomePresentation::storage(disk, groups(0, 9 * GB, 0, 20 * GB, 0), {},
+                                                std::nullopt);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->usedBytes, 48 * GB);
+    ASSERT_EQ(kept->parts.size(), 4u);
+    EXPECT_EQ(kept->parts[3].id, HomePresentation::reservedID);
+    EXPECT_EQ(kept->parts[3].title, "Kept by the file system");
+    EXPECT_EQ(HomePresentation::usedLine(*kept),
+              kept->usedShown + " of " + kept->totalShown + " used  ·  " +
+                  ByteFormat::string(167'300 * MB) + " kept by the file system");
+
     // A volume that keeps nothing back, or a reading from before the figure
     // was kept: no reserve part and the plain used line.
     const auto plain = HomePresentation::storage(volume(100 * GB, 40 * GB), {}, {}, std::nullopt);

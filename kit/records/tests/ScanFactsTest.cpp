@@ -223,6 +223,38 @@ TEST(VolumeStatsTest, blocksKeptForRootAreNotUsed)
     EXPECT_TRUE(errorDecoding<VolumeStats>(scantest::with(toJson(reserved), "reservedBytes", -1).dump()));
 }
 
+// The reserve is root's only where the file system keeps it for root (the
+// ext family); btrfs keeps its room for metadata, which stays neither used
+// nor available, as df counts it. A reading stored before this was kept
+// takes its format's.
+TEST(VolumeStatsTest, theReserveIsRootsOnlyOnTheExtFamily)
+{
+    VolumeStats btrfs{"Disk", 1000, 300, 300, 300, "btrfs"};
+    btrfs.reservedBytes = 50;
+    btrfs.reservedForRoot = false;
+    EXPECT_EQ(btrfs.usedBytes(), 650);
+    EXPECT_EQ(toJson(btrfs)["reservedForRoot"], false);
+    EXPECT_EQ(roundTrip(btrfs), btrfs);
+
+    const struct {
+        std::optional<std::string> format;
+        bool forRoot;
+    } older[] = {{"ext4", true}, {"ext3", true}, {"ext2", true}, {"btrfs", false},
+                 {"xfs", false}, {std::nullopt, true}};
+    for (const auto& c : older) {
+        VolumeStats stats{"Disk", 1000, 300, 300, 300, c.format};
+        stats.reservedBytes = 50;
+        stats.reservedForRoot = !c.forRoot;
+        Json stored = toJson(stats);
+        stored.erase("reservedForRoot");
+        const auto read = decodeJsonText<VolumeStats>(stored.dump());
+        ASSERT_TRUE(read) << c.format.value_or("no format");
+        EXPECT_EQ(read->reservedForRoot, c.forRoot) << c.format.value_or("no format");
+        EXPECT_EQ(read->usedBytes(), 650);
+    }
+    EXPECT_TRUE(errorDecoding<VolumeStats>(scantest::with(toJson(btrfs), "reservedForRoot", "no").dump()));
+}
+
 TEST(SystemInfoTest, displayVersionAndJsonForm)
 {
     const SystemInfo info{"15.1", "24B83", 15, 1, true};

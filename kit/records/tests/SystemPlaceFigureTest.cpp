@@ -47,6 +47,32 @@ TEST(SystemPlaceFigureTest, linuxFactsRoundTripAndAnOlderHistoryStillReads)
     EXPECT_EQ(errors.size(), 1u);
 }
 
+// Snapshots of at least a size, and a list that could not be read at all:
+// the scan's reason is kept in place of the list (whether there are any is
+// unknown), and both round trip.
+TEST(SystemPlaceFigureTest, snapshotsOfUnknownCountOrLowerBoundSizeKeepTheirReason)
+{
+    ScanResult unlisted;
+    LocalSnapshotInfo unread;
+    unread.readSucceeded = false;
+    unread.sizeProblem = SystemPlaceProblem::needsHelper;
+    unlisted.localSnapshots = unread;
+    const SystemFacts facts = SystemFacts::fromScan(unlisted, std::nullopt);
+    EXPECT_FALSE(facts.localSnapshots) << "no list to compare dates with";
+    EXPECT_EQ(facts.unlistedSnapshots, SystemPlaceProblem::needsHelper);
+    EXPECT_EQ(decodeJsonText<SystemFacts>(encodeJsonText(facts)), facts);
+
+    LocalSnapshotInfo atLeast;
+    atLeast.timeMachineSnapshotDates = {Date::fromSecondsSince1970(1'705'314'600)};
+    atLeast.tools = {"timeshift"};
+    atLeast.backupSnapshotBytes = 65'536;
+    atLeast.backupSnapshotBytesArePartial = true;
+    atLeast.sizeProblem = SystemPlaceProblem::sharedBetweenSnapshots;
+    EXPECT_EQ(decodeJsonText<LocalSnapshotInfo>(encodeJsonText(atLeast)), atLeast);
+    EXPECT_EQ(atLeast.exactBackupSnapshotBytes(), std::nullopt);
+    EXPECT_EQ(atLeast.backupSnapshotBytes, 65'536);
+}
+
 TEST(SystemPlaceFigureTest, aGroupSumsItsPlacesAndSaysWhatItMisses)
 {
     using Places = std::map<std::string, SystemPlaceFigure>;

@@ -60,9 +60,10 @@ TEST(VolumeInspectorTest, statsOfAPathNameAndFormatFromItsMount)
     }));
     const auto stats = inspector.stats(fixture.dir.path().string());
     ASSERT_TRUE(stats) << stats.error().description();
-    EXPECT_EQ(*stats,
-              (VolumeStats{"My Disk", 1'000'000, 250'000, 250'000, 250'000, "xfs", 50'000}));
-    // The blocks kept for root are neither used nor free to the user.
+    VolumeStats expected{"My Disk", 1'000'000, 250'000, 250'000, 250'000, "xfs", 50'000};
+    expected.reservedForRoot = false; // the capacity says whom they are kept for
+    EXPECT_EQ(*stats, expected);
+    // The blocks not available are neither used nor free to the user.
     EXPECT_EQ(stats->usedBytes(), 700'000);
 }
 

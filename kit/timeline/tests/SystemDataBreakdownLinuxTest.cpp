@@ -148,5 +148,42 @@ TEST(SystemDataBreakdownLinuxTest, placeAndSnapshotChangesAreRecordedAsKnown)
     EXPECT_FALSE(changes.change(PartID::timeMachineSnapshots)->isLikely) << "measured, not guessed";
 }
 
+// Backup snapshots whose list could not be read keep their part, with no
+// size and the reason; a size that is only a lower bound is partial, says
+// why, and tells no change.
+TEST(SystemDataBreakdownLinuxTest, snapshotsOfUnknownOrLowerBoundSizeSaySoAndTellNoChange)
+{
+    const TimelineEngine engine = cachesEngine();
+    const Date start = Date::fromSecondsSince1970(1'797'508'800);
+    StorageSnapshot unread = linuxSnapshot(start, standardPlaces());
+    unread.system->localSnapshots.reset();
+    unread.system->unlistedSnapshots = SystemPlaceProblem::needsHelper;
+    const SystemDataBreakdown unknownParts = SystemDataBreakdown::parts(unread, std::nullopt, engine);
+    const auto* part = unknownParts.part(PartID::timeMachineSnapshots);
+    ASSERT_NE(part, nullptr) << "said, not left out";
+    EXPECT_EQ(part->bytes, std::nullopt);
+    EXPECT_EQ(part->snapshotCount, std::nullopt);
+    EXPECT_EQ(part->problem, SystemPlaceProblem::needsHelper);
+    EXPECT_TRUE(part->fromLinuxPlaces);
+
+    StorageSnapshot before = linuxSnapshot(start, standardPlaces());
+    StorageSnapshot after = linuxSnapshot(start.addingSeconds(86'400), standardPlaces());
+    for (StorageSnapshot* snapshot : {&before, &after}) {
+        snapshot->system->localSnapshots->backupSnapshotBytesArePartial = true;
+        snapshot->system->localSnapshots->sizeProblem = SystemPlaceProblem::sharedBetweenSnapshots;
+    }
+    after.system->localSnapshots->backupSnapshotBytes = 9 * GB;
+    const SystemDataBreakdown atLeastParts = SystemDataBreakdown::parts(after, std::nullopt, engine);
+    const auto* atLeast = atLeastParts.part(PartID::timeMachineSnapshots);
+    ASSERT_NE(atLeast, nullptr);
+    EXPECT_EQ(atLeast->bytes, 9 * GB);
+    EXPECT_TRUE(atLeast->isPartial);
+    EXPECT_EQ(atLeast->problem, SystemPlaceProblem::sharedBetweenSnapshots);
+    const std::vector<StorageSnapshot> history{before, after};
+    const SystemDataChanges changes = SystemDataChanges::make(history, start, engine);
+    const auto* change = changes.change(PartID::timeMachineSnapshots);
+    EXPECT_TRUE(change == nullptr || change->isLikely) << "no measured change from lower bounds";
+}
+
 } // namespace
 } // namespace korvane::system_data_breakdown_linux_test

@@ -1,9 +1,9 @@
-#include "system/internal/InternetDateTime.h"
+#include "support/InternetDateTime.h"
 
 #include <chrono>
 #include <cstddef>
 
-namespace korvane::internal {
+namespace korvane {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::optional<Date> parseInternetDateTime(std::string_view text)
     return Date::fromSecondsSince1970(seconds);
 }
 
-} // namespace korvane::internal
+} // namespace korvane
