@@ -56,13 +56,18 @@ void repairItem(OperationItem& item, const InterruptionProbe& probe)
     case State::partlyDeleted:
         if (item.deletionBegun) {
             if (inTrash()) {
-                if (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) {
+                // A folder found whole in the Trash with its record was never
+                // touched: its deletion takes the record first.
+                const bool touched =
+                    (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) &&
+                    (!probe.hasTrashRecord || !probe.hasTrashRecord(*item.trashPath));
+                if (touched) {
                     item.state = State::partlyDeleted;
                     if (!item.failure) {
                         item.failure = partlyDeletedFailure();
                     }
                 } else if (item.state != State::partlyDeleted) {
-                    item.deletionBegun = false; // one unlink: it did not happen
+                    item.deletionBegun = false; // nothing of it was deleted
                 }
             } else if (goneFromTrash()) {
                 item.state = State::permanentlyDeleted;
@@ -103,6 +108,9 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
     probe.isFolderAt = [](const std::string& path) {
         struct stat status {};
         return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    probe.hasTrashRecord = [](const std::string& trashPath) {
+        return TrashMover::recordedOrigin(trashPath).has_value();
     };
     probe.trashPresence = trashItemPresence;
     if (mover) {

@@ -44,6 +44,12 @@ struct InterruptionProbe {
     // Empty: it cannot be told, and an item whose deletion began and that is
     // still in the Trash counts as deleted part way.
     std::function<bool(const std::string& path)> isFolderAt;
+    // Whether the item at a place in the Trash has its Trash record there
+    // (info/<name>.trashinfo). The deletion of a folder removes the record
+    // right before the first entry inside it, so a folder whose deletion
+    // began and that still has its record was never touched. Empty: it
+    // cannot be told, and such a folder counts as deleted part way.
+    std::function<bool(const std::string& trashPath)> hasTrashRecord;
     // Whether a place in the Trash holds something, is known to hold nothing
     // (gone), or cannot be looked at (its folder missing, as on a drive not
     // mounted now). Empty: present when identityAt finds something, else gone.
@@ -76,8 +82,10 @@ struct InterruptionProbe {
 //   movedToTrash, rollbackFailed, partlyDeleted, with deletionBegun (its
 //   deletion for good had begun):
 //                                  not T, G     -> permanentlyDeleted
-//                                  T, a folder  -> partlyDeleted
-//                                  T, a file    -> its state, deletionBegun
+//                                  T, a folder without its Trash record
+//                                               -> partlyDeleted
+//                                  T, a file, or a folder with its record
+//                                               -> its state, deletionBegun
 //                                                  cleared (nothing deleted)
 //   movedToTrash, rollbackFailed   O, not T     -> rolledBack
 //   movedToTrash, rollbackFailed   not O, G     -> goneFromTrash
