@@ -3,6 +3,7 @@
 #include "helper-core/TrashMover.h"
 #include "support/Localized.h"
 
+#include <map>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -203,8 +204,28 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     }
     LaunchRepair result;
     result.unreadable = std::move(stored->unreadable);
+    std::map<Uuid, OperationHold> held;
     for (const OperationRecord& record : stored->value) {
         if (!OperationRecord::isInProgress(record.status)) {
+            continue;
+        }
+        if (auto hold = store.holdStopped(record.id)) {
+            held.emplace(record.id, std::move(*hold));
+        } else {
+            result.running.push_back(record.id);
+        }
+    }
+    if (held.empty()) {
+        return result;
+    }
+    // Read again under the holds: what was read before may be older than
+    // the last write of a removal that ended since.
+    auto settled = store.operations();
+    if (!settled) {
+        return std::unexpected(settled.error());
+    }
+    for (const OperationRecord& record : settled->value) {
+        if (!held.contains(record.id) || !OperationRecord::isInProgress(record.status)) {
             continue;
         }
         OperationRecord repaired = repairedAfterInterruption(record, now, probe);

@@ -116,12 +116,19 @@ struct LaunchRepair {
     std::vector<OperationRecord> repaired;               // as written back (or not: see unsaved)
     std::vector<UnreadableRecord> unreadable;            // rows of the history left out
     std::vector<std::pair<Uuid, DatabaseError>> unsaved; // repaired, but the write failed
+    std::vector<Uuid> running; // in progress, and their removal still runs: left alone
 };
 
-// Reads the stored operations, repairs every one still in progress
-// (repairedAfterInterruption) and writes it back. A row that does not decode
-// is reported and does not stop the others; a failed write is reported with
-// its record's id. Fails only when the operations cannot be read at all.
+// Reads the stored operations and repairs every one still in progress whose
+// removal no longer runs (repairedAfterInterruption), writing it back. A
+// record whose removal still runs, in this process or another copy of the
+// program, is left as it is (OperationStore::holdStopped), and so is
+// everything of it on the disk: the Trash record written for an item about
+// to move is no leftover while its move may still come. The others are held
+// first and then read again, so a removal that finished meanwhile keeps its
+// own final record. A row that does not decode is reported and does not stop
+// the others; a failed write is reported with its record's id. Fails only
+// when the operations cannot be read at all.
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const InterruptionProbe& probe);
 std::expected<LaunchRepair, DatabaseError>

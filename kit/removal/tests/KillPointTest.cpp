@@ -660,6 +660,74 @@ TEST(KillPointTest, aStagedCopySwappedAtItsLastStepIsNotDeletedNorIsTheKeptFile)
     EXPECT_EQ(fs::hard_link_count(staged), 2u);
 }
 
+// A second copy of the program starts while a removal runs, and its launch
+// repair (in a process of its own, on the same history and Trash) runs right
+// before each move into the Trash, when the move's Trash record is written
+// and the item still in its place. The removal's record is its own while it
+// runs: the repair leaves it, and the record just written, alone; the removal
+// ends with every item in the Trash with its record, and put back brings
+// every one back.
+TEST(KillPointTest, aSecondCopysRepairDuringARemovalLeavesItAlone)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+    };
+    const std::vector<Case> cases{
+        {"largest files", [] { return largestFiles(RemovalMethod::trash); }},
+        {"duplicates", [] { return duplicates(RemovalMethod::trash); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = c.prepare();
+        const std::string info = stage->trashFolder() + "/info/";
+        std::vector<std::string> repairs;
+        const testing::TracedRun run = testing::runTraced(
+            childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
+                const bool moving =
+                    call.number == SYS_renameat2 && !call.paths.empty() &&
+                    fs::exists(info + TrashInfo::recordName(call.paths[0])) &&
+                    std::ranges::any_of(stage->removed, [&](const Tracked& removed) {
+                        return fs::path(removed.path).filename() == call.paths[0] &&
+                               fs::exists(removed.path);
+                    });
+                if (moving) {
+                    repairs.push_back(testing::runInChildProcess([&] {
+                                          auto store = LocalStore::onDisk(stage->history);
+                                          if (!store) {
+                                              return std::string("no history");
+                                          }
+                                          const auto repair = repairInterruptedOperations(
+                                              **store, launch,
+                                              InterruptionProbe::live(stage->home.sharedMover()));
+                                          return !repair ? std::string("unreadable")
+                                                         : std::to_string(repair->running.size()) +
+                                                               " running, " +
+                                                               std::to_string(
+                                                                   repair->repaired.size()) +
+                                                               " repaired";
+                                      }).value_or("the repair died"));
+                }
+                return testing::AtCall::goOn;
+            });
+        ASSERT_EQ(run.text, "finished");
+        EXPECT_EQ(repairs, std::vector<std::string>(stage->removed.size(), "1 running, 0 repaired"));
+
+        const Counts found = repairAndCheck(*stage);
+        EXPECT_EQ(found.notes, std::vector<std::string>{});
+        ASSERT_EQ(found.records.size(), 1u);
+        EXPECT_EQ(found.records[0].status, OperationRecord::Status::succeeded);
+        const OperationRecord restored =
+            OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+        for (const OperationItem& item : restored.items) {
+            EXPECT_EQ(item.state, State::restored) << item.originalPath;
+        }
+        for (const Tracked& removed : stage->removed) {
+            EXPECT_EQ(treeAt(removed.path), removed.tree) << removed.path;
+        }
+    }
+}
+
 // Runs `stage` and kills it at the `k`-th call after its last move into the
 // Trash, unless its deletion begins first (it walks from "/" to the Trash
 // folder that holds the item): whether it was killed. The calls are counted
