@@ -67,7 +67,10 @@ bool peerIsThisUser(qintptr descriptor)
            peer.uid == ::geteuid();
 }
 
-constexpr int answerMilliseconds = 5000;
+// A copy that just took the lock listens a moment later, and answers once its
+// event loop runs, after it built its window; one busy starting gets this long.
+constexpr int listeningMilliseconds = 5000;
+constexpr int answerMilliseconds = 15000;
 
 } // namespace
 
@@ -174,10 +177,10 @@ bool SingleInstance::activateOther() const
     waited.start();
     for (;;) {
         socket.connectToServer(QString::fromStdString(socketPath(m_lockPath)));
-        if (socket.waitForConnected(answerMilliseconds)) {
+        if (socket.waitForConnected(listeningMilliseconds)) {
             break;
         }
-        if (waited.elapsed() >= answerMilliseconds) {
+        if (waited.elapsed() >= listeningMilliseconds) {
             return false;
         }
         QThread::msleep(50);

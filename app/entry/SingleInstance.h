@@ -52,7 +52,7 @@ public:
     std::expected<Claim, int> claim();
 
     // Asks the copy that holds the lock to come forward and waits (at most
-    // 5 s, events going on meanwhile) for its answer; false when it did not
+    // 15 s, events going on meanwhile) for its answer; false when it did not
     // answer.
     bool activateOther() const;
 
