@@ -2,6 +2,7 @@
 
 #include "support/BootClock.h"
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace korvane {
@@ -71,6 +72,12 @@ void IdleTracker::noteActivity()
     m_lastActivity = m_now();
 }
 
+void IdleTracker::keepBusyUntil(double time)
+{
+    std::lock_guard lock(m_lock);
+    m_busyUntil = std::max(m_busyUntil, time);
+}
+
 int IdleTracker::connections() const
 {
     std::lock_guard lock(m_lock);
@@ -81,7 +88,8 @@ bool IdleTracker::checkIdle()
 {
     {
         std::lock_guard lock(m_lock);
-        if (m_connections != 0 || !(m_now() - m_lastActivity > m_idleTimeout)) {
+        const double now = m_now();
+        if (m_connections != 0 || !(now - m_lastActivity > m_idleTimeout) || now < m_busyUntil) {
             return false;
         }
     }

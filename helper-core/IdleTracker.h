@@ -5,7 +5,8 @@
 //
 // The helper is busy while a connection is open, and idle once none is open
 // and more than `idleTimeout` seconds passed since the last connection start,
-// connection end or call. Once started, a thread checks every
+// connection end or call, and any time it was asked to stay busy until
+// (keepBusyUntil) has come. Once started, a thread checks every
 // `checkInterval` seconds and runs `onIdle` (outside the lock, on that
 // thread) the first time it finds the helper idle; it then stops checking.
 //
@@ -37,6 +38,9 @@ public:
     // Never takes the count below 0.
     void connectionEnded();
     void noteActivity();
+    // Keeps the helper from being idle before `time` (the time source's
+    // seconds), whatever else happens; a later call may only move it later.
+    void keepBusyUntil(double time);
 
     // Runs `onIdle` when the helper is idle now; true when it did.
     bool checkIdle();
@@ -51,6 +55,7 @@ private:
 
     mutable std::mutex m_lock;
     double m_lastActivity = 0; // guarded by m_lock
+    double m_busyUntil = 0;    // guarded by m_lock
     int m_connections = 0;     // guarded by m_lock
 
     std::jthread m_timer;

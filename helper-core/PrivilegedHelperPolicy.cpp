@@ -35,4 +35,9 @@ bool shouldAcceptConnection(const std::optional<CodeSigningRequirement>& require
     return requirement.has_value() && userID != 0 && accountExists;
 }
 
+bool answersPlace(std::string_view placeID, bool isAdministrator)
+{
+    return isAdministrator || (placeID != "logs.crash" && placeID != "logs.coredump");
+}
+
 } // namespace korvane::PrivilegedHelperPolicy

@@ -23,4 +23,10 @@ bool isValidTeamIdentifier(std::string_view identifier);
 bool shouldAcceptConnection(const std::optional<CodeSigningRequirement>& requirement,
                             std::uint32_t userID, bool accountExists);
 
+// Whether the helper tells a caller the size of its place `placeID` (an id of
+// its fixed list): an administrator every one; anyone else every one but the
+// crash dumps (/var/crash, /var/lib/systemd/coredump), whose sizes tell
+// whether other users' programs crashed.
+bool answersPlace(std::string_view placeID, bool isAdministrator);
+
 } // namespace korvane::PrivilegedHelperPolicy

@@ -4,6 +4,7 @@
 #include "helper-core/HelperProtocol.h"
 #include "helper-core/HelperUser.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
+#include "helper/HangupWatch.h"
 #include "helper/HelperService.h"
 #include "support/BootClock.h"
 #include "support/Localized.h"
@@ -24,7 +25,11 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
     , m_identity(identity)
     , m_activity(activity)
     , m_settings(std::move(settings))
-    , m_limits(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount)
+    , m_limits(m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
+               m_settings.connectionsKeptForMoves)
+    , m_walks([root = m_settings.systemRoot](
+                  std::stop_token stop) { return HelperService::measureSystemPlaces(root, stop); },
+              m_settings.walks, activity)
 {
 }
 
@@ -68,14 +73,19 @@ void HelperServer::run()
             continue;
         }
         const std::uint32_t uid = credentials->uid;
-        switch (m_limits.admit(uid)) {
+        const auto mayMove = [&] {
+            const auto user = HelperUser::lookup(uid, m_settings.administrators);
+            return user && user->isAdministrator;
+        };
+        switch (m_limits.admit(uid, mayMove)) {
         case ConnectionLimits::Admission::admitted:
             break;
         case ConnectionLimits::Admission::refusedFirst:
-            m_log.error("Closing connections over the limit of {} at once and {} per account "
-                        "(the first from uid {}); further ones are closed without a word.",
-                        m_settings.maximumConnections, m_settings.maximumConnectionsPerAccount,
-                        uid);
+            m_log.error("Closing connections over the limit of {} at once ({} of them kept for "
+                        "administrators) and {} per account (the first from uid {}); further "
+                        "ones are closed without a word.",
+                        m_settings.maximumConnections, m_settings.connectionsKeptForMoves,
+                        m_settings.maximumConnectionsPerAccount, uid);
             continue;
         case ConnectionLimits::Admission::refused:
             continue;
@@ -113,7 +123,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
     }
 
     m_activity.connectionStarted();
-    HelperService service(*user, m_identity, m_activity, m_settings.spotlightFolder);
+    HelperService service(*user, m_identity, m_activity, m_walks, m_settings.spotlightFolder,
+                          folderPath(ApprovedApplicationRoot::applications, {}),
+                          m_settings.systemRoot);
     for (;;) {
         auto frame = readFrame(connection.get(), m_settings.frameTimeout);
         if (!frame) {
@@ -136,7 +148,8 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         }
         HelperReply reply;
         try {
-            reply = service.handle(*request);
+            const HangupWatch watch(connection.get());
+            reply = service.handle(*request, watch.token());
         } catch (const std::exception& error) {
             m_log.error("A call from uid {} failed: {}", uid, error.what());
             reply = HelperReply{};

@@ -11,9 +11,13 @@
 // and a connection whose peer fails is closed. A frame that is too large or
 // not a request closes its own connection and nothing else.
 //
-// At most `maximumConnections` connections are open at once and at most
-// `maximumConnectionsPerAccount` of one account (ConnectionLimits); more are
-// closed as they come. A connection must send its next request within
+// At most `maximumConnections` connections are open at once, at most
+// `maximumConnectionsPerAccount` of one account, and the last
+// `connectionsKeptForMoves` only for administrators (ConnectionLimits); more
+// are closed as they come. The system places are measured by walks all
+// connections share (SystemPlaceWalks, read under `systemRoot`); a call is
+// watched while it is answered, and a measurement stops for a caller that
+// closes its connection (HangupWatch). A connection must send its next request within
 // `frameTimeout` of the last reply (of its start, for the first), else it is
 // closed, so an idle connection holds neither a thread nor the helper's idle
 // exit for longer than that. Accepted connections count as activity for the
@@ -23,6 +27,7 @@
 #include "helper-core/HelperIdentity.h"
 #include "helper-core/IdleTracker.h"
 #include "helper/ConnectionLimits.h"
+#include "helper/SystemPlaceWalks.h"
 #include "platform/UniqueFd.h"
 #include "support/Log.h"
 
@@ -47,6 +52,9 @@ public:
         std::chrono::milliseconds frameTimeout{30'000};
         std::size_t maximumConnections = ConnectionLimits::defaultTotal;
         std::size_t maximumConnectionsPerAccount = ConnectionLimits::defaultPerAccount;
+        std::size_t connectionsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
+        std::string systemRoot = "/";
+        SystemPlaceWalks::Settings walks;
     };
 
     HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
@@ -67,6 +75,7 @@ private:
     IdleTracker& m_activity;
     Settings m_settings;
     ConnectionLimits m_limits;
+    SystemPlaceWalks m_walks;
     Logger m_log{"connections"};
 
     struct Worker {

@@ -4,8 +4,11 @@
 #include "helper-core/SystemPlaces.h"
 
 #include "helper-core/FileSystemVolume.h"
+#include "helper-core/PrivilegedHelperPolicy.h"
+#include "support/CancellationError.h"
 #include "support/Localized.h"
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -33,11 +36,12 @@ std::string hashedName(const std::string& name)
 } // namespace
 
 HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                             std::string spotlightFolder, std::string applicationsFolder,
-                             std::string systemRoot)
+                             SystemPlaceWalks& walks, std::string spotlightFolder,
+                             std::string applicationsFolder, std::string systemRoot)
     : m_user(std::move(user))
     , m_identity(identity)
     , m_activity(activity)
+    , m_walks(walks)
     , m_spotlightFolder(std::move(spotlightFolder))
     , m_applicationsFolder(std::move(applicationsFolder))
     , m_systemRoot(std::move(systemRoot))
@@ -147,26 +151,23 @@ std::expected<std::int64_t, PrivilegedHelperError> HelperService::spotlightIndex
     return *measured;
 }
 
-HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& placeIDs)
+HelperReply HelperService::measureSystemPlaces(const std::string& systemRoot, std::stop_token stop)
 {
-    m_activity.noteActivity();
     HelperReply reply;
     reply.placeSizes.emplace();
     SystemPlaces::Root root;
-    root.system = m_systemRoot;
-    root.user = m_user.uid;
+    root.system = systemRoot;
     root.now = Date::fromSecondsSince1970(static_cast<double>(::time(nullptr)));
+    std::vector<std::string> placeIDs;
+    for (const SystemPlaces::Place& place : SystemPlaces::places) {
+        if (place.helperMeasures) {
+            placeIDs.emplace_back(place.id);
+        }
+    }
     for (const std::string& id : placeIDs) {
-        if (id == snapshotsPlaceID) {
-            // The data volume is the caller's: the file system of its home.
-            reply.snapshots = SnapshotLayout::readDataVolume(m_user.home, m_systemRoot);
-            continue;
-        }
+        throwIfCancelled(stop);
         const SystemPlaces::Place* place = SystemPlaces::place(id);
-        if (place == nullptr || !place->helperMeasures) {
-            continue; // the request decoder lets none through
-        }
-        const SystemPlaces::Reading reading = SystemPlaces::measure(*place, root);
+        const SystemPlaces::Reading reading = SystemPlaces::measure(*place, root, stop);
         PlaceSize size;
         if (reading.error != 0) {
             size.error = reading.error;
@@ -176,11 +177,50 @@ HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& plac
         }
         (*reply.placeSizes)[id] = size;
     }
-    m_log.info("Measured {} system places for uid {}", placeIDs.size(), m_user.uid);
     return reply;
 }
 
-HelperReply HelperService::handle(const HelperRequest& request)
+HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& placeIDs,
+                                            std::stop_token stop)
+{
+    m_activity.noteActivity();
+    HelperReply reply;
+    auto measured = m_walks.answer(m_user.uid, stop);
+    if (!measured) {
+        reply.error = std::move(measured.error());
+        return reply;
+    }
+    reply.placeSizes.emplace();
+    for (const std::string& id : placeIDs) {
+        if (id == snapshotsPlaceID) {
+            // The data volume is the caller's: the file system of its home.
+            // Its snapshots are read from btrfs's own records, a short read
+            // and the caller's own, so not part of the shared walk.
+            try {
+                reply.snapshots =
+                    SnapshotLayout::readDataVolume(m_user.home, m_systemRoot, "/sys/fs/btrfs", stop);
+            } catch (const CancellationError&) {
+                reply.snapshots.reset();
+            }
+            continue;
+        }
+        if (!PrivilegedHelperPolicy::answersPlace(id, m_user.isAdministrator)) {
+            (*reply.placeSizes)[id] = PlaceSize{std::nullopt, false, EACCES};
+            continue;
+        }
+        if (measured->placeSizes) {
+            if (const auto found = measured->placeSizes->find(id);
+                found != measured->placeSizes->end()) {
+                (*reply.placeSizes)[id] = found->second;
+            }
+        }
+    }
+    m_log.info("Answered the sizes of {} system places for uid {}", placeIDs.size(), m_user.uid);
+    m_activity.noteActivity();
+    return reply;
+}
+
+HelperReply HelperService::handle(const HelperRequest& request, std::stop_token stop)
 {
     HelperReply reply;
     switch (request.call) {
@@ -212,7 +252,7 @@ HelperReply HelperService::handle(const HelperRequest& request)
         }
         break;
     case HelperCall::systemPlaceSizes:
-        reply = systemPlaceSizes(request.placeIDs);
+        reply = systemPlaceSizes(request.placeIDs, std::move(stop));
         break;
     }
     return reply;

@@ -2,13 +2,16 @@
 
 // What the helper does for each call of one accepted connection, as root.
 //
-// The version and the search index size answer every accepted caller;
-// validating and moving an application answer administrators only, and check
+// The version, the search index size and the sizes of the system places
+// answer every accepted caller, but for the crash dumps' sizes, which tell
+// whether other users' programs crashed: those answer administrators only.
+// Validating and moving an application answer administrators only, and check
 // the bundle (or application image) again on the helper's side whatever the
 // application found.
 // Moves of all connections run one at a time under one process-wide lock;
-// validations and measurements run beside them. Every call counts as activity
-// for the idle tracker.
+// validations run beside them, and the system places are measured by the walks
+// every caller shares (SystemPlaceWalks). Every call counts as activity for
+// the idle tracker.
 
 #include "helper-core/ApplicationTrashMover.h"
 #include "helper-core/HelperIdentity.h"
@@ -16,21 +19,25 @@
 #include "helper-core/HelperUser.h"
 #include "helper-core/IdleTracker.h"
 #include "helper-core/SpotlightIndexSize.h"
+#include "helper/SystemPlaceWalks.h"
 #include "support/Log.h"
 
 #include <expected>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace korvane {
 
 class HelperService {
 public:
+    // `walks`: the measurements of the system places all callers share.
     // `applicationsFolder`: the system's Applications folder (the fixed
     // roots are it and its Utilities folder); tests name a folder of theirs.
-    // `systemRoot`: where the system places are read.
+    // `systemRoot`: where the backup tools' snapshots are read.
     HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
+                  SystemPlaceWalks& walks,
                   std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder),
                   std::string applicationsFolder = folderPath(ApprovedApplicationRoot::applications,
                                                               {}),
@@ -52,16 +59,24 @@ public:
         const std::string& trashDirectory = {},
         const std::optional<FileSystemIdentity>& applicationImage = std::nullopt);
     std::expected<std::int64_t, PrivilegedHelperError> spotlightIndexSize();
-    // Measures the places of the helper's fixed list named by `placeIDs`
+    // The sizes of the places of the helper's fixed list named by `placeIDs`
     // (the request admits no other), for any accepted caller: sizes only,
     // and the backup tools' snapshots on the caller's data volume (the file
     // system of its home: their dates and the space only they hold) when
-    // snapshotsPlaceID is among them (SnapshotLayout::readDataVolume). Read
-    // under the system root given at construction ("/" but in tests).
-    HelperReply systemPlaceSizes(const std::vector<std::string>& placeIDs);
+    // snapshotsPlaceID is among them (SnapshotLayout::readDataVolume, read
+    // for each caller under the system root); a place the caller may not learn
+    // of (PrivilegedHelperPolicy::answersPlace) answers EACCES. Taken from
+    // the shared walks, which `stop` (the caller going away) leaves.
+    HelperReply systemPlaceSizes(const std::vector<std::string>& placeIDs,
+                                 std::stop_token stop = {});
 
-    // Answers one request with its one reply.
-    HelperReply handle(const HelperRequest& request);
+    // One walk of every place of the helper's fixed list, read under `systemRoot` ("/" but in tests), for
+    // SystemPlaceWalks. Throws CancellationError when `stop` is requested.
+    static HelperReply measureSystemPlaces(const std::string& systemRoot, std::stop_token stop);
+
+    // Answers one request with its one reply; `stop` is requested when the
+    // caller goes away (only measurements stop for it).
+    HelperReply handle(const HelperRequest& request, std::stop_token stop = {});
 
     // The mover's configuration for this caller, built afresh for every call:
     // the approved roots of the caller's home, the caller's freedesktop
@@ -80,10 +95,11 @@ private:
     HelperUser m_user;
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
+    SystemPlaceWalks& m_walks;
     std::string m_spotlightFolder;
     std::string m_applicationsFolder;
-    Logger m_log{"moves"};
     std::string m_systemRoot;
+    Logger m_log{"moves"};
 };
 
 } // namespace korvane

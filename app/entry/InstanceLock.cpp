@@ -1,11 +1,11 @@
 #include "entry/InstanceLock.h"
 
+#include "platform/HeldFile.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <QStandardPaths>
 #include <filesystem>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace korvane::app {
@@ -31,19 +31,17 @@ std::string InstanceLock::defaultPath()
     return folder + "/" + fileName;
 }
 
-std::optional<InstanceLock> InstanceLock::hold(const std::string& path)
+std::expected<InstanceLock, int> InstanceLock::hold(const std::string& path)
 {
-    platform::UniqueFd fd(
-        ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
-    if (!fd || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
-        return std::nullopt;
+    auto held = platform::HeldFile::claim(path, O_RDWR, true);
+    if (!held) {
+        return std::unexpected(held.error());
     }
-    return InstanceLock(std::move(fd), path);
+    return InstanceLock(std::move(*held));
 }
 
-InstanceLock::InstanceLock(platform::UniqueFd fd, std::string path)
-    : m_fd(std::move(fd))
-    , m_path(std::move(path))
+InstanceLock::InstanceLock(platform::HeldFile file)
+    : m_file(std::move(file))
 {
 }
 

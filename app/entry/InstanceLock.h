@@ -1,14 +1,16 @@
 #pragma once
 
-// Marks this process as a running copy of the application for as long as it
-// lives: a shared lock (flock) on one file of the user's. The kernel drops
-// the lock with the process's last descriptor, so whoever waits for an
-// exclusive lock on the file (the relaunch script) goes on exactly when no
-// copy runs any more, with no process id that could have been reused.
+// Marks this process as the running copy of the application for as long as
+// it lives: the lock of one file of the user's (platform/HeldFile.h). Only one
+// process holds it at a time, so a later copy learns that one runs (and
+// SingleInstance asks that one forward); the kernel drops the lock with the
+// process's last descriptor, so whoever waits for the lock (the relaunch
+// script) goes on exactly when no copy runs any more, with no process id
+// that could have been reused.
 
-#include "platform/UniqueFd.h"
+#include "platform/HeldFile.h"
 
-#include <optional>
+#include <expected>
 #include <string>
 
 namespace korvane::app {
@@ -19,18 +21,17 @@ public:
     // private to the user, else in $XDG_CACHE_HOME/Korvane (made, mode 0700).
     static std::string defaultPath();
 
-    // Holds a shared lock on the file at `path`, made (mode 0600) when
-    // missing and never followed through a symbolic link. None when the file
-    // cannot be opened or locked.
-    static std::optional<InstanceLock> hold(const std::string& path);
+    // Holds the lock on the file at `path`, made (mode 0600) when missing and
+    // never followed through a symbolic link. Fails with EWOULDBLOCK while
+    // another process holds it, else with the errno of the open or the lock.
+    static std::expected<InstanceLock, int> hold(const std::string& path);
 
-    const std::string& path() const { return m_path; }
+    const std::string& path() const { return m_file.path(); }
 
 private:
-    InstanceLock(platform::UniqueFd fd, std::string path);
+    explicit InstanceLock(platform::HeldFile file);
 
-    platform::UniqueFd m_fd;
-    std::string m_path;
+    platform::HeldFile m_file;
 };
 
 } // namespace korvane::app

@@ -4,9 +4,15 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
 #include <string>
-#include <sys/stat.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace korvane::app {
@@ -50,74 +56,156 @@ private:
     SingleInstance* m_instance;
 };
 
-SingleInstance::SingleInstance(QDBusConnection bus, pid_t self, QObject* parent)
+namespace {
+
+// Whether the process at the other end of `descriptor` runs as this user.
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
+}
+
+// A copy that just took the lock listens a moment later, and answers once its
+// event loop runs, after it built its window; one busy starting gets this long.
+constexpr int listeningMilliseconds = 5000;
+constexpr int answerMilliseconds = 15000;
+
+} // namespace
+
+SingleInstance::SingleInstance(QDBusConnection bus, std::string lockPath, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
-    , m_self(self)
+    , m_lockPath(std::move(lockPath))
 {
 }
 
-bool SingleInstance::sameExecutable(pid_t first, pid_t second)
+SingleInstance::~SingleInstance() = default;
+
+std::string SingleInstance::socketPath(const std::string& lockPath)
 {
-    struct stat a {};
-    struct stat b {};
-    const std::string firstPath = "/proc/" + std::to_string(first) + "/exe";
-    const std::string secondPath = "/proc/" + std::to_string(second) + "/exe";
-    return ::stat(firstPath.c_str(), &a) == 0 && ::stat(secondPath.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const std::size_t slash = lockPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : lockPath.substr(0, slash);
+    return folder + "/app.korvane.Korvane.socket";
 }
 
-std::optional<pid_t> SingleInstance::otherRunningInstance() const
+std::expected<SingleInstance::Claim, int> SingleInstance::claim()
+{
+    if (m_lock) {
+        return Claim::first;
+    }
+    auto lock = InstanceLock::hold(m_lockPath);
+    if (!lock) {
+        if (lock.error() == EWOULDBLOCK) {
+            return Claim::another;
+        }
+        return std::unexpected(lock.error());
+    }
+    m_lock = std::move(*lock);
+    listen();
+    claimBusName();
+    return Claim::first;
+}
+
+void SingleInstance::listen()
+{
+    const QString path = QString::fromStdString(socketPath(m_lockPath));
+    // This copy holds the lock, so a socket there was left by a copy that
+    // ended without closing it.
+    QLocalServer::removeServer(path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(path)) {
+        appLog().warning("Korvane cannot listen for later copies: {}",
+                         m_server->errorString().toStdString());
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::serveNextRequest);
+}
+
+void SingleInstance::serveNextRequest()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                return;
+            }
+            const QByteArray request = socket->readLine().trimmed();
+            if (request == "activate") {
+                emit activationRequested();
+                socket->write("ok\n");
+                socket->flush();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+void SingleInstance::claimBusName()
 {
     if (!m_bus.isConnected() || !m_bus.interface()) {
-        return std::nullopt;
-    }
-    const auto owner = m_bus.interface()->servicePid(QString::fromLatin1(serviceName));
-    if (!owner.isValid()) {
-        return std::nullopt; // no owner
-    }
-    const auto pid = static_cast<pid_t>(owner.value());
-    if (pid <= 0 || pid == m_self || !sameExecutable(pid, ::getpid())) {
-        return std::nullopt;
-    }
-    return pid;
-}
-
-bool SingleInstance::activateOther() const
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-        QString::fromLatin1(interfaceName), QStringLiteral("Activate"));
-    call << QVariantMap();
-    call.setAutoStartService(false);
-    // Waits for the answer (events go on meanwhile), so that the request has
-    // arrived before this copy quits; a busy copy gets a few seconds.
-    const QDBusMessage reply = m_bus.call(call, QDBus::BlockWithGui, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage;
-}
-
-bool SingleInstance::claim()
-{
-    if (m_claimed) {
-        return true;
-    }
-    if (!m_bus.isConnected() || !m_bus.interface()) {
-        return false;
+        return;
     }
     new ApplicationAdaptor(this);
     if (!m_bus.registerObject(QString::fromLatin1(objectPath), this)) {
         appLog().warning("The activation object could not be registered on the session bus");
-        return false;
+        return;
     }
     const auto reply = m_bus.interface()->registerService(
         QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         m_bus.unregisterObject(QString::fromLatin1(objectPath));
+        appLog().warning("Another program owns the session-bus name {}; the desktop cannot "
+                         "activate this copy",
+                         serviceName);
+    }
+}
+
+bool SingleInstance::activateOther() const
+{
+    // The running copy may have taken the lock a moment ago and not be
+    // listening yet: tried again until the deadline.
+    QLocalSocket socket;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        socket.connectToServer(QString::fromStdString(socketPath(m_lockPath)));
+        if (socket.waitForConnected(listeningMilliseconds)) {
+            break;
+        }
+        if (waited.elapsed() >= listeningMilliseconds) {
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    if (!peerIsThisUser(socket.socketDescriptor())) {
         return false;
     }
-    m_claimed = true;
-    return true;
+    socket.write("activate\n");
+    // Waits for the answer with events going on, so that the request has
+    // arrived before this copy quits.
+    QEventLoop waiting;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::readyRead, &waiting, [&] {
+        if (socket.canReadLine()) {
+            waiting.quit();
+        }
+    });
+    connect(&socket, &QLocalSocket::disconnected, &waiting, &QEventLoop::quit);
+    deadline.start(answerMilliseconds);
+    if (!socket.canReadLine()) {
+        waiting.exec();
+    }
+    return socket.canReadLine() && socket.readLine().trimmed() == "ok";
 }
 
 } // namespace korvane::app

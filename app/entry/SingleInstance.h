@@ -1,22 +1,32 @@
 #pragma once
 
-// At most one running copy per desktop session. The first copy owns the
-// session-bus name "app.korvane.Korvane" and answers
-// org.freedesktop.Application.Activate on "/app/korvane/Korvane" (and its
-// ActivateAction "preferences", which opens Settings). A later
-// copy finds the name's owner, and when the owner runs this same executable
-// (the device and inode of /proc/PID/exe), asks it to activate and quits. A
-// copy of another executable (another installation) does not count. Without
-// a session bus every copy runs alone.
+// At most one running copy per user. The first copy holds the instance lock
+// (InstanceLock) for as long as it runs and listens on a local socket beside
+// the lock; a later copy finds the lock held, asks the running copy through
+// that socket to come to the front, and quits. Two copies started together
+// leave exactly one, and no session bus is needed for any of it.
+//
+// Where there is a session bus, the running copy also owns the name
+// "app.korvane.Korvane" and answers org.freedesktop.Application on
+// "/app/korvane/Korvane" (Activate, and ActivateAction "preferences", which
+// opens Settings): the desktop starts and activates the program that way. A
+// name owned by another program keeps no copy from running.
+//
+// The socket serves only processes of the same user (SO_PEERCRED): a request
+// is one line, "activate", answered by "ok".
 //
 // Main thread only.
+
+#include "entry/InstanceLock.h"
 
 #include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
+#include <expected>
 #include <optional>
-#include <sys/types.h>
-#include <unistd.h>
+#include <string>
+
+class QLocalServer;
 
 namespace korvane::app {
 
@@ -27,25 +37,27 @@ public:
     static constexpr const char* objectPath = "/app/korvane/Korvane";
     static constexpr const char* interfaceName = "org.freedesktop.Application";
 
-    // `self` is this process; tests give another one.
-    explicit SingleInstance(QDBusConnection bus, pid_t self = ::getpid(),
-                            QObject* parent = nullptr);
+    // `lockPath`: the instance lock (InstanceLock::defaultPath()).
+    SingleInstance(QDBusConnection bus, std::string lockPath, QObject* parent = nullptr);
+    ~SingleInstance() override;
 
-    // The process that owns the name and runs this same executable, when it
-    // is not `self`; none without a bus, without an owner, or for an owner
-    // that runs another program.
-    std::optional<pid_t> otherRunningInstance() const;
+    enum class Claim {
+        first,   // this is the running copy now
+        another, // another copy holds the lock
+    };
+    // Takes the instance lock; when this copy got it, listens for later
+    // copies and takes the bus name where there is a bus. Fails with the
+    // errno of a lock that could not be taken for another reason than a copy
+    // holding it (nothing is then known of other copies).
+    std::expected<Claim, int> claim();
 
-    // Asks the other copy to activate and waits (at most 5 s) for its answer;
-    // false when it did not answer.
+    // Asks the copy that holds the lock to come forward and waits (at most
+    // 15 s, events going on meanwhile) for its answer; false when it did not
+    // answer.
     bool activateOther() const;
 
-    // Takes the name and serves activation; false when the bus is not
-    // connected or the name is owned already.
-    bool claim();
-
-    // Whether two processes run the same executable file.
-    static bool sameExecutable(pid_t first, pid_t second);
+    // Where the running copy listens: beside the lock.
+    static std::string socketPath(const std::string& lockPath);
 
 signals:
     // Another copy (or the desktop) asked this one to come to the front.
@@ -56,9 +68,14 @@ signals:
 private:
     friend class ApplicationAdaptor;
 
+    void listen();
+    void claimBusName();
+    void serveNextRequest();
+
     QDBusConnection m_bus;
-    pid_t m_self;
-    bool m_claimed = false;
+    std::string m_lockPath;
+    std::optional<InstanceLock> m_lock;
+    QLocalServer* m_server = nullptr;
 };
 
 } // namespace korvane::app

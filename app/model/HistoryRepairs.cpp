@@ -47,20 +47,37 @@ InterruptionProbe liveProbe()
 }
 
 std::expected<std::vector<OperationRecord>, DatabaseError>
-reconcileInterruptedOperations(OperationJournal& journal, std::vector<OperationRecord> records,
+reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecord> records,
                                const std::function<Date()>& now, const InterruptionProbe& probe)
 {
     static const Logger log("app");
-    for (OperationRecord& record : records) {
-        if (!OperationRecord::isInProgress(record.status)) {
+    const auto inProgress = [](const OperationRecord& record) {
+        return OperationRecord::isInProgress(record.status);
+    };
+    if (std::ranges::none_of(records, inProgress)) {
+        return records;
+    }
+    auto repair = repairInterruptedOperations(store, now(), probe);
+    if (!repair) {
+        return std::unexpected(repair.error());
+    }
+    for (const Uuid& id : repair->running) {
+        log.info("Operation {} is still running in another copy of Korvane; left as it is",
+                 id.text());
+    }
+    for (OperationRecord& repaired : repair->repaired) {
+        if (std::ranges::any_of(repair->unsaved,
+                                [&](const auto& unsaved) { return unsaved.first == repaired.id; })) {
             continue;
         }
-        OperationRecord repaired = repairedAfterInterruption(record, now(), probe);
-        if (auto saved = journal.saveOperation(repaired); !saved) {
-            return std::unexpected(saved.error());
-        }
         log.error("Operation {} was interrupted and has been reconciled", repaired.id.text());
-        record = std::move(repaired);
+        const auto found = std::ranges::find(records, repaired.id, &OperationRecord::id);
+        if (found != records.end()) {
+            *found = std::move(repaired);
+        }
+    }
+    if (!repair->unsaved.empty()) {
+        return std::unexpected(repair->unsaved.front().second);
     }
     return records;
 }

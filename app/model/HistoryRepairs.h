@@ -10,7 +10,7 @@
 #include "records/OperationRecord.h"
 #include "store/BudgetStore.h"
 #include "store/DatabaseError.h"
-#include "store/OperationJournal.h"
+#include "store/OperationStore.h"
 #include "support/Date.h"
 
 #include <expected>
@@ -35,16 +35,18 @@ recordAlertOutcome(BudgetStore& store, const BudgetOutcome& outcome,
                    const std::vector<BudgetViolation>& violations,
                    const std::function<Date()>& now);
 
-// The records with every one still in progress settled as interrupted
-// (repairedAfterInterruption at a fresh `now()`, read through `probe`),
-// saved and logged one after another; the others unchanged, in the same
-// order. By default the probe reads the disk without following a final
-// symbolic link (a dangling link counts as present), tells items apart by
-// device and inode, and removes the records in the user's Trash written for
-// items that never moved. The first failed save ends it with that error:
-// later records are not looked at, the ones settled before stay saved.
+// The records with every one still in progress whose removal no longer runs
+// settled as interrupted (repairInterruptedOperations at `now()`, read
+// through `probe`), saved and logged; one whose removal still runs (in
+// another copy of the program) left as it is; the others unchanged, in the
+// same order, each settled one replaced by what was saved. By default the
+// probe reads the disk without following a final symbolic link (a dangling
+// link counts as present), tells items apart by device and inode, and removes
+// the records in the user's Trash written for items that never moved. Every
+// settled record is saved in turn; a failed save ends it with the first
+// failure's error, the ones saved staying saved.
 std::expected<std::vector<OperationRecord>, DatabaseError>
-reconcileInterruptedOperations(OperationJournal& journal, std::vector<OperationRecord> records,
+reconcileInterruptedOperations(OperationStore& store, std::vector<OperationRecord> records,
                                const std::function<Date()>& now,
                                const InterruptionProbe& probe = liveProbe());
 

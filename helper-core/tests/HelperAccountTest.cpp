@@ -121,6 +121,20 @@ TEST(IdleTrackerTest, idleOnlyWithoutConnectionsAndStrictlyAfterTheTimeout)
     EXPECT_EQ(idleRuns, 1);
 }
 
+// Kept busy until a time (the helper remembers its recent measurements that
+// long): not idle before it, even without connections past the timeout.
+TEST(IdleTrackerTest, keptBusyUntilATimeItIsNotIdleBefore)
+{
+    double now = 1000;
+    IdleTracker tracker(30, [] {}, 5, [&] { return now; });
+    tracker.keepBusyUntil(1300);
+    tracker.keepBusyUntil(1100); // never earlier
+    now = 1200;
+    EXPECT_FALSE(tracker.checkIdle());
+    now = 1300;
+    EXPECT_TRUE(tracker.checkIdle());
+}
+
 TEST(IdleTrackerTest, theTimerRunsTheIdleActionOnItsOwn)
 {
     std::atomic<bool> idle = false;

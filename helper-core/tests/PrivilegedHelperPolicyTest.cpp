@@ -2,6 +2,7 @@
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/PrivilegedHelperNaming.h"
+#include "helper-core/SystemPlaces.h"
 #include "support/BootClock.h"
 #include "testing/TempDir.h"
 
@@ -136,6 +137,25 @@ TEST(PrivilegedHelperPolicyTest, connectionsNeedARequirementAnAccountAndNoRoot)
     EXPECT_FALSE(PrivilegedHelperPolicy::shouldAcceptConnection(requirement, 0, true));
     EXPECT_FALSE(PrivilegedHelperPolicy::shouldAcceptConnection(requirement, 1000, false));
     EXPECT_FALSE(PrivilegedHelperPolicy::shouldAcceptConnection(std::nullopt, 1000, true));
+}
+
+// Every place of the helper's list is answered to an administrator; to
+// anyone else all but the two crash dump folders.
+TEST(PrivilegedHelperPolicyTest, crashDumpSizesAreForAdministratorsOnly)
+{
+    int crashDumps = 0;
+    for (const SystemPlaces::Place& place : SystemPlaces::places) {
+        if (!place.helperMeasures) {
+            continue;
+        }
+        SCOPED_TRACE(place.id);
+        const bool crashDump =
+            place.path == "/var/crash" || place.path == "/var/lib/systemd/coredump";
+        crashDumps += crashDump;
+        EXPECT_TRUE(PrivilegedHelperPolicy::answersPlace(place.id, true));
+        EXPECT_EQ(PrivilegedHelperPolicy::answersPlace(place.id, false), !crashDump);
+    }
+    EXPECT_EQ(crashDumps, 2);
 }
 
 } // namespace

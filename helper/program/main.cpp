@@ -9,6 +9,9 @@
 //   --idle-timeout SECONDS    end after this long without connections (30)
 //   --frame-timeout SECONDS   close a connection that sends nothing for this long (30)
 //   --admin-group NAME        the administrators group (admin, else sudo, else wheel)
+//   --system-root PATH        measure the system places under PATH instead of /
+//   --measure-reuse SECONDS   give a measurement again without walking for this long (60)
+//   --measure-interval SECONDS  let one account start a measurement this often (300)
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
@@ -54,6 +57,8 @@ struct Options {
     double idleTimeout = 30;
     double frameTimeout = 30;
     std::optional<std::string> administratorsGroup;
+    std::string systemRoot = "/";
+    SystemPlaceWalks::Settings walks;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv)
@@ -71,14 +76,23 @@ std::optional<Options> parseOptions(int argc, char** argv)
             options.clientExecutable = value;
         } else if (name == "--admin-group") {
             options.administratorsGroup = value;
-        } else if (name == "--idle-timeout" || name == "--frame-timeout") {
+        } else if (name == "--system-root") {
+            if (!value.starts_with('/')) {
+                return std::nullopt;
+            }
+            options.systemRoot = value;
+        } else if (name == "--idle-timeout" || name == "--frame-timeout" ||
+                   name == "--measure-reuse" || name == "--measure-interval") {
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
             if (end == value.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
                 seconds > 24 * 3600) {
                 return std::nullopt;
             }
-            (name == "--idle-timeout" ? options.idleTimeout : options.frameTimeout) = seconds;
+            (name == "--idle-timeout"    ? options.idleTimeout
+             : name == "--frame-timeout" ? options.frameTimeout
+             : name == "--measure-reuse" ? options.walks.reuse
+                                         : options.walks.accountInterval) = seconds;
         } else {
             return std::nullopt;
         }
@@ -204,6 +218,8 @@ int main(int argc, char** argv)
                                     std::string(SpotlightIndexSize::indexFolder)};
     settings.frameTimeout = std::chrono::milliseconds(
         std::max<long long>(1, std::llround(options->frameTimeout * 1000)));
+    settings.systemRoot = options->systemRoot;
+    settings.walks = options->walks;
     HelperServer server(std::move(listener), identity, activity, std::move(settings));
     running = &server;
     activity.start();

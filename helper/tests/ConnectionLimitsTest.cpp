@@ -7,33 +7,77 @@ namespace {
 
 using Admission = ConnectionLimits::Admission;
 
+// Accounts from 1000 on may not move applications; 1 may.
+constexpr std::uint32_t administrator = 1;
+
+Admission admit(ConnectionLimits& limits, std::uint32_t uid, int* asked = nullptr)
+{
+    return limits.admit(uid, [uid, asked] {
+        if (asked) {
+            ++*asked;
+        }
+        return uid == administrator;
+    });
+}
+
 TEST(ConnectionLimitsTest, fourPerAccountSixteenInAllAndOneReportPerRunOfRefusals)
 {
     ConnectionLimits limits;
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(limits.admit(1000), Admission::admitted) << i;
+        EXPECT_EQ(admit(limits, 1000), Admission::admitted) << i;
     }
-    EXPECT_EQ(limits.admit(1000), Admission::refusedFirst);
-    EXPECT_EQ(limits.admit(1000), Admission::refused);
+    EXPECT_EQ(admit(limits, 1000), Admission::refusedFirst);
+    EXPECT_EQ(admit(limits, 1000), Admission::refused);
     // Another account is still served; its admission ends the run of refusals.
-    EXPECT_EQ(limits.admit(1001), Admission::admitted);
-    EXPECT_EQ(limits.admit(1000), Admission::refusedFirst);
+    EXPECT_EQ(admit(limits, 1001), Admission::admitted);
+    EXPECT_EQ(admit(limits, 1000), Admission::refusedFirst);
     // A closed connection makes room for its account again.
     limits.release(1000);
-    EXPECT_EQ(limits.admit(1000), Admission::admitted);
+    EXPECT_EQ(admit(limits, 1000), Admission::admitted);
 
-    // Sixteen in all, whoever asks.
-    for (std::uint32_t uid = 1002; limits.open() < 16; ++uid) {
-        EXPECT_EQ(limits.admit(uid), Admission::admitted) << uid;
+    // Twelve for accounts that may not move, whoever they are...
+    for (std::uint32_t uid = 1002; limits.open() < 12; ++uid) {
+        EXPECT_EQ(admit(limits, uid), Admission::admitted) << uid;
     }
-    EXPECT_EQ(limits.admit(5000), Admission::refusedFirst);
-    limits.release(1001);
-    EXPECT_EQ(limits.admit(5000), Admission::admitted);
+    EXPECT_EQ(admit(limits, 5000), Admission::refusedFirst);
+    // ...and the four kept for moves go to an administrator, four at most.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(admit(limits, administrator), Admission::admitted) << i;
+    }
     EXPECT_EQ(limits.open(), 16u);
+    EXPECT_EQ(admit(limits, administrator), Admission::refusedFirst);
+    limits.release(1001);
+    EXPECT_EQ(admit(limits, 5000), Admission::refused) << "the slot that came free is kept";
+    EXPECT_EQ(admit(limits, administrator), Admission::refused) << "still four of its own";
+    limits.release(administrator);
+    limits.release(1002);
+    limits.release(1003);
+    EXPECT_EQ(admit(limits, 5000), Admission::refused) << "twelve are still open in all";
+    limits.release(1004);
+    EXPECT_EQ(admit(limits, 5000), Admission::admitted);
+    EXPECT_EQ(limits.open(), 12u);
 
     // Releasing what was never admitted changes nothing.
     limits.release(9999);
-    EXPECT_EQ(limits.open(), 16u);
+    EXPECT_EQ(limits.open(), 12u);
+}
+
+// Whether an account may move is looked up only when the kept slots are all
+// that is left.
+TEST(ConnectionLimitsTest, theAccountIsLookedUpOnlyForAKeptSlot)
+{
+    ConnectionLimits limits(4, 4, 2);
+    int asked = 0;
+    EXPECT_EQ(admit(limits, 1000, &asked), Admission::admitted);
+    EXPECT_EQ(admit(limits, 1001, &asked), Admission::admitted);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(admit(limits, 1002, &asked), Admission::refusedFirst);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(admit(limits, administrator, &asked), Admission::admitted);
+    EXPECT_EQ(admit(limits, administrator, &asked), Admission::admitted);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(admit(limits, administrator, &asked), Admission::refusedFirst);
+    EXPECT_EQ(asked, 3) << "nothing left at all: no look-up";
 }
 
 } // namespace

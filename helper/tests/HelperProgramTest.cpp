@@ -10,7 +10,9 @@
 #include "helper-core/TrashMover.h"
 #include "testing/BtrfsDesktop.h"
 #include "testing/ChildProcess.h"
+#include "testing/DiskUsage.h"
 #include "testing/RootOwnedCopy.h"
+#include "testing/TestAccount.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
@@ -24,9 +26,16 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sstream>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <map>
+#include <set>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -208,6 +217,171 @@ std::string askVersion(int fd)
         return "served";
     }
     return reply.error() == FrameError::closed ? "closed" : "stuck";
+}
+
+// The sockets the process `pid` holds open.
+std::size_t socketsOf(pid_t pid)
+{
+    std::size_t count = 0;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        count += fs::read_symlink(it->path(), unreadable).string().starts_with("socket:");
+    }
+    return count;
+}
+
+// Holds the helper's walks where they open one folder (a fanotify
+// permission mark on it): once armed, the next open of the folder waits
+// there until the test lets it go, and every later open passes at once until
+// the folder is armed again. Arming it between two answers therefore holds
+// the next walk that reaches the folder, however often one walk opens it; and
+// each walk runs on a thread of its own, whose id the held open names. A
+// thread of its own answers the opens; it allocates nothing, so the test may
+// fork meanwhile. Root only.
+class HeldFolder {
+public:
+    explicit HeldFolder(const std::string& folder)
+        : m_fd(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_REPORT_TID,
+                               O_RDONLY | O_LARGEFILE))
+        , m_stop(::eventfd(0, EFD_CLOEXEC))
+    {
+        if (m_fd < 0 || m_stop < 0 ||
+            ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD,
+                            folder.c_str()) != 0) {
+            return;
+        }
+        m_watching = true;
+        m_thread = std::thread([this] { answerOpens(); });
+    }
+    ~HeldFolder()
+    {
+        if (m_thread.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(m_stop, &one, sizeof one);
+            m_thread.join();
+        }
+        letGo();
+        for (const int fd : {m_fd, m_stop}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    bool isWatching() const { return m_watching; }
+    // How many walks were held so far.
+    int held() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_holds;
+    }
+    // The thread that made the latest open held.
+    pid_t heldBy() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_heldBy;
+    }
+
+    void arm()
+    {
+        std::lock_guard lock(m_lock);
+        m_armed = true;
+    }
+    // Waits, minutes at most, until a walk is held; whether one is.
+    bool waitForWalk()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, 10min, [&] { return m_heldOpen >= 0; });
+    }
+    // Lets the held walk go on (and every open after it, until armed again).
+    void letGo()
+    {
+        std::lock_guard lock(m_lock);
+        if (m_heldOpen >= 0) {
+            answer(std::exchange(m_heldOpen, -1));
+        }
+    }
+
+private:
+    void answerOpens()
+    {
+        for (;;) {
+            pollfd entries[2] = {{m_fd, POLLIN, 0}, {m_stop, POLLIN, 0}};
+            if (::poll(entries, 2, -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if (entries[1].revents != 0) {
+                return;
+            }
+            fanotify_event_metadata event{};
+            if ((entries[0].revents & POLLIN) == 0 ||
+                ::read(m_fd, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) {
+                continue;
+            }
+            std::lock_guard lock(m_lock);
+            if (m_armed) {
+                m_armed = false;
+                m_heldOpen = event.fd;
+                m_heldBy = event.pid;
+                ++m_holds;
+                m_changed.notify_all();
+            } else {
+                answer(event.fd);
+            }
+        }
+    }
+    void answer(int open) const
+    {
+        const fanotify_response response{open, FAN_ALLOW};
+        [[maybe_unused]] const auto written = ::write(m_fd, &response, sizeof response);
+        ::close(open);
+    }
+
+    int m_fd;
+    int m_stop;
+    bool m_watching = false;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_armed = false; // guarded by m_lock
+    int m_heldOpen = -1;  // guarded by m_lock
+    int m_holds = 0;      // guarded by m_lock
+    pid_t m_heldBy = 0;   // guarded by m_lock
+    std::thread m_thread;
+};
+
+// A request of the sizes of `places` on a connection of its own, and what
+// came back: "id=bytes" or "id=error N" per place, or the helper's error.
+std::string askSizes(const std::string& socket, const std::vector<std::string>& places,
+                     std::chrono::minutes replyWithin = 10min)
+{
+    const int fd = rawConnection(socket);
+    HelperRequest request{HelperCall::systemPlaceSizes, 0, {}, {}};
+    request.placeIDs = places;
+    if (fd < 0 || !writeFrame(fd, request.encoded(), 60s)) {
+        return "not sent";
+    }
+    const auto frame = readFrame(fd, replyWithin);
+    ::close(fd);
+    if (!frame) {
+        return "no reply";
+    }
+    const auto reply = HelperReply::decoded(*frame, HelperCall::systemPlaceSizes);
+    if (!reply) {
+        return "malformed";
+    }
+    if (reply->error) {
+        return "error: " + reply->error->message;
+    }
+    std::string text;
+    for (const auto& [id, size] : *reply->placeSizes) {
+        text += (text.empty() ? "" : " ") + id + "=" +
+                (size.bytes ? std::to_string(*size.bytes) : "error " + std::to_string(size.error));
+    }
+    return text;
 }
 
 class HelperProgramTest : public ::testing::Test {
@@ -637,6 +811,246 @@ TEST_F(HelperProgramTest, findsTheCallersBackupSnapshotsWithTheBtrfsTopLevelUnmo
                             std::to_string(EPERM) + "\n--\n"),
               std::string::npos)
         << *outcome;
+}
+
+// A system of the test's own for the helper to measure (--system-root):
+// the journal, a crash dump in each of the two crash folders, and /usr.
+class HelperMeasurementTest : public HelperProgramTest {
+protected:
+    std::string root = (temp / "root").string();
+    const std::vector<std::string> places{"logs.crash", "logs.coredump", "logs.journal",
+                                          "system.usr"};
+
+    void SetUp() override
+    {
+        HelperProgramTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const auto write = [&](const std::string& path, std::size_t bytes) {
+            fs::create_directories(fs::path(root + path).parent_path());
+            std::ofstream(root + path) << std::string(bytes, 'x');
+        };
+        write("/var/log/journal/0a1b/system.journal", 300000);
+        write("/var/crash/_usr_bin_editor.1000.crash", 70000);
+        write("/var/lib/systemd/coredump/core.editor.1000.0a1b.zst", 90000);
+        write("/usr/bin/editor", 120000);
+        write("/usr/share/editor/help", 40000);
+        // Read by du now: once the test holds /usr, du would wait there too.
+        for (const char* path : {"/var/lib/systemd/coredump", "/var/crash", "/var/log/journal",
+                                 "/usr"}) {
+            m_bytes[path] = std::to_string(testing::duFilesBytes(root + path));
+        }
+    }
+
+    // What a caller is told of `places`: the crash dumps' sizes only when it
+    // is an administrator.
+    std::string answerFor(bool administrator) const
+    {
+        const std::string refused = "error " + std::to_string(EACCES);
+        return "logs.coredump=" +
+               (administrator ? m_bytes.at("/var/lib/systemd/coredump") : refused) +
+               " logs.crash=" + (administrator ? m_bytes.at("/var/crash") : refused) +
+               " logs.journal=" + m_bytes.at("/var/log/journal") +
+               " system.usr=" + m_bytes.at("/usr");
+    }
+
+private:
+    std::map<std::string, std::string> m_bytes; // du's bytes by place
+};
+
+// Callers asking at once share one walk of the system, and its answer is
+// given again for a while without walking; the crash dumps' sizes go to an
+// administrator only.
+TEST_F(HelperMeasurementTest, oneWalkAnswersEveryCallerAndCrashDumpsOnlyAnAdministrator)
+{
+    const auto caller = testing::TestAccount::make(false);
+    const auto administrator = testing::TestAccount::make(true);
+    ASSERT_TRUE(caller && administrator) << (caller ? administrator.error() : caller.error());
+    HeldFolder usr(root + "/usr");
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
+    const auto process =
+        start({"--system-root", root, "--admin-group", *(*administrator)->secondaryGroup()});
+    const auto& account = (*caller)->account();
+
+    usr.arm();
+    std::vector<testing::ChildRun> callers;
+    for (int i = 0; i < 3; ++i) {
+        callers.push_back(
+            testing::startAsUser(account.uid, account.gid, [&] { return askSizes(socket, places); }));
+    }
+    ASSERT_TRUE(usr.waitForWalk()) << "the walk never reached /usr";
+    usr.letGo();
+    for (auto& run : callers) {
+        EXPECT_EQ(run.result(), answerFor(false));
+    }
+    // Armed again: a walk now would wait at /usr, and its caller with it.
+    usr.arm();
+    const auto& admin = (*administrator)->account();
+    EXPECT_EQ(testing::runAsUser(admin.uid, admin.gid,
+                                 [&] { return askSizes(socket, places, 3min); }),
+              answerFor(true));
+    EXPECT_EQ(testing::runAsUser(nobody, nobody, [&] { return askSizes(socket, places, 3min); }),
+              answerFor(false));
+    EXPECT_EQ(usr.held(), 1) << "one walk for all";
+}
+
+// Past the reuse, an account walks again only once its interval passed (it
+// is given the latest answer meanwhile); another account walks.
+TEST_F(HelperMeasurementTest, anAccountStartsAWalkOncePerInterval)
+{
+    const auto first = testing::TestAccount::make(false);
+    const auto second = testing::TestAccount::make(false);
+    ASSERT_TRUE(first && second) << (first ? second.error() : first.error());
+    HeldFolder usr(root + "/usr");
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
+    const auto process = start({"--system-root", root, "--measure-reuse", "0"});
+    const auto ask = [&](const testing::SpareAccount& account, std::chrono::minutes within) {
+        return testing::startAsUser(account.uid, account.gid,
+                                    [&] { return askSizes(socket, places, within); });
+    };
+
+    usr.arm();
+    auto walked = ask((*first)->account(), 10min);
+    ASSERT_TRUE(usr.waitForWalk());
+    usr.letGo();
+    EXPECT_EQ(walked.result(), answerFor(false));
+    // Too soon for this account: the answer there is, without a walk (one
+    // would wait at /usr, armed again, and its caller with it).
+    usr.arm();
+    EXPECT_EQ(ask((*first)->account(), 3min).result(), answerFor(false));
+    EXPECT_EQ(usr.held(), 1);
+    auto other = ask((*second)->account(), 10min);
+    ASSERT_TRUE(usr.waitForWalk());
+    usr.letGo();
+    EXPECT_EQ(other.result(), answerFor(false));
+    EXPECT_EQ(usr.held(), 2);
+}
+
+// A walk whose only caller closes its connection stops: it answers no one
+// and leaves no answer, so the next caller walks afresh (a finished walk's
+// answer would be given again without one).
+TEST_F(HelperMeasurementTest, aWalkStopsWhenItsCallerCloses)
+{
+    const auto caller = testing::TestAccount::make(false);
+    ASSERT_TRUE(caller) << caller.error();
+    HeldFolder usr(root + "/usr");
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
+    const auto process = start({"--system-root", root});
+
+    usr.arm();
+    int hangUp[2];
+    ASSERT_EQ(::pipe2(hangUp, O_CLOEXEC), 0);
+    const auto& account = (*caller)->account();
+    auto leaving = testing::startAsUser(account.uid, account.gid, [&]() -> std::string {
+        ::close(hangUp[1]);
+        const int fd = rawConnection(socket);
+        HelperRequest request{HelperCall::systemPlaceSizes, 0, {}, {}};
+        request.placeIDs = places;
+        if (fd < 0 || !writeFrame(fd, request.encoded(), 60s)) {
+            return "not sent";
+        }
+        char go = 0;
+        [[maybe_unused]] const auto read = ::read(hangUp[0], &go, 1);
+        ::close(fd);
+        return "left";
+    });
+    ::close(hangUp[0]);
+    // Held at /usr, with the caller's connection open.
+    ASSERT_TRUE(usr.waitForWalk()) << "the walk never reached /usr";
+    const pid_t heldWalk = usr.heldBy();
+    const std::size_t sockets = socketsOf(process->pid());
+    ::close(hangUp[1]);
+    EXPECT_EQ(leaving.result(), "left");
+    // The helper closes its end once it heard that: the walk, still held at
+    // /usr, has nobody left to answer.
+    const auto deadline = std::chrono::steady_clock::now() + 5min;
+    while (socketsOf(process->pid()) >= sockets && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_LT(socketsOf(process->pid()), sockets);
+    usr.letGo();
+
+    // The next caller's walk reaches /usr on a thread of its own (the
+    // stopped one may still pass /usr once more on its way out).
+    auto next = testing::startAsUser(nobody, nobody, [&] { return askSizes(socket, places); });
+    bool walkedAfresh = false;
+    while (!walkedAfresh) {
+        usr.arm();
+        ASSERT_TRUE(usr.waitForWalk()) << "the held walk answered instead of stopping";
+        walkedAfresh = usr.heldBy() != heldWalk;
+        usr.letGo();
+    }
+    EXPECT_EQ(next.result(), answerFor(false));
+}
+
+// Connections of accounts that may not move fill all but the slots kept for
+// moves: a further such account is closed at once, an administrator is
+// served.
+TEST_F(HelperProgramTest, slotsAreKeptForAnAdministratorsMoves)
+{
+    std::vector<std::unique_ptr<testing::TestAccount>> others;
+    for (int i = 0; i < 3; ++i) {
+        auto made = testing::TestAccount::make(false);
+        ASSERT_TRUE(made) << made.error();
+        others.push_back(std::move(*made));
+    }
+    auto administrator = testing::TestAccount::make(true);
+    ASSERT_TRUE(administrator) << administrator.error();
+    const auto process = start({"--admin-group", *(*administrator)->secondaryGroup(),
+                                "--frame-timeout", "600"});
+
+    // Four connections each of nobody and two other accounts, held open.
+    int release[2];
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    int served[2];
+    ASSERT_EQ(::pipe2(served, O_CLOEXEC), 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> holders{
+        {nobody, nobody},
+        {others[0]->account().uid, others[0]->account().gid},
+        {others[1]->account().uid, others[1]->account().gid}};
+    std::vector<testing::ChildRun> holding;
+    for (const auto& [uid, gid] : holders) {
+        holding.push_back(testing::startAsUser(uid, gid, [&]() -> std::string {
+            ::close(release[1]);
+            ::close(served[0]);
+            std::string result;
+            std::vector<int> connections;
+            for (int i = 0; i < 4; ++i) {
+                connections.push_back(rawConnection(socket));
+                result += askVersion(connections.back()) + " ";
+            }
+            [[maybe_unused]] const auto told = ::write(served[1], "x", 1);
+            char go = 0;
+            [[maybe_unused]] const auto read = ::read(release[0], &go, 1);
+            for (const int fd : connections) {
+                ::close(fd);
+            }
+            return result;
+        }));
+    }
+    ::close(release[0]);
+    ::close(served[1]);
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        char told = 0;
+        ASSERT_EQ(::read(served[0], &told, 1), 1);
+    }
+    const auto versionOf = [&](const testing::SpareAccount& account) {
+        return testing::runAsUser(account.uid, account.gid, [&] {
+                   const int fd = rawConnection(socket);
+                   const std::string result = askVersion(fd);
+                   ::close(fd);
+                   return result;
+               })
+            .value_or("child failed");
+    };
+    EXPECT_EQ(versionOf(others[2]->account()), "closed");
+    EXPECT_EQ(versionOf((*administrator)->account()), "served");
+    ::close(release[1]);
+    ::close(served[0]);
+    for (auto& run : holding) {
+        EXPECT_EQ(run.result(), "served served served served ");
+    }
 }
 
 } // namespace

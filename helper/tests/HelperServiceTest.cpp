@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
@@ -32,6 +33,12 @@ protected:
     HelperIdentity identity{"app.korvane.Korvane.helper", "app.korvane.Korvane", "42", std::nullopt,
                             "/usr/bin/Korvane"};
     IdleTracker activity{30, [] {}};
+    // The system places are read under a fixture root.
+    std::string systemRoot = (temp / "root").string();
+    SystemPlaceWalks walks{[this](std::stop_token stop) {
+                               return HelperService::measureSystemPlaces(systemRoot, stop);
+                           },
+                           {}, activity};
 
     void SetUp() override { makeBundle("Foo.app", "com.example.foo"); }
 
@@ -51,7 +58,7 @@ protected:
 
 TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButMayAskTheRest)
 {
-    HelperService service(user(false), identity, activity, (temp / "no-index").string());
+    HelperService service(user(false), identity, activity, walks, (temp / "no-index").string());
     const PrivilegedHelperError refused{PrivilegedHelperErrorCode::callerNotPermitted,
                                         notPermittedMessage, std::nullopt};
     EXPECT_EQ(service.validateApplication(userApps, "Foo.app", "com.example.foo").error(), refused);
@@ -69,7 +76,7 @@ TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButM
 TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersApplication)
 {
     identity.enclosingApplication = home + "/Applications/Foo.app";
-    const auto configuration = HelperService(user(true), identity, activity).moverConfiguration();
+    const auto configuration = HelperService(user(true), identity, activity, walks).moverConfiguration();
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::applications), "/Applications");
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::userApplications),
               home + "/Applications");
@@ -88,7 +95,7 @@ TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersAp
 // refused before anything moves.
 TEST_F(HelperServiceTest, movesIntoTheTrashTheCallerNamesOnlyInsideItsHome)
 {
-    HelperService service(user(true), identity, activity);
+    HelperService service(user(true), identity, activity, walks);
     const auto outside = service.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo",
                                                         (temp / "Trash").string());
     ASSERT_FALSE(outside);
@@ -109,7 +116,7 @@ TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndById
     makeBundle("Korvane.app", "app.korvane.Korvane");
     makeBundle("Renamed.app", "com.example.renamed");
     identity.enclosingApplication = home + "/Applications/Renamed.app";
-    HelperService service(user(true), identity, activity);
+    HelperService service(user(true), identity, activity, walks);
     EXPECT_EQ(
         service.moveApplicationToTrash(userApps, "Korvane.app", "app.korvane.Korvane").error().code,
         PrivilegedHelperErrorCode::protectedApplication);
@@ -121,8 +128,8 @@ TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndById
 TEST_F(HelperServiceTest, movesWaitForEachOtherWhileValidationsGoOn)
 {
     makeBundle("Bar.app", "com.example.bar");
-    HelperService first(user(true), identity, activity);
-    HelperService second(user(true), identity, activity);
+    HelperService first(user(true), identity, activity, walks);
+    HelperService second(user(true), identity, activity, walks);
     std::unique_lock held(HelperService::moveLock());
     auto move = std::async(std::launch::async, [&] {
         return first.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo");
@@ -187,7 +194,7 @@ protected:
 
     HelperService service()
     {
-        return HelperService(user(true), identity, activity, (temp / "no-index").string(),
+        return HelperService(user(true), identity, activity, walks, (temp / "no-index").string(),
                              applications);
     }
 };
@@ -342,7 +349,7 @@ TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)
     fs::create_symlink(index + "/store/a", index + "/link");
     struct stat status {};
     ASSERT_EQ(::stat((index + "/store/a").c_str(), &status), 0);
-    HelperService service(user(false), identity, activity, index);
+    HelperService service(user(false), identity, activity, walks, index);
     EXPECT_EQ(service.spotlightIndexSize(), status.st_blocks * 512);
     EXPECT_EQ(SpotlightIndexSize::measure(index + "/link").error(), ENOTDIR);
     EXPECT_EQ(SpotlightIndexSize::measure(std::string(SpotlightIndexSize::indexFolder)).error(),
@@ -354,13 +361,13 @@ TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)
 // list's ids never reaches it.
 TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersSizes)
 {
-    const std::string root = (temp / "root").string();
+    const std::string& root = systemRoot;
     fs::create_directories(root + "/var/log/journal/m");
     std::ofstream(root + "/var/log/journal/m/system.journal") << std::string(200000, 'j');
     fs::create_directories(root + "/var/lib/docker");
     fs::permissions(root + "/var/lib/docker", fs::perms::none);
-    HelperService service(user(false), identity, activity, (temp / "no-index").string(),
-                          (temp / "apps").string(), root);
+    HelperService service(user(false), identity, activity, walks, (temp / "no-index").string(),
+                          (temp / "apps").string());
 
     const auto request = HelperRequest::decoded(
         R"({"call":"systemPlaceSizes","places":["logs.journal","downloads.apt","snapshots"]})");
@@ -385,6 +392,39 @@ TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersS
           R"({"call":"systemPlaceSizes"})"}) {
         EXPECT_FALSE(HelperRequest::decoded(refused)) << refused;
     }
+}
+
+// The crash dumps' sizes tell whether other users' programs crashed: an
+// administrator learns them, anyone else gets EACCES for them (and every
+// other size) from the same walk.
+TEST_F(HelperServiceTest, crashDumpSizesAnswerAdministratorsOnly)
+{
+    for (const char* dump : {"/var/crash/_usr_bin_editor.1000.crash",
+                             "/var/lib/systemd/coredump/core.editor.1000.zst"}) {
+        fs::create_directories(fs::path(systemRoot + dump).parent_path());
+        std::ofstream(systemRoot + dump) << std::string(50000, 'c');
+    }
+    fs::create_directories(systemRoot + "/var/log/journal");
+    std::ofstream(systemRoot + "/var/log/journal/system.journal") << std::string(50000, 'j');
+    const auto request = HelperRequest::decoded(
+        R"({"call":"systemPlaceSizes","places":["logs.crash","logs.coredump","logs.journal"]})");
+    ASSERT_TRUE(request);
+
+    HelperService other(user(false), identity, activity, walks);
+    const HelperReply refused = other.handle(*request);
+    ASSERT_TRUE(refused.placeSizes);
+    EXPECT_EQ(refused.placeSizes->at("logs.crash"), (PlaceSize{std::nullopt, false, EACCES}));
+    EXPECT_EQ(refused.placeSizes->at("logs.coredump"), (PlaceSize{std::nullopt, false, EACCES}));
+    EXPECT_GT(refused.placeSizes->at("logs.journal").bytes.value_or(0), 0);
+    EXPECT_TRUE(HelperReply::decoded(refused.encoded(), HelperCall::systemPlaceSizes));
+
+    HelperService administrator(user(true), identity, activity, walks);
+    const HelperReply answered = administrator.handle(*request);
+    ASSERT_TRUE(answered.placeSizes);
+    EXPECT_GT(answered.placeSizes->at("logs.crash").bytes.value_or(0), 0);
+    EXPECT_GT(answered.placeSizes->at("logs.coredump").bytes.value_or(0), 0);
+    EXPECT_EQ(answered.placeSizes->at("logs.journal"), refused.placeSizes->at("logs.journal"));
+    EXPECT_EQ(walks.walksStarted(), 1u) << "one walk answered both";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "cleanup/InterruptedCleanup.h"
 #include "platform/FolderEntries.h"
+#include "platform/HeldFile.h"
 #include "platform/TextFile.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,12 +85,7 @@ ReceiptStoreJournal::ReceiptStoreJournal(std::shared_ptr<ReceiptStore> store, st
     }
 }
 
-ReceiptStoreJournal::~ReceiptStoreJournal()
-{
-    for (const auto& [id, descriptor] : m_logs) {
-        ::close(descriptor);
-    }
-}
+ReceiptStoreJournal::~ReceiptStoreJournal() = default;
 
 std::string ReceiptStoreJournal::logPath(const Uuid& id) const
 {
@@ -104,40 +99,28 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::begin(const Cleanu
     if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return failure(errno);
     }
-    const std::string path = logPath(pending.id);
-    platform::UniqueFd log(::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!log) {
-        return failure(errno);
-    }
     // Held while the clean-up runs (and given up when its process ends, even
     // killed), so that the recovery of another copy of the program leaves a
-    // running clean-up's log alone.
-    if (::flock(log.get(), LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::unlink(path.c_str());
-        return failure(error);
-    }
-    // The recovery of another copy of the program removes an empty log it
+    // running clean-up's log alone. The recovery removes an empty log it
     // could lock; one removed before the lock was taken here is no log.
-    struct stat opened {};
-    if (::fstat(log.get(), &opened) != 0 || opened.st_nlink == 0) {
-        return failure(ENOENT);
+    auto log = platform::HeldFile::make(logPath(pending.id), O_WRONLY | O_APPEND);
+    if (!log) {
+        return failure(log.error());
     }
-    if (!platform::writeAll(log.get(), encodeJsonText(pending) + "\n") ||
-        ::fdatasync(log.get()) != 0) {
+    if (!platform::writeAll(log->descriptor(), encodeJsonText(pending) + "\n") ||
+        ::fdatasync(log->descriptor()) != 0) {
         const int error = errno;
-        ::unlink(path.c_str());
+        log->remove();
         return failure(error);
     }
     flushFolder(m_folder);
     auto saved = m_store->saveReceipt(pending);
     if (!saved) {
-        ::unlink(path.c_str());
+        log->remove();
         return std::unexpected(CleanupJournalError{saved.error().description()});
     }
     std::lock_guard lock(m_mutex);
-    m_logs.insert_or_assign(pending.id.text(), log.release());
+    m_logs.insert_or_assign(pending.id.text(), std::move(*log));
     return {};
 }
 
@@ -151,7 +134,7 @@ ReceiptStoreJournal::recordItems(const Uuid& receiptID, std::span<const JournalE
         if (found == m_logs.end()) {
             return failure(EBADF);
         }
-        descriptor = found->second;
+        descriptor = found->second.descriptor();
     }
     std::string lines;
     for (const JournalEntry& entry : entries) {
@@ -173,10 +156,11 @@ std::expected<void, CleanupJournalError> ReceiptStoreJournal::finish(const Clean
     }
     std::lock_guard lock(m_mutex);
     if (const auto found = m_logs.find(receipt.id.text()); found != m_logs.end()) {
-        ::close(found->second);
+        found->second.remove();
         m_logs.erase(found);
+    } else {
+        ::unlink(logPath(receipt.id).c_str());
     }
-    ::unlink(logPath(receipt.id).c_str());
     return {};
 }
 
@@ -216,8 +200,8 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
     for (const std::string& log : logs) {
         // A log whose lock is held belongs to a clean-up still running in
         // another process: not settled now.
-        const platform::UniqueFd held(::open(log.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!held || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0) {
+        auto held = platform::HeldFile::claim(log, O_RDONLY);
+        if (!held) {
             continue;
         }
         const auto contents = platform::readTextFile(log, maximumLogBytes);
@@ -230,7 +214,7 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
             // log included; a begin() that takes its lock after this removal
             // sees its log gone and fails before anything moves): nothing
             // moved, and the history never got the receipt.
-            ::unlink(log.c_str());
+            held->remove();
             continue;
         }
         std::optional<CleanupReceipt> receipt;
@@ -247,7 +231,7 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
             // No receipt anywhere: kept, unless nothing was recorded after
             // the first line, when nothing can have moved.
             if (firstEnd + 1 >= contents->size()) {
-                ::unlink(log.c_str());
+                held->remove();
             }
             continue;
         }
@@ -290,7 +274,7 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         if (!m_store->saveReceipt(*receipt)) {
             continue;
         }
-        ::unlink(log.c_str());
+        held->remove();
         recovered.push_back(std::move(*receipt));
     }
     std::ranges::sort(recovered, [](const CleanupReceipt& a, const CleanupReceipt& b) {

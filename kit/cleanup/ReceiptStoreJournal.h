@@ -18,6 +18,7 @@
 #include "cleanup/CleanupJournal.h"
 #include "cleanup/TrashOperating.h"
 #include "paths/PathContext.h"
+#include "platform/HeldFile.h"
 #include "store/ReceiptStore.h"
 
 #include <map>
@@ -70,7 +71,7 @@ private:
     std::shared_ptr<ReceiptStore> m_store;
     std::string m_folder;
     std::mutex m_mutex;
-    std::map<std::string, int> m_logs; // open logs by receipt id; guarded by m_mutex
+    std::map<std::string, platform::HeldFile> m_logs; // open logs by receipt id; guarded by m_mutex
 };
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "helper-core/TrashMover.h"
 #include "support/Localized.h"
 
+#include <map>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -56,13 +57,18 @@ void repairItem(OperationItem& item, const InterruptionProbe& probe)
     case State::partlyDeleted:
         if (item.deletionBegun) {
             if (inTrash()) {
-                if (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) {
+                // A folder found whole in the Trash with its record was never
+                // touched: its deletion takes the record first.
+                const bool touched =
+                    (!probe.isFolderAt || probe.isFolderAt(*item.trashPath)) &&
+                    (!probe.hasTrashRecord || !probe.hasTrashRecord(*item.trashPath));
+                if (touched) {
                     item.state = State::partlyDeleted;
                     if (!item.failure) {
                         item.failure = partlyDeletedFailure();
                     }
                 } else if (item.state != State::partlyDeleted) {
-                    item.deletionBegun = false; // one unlink: it did not happen
+                    item.deletionBegun = false; // nothing of it was deleted
                 }
             } else if (goneFromTrash()) {
                 item.state = State::permanentlyDeleted;
@@ -103,6 +109,9 @@ InterruptionProbe InterruptionProbe::live(std::shared_ptr<const TrashMover> move
     probe.isFolderAt = [](const std::string& path) {
         struct stat status {};
         return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    };
+    probe.hasTrashRecord = [](const std::string& trashPath) {
+        return TrashMover::recordedOrigin(trashPath).has_value();
     };
     probe.trashPresence = trashItemPresence;
     if (mover) {
@@ -195,8 +204,28 @@ repairInterruptedOperations(OperationStore& store, Date now, const InterruptionP
     }
     LaunchRepair result;
     result.unreadable = std::move(stored->unreadable);
+    std::map<Uuid, OperationHold> held;
     for (const OperationRecord& record : stored->value) {
         if (!OperationRecord::isInProgress(record.status)) {
+            continue;
+        }
+        if (auto hold = store.holdStopped(record.id)) {
+            held.emplace(record.id, std::move(*hold));
+        } else {
+            result.running.push_back(record.id);
+        }
+    }
+    if (held.empty()) {
+        return result;
+    }
+    // Read again under the holds: what was read before may be older than
+    // the last write of a removal that ended since.
+    auto settled = store.operations();
+    if (!settled) {
+        return std::unexpected(settled.error());
+    }
+    for (const OperationRecord& record : settled->value) {
+        if (!held.contains(record.id) || !OperationRecord::isInProgress(record.status)) {
             continue;
         }
         OperationRecord repaired = repairedAfterInterruption(record, now, probe);

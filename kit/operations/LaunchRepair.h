@@ -44,6 +44,12 @@ struct InterruptionProbe {
     // Empty: it cannot be told, and an item whose deletion began and that is
     // still in the Trash counts as deleted part way.
     std::function<bool(const std::string& path)> isFolderAt;
+    // Whether the item at a place in the Trash has its Trash record there
+    // (info/<name>.trashinfo). The deletion of a folder removes the record
+    // right before the first entry inside it, so a folder whose deletion
+    // began and that still has its record was never touched. Empty: it
+    // cannot be told, and such a folder counts as deleted part way.
+    std::function<bool(const std::string& trashPath)> hasTrashRecord;
     // Whether a place in the Trash holds something, is known to hold nothing
     // (gone), or cannot be looked at (its folder missing, as on a drive not
     // mounted now). Empty: present when identityAt finds something, else gone.
@@ -76,8 +82,10 @@ struct InterruptionProbe {
 //   movedToTrash, rollbackFailed, partlyDeleted, with deletionBegun (its
 //   deletion for good had begun):
 //                                  not T, G     -> permanentlyDeleted
-//                                  T, a folder  -> partlyDeleted
-//                                  T, a file    -> its state, deletionBegun
+//                                  T, a folder without its Trash record
+//                                               -> partlyDeleted
+//                                  T, a file, or a folder with its record
+//                                               -> its state, deletionBegun
 //                                                  cleared (nothing deleted)
 //   movedToTrash, rollbackFailed   O, not T     -> rolledBack
 //   movedToTrash, rollbackFailed   not O, G     -> goneFromTrash
@@ -108,12 +116,19 @@ struct LaunchRepair {
     std::vector<OperationRecord> repaired;               // as written back (or not: see unsaved)
     std::vector<UnreadableRecord> unreadable;            // rows of the history left out
     std::vector<std::pair<Uuid, DatabaseError>> unsaved; // repaired, but the write failed
+    std::vector<Uuid> running; // in progress, and their removal still runs: left alone
 };
 
-// Reads the stored operations, repairs every one still in progress
-// (repairedAfterInterruption) and writes it back. A row that does not decode
-// is reported and does not stop the others; a failed write is reported with
-// its record's id. Fails only when the operations cannot be read at all.
+// Reads the stored operations and repairs every one still in progress whose
+// removal no longer runs (repairedAfterInterruption), writing it back. A
+// record whose removal still runs, in this process or another copy of the
+// program, is left as it is (OperationStore::holdStopped), and so is
+// everything of it on the disk: the Trash record written for an item about
+// to move is no leftover while its move may still come. The others are held
+// first and then read again, so a removal that finished meanwhile keeps its
+// own final record. A row that does not decode is reported and does not stop
+// the others; a failed write is reported with its record's id. Fails only
+// when the operations cannot be read at all.
 std::expected<LaunchRepair, DatabaseError>
 repairInterruptedOperations(OperationStore& store, Date now, const InterruptionProbe& probe);
 std::expected<LaunchRepair, DatabaseError>

@@ -3,9 +3,11 @@
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
+#include "records/Uuid.h"
 #include "safety/OpenedFolder.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +99,8 @@ std::expected<void, ItemDeletionFailure> survey(int folder, const EntryMount& mo
 // Removes everything in the open folder `folder`, depth first, checking each
 // entry again as the survey did: a mount that appeared since stops it.
 std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMount& mount,
-                                                     const std::string& path, bool& deletedSome)
+                                                     const std::string& path, bool& deletedSome,
+                                                     const std::function<void()>& beforeFirst)
 {
     const auto names = platform::folderEntryNames(folder);
     if (!names) {
@@ -120,11 +123,15 @@ std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMoun
             if (!child) {
                 return std::unexpected(child.error());
             }
-            if (auto emptied = emptyFolder(child->get(), mount, below(path, name), deletedSome);
+            if (auto emptied =
+                    emptyFolder(child->get(), mount, below(path, name), deletedSome, beforeFirst);
                 !emptied) {
                 return emptied;
             }
             flags = AT_REMOVEDIR;
+        }
+        if (!deletedSome && beforeFirst) {
+            beforeFirst();
         }
         if (::unlinkat(folder, name.c_str(), flags) != 0 && errno != ENOENT) {
             return deletionFailed(errno, deletedSome);
@@ -134,30 +141,101 @@ std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMoun
     return {};
 }
 
-// Unlinks `name` in `folder` when it is still the item held open as
-// `pinned`; afterwards the item's own link count tells whether its name was
-// the one removed.
-std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name,
-                                                    int pinned, int flags, bool deletedSome)
+// A folder made for one deletion beside the item, empty and the process's
+// own: the item's name is moved into it in one step, so that what is then
+// unlinked there is known to be the item (removeName). Removed again when it
+// is empty at the end; anything left in it stays.
+class DeletionFolder {
+public:
+    static std::expected<DeletionFolder, int> make(int folder)
+    {
+        for (int attempt = 0;; ++attempt) {
+            std::string name = ".korvane-deleting-" + Uuid::random().text();
+            if (::mkdirat(folder, name.c_str(), 0700) != 0) {
+                if (errno == EEXIST && attempt < 3) {
+                    continue;
+                }
+                return std::unexpected(errno);
+            }
+            UniqueFd opened(::openat(folder, name.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!opened) {
+                const int error = errno;
+                ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+                return std::unexpected(error);
+            }
+            return DeletionFolder(folder, std::move(name), std::move(opened));
+        }
+    }
+
+    DeletionFolder(DeletionFolder&&) = default;
+    DeletionFolder& operator=(DeletionFolder&&) = delete;
+    ~DeletionFolder()
+    {
+        if (m_fd) {
+            m_fd.reset();
+            ::unlinkat(m_holder, m_name.c_str(), AT_REMOVEDIR);
+        }
+    }
+
+    int descriptor() const { return m_fd.get(); }
+
+private:
+    DeletionFolder(int holder, std::string name, UniqueFd fd)
+        : m_holder(holder)
+        , m_name(std::move(name))
+        , m_fd(std::move(fd))
+    {
+    }
+
+    int m_holder;
+    std::string m_name;
+    UniqueFd m_fd;
+};
+
+bool sameItem(const struct stat& a, const struct stat& b)
 {
-    struct stat before {};
-    struct stat now {};
-    if (::fstat(pinned, &before) != 0) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the name `name` of `folder` when it is the item held open as
+// `pinned`, by way of a folder of its own made in `apartIn`. A look at the name followed by an unlink of the name could take
+// away the name of another file put there in between, so the name is first
+// moved, in one rename that never replaces, into a folder made for this
+// deletion alone; the item is checked there and unlinked only when it is the
+// pinned one. Anything else found there goes back to its name and the item
+// counts as changed.
+std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name,
+                                                    int pinned, int flags, bool deletedSome,
+                                                    int apartIn)
+{
+    struct stat item {};
+    if (::fstat(pinned, &item) != 0) {
         return deletionFailed(errno, deletedSome);
     }
-    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-        now.st_dev != before.st_dev || now.st_ino != before.st_ino) {
+    auto apart = DeletionFolder::make(apartIn);
+    if (!apart) {
+        return deletionFailed(apart.error(), deletedSome);
+    }
+    if (::renameat2(folder, name.c_str(), apart->descriptor(), name.c_str(), RENAME_NOREPLACE) !=
+        0) {
+        return deletionFailed(errno == ENOENT ? DeletionReason(ItemDeletionError::changed)
+                                              : DeletionReason(errno),
+                              deletedSome);
+    }
+    struct stat moved {};
+    if (::fstatat(apart->descriptor(), name.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameItem(moved, item)) {
+        // Another file took the item's name between the look and the move.
+        // It goes back; should its name have been taken again meanwhile, it
+        // stays whole in the deletion's folder rather than replace anything.
+        ::renameat2(apart->descriptor(), name.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
         return deletionFailed(ItemDeletionError::changed, deletedSome);
     }
-    if (::unlinkat(folder, name.c_str(), flags) != 0) {
-        return deletionFailed(errno, deletedSome);
-    }
-    struct stat after {};
-    const nlink_t left = (flags & AT_REMOVEDIR) != 0 || before.st_nlink == 0 ? 0 : before.st_nlink - 1;
-    if (::fstat(pinned, &after) != 0 || after.st_nlink != left) {
-        // Another file took the item's name between the look and the
-        // unlink, and lost that name instead: the item is still there.
-        return deletionFailed(ItemDeletionError::changed, deletedSome);
+    if (::unlinkat(apart->descriptor(), name.c_str(), flags) != 0) {
+        const int error = errno;
+        ::renameat2(apart->descriptor(), name.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+        return deletionFailed(error, deletedSome);
     }
     return {};
 }
@@ -173,8 +251,10 @@ bool ItemExpectation::isMetBy(const FileSnapshot& found) const
            (found.mode & S_IFMT) == (snapshot.mode & S_IFMT);
 }
 
-std::expected<void, ItemDeletionFailure>
-deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected)
+std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPath,
+                                                    const std::string& name,
+                                                    const ItemExpectation& expected,
+                                                    const DeletionSteps& steps)
 {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
         return deletionFailed(EINVAL);
@@ -184,6 +264,15 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
         return deletionFailed(ItemDeletionError::missing);
     }
     const int fd = folder->descriptor();
+    std::optional<OpenedFolder> apartFolder;
+    if (!steps.apartIn.empty()) {
+        auto opened = OpenedFolder::open(steps.apartIn);
+        if (!opened) {
+            return deletionFailed(ENOENT);
+        }
+        apartFolder = std::move(*opened);
+    }
+    const int apartIn = apartFolder ? apartFolder->descriptor() : fd;
     const auto holder = platform::entryMount(fd, "");
     if (!holder) {
         return deletionFailed(holder.error());
@@ -209,7 +298,7 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
         return deletionFailed(ItemDeletionError::mountInside, false, "");
     }
     if (!S_ISDIR(found->mode)) {
-        return removeName(fd, name, pinned.get(), 0, false);
+        return removeName(fd, name, pinned.get(), 0, false, apartIn);
     }
     if (::faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
         return deletionFailed(errno); // the emptied folder could not be removed at the end
@@ -222,10 +311,29 @@ deleteItem(const std::string& folderPath, const std::string& name, const ItemExp
         return surveyed;
     }
     bool deletedSome = false;
-    if (auto emptied = emptyFolder(opened->get(), *item, "", deletedSome); !emptied) {
+    if (auto emptied = emptyFolder(opened->get(), *item, "", deletedSome, steps.beforeEmptying);
+        !emptied) {
         return emptied;
     }
-    return removeName(fd, name, pinned.get(), AT_REMOVEDIR, deletedSome);
+    return removeName(fd, name, pinned.get(), AT_REMOVEDIR, deletedSome, apartIn);
+}
+
+std::expected<void, ItemDeletionFailure>
+deleteTrashItem(const std::string& filesFolder, const std::string& name,
+                const ItemExpectation& expected)
+{
+    const std::size_t slash = filesFolder.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return deletionFailed(EINVAL);
+    }
+    DeletionSteps steps;
+    steps.apartIn = filesFolder.substr(0, slash);
+    steps.beforeEmptying = [&] { removeTrashRecord(filesFolder, name); };
+    auto deleted = deleteItem(filesFolder, name, expected, steps);
+    if (deleted) {
+        removeTrashRecord(filesFolder, name);
+    }
+    return deleted;
 }
 
 void removeTrashRecord(const std::string& filesFolder, const std::string& name)

@@ -16,6 +16,7 @@
 #include "tools/FileSnapshot.h"
 
 #include <expected>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -49,18 +50,48 @@ struct ItemDeletionFailure {
     bool operator==(const ItemDeletionFailure&) const = default;
 };
 
+// How a deletion goes about its last steps.
+struct DeletionSteps {
+    // The folder (absolute, no link on the way, on the item's file system) in
+    // which the deletion makes a folder of its own to take the item's name
+    // away before unlinking it; empty: the item's own folder.
+    std::string apartIn;
+    // For a folder that holds anything: called once, after every check,
+    // right before the first entry inside it is removed. Not called for a
+    // file or an empty folder, which go in one step, nor when the item is
+    // refused before anything of it is removed.
+    std::function<void()> beforeEmptying;
+};
+
 // Deletes `name` in the folder at `folderPath` (absolute, no link on the
 // way). A folder is deleted with everything in it once the survey found it
 // free of mounts and every folder in it open to the deletion; an entry that
 // then cannot be deleted stops the deletion with its errno, leaving the rest
 // (deletedSome).
 //
-// The name is looked at once more right before it is unlinked, and the item
-// is held open meanwhile: when the unlink took away a name of another file
-// (the item was swapped for it at that instant), the failure is `changed`,
-// since the item itself is still there under another name.
+// The item is held open from the first look, and its name is taken away in
+// one rename into a folder made for this deletion alone (in `steps.apartIn`)
+// before it is unlinked there: should another file have taken the name at
+// that instant, it is that file that moved, and it goes back to its name
+// untouched, the failure `changed`. The deletion's folder goes again
+// afterwards; it is left behind only when a kill comes between its making
+// and its removal.
+std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPath,
+                                                    const std::string& name,
+                                                    const ItemExpectation& expected,
+                                                    const DeletionSteps& steps = {});
+
+// Deletes the item `name` of the Trash folder files/ at `filesFolder` for
+// good, with its record (info/<name>.trashinfo), as deleteItem does, the
+// deletion's own folder made in the Trash folder beside files/ and info/ so
+// that nothing of it ever shows in the Trash. The record of a folder that
+// holds anything goes right before the first entry inside it; that of a file
+// or an empty folder right after it: so an item found whole in the Trash with
+// its record was never touched, and one found there without it was deleted
+// part way.
 std::expected<void, ItemDeletionFailure>
-deleteItem(const std::string& folderPath, const std::string& name, const ItemExpectation& expected);
+deleteTrashItem(const std::string& filesFolder, const std::string& name,
+                const ItemExpectation& expected);
 
 // Removes the record (info/<name>.trashinfo) of the item `name` of the Trash
 // folder files/ at `filesFolder`, after the item itself was deleted, so the

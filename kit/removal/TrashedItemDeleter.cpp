@@ -206,11 +206,10 @@ TrashedItemDeleter::deleteItems(const std::vector<TrashedItem>& items,
                               "Why an item in the Trash was not deleted")}};
             }
             auto deleted =
-                deleteItem(folderPath, name, ItemExpectation{FileSnapshot::of(status), true});
+                deleteTrashItem(folderPath, name, ItemExpectation{FileSnapshot::of(status), true});
             if (!deleted) {
                 return failedDeletion(deleted.error());
             }
-            removeTrashRecord(folderPath, name);
             return {TrashedItemOutcome::Deleted{}};
         }();
         results.push_back({item, std::move(outcome)});

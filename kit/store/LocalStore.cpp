@@ -2,6 +2,7 @@
 
 #include "platform/UniqueFd.h"
 #include "store/internal/HistoryDatabase.h"
+#include "store/internal/OperationHolds.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,8 +90,10 @@ void preparePrivateFiles(const std::filesystem::path& file)
 
 } // namespace
 
-LocalStore::LocalStore(std::unique_ptr<internal::HistoryDatabase> database)
+LocalStore::LocalStore(std::unique_ptr<internal::HistoryDatabase> database,
+                       std::optional<std::string> runningFolder)
     : m_database(std::move(database))
+    , m_holds(std::make_unique<internal::OperationHolds>(std::move(runningFolder)))
 {
 }
 
@@ -113,8 +116,10 @@ LocalStore::onDisk(const std::string& path)
     if (!database) {
         return std::unexpected(database.error());
     }
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     return std::shared_ptr<LocalStore>(
-        new LocalStore(std::make_unique<internal::HistoryDatabase>(std::move(*database))));
+        new LocalStore(std::make_unique<internal::HistoryDatabase>(std::move(*database)),
+                       (folder / "running").string()));
 }
 
 std::expected<std::shared_ptr<LocalStore>, DatabaseError> LocalStore::inMemory()
@@ -123,8 +128,8 @@ std::expected<std::shared_ptr<LocalStore>, DatabaseError> LocalStore::inMemory()
     if (!database) {
         return std::unexpected(database.error());
     }
-    return std::shared_ptr<LocalStore>(
-        new LocalStore(std::make_unique<internal::HistoryDatabase>(std::move(*database))));
+    return std::shared_ptr<LocalStore>(new LocalStore(
+        std::make_unique<internal::HistoryDatabase>(std::move(*database)), std::nullopt));
 }
 
 template <class Operation> auto LocalStore::perform(Operation&& operation)
@@ -223,10 +228,36 @@ std::expected<void, DatabaseError> LocalStore::deleteAllReceipts()
         [](internal::HistoryDatabase& database) { return database.deleteAllReceipts(); });
 }
 
+template <class Write>
+auto LocalStore::writeOperation(const OperationRecord& record, Write&& write)
+    -> decltype(write(std::declval<internal::HistoryDatabase&>()))
+{
+    // Held before a record in progress is written, and let go only once one
+    // that finishes it is: a record found in progress while its removal
+    // runs is never taken for one that stopped.
+    const bool inProgress = OperationRecord::isInProgress(record.status);
+    if (inProgress) {
+        if (auto held = m_holds->holdRunning(record.id); !held) {
+            return std::unexpected(fileSystemError("running/" + record.id.text(), held.error()));
+        }
+    }
+    auto written = perform(std::forward<Write>(write));
+    if (written && !inProgress) {
+        m_holds->releaseRunning(record.id);
+    }
+    return written;
+}
+
 std::expected<void, DatabaseError> LocalStore::saveOperation(const OperationRecord& record)
 {
-    return perform(
-        [&](internal::HistoryDatabase& database) { return database.saveOperation(record); });
+    return writeOperation(record, [&](internal::HistoryDatabase& database) {
+        return database.saveOperation(record);
+    });
+}
+
+std::optional<OperationHold> LocalStore::holdStopped(const Uuid& id)
+{
+    return m_holds->holdStopped(id);
 }
 
 std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> LocalStore::operations()
@@ -242,8 +273,9 @@ std::expected<void, DatabaseError> LocalStore::deleteOperation(const Uuid& id)
 
 std::expected<bool, DatabaseError> LocalStore::updateOperation(const OperationRecord& record)
 {
-    return perform(
-        [&](internal::HistoryDatabase& database) { return database.updateOperation(record); });
+    return writeOperation(record, [&](internal::HistoryDatabase& database) {
+        return database.updateOperation(record);
+    });
 }
 
 std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> LocalStore::budgets()

@@ -16,6 +16,14 @@
 // A history whose schema version is newer than this program knows is opened
 // as it is, without adding tables: reads work and every write fails with
 // DatabaseError::Kind::newerSchema.
+//
+// An operation record saved in progress (preparing, committing, rollingBack)
+// is held for the process that saves it until a save finishes it, so that the
+// repair of another copy of the program (holdStopped) leaves a running
+// removal's record alone. On disk the holds are lock files in the folder
+// "running" beside the database (made, mode 0700, on the first hold); a
+// record in progress whose hold cannot be taken is not saved (an `open`
+// error), so its removal stops before anything moves.
 
 #include "store/BudgetStore.h"
 #include "store/DatabaseError.h"
@@ -39,6 +47,7 @@ namespace korvane {
 
 namespace internal {
 class HistoryDatabase;
+class OperationHolds;
 }
 
 class LocalStore final : public SnapshotStore,
@@ -105,6 +114,7 @@ public:
     std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> operations() override;
     std::expected<void, DatabaseError> deleteOperation(const Uuid& id) override;
     std::expected<bool, DatabaseError> updateOperation(const OperationRecord& record) override;
+    std::optional<OperationHold> holdStopped(const Uuid& id) override;
 
     // BudgetStore
     std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override;
@@ -137,12 +147,19 @@ public:
     std::expected<void, DatabaseError> forgetDrive(const std::string& driveID) override;
 
 private:
-    explicit LocalStore(std::unique_ptr<internal::HistoryDatabase> database);
+    LocalStore(std::unique_ptr<internal::HistoryDatabase> database,
+               std::optional<std::string> runningFolder);
 
     // Runs operation(database) on the executor and waits for its result.
     template <class Operation> auto perform(Operation&& operation);
+    // perform(write) for a write of `record`, with the hold of a record in
+    // progress taken before and let go after (OperationHolds).
+    template <class Write>
+    auto writeOperation(const OperationRecord& record, Write&& write)
+        -> decltype(write(std::declval<internal::HistoryDatabase&>()));
 
     std::unique_ptr<internal::HistoryDatabase> m_database; // used only on m_executor's thread
+    std::unique_ptr<internal::OperationHolds> m_holds;
     // Declared last so that it goes first: its destructor runs the queued
     // operations while the database is still open.
     SerialExecutor m_executor;

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,22 +99,24 @@ int main(int argc, char* argv[])
         UserDefaults::argumentDomain(QCoreApplication::arguments()));
     UserDefaults::setStandard(defaults);
 
-    // At most one copy per session. Decided before anything else is built, so
-    // that a second copy never opens the history the first one uses. The name
-    // is claimed first: of two copies started together exactly one gets it,
-    // and the other asks that one to come forward.
-    SingleInstance instance(QDBusConnection::sessionBus());
-    if (!instance.claim()) {
-        if (instance.otherRunningInstance()) {
-            const bool activated = instance.activateOther();
-            appLog().info("Another copy of Korvane runs; {}",
-                          activated ? "it was asked to come forward" : "it did not answer");
-            return EXIT_SUCCESS;
-        }
-        appLog().warning("Korvane runs without its session-bus name");
+    // At most one copy per user. Decided before anything else is built, so
+    // that a second copy never opens the history the first one uses: of two
+    // copies started together exactly one takes the instance lock (held
+    // while it runs; a relaunch waits until it is released), and the other
+    // asks that one to come forward.
+    SingleInstance instance(QDBusConnection::sessionBus(), InstanceLock::defaultPath());
+    const auto claimed = instance.claim();
+    if (claimed == SingleInstance::Claim::another) {
+        const bool activated = instance.activateOther();
+        appLog().info("Another copy of Korvane runs; {}",
+                      activated ? "it was asked to come forward" : "it did not answer");
+        return EXIT_SUCCESS;
     }
-    // Held while this copy runs; a relaunch waits until it is released.
-    const auto lock = InstanceLock::hold(InstanceLock::defaultPath());
+    if (!claimed) {
+        appLog().warning("Korvane could not take its instance lock ({}); it cannot tell whether "
+                         "another copy runs",
+                         std::strerror(claimed.error()));
+    }
 
     AppDelegate delegate(defaults);
     AppController::Environment environment;

@@ -110,6 +110,34 @@ TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
     EXPECT_FALSE(fs::exists(m_home.path() / "home/.local/share/Korvane"));
 }
 
+// With no session bus at all the rule still holds: a second copy finds the
+// running one by its lock and asks it forward through its socket, then quits.
+TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
+{
+    acceptTerms();
+    const QString noBus = QStringLiteral("unix:path=/nonexistent");
+    QProcess first;
+    start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus);
+    // Without a runtime folder the lock and its socket are in the cache.
+    const fs::path socket = m_home.path() / "home/.cache/Korvane/app.korvane.Korvane.socket";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fs::exists(socket) && first.state() == QProcess::Running &&
+           std::chrono::steady_clock::now() < end) {
+        first.waitForFinished(100);
+    }
+    ASSERT_TRUE(fs::exists(socket)) << QString::fromUtf8(first.readAll()).toStdString();
+
+    QProcess second;
+    start(second, {}, noBus);
+    ASSERT_TRUE(second.waitForFinished(60'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString secondLog = QString::fromUtf8(second.readAll());
+    EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    const QString log = stopped(first);
+    EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
+}
+
 TEST_F(ProgramTest, theDesktopsPreferencesActionOpensSettingsInDemoModeAndLive)
 {
     acceptTerms();

@@ -5,9 +5,11 @@
 #include "testing/TempDir.h"
 
 #include <QProcess>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -43,8 +45,9 @@ TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
     fs::permissions(program, fs::perms::owner_all);
     const std::string lockPath = (folder / "instance lock").string();
 
-    auto lock = InstanceLock::hold(lockPath);
-    ASSERT_TRUE(lock);
+    auto held = InstanceLock::hold(lockPath);
+    ASSERT_TRUE(held);
+    std::optional<InstanceLock> lock = std::move(*held);
     QProcess shell;
     shell.start(QStringLiteral("/bin/sh"), Relaunch::arguments(4242, lockPath, program.string()));
     ASSERT_TRUE(shell.waitForStarted());
@@ -59,14 +62,15 @@ TEST(RelaunchTest, theProgramStartsOnlyOnceNoCopyHoldsTheLock)
     EXPECT_FALSE(fs::exists("injected"));
 }
 
-TEST(RelaunchTest, copiesShareTheLockAndALinkIsNotFollowed)
+TEST(RelaunchTest, oneCopyHoldsTheLockAndALinkIsNotFollowed)
 {
     korvane::testing::TempDir dir;
     const std::string path = (dir / "lock").string();
     auto first = InstanceLock::hold(path);
     auto second = InstanceLock::hold(path);
     EXPECT_TRUE(first);
-    EXPECT_TRUE(second);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), EWOULDBLOCK);
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

@@ -4,6 +4,7 @@
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace korvane::app::history_repairs_test {
 namespace {
@@ -105,10 +106,13 @@ TEST(HistoryRepairsTest, theFirstFailedAlertWriteEndsTheBlock)
     }
 }
 
-// Remembers the writes and fails from the `failFrom`th on.
-class FakeJournal final : public OperationJournal {
+// Holds `stored`, remembers the writes and fails them from the `failFrom`th
+// on; a record of `running` is held by a removal that still runs.
+class FakeJournal final : public OperationStore {
 public:
+    std::vector<OperationRecord> stored;
     std::vector<OperationRecord> saved;
+    std::set<Uuid> running;
     int failFrom = 0;
     int calls = 0;
 
@@ -119,6 +123,19 @@ public:
         }
         saved.push_back(record);
         return {};
+    }
+    std::expected<StoreRead<std::vector<OperationRecord>>, DatabaseError> operations() override
+    {
+        return StoreRead<std::vector<OperationRecord>>{stored, {}};
+    }
+    std::expected<void, DatabaseError> deleteOperation(const Uuid&) override { return {}; }
+    std::expected<bool, DatabaseError> updateOperation(const OperationRecord&) override
+    {
+        return false;
+    }
+    std::optional<OperationHold> holdStopped(const Uuid& id) override
+    {
+        return running.contains(id) ? std::nullopt : std::optional(OperationHold{});
     }
 };
 
@@ -152,9 +169,10 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
     const OperationRecord preparing = record(Status::preparing, {item(untouched, std::nullopt)});
 
     FakeJournal journal;
+    journal.stored = {committing, finished, preparing};
     korvane::testing::LogCapture log;
     const auto result = HistoryRepairs::reconcileInterruptedOperations(
-        journal, {committing, finished, preparing}, [] { return at(900); },
+        journal, journal.stored, [] { return at(900); },
         InterruptionProbe::live(nullptr)); // the disk, not the user's Trash
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), 3u);
@@ -178,22 +196,42 @@ TEST(HistoryRepairsTest, onlyRecordsInProgressAreSettledSavedAndLogged)
     EXPECT_EQ(logged, 2);
 }
 
-TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationAfterTheEarlierOnesWereSaved)
+TEST(HistoryRepairsTest, aFailedSaveEndsTheReconciliationWithItsErrorAndTheOthersStaySaved)
 {
     korvane::testing::TempDir dir;
     const std::string path = (dir.path() / "gone").string();
     FakeJournal journal;
     journal.failFrom = 2;
+    journal.stored = {record(Status::committing, {item(path, std::nullopt)}),
+                      record(Status::rollingBack, {item(path, std::nullopt)}),
+                      record(Status::preparing, {item(path, std::nullopt)})};
     const auto result = HistoryRepairs::reconcileInterruptedOperations(
-        journal,
-        {record(Status::committing, {item(path, std::nullopt)}),
-         record(Status::rollingBack, {item(path, std::nullopt)}),
-         record(Status::preparing, {item(path, std::nullopt)})},
-        [] { return at(900); }, InterruptionProbe::live(nullptr));
+        journal, journal.stored, [] { return at(900); }, InterruptionProbe::live(nullptr));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message, "database is locked");
     EXPECT_EQ(journal.saved.size(), 1u);
-    EXPECT_EQ(journal.calls, 2);
+    EXPECT_EQ(journal.calls, 3);
+}
+
+// A record whose removal still runs in another copy of the program is left as
+// it was read, and nothing is written for it.
+TEST(HistoryRepairsTest, aRecordOfARemovalStillRunningIsLeftAsItIs)
+{
+    korvane::testing::TempDir dir;
+    const std::string untouched = dir.writeFile("untouched", "y").string();
+    FakeJournal journal;
+    const OperationRecord running = record(Status::committing, {item(untouched, std::nullopt)});
+    const OperationRecord stopped = record(Status::committing, {item(untouched, std::nullopt)});
+    journal.stored = {running, stopped};
+    journal.running = {running.id};
+    const auto result = HistoryRepairs::reconcileInterruptedOperations(
+        journal, journal.stored, [] { return at(900); }, InterruptionProbe::live(nullptr));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), 2u);
+    EXPECT_EQ((*result)[0], running);
+    EXPECT_EQ((*result)[1].status, Status::interrupted);
+    ASSERT_EQ(journal.saved.size(), 1u);
+    EXPECT_EQ(journal.saved[0].id, stopped.id);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ StagedDeletion deleteStagedItem(JournalledRun& run, OperationItem& item,
         return StagedDeletion::unrecorded;
     }
     const std::string name = std::string(lastPathComponent(trashPath));
-    auto deleted = deleteItem(*folderPath, name, ItemExpectation{staged, true});
+    auto deleted = deleteTrashItem(*folderPath, name, ItemExpectation{staged, true});
     if (!deleted) {
         const ItemDeletionFailure& failure = deleted.error();
         if (const auto* error = std::get_if<ItemDeletionError>(&failure.reason)) {
@@ -109,7 +109,6 @@ StagedDeletion deleteStagedItem(JournalledRun& run, OperationItem& item,
         }
         return StagedDeletion::refused;
     }
-    removeTrashRecord(*folderPath, name);
     item.state = OperationItem::State::permanentlyDeleted;
     item.failure.reset();
     return run.persist() ? StagedDeletion::deleted : StagedDeletion::unrecorded;

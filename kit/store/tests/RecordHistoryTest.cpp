@@ -1,9 +1,11 @@
 #include "StoreTesting.h"
 #include "store/LocalStore.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace korvane::record_history_test {
@@ -191,6 +193,59 @@ TEST(RecordHistoryTest, anUnreadableRecordIsReportedAndTheOthersStillRead)
     // Later saves are not blocked by the bad rows.
     must(store->saveReceipt(makeReceipt(6, day(40))));
     EXPECT_EQ(must(store->receipts()).value.size(), 3u);
+}
+
+// A record saved in progress belongs to the process saving it until a save
+// finishes it: another process's repair gets no hold of it meanwhile, and
+// gets one once it is finished, or once its process is gone without
+// finishing it. A history in memory keeps the same rule in its process.
+TEST(RecordHistoryTest, aRecordInProgressIsHeldForItsProcessUntilFinished)
+{
+    using Status = OperationRecord::Status;
+    TempDir dir;
+    const std::string path = (dir.path() / "history.sqlite").string();
+    auto store = must(LocalStore::onDisk(path));
+    const auto otherProcessHolds = [&](std::uint8_t number) {
+        return runInChildProcess([&] {
+                   auto other = LocalStore::onDisk(path);
+                   return std::string(other && (*other)->holdStopped(uuidNumber(number)) ? "held"
+                                                                                         : "left");
+               })
+            .value_or("died");
+    };
+
+    must(store->saveOperation(makeOperation(1, day(10), Status::preparing)));
+    must(store->saveOperation(makeOperation(1, day(10), Status::committing)));
+    EXPECT_EQ(otherProcessHolds(1), "left");
+    EXPECT_FALSE(store->holdStopped(uuidNumber(1))) << "this process's own removal";
+    must(store->saveOperation(makeOperation(1, day(10), Status::succeeded)));
+    EXPECT_EQ(otherProcessHolds(1), "held");
+
+    // Saved in progress by a process that then ended without finishing it.
+    EXPECT_EQ(runInChildProcess([&] {
+                  auto other = LocalStore::onDisk(path);
+                  return std::string(
+                      other && (*other)->saveOperation(makeOperation(2, day(11), Status::committing))
+                          ? "saved"
+                          : "not saved");
+              }),
+              "saved");
+    {
+        auto hold = store->holdStopped(uuidNumber(2));
+        ASSERT_TRUE(hold);
+        EXPECT_EQ(otherProcessHolds(2), "left") << "one repair at a time";
+    }
+    EXPECT_EQ(otherProcessHolds(2), "held");
+    // The holds live beside the history, private to the user.
+    struct stat folder {};
+    ASSERT_EQ(::stat((dir.path() / "running").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    auto memory = memoryStore();
+    must(memory->saveOperation(makeOperation(3, day(12), Status::rollingBack)));
+    EXPECT_FALSE(memory->holdStopped(uuidNumber(3)));
+    must(memory->saveOperation(makeOperation(3, day(12), Status::rolledBack)));
+    EXPECT_TRUE(memory->holdStopped(uuidNumber(3)));
 }
 
 } // namespace

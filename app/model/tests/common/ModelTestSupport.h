@@ -118,6 +118,10 @@ public:
     {
         KORVANE_PASS("updateOperation", updateOperation(r));
     }
+    std::optional<OperationHold> holdStopped(const Uuid& id) override
+    {
+        return m_inner->holdStopped(id);
+    }
     std::expected<StoreRead<std::vector<BudgetRule>>, DatabaseError> budgets() override
     {
         KORVANE_PASS("budgets", budgets());

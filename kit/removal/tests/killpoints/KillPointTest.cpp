@@ -14,6 +14,7 @@
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationScanner.h"
 #include "operations/LaunchRepair.h"
+#include "operations/OperationRestorer.h"
 #include "platform/ProcessToolRunner.h"
 #include "removal/AppUninstallRun.h"
 #include "removal/DuplicateRemover.h"
@@ -158,9 +159,16 @@ Counts repairAndCheck(const Stage& stage)
         }
     }
 
-    // The Trash: every record with its item, every item with its record.
+    // The Trash: every record with its item, every item with its record but
+    // a folder deleted part way, whose deletion took its record first.
     const std::string files = stage.trashFolder() + "/files";
     const std::string info = stage.trashFolder() + "/info";
+    const auto partlyDeletedAt = [&](const std::string& name) {
+        return std::ranges::any_of(items, [&](const auto& entry) {
+            return entry.second.state == State::partlyDeleted &&
+                   entry.second.trashPath == files + "/" + name;
+        });
+    };
     std::map<std::string, std::string> recordedOrigins; // name in files/ -> Path
     for (const std::string& record : namesIn(info)) {
         const std::string name = record.substr(0, record.size() - std::string(".trashinfo").size());
@@ -172,7 +180,7 @@ Counts repairAndCheck(const Stage& stage)
             TrashInfo::pathValue(contentsOf(info + "/" + record)).value_or("(unreadable)");
     }
     for (const std::string& name : namesIn(files)) {
-        if (!recordedOrigins.contains(name)) {
+        if (!recordedOrigins.contains(name) && !partlyDeletedAt(name)) {
             note(counts.leftover, "an item in the Trash without its record: " + name);
         }
     }
@@ -190,15 +198,19 @@ Counts repairAndCheck(const Stage& stage)
                 trashName = name;
             }
         }
+        const auto found = items.find(removed.path);
+        const std::optional<State> state =
+            found == items.end() ? std::nullopt : std::optional(found->second.state);
+        if (!trashName && state == State::partlyDeleted && found->second.trashPath &&
+            found->second.trashPath->starts_with(files + "/")) {
+            trashName = found->second.trashPath->substr(files.size() + 1);
+        }
         const auto inTrash = trashName ? treeAt(files + "/" + *trashName) : std::nullopt;
         const bool wholeAtOrigin = atOrigin == removed.tree;
         const bool wholeInTrash = inTrash == removed.tree;
         const bool partInTrash = inTrash && isPartOf(*inTrash, removed.tree);
-        const auto found = items.find(removed.path);
-        const std::optional<State> state =
-            found == items.end() ? std::nullopt : std::optional(found->second.state);
-        const std::string what =
-            removed.path + " (" + (state ? std::string(rawValue(*state)) : "no record") + ")";
+        const std::string what = removed.path + " (" +
+                                 (state ? std::string(rawValue(*state)) : "no record") + ")";
 
         if (!wholeAtOrigin && !partInTrash && state != State::permanentlyDeleted &&
             state != State::partlyDeleted) {
@@ -217,7 +229,8 @@ Counts repairAndCheck(const Stage& stage)
         } else if (state == State::permanentlyDeleted) {
             consistent = !atOrigin && !inTrash && !trashName;
         } else if (state == State::partlyDeleted) {
-            consistent = !atOrigin && partInTrash && recordedInTrash;
+            consistent = !atOrigin && partInTrash && recordedInTrash &&
+                         !recordedOrigins.contains(*trashName);
         }
         if (!consistent) {
             note(counts.misrecorded, "misrecorded: " + what);
@@ -602,11 +615,13 @@ TEST(KillPointTest, aMoveKilledBeforeItsRecordHasTextLeavesNoRecord)
     }
 }
 
-// A permanent duplicate removal raced at the unlink of the staged copy: the
-// staged copy in files/ is swapped, in that instant, with a hard link of the
-// copy being kept. Only that extra name of the kept file goes; the run must
-// not say the ticked copy was deleted, since it still is on the disk.
-TEST(KillPointTest, aStagedCopySwappedAtItsUnlinkIsNotRecordedAsDeleted)
+// A permanent duplicate removal raced at the last step of deleting the
+// staged copy: as its name is taken away, the staged copy in files/ is
+// swapped with a hard link of the copy being kept. That name is taken instead,
+// found to be another file and put back: no name of the kept file goes, and
+// the run does not say the ticked copy was deleted, since it is still on the
+// disk.
+TEST(KillPointTest, aStagedCopySwappedAtItsLastStepIsNotDeletedNorIsTheKeptFile)
 {
     auto stage = duplicates(RemovalMethod::permanent);
     const std::string kept = stage->kept.at(0).path;
@@ -614,9 +629,15 @@ TEST(KillPointTest, aStagedCopySwappedAtItsUnlinkIsNotRecordedAsDeleted)
     fs::create_hard_link(kept, swap);
     const std::string staged = stage->trashFolder() + "/files/b.jpg";
     bool swapped = false;
-    const testing::TracedRun run =
-        testing::runTraced(childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
-            if (!swapped && unlinking("b.jpg")(call)) {
+    const testing::TracedRun run = testing::runTraced(
+        childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
+            // The call that takes the staged copy's name away: its move into
+            // the Trash is a rename of the same name, made before it is there.
+            const bool takesItsName =
+                (call.number == SYS_renameat2 || call.number == SYS_unlinkat) &&
+                !call.paths.empty() && call.paths[0] == "b.jpg" &&
+                fs::exists(fs::symlink_status(staged));
+            if (!swapped && takesItsName) {
                 swapped = ::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, swap.c_str(),
                                       RENAME_EXCHANGE) == 0;
             }
@@ -634,11 +655,169 @@ TEST(KillPointTest, aStagedCopySwappedAtItsUnlinkIsNotRecordedAsDeleted)
     EXPECT_EQ(testing::itemStates(record), (std::vector{State::movedToTrash, State::movedToTrash}));
     ASSERT_TRUE(record.items[0].failure);
     EXPECT_EQ(record.items[0].failure->code, 48);
-    // The ticked copy still exists (where the swap put it), and so does the
-    // kept one, with one name fewer.
+    // The ticked copy still exists (where the swap put it), and the kept one
+    // keeps both its names (its own and the one swapped into the Trash).
     EXPECT_EQ(contentsOf(swap), "the same bytes");
     EXPECT_EQ(contentsOf(kept), "the same bytes");
-    EXPECT_EQ(fs::hard_link_count(kept), 1u);
+    EXPECT_EQ(fs::hard_link_count(kept), 2u);
+    EXPECT_EQ(fs::hard_link_count(staged), 2u);
+}
+
+// A second copy of the program starts while a removal runs, and its launch
+// repair (in a process of its own, on the same history and Trash) runs right
+// before each move into the Trash, when the move's Trash record is written
+// and the item still in its place. The removal's record is its own while it
+// runs: the repair leaves it, and the record just written, alone; the removal
+// ends with every item in the Trash with its record, and put back brings
+// every one back.
+TEST(KillPointTest, aSecondCopysRepairDuringARemovalLeavesItAlone)
+{
+    struct Case {
+        std::string name;
+        std::function<std::unique_ptr<Stage>()> prepare;
+    };
+    const std::vector<Case> cases{
+        {"largest files", [] { return largestFiles(RemovalMethod::trash); }},
+        {"duplicates", [] { return duplicates(RemovalMethod::trash); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = c.prepare();
+        const std::string info = stage->trashFolder() + "/info/";
+        std::vector<std::string> repairs;
+        const testing::TracedRun run = testing::runTraced(
+            childRun(*stage), [&](std::uint64_t, const testing::SystemCall& call) {
+                const bool moving =
+                    call.number == SYS_renameat2 && !call.paths.empty() &&
+                    fs::exists(info + TrashInfo::recordName(call.paths[0])) &&
+                    std::ranges::any_of(stage->removed, [&](const Tracked& removed) {
+                        return fs::path(removed.path).filename() == call.paths[0] &&
+                               fs::exists(removed.path);
+                    });
+                if (moving) {
+                    repairs.push_back(testing::runInChildProcess([&] {
+                                          auto store = LocalStore::onDisk(stage->history);
+                                          if (!store) {
+                                              return std::string("no history");
+                                          }
+                                          const auto repair = repairInterruptedOperations(
+                                              **store, launch,
+                                              InterruptionProbe::live(stage->home.sharedMover()));
+                                          return !repair ? std::string("unreadable")
+                                                         : std::to_string(repair->running.size()) +
+                                                               " running, " +
+                                                               std::to_string(
+                                                                   repair->repaired.size()) +
+                                                               " repaired";
+                                      }).value_or("the repair died"));
+                }
+                return testing::AtCall::goOn;
+            });
+        ASSERT_EQ(run.text, "finished");
+        EXPECT_EQ(repairs, std::vector<std::string>(stage->removed.size(), "1 running, 0 repaired"));
+
+        const Counts found = repairAndCheck(*stage);
+        EXPECT_EQ(found.notes, std::vector<std::string>{});
+        ASSERT_EQ(found.records.size(), 1u);
+        EXPECT_EQ(found.records[0].status, OperationRecord::Status::succeeded);
+        const OperationRecord restored =
+            OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+        for (const OperationItem& item : restored.items) {
+            EXPECT_EQ(item.state, State::restored) << item.originalPath;
+        }
+        for (const Tracked& removed : stage->removed) {
+            EXPECT_EQ(treeAt(removed.path), removed.tree) << removed.path;
+        }
+    }
+}
+
+// Runs `stage` and kills it at the `k`-th call after its last move into the
+// Trash, unless its deletion begins first (it walks from "/" to the Trash
+// folder that holds the item): whether it was killed. The calls are counted
+// as they come, since the history's own thread interleaves its calls with
+// the run's differently each time.
+bool killedAfterLastMove(Stage& stage, std::uint64_t k)
+{
+    std::set<std::string> names;
+    for (const Tracked& removed : stage.removed) {
+        names.insert(fs::path(removed.path).filename().string());
+    }
+    std::size_t moved = 0;
+    std::uint64_t after = 0;
+    bool deleting = false;
+    const testing::TracedRun run = testing::runTraced(
+        childRun(stage), [&](std::uint64_t, const testing::SystemCall& call) {
+            if (deleting) {
+                return testing::AtCall::goOn;
+            }
+            if (moved == names.size()) {
+                if (call.number == SYS_openat && !call.paths.empty() && call.paths[0] == "/") {
+                    deleting = true;
+                    return testing::AtCall::goOn;
+                }
+                if (++after == k) {
+                    return testing::AtCall::kill;
+                }
+            } else if (call.number == SYS_renameat2 && !call.paths.empty() &&
+                       names.contains(call.paths[0])) {
+                ++moved;
+            }
+            return testing::AtCall::goOn;
+        });
+    return run.killed;
+}
+
+// An uninstall deleting for good, killed at each call while it writes that
+// its deletion begins (every call from its last move into the Trash to the
+// start of the deletion): nothing of any item was deleted yet, so the repair
+// finds every item whole in the Trash with its record and says it is in the
+// Trash, and put back brings each one back whole.
+TEST(KillPointTest, anUninstallKilledWhileWritingItsDeletionIntentIsPutBackWhole)
+{
+    const std::string temporary = fs::temp_directory_path().string();
+    const auto report = testing::runWithPrivateMounts(
+        [&] { return ::mount("korvane-kills", temporary.c_str(), "tmpfs", 0, "size=512m") == 0; },
+        [&]() -> std::string {
+            std::string text;
+            std::uint64_t kills = 0;
+            for (std::uint64_t k = 1;; ++k) {
+                auto stage = appImageUninstall(RemovalMethod::permanent);
+                if (!killedAfterLastMove(*stage, k)) {
+                    break; // past the start of the deletion
+                }
+                ++kills;
+                const std::string at = "kill " + std::to_string(k) + ": ";
+                const Counts found = repairAndCheck(*stage);
+                for (const std::string& note : found.notes) {
+                    text += at + note + "\n";
+                }
+                if (found.records.size() != 1) {
+                    text += at + "no single record\n";
+                    continue;
+                }
+                const OperationRecord restored =
+                    OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
+                for (const OperationItem& item : restored.items) {
+                    if (item.state != State::restored) {
+                        text += at + item.originalPath + " not put back (" +
+                                std::string(rawValue(item.state)) + ")\n";
+                    }
+                }
+                for (const Tracked& removed : stage->removed) {
+                    if (treeAt(removed.path) != removed.tree) {
+                        text += at + removed.path + " not whole in its place\n";
+                    }
+                }
+            }
+            return "kills " + std::to_string(kills) + "\n" + text;
+        });
+    ASSERT_TRUE(report) << "root could not mount a tmpfs in a private mount namespace";
+    ASSERT_TRUE(report->starts_with("kills ")) << *report;
+    const std::size_t firstLine = report->find('\n');
+    // Both writes of the history (the last move's, then the intent's) lie in
+    // between, each some calls long.
+    EXPECT_GE(std::stoi(report->substr(6, firstLine - 6)), 10) << *report;
+    EXPECT_EQ(report->substr(firstLine + 1), "");
 }
 
 // Each remover's sample: its counts line, then a line beginning "problem: "
