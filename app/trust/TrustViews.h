@@ -36,10 +36,6 @@ using SaveLocationChooser =
     std::function<std::optional<QString>(QWidget* parent, const QString& proposedName, const QString& filter)>;
 void setSaveLocationChooser(SaveLocationChooser chooser);
 
-// Writes `bytes` to `path` as a whole new file that replaces one of the same
-// name only once complete; the error's text when it cannot.
-std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes);
-
 // Asks where to save `bytes` (proposing `name`), writes them, then shows
 // `toast`; a failed write shows an alert with the error and no toast; a
 // cancelled panel does nothing.
