@@ -37,11 +37,7 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
     source.quit = [] { QApplication::quit(); };
     source.freeSpaceShows = [this] {
         AppModel* model = m_controller.model();
-        if (!model || !model->permissionSetupDefaults())
-            return std::string("freeNow");
-        return model->permissionSetupDefaults()
-            ->stringValue(freeSpaceShowsDefaultsKey)
-            .value_or("freeNow");
+        return storedFreeSpaceShows(model ? model->permissionSetupDefaults().get() : nullptr);
     };
     const QPointer<UpdateController> updater = updates;
     source.availableUpdate = [updater]() -> std::optional<std::string> {

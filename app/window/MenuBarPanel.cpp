@@ -7,6 +7,7 @@
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "window/FreeSpaceText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -280,7 +281,7 @@ void MenuBarPanel::refresh()
         storage = in.storage;
         const auto now = Date::fromSecondsSince1970(
             static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows() : "freeNow";
+        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows() : std::string(defaultFreeSpaceShows);
         p = MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
         control = MenuBarPresentation::scanControl(p.state, userScanRunning(*model));
         m_actionsAllowed = control->actionsAllowed;

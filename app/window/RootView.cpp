@@ -277,7 +277,7 @@ void RootView::refreshSidebar()
 
 void RootView::refreshFooter()
 {
-    const std::string stored = freeSpaceShows ? freeSpaceShows() : std::string("freeNow");
+    const std::string stored = freeSpaceShows ? freeSpaceShows() : std::string(defaultFreeSpaceShows);
     m_sidebar->footer()->setVolume(m_model.currentVolume(), freeSpaceStyle(stored));
 }
 
