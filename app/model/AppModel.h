@@ -295,8 +295,13 @@ public:
     }
 
     // --- Preferences (mirrored into preferenceDefaults under their keys) ---
-    // "KorvaneShowsRecoveryGuide"; written on every assignment
-    bool showsRecoveryGuide() const { return m_showsRecoveryGuide; }
+    // Whether the recovery guide for the system's AI models is offered at
+    // all: only in Demo Mode. This computer has no system AI models to
+    // recover, so live the guide's one step could never be taken.
+    bool offersRecoveryGuide() const { return m_services.isDemo; }
+    // "KorvaneShowsRecoveryGuide" where the guide is offered; false where it
+    // is not, whatever is stored. Written on every assignment.
+    bool showsRecoveryGuide() const { return offersRecoveryGuide() && m_showsRecoveryGuide; }
     void setShowsRecoveryGuide(bool value);
     // "KorvanePinnedFolders"; written on every assignment
     const std::vector<std::string>& pinnedFolders() const { return m_pinnedFolders; }

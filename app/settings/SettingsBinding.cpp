@@ -225,6 +225,7 @@ void SettingsBinding::showAdvanced()
     state.permissions = m_model->permissions();
     state.helperAvailability =
         m_host.helperAvailability ? m_host.helperAvailability() : std::nullopt;
+    state.offersRecoveryGuide = m_model->offersRecoveryGuide();
     state.showsRecoveryGuide = m_model->showsRecoveryGuide();
     state.demoMode = m_host.isDemoMode();
     if (m_advanced.differs(state))
