@@ -1121,7 +1121,8 @@ public:
 
     // Reports, the share card and the history export (AppModelReports.cpp).
     // Each is made anew from the current state on every call; nothing is kept
-    // but the System Data breakdowns in systemDataCache.
+    // but the System Data breakdowns in systemDataCache. reportInputChanged
+    // is emitted after any change of what the report or the card reads.
     // The input of the diagnostic report and the privacy export; the bundle
     // gives the version ("1.0" without one) and the build.
     ReportInput diagnosticReportInput(const BundleInfo& bundle = BundleInfo::main());
@@ -1245,6 +1246,9 @@ Q_SIGNALS:
     void fullScanRequested();
 
 private:
+    // Emits reportInputChanged whenever a property the report reads changes
+    // (AppModelReports.cpp, beside what it reads).
+    void followReportInputs();
     QCoro::Task<> runCleanup(CleanupFlow flow);
     QCoro::Task<std::vector<CleanupReceipt>>
     recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool startsWatches);
@@ -1376,6 +1380,10 @@ signals:
     void waitingCheckKindChanged();
     void energyConditionsChanged();
     void diagnosticExportRequested();
+    // Something the diagnostic report, the privacy export or the share card
+    // reads changed (after that property's own signal): a view that shows
+    // one follows this signal alone.
+    void reportInputChanged();
     // Applications check
     void measuringAppsAfterScanChanged();
     void isCheckingAppsChanged();

@@ -320,8 +320,7 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
         refresh();
     });
     // The report and the card follow the model while the sheet is open.
-    for (auto changed : {&AppModel::latestScanChanged, &AppModel::snapshotsChanged, &AppModel::permissionsChanged})
-        connect(&model, changed, this, [this] { refresh(); });
+    connect(&model, &AppModel::reportInputChanged, this, [this] { refreshSoon(); });
     refresh();
 }
 
@@ -333,6 +332,17 @@ void ExportSheet::showTab(int index)
 int ExportSheet::tab() const
 {
     return m_tabs->currentIndex();
+}
+
+void ExportSheet::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
 }
 
 void ExportSheet::refresh()

@@ -86,9 +86,13 @@ public:
 
 private:
     void refresh();
+    // One refresh on the next turn of the event loop for a burst of changes
+    // (a rebuild changes findings, events and more at once).
+    void refreshSoon();
 
     AppModel& m_model;
     std::function<void()> m_dismiss;
+    bool m_refreshQueued = false;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QPlainTextEdit* m_reportText;
