@@ -384,8 +384,8 @@ public:
 
     // Removal flows -------------------------------------------------------
     // The open uninstall (StorageToolsUninstall.cpp). Setting none closes it
-    // without cancelling a run that goes on: its result then changes nothing
-    // here, and its record still reaches the history.
+    // without cancelling a run that goes on: its result then fills no flow,
+    // and what it removed still leaves the list and reaches the history.
     const std::optional<AppUninstallFlow>& uninstallFlow() const { return m_uninstallFlow; }
     void setUninstallFlow(std::optional<AppUninstallFlow> flow);
     // Changes the open flow in place (always notifying); nothing without one.
@@ -441,9 +441,10 @@ public:
     void setLargestFileRemovalMethod(RemovalMethod method);
     void setDuplicateRemovalMethod(RemovalMethod method);
     // In review with canConfirm: runs the removal (the Trash method counts as
-    // reviewed). Every run is its own: a run always reports its record to
-    // onOperationFinished when it ends, and changes the flow, the tool's
-    // list and the notice only when its flow is still the open one.
+    // reviewed). Every run is its own: when it ends, what it removed always
+    // leaves the tools' lists and ticks and its record reaches
+    // onOperationFinished; it fills its flow's done stage and sets the
+    // notice only when that flow is still the open one.
     void confirmLargestFileRemoval();
     void confirmDuplicateRemoval();
     // Removals still running.
@@ -524,6 +525,22 @@ private:
     void finishDuplicateRemoval(const Uuid& flowID,
                                 std::vector<DuplicateRemovalTransaction> transactions);
     std::vector<TrashedItem> captureTrashedItems(const OperationRecord& record) const;
+    // A removal's record as it finished, with why it could not be saved.
+    struct FinishedRemoval {
+        OperationRecord record;
+        std::optional<OperationFailure> failure;
+    };
+    // The one end of every removal (largest files, duplicates, uninstall),
+    // whether or not its flow is still open: what the records took from
+    // their places (StorageToolsRemoval.cpp: not at their original paths
+    // any more) leaves the tools' lists and ticks, every record reaches the
+    // history, and the applications are measured again when an application
+    // went. The tool's notice says what went only when `flowIsOpen` (the
+    // run's own flow is the one shown).
+    void settleRemoval(const std::vector<FinishedRemoval>& finished, bool flowIsOpen);
+    // Drops the files, copies (and sets left with one copy) and
+    // applications at `removed` (standardized paths), with their ticks.
+    void dropRemovedItems(const std::set<std::string>& removed);
     void reportOperationFinished(const OperationRecord& record,
                                  const std::optional<OperationFailure>& failure);
     void noteRemovalTrashDeletions(const TrashDeletionState& state,
@@ -532,8 +549,6 @@ private:
     void runUninstall();
     void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
     void recordCancelledUninstall(const AppUninstallFlow& flow);
-    // Removes every measured application at `path` from the list.
-    void dropApplication(const std::string& path);
     // Emits isCancellingUninstallChanged when isCancellingUninstall() is no
     // longer what was last announced.
     void announceCancellingUninstall();

@@ -359,8 +359,9 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
     // Only this run's own state ends here; another flow's run keeps its own.
     m_uninstallRuns.erase(flowID);
     announceCancellingUninstall();
-    if (m_uninstallFlow && m_uninstallFlow->id == flowID &&
-        m_uninstallFlow->stage.phase == UninstallPhase::running) {
+    const bool open = m_uninstallFlow && m_uninstallFlow->id == flowID &&
+                      m_uninstallFlow->stage.phase == UninstallPhase::running;
+    if (open) {
         std::vector<TrashedItem> trashed = captureTrashedItems(record);
         const std::int64_t bytes = record.bytesInTrash();
         const auto count = static_cast<std::int64_t>(record.itemsInTrash().size());
@@ -374,39 +375,10 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
             }
             flow.stage = AppUninstallStage::done(std::move(transaction));
         });
-        if (record.primaryItemWasRemoved()) {
-            const std::string& name = m_uninstallFlow->application.name;
-            dropApplication(m_uninstallFlow->application.path);
-            setNotice(
-                record.isPermanent()
-                    ? localized("%@ and the selected support files were permanently deleted.",
-                                "Applications notice after an uninstall; the app's name", {name})
-                    : localized("%@ and the selected support files were moved to the Trash.",
-                                "Applications notice after an uninstall; the app's name", {name}),
-                StorageToolSection::applications);
-        }
     }
-    // The record reaches the history also when the sheet was closed.
-    reportOperationFinished(record, unsaved);
-    // The Applications page no longer lists what went.
-    if (record.primaryItemWasRemoved() && !m_activeScan) {
-        measureApplications(true);
-    }
-}
-
-void StorageToolsModel::dropApplication(const std::string& path)
-{
-    if (!m_applications) {
-        return;
-    }
-    const std::string gone = StorageFileSupport::standardizedPath(path);
-    const auto dropped =
-        std::erase_if(m_applications->applications, [&](const InstalledApplication& application) {
-            return StorageFileSupport::standardizedPath(application.path) == gone;
-        });
-    if (dropped > 0) {
-        emit applicationsChanged();
-    }
+    // The lists and the history follow the record also when the sheet was
+    // closed.
+    settleRemoval({{record, unsaved}}, open);
 }
 
 void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)

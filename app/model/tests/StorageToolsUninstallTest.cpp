@@ -582,13 +582,17 @@ TEST(StorageToolsUninstallTest, cancellingARunBeforeItMovesEndsInACancelledResul
     ASSERT_TRUE(drainWorkerJobs());
 }
 
-// Closing the sheet while the run goes on changes nothing of a new flow,
-// and the record still reaches the history.
+// Closing the sheet while the run goes on changes nothing of a new flow;
+// what the run removed still leaves the lists (as a largest-file or
+// duplicate removal's does), and the record still reaches the history.
 TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAlone)
 {
     Fixture fixture;
-    fixture.runs.hold = true;
+    fixture.runs.installed = {editor(), viewer()};
     auto tools = fixture.reviewing(editor());
+    tools->measureApplications(false);
+    ASSERT_TRUE(processUntil([&] { return tools->applications().has_value(); }));
+    fixture.runs.hold = true;
     tools->confirmUninstall();
     ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 1; }));
     tools->setUninstallFlow(std::nullopt);
@@ -598,6 +602,11 @@ TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAl
     fixture.runs.hold = false;
     ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
     EXPECT_EQ(*tools->uninstallFlow(), other);
+    std::vector<std::string> listed;
+    for (const InstalledApplication& application : tools->applications()->applications)
+        listed.push_back(application.name);
+    EXPECT_EQ(listed, std::vector<std::string>{"Viewer"});
+    EXPECT_FALSE(tools->notice()) << "no notice over the open flow";
     ASSERT_TRUE(drainWorkerJobs());
 }
 
