@@ -300,10 +300,11 @@ public:
     // Opens the uninstall of an application that is not part of the system,
     // unless one is open: in assessing, with the Trash method and every data
     // item ticked that holds none of the user's own data (none when other
-    // copies of the application share them), whether it runs from the
-    // application control; then assesses it, and stores the assessment, the
-    // helper's availability and Full Disk Access together, moving the same
-    // flow, still assessing, to review. (StorageToolsUninstall.cpp)
+    // copies of the application share them); then assesses it, and stores
+    // the assessment, whether the application runs (read with it, off the
+    // main thread), the helper's availability and Full Disk Access together,
+    // moving the same flow, still assessing, to review.
+    // (StorageToolsUninstall.cpp)
     void beginUninstall(const InstalledApplication& application);
 
     // Largest files -------------------------------------------------------
@@ -397,14 +398,18 @@ public:
     // With a flow open: stores the method, then empties the typed
     // confirmation, then clears the reviewed paths.
     void setUninstallMethod(RemovalMethod method);
-    // In review with canConfirm: a running application only sets
-    // isApplicationRunning (nothing starts); otherwise the run starts.
+    // In review with canConfirm: reads the running applications once, off
+    // the main thread (a confirmation while that reading runs does nothing);
+    // then, while the flow is still in review and can be confirmed, a
+    // running application only sets isApplicationRunning (nothing starts),
+    // otherwise the run starts with that reading.
     void confirmUninstall();
     // With canConfirm, from review or quitTimedOut: asks the application to
-    // quit and waits, looking every 0.25 s; the run starts once it has quit,
+    // quit and waits, looking every 0.25 s (the asking and every look off the
+    // main thread, each look one reading); the run starts once it has quit,
     // and after 60 looks that still find it running the flow is quitTimedOut.
     void quitAndUninstall();
-    // In quitTimedOut: ends the application without asking, then quits and
+    // In quitTimedOut: ends the application without asking, then waits and
     // uninstalls as above.
     void forceQuitAndUninstall();
     // Nothing once the flow cannot be cancelled. A run that has not moved
@@ -546,7 +551,11 @@ private:
     void noteRemovalTrashDeletions(const TrashDeletionState& state,
                                    const std::set<Uuid>& operationIDs);
     void assessUninstall(Uuid flowID);
-    void runUninstall();
+    // The quit and its wait; `force` ends the application without asking.
+    void quitThenUninstall(bool force);
+    // Starts the open flow's run; `running` are the applications running
+    // now, as the check that let it start read them.
+    void runUninstall(const std::set<std::string>& running);
     void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
     void recordCancelledUninstall(const AppUninstallFlow& flow);
     // Emits isCancellingUninstallChanged when isCancellingUninstall() is no
@@ -576,6 +585,7 @@ private:
     // until the run ends; the run reads its own on its worker.
     std::map<Uuid, std::shared_ptr<std::atomic<bool>>> m_uninstallRuns;
     ModelTask m_uninstallAssessment;
+    ModelTask m_runningCheck; // the reading confirmUninstall asks for
     ModelTask m_quitWait;
     QuitWaitSleep m_quitWaitSleep;
     std::optional<LargestFileRemovalFlow> m_largestFileRemovalFlow;
