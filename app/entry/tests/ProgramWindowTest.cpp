@@ -291,7 +291,7 @@ const Route routes[] = {
     {"tray-panel",
      [](Program& p) {
          p.model().setSelection(SidebarItem::trust);
-         p.scenes->menuBarExtra()->panel()->openAt(QPoint(400, 0));
+         p.scenes->menuBarExtra()->panel()->openAt(QRect(400, 0, 24, 24));
      }},
 };
 
@@ -353,7 +353,7 @@ TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
     model.storageTools().measureApplications(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.storageTools().activeScan(); }, 30'000));
     MenuBarPanel* panel = program.scenes->menuBarExtra()->panel();
-    panel->openAt(QPoint(400, 0));
+    panel->openAt(QRect(400, 0, 24, 24));
     pump();
     QLineEdit* search = panel->searchField();
     ASSERT_TRUE(search->isVisible());
