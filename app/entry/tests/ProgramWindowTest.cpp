@@ -489,6 +489,36 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, 5'000));
 }
 
+// The clean-up review at 1400 × 900 sits over the page it belongs to, not
+// over the sidebar, and stays there as the window changes size.
+TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    program.window->resize(1400, 900);
+    pump();
+    model.reviewFromHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() && program.sheet()->isVisible(); },
+                                300'000));
+    const auto onScreen = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    for (const QSize size : {QSize(1400, 900), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        program.window->resize(size);
+        pump();
+        const QRect sheet = program.sheet()->frameGeometry();
+        const QRect sidebar = onScreen(program.window->root()->sidebar());
+        const QRect window = onScreen(program.window);
+        EXPECT_GT(sheet.left(), sidebar.right())
+            << "sheet " << sheet.left() << ".." << sheet.right() << ", sidebar to "
+            << sidebar.right();
+        EXPECT_LE(sheet.right(), window.right());
+    }
+    model.setCleanupFlow(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() == nullptr; }, 300'000));
+}
+
 // A page that goes takes its sheets with it: the privacy page's export sheet
 // when a notification opens Activity, and the details sheet of the Apple
 // Intelligence page, whose flag goes back so no later page opens it unasked.
