@@ -100,8 +100,10 @@ QPoint SheetHost::placement(const QRect& page, const QSize& size, const QRect& w
     QPoint at(page.center().x() - size.width() / 2, page.center().y() - size.height() / 2);
     if (size.width() > page.width())
         at.setX(page.right() + 1 - size.width());
-    at.setX(std::clamp(at.x(), window.left(), std::max(window.left(), window.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), window.top(), std::max(window.top(), window.bottom() + 1 - size.height())));
+    at.setX(std::clamp(at.x(), window.left(),
+                       std::max(window.left(), window.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), window.top(),
+                       std::max(window.top(), window.bottom() + 1 - size.height())));
     return at;
 }
 

@@ -43,8 +43,8 @@ EventCertainty eventCertainty(const StorageEvent& event)
 
 bool isExplainedChange(const StorageEvent& event)
 {
-    if (event.kind != Kind::growth && event.kind != Kind::decrease && event.kind != Kind::appeared &&
-        event.kind != Kind::regrowth)
+    if (event.kind != Kind::growth && event.kind != Kind::decrease &&
+        event.kind != Kind::appeared && event.kind != Kind::regrowth)
         return false;
     if (!event.cause || trimmedWhiteSpace(*event.cause).empty())
         return false;

@@ -377,10 +377,8 @@ void StorageToolsModel::dropRemovedItems(const std::set<std::string>& removed)
                       changed;
         }
         // A set of one copy is no longer a set of duplicates.
-        changed = std::erase_if(m_duplicates->groups,
-                                [](const DuplicateGroup& group) { return group.files.size() < 2; }) >
-                      0 ||
-                  changed;
+        const auto single = [](const DuplicateGroup& group) { return group.files.size() < 2; };
+        changed = std::erase_if(m_duplicates->groups, single) > 0 || changed;
         if (changed) {
             emit duplicatesChanged();
         }

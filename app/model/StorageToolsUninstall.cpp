@@ -181,8 +181,9 @@ void StorageToolsModel::setUninstallMethod(RemovalMethod method)
 
 void StorageToolsModel::confirmUninstall()
 {
+    const bool checking = m_runningCheck.isValid() && !m_runningCheck.isFinished();
     if (!m_uninstallFlow || m_uninstallFlow->stage.phase != UninstallPhase::review ||
-        !m_uninstallFlow->canConfirm() || (m_runningCheck.isValid() && !m_runningCheck.isFinished())) {
+        !m_uninstallFlow->canConfirm() || checking) {
         return;
     }
     // It may have been opened since the review was: then the review only

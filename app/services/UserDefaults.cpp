@@ -294,7 +294,8 @@ std::expected<void, DefaultsError> UserDefaults::write(const nlohmann::json& val
                                        QByteArray::fromStdString(text),
                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         !written) {
-        return std::unexpected(DefaultsError{DefaultsError::Kind::write, written.error().toStdString()});
+        return std::unexpected(
+            DefaultsError{DefaultsError::Kind::write, written.error().toStdString()});
     }
     return {};
 }

@@ -170,7 +170,8 @@ void SettingsBinding::showGeneral()
     state.usageCountsEnabled = m_host.usageCountsEnabled ? m_host.usageCountsEnabled() : true;
     state.versionText = m_host.versionText;
     state.supportURL = m_host.supportURL;
-    state.scheduleHours = defaults ? AutomaticChecks::hours(*defaults) : AutomaticChecks::defaultHours;
+    state.scheduleHours =
+        defaults ? AutomaticChecks::hours(*defaults) : AutomaticChecks::defaultHours;
     m_window.pages().general->show(state);
 }
 

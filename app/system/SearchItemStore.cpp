@@ -171,7 +171,8 @@ void SearchItemStore::write(const char* label)
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (auto written = writeAtomically(path, QByteArray::fromStdString(text)); !written) {
         // The error text may name the file: only with debugging on.
-        appLog().error("Search index: {} failed: {}", label, privateText(written.error().toStdString()));
+        appLog().error("Search index: {} failed: {}", label,
+                       privateText(written.error().toStdString()));
         return;
     }
     m_storedText = text;

@@ -281,7 +281,8 @@ void MenuBarPanel::refresh()
         storage = in.storage;
         const auto now = Date::fromSecondsSince1970(
             static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows() : std::string(defaultFreeSpaceShows);
+        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows()
+                                                           : std::string(defaultFreeSpaceShows);
         p = MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
         control = MenuBarPresentation::scanControl(p.state, userScanRunning(*model));
         m_actionsAllowed = control->actionsAllowed;

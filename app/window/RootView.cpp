@@ -278,7 +278,8 @@ void RootView::refreshSidebar()
 
 void RootView::refreshFooter()
 {
-    const std::string stored = freeSpaceShows ? freeSpaceShows() : std::string(defaultFreeSpaceShows);
+    const std::string stored =
+        freeSpaceShows ? freeSpaceShows() : std::string(defaultFreeSpaceShows);
     m_sidebar->footer()->setVolume(m_model.currentVolume(), freeSpaceStyle(stored));
 }
 

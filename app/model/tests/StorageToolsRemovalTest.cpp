@@ -351,8 +351,8 @@ TEST(storageToolsRemoval, aDuplicateRunReportsEverySetAndShrinksTheResult)
             transaction.outcome.results.push_back(
                 {path, "/home/u/.local/share/Trash/files/x", true, false, std::nullopt});
         }
-        transaction.record = record(items, OperationRecord::Status::succeeded, RemovalMethod::trash,
-                                    OperationRecord::Kind::duplicateRemoval);
+        transaction.record = record(items, OperationRecord::Status::succeeded,
+                                    RemovalMethod::trash, OperationRecord::Kind::duplicateRemoval);
         return transaction;
     };
     StorageToolsModel& tools = *fixture.tools;
@@ -409,8 +409,9 @@ TEST(storageToolsRemoval, aRunWhoseSheetClosedStillTakesWhatItMovedOffTheLists)
             for (const std::string& path : request.selectedFileIDs) {
                 items.push_back(item(path, State::movedToTrash));
             }
-            transaction.record = record(items, OperationRecord::Status::succeeded, RemovalMethod::trash,
-                                    OperationRecord::Kind::duplicateRemoval);
+            transaction.record =
+                record(items, OperationRecord::Status::succeeded, RemovalMethod::trash,
+                       OperationRecord::Kind::duplicateRemoval);
             return transaction;
         };
         StorageToolsModel& tools = *fixture.tools;

@@ -52,7 +52,8 @@ TEST(AtomicWriteTest, theAskedPermissionsAreTheNewFiles)
     const QString path = QString::fromStdString(file.string());
     ASSERT_TRUE(writeAtomically(path, "{}"));
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-    ASSERT_TRUE(writeAtomically(path, "{\"a\":1}", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(
+        writeAtomically(path, "{\"a\":1}", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);

@@ -266,9 +266,10 @@ TEST(MenuBarPanelTest, thePanelGoesBesideItsIconAwayFromTheScreenEdge)
         {"top bar, icon at the right", {1880, 2, 24, 24}, panel, screen, {1600, 26}},
         {"top bar, icon in the middle", {948, 2, 24, 24}, panel, screen, {799, 26}},
         {"bottom panel inside the free area", {1880, 1054, 24, 24}, panel, screen, {1600, 638}},
-        // The panel's strip is left out of the free area: the icon lies below it.
+        // The panel's strip is left out of the free area: the icon lies below
+        // it, and the panel ends where the free area does.
         {"bottom panel outside the free area", {1890, 1050, 24, 24}, panel, {0, 0, 1920, 1044},
-         {1600, 634}},
+         {1600, 628}},
         {"left dock", {4, 500, 24, 24}, panel, screen, {28, 303}},
         {"right dock", {1892, 500, 24, 24}, panel, screen, {1572, 303}},
         {"left dock, icon near the bottom", {4, 1040, 24, 24}, panel, screen, {28, 664}},
