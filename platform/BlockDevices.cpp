@@ -192,6 +192,19 @@ std::string decodedUdevName(std::string_view name)
     return text;
 }
 
+bool blockDeviceIsGone(std::uint64_t device, const BlockDeviceRoots& roots)
+{
+    if (major(static_cast<dev_t>(device)) == 0 || !exists(roots.sys + "/dev/block")) {
+        return false;
+    }
+    const auto folder = realPath(roots.sys + "/dev/block/" + majorMinor(device));
+    if (!folder) {
+        return true;
+    }
+    const auto size = readTextFile(*folder + "/size", 64);
+    return size && (*size == "0" || *size == "0\n");
+}
+
 BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots)
 {
     BlockDeviceFacts facts;

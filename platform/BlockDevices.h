@@ -45,6 +45,15 @@ struct BlockDeviceRoots {
 // names no block device (network and memory file systems) gives no facts.
 BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots = {});
 
+// Whether the block device that a mounted file system's device number
+// `device` names is no longer there, though the mount may stay (a disk
+// switched off or pulled out without being unmounted): sysfs no longer lists
+// it, or lists it without a medium (a size of 0: a loop device detached from
+// its image, a card taken out of its reader). False for a number that names
+// no block device (major 0: network and memory file systems, btrfs), and
+// when sysfs cannot be read at all (nothing can be said then).
+bool blockDeviceIsGone(std::uint64_t device, const BlockDeviceRoots& roots = {});
+
 // A name as udev writes it in /dev/disk/by-label and ID_FS_LABEL_ENC, with
 // unsafe bytes as "\xHH", decoded ("My\x20Disk" is "My Disk").
 std::string decodedUdevName(std::string_view name);

@@ -1,5 +1,6 @@
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -52,6 +53,16 @@ std::filesystem::path TempDir::makeFolder(std::string_view relative) const
     const auto folder = m_path / relative;
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+std::vector<std::string> TempDir::names(std::string_view relative) const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path / relative)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(found);
+    return found;
 }
 
 } // namespace korvane::testing

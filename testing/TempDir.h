@@ -4,7 +4,9 @@
 // in it when the object goes away. Tests build their fixture trees here.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::testing {
 
@@ -22,6 +24,9 @@ public:
     std::filesystem::path writeFile(std::string_view relative,
                                     std::string_view contents = {}) const;
     std::filesystem::path makeFolder(std::string_view relative) const;
+    // The names in the folder at `relative` (this folder itself when empty),
+    // sorted: what a test finds left there.
+    std::vector<std::string> names(std::string_view relative = {}) const;
 
 private:
     std::filesystem::path m_path;

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupPlanner.h"
 #include "model/DerivedState.h"
+#include "support/CapitalizedText.h"
 #include "support/DateText.h"
 #include "support/ListText.h"
 #include "support/Localized.h"
@@ -25,14 +26,6 @@ std::string featuresText(const std::vector<std::string>& features)
 std::string dateText(Date date)
 {
     return DateText::mediumDateShortTime(date, TextLocale::current());
-}
-
-// The first character upper-cased when it is an ASCII letter; the rest stays.
-std::string capitalizedFirst(std::string text)
-{
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
 }
 
 } // namespace

@@ -14,9 +14,10 @@ PlanPresentation planPresentation(const AppModel& model, const std::set<std::str
     // item (each reading walks the process table).
     std::map<std::string, std::vector<std::string>> openApps;
     if (const auto& control = model.applicationControl()) {
-        const std::set<std::string> runningSet = control->runningBundleIdentifiers();
-        const std::vector<std::string> running(runningSet.begin(), runningSet.end());
-        const auto name = [&](const std::string& id) { return control->localizedName(id); };
+        const RunningApplications reading = control->runningApplications();
+        const std::set<std::string> identifiers = reading.identifiers();
+        const std::vector<std::string> running(identifiers.begin(), identifiers.end());
+        const auto name = [&](const std::string& id) { return reading.name(id); };
         for (const PlanItem& item : model.plan().items) {
             if (auto apps = CleanupDecisions::appsToQuit(item, running, name))
                 openApps[item.action.id] = std::move(*apps);

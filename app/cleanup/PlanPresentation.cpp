@@ -1,6 +1,7 @@
 #include "cleanup/PlanPresentation.h"
 
 #include "records/DeviceBackupChoice.h"
+#include "support/CapitalizedText.h"
 #include "support/CheckedNumber.h"
 #include "support/DateText.h"
 #include "support/Json.h"
@@ -77,14 +78,6 @@ std::string sentenceName(PlanPresentation::MoreOptionsGroup group)
         return localized("guides", "Clean Up: a group of items inside a sentence");
     }
     return {};
-}
-
-// The first character in upper case (ASCII letters; other scripts stay).
-std::string capitalizedFirst(std::string text)
-{
-    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
-        text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text;
 }
 
 std::optional<Date> backupDate(const FindingItem& item)

@@ -2,9 +2,11 @@
 
 #include "model/SheetEvents.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +41,7 @@ int SheetHost::openCount()
 
 SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QString& name)
     : QDialog(presenter.window())
+    , m_presenter(&presenter)
     , m_ended(std::move(ended))
 {
     setObjectName(name);
@@ -79,12 +82,52 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     if (host->m_content)
         layout->addWidget(host->m_content);
     host->adjustSize(); // as large as its content asks
+    // Placed here, the dialog is not centred over the whole window by Qt.
+    host->place();
+    presenter.installEventFilter(host);
+    if (presenter.window() != &presenter)
+        presenter.window()->installEventFilter(host);
     host->m_counted = true;
     ++openSheets();
     if (reported())
         emit reported()->sheetWillBegin();
     host->open();
     return host;
+}
+
+QPoint SheetHost::placement(const QRect& page, const QSize& size, const QRect& window)
+{
+    QPoint at(page.center().x() - size.width() / 2, page.center().y() - size.height() / 2);
+    if (size.width() > page.width())
+        at.setX(page.right() + 1 - size.width());
+    at.setX(std::clamp(at.x(), window.left(),
+                       std::max(window.left(), window.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), window.top(),
+                       std::max(window.top(), window.bottom() + 1 - size.height())));
+    return at;
+}
+
+void SheetHost::place()
+{
+    if (!m_presenter || !m_presenter->window())
+        return;
+    QWidget* window = m_presenter->window();
+    const QRect page(m_presenter->mapToGlobal(QPoint(0, 0)), m_presenter->size());
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    move(placement(page, frameGeometry().size(), frame));
+}
+
+void SheetHost::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    place();
+}
+
+bool SheetHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        place();
+    return QDialog::eventFilter(watched, event);
 }
 
 void SheetHost::dismiss()

@@ -1,7 +1,9 @@
 #pragma once
 
 // The one dialog every sheet is shown in: a window-modal dialog over the
-// window of the page that presents it, holding the sheet's content.
+// page that presents it (not over the window's sidebar), holding the sheet's
+// content. It stays over that page as the sheet, the page or the window
+// changes size or place.
 //
 // Escape and the window's close button never simply close a sheet: they go
 // to the sheet's own cancel. Content that has stages implements
@@ -64,15 +66,28 @@ public:
     void reject() override;
     void done(int result) override;
 
+    // Where a sheet of `size` goes over the page at `page` in the window at
+    // `window` (all in screen coordinates): centred over the page; a sheet
+    // wider than the page keeps its right edge on the page's and covers as
+    // little else as it can; then moved wholly into the window where it
+    // fits (its top-left corner inside where it does not).
+    static QPoint placement(const QRect& page, const QSize& size, const QRect& window);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The presenter or its window moved or changed size: the sheet follows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SheetHost(QWidget& presenter, std::function<void()> ended, const QString& name);
     // Escape or the close button: the content's cancel, or a dismissal.
     void cancelFromWindow();
     void end();
+    // Moves the sheet over its presenter.
+    void place();
 
+    QPointer<QWidget> m_presenter;
     QPointer<QWidget> m_content;
     std::function<void()> m_ended;
     bool m_dismissing = false;

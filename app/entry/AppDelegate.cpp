@@ -22,7 +22,8 @@ namespace {
 bool isMainWindow(const QObject* object)
 {
     const auto* widget = qobject_cast<const QWidget*>(object);
-    return widget && widget->isWindow() && widget->objectName().startsWith(u"main");
+    return widget && widget->isWindow() &&
+           MenuBarPolicy::isMainWindowIdentifier(widget->objectName().toStdString());
 }
 
 } // namespace
@@ -106,13 +107,10 @@ bool AppDelegate::shouldTerminateAfterLastWindowClosed() const
 void AppDelegate::refreshWindowState()
 {
     QApplication::setQuitOnLastWindowClosed(shouldTerminateAfterLastWindowClosed());
-    // The Trash is watched closely only while a main window shows it.
+    // The Trash is watched closely only while a main window shows it: on
+    // the screen, not minimised.
     if (AppModel* model = m_controller ? m_controller->model() : nullptr) {
-        bool shown = false;
-        for (const QWidget* window : QApplication::topLevelWidgets()) {
-            shown = shown || (isMainWindow(window) && window->isVisible());
-        }
-        model->updateTrashWatch(shown);
+        model->updateTrashWatch(MenuBarPolicy::isMainWindowVisible());
     }
 }
 

@@ -183,7 +183,9 @@ FinishedSummary FinishedSummary::make(std::span<const CleanupReceipt> receipts,
     for (const auto& receipt : receipts) {
         if (receipt.status != Status::partiallyCompleted && receipt.status != Status::failed)
             continue;
-        const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size());
+        // What failed and what a cancellation left in place alike stayed.
+        const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size() +
+                                                      receipt.notAttemptedPaths().size());
         std::string line =
             isPermanentMechanism(receipt.mechanism)
                 ? localizedPlural("%2$@: %1$lld item not removed.",

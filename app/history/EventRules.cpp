@@ -46,20 +46,11 @@ bool isExplainedChange(const StorageEvent& event)
     if (event.kind != Kind::growth && event.kind != Kind::decrease &&
         event.kind != Kind::appeared && event.kind != Kind::regrowth)
         return false;
-    if (!event.cause || event.cause->find_first_not_of(" \t\n\r\v\f") == std::string::npos)
+    if (!event.cause || trimmedWhiteSpace(*event.cause).empty())
         return false;
-    switch (eventCertainty(event)) {
-    case EventCertainty::measured:
-        return true;
-    case EventCertainty::likely:
-        return event.confidence != Confidence::low;
-    case EventCertainty::measuredCauseUnknown:
-    case EventCertainty::estimate:
-    case EventCertainty::causeUnknown:
-    case EventCertainty::ownRecord:
-        break;
-    }
-    return false;
+    const EventCertainty certainty = eventCertainty(event);
+    return certainty == EventCertainty::measured ||
+           (certainty == EventCertainty::likely && event.confidence != Confidence::low);
 }
 
 std::string eventCertaintyLabel(EventCertainty certainty)
@@ -108,18 +99,6 @@ std::string eventCertaintyExplanation(EventCertainty certainty)
                          comment);
     }
     return {};
-}
-
-bool eventHasTrustedCause(const StorageEvent& event)
-{
-    if (event.kind != Kind::growth && event.kind != Kind::decrease && event.kind != Kind::appeared &&
-        event.kind != Kind::regrowth)
-        return false;
-    if (!event.cause || trimmedWhiteSpace(*event.cause).empty())
-        return false;
-    const EventCertainty certainty = eventCertainty(event);
-    return certainty == EventCertainty::measured ||
-           (certainty == EventCertainty::likely && event.confidence != Confidence::low);
 }
 
 bool eventHasEvidence(const StorageEvent& event)

@@ -24,9 +24,9 @@ EventCertainty eventCertainty(const StorageEvent& event);
 std::string eventCertaintyLabel(EventCertainty certainty);
 std::string eventCertaintyExplanation(EventCertainty certainty);
 
-bool eventHasTrustedCause(const StorageEvent& event);
-// A growth, decrease, appearance or regrowth whose cause has text and is
-// measured, or likely with more than low confidence.
+// A growth, decrease, appearance or regrowth whose cause has text (more than
+// white space, Unicode's included) and is measured, or likely with more than
+// low confidence.
 bool isExplainedChange(const StorageEvent& event);
 bool eventHasEvidence(const StorageEvent& event);
 bool isFluctuatingSystemDataEvent(const StorageEvent& event);

@@ -185,6 +185,7 @@ std::optional<std::string> itemIconPath(const ReceiptPath& path, const CleanupRe
     case Outcome::deletedFromTrash:
         return std::nullopt;
     case Outcome::failed:
+    case Outcome::notAttempted:
     case Outcome::restored:
         where = path.originalPath;
         break;

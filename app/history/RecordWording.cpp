@@ -186,6 +186,10 @@ std::string receiptPathStatusText(const ReceiptPath& path, const CleanupReceipt&
     case Outcome::failed:
         return isPermanentMechanism(receipt.mechanism) ? localized("Not removed", comment)
                                                        : localized("Not moved", comment);
+    case Outcome::notAttempted:
+        return isPermanentMechanism(receipt.mechanism)
+                   ? localized("Not removed: the cleanup was cancelled", comment)
+                   : localized("Not moved: the cleanup was cancelled", comment);
     case Outcome::restored:
         return localized("Put back", comment);
     case Outcome::guided:
@@ -301,7 +305,9 @@ std::string receiptSummaryText(const CleanupReceipt& receipt)
     case HistoryStatus::putBack:
         return localized("Moved about %@ to the Trash, then put back.", comment, {sizeText});
     case HistoryStatus::partlyDone: {
-        const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size());
+        // What failed and what a cancellation left in place alike stayed.
+        const auto failed = static_cast<std::int64_t>(receipt.failedPaths().size() +
+                                                      receipt.notAttemptedPaths().size());
         const std::string first =
             permanent ? localized("Deleted about %@ permanently.", comment, {sizeText})
                       : localized("Moved about %@ to the Trash.", comment, {sizeText});

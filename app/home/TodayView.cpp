@@ -591,9 +591,8 @@ void HomePage::refreshHeader()
     const std::vector<PlanItem>& selection = m_model.homeSelection();
     const auto& storage = m_model.homeStorage(selection);
     const auto volume = m_model.currentVolume();
-    const auto& defaults = m_model.permissionSetupDefaults();
-    const FreeSpaceStyle style = freeSpaceStyle(
-        defaults ? defaults->stringValue(freeSpaceShowsDefaultsKey).value_or("freeNow") : "freeNow");
+    const FreeSpaceStyle style =
+        freeSpaceStyle(storedFreeSpaceShows(m_model.permissionSetupDefaults().get()));
     std::string spokenUsed;
     m_freeSuffix.clear();
     if (storage) {

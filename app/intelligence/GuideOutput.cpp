@@ -6,6 +6,7 @@
 #include "intelligence/IntelligenceViewParts.h"
 #include "model/AppModel.h"
 #include "support/Localized.h"
+#include "system/AtomicWrite.h"
 #include "system/GuidePrinting.h"
 
 #include <QFileDialog>
@@ -13,7 +14,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -77,21 +77,6 @@ QByteArray pdfData(const RecoveryGuide& guide)
     return GuidePrinting::guidePDFData(*document, guide.title);
 }
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
-}
-
 SaveLocationChooser fileDialogChooser()
 {
     return [](QWidget* parent, const QString& suggestedName) -> std::optional<QString> {
@@ -132,8 +117,8 @@ void saveAsPDF(QWidget* parent, AppModel& model, const RecoveryGuide& guide,
                                           "Why a guide could not be saved as PDF")));
         return;
     }
-    if (auto error = writeAtomically(*path, data)) {
-        presentError(parent, *error);
+    if (auto written = writeAtomically(*path, data); !written) {
+        presentError(parent, written.error());
         return;
     }
     model.showToast(localized("Guide saved.", "Toast after a guide was saved as PDF"));

@@ -30,11 +30,6 @@ std::unique_ptr<QTextDocument> guideAttributedText(const RecoveryGuide& guide);
 // The PDF of the styled guide (empty when it could not be made).
 QByteArray pdfData(const RecoveryGuide& guide);
 
-// Writes `data` to `path` through a temporary file that replaces it only once
-// complete: a failure leaves the earlier file, or none, and no partial one.
-// The error's text when it fails.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& data);
-
 // Asks where to save: the suggested file name, returns the chosen path or none.
 using SaveLocationChooser =
     std::function<std::optional<QString>(QWidget* parent, const QString& suggestedName)>;

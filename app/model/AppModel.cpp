@@ -192,6 +192,7 @@ AppModel::AppModel(AppServices services, Overrides overrides, QObject* parent)
         }
     };
     followModalState();
+    followReportInputs();
 }
 
 AppModel::~AppModel() = default;

@@ -295,8 +295,13 @@ public:
     }
 
     // --- Preferences (mirrored into preferenceDefaults under their keys) ---
-    // "KorvaneShowsRecoveryGuide"; written on every assignment
-    bool showsRecoveryGuide() const { return m_showsRecoveryGuide; }
+    // Whether the recovery guide for the system's AI models is offered at
+    // all: only in Demo Mode. This computer has no system AI models to
+    // recover, so live the guide's one step could never be taken.
+    bool offersRecoveryGuide() const { return m_services.isDemo; }
+    // "KorvaneShowsRecoveryGuide" where the guide is offered; false where it
+    // is not, whatever is stored. Written on every assignment.
+    bool showsRecoveryGuide() const { return offersRecoveryGuide() && m_showsRecoveryGuide; }
     void setShowsRecoveryGuide(bool value);
     // "KorvanePinnedFolders"; written on every assignment
     const std::vector<std::string>& pinnedFolders() const { return m_pinnedFolders; }
@@ -1116,7 +1121,8 @@ public:
 
     // Reports, the share card and the history export (AppModelReports.cpp).
     // Each is made anew from the current state on every call; nothing is kept
-    // but the System Data breakdowns in systemDataCache.
+    // but the System Data breakdowns in systemDataCache. reportInputChanged
+    // is emitted after any change of what the report or the card reads.
     // The input of the diagnostic report and the privacy export; the bundle
     // gives the version ("1.0" without one) and the build.
     ReportInput diagnosticReportInput(const BundleInfo& bundle = BundleInfo::main());
@@ -1240,6 +1246,9 @@ Q_SIGNALS:
     void fullScanRequested();
 
 private:
+    // Emits reportInputChanged whenever a property the report reads changes
+    // (AppModelReports.cpp, beside what it reads).
+    void followReportInputs();
     QCoro::Task<> runCleanup(CleanupFlow flow);
     QCoro::Task<std::vector<CleanupReceipt>>
     recordCleanupReceipts(std::vector<CleanupReceipt> receipts, bool startsWatches);
@@ -1371,6 +1380,10 @@ signals:
     void waitingCheckKindChanged();
     void energyConditionsChanged();
     void diagnosticExportRequested();
+    // Something the diagnostic report, the privacy export or the share card
+    // reads changed (after that property's own signal): a view that shows
+    // one follows this signal alone.
+    void reportInputChanged();
     // Applications check
     void measuringAppsAfterScanChanged();
     void isCheckingAppsChanged();

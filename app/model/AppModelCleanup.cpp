@@ -27,12 +27,8 @@ constexpr auto quitPollInterval = std::chrono::milliseconds(250);
 // How many moved items are measured at once after a clean-up.
 constexpr int measuringThreads = 4;
 
-std::vector<std::string> sortedRunning(const ApplicationControlling& control)
-{
-    auto running = control.runningBundleIdentifiers();
-    return {running.begin(), running.end()};
-}
-
+// Whether an application of `patterns` runs: one reading, to be made on a
+// worker.
 bool anyMatchingRuns(const ApplicationControlling& control,
                      const std::vector<std::string>& patterns)
 {
@@ -58,10 +54,12 @@ AppModel::appsToQuitBeforeCleanup(const PlanItem& item) const
 {
     if (!m_applicationControl)
         return std::nullopt;
-    const auto& control = *m_applicationControl;
-    return CleanupDecisions::appsToQuit(item, sortedRunning(control), [&](const std::string& id) {
-        return control.localizedName(id);
-    });
+    // One reading answers which run and what they are called.
+    const RunningApplications reading = m_applicationControl->runningApplications();
+    const std::set<std::string> identifiers = reading.identifiers();
+    return CleanupDecisions::appsToQuit(
+        item, std::vector<std::string>(identifiers.begin(), identifiers.end()),
+        [&](const std::string& id) { return reading.name(id); });
 }
 
 void AppModel::setQuitWaitClock(std::function<std::chrono::steady_clock::time_point()> now,
@@ -84,9 +82,17 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
 
     auto control = m_applicationControl;
     const auto patterns = CleanupDecisions::quitPatterns(item);
-    for (const auto& bundleID : control->runningBundleIdentifiers())
-        if (CleanupDecisions::matchesAnyPattern(bundleID, patterns))
-            control->terminate(bundleID);
+    TaskGuard guard(this);
+    // Reading the processes and asking each to quit happen on a worker, as
+    // every look below does.
+    auto asking = onWorkerThread([control, patterns] {
+        for (const auto& bundleID : control->runningBundleIdentifiers())
+            if (CleanupDecisions::matchesAnyPattern(bundleID, patterns))
+                control->terminate(bundleID);
+    });
+    co_await asking;
+    if (!guard.modelExists())
+        co_return;
 
     auto now = m_quitWaitNow ? m_quitWaitNow : [] { return std::chrono::steady_clock::now(); };
     auto sleep =
@@ -94,9 +100,17 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
         co_await QCoro::sleepFor(wait);
     };
     const auto deadline = now() + timeout;
-    TaskGuard guard(this);
-    while (anyMatchingRuns(*control, patterns) && now() < deadline) {
+    const auto stillRuns = [control, patterns] { return anyMatchingRuns(*control, patterns); };
+    auto firstLook = onWorkerThread(stillRuns);
+    bool runs = co_await firstLook;
+    if (!guard.modelExists())
+        co_return;
+    while (runs && now() < deadline) {
         co_await sleep(quitPollInterval);
+        if (!guard.modelExists())
+            co_return;
+        auto look = onWorkerThread(stillRuns);
+        runs = co_await look;
         if (!guard.modelExists())
             co_return;
     }
@@ -106,7 +120,7 @@ QCoro::Task<> AppModel::quitAppsAndClean(PlanItem item, std::chrono::millisecond
         ids.erase(id);
         setQuittingItemIDs(std::move(ids));
     };
-    if (anyMatchingRuns(*control, patterns)) {
+    if (runs) {
         setErrorMessage(CleanupDecisions::didNotQuitMessage(joined));
         stopQuitting();
         co_return;

@@ -69,6 +69,23 @@ QCoro::Task<> AppModel::thinSnapshots()
     setSnapshotThinningMessage(SystemDataPresentation::thinningOutcomeText(outcome));
 }
 
+// Every property that diagnosticReportInput(), diagnosticAppStateLines() and
+// shareCardData() read, by its signal: a value added to them is added here.
+void AppModel::followReportInputs()
+{
+    for (const auto changed :
+         {&AppModel::systemChanged, &AppModel::latestScanChanged, &AppModel::snapshotsChanged,
+          &AppModel::volumeReadingChanged, &AppModel::permissionsChanged,
+          &AppModel::findingsChanged, &AppModel::eventsChanged, &AppModel::receiptsChanged,
+          &AppModel::budgetEvaluationsChanged, &AppModel::heroChanged, &AppModel::aiReportChanged,
+          &AppModel::operationsChanged, &AppModel::helperAvailabilityChanged,
+          &AppModel::persistenceIssuesChanged, &AppModel::pinnedFoldersChanged}) {
+        connect(this, changed, this, &AppModel::reportInputChanged);
+    }
+    connect(m_storageTools, &StorageToolsModel::trashReportChanged, this,
+            &AppModel::reportInputChanged);
+}
+
 ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
 {
     ReportInput input;

@@ -2,6 +2,7 @@
 
 #include "inventory/AppImage.h"
 #include "inventory/ApplicationInventory.h"
+#include "model/ModelTask.h"
 #include "platform/ProcessToolRunner.h"
 #include "platform/UniqueFd.h"
 #include "services/LaunchServicesInventory.h"
@@ -22,39 +23,47 @@ LiveApplicationControl::LiveApplicationControl(InventorySource inventory, std::s
 {
 }
 
-bool LiveApplicationControl::isRunning(const std::string& bundleID) const
+std::set<std::string> RunningApplications::identifiers() const
 {
-    const auto inventory = m_inventory ? m_inventory() : nullptr;
-    return inventory && inventory->isRunning(bundleID);
-}
-
-std::set<std::string> LiveApplicationControl::runningBundleIdentifiers() const
-{
-    // The inventory knows images as well as bundles; without one, the
-    // bundles whose programs this user runs.
-    const auto inventory = m_inventory ? m_inventory() : nullptr;
-    if (!inventory) {
-        return LaunchServicesInventory::runningBundleIdentifiers(m_proc);
-    }
     std::set<std::string> identifiers;
-    for (const auto& [identifier, name] : inventory->runningApplications()) {
+    for (const auto& [identifier, name] : names) {
         identifiers.insert(identifier);
     }
     return identifiers;
 }
 
-std::optional<std::string> LiveApplicationControl::localizedName(const std::string& bundleID) const
+std::optional<std::string> RunningApplications::name(const std::string& bundleID) const
 {
-    const auto inventory = m_inventory ? m_inventory() : nullptr;
-    if (!inventory) {
-        return std::nullopt;
-    }
-    const auto running = inventory->runningApplications();
-    const auto found = running.find(bundleID);
-    if (found == running.end() || found->second.empty()) {
+    const auto found = names.find(bundleID);
+    if (found == names.end() || found->second.empty()) {
         return std::nullopt;
     }
     return found->second;
+}
+
+bool ApplicationControlling::isRunning(const std::string& bundleID) const
+{
+    return runningApplications().contains(bundleID);
+}
+
+std::set<std::string> ApplicationControlling::runningBundleIdentifiers() const
+{
+    return runningApplications().identifiers();
+}
+
+std::optional<std::string> ApplicationControlling::localizedName(const std::string& bundleID) const
+{
+    return runningApplications().name(bundleID);
+}
+
+RunningApplications LiveApplicationControl::runningApplications() const
+{
+    // The inventory knows images as well as bundles.
+    const auto inventory = m_inventory ? m_inventory() : nullptr;
+    if (!inventory) {
+        return {LaunchServicesInventory::runningBundles(m_proc)};
+    }
+    return {inventory->runningApplications()};
 }
 
 namespace {
@@ -147,26 +156,15 @@ const std::map<std::string, std::string>& DemoApplicationControl::demoApplicatio
     return names;
 }
 
-bool DemoApplicationControl::isRunning(const std::string& bundleID) const
+RunningApplications DemoApplicationControl::runningApplications() const
 {
     std::scoped_lock lock(m_lock);
-    return m_running.contains(bundleID);
-}
-
-std::set<std::string> DemoApplicationControl::runningBundleIdentifiers() const
-{
-    std::scoped_lock lock(m_lock);
-    return m_running;
-}
-
-std::optional<std::string> DemoApplicationControl::localizedName(const std::string& bundleID) const
-{
-    std::scoped_lock lock(m_lock);
-    if (!m_running.contains(bundleID)) {
-        return std::nullopt;
+    RunningApplications running;
+    for (const std::string& identifier : m_running) {
+        const auto name = m_names.find(identifier);
+        running.names.emplace(identifier, name == m_names.end() ? std::string() : name->second);
     }
-    const auto name = m_names.find(bundleID);
-    return name == m_names.end() ? std::nullopt : std::optional(name->second);
+    return running;
 }
 
 void DemoApplicationControl::terminate(const std::string& bundleID)
@@ -174,12 +172,15 @@ void DemoApplicationControl::terminate(const std::string& bundleID)
     if (m_refusesToQuit.contains(bundleID) || !QCoreApplication::instance()) {
         return;
     }
+    // Asked from any thread; the quit is timed on the main thread's loop.
     std::weak_ptr<DemoApplicationControl> weak = weak_from_this();
-    QTimer::singleShot(600, QCoreApplication::instance(), [weak, bundleID] {
-        if (auto control = weak.lock()) {
-            std::scoped_lock lock(control->m_lock);
-            control->m_running.erase(bundleID);
-        }
+    detail::postToMainThread([weak, bundleID] {
+        QTimer::singleShot(600, QCoreApplication::instance(), [weak, bundleID] {
+            if (auto control = weak.lock()) {
+                std::scoped_lock lock(control->m_lock);
+                control->m_running.erase(bundleID);
+            }
+        });
     });
 }
 

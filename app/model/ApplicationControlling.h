@@ -4,6 +4,12 @@
 // whether one runs, its name, and asking it to quit. Live over this
 // computer's applications; in Demo Mode a fixed set behind a lock.
 //
+// Every reading of the running applications reads the processes anew (and,
+// live, the applications installed: a whole inventory), which takes a
+// while: a check asks once, from a worker, and takes all its answers from
+// that one reading (runningApplications()); the three conveniences each make
+// a reading of their own.
+//
 // Thread safety: every member may be called from any thread.
 
 #include <functional>
@@ -24,14 +30,31 @@ class ToolRunning;
 
 namespace korvane::app {
 
+// One reading of the running applications and every answer it gives.
+struct RunningApplications {
+    std::map<std::string, std::string> names; // by identifier; empty when unknown
+
+    bool contains(const std::string& bundleID) const
+    {
+        return !bundleID.empty() && names.contains(bundleID);
+    }
+    std::set<std::string> identifiers() const;
+    // The display name; none when not running or without a name.
+    std::optional<std::string> name(const std::string& bundleID) const;
+};
+
 class ApplicationControlling {
 public:
     virtual ~ApplicationControlling() = default;
 
-    virtual bool isRunning(const std::string& bundleID) const = 0;
-    virtual std::set<std::string> runningBundleIdentifiers() const = 0;
-    // The running application's display name; none when it is not running.
-    virtual std::optional<std::string> localizedName(const std::string& bundleID) const = 0;
+    // The applications running now: one reading.
+    virtual RunningApplications runningApplications() const = 0;
+
+    bool isRunning(const std::string& bundleID) const;
+    std::set<std::string> runningBundleIdentifiers() const;
+    // The running application's display name; none when it is not running
+    // or has no name.
+    std::optional<std::string> localizedName(const std::string& bundleID) const;
     // Asks every running application with that identifier to quit.
     virtual void terminate(const std::string& bundleID) = 0;
     // Ends them without asking.
@@ -65,9 +88,9 @@ public:
     // image is read once per call.
     int signalProcesses(const std::string& bundleID, int signal) const;
 
-    bool isRunning(const std::string& bundleID) const override;
-    std::set<std::string> runningBundleIdentifiers() const override;
-    std::optional<std::string> localizedName(const std::string& bundleID) const override;
+    // One inventory's running applications; without an inventory, the
+    // bundles whose programs this user runs.
+    RunningApplications runningApplications() const override;
     void terminate(const std::string& bundleID) override;
     void forceTerminate(const std::string& bundleID) override;
 
@@ -78,7 +101,7 @@ private:
 };
 
 // The demo control: a running set that only shrinks. A polite quit takes
-// 0.6 s (on the main thread, while the control exists) unless the
+// 0.6 s (timed on the main thread, while the control exists) unless the
 // application refuses; a forced one is immediate.
 class DemoApplicationControl final : public ApplicationControlling,
                                      public std::enable_shared_from_this<DemoApplicationControl> {
@@ -91,9 +114,7 @@ public:
     // The web browser the storage tools' demo control reports as running.
     static constexpr const char* demoBrowserBundleID = "company.thebrowser.Browser";
 
-    bool isRunning(const std::string& bundleID) const override;
-    std::set<std::string> runningBundleIdentifiers() const override;
-    std::optional<std::string> localizedName(const std::string& bundleID) const override;
+    RunningApplications runningApplications() const override;
     void terminate(const std::string& bundleID) override;
     void forceTerminate(const std::string& bundleID) override;
 

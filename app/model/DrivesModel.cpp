@@ -702,19 +702,30 @@ QCoro::Task<> DrivesModel::runMeasurement(Drive drive)
     if (m_problems.erase(id) > 0) {
         emit problemsChanged();
     }
-    refreshDriveEvents();
-
-    if (m_services.applications) {
-        auto listApplications =
-            onWorkerThread([services = m_services, drive] { return services.applications(drive); });
-        auto applications = co_await listApplications;
-        if (!guard.modelExists()) {
-            co_return;
-        }
-        m_applications[id] = std::move(applications);
-        emit applicationsChanged();
-    }
+    // The measurement ends with its stored scan: listing the drive's
+    // applications is no part of it, so a drive unplugged meanwhile keeps its
+    // scan without a problem.
     finish();
+    refreshDriveEvents();
+    auto listing = listApplications(std::move(drive));
+    co_await listing;
+}
+
+QCoro::Task<> DrivesModel::listApplications(Drive drive)
+{
+    if (!m_services.applications || m_stop.stop_requested()) {
+        co_return;
+    }
+    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
+    const std::string id = drive.id;
+    auto listing =
+        onWorkerThread([services = m_services, drive] { return services.applications(drive); });
+    auto applications = co_await listing;
+    if (!guard || !isConnected(id)) {
+        co_return; // unplugged meanwhile: what was read of it may be partial
+    }
+    m_applications[id] = std::move(applications);
+    emit applicationsChanged();
 }
 
 QCoro::Task<> DrivesModel::measure(Drive drive)
@@ -769,15 +780,8 @@ QCoro::Task<> DrivesModel::loadApplications(std::string driveID)
     if (connected == m_connected.end() || connected->kind != Drive::Kind::external) {
         co_return;
     }
-    TaskGuard guard = TaskGuard(this).stoppedBy(m_stop.get_token());
-    auto listing = onWorkerThread(
-        [services = m_services, drive = *connected] { return services.applications(drive); });
-    auto applications = co_await listing;
-    if (!guard) {
-        co_return;
-    }
-    m_applications[driveID] = std::move(applications);
-    emit applicationsChanged();
+    auto listing = listApplications(*connected);
+    co_await listing;
 }
 
 void DrivesModel::markChanged(const std::string& driveID)

@@ -18,8 +18,9 @@
 // drive's first measurement the person may be told what the system will ask
 // (askPermission); while that question is up, no request measures the drive.
 //
-// A measurement ends when its drive is unplugged (with the problem text of
-// an unreadable drive) and when the model shuts down (with nothing kept).
+// A measurement ends when its scan is stored, when its drive is unplugged
+// before that (with the problem text of an unreadable drive) and when the
+// model shuts down (with nothing kept).
 //
 // Main thread only. Every outside effect goes through DriveServices, on a
 // worker. The hooks hold the application model weakly.
@@ -159,7 +160,8 @@ public:
     QCoro::Task<> measure(Drive drive);
     // Measures one drive when it is external, included, not being measured
     // and the model is not shut down; stores the measurement or sets the
-    // drive's problem text.
+    // drive's problem text. The measurement ends once its scan is stored;
+    // the drive's applications are listed after it.
     QCoro::Task<> runMeasurement(Drive drive);
     // Lists the applications of an included, connected, measured external
     // drive once (a measurement lists them again).
@@ -200,6 +202,9 @@ private:
     // Re-reads the drives when the mount table changes.
     void observeMounts();
     QCoro::Task<> loadAndMeasure(Drive drive);
+    // Lists the applications of the drive and keeps them, unless it was
+    // unplugged or the model shut down meanwhile.
+    QCoro::Task<> listApplications(Drive drive);
     Date currentDate() const;
     // Keeps one watcher per connected included external drive.
     void syncWatchers();

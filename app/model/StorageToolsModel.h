@@ -301,10 +301,11 @@ public:
     // Opens the uninstall of an application that is not part of the system,
     // unless one is open: in assessing, with the Trash method and every data
     // item ticked that holds none of the user's own data (none when other
-    // copies of the application share them), whether it runs from the
-    // application control; then assesses it, and stores the assessment, the
-    // helper's availability and Full Disk Access together, moving the same
-    // flow, still assessing, to review. (StorageToolsUninstall.cpp)
+    // copies of the application share them); then assesses it, and stores
+    // the assessment, whether the application runs (read with it, off the
+    // main thread), the helper's availability and Full Disk Access together,
+    // moving the same flow, still assessing, to review.
+    // (StorageToolsUninstall.cpp)
     void beginUninstall(const InstalledApplication& application);
 
     // Largest files -------------------------------------------------------
@@ -389,8 +390,8 @@ public:
 
     // Removal flows -------------------------------------------------------
     // The open uninstall (StorageToolsUninstall.cpp). Setting none closes it
-    // without cancelling a run that goes on: its result then changes nothing
-    // here, and its record still reaches the history.
+    // without cancelling a run that goes on: its result then fills no flow,
+    // and what it removed still leaves the list and reaches the history.
     const std::optional<AppUninstallFlow>& uninstallFlow() const { return m_uninstallFlow; }
     void setUninstallFlow(std::optional<AppUninstallFlow> flow);
     // Changes the open flow in place (always notifying); nothing without one.
@@ -402,14 +403,18 @@ public:
     // With a flow open: stores the method, then empties the typed
     // confirmation, then clears the reviewed paths.
     void setUninstallMethod(RemovalMethod method);
-    // In review with canConfirm: a running application only sets
-    // isApplicationRunning (nothing starts); otherwise the run starts.
+    // In review with canConfirm: reads the running applications once, off
+    // the main thread (a confirmation while that reading runs does nothing);
+    // then, while the flow is still in review and can be confirmed, a
+    // running application only sets isApplicationRunning (nothing starts),
+    // otherwise the run starts with that reading.
     void confirmUninstall();
     // With canConfirm, from review or quitTimedOut: asks the application to
-    // quit and waits, looking every 0.25 s; the run starts once it has quit,
+    // quit and waits, looking every 0.25 s (the asking and every look off the
+    // main thread, each look one reading); the run starts once it has quit,
     // and after 60 looks that still find it running the flow is quitTimedOut.
     void quitAndUninstall();
-    // In quitTimedOut: ends the application without asking, then quits and
+    // In quitTimedOut: ends the application without asking, then waits and
     // uninstalls as above.
     void forceQuitAndUninstall();
     // Nothing once the flow cannot be cancelled. A run that has not moved
@@ -446,9 +451,10 @@ public:
     void setLargestFileRemovalMethod(RemovalMethod method);
     void setDuplicateRemovalMethod(RemovalMethod method);
     // In review with canConfirm: runs the removal (the Trash method counts as
-    // reviewed). Every run is its own: a run always reports its record to
-    // onOperationFinished when it ends, and changes the flow, the tool's
-    // list and the notice only when its flow is still the open one.
+    // reviewed). Every run is its own: when it ends, what it removed always
+    // leaves the tools' lists and ticks and its record reaches
+    // onOperationFinished; it fills its flow's done stage and sets the
+    // notice only when that flow is still the open one.
     void confirmLargestFileRemoval();
     void confirmDuplicateRemoval();
     // Removals still running.
@@ -529,16 +535,34 @@ private:
     void finishDuplicateRemoval(const Uuid& flowID,
                                 std::vector<DuplicateRemovalTransaction> transactions);
     std::vector<TrashedItem> captureTrashedItems(const OperationRecord& record) const;
+    // A removal's record as it finished, with why it could not be saved.
+    struct FinishedRemoval {
+        OperationRecord record;
+        std::optional<OperationFailure> failure;
+    };
+    // The one end of every removal (largest files, duplicates, uninstall),
+    // whether or not its flow is still open: what the records took from
+    // their places (StorageToolsRemoval.cpp: not at their original paths
+    // any more) leaves the tools' lists and ticks, every record reaches the
+    // history, and the applications are measured again when an application
+    // went. The tool's notice says what went only when `flowIsOpen` (the
+    // run's own flow is the one shown).
+    void settleRemoval(const std::vector<FinishedRemoval>& finished, bool flowIsOpen);
+    // Drops the files, copies (and sets left with one copy) and
+    // applications at `removed` (standardized paths), with their ticks.
+    void dropRemovedItems(const std::set<std::string>& removed);
     void reportOperationFinished(const OperationRecord& record,
                                  const std::optional<OperationFailure>& failure);
     void noteRemovalTrashDeletions(const TrashDeletionState& state,
                                    const std::set<Uuid>& operationIDs);
     void assessUninstall(Uuid flowID);
-    void runUninstall();
+    // The quit and its wait; `force` ends the application without asking.
+    void quitThenUninstall(bool force);
+    // Starts the open flow's run; `running` are the applications running
+    // now, as the check that let it start read them.
+    void runUninstall(const std::set<std::string>& running);
     void finishUninstall(const Uuid& flowID, AppUninstallTransaction transaction);
     void recordCancelledUninstall(const AppUninstallFlow& flow);
-    // Removes every measured application at `path` from the list.
-    void dropApplication(const std::string& path);
     // Emits isCancellingUninstallChanged when isCancellingUninstall() is no
     // longer what was last announced.
     void announceCancellingUninstall();
@@ -566,6 +590,7 @@ private:
     // until the run ends; the run reads its own on its worker.
     std::map<Uuid, std::shared_ptr<std::atomic<bool>>> m_uninstallRuns;
     ModelTask m_uninstallAssessment;
+    ModelTask m_runningCheck; // the reading confirmUninstall asks for
     ModelTask m_quitWait;
     QuitWaitSleep m_quitWaitSleep;
     std::optional<LargestFileRemovalFlow> m_largestFileRemovalFlow;

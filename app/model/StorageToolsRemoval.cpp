@@ -1,12 +1,16 @@
 // The largest-file and duplicate removal flows: the review's method and
 // confirmation, the run through the kit's journalled removers on a worker,
-// and the finish that fills the done stage, drops what moved from the tool's
-// result and reports the record to the history.
+// and the finish that fills the done stage; and the one finishing rule of
+// every removal (these two and the uninstall): what its record took from its
+// place leaves the tools' lists and ticks, and the record reaches the
+// history.
 //
 // Each confirmed run is its own task, kept by its flow's id until it ends. A
 // run never checks another run's state: its record always reaches
-// onOperationFinished, and it changes the flow, the list and the notice only
-// while its own flow is still the open one.
+// onOperationFinished and always trims the lists and ticks (its flow may have
+// closed while it ran: the page went, a notification or the tray opened
+// another); it fills the done stage and sets the notice only while its own
+// flow is still the open one, so it never speaks over another flow.
 
 #include "model/StorageToolsModel.h"
 
@@ -22,17 +26,64 @@ namespace korvane::app {
 
 namespace {
 
-// The paths of a record's items that moved at some point (in the Trash,
-// deleted, put back or lost on the way).
-std::set<std::string> movedPaths(const OperationRecord& record)
+// The paths of a record's items that are no longer where they were: in the
+// Trash, deleted (wholly or in part) or lost on the way; not those put back.
+std::set<std::string> removedPaths(const OperationRecord& record)
 {
     std::set<std::string> paths;
     for (const OperationItem& item : record.items) {
-        if (item.wasMoved()) {
+        if (!item.isAtOriginalPath()) {
             paths.insert(StorageFileSupport::standardizedPath(item.originalPath));
         }
     }
     return paths;
+}
+
+// What the page of the removal's tool says once `count` of its items left
+// their places (the uninstall: once its application did).
+std::optional<std::pair<std::string, StorageToolSection>>
+removalNotice(const OperationRecord& record, std::int64_t count, bool applicationRemoved)
+{
+    const bool permanent = record.isPermanent();
+    switch (record.kind) {
+    case OperationRecord::Kind::fileRemoval:
+        if (count == 0) {
+            return std::nullopt;
+        }
+        return std::pair{permanent ? localizedPlural("Permanently deleted %lld file.",
+                                                     "Permanently deleted %lld files.", count,
+                                                     "Largest Files notice after a removal")
+                                   : localizedPlural("Moved %lld file to the Trash.",
+                                                     "Moved %lld files to the Trash.", count,
+                                                     "Largest Files notice after a removal"),
+                         StorageToolSection::largestFiles};
+    case OperationRecord::Kind::duplicateRemoval:
+        if (count == 0) {
+            return std::nullopt;
+        }
+        return std::pair{permanent ? localizedPlural("Permanently deleted %lld copy.",
+                                                     "Permanently deleted %lld copies.", count,
+                                                     "Duplicates notice after a removal")
+                                   : localizedPlural("%lld copy was moved to the Trash.",
+                                                     "%lld copies were moved to the Trash.", count,
+                                                     "Duplicates notice after a removal"),
+                         StorageToolSection::duplicates};
+    case OperationRecord::Kind::appUninstall:
+        if (!applicationRemoved) {
+            return std::nullopt;
+        }
+        return std::pair{
+            permanent ? localized("%@ and the selected support files were permanently deleted.",
+                                  "Applications notice after an uninstall; the app's name",
+                                  {record.subjectName})
+                      : localized("%@ and the selected support files were moved to the Trash.",
+                                  "Applications notice after an uninstall; the app's name",
+                                  {record.subjectName}),
+            StorageToolSection::applications};
+    case OperationRecord::Kind::trashDeletion:
+        break;
+    }
+    return std::nullopt;
 }
 
 std::int64_t itemsInTrashCount(const OperationRecord& record)
@@ -186,7 +237,8 @@ void StorageToolsModel::finishLargestFileRemoval(const Uuid& flowID,
 {
     m_removalRuns.erase(flowID);
     const OperationRecord& record = transaction.record;
-    if (m_largestFileRemovalFlow && m_largestFileRemovalFlow->id == flowID) {
+    const bool open = m_largestFileRemovalFlow && m_largestFileRemovalFlow->id == flowID;
+    if (open) {
         LargestFileRemovalFlow flow = *m_largestFileRemovalFlow;
         flow.stage = LargestFileRemovalStage{LargestFileRemovalStage::Phase::done, transaction};
         flow.inTrashBytes = record.bytesInTrash();
@@ -194,31 +246,8 @@ void StorageToolsModel::finishLargestFileRemoval(const Uuid& flowID,
         flow.trashedItems = captureTrashedItems(record);
         flow.trashDeletion = offerFor(flow.inTrashCount);
         setLargestFileRemovalFlow(std::move(flow));
-
-        const std::set<std::string> removed = movedPaths(record);
-        if (!removed.empty()) {
-            if (m_largestFiles) {
-                std::erase_if(m_largestFiles->files, [&](const LargestFileItem& file) {
-                    return removed.contains(StorageFileSupport::standardizedPath(file.url));
-                });
-                emit largestFilesChanged();
-            }
-            std::erase_if(m_selectedLargestFileIDs, [&](const std::string& path) {
-                return removed.contains(StorageFileSupport::standardizedPath(path));
-            });
-            emit ticksChanged();
-            const auto count = static_cast<std::int64_t>(removed.size());
-            setNotice(record.isPermanent()
-                          ? localizedPlural("Permanently deleted %lld file.",
-                                            "Permanently deleted %lld files.", count,
-                                            "Largest Files notice after a removal")
-                          : localizedPlural("Moved %lld file to the Trash.",
-                                            "Moved %lld files to the Trash.", count,
-                                            "Largest Files notice after a removal"),
-                      StorageToolSection::largestFiles);
-        }
     }
-    reportOperationFinished(record, transaction.persistenceFailure);
+    settleRemoval({{record, transaction.persistenceFailure}}, open);
 }
 
 void StorageToolsModel::confirmDuplicateRemoval()
@@ -270,66 +299,111 @@ void StorageToolsModel::finishDuplicateRemoval(
     const Uuid& flowID, std::vector<DuplicateRemovalTransaction> transactions)
 {
     m_removalRuns.erase(flowID);
+    std::vector<FinishedRemoval> finished;
     for (const DuplicateRemovalTransaction& transaction : transactions) {
-        reportOperationFinished(transaction.record, transaction.persistenceFailure);
+        finished.push_back({transaction.record, transaction.persistenceFailure});
     }
-    if (!m_duplicateRemovalFlow || m_duplicateRemovalFlow->id != flowID) {
-        return;
-    }
-    DuplicateRemovalFlow flow = *m_duplicateRemovalFlow;
-    flow.inTrashBytes = 0;
-    flow.inTrashCount = 0;
-    flow.trashedItems.clear();
-    std::set<std::string> removed;
-    for (const DuplicateRemovalTransaction& transaction : transactions) {
-        flow.inTrashBytes += transaction.record.bytesInTrash();
-        flow.inTrashCount += itemsInTrashCount(transaction.record);
-        for (TrashedItem& item : captureTrashedItems(transaction.record)) {
-            flow.trashedItems.push_back(std::move(item));
-        }
-        for (const DuplicateRemovalItemResult& result : transaction.outcome.results) {
-            if (result.wasRemoved()) {
-                removed.insert(StorageFileSupport::standardizedPath(result.originalURL));
+    const bool open = m_duplicateRemovalFlow && m_duplicateRemovalFlow->id == flowID;
+    if (open) {
+        DuplicateRemovalFlow flow = *m_duplicateRemovalFlow;
+        flow.inTrashBytes = 0;
+        flow.inTrashCount = 0;
+        flow.trashedItems.clear();
+        for (const DuplicateRemovalTransaction& transaction : transactions) {
+            flow.inTrashBytes += transaction.record.bytesInTrash();
+            flow.inTrashCount += itemsInTrashCount(transaction.record);
+            for (TrashedItem& item : captureTrashedItems(transaction.record)) {
+                flow.trashedItems.push_back(std::move(item));
             }
         }
+        flow.trashDeletion = offerFor(flow.inTrashCount);
+        flow.stage =
+            DuplicateRemovalStage{DuplicateRemovalStage::Phase::done, std::move(transactions)};
+        setDuplicateRemovalFlow(std::move(flow));
     }
-    flow.trashDeletion = offerFor(flow.inTrashCount);
-    flow.stage = DuplicateRemovalStage{DuplicateRemovalStage::Phase::done, std::move(transactions)};
-    const RemovalMethod method = flow.method;
-    setDuplicateRemovalFlow(std::move(flow));
-
-    if (removed.empty() || !m_duplicates) {
-        return;
-    }
-    for (DuplicateGroup& group : m_duplicates->groups) {
-        std::erase_if(group.files, [&](const DuplicateFileItem& file) {
-            return removed.contains(StorageFileSupport::standardizedPath(file.url));
-        });
-    }
-    std::erase_if(m_duplicates->groups,
-                  [](const DuplicateGroup& group) { return group.files.size() < 2; });
-    emit duplicatesChanged();
-    std::set<std::string> remaining;
-    for (const DuplicateGroup& group : m_duplicates->groups) {
-        for (const DuplicateFileItem& file : group.files) {
-            remaining.insert(file.url);
-        }
-    }
-    std::erase_if(m_duplicateSelection,
-                  [&](const std::string& path) { return !remaining.contains(path); });
-    emit ticksChanged();
-    const auto count = static_cast<std::int64_t>(removed.size());
-    setNotice(isPermanent(method)
-                  ? localizedPlural("Permanently deleted %lld copy.",
-                                    "Permanently deleted %lld copies.", count,
-                                    "Duplicates notice after a removal")
-                  : localizedPlural("%lld copy was moved to the Trash.",
-                                    "%lld copies were moved to the Trash.", count,
-                                    "Duplicates notice after a removal"),
-              StorageToolSection::duplicates);
+    settleRemoval(finished, open);
 }
 
 // Shared finishing steps --------------------------------------------------------------------
+
+void StorageToolsModel::settleRemoval(const std::vector<FinishedRemoval>& finished,
+                                      bool flowIsOpen)
+{
+    std::set<std::string> removed;
+    for (const FinishedRemoval& removal : finished) {
+        removed.merge(removedPaths(removal.record));
+    }
+    bool applicationRemoved = false;
+    if (!removed.empty()) {
+        dropRemovedItems(removed);
+        const OperationRecord& first = finished.front().record;
+        const auto application = first.primaryItem();
+        applicationRemoved =
+            application &&
+            removed.contains(StorageFileSupport::standardizedPath(application->originalPath));
+        if (auto notice = removalNotice(first, static_cast<std::int64_t>(removed.size()),
+                                        applicationRemoved);
+            notice && flowIsOpen) {
+            setNotice(std::move(notice->first), notice->second);
+        }
+    }
+    for (const FinishedRemoval& removal : finished) {
+        reportOperationFinished(removal.record, removal.failure);
+    }
+    // The Applications page measures again what is installed now.
+    if (applicationRemoved && !m_activeScan) {
+        measureApplications(true);
+    }
+}
+
+void StorageToolsModel::dropRemovedItems(const std::set<std::string>& removed)
+{
+    const auto gone = [&](const std::string& path) {
+        return removed.contains(StorageFileSupport::standardizedPath(path));
+    };
+    if (m_largestFiles &&
+        std::erase_if(m_largestFiles->files,
+                      [&](const LargestFileItem& file) { return gone(file.url); }) > 0) {
+        emit largestFilesChanged();
+    }
+    bool untick = std::erase_if(m_selectedLargestFileIDs, gone) > 0;
+
+    if (m_duplicates) {
+        bool changed = false;
+        for (DuplicateGroup& group : m_duplicates->groups) {
+            changed = std::erase_if(group.files,
+                                    [&](const DuplicateFileItem& file) { return gone(file.url); }) >
+                          0 ||
+                      changed;
+        }
+        // A set of one copy is no longer a set of duplicates.
+        const auto single = [](const DuplicateGroup& group) { return group.files.size() < 2; };
+        changed = std::erase_if(m_duplicates->groups, single) > 0 || changed;
+        if (changed) {
+            emit duplicatesChanged();
+        }
+        std::set<std::string> remaining;
+        for (const DuplicateGroup& group : m_duplicates->groups) {
+            for (const DuplicateFileItem& file : group.files) {
+                remaining.insert(file.url);
+            }
+        }
+        untick = std::erase_if(m_duplicateSelection,
+                               [&](const std::string& path) { return !remaining.contains(path); }) >
+                     0 ||
+                 untick;
+    }
+    if (untick) {
+        emit ticksChanged();
+    }
+
+    if (m_applications &&
+        std::erase_if(m_applications->applications, [&](const InstalledApplication& application) {
+            return gone(application.path);
+        }) > 0) {
+        emit applicationsChanged();
+    }
+}
 
 std::vector<TrashedItem> StorageToolsModel::captureTrashedItems(const OperationRecord& record) const
 {

@@ -45,11 +45,10 @@ QCoro::Task<PermissionStatus> askFullDiskAccess(StorageToolsServices services)
     co_return status;
 }
 
-bool isRunningNow(const std::shared_ptr<ApplicationControlling>& control,
-                  const InstalledApplication& application)
+// The applications running now, from one reading; on a worker.
+RunningApplications runningNow(const std::shared_ptr<ApplicationControlling>& control)
 {
-    return control && !application.bundleIdentifier.empty() &&
-           control->isRunning(application.bundleIdentifier);
+    return control ? control->runningApplications() : RunningApplications{};
 }
 
 } // namespace
@@ -100,7 +99,7 @@ void StorageToolsModel::beginUninstall(const InstalledApplication& application)
             }
         }
     }
-    flow.isApplicationRunning = isRunningNow(m_services.applicationControl, application);
+    // Whether it runs is read with the assessment, off the main thread.
     flow.stage = AppUninstallStage::assessing();
     const Uuid flowID = flow.id;
     setUninstallFlow(std::move(flow));
@@ -116,10 +115,14 @@ void StorageToolsModel::assessUninstall(Uuid flowID)
     m_uninstallAssessment = ModelTask::start(
         [weak, flowID, services, application](std::stop_token stop) -> QCoro::Task<> {
             auto assess = [services, application] {
-                return services.assessUninstall ? services.assessUninstall(application)
-                                                : AppUninstallAssessment{};
+                return std::pair{services.assessUninstall ? services.assessUninstall(application)
+                                                          : AppUninstallAssessment{},
+                                 runningNow(services.applicationControl)
+                                     .contains(application.bundleIdentifier)};
             };
-            const AppUninstallAssessment assessment = co_await onWorkerThread(assess);
+            const auto assessed = co_await onWorkerThread(assess);
+            const AppUninstallAssessment& assessment = assessed.first;
+            const bool running = assessed.second;
             if (!weak || stop.stop_requested()) {
                 co_return;
             }
@@ -134,6 +137,7 @@ void StorageToolsModel::assessUninstall(Uuid flowID)
             }
             weak->modifyUninstallFlow([&](AppUninstallFlow& flow) {
                 flow.assessment = assessment;
+                flow.isApplicationRunning = running;
                 flow.helperAvailability = std::move(access.helper);
                 flow.helperSetup = std::move(access.setup);
                 flow.fullDiskAccess = fullDiskAccess;
@@ -177,25 +181,47 @@ void StorageToolsModel::setUninstallMethod(RemovalMethod method)
 
 void StorageToolsModel::confirmUninstall()
 {
+    const bool checking = m_runningCheck.isValid() && !m_runningCheck.isFinished();
     if (!m_uninstallFlow || m_uninstallFlow->stage.phase != UninstallPhase::review ||
-        !m_uninstallFlow->canConfirm()) {
+        !m_uninstallFlow->canConfirm() || checking) {
         return;
     }
     // It may have been opened since the review was: then the review only
-    // turns into its quit form and nothing moves.
-    if (isRunningNow(m_services.applicationControl, m_uninstallFlow->application)) {
-        modifyUninstallFlow([](AppUninstallFlow& flow) { flow.isApplicationRunning = true; });
-        return;
-    }
-    modifyUninstallFlow([](AppUninstallFlow& flow) {
-        if (flow.method == RemovalMethod::trash) {
-            flow.reviewedPaths = true; // the Trash method shows no checkbox to tick
-        }
-    });
-    runUninstall();
+    // turns into its quit form and nothing moves. One reading, on a worker,
+    // answers that and gives the run the applications running now.
+    const Uuid flowID = m_uninstallFlow->id;
+    const std::string bundleID = m_uninstallFlow->application.bundleIdentifier;
+    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
+    QPointer<StorageToolsModel> weak(this);
+    m_runningCheck =
+        ModelTask::start([weak, flowID, bundleID, control](std::stop_token) -> QCoro::Task<> {
+            auto reading = onWorkerThread([control] { return runningNow(control); });
+            const RunningApplications running = co_await reading;
+            if (!weak || !weak->m_uninstallFlow || weak->m_uninstallFlow->id != flowID ||
+                weak->m_uninstallFlow->stage.phase != UninstallPhase::review ||
+                !weak->m_uninstallFlow->canConfirm()) {
+                co_return;
+            }
+            if (running.contains(bundleID)) {
+                weak->modifyUninstallFlow(
+                    [](AppUninstallFlow& flow) { flow.isApplicationRunning = true; });
+                co_return;
+            }
+            weak->modifyUninstallFlow([](AppUninstallFlow& flow) {
+                if (flow.method == RemovalMethod::trash) {
+                    flow.reviewedPaths = true; // the Trash method shows no checkbox to tick
+                }
+            });
+            weak->runUninstall(running.identifiers());
+        });
 }
 
 void StorageToolsModel::quitAndUninstall()
+{
+    quitThenUninstall(false);
+}
+
+void StorageToolsModel::quitThenUninstall(bool force)
 {
     if (!m_uninstallFlow || !m_uninstallFlow->canConfirm()) {
         return;
@@ -212,9 +238,6 @@ void StorageToolsModel::quitAndUninstall()
     });
     const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
     const std::string bundleID = m_uninstallFlow->application.bundleIdentifier;
-    if (control && !bundleID.empty()) {
-        control->terminate(bundleID);
-    }
     m_quitWait.cancel();
     QPointer<StorageToolsModel> weak(this);
     const Uuid flowID = m_uninstallFlow->id;
@@ -225,27 +248,33 @@ void StorageToolsModel::quitAndUninstall()
         };
     }
     m_quitWait = ModelTask::start(
-        [weak, flowID, control, bundleID, sleep](std::stop_token stop) -> QCoro::Task<> {
+        [weak, flowID, control, bundleID, sleep, force](std::stop_token stop) -> QCoro::Task<> {
             const auto stillQuitting = [&] {
                 return weak && !stop.stop_requested() && weak->m_uninstallFlow &&
                        weak->m_uninstallFlow->id == flowID &&
                        weak->m_uninstallFlow->stage.phase == UninstallPhase::quitting;
             };
+            // Finding the application's processes reads them all (and its
+            // image's entry): on a worker, as every look is.
+            auto asking = onWorkerThread([control, bundleID, force] {
+                if (control && !bundleID.empty()) {
+                    force ? control->forceTerminate(bundleID) : control->terminate(bundleID);
+                }
+            });
+            co_await asking;
             for (int look = 0; look < quitLooks; ++look) {
                 auto waiting = sleep(quitLookInterval);
                 co_await waiting;
                 if (!stillQuitting()) {
                     co_return;
                 }
-                auto asking = [control, bundleID] {
-                    return control && !bundleID.empty() && control->isRunning(bundleID);
-                };
-                const bool running = co_await onWorkerThread(asking);
+                auto reading = onWorkerThread([control] { return runningNow(control); });
+                const RunningApplications running = co_await reading;
                 if (!stillQuitting()) {
                     co_return;
                 }
-                if (!running) {
-                    weak->runUninstall();
+                if (!running.contains(bundleID)) {
+                    weak->runUninstall(running.identifiers());
                     co_return;
                 }
             }
@@ -259,13 +288,9 @@ void StorageToolsModel::forceQuitAndUninstall()
     if (!m_uninstallFlow || m_uninstallFlow->stage.phase != UninstallPhase::quitTimedOut) {
         return;
     }
-    const std::string& bundleID = m_uninstallFlow->application.bundleIdentifier;
-    if (m_services.applicationControl && !bundleID.empty()) {
-        m_services.applicationControl->forceTerminate(bundleID);
-    }
     modifyUninstallFlow(
         [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::review(); });
-    quitAndUninstall();
+    quitThenUninstall(true);
 }
 
 void StorageToolsModel::cancelUninstall()
@@ -302,7 +327,7 @@ void StorageToolsModel::cancelUninstall()
     }
 }
 
-void StorageToolsModel::runUninstall()
+void StorageToolsModel::runUninstall(const std::set<std::string>& running)
 {
     if (!m_uninstallFlow) {
         return;
@@ -320,9 +345,7 @@ void StorageToolsModel::runUninstall()
     modifyUninstallFlow(
         [](AppUninstallFlow& flow) { flow.stage = AppUninstallStage::running(); });
     announceCancellingUninstall();
-    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
-    const AppUninstallRequest request = m_uninstallFlow->request(
-        control ? control->runningBundleIdentifiers() : std::set<std::string>{});
+    const AppUninstallRequest request = m_uninstallFlow->request(running);
     const Uuid flowID = m_uninstallFlow->id;
     QPointer<StorageToolsModel> weak(this);
     const StorageToolsServices services = m_services;
@@ -359,8 +382,9 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
     // Only this run's own state ends here; another flow's run keeps its own.
     m_uninstallRuns.erase(flowID);
     announceCancellingUninstall();
-    if (m_uninstallFlow && m_uninstallFlow->id == flowID &&
-        m_uninstallFlow->stage.phase == UninstallPhase::running) {
+    const bool open = m_uninstallFlow && m_uninstallFlow->id == flowID &&
+                      m_uninstallFlow->stage.phase == UninstallPhase::running;
+    if (open) {
         std::vector<TrashedItem> trashed = captureTrashedItems(record);
         const std::int64_t bytes = record.bytesInTrash();
         const auto count = static_cast<std::int64_t>(record.itemsInTrash().size());
@@ -374,39 +398,10 @@ void StorageToolsModel::finishUninstall(const Uuid& flowID, AppUninstallTransact
             }
             flow.stage = AppUninstallStage::done(std::move(transaction));
         });
-        if (record.primaryItemWasRemoved()) {
-            const std::string& name = m_uninstallFlow->application.name;
-            dropApplication(m_uninstallFlow->application.path);
-            setNotice(
-                record.isPermanent()
-                    ? localized("%@ and the selected support files were permanently deleted.",
-                                "Applications notice after an uninstall; the app's name", {name})
-                    : localized("%@ and the selected support files were moved to the Trash.",
-                                "Applications notice after an uninstall; the app's name", {name}),
-                StorageToolSection::applications);
-        }
     }
-    // The record reaches the history also when the sheet was closed.
-    reportOperationFinished(record, unsaved);
-    // The Applications page no longer lists what went.
-    if (record.primaryItemWasRemoved() && !m_activeScan) {
-        measureApplications(true);
-    }
-}
-
-void StorageToolsModel::dropApplication(const std::string& path)
-{
-    if (!m_applications) {
-        return;
-    }
-    const std::string gone = StorageFileSupport::standardizedPath(path);
-    const auto dropped =
-        std::erase_if(m_applications->applications, [&](const InstalledApplication& application) {
-            return StorageFileSupport::standardizedPath(application.path) == gone;
-        });
-    if (dropped > 0) {
-        emit applicationsChanged();
-    }
+    // The lists and the history follow the record also when the sheet was
+    // closed.
+    settleRemoval({{record, unsaved}}, open);
 }
 
 void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
@@ -414,16 +409,15 @@ void StorageToolsModel::recordCancelledUninstall(const AppUninstallFlow& flow)
     if (!m_services.uninstall) {
         return;
     }
-    const std::shared_ptr<ApplicationControlling> control = m_services.applicationControl;
-    const AppUninstallRequest request =
-        flow.request(control ? control->runningBundleIdentifiers() : std::set<std::string>{});
     const StorageToolsServices services = m_services;
     QPointer<StorageToolsModel> weak(this);
     const std::string name = flow.application.name;
     // Cancelled before its first step: the uninstaller journals a cancelled
     // uninstall and moves nothing.
-    ModelTask::start([weak, request, services, name](std::stop_token) -> QCoro::Task<> {
-        auto run = [services, request] {
+    ModelTask::start([weak, flow, services, name](std::stop_token) -> QCoro::Task<> {
+        auto run = [services, flow] {
+            const AppUninstallRequest request =
+                flow.request(runningNow(services.applicationControl).identifiers());
             return services.uninstall(request, [] { return true; }, {});
         };
         const AppUninstallTransaction transaction = co_await onWorkerThread(run);

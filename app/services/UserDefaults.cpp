@@ -1,12 +1,12 @@
 #include "services/UserDefaults.h"
 
 #include "system/AppLog.h"
+#include "system/AtomicWrite.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cctype>
@@ -289,18 +289,13 @@ std::expected<void, DefaultsError> UserDefaults::write(const nlohmann::json& val
         }
         ::chmod(m_folder.c_str(), 0700);
     }
-    QSaveFile file(QString::fromStdString(m_filePath));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return std::unexpected(
-            DefaultsError{DefaultsError::Kind::write, file.errorString().toStdString()});
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = values.dump(2) + "\n";
-    if (file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
+    if (auto written = writeAtomically(QString::fromStdString(m_filePath),
+                                       QByteArray::fromStdString(text),
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        !written) {
         return std::unexpected(
-            DefaultsError{DefaultsError::Kind::write, file.errorString().toStdString()});
+            DefaultsError{DefaultsError::Kind::write, written.error().toStdString()});
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #ifndef Q_MOC_RUN
 #include "records/PermissionStatus.h"
+#include "window/FreeSpaceText.h"
 #endif
 
 #include <functional>
@@ -27,7 +28,7 @@ class GeneralSettings : public SettingsForm {
 public:
     struct State {
         TextSize textSize = TextSize::standard;
-        std::string freeSpaceShows = "freeNow";
+        std::string freeSpaceShows = std::string(defaultFreeSpaceShows);
         PermissionStatus openAtLogin = PermissionStatus::notGranted;
         bool showsAppSizesInSpotlight = false;
         bool showsMenuBarIcon = true;

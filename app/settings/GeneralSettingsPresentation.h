@@ -1,7 +1,8 @@
 #pragma once
 
 // The General settings tab's choices that are plain data: the automatic-check
-// intervals and the free-space figure.
+// intervals and the free-space figure. Their preference keys and defaults are
+// those of their readers: AutomaticChecks and FreeSpaceText.
 
 #include <cstdint>
 #include <optional>
@@ -9,11 +10,6 @@
 #include <vector>
 
 namespace korvane::app::GeneralSettingsPresentation {
-
-inline constexpr const char* scheduleHoursKey = "KorvaneScheduleHours";
-inline constexpr std::int64_t defaultScheduleHours = 6;
-inline constexpr const char* freeSpaceShowsKey = "KorvaneFreeSpaceShows";
-inline constexpr const char* defaultFreeSpaceShows = "freeNow";
 
 struct ScheduleOption {
     std::string title;

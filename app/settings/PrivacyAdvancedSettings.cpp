@@ -61,17 +61,20 @@ void PrivacyAdvancedSettings::build(QVBoxLayout* column, const State& state)
     privacy->addRow(copy);
     column->addWidget(privacy);
 
-    auto* intelligence = section(localized("Apple Intelligence", advancedComment));
-    intelligence->addRow(singleRow(switchControl(
-        localized("Show the macOS Recovery guide for Apple Intelligence models", advancedComment),
-        state.showsRecoveryGuide, "settings.recoveryGuide", [this](bool on) {
-            if (m_actions.setShowsRecoveryGuide)
-                m_actions.setShowsRecoveryGuide(on);
-        })));
-    intelligence->addRow(helpText(
-        localized("An advanced, manual procedure in macOS Recovery. Off unless you turn it on.",
-                  advancedComment)));
-    column->addWidget(intelligence);
+    if (state.offersRecoveryGuide) {
+        auto* intelligence = section(localized("Apple Intelligence", advancedComment));
+        intelligence->addRow(singleRow(switchControl(
+            localized("Show the macOS Recovery guide for Apple Intelligence models",
+                      advancedComment),
+            state.showsRecoveryGuide, "settings.recoveryGuide", [this](bool on) {
+                if (m_actions.setShowsRecoveryGuide)
+                    m_actions.setShowsRecoveryGuide(on);
+            })));
+        intelligence->addRow(helpText(localized(
+            "An advanced, manual procedure in macOS Recovery. Off unless you turn it on.",
+            advancedComment)));
+        column->addWidget(intelligence);
+    }
 
     auto* helper = section(localized("Administrator helper", advancedComment));
     auto* status = plainLabel(helperStatusText(state.helperAvailability), 13);

@@ -13,13 +13,15 @@
 namespace korvane::app {
 
 // The Advanced tab: the privacy permissions with a way to Privacy & Access,
-// the Recovery guide switch, the administrator helper's status and buttons,
-// and Demo Mode. Reads the helper's availability each time it is shown.
+// the Recovery guide switch where the guide is offered (Demo Mode), the
+// administrator helper's status and buttons, and Demo Mode. Reads the
+// helper's availability each time it is shown.
 class PrivacyAdvancedSettings : public SettingsForm {
 public:
     struct State {
         PermissionState permissions;
         std::optional<PrivilegedHelperAvailability> helperAvailability; // none until read
+        bool offersRecoveryGuide = false;
         bool showsRecoveryGuide = false;
         bool demoMode = false;
         bool operator==(const State&) const = default;

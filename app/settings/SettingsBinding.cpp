@@ -13,6 +13,7 @@
 #include "settings/PrivacyAdvancedSettings.h"
 #include "settings/SettingsWindow.h"
 #include "settings/StorageAlertsSettings.h"
+#include "window/FreeSpaceText.h"
 
 #include <algorithm>
 
@@ -158,13 +159,10 @@ void SettingsBinding::showGeneral()
 {
     if (!runningModel(m_model))
         return;
-    using namespace GeneralSettingsPresentation;
     const auto& defaults = m_model->permissionSetupDefaults(); // the standard defaults
     GeneralSettings::State state;
     state.textSize = m_host.textSize ? m_host.textSize() : TextSize::standard;
-    state.freeSpaceShows =
-        defaults ? defaults->stringValue(freeSpaceShowsKey).value_or(defaultFreeSpaceShows)
-                 : defaultFreeSpaceShows;
+    state.freeSpaceShows = storedFreeSpaceShows(defaults.get());
     state.openAtLogin = m_model->permissions().openAtLogin;
     state.showsAppSizesInSpotlight = m_model->showsAppSizesInSpotlight();
     state.showsMenuBarIcon = m_host.showsMenuBarIcon ? m_host.showsMenuBarIcon() : true;
@@ -172,7 +170,8 @@ void SettingsBinding::showGeneral()
     state.usageCountsEnabled = m_host.usageCountsEnabled ? m_host.usageCountsEnabled() : true;
     state.versionText = m_host.versionText;
     state.supportURL = m_host.supportURL;
-    state.scheduleHours = defaults ? AutomaticChecks::hours(*defaults) : defaultScheduleHours;
+    state.scheduleHours =
+        defaults ? AutomaticChecks::hours(*defaults) : AutomaticChecks::defaultHours;
     m_window.pages().general->show(state);
 }
 
@@ -227,6 +226,7 @@ void SettingsBinding::showAdvanced()
     state.permissions = m_model->permissions();
     state.helperAvailability =
         m_host.helperAvailability ? m_host.helperAvailability() : std::nullopt;
+    state.offersRecoveryGuide = m_model->offersRecoveryGuide();
     state.showsRecoveryGuide = m_model->showsRecoveryGuide();
     state.demoMode = m_host.isDemoMode();
     if (m_advanced.differs(state))
@@ -285,7 +285,7 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     general.setTextSize = host.setTextSize;
     general.setFreeSpaceShows = [preferences, refreshGeneral](const std::string& tag) {
         if (preferences)
-            (void)preferences->set(GeneralSettingsPresentation::freeSpaceShowsKey, tag);
+            (void)preferences->set(freeSpaceShowsDefaultsKey, tag);
         refreshGeneral();
     };
     general.setOpensAtLogin = host.setOpensAtLogin;
@@ -299,7 +299,7 @@ SettingsWindow* makeSettingsWindow(AppModel* model, SettingsHost host, QWidget* 
     general.openURL = host.openURL;
     general.setScheduleHours = [modelPointer, preferences, refreshGeneral](std::int64_t hours) {
         if (preferences)
-            (void)preferences->set(GeneralSettingsPresentation::scheduleHoursKey, hours);
+            (void)preferences->set(AutomaticChecks::scheduleHoursKey, hours);
         if (AppModel* live = runningModel(modelPointer))
             live->startScheduledChecks();
         refreshGeneral();

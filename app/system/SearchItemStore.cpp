@@ -2,10 +2,10 @@
 
 #include "support/Json.h"
 #include "system/AppLog.h"
+#include "system/AtomicWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <algorithm>
@@ -169,12 +169,10 @@ void SearchItemStore::write(const char* label)
     }
     const QString path = QString::fromStdString(m_file);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
+    if (auto written = writeAtomically(path, QByteArray::fromStdString(text)); !written) {
         // The error text may name the file: only with debugging on.
         appLog().error("Search index: {} failed: {}", label,
-                       privateText(file.errorString().toStdString()));
+                       privateText(written.error().toStdString()));
         return;
     }
     m_storedText = text;

@@ -11,6 +11,7 @@
 #include "model/ModelTask.h"
 #include "report/PrivacyReportExporter.h"
 #include "support/Localized.h"
+#include "system/AtomicWrite.h"
 #include "text/ByteFormat.h"
 #include "components/ProminentButton.h"
 #include "trust/TrustRules.h"
@@ -29,9 +30,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvane::app {
@@ -95,21 +96,6 @@ std::string reportOf(AppModel& model)
 void setSaveLocationChooser(SaveLocationChooser value)
 {
     chooser() = value ? std::move(value) : SaveLocationChooser();
-}
-
-std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return std::unexpected(error);
-    }
-    if (!file.commit())
-        return std::unexpected(file.errorString());
-    return {};
 }
 
 void saveWithPanel(AppModel& model, QWidget* parent, const QByteArray& bytes, const QString& name,
@@ -334,8 +320,7 @@ ExportSheet::ExportSheet(AppModel& model, std::function<void()> dismiss, QWidget
         refresh();
     });
     // The report and the card follow the model while the sheet is open.
-    for (auto changed : {&AppModel::latestScanChanged, &AppModel::snapshotsChanged, &AppModel::permissionsChanged})
-        connect(&model, changed, this, [this] { refresh(); });
+    connect(&model, &AppModel::reportInputChanged, this, [this] { refreshSoon(); });
     refresh();
 }
 
@@ -347,6 +332,17 @@ void ExportSheet::showTab(int index)
 int ExportSheet::tab() const
 {
     return m_tabs->currentIndex();
+}
+
+void ExportSheet::refreshSoon()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
 }
 
 void ExportSheet::refresh()

@@ -36,10 +36,6 @@ using SaveLocationChooser =
     std::function<std::optional<QString>(QWidget* parent, const QString& proposedName, const QString& filter)>;
 void setSaveLocationChooser(SaveLocationChooser chooser);
 
-// Writes `bytes` to `path` as a whole new file that replaces one of the same
-// name only once complete; the error's text when it cannot.
-std::expected<void, QString> writeAtomically(const QString& path, const QByteArray& bytes);
-
 // Asks where to save `bytes` (proposing `name`), writes them, then shows
 // `toast`; a failed write shows an alert with the error and no toast; a
 // cancelled panel does nothing.
@@ -90,9 +86,13 @@ public:
 
 private:
     void refresh();
+    // One refresh on the next turn of the event loop for a burst of changes
+    // (a rebuild changes findings, events and more at once).
+    void refreshSoon();
 
     AppModel& m_model;
     std::function<void()> m_dismiss;
+    bool m_refreshQueued = false;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QPlainTextEdit* m_reportText;

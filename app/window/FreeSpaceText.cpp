@@ -1,9 +1,19 @@
 #include "window/FreeSpaceText.h"
 
+#include "services/UserDefaults.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
 namespace korvane::app {
+
+std::string storedFreeSpaceShows(const UserDefaults* defaults)
+{
+    if (!defaults) {
+        return std::string(defaultFreeSpaceShows);
+    }
+    return defaults->stringValue(freeSpaceShowsDefaultsKey)
+        .value_or(std::string(defaultFreeSpaceShows));
+}
 
 FreeSpaceStyle freeSpaceStyle(std::string_view stored)
 {

@@ -14,11 +14,19 @@
 
 namespace korvane::app {
 
+class UserDefaults;
+
 // Which free-space figure is shown; stored as its raw text under
 // "KorvaneFreeSpaceShows".
 enum class FreeSpaceStyle { freeNow, available };
 
 inline constexpr std::string_view freeSpaceShowsDefaultsKey = "KorvaneFreeSpaceShows";
+// What the style is shown as when none was stored.
+inline constexpr std::string_view defaultFreeSpaceShows = "freeNow";
+
+// The raw text stored under "KorvaneFreeSpaceShows" in `defaults`;
+// defaultFreeSpaceShows when unset, not text, or without defaults.
+std::string storedFreeSpaceShows(const UserDefaults* defaults);
 
 // "available" (exactly) gives `available`; anything else, `freeNow`.
 FreeSpaceStyle freeSpaceStyle(std::string_view stored);

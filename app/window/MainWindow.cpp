@@ -53,9 +53,7 @@ void MainWindow::wireRoot(RootView& view)
     view.usageNoticeDue = [c] { return c->shouldShowUsageCountsNotice(); };
     AppModel* model = &view.model();
     view.freeSpaceShows = [model] {
-        const auto& defaults = model->permissionSetupDefaults();
-        return defaults ? defaults->stringValue(freeSpaceShowsDefaultsKey).value_or("freeNow")
-                        : std::string("freeNow");
+        return storedFreeSpaceShows(model->permissionSetupDefaults().get());
     };
     view.permissionSetupDismissed = [model] { model->finishPermissionSetup(); };
 }

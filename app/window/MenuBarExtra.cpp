@@ -37,11 +37,7 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
     source.quit = [] { QApplication::quit(); };
     source.freeSpaceShows = [this] {
         AppModel* model = m_controller.model();
-        if (!model || !model->permissionSetupDefaults())
-            return std::string("freeNow");
-        return model->permissionSetupDefaults()
-            ->stringValue(freeSpaceShowsDefaultsKey)
-            .value_or("freeNow");
+        return storedFreeSpaceShows(model ? model->permissionSetupDefaults().get() : nullptr);
     };
     const QPointer<UpdateController> updater = updates;
     source.availableUpdate = [updater]() -> std::optional<std::string> {
@@ -67,8 +63,9 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
             m_panel->close();
             return;
         }
+        // Where the desktop shows the icon; the pointer where it does not say.
         const QRect icon = m_tray->geometry();
-        m_panel->openAt(icon.isValid() ? QPoint(icon.center().x(), icon.bottom()) : QCursor::pos());
+        m_panel->openAt(icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
     });
     connect(&controller, &AppController::showsMenuBarIconChanged, this,
             [this] { followController(); });

@@ -7,6 +7,7 @@
 #include "model/StorageToolsModel.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
+#include "window/FreeSpaceText.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -280,7 +281,8 @@ void MenuBarPanel::refresh()
         storage = in.storage;
         const auto now = Date::fromSecondsSince1970(
             static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows() : "freeNow";
+        const std::string stored = m_source.freeSpaceShows ? m_source.freeSpaceShows()
+                                                           : std::string(defaultFreeSpaceShows);
         p = MenuBarPresentation::make(in, freeSpaceStyle(stored), now, TextLocale::current());
         control = MenuBarPresentation::scanControl(p.state, userScanRunning(*model));
         m_actionsAllowed = control->actionsAllowed;
@@ -446,34 +448,79 @@ void MenuBarPanel::openMain()
     close();
 }
 
-QPoint MenuBarPanel::placement(const QPoint& anchor, const QSize& size, const QRect& area)
+QPoint MenuBarPanel::placement(const QRect& icon, const QSize& size, const QRect& area)
 {
-    QPoint at(anchor.x() - size.width() / 2, anchor.y());
-    // Below the anchor when it fits, else above it; on the screen either way.
-    if (at.y() + size.height() - 1 > area.bottom())
-        at.setY(anchor.y() - size.height());
+    enum class Edge { top, bottom, left, right };
+    const QPoint centre = icon.center();
+    // How far the icon's centre lies inside each edge (negative: beyond it,
+    // in a panel the free area leaves out).
+    const int fromTop = centre.y() - area.top();
+    const int fromBottom = area.bottom() - centre.y();
+    const int fromLeft = centre.x() - area.left();
+    const int fromRight = area.right() - centre.x();
+    Edge edge = fromTop <= fromBottom ? Edge::top : Edge::bottom;
+    const int vertical = std::min(fromTop, fromBottom);
+    if (std::min(fromLeft, fromRight) < vertical)
+        edge = fromLeft <= fromRight ? Edge::left : Edge::right;
+
+    QPoint at;
+    switch (edge) {
+    case Edge::top:
+        at = QPoint(centre.x() - size.width() / 2, icon.bottom() + 1);
+        break;
+    case Edge::bottom:
+        at = QPoint(centre.x() - size.width() / 2, icon.top() - size.height());
+        break;
+    case Edge::left:
+        at = QPoint(icon.right() + 1, centre.y() - size.height() / 2);
+        break;
+    case Edge::right:
+        at = QPoint(icon.left() - size.width(), centre.y() - size.height() / 2);
+        break;
+    }
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
     at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     return at;
 }
 
-void MenuBarPanel::openAt(const QPoint& anchor)
+void MenuBarPanel::place()
 {
-    refresh();
-    // The size it will have on screen: its layout settled before it is
-    // placed, not after the first show.
-    ensurePolished();
-    layout()->activate();
-    adjustSize();
+    if (!m_icon)
+        return;
     QRect area = QGuiApplication::primaryScreen()
                      ? QGuiApplication::primaryScreen()->availableGeometry()
                      : QRect(0, 0, 1920, 1080);
-    if (QScreen* screen = QGuiApplication::screenAt(anchor))
+    if (QScreen* screen = QGuiApplication::screenAt(m_icon->center()))
         area = screen->availableGeometry();
-    move(placement(anchor, size(), area));
+    move(placement(*m_icon, frameGeometry().size(), area));
+}
+
+void MenuBarPanel::openAt(const QRect& icon)
+{
+    m_icon = icon;
+    refresh();
+    // The size it will have on screen as far as it can be known now: its
+    // layout settled before it is placed. Once shown it is placed again.
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
+    place();
     show();
     raise();
     activateWindow();
+}
+
+void MenuBarPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    if (isVisible())
+        place();
+}
+
+void MenuBarPanel::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    place();
 }
 
 } // namespace korvane::app

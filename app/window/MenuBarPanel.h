@@ -55,12 +55,20 @@ public:
     // Shows the search's results again (the applications or their
     // measurement changed), without starting anything.
     void showSearchResults();
-    // Pops up with its top edge at `anchor` (the tray icon's bottom), or
-    // above it when there is no room below; wholly on the screen that holds
-    // the anchor, at its full size from the first opening.
-    void openAt(const QPoint& anchor);
-    // Where the panel of `size` goes for `anchor` on a screen of `area`.
-    static QPoint placement(const QPoint& anchor, const QSize& size, const QRect& area);
+    // Pops up beside the tray icon at `icon` (its place on the screen), on
+    // the side away from the screen edge the icon sits at, wholly on the
+    // screen that holds the icon. The panel's size is known for certain only
+    // once it is shown, and it changes while it is open (the model loads, a
+    // search lists results): it is placed again at every change of its size.
+    void openAt(const QRect& icon);
+    // Where the panel of `size` goes for a tray icon at `icon` on a screen
+    // whose free area is `area`: the edge of `area` nearest the icon's
+    // centre (top or bottom before left or right on a tie) is the panel's
+    // edge; below an icon at the top, above one at the bottom, right of one
+    // at the left and left of one at the right, centred on the icon along
+    // that edge; then moved wholly into `area` (its top-left corner inside
+    // when it is larger).
+    static QPoint placement(const QRect& icon, const QSize& size, const QRect& area);
     QLineEdit* searchField() const { return m_search; }
 
     // The startup disk's storage as the panel draws it: the home page's
@@ -83,6 +91,14 @@ private:
     void fillSearchResults();
     void openMain();
     bool userScanRunning(const AppModel& model) const;
+    // Moves the open panel to its place for the icon it was opened at.
+    void place();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
 
     Source m_source;
     QWidget* m_content = nullptr;
@@ -108,6 +124,8 @@ private:
     // them keeps them.
     std::optional<std::pair<bool, MenuBarPresentation::SearchResult>> m_shownResults;
     bool m_actionsAllowed = false;
+    // The tray icon it was last opened at; none before the first opening.
+    std::optional<QRect> m_icon;
 };
 
 } // namespace korvane::app

@@ -87,6 +87,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     m_sidebar->setMaximumWidth(260);
     auto* detail = new QWidget(splitter);
     detail->setObjectName("detail");
+    m_detail = detail;
     auto* detailColumn = new QVBoxLayout(detail);
     detailColumn->setContentsMargins(0, 0, 0, 0);
     detailColumn->setSpacing(0);
@@ -277,7 +278,8 @@ void RootView::refreshSidebar()
 
 void RootView::refreshFooter()
 {
-    const std::string stored = freeSpaceShows ? freeSpaceShows() : std::string("freeNow");
+    const std::string stored =
+        freeSpaceShows ? freeSpaceShows() : std::string(defaultFreeSpaceShows);
     m_sidebar->footer()->setVolume(m_model.currentVolume(), freeSpaceStyle(stored));
 }
 
@@ -462,8 +464,9 @@ void writeSheetEnd(AppModel& model, SheetKind kind, const std::function<void()>&
 void RootView::presentSheet(SheetKind kind)
 {
     QPointer<AppModel> model(&m_model);
+    // Over the page, not over the sidebar.
     SheetHost* sheet = SheetHost::present(
-        *this,
+        *m_detail,
         [this, kind](std::function<void()> dismiss) {
             return makeSheet(kind, m_model, std::move(dismiss));
         },

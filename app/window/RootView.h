@@ -99,6 +99,7 @@ private:
     QToolBar* m_toolbar;
     StatusCluster* m_status;
     ScanToolbarControl* m_scanControl;
+    QWidget* m_detail; // the page with its header: the root's sheets sit over it
     QWidget* m_detailHeader;
     QPushButton* m_back;
     QLabel* m_detailTitle;

@@ -38,6 +38,14 @@ std::optional<std::string> CleanupExecuting::stopNote(std::span<const PlanItem> 
         "A line of a cleanup record: the user cancelled the run after this action");
 }
 
+void CleanupExecuting::leaveInPlace(CleanupReceipt& receipt, std::size_t first)
+{
+    for (std::size_t index = first; index < receipt.paths.size(); ++index) {
+        receipt.paths[index].outcome = ReceiptPath::Outcome::notAttempted;
+        receipt.paths[index].trashPath.reset();
+    }
+}
+
 std::string CleanupExecuting::stoppedDuringNote(std::int64_t leftCount, bool permanent)
 {
     constexpr std::string_view comment =

@@ -28,8 +28,9 @@ public:
     // each refused one. Never fails as a whole. `stop` is looked at between
     // items and, inside an item, between its batches of Trash targets (between
     // targets for the simulator tools): the batch under way finishes, the
-    // targets after it stay where they are (failed paths of the receipt, whose
-    // warning says the clean-up was cancelled and how many stayed), no later
+    // targets after it stay where they are (notAttempted paths of the
+    // receipt, whose warning says the clean-up was cancelled and how many
+    // stayed; nothing of them failed), no later
     // item starts, each gets a `cancelled` rejection, and the receipt of the
     // last item that ran says that the run was cancelled after it; the
     // outcome is then `cancelled`. Blocks the calling thread (call from a
@@ -53,6 +54,9 @@ public:
     // of its targets left where they were (not removed, for a permanent
     // mechanism; not moved otherwise).
     static std::string stoppedDuringNote(std::int64_t leftCount, bool permanent);
+    // A stop left the receipt's paths from `first` on where they were:
+    // each is notAttempted, without a place in the Trash.
+    static void leaveInPlace(CleanupReceipt& receipt, std::size_t first);
 
     using TrashWrapper = std::function<std::shared_ptr<const TrashOperating>(
         std::shared_ptr<const TrashOperating> own)>;

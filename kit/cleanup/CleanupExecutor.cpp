@@ -80,12 +80,14 @@ struct CleanupExecutor::Run {
 
     // Whether a stop keeps target `index` and those after it from starting;
     // the first target always starts, so a started action is never empty.
+    // Those it keeps stay where they are: not attempted, nothing failed.
     bool stopsBefore(std::size_t index)
     {
         if (index == 0 || index >= count() || !stop.stop_requested()) {
             return false;
         }
         leftByStop = count() - index;
+        leaveInPlace(receipt, index);
         return true;
     }
 
@@ -323,7 +325,7 @@ void CleanupExecutor::removeToTrash(Run& run) const
     std::vector<JournalEntry> unrecorded; // outcomes awaiting the next journal write
     for (std::size_t start = 0; start < run.count(); start += batchSize) {
         if (run.stopsBefore(start)) {
-            // What the last batch did is recorded; the rest stays failed.
+            // What the last batch did is recorded; the rest stays in place.
             run.record(unrecorded, false);
             break;
         }

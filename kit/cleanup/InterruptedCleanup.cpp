@@ -37,11 +37,9 @@ void InterruptedCleanup::settleTotals(CleanupReceipt& receipt)
 {
     std::size_t successful = 0;
     std::int64_t expected = 0;
-    for (const ReceiptPath& path : receipt.paths) {
-        if (path.outcome != Outcome::failed) {
-            ++successful;
-            expected = saturatingAdd(expected, path.allocatedBytes);
-        }
+    for (const ReceiptPath& path : receipt.completedPaths()) {
+        ++successful;
+        expected = saturatingAdd(expected, path.allocatedBytes);
     }
     receipt.expectedRecoveryBytes = expected;
     if (successful == 0) {

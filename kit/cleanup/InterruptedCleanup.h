@@ -17,8 +17,9 @@ namespace korvane {
 
 struct InterruptedCleanup {
     // Status and expected bytes from the paths as they stand: failed when no
-    // path succeeded, partially completed when some did, else in the Trash
-    // (Trash mechanism) or verified.
+    // path was done (neither failed nor left by a cancellation), partially
+    // completed when some were, else in the Trash (Trash mechanism) or
+    // verified.
     static void settleTotals(CleanupReceipt& receipt);
 
     // An item recorded as moving, settled: movedToTrash when its recorded

@@ -265,7 +265,8 @@ std::vector<CleanupReceipt> ReceiptStoreJournal::recoverUnfinished(const PathCon
         // in its place.
         std::vector<std::string> unmoved;
         for (const ReceiptPath& path : receipt->paths) {
-            if (path.outcome == ReceiptPath::Outcome::failed) {
+            if (path.outcome == ReceiptPath::Outcome::failed ||
+                path.outcome == ReceiptPath::Outcome::notAttempted) {
                 unmoved.push_back(context.unabbreviate(path.originalPath));
             }
         }

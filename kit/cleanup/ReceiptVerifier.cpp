@@ -112,8 +112,11 @@ ReceiptVerifier::PutBack ReceiptVerifier::putBack(const CleanupReceipt& receipt,
     const auto& paths = result.receipt.paths;
     const bool anyRestored = std::ranges::any_of(
         paths, [](const ReceiptPath& path) { return path.outcome == Outcome::restored; });
+    // Every item is back, or never left: it failed, or a cancellation left
+    // it in place.
     const bool allSettled = std::ranges::all_of(paths, [](const ReceiptPath& path) {
-        return path.outcome == Outcome::restored || path.outcome == Outcome::failed;
+        return path.outcome == Outcome::restored || path.outcome == Outcome::failed ||
+               path.outcome == Outcome::notAttempted;
     });
     if (anyRestored && allSettled) {
         result.receipt.status = Status::restored;

@@ -58,7 +58,8 @@ struct ReceiptVerifier {
     // the item this receipt moved; its path then reads restored. An item that
     // stays adds "<original path>: <reason>". Nothing at the former location
     // is ever replaced. The receipt becomes restored when every path is then
-    // restored or failed and at least one is restored.
+    // restored, failed or not attempted (left in place by a cancellation)
+    // and at least one is restored; a path not attempted stays so.
     PutBack putBack(const CleanupReceipt& receipt, const PathValidator& validator) const;
 
     // "Difference: <size> ..." when `measured` falls short of `expected` by

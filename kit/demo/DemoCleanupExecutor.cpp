@@ -147,6 +147,7 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         }
         receipt.warnings = {unchangedNotice()};
         if (started < total) {
+            leaveInPlace(receipt, started);
             receipt.status = CleanupReceipt::Status::partiallyCompleted;
             receipt.warnings.push_back(stoppedDuringNote(
                 static_cast<std::int64_t>(total - started), action.isPermanent()));

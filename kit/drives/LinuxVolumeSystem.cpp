@@ -100,8 +100,10 @@ std::optional<std::vector<MountedVolume>> LinuxVolumeSystem::mountedVolumes() co
     std::vector<MountedVolume> volumes;
     for (std::size_t i = 0; i < mounts.size(); ++i) {
         const MountPoint& mount = mounts[i];
-        // A folder of a file system bound to a second place is not a volume.
-        const bool hidden = isHidden(mounts, i) || mount.root != "/" || !isBrowsable(mount);
+        // A folder of a file system bound to a second place is not a volume,
+        // nor a mount whose disk has gone (switched off without unmounting).
+        const bool hidden = isHidden(mounts, i) || mount.root != "/" || !isBrowsable(mount) ||
+                            platform::blockDeviceIsGone(mount.device, m_sources.devices);
         if (hidden) {
             continue;
         }

@@ -6,8 +6,11 @@
 // How the facts are read:
 // - hidden: the kernel's and memory file systems (proc, tmpfs, overlay,
 //   squashfs, ...), folders of a file system bound elsewhere, a mount hidden
-//   by a later one on the same path, and the system's places /boot, /run
-//   (but /run/media, where desktops mount drives), /snap, /proc, /sys, /dev;
+//   by a later one on the same path, the system's places /boot, /run
+//   (but /run/media, where desktops mount drives), /snap, /proc, /sys, /dev,
+//   and a mount whose block device has gone (a disk switched off without
+//   unmounting: the mount table keeps it, sysfs no longer has the disk;
+//   platform::blockDeviceIsGone): such a drive is not connected;
 // - root file system: "/" and the file system that holds the user's home,
 //   which plays the part of the startup disk's data volume: never a drive;
 // - local: not a network file system (NFS, SMB, SSHFS, 9p, ...);

@@ -107,6 +107,7 @@ AICleanupResult AICleanupResult::make(const AICleanupMeasurement& before,
             case ReceiptPath::Outcome::guided:
             case ReceiptPath::Outcome::deletedFromTrash:
             case ReceiptPath::Outcome::moving: // not settled yet: neither moved nor failed
+            case ReceiptPath::Outcome::notAttempted: // left in place by a cancellation
                 break;
             }
         }

@@ -17,11 +17,23 @@ std::vector<ReceiptPath> CleanupReceipt::failedPaths() const
     return result;
 }
 
+std::vector<ReceiptPath> CleanupReceipt::notAttemptedPaths() const
+{
+    std::vector<ReceiptPath> result;
+    for (const auto& path : paths) {
+        if (path.outcome == ReceiptPath::Outcome::notAttempted) {
+            result.push_back(path);
+        }
+    }
+    return result;
+}
+
 std::vector<ReceiptPath> CleanupReceipt::completedPaths() const
 {
     std::vector<ReceiptPath> result;
     for (const auto& path : paths) {
-        if (path.outcome != ReceiptPath::Outcome::failed) {
+        if (path.outcome != ReceiptPath::Outcome::failed &&
+            path.outcome != ReceiptPath::Outcome::notAttempted) {
             result.push_back(path);
         }
     }

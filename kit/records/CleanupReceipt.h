@@ -33,7 +33,7 @@ struct CleanupReceipt {
     std::string rulesetVersion;
     CleanupMechanism mechanism = CleanupMechanism::trash;
     std::vector<ReceiptPath> paths;         // in the order the items were handled
-    std::int64_t expectedRecoveryBytes = 0; // allocated bytes of the paths that did not fail
+    std::int64_t expectedRecoveryBytes = 0; // allocated bytes of the paths done (completedPaths)
     std::optional<std::int64_t> availableBytesBefore;
     std::optional<std::int64_t> availableBytesAfter;
     std::optional<std::int64_t> verifiedFreeSpaceChange;
@@ -46,8 +46,10 @@ struct CleanupReceipt {
     std::vector<std::string> preventionCreated;
     bool isDemo = false;
 
-    // The paths whose outcome is failed, and all the others; each in order.
+    // The paths whose outcome is failed; those a cancellation left where they
+    // were (notAttempted); and all the others, which were done. Each in order.
     std::vector<ReceiptPath> failedPaths() const;
+    std::vector<ReceiptPath> notAttemptedPaths() const;
     std::vector<ReceiptPath> completedPaths() const;
 
     // After minus before, when both were measured (saturating).

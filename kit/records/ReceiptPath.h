@@ -18,6 +18,8 @@ struct ReceiptPath {
     // moving: recorded right before the item moves to the Trash, with the
     // place it takes there; a clean-up that stopped meanwhile leaves it so
     // until it is settled by looking at both places.
+    // notAttempted: the person cancelled the clean-up before it reached the
+    // item, which stayed where it was ("not moved", nothing failed).
     enum class Outcome {
         movedToTrash,
         removedByTool,
@@ -25,7 +27,8 @@ struct ReceiptPath {
         restored,
         guided,
         deletedFromTrash,
-        moving
+        moving,
+        notAttempted
     };
 
     // For the Trash, the item's path with the home folder written as "~" ("~"
@@ -45,9 +48,9 @@ struct ReceiptPath {
 };
 
 template <> struct EnumRawValues<ReceiptPath::Outcome> {
-    static constexpr std::array<std::string_view, 7> values{
+    static constexpr std::array<std::string_view, 8> values{
         "movedToTrash", "removedByTool",    "failed", "restored",
-        "guided",       "deletedFromTrash", "moving"};
+        "guided",       "deletedFromTrash", "moving", "notAttempted"};
 };
 
 // {"originalPath", "trashPath"?, "allocatedBytes", "outcome"}; the size must

@@ -325,6 +325,15 @@ PrivacyRedactor PrivacyRedactor::current()
                            std::move(hosts));
 }
 
+const std::vector<std::string_view>& PrivacyRedactor::accountFolders()
+{
+    // "/run/media/<name>" holds "/media/<name>": either replacement leaves
+    // the same text.
+    static const std::vector<std::string_view> folders{"/Users/", "/home/", "/media/",
+                                                       "/run/media/"};
+    return folders;
+}
+
 const std::vector<std::string>& PrivacyRedactor::knownHomeFolders()
 {
     // "Videos" is where a Linux home keeps what "Movies" holds elsewhere.
@@ -350,7 +359,9 @@ std::string PrivacyRedactor::redact(std::string_view input) const
         replacePath(text, homePath, "~");
     }
     if (!userName.empty()) {
-        replacePath(text, "/Users/" + userName, "/Users/<user>");
+        for (const std::string_view folder : accountFolders()) {
+            replacePath(text, std::string(folder) + userName, std::string(folder) + "<user>");
+        }
     }
 
     // Quick tests on the bytes spare the conversion and the regular

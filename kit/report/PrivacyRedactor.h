@@ -36,12 +36,19 @@ struct PrivacyRedactor {
     // fails: what cannot be read is left out.
     static PrivacyRedactor current();
 
+    // The folders that hold one folder per account, named after it: "/Users/"
+    // and, on Linux, "/home/" and the places desktops mount a user's drives,
+    // "/media/" and "/run/media/".
+    static const std::vector<std::string_view>& accountFolders();
+
     // Home-relative folders whose contents displayPath() shows only as
     // "/<file>", in the order they are tried.
     static const std::vector<std::string>& knownHomeFolders();
 
-    // `text` with, in this order: the home path as "~" and "/Users/<name>" as
-    // "/Users/<user>", each where it ends at the end of a path piece (not
+    // `text` with, in this order: the home path as "~" and the login name's
+    // folder in each account folder ("/Users/<name>", "/home/<name>",
+    // "/media/<name>", "/run/media/<name>") as "<user>" there, whatever the
+    // name's length, each where it ends at the end of a path piece (not
     // where a letter, digit, ".", "-" or "_" goes on with a longer name, as
     // in a sibling folder); every UUID as "<id>"; every whole
     // word of 10 to 12 upper-case letters and digits holding both as

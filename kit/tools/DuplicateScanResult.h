@@ -42,7 +42,7 @@ struct DuplicateGroup {
 struct DuplicateScanResult {
     std::vector<std::string> roots; // the folders searched, normalised
     std::vector<DuplicateGroup> groups;
-    std::int64_t filesScanned = 0;      // entries the walk looked at, folders included
+    std::int64_t filesScanned = 0;      // regular files checked, small ones too; no folder
     std::int64_t hardLinksSkipped = 0;  // further names of a file already taken
     std::int64_t cloudFilesSkipped = 0; // cloud-only files left alone
     std::int64_t unreadableCount = 0;   // files or folders that could not be read

@@ -422,11 +422,9 @@ struct CollectorSettings {
     internal::ScanStop& stop;
     const DuplicateScanner::Progress& progress;
     std::string label;
-    // Of the root being walked: the folders not to enter below it, and the
-    // entries counted by the roots before it.
+    // Of the root being walked: the folders not to enter below it.
     std::vector<std::string> excluded;
-    std::int64_t entriesBefore = 0;
-    std::atomic<std::int64_t> excludedEntries = 0;
+    internal::CheckedFiles checked;
 };
 
 // A candidate with what tells a further name of it apart.
@@ -463,12 +461,15 @@ public:
                     return *path == folder || StorageFileSupport::liesInside(*path, folder);
                 });
             if (skipped) {
-                ++m_settings.excludedEntries;
                 return;
             }
         }
         const platform::FileStatus& status = entry.status();
-        if (status.kind != platform::FileKind::regularFile || entry.isOnAnotherMount() ||
+        if (entry.isOnAnotherMount()) {
+            return;
+        }
+        m_settings.checked.note(status);
+        if (status.kind != platform::FileKind::regularFile ||
             status.logicalBytes < m_settings.minimumFileSize) {
             return;
         }
@@ -485,12 +486,11 @@ public:
                                 identity, linked});
     }
 
-    void checkpoint(std::int64_t entryCount) override
+    void checkpoint(std::int64_t /*entryCount*/) override
     {
         if (m_settings.progress && !stopped()) {
-            m_settings.progress(StorageToolProgress{
-                m_settings.label,
-                m_settings.entriesBefore + entryCount - m_settings.excludedEntries.load(), 0});
+            m_settings.progress(
+                StorageToolProgress{m_settings.label, m_settings.checked.count(), 0});
         }
     }
 
@@ -601,9 +601,8 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
     // The walk.
     CollectorSettings settings{
         m_minimumFileSize, pauseGate, scanStop, progress,
-        localized("Finding candidates", "Duplicates: progress while folders are walked"), {}, 0};
+        localized("Finding candidates", "Duplicates: progress while folders are walked"), {}, {}};
     CandidateCollector collector(settings);
-    std::int64_t entries = 0;
     std::atomic<std::int64_t> unreadable = 0;
     const std::size_t workerCount =
         this->workerCount > 0 ? this->workerCount : internal::defaultWorkerCount();
@@ -612,16 +611,14 @@ DuplicateScanResult DuplicateScanner::scan(const std::vector<std::string>& roots
     for (const std::string& root : result.roots) {
         ScanPauseGate::waitIfPaused(pauseGate, ownStop);
         settings.excluded = excludedFolders(root, m_macOSFolders);
-        settings.entriesBefore = entries;
         const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;
             continue;
         }
-        entries += summary->entryCount;
         unreadable += summary->unreadableCount;
     }
-    result.filesScanned = entries - settings.excludedEntries.load();
+    result.filesScanned = settings.checked.count();
     result.hardLinksSkipped = collector.hardLinksSkipped();
 
     // Sizes that occur more than once, largest first so that the longest

@@ -83,10 +83,13 @@ public:
     // the index of the byte-equal subset when files of one digest split into
     // several. Groups are ordered by repeated bytes, most first, then by id.
     //
-    // `progress` is called one call at a time: "Finding candidates" every
+    // filesScanned counts the files checked (internal::CheckedFiles): every
+    // regular file the walk met outside the left-out folders, small ones
+    // too; no folder. `progress` is called one call at a time: "Finding
+    // candidates" with the files checked so far every
     // cancellationCheckInterval entries of the walk, from any of the walk's
-    // threads, then "Comparing file contents" with the bytes examined while
-    // files are read, on the calling thread.
+    // threads, then "Comparing file contents" with all of them and the bytes
+    // examined while files are read, on the calling thread.
     //
     // `pauseGate` is waited on at every entry of the walk and before every
     // chunk read; a pause stops reading within one chunk on every thread.

@@ -28,7 +28,7 @@ struct LargestFileItem {
 struct LargestFilesResult {
     std::vector<std::string> roots; // the folders searched, normalised
     std::vector<LargestFileItem> files;
-    std::int64_t filesScanned = 0;
+    std::int64_t filesScanned = 0; // regular files checked; no folder
     std::int64_t hardLinksSkipped = 0;
     std::int64_t unreadableCount = 0;
 

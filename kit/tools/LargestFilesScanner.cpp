@@ -25,6 +25,7 @@ struct ScanSettings {
     ScanPauseGate* gate;
     internal::ScanStop& stop;
     const LargestFilesScanner::Progress& progress;
+    internal::CheckedFiles& checked;
 };
 
 // A kept file with its place in the order the walk met the files.
@@ -53,37 +54,33 @@ bool ranksAbove(const KeptFile& a, const KeptFile& b)
 // smallest, and of the smallest the one met last.
 class LargestCollector final : public internal::GatedVisitor {
 public:
-    LargestCollector(const ScanSettings& settings, std::string label, std::int64_t entriesBefore)
+    LargestCollector(const ScanSettings& settings, std::string label)
         : GatedVisitor(settings.gate, settings.stop)
         , m_settings(settings)
         , m_label(std::move(label))
-        , m_entriesBefore(entriesBefore)
     {
     }
 
-    void startRoot(std::string label, std::int64_t entriesBefore)
-    {
-        m_label = std::move(label);
-        m_entriesBefore = entriesBefore;
-    }
+    void startRoot(std::string label) { m_label = std::move(label); }
 
     void visit(const platform::WalkEntry& entry) override
     {
         if (passGate() && !entry.isOnAnotherMount()) {
+            m_settings.checked.note(entry.status());
             consider(entry.status(), [&] { return entry.path(); });
         }
     }
 
-    void checkpoint(std::int64_t entryCount) override
+    void checkpoint(std::int64_t /*entryCount*/) override
     {
         if (m_settings.progress && !stopped()) {
-            m_settings.progress(StorageToolProgress{m_label, m_entriesBefore + entryCount, 0});
+            m_settings.progress(StorageToolProgress{m_label, m_settings.checked.count(), 0});
         }
     }
 
     std::unique_ptr<platform::WalkVisitor> split() override
     {
-        return std::make_unique<LargestCollector>(m_settings, m_label, m_entriesBefore);
+        return std::make_unique<LargestCollector>(m_settings, m_label);
     }
 
     void merge(platform::WalkVisitor& visitor) override
@@ -169,7 +166,6 @@ private:
 
     const ScanSettings& m_settings;
     std::string m_label;
-    std::int64_t m_entriesBefore = 0;
 
     std::vector<KeptFile> m_kept; // a heap by ranksAbove: the file to give way first in front
     // The smallest kept size once the list is full: nothing at or below it
@@ -207,29 +203,28 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
 
     internal::ScanStop scanStop(std::move(stop));
     const std::stop_token ownStop = scanStop.token();
+    internal::CheckedFiles checked;
     const ScanSettings settings{static_cast<std::size_t>(m_resultLimit), m_minimumAllocatedBytes,
-                                pauseGate, scanStop, progress};
-    LargestCollector collector(settings, {}, 0);
+                                pauseGate, scanStop, progress, checked};
+    LargestCollector collector(settings, {});
     const platform::DirectoryWalker walker =
         m_threadCount > 0 ? platform::DirectoryWalker(m_cancellationCheckInterval, m_threadCount)
                           : platform::DirectoryWalker(m_cancellationCheckInterval);
-    std::int64_t entries = 0;
     std::int64_t unreadable = 0;
     for (const std::string& root : result.roots) {
         ScanPauseGate::waitIfPaused(pauseGate, ownStop);
         const auto own = platform::readFileStatus(root);
         if (own && own->kind == platform::FileKind::regularFile) {
-            ++entries;
+            checked.note(*own);
             collector.consider(*own, [&] { return root; });
             continue;
         }
-        collector.startRoot(std::string(lastPathComponent(root)), entries);
+        collector.startRoot(std::string(lastPathComponent(root)));
         const auto summary = collector.walk(walker, root);
         if (!summary) {
             ++unreadable;
             continue;
         }
-        entries += summary->entryCount;
         unreadable += summary->unreadableCount;
     }
 
@@ -238,7 +233,7 @@ LargestFilesResult LargestFilesScanner::scan(const std::vector<std::string>& roo
         return a.allocatedBytes != b.allocatedBytes ? a.allocatedBytes > b.allocatedBytes
                                                     : a.url < b.url;
     });
-    result.filesScanned = entries;
+    result.filesScanned = checked.count();
     result.hardLinksSkipped = collector.hardLinksSkipped();
     result.unreadableCount = unreadable;
     return result;

@@ -54,11 +54,12 @@ public:
     // normalised order, each walked as on one thread). Files come back by
     // allocated size, largest first, equal sizes by path.
     //
-    // filesScanned counts every entry of the walks, folders included, and
-    // every root that is a single file. `progress` is called every
-    // cancellationCheckInterval entries with the walked root's own name and
-    // 0 bytes examined, one call at a time but from any of the walk's
-    // threads. `pauseGate` is waited on at every root and, on every thread of
+    // filesScanned counts the files checked (internal::CheckedFiles): the
+    // regular files of the walks and every root that is a single file; no
+    // folder. `progress` is called every cancellationCheckInterval entries
+    // with the walked root's own name, the files checked so far over all
+    // roots and 0 bytes examined, one call at a time but from any of the
+    // walk's threads. `pauseGate` is waited on at every root and, on every thread of
     // the walk, at every entry.
     // Throws CancellationError when the gate is cancelled or `stop` is
     // requested; nothing is returned then.

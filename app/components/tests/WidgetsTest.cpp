@@ -7,6 +7,7 @@
 #include "components/PinnedBar.h"
 #include "components/RollingDigitsLabel.h"
 #include "components/RowButton.h"
+#include "components/SheetHost.h"
 #include "components/SmoothDisclosure.h"
 #include "components/StorageBar.h"
 #include "components/StorageLegend.h"
@@ -539,6 +540,29 @@ TEST(SymbolGlyphFontTest, everySymbolIsInTheFontQtPicks)
                 << "a symbol outside the glyph table";
         }
     }
+}
+
+TEST(SheetHostPlacementTest, aSheetSitsOverItsPageNotOverTheSidebar)
+{
+    // A window of 1400 × 900 at (100, 50) whose page starts after a sidebar
+    // of 210 points and below a toolbar of 40.
+    const QRect window(100, 50, 1400, 900);
+    const QRect page(310, 90, 1190, 860);
+    struct Case {
+        const char* name;
+        QRect page;
+        QSize size;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"centred over the page", page, {760, 620}, {524, 209}},
+        {"taller than the window", page, {760, 1000}, {524, 50}},
+        // Wider than the page: it keeps to the page's right edge.
+        {"wider than the page", QRect(310, 90, 700, 860), {760, 620}, {250, 209}},
+        {"wider than the window", page, {1500, 620}, {100, 209}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SheetHost::placement(c.page, c.size, window), c.expected) << c.name;
 }
 
 } // namespace

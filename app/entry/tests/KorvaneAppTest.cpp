@@ -539,6 +539,58 @@ TEST(KorvaneAppLiveTest, aFirstLiveStartScansTheHomeAndShowsItsFreeSpace)
     EXPECT_TRUE(drainWorkerJobs());
 }
 
+// Where the Trash folder gives no file events, the Trash is polled while a
+// main window shows it: on the screen. Minimised, the window shows nothing,
+// so the polling stops; shown again, it starts again.
+TEST(KorvaneAppLiveTest, withoutFileEventsAMinimisedWindowStopsPollingTheTrash)
+{
+    korvane::testing::TempDir root;
+    const std::string home = (root.path() / "home").string();
+    root.writeFile("home/.local/share/Trash/files/old", "x");
+    root.writeFile("home/.local/share/Trash/info/old.trashinfo",
+                   "[Trash Info]\nPath=/nowhere/old\nDeletionDate=2026-01-01T10:00:00\n");
+    korvane::testing::EnvironmentOverride environment;
+    environment.useHome(home);
+
+    auto defaults = std::make_shared<UserDefaults>(UserDefaults::liveFolder(),
+                                                   std::string(UserDefaults::standardDomain));
+    AppDelegate delegate(defaults);
+    AppController::Environment live;
+    live.defaults = defaults;
+    live.makeModel = [defaults](AppServices services) {
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = defaults;
+        auto model = std::make_unique<AppModel>(std::move(services), std::move(overrides));
+        // A Trash folder on a file system without file events.
+        model->setTrashEventsAvailable([](const std::string&) { return false; });
+        return model;
+    };
+    {
+        KorvaneApp scenes(delegate, std::move(live));
+        scenes.setRelauncher([] {});
+        scenes.controller().acceptLegalTerms();
+        MainWindow& window = scenes.showMainWindow();
+        delegate.didFinishLaunching([&scenes] { scenes.showMainWindow(); },
+                                    [&scenes] { scenes.closeMainWindows(); });
+        AppModel* model = scenes.controller().model();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded() && model->trashMonitor(); },
+                                    300'000));
+        EXPECT_FALSE(model->trashWatchUsesEvents());
+        EXPECT_FALSE(model->trashMonitor()->usesEvents());
+
+        window.showMinimized();
+        ASSERT_TRUE(window.isMinimized());
+        settle();
+        EXPECT_FALSE(model->trashMonitor()) << "a minimised window shows no Trash";
+
+        window.showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->trashMonitor() != nullptr; }, 300'000));
+        window.close();
+    }
+    EXPECT_TRUE(drainWorkerJobs());
+}
+
 TEST(AppDelegateTest, makeTextBiggerAliasIsControlEqualsAlone)
 {
     struct Case {

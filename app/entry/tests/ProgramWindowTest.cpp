@@ -297,7 +297,7 @@ const Route routes[] = {
     {"tray-panel",
      [](Program& p) {
          p.model().setSelection(SidebarItem::trust);
-         p.scenes->menuBarExtra()->panel()->openAt(QPoint(400, 0));
+         p.scenes->menuBarExtra()->panel()->openAt(QRect(400, 0, 24, 24));
      }},
 };
 
@@ -362,7 +362,7 @@ TEST(ProgramWindowTest, theTraySearchKeepsItsWordAndFocusDuringAScan)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.storageTools().activeScan(); },
                                 korvane::testing::patienceMs));
     MenuBarPanel* panel = program.scenes->menuBarExtra()->panel();
-    panel->openAt(QPoint(400, 0));
+    panel->openAt(QRect(400, 0, 24, 24));
     pump();
     QLineEdit* search = panel->searchField();
     ASSERT_TRUE(search->isVisible());
@@ -511,6 +511,36 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
     EXPECT_FALSE(tools.largestFileRemovalFlow());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
+}
+
+// The clean-up review at 1400 × 900 sits over the page it belongs to, not
+// over the sidebar, and stays there as the window changes size.
+TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    program.window->resize(1400, 900);
+    pump();
+    model.reviewFromHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() && program.sheet()->isVisible(); },
+                                300'000));
+    const auto onScreen = [](const QWidget* widget) {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    };
+    for (const QSize size : {QSize(1400, 900), QSize(1200, 900)}) {
+        SCOPED_TRACE(size.width());
+        program.window->resize(size);
+        pump();
+        const QRect sheet = program.sheet()->frameGeometry();
+        const QRect sidebar = onScreen(program.window->root()->sidebar());
+        const QRect window = onScreen(program.window);
+        EXPECT_GT(sheet.left(), sidebar.right())
+            << "sheet " << sheet.left() << ".." << sheet.right() << ", sidebar to "
+            << sidebar.right();
+        EXPECT_LE(sheet.right(), window.right());
+    }
+    model.setCleanupFlow(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.sheet() == nullptr; }, 300'000));
 }
 
 // A page that goes takes its sheets with it: the privacy page's export sheet

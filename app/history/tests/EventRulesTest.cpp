@@ -87,19 +87,21 @@ TEST(EventRules, Certainty)
     EXPECT_EQ(eventCertaintyLabel(EventCertainty::ownRecord), "Korvane's own record");
 }
 
-TEST(EventRules, TrustedCauseAndEvidence)
+TEST(EventRules, ExplainedChangeAndEvidence)
 {
     auto growth = storageEvent("g", Kind::growth, 0, 10);
     growth.cause = " \n ";
     growth.confidence = Confidence::high;
-    EXPECT_FALSE(eventHasTrustedCause(growth));
+    EXPECT_FALSE(isExplainedChange(growth));
+    growth.cause = "\u00A0\u2003";
+    EXPECT_FALSE(isExplainedChange(growth)) << "white space beyond ASCII is no cause either";
     growth.cause = "Xcode";
-    EXPECT_TRUE(eventHasTrustedCause(growth));
+    EXPECT_TRUE(isExplainedChange(growth));
     growth.attribution = AttributionKind::inferred;
     growth.confidence = Confidence::low;
-    EXPECT_FALSE(eventHasTrustedCause(growth));
+    EXPECT_FALSE(isExplainedChange(growth));
     growth.confidence = Confidence::medium;
-    EXPECT_TRUE(eventHasTrustedCause(growth));
+    EXPECT_TRUE(isExplainedChange(growth));
 
     auto baseline = storageEvent("b", Kind::baseline, 0);
     baseline.contributors = {{"a", "A", 1}};

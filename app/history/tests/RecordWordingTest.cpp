@@ -78,6 +78,16 @@ std::vector<ReceiptCase> receiptCases()
               }),
          HistoryStatus::partlyDone, PutBackAnswer::yes,
          "Moved about 5 MB to the Trash. 1 item wasn't moved.", inTrashNote},
+        // Cancelled part way: what stayed was not moved; nothing failed.
+        {"cancelledPartWay",
+         with(base,
+              [](CleanupReceipt& r) {
+                  r.status = Status::partiallyCompleted;
+                  r.paths.push_back(receiptPath("~/b", Outcome::notAttempted));
+                  r.paths.push_back(receiptPath("~/c", Outcome::notAttempted));
+              }),
+         HistoryStatus::partlyDone, PutBackAnswer::yes,
+         "Moved about 5 MB to the Trash. 2 items weren't moved.", inTrashNote},
         {"simulatorPartly",
          with(base,
               [](CleanupReceipt& r) {
@@ -164,6 +174,10 @@ TEST(RecordWording, ItemStatusLines)
     auto tool = receipt;
     tool.mechanism = CleanupMechanism::simctlDeleteUnavailable;
     EXPECT_EQ(receiptPathStatusText(receiptPath("a", Outcome::failed), tool), "Not removed");
+    EXPECT_EQ(receiptPathStatusText(receiptPath("~/b", Outcome::notAttempted), receipt),
+              "Not moved: the cleanup was cancelled");
+    EXPECT_EQ(receiptPathStatusText(receiptPath("b", Outcome::notAttempted), tool),
+              "Not removed: the cleanup was cancelled");
 
     auto item = operationItem(1, OperationItem::State::rollbackFailed, "/home/a/report.pdf");
     item.trashPath = "/home/a/.local/share/Trash/files/report.2.pdf";

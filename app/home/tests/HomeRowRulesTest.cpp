@@ -82,6 +82,9 @@ TEST(homeTopFinding, onlyExplainedGrowthDecreaseAppearanceOrRegrowthQualifies)
          [](StorageEvent& e) { e.attribution = AttributionKind::inferred; e.confidence = Confidence::low; },
          false},
         {"cause of spaces only", [](StorageEvent& e) { e.cause = " \t\n "; }, false},
+        // No-break and ideographic spaces, as a cause read from a name may hold.
+        {"cause of other white space only", [](StorageEvent& e) { e.cause = "\u00A0\u3000\u2029"; },
+         false},
         {"no cause", [](StorageEvent& e) { e.cause.reset(); }, false},
         {"estimate", [](StorageEvent& e) { e.isMeasured = false; }, false},
         {"own record", [](StorageEvent& e) { e.relatedReceiptID = Uuid::random(); }, false},

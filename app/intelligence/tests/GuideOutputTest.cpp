@@ -128,47 +128,6 @@ TEST(GuideOutputTest, thePdfIsAValidDocumentOfAsManyPagesAsTheGuideNeeds)
     }
 }
 
-std::vector<std::string> filesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
-
-TEST(GuideOutputTest, savingReplacesAFileWholeAndAFailedSaveLeavesNoPartialFile)
-{
-    korvane::testing::TempDir dir;
-    const QString path = QString::fromStdString((dir.path() / "guide.pdf").string());
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old content that is longer than the new one");
-    }
-    EXPECT_FALSE(GuideOutput::writeAtomically(path, "new"));
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "new");
-    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"guide.pdf"});
-
-    // A folder in the way: the write fails, the folder stays, nothing else
-    // is left behind (this holds for root too, unlike a read-only folder).
-    const auto blocked = dir.path() / "blocked.pdf";
-    std::filesystem::create_directory(blocked);
-    const auto error =
-        GuideOutput::writeAtomically(QString::fromStdString(blocked.string()), "data");
-    ASSERT_TRUE(error);
-    EXPECT_FALSE(error->isEmpty());
-    EXPECT_TRUE(std::filesystem::is_directory(blocked));
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"blocked.pdf", "guide.pdf"}));
-
-    // A folder that does not exist.
-    EXPECT_TRUE(GuideOutput::writeAtomically(
-        QString::fromStdString((dir.path() / "missing" / "guide.pdf").string()), "data"));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
-}
-
 TEST(GuideOutputTest, saveAsPdfAsksWithTheSuggestedNameAndToastsOnlyAfterAWrite)
 {
     testing::DemoModel demo;
@@ -190,7 +149,7 @@ TEST(GuideOutputTest, saveAsPdfAsksWithTheSuggestedNameAndToastsOnlyAfterAWrite)
     EXPECT_EQ(asked[0].toStdString(), "Korvane \u2013 Docker- images-volumes.pdf");
     EXPECT_FALSE(model.toast());
     EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(filesIn(dir.path()).empty());
+    EXPECT_TRUE(dir.names().empty());
 
     // A failing write: the error is shown, no toast.
     const auto blocked = dir.path() / "blocked.pdf";

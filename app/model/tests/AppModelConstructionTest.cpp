@@ -67,7 +67,10 @@ TEST(appModelConstruction, storedPreferencesAreRead)
 
     AppModel model(testing::liveServices("/home/fixture"), defaults.overrides());
 
-    EXPECT_TRUE(model.showsRecoveryGuide());
+    // The recovery guide is offered in Demo Mode only: live, a stored choice
+    // shows nothing (its one step could never be taken here).
+    EXPECT_FALSE(model.offersRecoveryGuide());
+    EXPECT_FALSE(model.showsRecoveryGuide());
     EXPECT_EQ(model.pinnedFolders(), (std::vector<std::string>{"Movies", "Work"}));
     EXPECT_FALSE(model.warnsAboutFreeSpaceDrops());
     EXPECT_FALSE(model.showsAppSizesInSpotlight());
@@ -95,6 +98,8 @@ TEST(appModelConstruction, demoModeKeepsItsOwnEmptiedPreferences)
         AppModel first(testing::demoServices(), defaults.overrides());
         first.setPinnedFolders({"Movies"});
         first.setShowsRecoveryGuide(true);
+        EXPECT_TRUE(first.offersRecoveryGuide());
+        EXPECT_TRUE(first.showsRecoveryGuide());
         EXPECT_EQ(first.preferenceDefaults(), defaults.demo);
         EXPECT_EQ(first.permissionSetupDefaults(), defaults.standard);
     }

@@ -142,6 +142,34 @@ TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
     EXPECT_EQ(window->findChild<QComboBox*>("settings.schedule")->currentText(), "Off");
 }
 
+// The recovery guide of the system's AI models is offered in Demo Mode only:
+// live there are no such models, and a switch whose only effect is a step
+// that stays disabled is not shown, whatever was stored.
+TEST(SettingsBindingTest, theRecoveryGuideSwitchIsOfferedInDemoModeOnly)
+{
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "Demo Mode" : "live");
+        Fixture f([demo](AppServices& services) { services.isDemo = demo; });
+        std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
+        window->show();
+        window->setTab(SettingsTab::privacyAdvanced);
+        settle();
+        auto* shown = window->findChild<QCheckBox*>("settings.recoveryGuide");
+        if (!demo) {
+            EXPECT_EQ(shown, nullptr);
+            f.model->setShowsRecoveryGuide(true);
+            settle();
+            EXPECT_EQ(window->findChild<QCheckBox*>("settings.recoveryGuide"), nullptr);
+            EXPECT_FALSE(f.model->showsRecoveryGuide());
+            continue;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->isChecked());
+        shown->click();
+        EXPECT_TRUE(f.model->showsRecoveryGuide());
+    }
+}
+
 TEST(SettingsBindingTest, aControlKeepsTheFocusWhenItsChangeRebuildsTheRows)
 {
     Fixture f;

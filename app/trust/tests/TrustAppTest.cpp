@@ -213,6 +213,65 @@ TEST_F(TrustPageTest, theMenuCommandOpensTheExportSheetOnTheReportTab)
     EXPECT_EQ(m_page->exportSheet()->findChild<ExportSheet*>()->tab(), 0);
 }
 
+// The open sheet's report is the report of the model as it is now, whatever
+// part of it changed: the helper's state, a clean-up recorded, a history
+// failure.
+TEST_F(TrustPageTest, theOpenReportFollowsEverythingItReads)
+{
+    ASSERT_NE(m_page, nullptr);
+    m_page->openExport();
+    auto* sheet = m_page->exportSheet()->findChild<ExportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    auto* shown = sheet->findChild<QPlainTextEdit*>("export.reportText");
+    const auto reads = [&](const std::string& text) {
+        return QTest::qWaitFor(
+            [&] { return shown->toPlainText().toStdString().find(text) != std::string::npos; },
+            300'000);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(AppModel&)> change;
+        std::string shows;
+    };
+    CleanupReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.actionTitle = "Quuxtool caches";
+    receipt.ruleID = "quuxtool";
+    receipt.date = Date::fromSecondsSince1970(1'790'000'000);
+    receipt.status = CleanupReceipt::Status::awaitingTrashEmpty;
+    const Case cases[] = {
+        {"helper",
+         [](AppModel& m) {
+             m.setHelperAvailability(PrivilegedHelperAvailability::of(
+                 PrivilegedHelperAvailability::Kind::requiresApproval));
+         },
+         "Administrator helper: waiting for approval"},
+        {"receipt",
+         [&](AppModel& m) {
+             auto receipts = m.receipts();
+             receipts.push_back(receipt);
+             m.setReceipts(receipts);
+         },
+         "Quuxtool caches"},
+        {"history failure",
+         [](AppModel& m) {
+             auto issues = m.persistenceIssues();
+             issues.push_back({Uuid::random(), Date::fromSecondsSince1970(1'790'000'000),
+                               "your history", "Korvane couldn't save your history.",
+                               "SQLite \u00B7 code 13 \u00B7 disk full"});
+             m.setPersistenceIssues(issues);
+         },
+         "History write/read failure at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(shown->toPlainText().toStdString().find(c.shows), std::string::npos);
+        c.change(model());
+        EXPECT_TRUE(reads(c.shows)) << shown->toPlainText().toStdString();
+        EXPECT_EQ(sheet->reportText(), shown->toPlainText().toStdString());
+    }
+}
+
 // Rows whose explanation wraps grow to hold it, at the window's usual size and
 // at a narrow one, and the page's buttons use the text of the page's rows.
 TEST_F(TrustPageTest, wrappedExplanationsAreNeverCutOff)

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korvane::app::menu_bar_panel_test {
@@ -250,39 +251,86 @@ TEST(MenuBarPanelTest, searchShowsTheLargestMatchesAndOpensTheChosenOne)
 namespace korvane::app::menu_bar_panel_test {
 namespace {
 
-TEST(MenuBarPanelTest, thePanelGoesWhollyOnTheScreenBelowOrAboveItsIcon)
+TEST(MenuBarPanelTest, thePanelGoesBesideItsIconAwayFromTheScreenEdge)
 {
     const QRect screen(0, 0, 1920, 1080);
     struct Case {
         const char* name;
-        QPoint anchor;
+        QRect icon;
         QSize size;
+        QRect area;
         QPoint expected;
     };
+    const QSize panel(320, 416);
     const Case cases[] = {
-        {"icon in a top bar", {960, 28}, {320, 500}, {800, 28}},
-        {"icon in a bottom panel", {960, 1080}, {320, 500}, {800, 580}},
-        {"no room below", {960, 900}, {320, 500}, {800, 400}},
-        {"at the right edge", {1910, 28}, {320, 500}, {1600, 28}},
-        {"at the left edge", {5, 28}, {320, 500}, {0, 28}},
-        {"taller than the screen", {960, 600}, {320, 1200}, {800, 0}},
+        {"top bar, icon at the right", {1880, 2, 24, 24}, panel, screen, {1600, 26}},
+        {"top bar, icon in the middle", {948, 2, 24, 24}, panel, screen, {799, 26}},
+        {"bottom panel inside the free area", {1880, 1054, 24, 24}, panel, screen, {1600, 638}},
+        // The panel's strip is left out of the free area: the icon lies below
+        // it, and the panel ends where the free area does.
+        {"bottom panel outside the free area", {1890, 1050, 24, 24}, panel, {0, 0, 1920, 1044},
+         {1600, 628}},
+        {"left dock", {4, 500, 24, 24}, panel, screen, {28, 303}},
+        {"right dock", {1892, 500, 24, 24}, panel, screen, {1572, 303}},
+        {"left dock, icon near the bottom", {4, 1040, 24, 24}, panel, screen, {28, 664}},
+        {"top bar, taller than the screen", {948, 2, 24, 24}, {320, 1200}, screen, {799, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MenuBarPanel::placement(c.anchor, c.size, screen), c.expected) << c.name;
+        EXPECT_EQ(MenuBarPanel::placement(c.icon, c.size, c.area), c.expected) << c.name;
+}
 
-    // Opened at the screen's bottom edge the first time, at its full size.
-    testing::DemoModel demo;
-    demo.model->setIsLoaded(true);
-    bool terms = false;
-    int opened = 0;
-    MenuBarPanel panel(sourceFor(demo.model.get(), &terms, &opened));
+// The tray at each edge of the screen, the panel opened while the history
+// loads: it is small when placed, and reaches its real size only after it is
+// shown, once the history is in. It stays wholly on the screen, beside its
+// icon, on the side away from the edge.
+TEST(MenuBarPanelTest, thePanelStaysBesideItsIconWhenItGrowsAfterItIsShown)
+{
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    panel.openAt(QPoint(area.center().x(), area.bottom()));
-    testing::settle();
-    EXPECT_TRUE(area.contains(panel.frameGeometry()))
-        << panel.frameGeometry().y() << "+" << panel.frameGeometry().height() << " in "
-        << area.height();
-    panel.close();
+    const QSize iconSize(24, 24);
+    struct Edge {
+        const char* name;
+        QRect icon;
+        std::function<bool(const QRect& panel, const QRect& icon)> beside;
+    };
+    const Edge edges[] = {
+        {"top", QRect(QPoint(area.right() - 60, area.top()), iconSize),
+         [](const QRect& p, const QRect& i) { return p.top() > i.bottom(); }},
+        {"bottom", QRect(QPoint(area.right() - 60, area.bottom() - 23), iconSize),
+         [](const QRect& p, const QRect& i) { return p.bottom() < i.top(); }},
+        {"left", QRect(QPoint(area.left(), area.bottom() - 100), iconSize),
+         [](const QRect& p, const QRect& i) { return p.left() > i.right(); }},
+        {"right", QRect(QPoint(area.right() - 23, area.top() + 80), iconSize),
+         [](const QRect& p, const QRect& i) { return p.right() < i.left(); }},
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        testing::DemoModel demo;
+        StorageSnapshot snapshot;
+        snapshot.date = Date::fromSecondsSince1970(1'700'000'000);
+        snapshot.volume =
+            VolumeStats{"Home", 500'000'000'000, 20'000'000'000, 32'000'000'000, 0, {}};
+        bool terms = false;
+        int opened = 0;
+        MenuBarPanel panel(sourceFor(demo.model.get(), &terms, &opened));
+        panel.openAt(edge.icon);
+        testing::settle();
+        ASSERT_TRUE(panel.isVisible());
+        const int placedHeight = panel.frameGeometry().height();
+
+        // The history comes in; the tray refreshes the open panel.
+        demo.model->setSnapshots({snapshot});
+        demo.model->setIsLoaded(true);
+        panel.refresh();
+        testing::settle();
+        const QRect shown = panel.frameGeometry();
+        ASSERT_GT(shown.height(), placedHeight) << "the panel grew after it was shown";
+        EXPECT_TRUE(area.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " in " << area.width() << "x" << area.height();
+        EXPECT_TRUE(edge.beside(shown, edge.icon))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        panel.close();
+    }
 }
 
 } // namespace

@@ -444,6 +444,8 @@ TEST_F(CleanupExecutorTest, aStopDuringTheFirstActionLetsItFinishAndStartsNoOthe
 // A stop asked for while the only action moves its first batch: that batch
 // finishes, the later batches stay where they are, and the receipt (and the
 // journal's copy of it) says the run was cancelled and how many items stayed.
+// Those items are not moved, not failed: so the stored receipt says, and so
+// a put back of the receipt leaves them, putting back only what moved.
 TEST_F(CleanupExecutorTest, aStopDuringTheOnlyActionLeavesItsLaterBatchesInPlace)
 {
     for (const char* name : {"four", "five"})
@@ -474,9 +476,20 @@ TEST_F(CleanupExecutorTest, aStopDuringTheOnlyActionLeavesItsLaterBatchesInPlace
     for (const ReceiptPath& path : receipt.paths)
         outcomes.push_back(path.outcome);
     EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::movedToTrash, Outcome::movedToTrash,
-                                              Outcome::failed, Outcome::failed, Outcome::failed}));
+                                              Outcome::notAttempted, Outcome::notAttempted,
+                                              Outcome::notAttempted}));
+    for (std::size_t index = 2; index < receipt.paths.size(); ++index)
+        EXPECT_FALSE(receipt.paths[index].trashPath);
+    EXPECT_TRUE(receipt.failedPaths().empty()) << "nothing failed";
+    EXPECT_EQ(receipt.notAttemptedPaths().size(), 3u);
     EXPECT_EQ(receipt.status, Status::partiallyCompleted);
     EXPECT_EQ(receipt.expectedRecoveryBytes, 6000);
+    const std::string stored = toJson(receipt).dump();
+    EXPECT_EQ(stored.find("\"failed\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"outcome\":\"notAttempted\""), std::string::npos) << stored;
+    const auto decoded = fromJson<CleanupReceipt>(toJson(receipt));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, receipt);
     EXPECT_EQ(receipt.warnings,
               std::vector<std::string>{"The cleanup was cancelled during this action. 3 items "
                                        "weren't moved and stay where they were."});
@@ -487,6 +500,18 @@ TEST_F(CleanupExecutorTest, aStopDuringTheOnlyActionLeavesItsLaterBatchesInPlace
     EXPECT_FALSE(fs::exists(cache("one")));
     EXPECT_FALSE(fs::exists(cache("two")));
     for (const char* name : {"three", "four", "five"})
+        EXPECT_EQ(readFile(cache(name) + "/data"), name);
+
+    const ReceiptVerifier::PutBack back = verifier().putBack(receipt, validator());
+    EXPECT_TRUE(back.failures.empty()) << "what never moved is no failure to put back";
+    EXPECT_EQ(back.receipt.status, Status::restored);
+    outcomes.clear();
+    for (const ReceiptPath& path : back.receipt.paths)
+        outcomes.push_back(path.outcome);
+    EXPECT_EQ(outcomes, (std::vector<Outcome>{Outcome::restored, Outcome::restored,
+                                              Outcome::notAttempted, Outcome::notAttempted,
+                                              Outcome::notAttempted}));
+    for (const char* name : {"one", "two", "three", "four", "five"})
         EXPECT_EQ(readFile(cache(name) + "/data"), name);
 
     // A stop that comes with the last batch leaves nothing behind: the run

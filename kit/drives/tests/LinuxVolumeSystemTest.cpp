@@ -4,6 +4,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::linux_volume_system_test {
@@ -305,7 +307,9 @@ TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
 // Attaches `image` to a free loop device and mounts it at `folder`. The
 // kernel detaches the device once it is unmounted (also when the test dies):
 // it is attached with auto-clear and its descriptor is held until mounted.
-bool mountImage(const std::string& image, const std::string& folder)
+// `device`, when given, gets the loop device's path.
+bool mountImage(const std::string& image, const std::string& folder,
+                std::string* device = nullptr)
 {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
@@ -316,14 +320,17 @@ bool mountImage(const std::string& image, const std::string& folder)
     if (number < 0) {
         return false;
     }
-    const std::string device = "/dev/loop" + std::to_string(number);
-    const int loop = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+    const std::string loopDevice = "/dev/loop" + std::to_string(number);
+    if (device) {
+        *device = loopDevice;
+    }
+    const int loop = ::open(loopDevice.c_str(), O_RDWR | O_CLOEXEC);
     const int file = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
     loop_config config{};
     config.fd = static_cast<__u32>(file);
     config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
     const bool mounted = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_CONFIGURE, &config) == 0 &&
-                         ::mount(device.c_str(), folder.c_str(), "ext2", 0, nullptr) == 0;
+                         ::mount(loopDevice.c_str(), folder.c_str(), "ext2", 0, nullptr) == 0;
     for (const int descriptor : {file, loop}) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -389,6 +396,106 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
         GTEST_SKIP() << "no private mount namespace or loop device here (needs root)";
     }
     EXPECT_EQ(*result, "image:diskImage;kind:diskImage");
+}
+
+// A disk switched off without being unmounted: the mount table keeps its
+// mount, sysfs no longer has the disk (or has it without a medium). It is not
+// a connected drive.
+TEST(LinuxVolumeSystemTest, aMountWhoseDiskHasGoneIsNoDrive)
+{
+    DeviceFixture devices;
+    // 8:49 was sdd1 and left sysfs; 7:3 is a loop device detached from its image.
+    devices.addDevice("7:3", "devices/virtual/block/loop3", false, "0");
+    devices.dir.writeFile("sys/devices/virtual/block/loop3/size", "0\n");
+    devices.dir.writeFile("sys/devices/pci0/usb1/block/sdb/sdb1/size", "1953523712\n");
+    const fs::path mountInfo = devices.dir.writeFile(
+        "gone", "22 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                "40 22 8:17 / /media/ann/Photos rw - exfat /dev/sdb1 rw\n"
+                "41 22 8:49 / /media/ann/Switched\\040off rw - ext4 /dev/sdd1 rw\n"
+                "42 22 7:3 / /media/ann/image rw - ext4 /dev/loop3 rw\n"
+                "43 22 0:44 / /media/ann/ram rw - btrfs /dev/sde1 rw\n");
+    const LinuxVolumeSystem volumes(
+        {.mountInfo = mountInfo.string(),
+         .home = "/home/ann",
+         .devices = devices.roots,
+         .capacity = [](const std::string&) -> std::expected<platform::FileSystemCapacity, int> {
+             return platform::FileSystemCapacity{2'000, 500};
+         }});
+    const auto mounted = volumes.mountedVolumes();
+    ASSERT_TRUE(mounted);
+    std::vector<std::string> listed;
+    for (const MountedVolume& volume : *mounted) {
+        listed.push_back(volume.path);
+    }
+    // A btrfs file system's number names no block device: nothing to say of it.
+    EXPECT_EQ(listed, (std::vector<std::string>{"/", "/media/ann/Photos", "/media/ann/ram"}));
+
+    // Without sysfs nothing can be said: every mount stays.
+    platform::BlockDeviceRoots noSysfs = devices.roots;
+    noSysfs.sys = (devices.dir / "nothing").string();
+    EXPECT_FALSE(platform::blockDeviceIsGone(makedev(8, 49), noSysfs));
+}
+
+// The same on this machine's kernel: an image mounted from a loop device in a
+// private mount namespace, the mount table read while it is mounted; then
+// the mount is detached lazily, the kernel detaches the loop device from its
+// image, and the table as it was read (as a switched-off disk leaves it)
+// names a mount whose disk has gone.
+TEST(LinuxVolumeSystemTest, aLoopDeviceDetachedUnderItsMountIsNoDrive)
+{
+    const TempDir dir;
+    const std::string image = (dir / "photos.img").string();
+    const fs::path imageMount = dir.makeFolder("media/Photos");
+    ASSERT_TRUE(fs::exists("/usr/sbin/mke2fs") && makeExt2Image(image))
+        << "mke2fs (e2fsprogs) makes the disk image";
+    std::string device;
+    const fs::path table = dir / "mountinfo";
+    const auto result = testing::runWithPrivateMounts(
+        [&] { return mountImage(image, imageMount.string(), &device); },
+        [&] {
+            // Read, not copied: the kernel gives its files no size.
+            {
+                std::ifstream live("/proc/self/mountinfo");
+                std::ofstream copy(table);
+                copy << live.rdbuf();
+            }
+            const auto drivesIn = [&](const LinuxVolumeSystem& volumes) {
+                auto cache = std::make_shared<DriveFinder::KindCache>(
+                    std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
+                const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes),
+                                         [] { return std::set<std::string>{}; }, cache);
+                std::string found;
+                for (const Drive& drive : finder.drives()) {
+                    if (drive.mountPath == imageMount.string()) {
+                        found += std::string(rawValue(drive.kind)) + ";";
+                    }
+                }
+                return found;
+            };
+            const LinuxVolumeSystem asRead({.mountInfo = table.string(), .home = "/root"});
+            std::string seen = "mounted:" + drivesIn(asRead);
+            if (::umount2(imageMount.c_str(), MNT_DETACH) != 0) {
+                return seen + " lazy unmount failed";
+            }
+            // The kernel detaches the loop device once the mount is released.
+            const std::string size =
+                "/sys/block/" + fs::path(device).filename().string() + "/size";
+            const auto detached = [&] {
+                std::ifstream file(size);
+                std::string text;
+                return std::getline(file, text) && text == "0";
+            };
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+            while (!detached() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            if (!detached()) {
+                return seen + " not detached";
+            }
+            return seen + " detached:" + drivesIn(asRead);
+        });
+    ASSERT_TRUE(result) << "a private mount namespace and a loop device (needs root)";
+    EXPECT_EQ(*result, "mounted:diskImage; detached:");
 }
 
 } // namespace

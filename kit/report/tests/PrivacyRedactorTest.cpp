@@ -57,6 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
         RedactionCase{"hostName", "on ALICES-MACBOOK-PRO now", "on <this computer> now"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A name too short to be replaced as a word still goes where it names the
+// account's own folder: the home's, and those where desktops mount its drives.
+TEST(PrivacyRedactor, theAccountsFoldersGoWhateverTheNamesLength)
+{
+    const PrivacyRedactor redactor("/var/home/jo", "jo", std::nullopt, {});
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"drive under /media", "/media/jo/Photos/IMG_1.jpg", "/media/<user>/Photos/IMG_1.jpg"},
+        {"drive under /run/media", "/run/media/jo/Photos/IMG_1.jpg",
+         "/run/media/<user>/Photos/IMG_1.jpg"},
+        {"the usual home", "/home/jo/Documents and /Users/jo",
+         "/home/<user>/Documents and /Users/<user>"},
+        {"the mount folder itself", "mounted in /media/jo, then", "mounted in /media/<user>, then"},
+        {"a sibling's folder", "/media/joan/x /home/jo-old", "/media/joan/x /home/jo-old"},
+        {"another place", "/mnt/jo/x", "/mnt/jo/x"},
+        {"the home itself", "/var/home/jo/x", "~/x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(redactor.redact(c.input), c.expected) << c.name;
+    }
+    EXPECT_EQ(redactor.displayPath("/media/jo/Photos/IMG_1.jpg"), "/media/<user>/Photos/IMG_1.jpg");
+}
+
 TEST(PrivacyRedactor, homeThatIsAPrefixOfASiblingLeavesTheSiblingAlone)
 {
     // The home "/home/al" is a prefix of the sibling "/home/alice", which is

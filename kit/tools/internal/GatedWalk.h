@@ -1,8 +1,9 @@
 #pragma once
 
 // What the storage-tool scans share of walking their roots: a visitor that
-// waits on the scan's pause gate at every entry, and a stop that the caller's
-// stop token, the gate and the scan's own threads all end.
+// waits on the scan's pause gate at every entry, a stop that the caller's
+// stop token, the gate and the scan's own threads all end, and the count of
+// the files they checked.
 //
 // A visitor never throws through the walker (whose threads are its own): a
 // gate found cancelled requests the scan's stop, the walker throws at its next
@@ -11,6 +12,7 @@
 #include "platform/DirectoryWalker.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -36,6 +38,26 @@ public:
 private:
     std::stop_source m_source;
     std::stop_callback<std::function<void()>> m_forward;
+};
+
+// The files a scan checked, as its texts name them ("3,487 files checked"):
+// every regular file met on the walked file systems (not on another mount,
+// not in a folder the scan leaves out), and every root that is a file.
+// Folders, links and other entries are not files. Shared by every part of
+// one scan; any thread.
+class CheckedFiles {
+public:
+    // Counts `status` when it is a regular file.
+    void note(const platform::FileStatus& status)
+    {
+        if (status.kind == platform::FileKind::regularFile) {
+            m_count.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    std::int64_t count() const { return m_count.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::int64_t> m_count = 0;
 };
 
 class GatedVisitor : public platform::WalkVisitor {

@@ -126,16 +126,20 @@ TEST(DuplicateScannerTest, findsEqualFilesAndLeavesOutDecoysSmallAndEmptyFiles)
     EXPECT_EQ(result.groups[0].id.size(), 64U);
     EXPECT_EQ(result.groups[1].files[0].logicalBytes, 30);
     EXPECT_EQ(result.repeatedContentBytes(), 10'000 + 60);
-    // Every entry: 6 folders, 10 files and the link.
-    EXPECT_EQ(result.filesScanned, 17);
+    // The files checked: the 10 files, small and empty ones too, neither
+    // the 6 folders nor the link.
+    EXPECT_EQ(result.filesScanned, 10);
     EXPECT_EQ(result.hardLinksSkipped, 0);
     EXPECT_EQ(result.unreadableCount, 0);
 
-    // Walk reports every 4 entries, then the reading phase.
+    // Walk reports every 4 entries, with the files checked by then, then the
+    // reading phase.
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front(), (StorageToolProgress{"Finding candidates", 4, 0}));
+    EXPECT_EQ(reports.front().label, "Finding candidates");
+    EXPECT_LE(reports.front().filesScanned, 4);
+    EXPECT_EQ(reports.front().bytesExamined, 0);
     EXPECT_EQ(reports.back().label, "Comparing file contents");
-    EXPECT_EQ(reports.back().filesScanned, 17);
+    EXPECT_EQ(reports.back().filesScanned, 10);
 }
 
 TEST(DuplicateScannerTest, contentHashIsSha256AndRefusesAChangedFile)
@@ -382,7 +386,7 @@ TEST(DuplicateScannerTest, systemFoldersAreSkippedUnlessScannedDirectly)
     DuplicateScanResult result = scanner.scan({dir.path().string()});
     ASSERT_EQ(result.groups.size(), 1U);
     EXPECT_EQ(fs::path(result.groups[0].files[0].url).parent_path().filename(), "Users");
-    EXPECT_EQ(result.filesScanned, 3); // Users and its two files; System is not counted
+    EXPECT_EQ(result.filesScanned, 2); // the two files of Users; System's are not checked
 
     result = scanner.scan({(dir / "System/Library").string()});
     EXPECT_EQ(result.groups.size(), 1U);

@@ -101,8 +101,8 @@ TEST_P(LargestFilesScannerTest, keepsTheLargestByAllocationLargestFirst)
     EXPECT_EQ(result.files[0].allocatedBytes, allocatedOf(dir / ".hidden/f9"));
     EXPECT_EQ(result.files[0].logicalBytes, 9 * 64 * 1024);
     EXPECT_TRUE(result.files[0].modified);
-    // Every entry: 5 folders, 9 files and the link.
-    EXPECT_EQ(result.filesScanned, 15);
+    // The files checked: the 9 files, neither the 5 folders nor the link.
+    EXPECT_EQ(result.filesScanned, 9);
     EXPECT_EQ(result.unreadableCount, 0);
 
     // The minimum is inclusive: exactly its size is kept, one byte less not.
@@ -186,12 +186,20 @@ TEST_P(LargestFilesScannerTest, progressNamesTheWalkedFolder)
         dir.writeFile("Music/f" + std::to_string(i), "x");
     }
     std::vector<StorageToolProgress> reports;
-    scanner(10, 0, 4).scan({(dir / "Music").string()},
-                           [&](const StorageToolProgress& p) { reports.push_back(p); });
-    EXPECT_EQ(reports, (std::vector<StorageToolProgress>{{"Music", 4, 0}, {"Music", 8, 0}}));
+    const LargestFilesResult music = scanner(10, 0, 4).scan(
+        {(dir / "Music").string()}, [&](const StorageToolProgress& p) { reports.push_back(p); });
+    EXPECT_EQ(music.filesScanned, 10);
+    // Every 4 entries, with the files checked by then.
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].label, "Music");
+    EXPECT_EQ(reports[1].label, "Music");
+    EXPECT_GE(reports[0].filesScanned, 3);
+    EXPECT_LE(reports[0].filesScanned, 4);
+    EXPECT_EQ(reports[1].filesScanned, reports[0].filesScanned + 4);
 
     // Two roots with subfolders, walked on several threads: every report
-    // names the root being walked and counts on from the roots before it.
+    // names the root being walked and counts the files checked, the roots
+    // before it's too; folders are no files.
     for (int folder = 0; folder < 8; ++folder) {
         for (int i = 0; i < 9; ++i) {
             dir.writeFile("Films/f" + std::to_string(folder) + "/g" + std::to_string(i), "x");
@@ -205,7 +213,8 @@ TEST_P(LargestFilesScannerTest, progressNamesTheWalkedFolder)
             const std::lock_guard lock(mutex);
             reports.push_back(p);
         });
-    const std::int64_t perRoot = 8 + 8 * 9;
+    const std::int64_t entriesPerRoot = 8 + 8 * 9;
+    const std::int64_t perRoot = 8 * 9;
     ASSERT_EQ(result.filesScanned, 2 * perRoot);
     std::map<std::string, std::vector<std::int64_t>> counts;
     for (const StorageToolProgress& report : reports) {
@@ -214,12 +223,12 @@ TEST_P(LargestFilesScannerTest, progressNamesTheWalkedFolder)
     }
     ASSERT_EQ(counts.size(), 2U);
     EXPECT_EQ(counts["Films"].size() + counts["Photos"].size(),
-              static_cast<std::size_t>(2 * perRoot / 4));
+              static_cast<std::size_t>(2 * entriesPerRoot / 4));
     for (const std::int64_t count : counts["Films"]) {
-        EXPECT_TRUE(count >= 4 && count <= perRoot) << count;
+        EXPECT_TRUE(count >= 0 && count <= perRoot) << count;
     }
     for (const std::int64_t count : counts["Photos"]) {
-        EXPECT_TRUE(count > perRoot && count <= 2 * perRoot) << count;
+        EXPECT_TRUE(count >= perRoot && count <= 2 * perRoot) << count;
     }
 }
 

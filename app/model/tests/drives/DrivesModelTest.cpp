@@ -64,9 +64,11 @@ struct FakeDrives {
     std::vector<Drive> connected;
     std::vector<KnownDrive> known; // the history's remembered drives
     bool forgetFails = false;
-    std::atomic<bool> hold = false; // measurements wait until released or stopped
-    std::atomic<int> started = 0;   // measurements begun
-    std::atomic<int> stopped = 0;   // measurements that saw their stop
+    std::atomic<bool> hold = false;  // measurements wait until released or stopped
+    std::atomic<int> started = 0;    // measurements begun
+    std::atomic<int> stopped = 0;    // measurements that saw their stop
+    std::atomic<bool> holdListing = false; // application listings wait until released
+    std::atomic<int> listings = 0;         // application listings begun
 
     DriveServices services(std::vector<Drive> drives)
     {
@@ -118,9 +120,14 @@ struct FakeDrives {
             stored[scan.driveID].push_back(saved);
             return saved;
         };
-        s.applications = [](const Drive&) { return std::vector<InstalledApplication>{}; };
-        s.knownDrives =
-            [this]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
+        s.applications = [this](const Drive&) {
+            ++listings;
+            while (holdListing) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return std::vector<InstalledApplication>{};
+        };
+        s.knownDrives = [this]() -> std::expected<StoreRead<std::vector<KnownDrive>>, DatabaseError> {
             std::scoped_lock lock(mutex);
             return StoreRead<std::vector<KnownDrive>>{known, {}};
         };
@@ -579,6 +586,30 @@ TEST(drivesModel, unpluggingADriveEndsItsMeasurementWithTheProblemText)
     wait(f.model->refresh(true));
     EXPECT_EQ(f.model->scans().at("a").size(), 1u);
     EXPECT_FALSE(f.model->problems().contains("a"));
+}
+
+// The measurement is stored, then the drive's applications are listed; the
+// drive is unplugged while they are. The measurement had ended with its
+// stored scan: nothing says the drive could not be read.
+TEST(drivesModel, aDriveUnpluggedAfterItsScanWasStoredKeepsItWithoutAProblem)
+{
+    Fixture f({"a"}, {drive("a")});
+    f.startThenPlugIn();
+    f.fake.holdListing = true;
+    auto running = f.model->runMeasurement(drive("a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fake.listings.load() == 1; }, 300'000));
+    ASSERT_EQ(f.model->scans().at("a").size(), 1u);
+    EXPECT_FALSE(f.model->measuring().contains("a")) << "the measurement ended with its scan";
+
+    f.plug({});
+    wait(f.model->refresh(true));
+    EXPECT_FALSE(f.model->problems().contains("a"));
+    f.fake.holdListing = false;
+    wait(std::move(running));
+    EXPECT_FALSE(f.model->problems().contains("a"));
+    EXPECT_EQ(f.model->scans().at("a").size(), 1u);
+    EXPECT_FALSE(f.model->applications().contains("a"))
+        << "a listing of a drive unplugged meanwhile is not kept";
 }
 
 TEST(drivesModel, shuttingDownEndsARunningMeasurementAndKeepsNothing)

@@ -51,11 +51,15 @@ OperationItem item(const std::string& path, State state, std::int64_t bytes = 10
     return entry;
 }
 
+// A record as the removers write it: a file removal's, or with `kind` a
+// duplicate removal's.
 OperationRecord record(std::vector<OperationItem> items, OperationRecord::Status status,
-                       RemovalMethod method = RemovalMethod::trash)
+                       RemovalMethod method = RemovalMethod::trash,
+                       OperationRecord::Kind kind = OperationRecord::Kind::fileRemoval)
 {
     OperationRecord result;
     result.id = Uuid::random();
+    result.kind = kind;
     result.removalMethod = method;
     result.status = status;
     result.items = std::move(items);
@@ -230,9 +234,9 @@ TEST(storageToolsRemoval, aPermanentDeletionNeedsTheTickAndTheExactWord)
 }
 
 // Three files to the Trash, one failing, one moved and put back in the same
-// run: the two that moved leave the list and the ticks, the notice counts
-// them, the flow is done with what is still in the Trash, and the record is
-// reported.
+// run: the one no longer in its place leaves the list and the ticks, the
+// notice counts it, the flow is done with what is still in the Trash, and the
+// record is reported. The file put back is where it was: it stays listed.
 TEST(storageToolsRemoval, aFinishedLargestFileRunUpdatesTheFlowTheListAndTheHistory)
 {
     Fixture fixture;
@@ -262,10 +266,12 @@ TEST(storageToolsRemoval, aFinishedLargestFileRunUpdatesTheFlowTheListAndTheHist
     ASSERT_EQ(flow.trashedItems.size(), 1u);
     EXPECT_EQ(flow.trashedItems[0].operationID, flow.stage.transaction->record.id);
     EXPECT_EQ(flow.trashDeletion.phase, TrashDeletionState::Phase::offered);
-    ASSERT_EQ(tools.largestFiles()->files.size(), 1u);
-    EXPECT_EQ(tools.largestFiles()->files[0].url, "/home/u/c.iso");
-    EXPECT_EQ(tools.selectedLargestFileIDs(), std::set<std::string>{"/home/u/c.iso"});
-    EXPECT_EQ(tools.notice(), "Moved 2 files to the Trash.");
+    ASSERT_EQ(tools.largestFiles()->files.size(), 2u);
+    EXPECT_EQ(tools.largestFiles()->files[0].url, "/home/u/b.iso");
+    EXPECT_EQ(tools.largestFiles()->files[1].url, "/home/u/c.iso");
+    EXPECT_EQ(tools.selectedLargestFileIDs(),
+              (std::set<std::string>{"/home/u/b.iso", "/home/u/c.iso"}));
+    EXPECT_EQ(tools.notice(), "Moved 1 file to the Trash.");
     EXPECT_EQ(tools.noticeTool(), StorageToolSection::largestFiles);
     EXPECT_EQ(fixture.reported->front().id, flow.stage.transaction->record.id);
 
@@ -281,7 +287,8 @@ TEST(storageToolsRemoval, aFinishedLargestFileRunUpdatesTheFlowTheListAndTheHist
 
 // Run A is still removing when its sheet closes and run B is confirmed and
 // finishes. B's flow shows B; A, ending later, still reports its record to
-// the history, and changes neither B's flow nor the list.
+// the history and takes its file off the list, and changes neither B's flow
+// nor its notice.
 TEST(storageToolsRemoval, overlappingRunsEachReachTheHistory)
 {
     Fixture fixture;
@@ -310,11 +317,13 @@ TEST(storageToolsRemoval, overlappingRunsEachReachTheHistory)
     EXPECT_EQ(afterB.id, second);
     EXPECT_EQ(afterB.stage.phase, LargestFileRemovalStage::Phase::done);
 
+    const auto noticeAfterB = tools.notice();
     gate.release();
     ASSERT_TRUE(processUntil([&] { return fixture.reported->size() == 2; }));
     EXPECT_EQ(fixture.reported->at(1).items[0].originalPath, "/home/u/a.iso");
     EXPECT_EQ(*tools.largestFileRemovalFlow(), afterB);
-    EXPECT_TRUE(tools.largestFile("/home/u/a.iso")) << "a closed flow's run leaves the list";
+    EXPECT_EQ(tools.notice(), noticeAfterB);
+    EXPECT_FALSE(tools.largestFile("/home/u/a.iso")) << "a closed flow's run still trims the list";
     EXPECT_EQ(tools.runningRemovals(), 0u);
 }
 
@@ -334,7 +343,8 @@ TEST(storageToolsRemoval, aDuplicateRunReportsEverySetAndShrinksTheResult)
             transaction.outcome.results.push_back(
                 {path, "/home/u/.local/share/Trash/files/x", true, false, std::nullopt});
         }
-        transaction.record = record(items, OperationRecord::Status::succeeded);
+        transaction.record = record(items, OperationRecord::Status::succeeded,
+                                    RemovalMethod::trash, OperationRecord::Kind::duplicateRemoval);
         return transaction;
     };
     StorageToolsModel& tools = *fixture.tools;
@@ -363,6 +373,73 @@ TEST(storageToolsRemoval, aDuplicateRunReportsEverySetAndShrinksTheResult)
     EXPECT_TRUE(tools.duplicateSelection().empty());
     EXPECT_EQ(tools.notice(), "2 copies were moved to the Trash.");
     EXPECT_EQ(tools.noticeTool(), StorageToolSection::duplicates);
+}
+
+// The page that showed the sheet went while the removal ran (the tray's
+// "Ready to clean up" row or a notification took the window elsewhere, and
+// the sheet closed with its page): the files and copies the run moved still
+// leave the lists and the ticks, from its record, and the record reaches the
+// history. Nothing else of the tools changes: no flow reopens and no notice
+// is set for a page the person left.
+TEST(storageToolsRemoval, aRunWhoseSheetClosedStillTakesWhatItMovedOffTheLists)
+{
+    for (const bool duplicates : {false, true}) {
+        SCOPED_TRACE(duplicates ? "duplicates" : "largest files");
+        Fixture fixture;
+        Gate gate;
+        fixture.removeLarge = [&](const LargestFileRemovalRequest& request) {
+            gate.wait();
+            return LargestFileRemovalTransaction{
+                record({item(request.files.front().url, State::movedToTrash)},
+                       OperationRecord::Status::succeeded),
+                std::nullopt, std::nullopt};
+        };
+        fixture.removeCopies = [&](const DuplicateRemovalRequest& request) {
+            gate.wait();
+            DuplicateRemovalTransaction transaction;
+            std::vector<OperationItem> items;
+            for (const std::string& path : request.selectedFileIDs) {
+                items.push_back(item(path, State::movedToTrash));
+            }
+            transaction.record =
+                record(items, OperationRecord::Status::succeeded, RemovalMethod::trash,
+                       OperationRecord::Kind::duplicateRemoval);
+            return transaction;
+        };
+        StorageToolsModel& tools = *fixture.tools;
+        if (duplicates) {
+            tools.setDuplicateSelected(copy("/home/u/q/1.jpg"), true);
+            tools.setDuplicateSelected(copy("/home/u/r/2.jpg"), true);
+            tools.beginDuplicateRemoval();
+            tools.confirmDuplicateRemoval();
+            tools.setDuplicateRemovalFlow(std::nullopt); // the sheet went with its page
+        } else {
+            fixture.openLargest({"/home/u/a.iso"});
+            tools.confirmLargestFileRemoval();
+            tools.setLargestFileRemovalFlow(std::nullopt);
+            // Ticked since, and not removed: it stays ticked.
+            tools.setLargestFileSelected(*tools.largestFile("/home/u/b.iso"), true);
+        }
+        ASSERT_EQ(tools.runningRemovals(), 1u);
+        gate.release();
+        const std::size_t records = duplicates ? 2 : 1;
+        ASSERT_TRUE(processUntil([&] { return fixture.reported->size() == records; }));
+
+        if (duplicates) {
+            ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
+            EXPECT_EQ(tools.duplicates()->groups[0].id, "g2");
+            EXPECT_EQ(tools.duplicates()->groups[0].files.size(), 2u);
+            EXPECT_TRUE(tools.duplicateSelection().empty());
+            EXPECT_FALSE(tools.duplicateRemovalFlow());
+        } else {
+            EXPECT_FALSE(tools.largestFile("/home/u/a.iso"));
+            EXPECT_TRUE(tools.largestFile("/home/u/b.iso"));
+            EXPECT_EQ(tools.selectedLargestFileIDs(), std::set<std::string>{"/home/u/b.iso"});
+            EXPECT_FALSE(tools.largestFileRemovalFlow());
+        }
+        EXPECT_FALSE(tools.notice());
+        EXPECT_EQ(tools.runningRemovals(), 0u);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -23,23 +24,27 @@ using korvane::testing::processUntil;
 
 // Running applications that quit when asked, unless told to refuse; forcing
 // always ends them.
+// Each reading and each quit is counted, and so is every one made on the
+// main thread (where a reading of this computer's processes and applications
+// would stall the window).
 class FakeControl final : public ApplicationControlling {
 public:
-    bool isRunning(const std::string& id) const override
+    RunningApplications runningApplications() const override
     {
         std::scoped_lock lock(m_lock);
-        return running.contains(id);
+        ++readings;
+        noteThread();
+        RunningApplications result;
+        for (const std::string& id : running) {
+            result.names.emplace(id, std::string());
+        }
+        return result;
     }
-    std::set<std::string> runningBundleIdentifiers() const override
-    {
-        std::scoped_lock lock(m_lock);
-        return running;
-    }
-    std::optional<std::string> localizedName(const std::string&) const override { return {}; }
     void terminate(const std::string& id) override
     {
         std::scoped_lock lock(m_lock);
         ++terminations;
+        noteThread();
         if (!refusing.contains(id)) {
             running.erase(id);
         }
@@ -48,14 +53,31 @@ public:
     {
         std::scoped_lock lock(m_lock);
         ++forced;
+        noteThread();
         running.erase(id);
+    }
+    int count(const int& counter) const
+    {
+        std::scoped_lock lock(m_lock);
+        return counter;
     }
 
     mutable std::mutex m_lock;
     std::set<std::string> running;  // guarded by m_lock
     std::set<std::string> refusing; // guarded by m_lock
+    // Guarded by m_lock:
     int terminations = 0;
     int forced = 0;
+    mutable int readings = 0;
+    mutable int onMainThread = 0;
+
+private:
+    void noteThread() const
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++onMainThread;
+        }
+    }
 };
 
 ApplicationDataItem dataItem(ApplicationDataKind kind, std::string path, std::int64_t bytes)
@@ -394,7 +416,8 @@ TEST(StorageToolsUninstallTest, beginningAssessesAndTicksOnlyDataThatIsNotTheUse
     fixture.control->running = {"org.example.Editor"};
     tools->beginUninstall(shared);
     EXPECT_TRUE(tools->uninstallFlow()->selectedDataItemIDs.empty());
-    EXPECT_TRUE(tools->uninstallFlow()->isApplicationRunning);
+    ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::review; }));
+    EXPECT_TRUE(tools->uninstallFlow()->isApplicationRunning) << "read with the assessment";
     tools->cancelUninstall();
 
     InstalledApplication system = editor();
@@ -473,11 +496,50 @@ TEST(StorageToolsUninstallTest, confirmingWhileTheApplicationRunsOnlyShowsTheQui
     auto tools = fixture.reviewing(editor());
     fixture.control->running = {"org.example.Editor"};
     tools->confirmUninstall();
-    EXPECT_TRUE(tools->uninstallFlow()->isApplicationRunning);
+    ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->isApplicationRunning; }));
     EXPECT_EQ(tools->uninstallFlow()->stage.phase, Phase::review);
     ASSERT_TRUE(drainWorkerJobs());
     EXPECT_TRUE(fixture.runs.requests.empty());
     EXPECT_EQ(fixture.control->terminations, 0);
+}
+
+// Whether the application runs is read off the main thread, one reading per
+// check, never once per question: with the assessment; at the confirmation,
+// whose reading gives the run its running applications too; and at each look
+// of the quit wait, whose asking to quit is off the main thread as well.
+TEST(StorageToolsUninstallTest, whetherItRunsIsReadOncePerCheckOffTheMainThread)
+{
+    Fixture fixture;
+    FakeControl& control = *fixture.control;
+    auto tools = fixture.reviewing(editor());
+    EXPECT_EQ(control.count(control.readings), 1) << "the assessment's";
+    tools->confirmUninstall();
+    ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::done; }));
+    EXPECT_EQ(control.count(control.readings), 2) << "the confirmation's, for the run too";
+    ASSERT_EQ(fixture.runs.requests.size(), 1u);
+    tools->setUninstallFlow(std::nullopt);
+
+    {
+        std::scoped_lock lock(control.m_lock);
+        control.running = {"org.example.Viewer", "org.example.Other"};
+    }
+    tools->beginUninstall(viewer());
+    ASSERT_TRUE(processUntil([&] {
+        return tools->uninstallFlow() && tools->uninstallFlow()->stage.phase == Phase::review;
+    }));
+    EXPECT_TRUE(tools->uninstallFlow()->isApplicationRunning);
+    EXPECT_EQ(control.count(control.readings), 3);
+    tools->quitAndUninstall();
+    ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::done; }));
+    EXPECT_EQ(control.count(control.terminations), 1);
+    EXPECT_EQ(control.count(control.readings), 4) << "one look found it gone";
+    ASSERT_EQ(fixture.runs.requests.size(), 2u);
+    EXPECT_EQ(fixture.runs.requests[1].runningBundleIdentifiers,
+              std::set<std::string>{"org.example.Other"})
+        << "the run's running set is the look's reading";
+
+    EXPECT_EQ(control.count(control.onMainThread), 0);
+    ASSERT_TRUE(drainWorkerJobs());
 }
 
 TEST(StorageToolsUninstallTest, anApplicationThatQuitsStartsTheRun)
@@ -487,8 +549,8 @@ TEST(StorageToolsUninstallTest, anApplicationThatQuitsStartsTheRun)
     auto tools = fixture.reviewing(editor());
     tools->quitAndUninstall();
     EXPECT_EQ(tools->uninstallFlow()->stage.phase, Phase::quitting);
-    EXPECT_EQ(fixture.control->terminations, 1);
     ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::done; }));
+    EXPECT_EQ(fixture.control->count(fixture.control->terminations), 1);
     EXPECT_EQ(fixture.looks, 1); // the first look found it gone
     EXPECT_EQ(fixture.runs.requests.size(), 1u);
 }
@@ -511,14 +573,14 @@ TEST(StorageToolsUninstallTest, quittingTimesOutAfterSixtyLooksAndForcingRuns)
 
     tools->quitAndUninstall(); // Try Again
     EXPECT_EQ(tools->uninstallFlow()->stage.phase, Phase::quitting);
-    EXPECT_EQ(fixture.control->terminations, 2);
     ASSERT_TRUE(
         processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::quitTimedOut; }));
+    EXPECT_EQ(fixture.control->count(fixture.control->terminations), 2);
     EXPECT_EQ(fixture.looks, 120);
 
     tools->forceQuitAndUninstall();
-    EXPECT_EQ(fixture.control->forced, 1);
     ASSERT_TRUE(processUntil([&] { return tools->uninstallFlow()->stage.phase == Phase::done; }));
+    EXPECT_EQ(fixture.control->count(fixture.control->forced), 1);
     EXPECT_EQ(fixture.runs.requests.size(), 1u);
     EXPECT_EQ(tools->uninstallFlow()->stage.transaction->record.status,
               OperationRecord::Status::succeeded);
@@ -575,13 +637,17 @@ TEST(StorageToolsUninstallTest, cancellingARunBeforeItMovesEndsInACancelledResul
     ASSERT_TRUE(drainWorkerJobs());
 }
 
-// Closing the sheet while the run goes on changes nothing of a new flow,
-// and the record still reaches the history.
+// Closing the sheet while the run goes on changes nothing of a new flow;
+// what the run removed still leaves the lists (as a largest-file or
+// duplicate removal's does), and the record still reaches the history.
 TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAlone)
 {
     Fixture fixture;
-    fixture.runs.hold = true;
+    fixture.runs.installed = {editor(), viewer()};
     auto tools = fixture.reviewing(editor());
+    tools->measureApplications(false);
+    ASSERT_TRUE(processUntil([&] { return tools->applications().has_value(); }));
+    fixture.runs.hold = true;
     tools->confirmUninstall();
     ASSERT_TRUE(processUntil([&] { return fixture.runs.requests.size() == 1; }));
     tools->setUninstallFlow(std::nullopt);
@@ -591,6 +657,11 @@ TEST(StorageToolsUninstallTest, aRunWhoseFlowClosedStillRecordsAndLeavesOthersAl
     fixture.runs.hold = false;
     ASSERT_TRUE(processUntil([&] { return fixture.finished.size() == 1; }));
     EXPECT_EQ(*tools->uninstallFlow(), other);
+    std::vector<std::string> listed;
+    for (const InstalledApplication& application : tools->applications()->applications)
+        listed.push_back(application.name);
+    EXPECT_EQ(listed, std::vector<std::string>{"Viewer"});
+    EXPECT_FALSE(tools->notice()) << "no notice over the open flow";
     ASSERT_TRUE(drainWorkerJobs());
 }
 
