@@ -218,6 +218,56 @@ TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
     EXPECT_FALSE(model.planSelection().contains("action:browser"));
 }
 
+// "Notify me if it returns" on a finished clean-up watches its receipts and
+// marks that clean-up, even when its sheet was closed and another clean-up
+// was begun while the watches were saved: the later one is not watched.
+TEST(appModelCleanup, watchingForReturnMarksOnlyTheCleanUpItStartedFrom)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::demoServices();
+    auto executor = std::make_shared<GatedExecutor>();
+    executor->release();
+    services.executor = executor;
+    AppModel model(services, defaults.overrides());
+    const auto pipItem = [] {
+        PlanItem item = automaticItem("action:pip");
+        item.action.rule.id = "pip.cache";
+        return item;
+    };
+    ASSERT_TRUE(model.services().ruleStore.rule("pip.cache"));
+    ASSERT_TRUE(model.services().ruleStore.rule("pip.cache")->consequences.mayReturn);
+
+    for (const bool anotherBegins : {false, true}) {
+        SCOPED_TRACE(anotherBegins ? "another clean-up begins meanwhile" : "the same sheet stays");
+        model.setCleanupFlow(std::nullopt);
+        model.startCleanupFlow(std::vector{pipItem()});
+        testing::wait(model.runConfirmedCleanup());
+        ASSERT_TRUE(model.cleanupFlow());
+        ASSERT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+        ASSERT_EQ(model.currentCleanupReceipts().size(), 1u);
+        const Uuid receiptID = model.currentCleanupReceipts().front().id;
+        const Uuid cleanedID = model.cleanupFlow()->id;
+
+        auto watching = model.watchCleanedItemsForReturn();
+        if (anotherBegins) {
+            model.setCleanupFlow(std::nullopt);
+            model.startCleanupFlow(std::vector{automaticItem("action:later")});
+            ASSERT_TRUE(model.cleanupFlow());
+            ASSERT_NE(model.cleanupFlow()->id, cleanedID);
+        }
+        testing::wait(std::move(watching));
+        EXPECT_FALSE(model.isStartingToWatch());
+        EXPECT_TRUE(std::ranges::any_of(model.watches(), [&](const RegrowthWatch& watch) {
+            return watch.receiptID == receiptID;
+        })) << "the cleaned receipt is watched";
+        ASSERT_TRUE(model.cleanupFlow());
+        EXPECT_EQ(model.cleanupFlow()->watchingForReturn, !anotherBegins)
+            << "only the clean-up the watch began from says it is watched";
+    }
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
 TEST(appModelTrash, aDeletionWhoseRecordCannotBeSavedDeletesNothing)
 {
     testing::TestDefaults defaults;
