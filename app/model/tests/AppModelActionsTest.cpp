@@ -566,9 +566,7 @@ TEST(appModelSettings, switchingTheHelperRechecksAnOpenUninstall)
 TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
 {
     testing::TestDefaults defaults;
-    auto services = testing::demoServices();
-    services.uiTesting = true;
-    AppModel model(services, defaults.overrides());
+    AppModel model(testing::demoServices(), defaults.overrides());
     testing::wait(model.refreshHelperAvailability());
     ASSERT_TRUE(model.helperAvailability());
     EXPECT_EQ(*model.helperAvailability(), PrivilegedHelperAvailability::unsupported(
@@ -584,6 +582,54 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
     model.openTrash();
     EXPECT_EQ(model.toast(), "Demo Mode does not open your real Trash.");
     testing::wait(model.toastTask().finished());
+}
+
+// The links to the desktop's settings: outside Demo Mode each opens its pane
+// through the program's opener; in Demo Mode none does, and the toast names
+// the pane instead.
+TEST(appModelSettings, settingsLinksOpenTheirPaneOutsideDemoModeOnly)
+{
+    struct Link {
+        const char* control;
+        std::function<void(AppModel&)> press;
+        SystemSettingsLink pane;
+    };
+    const Link links[] = {
+        {"Open Settings (read permission)",
+         [](AppModel& m) {
+             m.openSystemSettings(address(SystemSettingsLink::fullDiskAccess),
+                                  paneTitle(SystemSettingsLink::fullDiskAccess));
+         },
+         SystemSettingsLink::fullDiskAccess},
+        {"Storage Settings\u2026",
+         [](AppModel& m) { m.openSettingsLink(SystemSettingsLink::storage); },
+         SystemSettingsLink::storage},
+        {"System Data's Open Software Update",
+         [](AppModel& m) { m.openSettingsLink(SystemSettingsLink::softwareUpdate); },
+         SystemSettingsLink::softwareUpdate},
+    };
+    korvane::testing::TempDir home;
+    for (const bool demo : {true, false}) {
+        for (const Link& link : links) {
+            SCOPED_TRACE(std::string(link.control) + (demo ? " in Demo Mode" : " live"));
+            testing::TestDefaults defaults;
+            AppModel model(demo ? testing::demoServices() : testing::liveServices(home.path().string()),
+                           defaults.overrides());
+            ASSERT_EQ(model.services().isDemo, demo);
+            std::vector<std::string> opened;
+            model.setSettingsOpener(
+                [&](std::string_view address) { opened.emplace_back(address); });
+            link.press(model);
+            if (demo) {
+                EXPECT_TRUE(opened.empty()) << "nothing of the computer's own opens";
+                EXPECT_EQ(model.toast(), "Would open " + paneTitle(link.pane));
+            } else {
+                EXPECT_EQ(opened, std::vector<std::string>{std::string(address(link.pane))});
+                EXPECT_FALSE(model.toast());
+            }
+            testing::wait(model.toastTask().finished());
+        }
+    }
 }
 
 } // namespace
