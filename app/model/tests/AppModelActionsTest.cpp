@@ -434,6 +434,50 @@ TEST(appModelSwitches, aChangeThatFailedStillSignalsTheValueItLeft)
     EXPECT_TRUE(model.errorMessage()) << "the refusal is told";
 }
 
+// Quick flips of a finding's "Notify me if this returns", each made while the
+// one before is still saving, end with what the last flip asked: on, off, on
+// leaves one return alert, never two, in the model and in the history.
+TEST(appModelSwitches, quickFlipsOfAReturnAlertEndAsTheLastFlipAsked)
+{
+    StorageFinding finding;
+    finding.rule.id = "pip.cache";
+    finding.rule.title = "pip's cache";
+    struct Case {
+        const char* name;
+        std::vector<bool> flips;
+        std::size_t alerts;
+    };
+    const Case cases[] = {
+        {"on, off, on", {true, false, true}, 1},
+        {"on, off", {true, false}, 0},
+        {"on, on", {true, true}, 1},
+        {"on, off, on, off, on", {true, false, true, false, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestDefaults defaults;
+        auto services = testing::liveServices("/home/fixture");
+        AppModel model(services, defaults.overrides());
+        testing::wait(model.reloadBudgets());
+        std::vector<QCoro::Task<>> flips;
+        for (const bool on : c.flips)
+            flips.push_back(model.setStorageAlertWatching(finding, on));
+        for (auto& flip : flips)
+            testing::wait(std::move(flip));
+        const auto returnAlerts = [&](const std::vector<BudgetRule>& alerts) {
+            return std::ranges::count_if(alerts, [&](const BudgetRule& alert) {
+                return alert.target == BudgetRule::Target::rule(finding.rule.id);
+            });
+        };
+        EXPECT_EQ(returnAlerts(model.budgets()), static_cast<std::ptrdiff_t>(c.alerts));
+        EXPECT_EQ(model.storageAlertWatching(finding.rule.id), c.alerts > 0);
+        const auto stored = services.store->budgets();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(returnAlerts(stored->value), static_cast<std::ptrdiff_t>(c.alerts));
+        testing::wait(model.toastTask().finished());
+    }
+}
+
 TEST(appModelIntelligence, stagesAndCancellation)
 {
     testing::TestDefaults defaults;
