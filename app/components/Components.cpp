@@ -67,6 +67,25 @@ QLabel* secondaryLabel(const std::string& text, double baseSize, QWidget* parent
     return label;
 }
 
+QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size, double width)
+{
+    auto* label = plainLabel(symbol.empty() ? std::string() : symbolGlyph(symbol), size);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setFixedWidth(static_cast<int>(width));
+    setTextColor(label, color);
+    label->setAccessibleName({});
+    return label;
+}
+
+QFont monospacedFont(QFont base)
+{
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    base.setFamilies({fixed.family(), "DejaVu Sans Mono", "Liberation Mono", "monospace"});
+    base.setStyleHint(QFont::Monospace);
+    base.setFixedPitch(true);
+    return base;
+}
+
 // --- FlowLayout --------------------------------------------------------------
 
 FlowLayout::FlowLayout(double h, double v, QWidget* parent)

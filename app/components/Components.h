@@ -35,6 +35,15 @@ void setTextColor(QWidget* widget, const QColor& color);
 void clearLayout(QLayout* layout);
 // A wrapping plain label in the secondary text colour.
 QLabel* secondaryLabel(const std::string& text, double baseSize = 12, QWidget* parent = nullptr);
+// A row's icon: a symbol's glyph at `size` points (scaled) in `color`,
+// `width` points wide, centred at the top; empty for no symbol, for a row
+// that fills it in later.
+QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size = 13,
+                    double width = 18);
+// `base` (its size and weight) in the system's monospaced family; monospaced
+// families are asked for by name too, as some platforms' fixed font resolves
+// to a proportional face.
+QFont monospacedFont(QFont base);
 
 // Children left to right, wrapping onto further rows when the width runs out.
 class FlowLayout : public QLayout {

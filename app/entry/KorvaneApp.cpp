@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupPages.h"
 #include "cleanup/CleanupSheet.h"
+#include "components/Announcer.h"
 #include "components/TextScale.h"
 #include "drives/DrivesPages.h"
 #include "entry/AppDelegate.h"
@@ -212,6 +213,13 @@ MainWindow& KorvaneApp::showMainWindow()
         };
         m_mainWindow->configureRoot = [this](RootView& root) {
             root.openSettings = [this] { showSettings(); };
+            // What the storage tools say (a scan paused or resumed) is
+            // spoken from the window that shows them.
+            QPointer<Announcer> announcer(root.announcer());
+            root.model().storageTools().announce = [announcer](const std::string& text) {
+                if (announcer)
+                    announcer->announce(text);
+            };
         };
         // A root made before the hook was set gets it now.
         if (RootView* root = m_mainWindow->root())

@@ -49,17 +49,6 @@ QColor toneColor(RecordTone tone)
     return Palette::secondaryText(appearance);
 }
 
-QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size, double width)
-{
-    // No symbol yet: a label a row fills in later.
-    auto* label = plainLabel(symbol.empty() ? std::string() : symbolGlyph(symbol), size);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFixedWidth(static_cast<int>(width));
-    setTextColor(label, color);
-    label->setAccessibleName({});
-    return label;
-}
-
 QLabel* wrappingLabel(const std::string& text, double size, bool secondary)
 {
     auto* label = plainLabel(text, size);

@@ -4,6 +4,7 @@
 // row of the Cleanup History list, one item of a receipt with its icon, and
 // the symbol and text helpers they are drawn with.
 
+#include "components/Components.h"
 #include "history/CleanupRecords.h"
 #include "records/CleanupReceipt.h"
 #include "support/Date.h"
@@ -22,10 +23,6 @@ class AppModel;
 QColor historySecondaryColor();
 // The colour of a record's status symbol.
 QColor toneColor(RecordTone tone);
-// A symbol's glyph at `size` points (scaled) in `color`, `width` points wide;
-// empty for no symbol.
-QLabel* symbolLabel(const std::string& symbol, const QColor& color, double size = 13,
-                    double width = 18);
 // A plain label that wraps.
 QLabel* wrappingLabel(const std::string& text, double size = 13, bool secondary = false);
 

@@ -33,8 +33,6 @@ std::string linkTitle(OpportunityPanelContent::Link link)
     return {};
 }
 
-namespace {
-
 std::string checkingDetail(const ScanState& state)
 {
     const std::string after = localized("Anything worth cleaning up shows here when the check finishes.",
@@ -46,8 +44,6 @@ std::string checkingDetail(const ScanState& state)
         line += " · " + state.progress->currentLabel;
     return line + "\n" + after;
 }
-
-} // namespace
 
 OpportunityPanelContent opportunityPanelContent(const OpportunityPanelInputs& in)
 {

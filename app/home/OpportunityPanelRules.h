@@ -48,6 +48,12 @@ struct OpportunityPanelInputs {
 
 OpportunityPanelContent opportunityPanelContent(const OpportunityPanelInputs& in);
 
+// The detail of the checking case, the one line of the card a scan's
+// progress changes: "Checked 3 of 40 places · Place 3", then what shows when
+// the check finishes ("Getting ready…" before the first report; only the
+// second line while no scan runs).
+std::string checkingDetail(const ScanState& state);
+
 std::string linkTitle(OpportunityPanelContent::Link link);
 
 } // namespace korvane::app

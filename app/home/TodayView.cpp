@@ -318,6 +318,7 @@ HomePage::HomePage(AppModel& model, HomeHooks hooks, QWidget* parent)
     followHomeModel(model, *this,
                     {
                         {&AppModel::scanStateChanged, noticePart | overviewPart},
+                        {&AppModel::scanProgressChanged, scanProgressPart},
                         {&AppModel::budgetEvaluationsChanged, noticePart},
                         {&AppModel::trashLineChanged, noticePart},
                         {&AppModel::findingsChanged, noticePart | storage},
@@ -362,6 +363,8 @@ void HomePage::refresh(unsigned parts)
         refreshHeader();
     if (parts & overviewPart)
         refreshOverview();
+    else if (parts & scanProgressPart)
+        refreshCheckingDetail();
     if (parts & whatChangedPart)
         refreshWhatChanged();
     if (parts & trendsPart)
@@ -736,6 +739,7 @@ void HomePage::buildOverview()
     m_amount->setObjectName("today.selectedTotal");
     column->addWidget(m_amount);
     m_opportunityDetail = secondaryLabel({}, 12, m_opportunity);
+    m_opportunityDetail->setObjectName("today.detail");
     column->addWidget(m_opportunityDetail);
     m_preview = secondaryLabel({}, 12, m_opportunity);
     m_preview->setObjectName("today.preview");
@@ -853,6 +857,7 @@ void HomePage::refreshOpportunity()
     in.scanState = m_model.scanState();
     const Date now = nowOf(m_model);
     in.relativeTime = [now](Date date) { return relativeTimeText(date, now); };
+    m_showsChecking = std::holds_alternative<HomePresentation::Checking>(in.opportunity);
     const OpportunityPanelContent content = opportunityPanelContent(in);
 
     auto* column = static_cast<QVBoxLayout*>(m_opportunity->layout());
@@ -879,6 +884,14 @@ void HomePage::refreshOpportunity()
     m_opportunityLink->setVisible(content.link != OpportunityPanelContent::Link::none);
     if (content.link != OpportunityPanelContent::Link::none)
         m_opportunityLink->setText(qt(linkTitle(content.link)));
+}
+
+void HomePage::refreshCheckingDetail()
+{
+    // Only the checking case shows the scan's progress; its title follows
+    // the scan's kind, which a progress report never changes.
+    if (m_showsChecking)
+        setShown(m_opportunityDetail, checkingDetail(m_model.scanState()));
 }
 
 void HomePage::openCleanUp()

@@ -5,9 +5,9 @@
 // the Home page; the two cross-fade in 0.22 s (at once when motion is
 // reduced). The Home page is built once and shows the model's values in
 // place: each section follows the model signals it reads, after every burst
-// of changes, and rebuilds a part only when that part's structure changed. A
-// scan's progress reaches only the notice and the opportunity card, whose
-// texts it changes. The ring's highlighted part and how far it has drawn
+// of changes (at most ten times a second), and rebuilds a part only when that
+// part's structure changed. A scan's progress reaches only the opportunity
+// card's detail line while it is checking. The ring's highlighted part and how far it has drawn
 // itself survive every change.
 
 #include "home/HomeRowRules.h"
@@ -78,7 +78,10 @@ private:
         whatChangedPart = 8,
         trendsPart = 16,
         yourMacPart = 32,
-        everyPart = 63,
+        // A progress report of the running scan: the checking card's detail
+        // line, and nothing else.
+        scanProgressPart = 64,
+        everyPart = 127,
     };
     void refresh(unsigned parts);
 
@@ -100,6 +103,7 @@ private:
     void buildOverview();
     void refreshOverview();
     void refreshOpportunity();
+    void refreshCheckingDetail();
     void buildWhatChanged();
     void refreshWhatChanged();
     void buildTrends();
@@ -148,6 +152,7 @@ private:
     QWidget* m_opportunity = nullptr;
     QLabel* m_headline = nullptr;
     QLabel* m_opportunityDetail = nullptr;
+    bool m_showsChecking = false; // the opportunity is the checking case
     QLabel* m_amount = nullptr;
     QLabel* m_preview = nullptr;
     QPushButton* m_reviewButton = nullptr;

@@ -61,13 +61,4 @@ void setTileBackground(QWidget* widget, QColor color, double opacity, int radius
                               .arg(radius));
 }
 
-QFont monospacedFont(QFont base)
-{
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    base.setFamilies({fixed.family(), "DejaVu Sans Mono", "Liberation Mono", "monospace"});
-    base.setStyleHint(QFont::Monospace);
-    base.setFixedPitch(true);
-    return base;
-}
-
 } // namespace korvane::app

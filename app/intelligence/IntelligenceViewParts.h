@@ -2,6 +2,8 @@
 
 // Small widgets the pages and sheets of this area share.
 
+#include "components/Components.h"
+
 #include <QColor>
 #include <QFont>
 #include <QWidget>
@@ -19,10 +21,5 @@ void setTileBackground(QWidget* widget, QColor color, double opacity, int radius
 // the window is narrower), so a page of wrapping texts still fills its
 // column's full width.
 QWidget* widthStrut(int width, QWidget* parent = nullptr);
-
-// `base` (its size and weight) in the system's monospaced family; monospaced
-// families are asked for by name too, as some platforms' fixed font resolves
-// to a proportional face.
-QFont monospacedFont(QFont base);
 
 } // namespace korvane::app

@@ -74,6 +74,11 @@ std::string MapModel::levelKey(const AppModel& model) const
     key += "/" + std::to_string(m_measuredVersion);
     key += "/" + std::to_string(m_couldNotRead.size());
     key += "/" + inputsKey(model);
+    // A drive's folders read differently while it is unplugged ("Plug in …")
+    // and once it is back, perhaps mounted somewhere else.
+    if (m_driveID)
+        key += std::string(driveIsConnected(model) ? "/connected:" : "/unplugged:") +
+               rootPath(model);
     // The identity of each measured folder on the trail: a folder measured
     // again after it was replaced by another of the same name builds anew.
     key += "/";

@@ -115,6 +115,13 @@ std::optional<MapNote> mapNote(const MapBlock& block)
                    "clock"};
 }
 
+std::string breadcrumbRootTitle(const std::string& driveName)
+{
+    if (!driveName.empty())
+        return driveName;
+    return localized("Your Mac", "Storage map: the top of the breadcrumb, the whole disk");
+}
+
 std::string mapActionTitle(MapAction action)
 {
     switch (action) {

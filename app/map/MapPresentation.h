@@ -50,6 +50,10 @@ struct MapNote {
 // blocks measured since a later snapshot.
 std::optional<MapNote> mapNote(const MapBlock& block);
 
+// The top of the breadcrumb: the drive's name on a drive's map, "Your Mac"
+// for the whole disk and for a drive Korvane no longer knows (no name).
+std::string breadcrumbRootTitle(const std::string& driveName);
+
 std::string mapActionTitle(MapAction action);
 std::string mapActionSymbol(MapAction action);
 // "map.action." and the case name.

@@ -339,12 +339,7 @@ private:
             m_header->addWidget(m_controls, 0, 3);
     }
 
-    std::string rootTitle() const
-    {
-        if (m_map.driveID())
-            return m_map.driveName(m_model);
-        return localized("Your Mac", "Storage map: the top of the breadcrumb, the whole disk");
-    }
+    std::string rootTitle() const { return breadcrumbRootTitle(m_map.driveName(m_model)); }
 
     void refreshHeader()
     {

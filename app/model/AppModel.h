@@ -1195,6 +1195,8 @@ public:
     bool storageAlertWatching(const std::string& ruleID) const;
     // Adds or removes the finding's return alert; ends with budgetsChanged
     // whether or not the alerts changed, so the switch shows the outcome.
+    // Requests for one recipe run one at a time: a request made while another
+    // runs waits for it, and the last wish is what the alerts end with.
     QCoro::Task<> setStorageAlertWatching(StorageFinding finding, bool enabled);
     QCoro::Task<> setRegrowthIgnored(RegrowthWatch watch);
 
@@ -1226,6 +1228,8 @@ public:
     // Asks for the login item, then reads the permissions again; ends with
     // permissionsChanged whether or not they changed.
     QCoro::Task<> setOpensAtLogin(bool on);
+    // Opens a pane of the desktop's settings through the settings opener; in
+    // Demo Mode opens nothing and says which pane it would have opened.
     void openSystemSettings(std::string_view address, const std::string& title);
     // Shows `path` in the file manager through the storage tools' reveal
     // hook; in Demo Mode says the path is only an illustration.
@@ -1448,6 +1452,15 @@ private:
     StorageToolsModel* m_storageTools = nullptr; // a child
     DrivesModel* m_drives = nullptr;             // a child
     std::unique_ptr<SerialRefresh> m_trashRefresh;
+    // The return alert of each recipe whose switch was flipped: the newest
+    // wish and the one runner that applies it.
+    struct ReturnAlertRequests {
+        bool wanted = false;
+        std::unique_ptr<SerialRefresh> runner;
+    };
+    std::map<std::string, ReturnAlertRequests> m_returnAlertRequests;
+    // Brings the recipe's return alert to the newest wish.
+    QCoro::Task<> applyReturnAlertWish(ClassificationRule rule);
     QPointer<SheetEvents> m_sheetEvents;
 
     // Navigation

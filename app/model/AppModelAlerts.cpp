@@ -145,18 +145,38 @@ bool AppModel::storageAlertWatching(const std::string& ruleID) const
 QCoro::Task<> AppModel::setStorageAlertWatching(StorageFinding finding, bool enabled)
 {
     TaskGuard guard(this);
-    if (enabled) {
-        if (!storageAlertWatching(finding.rule.id))
-            co_await saveStorageAlert(
-                StorageAlerts::makeReturnAlert(finding.rule, m_services.now()));
-    } else if (const auto* alert = StorageAlerts::returnAlert(m_budgets, finding.rule.id)) {
-        const BudgetRule first = *alert;
-        co_await deleteStorageAlert(first);
+    // One request per recipe at a time: a flip while the previous one is
+    // still saving only records the newest wish, which the running request
+    // applies once it is done. Whether the alert exists is thus asked only
+    // after the save before has landed, so on, off, on makes one alert.
+    ReturnAlertRequests& requests = m_returnAlertRequests[finding.rule.id];
+    requests.wanted = enabled;
+    if (!requests.runner) {
+        QPointer<AppModel> weak(this);
+        requests.runner =
+            std::make_unique<SerialRefresh>([weak, rule = finding.rule]() -> QCoro::Task<> {
+                if (weak)
+                    co_await weak->applyReturnAlertWish(rule);
+            });
     }
+    requests.runner->request();
+    co_await requests.runner->waitUntilIdle();
     // The switch that asked shows the model's value now, also when a failed
     // save left the alerts as they were (and so signalled nothing).
     if (guard.modelExists())
         renotify(&AppModel::budgetsChanged);
+}
+
+QCoro::Task<> AppModel::applyReturnAlertWish(ClassificationRule rule)
+{
+    const bool wanted = m_returnAlertRequests[rule.id].wanted;
+    if (wanted) {
+        if (!storageAlertWatching(rule.id))
+            co_await saveStorageAlert(StorageAlerts::makeReturnAlert(rule, m_services.now()));
+    } else if (const auto* alert = StorageAlerts::returnAlert(m_budgets, rule.id)) {
+        const BudgetRule first = *alert;
+        co_await deleteStorageAlert(first);
+    }
 }
 
 QCoro::Task<> AppModel::setRegrowthIgnored(RegrowthWatch watch)

@@ -353,6 +353,10 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
     if (receipts.empty())
         co_return;
     TaskGuard guard(this);
+    // Only the clean-up whose receipts are watched is marked: the sheet may
+    // have closed and another clean-up begun while the watches were saved.
+    const std::optional<Uuid> flowID =
+        m_cleanupFlow ? std::optional(m_cleanupFlow->id) : std::nullopt;
     setIsStartingToWatch(true);
     if (m_permissions.notifications == PermissionStatus::notRequested) {
         co_await requestNotificationPermission();
@@ -389,7 +393,7 @@ QCoro::Task<> AppModel::watchCleanedItemsForReturn()
     co_await reloadWatches();
     if (!guard.modelExists())
         co_return;
-    if (m_cleanupFlow) {
+    if (m_cleanupFlow && m_cleanupFlow->id == flowID) {
         auto flow = *m_cleanupFlow;
         flow.watchingForReturn = true;
         setCleanupFlow(std::move(flow));

@@ -232,10 +232,11 @@ void AppModel::openSettingsLink(SystemSettingsLink link)
 
 void AppModel::openSystemSettings(std::string_view address, const std::string& title)
 {
-    if (m_services.uiTesting) {
+    // Demo Mode touches nothing of the computer's own, its settings included.
+    if (m_services.isDemo) {
         showToast(localized("Would open System Settings \u25B8 ",
-                            "Toast in interface tests instead of opening a settings pane; the "
-                            "pane follows") +
+                            "Toast in Demo Mode instead of opening a settings pane; the pane "
+                            "follows") +
                   title);
         return;
     }

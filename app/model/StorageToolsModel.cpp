@@ -611,7 +611,9 @@ void StorageToolsModel::pauseScan()
     StorageToolScanOperation paused = *m_activeScan;
     paused.isPaused = true;
     setActiveScan(paused);
-    m_announcements.push_back(paused.pausedAnnouncement());
+    if (announce) {
+        announce(paused.pausedAnnouncement());
+    }
 }
 
 void StorageToolsModel::resumeScan()
@@ -625,8 +627,10 @@ void StorageToolsModel::resumeScan()
     StorageToolScanOperation resumed = *m_activeScan;
     resumed.isPaused = false;
     setActiveScan(resumed);
-    m_announcements.push_back(localized("%@ scan resumed", "Spoken after resuming a scan",
-                                        {storageToolTitle(resumed.tool)}));
+    if (announce) {
+        announce(localized("%@ scan resumed", "Spoken after resuming a scan",
+                           {storageToolTitle(resumed.tool)}));
+    }
 }
 
 std::string StorageToolsModel::scanButtonHelp() const

@@ -271,8 +271,9 @@ public:
     TrashPageState trashPageState() const;
     // A Trash measurement runs over a report that is shown.
     bool isRemeasuringTrash() const;
-    // The spoken texts of pausing and resuming, newest last.
-    const std::vector<std::string>& announcements() const { return m_announcements; }
+    // Speaks `text` to assistive technology (pausing and resuming a scan say
+    // so): set by the program's wiring; nothing is said while unset.
+    std::function<void(const std::string& text)> announce;
 
     // Messages ------------------------------------------------------------
     const std::optional<StorageToolScanFailure>& scanFailure() const { return m_scanFailure; }
@@ -608,7 +609,6 @@ private:
     std::optional<StorageToolSection> m_deferredAutomaticLoad;
     bool m_pendingTrashRefresh = false;
     const std::shared_ptr<DuplicateRiskCache> m_duplicateRisks;
-    std::vector<std::string> m_announcements;
     ModelTask m_scanTask;
     std::shared_ptr<ProgressMailbox> m_progress;
     std::map<Uuid, ModelTask> m_removalRuns; // by flow id, until each run ends

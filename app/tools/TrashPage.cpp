@@ -2,6 +2,7 @@
 
 #include "components/Components.h"
 #include "components/QtText.h"
+#include "components/SmoothDisclosure.h"
 #include "components/TextScale.h"
 #include "components/Theme.h"
 #include "model/AppModel.h"
@@ -190,10 +191,20 @@ void TrashPage::buildSummary(QVBoxLayout* pageColumn)
                       "Privacy & Security, then refresh. You can always open the Trash in Finder.",
                       "Trash page"),
             12));
+        // The system's error behind the refusal, for whoever helps: closed
+        // until asked for, and it stays as the user left it while the page
+        // follows the model.
         m_deniedDiagnostic = secondary({}, 10);
-        m_deniedDiagnostic->setObjectName("trash.denied.diagnostic");
+        m_deniedDiagnostic->setObjectName("trash.denied.diagnostic.detail");
+        m_deniedDiagnostic->setFont(monospacedFont(m_deniedDiagnostic->font()));
         m_deniedDiagnostic->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        lines->addWidget(m_deniedDiagnostic);
+        m_deniedDisclosure = new SmoothDisclosure(
+            plainLabel(localized("Diagnostic details",
+                                 "Trash: the system error behind access being denied"),
+                       12),
+            m_deniedDiagnostic, widget);
+        m_deniedDisclosure->setObjectName("trash.denied.diagnostic");
+        lines->addWidget(m_deniedDisclosure);
         auto* privacy =
             new QPushButton(buttonText(localized("Open Privacy & Security", "Trash page button")));
         privacy->setObjectName("trash.denied.privacy");
@@ -220,6 +231,9 @@ void TrashPage::buildSummary(QVBoxLayout* pageColumn)
         m_failedMessage->setObjectName("trash.failed.message");
         m_failedMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(m_failedMessage);
+        lines->addWidget(secondary(localized(
+            "This is not the same as an empty Trash. Open the Trash in Finder to see what's there.",
+            "Trash page: under why the Trash couldn't be read")));
     }
     row->addWidget(left, 1);
 
@@ -280,7 +294,7 @@ void TrashPage::refreshSummary()
         }
     }
     m_deniedDiagnostic->setText(qt(diagnostic));
-    m_deniedDiagnostic->setVisible(!diagnostic.empty());
+    m_deniedDisclosure->setVisible(!diagnostic.empty());
     m_failedMessage->setText(qt(state.kind == Kind::failed ? state.message : std::string()));
 
     m_remeasuring->setVisible(tools.isRemeasuringTrash());
@@ -302,8 +316,9 @@ void TrashPage::refreshLocations()
         (report->locations.size() > 1 || !report->unreadableLocations().empty())) {
         Locations locations;
         for (const TrashLocationReport& location : report->locations) {
-            LocationRow row{location.displayName(), tools.locationName(location.url), {}, {}};
+            LocationRow row{location.displayName(), tools.locationName(location.url), {}, {}, false};
             if (const auto* readable = std::get_if<TrashLocationReport::Readable>(&location.state)) {
+                row.readable = true;
                 row.figures = localizedPlural("%lld item", "%lld items", readable->itemCount,
                                               "Trash folder row") +
                               " · " +
@@ -345,6 +360,14 @@ void TrashPage::refreshLocations()
         row->setObjectName("trash.location");
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
+        line->setSpacing(12);
+        const Appearance appearance = currentAppearance();
+        QLabel* icon = location.readable
+                           ? symbolLabel("checkmark.circle", Palette::secondaryText(appearance), 13, 22)
+                           : symbolLabel("exclamationmark.circle", Palette::amberText(appearance),
+                                         13, 22);
+        icon->setObjectName("trash.location.symbol");
+        line->addWidget(icon, 0, Qt::AlignTop);
         auto* names = new QVBoxLayout;
         names->addWidget(plainLabel(location.name, 13, QFont::Medium));
         names->addWidget(secondary(location.place));
@@ -388,20 +411,26 @@ void TrashPage::refreshRecentMoves()
     std::vector<RecentRow> wanted;
     for (const RecentTrashEntry& entry : entries) {
         RecentRow row;
+        // A removal's record (an uninstall, a removal of files) or a
+        // clean-up's receipt.
+        row.symbol = entry.operationID ? "xmark.app" : "checkmark.circle";
         row.title = entry.title;
         row.figures = ByteFormat::string(entry.bytes) + " · " + relativeTimeText(entry.date, now);
         const std::size_t shown = std::min(entry.paths.size(), RecentTrashEntries::shownPathCount);
         for (std::size_t index = 0; index < shown; ++index) {
             const RecentTrashEntry::Path& path = entry.paths[index];
-            const std::string where =
+            PathLine line;
+            line.hasTrashPath = path.trashPath.has_value();
+            line.presence =
                 path.trashPath
                     ? trashItemPresenceText(tools.trashItemPresence(*path.trashPath), denied)
                     : localized("Location not reported", "Trash page: a moved item");
-            row.paths.emplace_back(tools.locationName(path.originalPath) + " — " + where,
-                                   path.originalPath);
+            line.fullPath = path.trashPath.value_or(path.originalPath);
+            line.location = tools.locationName(line.fullPath);
+            row.paths.push_back(std::move(line));
         }
         if (entry.paths.size() > shown) {
-            row.more = localized("%lld more", "Trash page: paths not listed",
+            row.more = localized("and %lld more", "Trash page: paths not listed",
                                  {static_cast<std::int64_t>(entry.paths.size() - shown)});
         }
         if (entry.operationID) {
@@ -435,32 +464,57 @@ void TrashPage::refreshRecentMoves()
         m_recent->addRow(row);
         return;
     }
+    const Appearance appearance = currentAppearance();
     for (const RecentRow& entry : wanted) {
         auto* row = new QWidget;
         row->setObjectName("trash.recent.entry");
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(16, 8, 16, 8);
-        column->setSpacing(2);
-        auto* head = new QHBoxLayout;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 9, 16, 9);
+        line->setSpacing(12);
+        QLabel* icon = symbolLabel(entry.symbol, Palette::accentText(appearance), 15, 22);
+        icon->setObjectName("trash.recent.symbol");
+        line->addWidget(icon, 0, Qt::AlignTop);
+
+        auto* column = new QVBoxLayout;
+        column->setSpacing(3);
         QLabel* title = plainLabel(entry.title, 13, QFont::Medium);
         title->setWordWrap(true);
-        head->addWidget(title, 1);
+        column->addWidget(title);
         // The size and the time stay on one line: wrapped, the row cut
         // their second line off.
         QLabel* figures = secondary(entry.figures);
         figures->setWordWrap(false);
         figures->setObjectName("trash.recent.figures");
-        head->addWidget(figures, 0, Qt::AlignTop);
-        column->addLayout(head);
-        for (const auto& [text, original] : entry.paths) {
-            QLabel* line = secondary(text);
-            line->setObjectName("trash.recent.path");
-            line->setToolTip(qt(original));
-            column->addWidget(line);
+        column->addWidget(figures);
+        for (const PathLine& path : entry.paths) {
+            auto* where = new QHBoxLayout;
+            where->setSpacing(4);
+            QLabel* presence = plainLabel(path.presence, 10);
+            presence->setObjectName("trash.recent.presence");
+            setTextColor(presence, path.hasTrashPath ? Palette::secondaryText(appearance)
+                                                     : Palette::amberText(appearance));
+            where->addWidget(presence);
+            QLabel* dot = secondary("·", 10);
+            dot->setWordWrap(false);
+            where->addWidget(dot);
+            QLabel* location = secondary(path.location, 10);
+            location->setObjectName("trash.recent.path");
+            location->setWordWrap(false);
+            location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            location->setToolTip(qt(path.fullPath));
+            where->addWidget(location, 1);
+            column->addLayout(where);
         }
         if (entry.more) {
-            column->addWidget(secondary(*entry.more));
+            QLabel* more = secondary(*entry.more, 10);
+            more->setObjectName("trash.recent.more");
+            column->addWidget(more);
         }
+        line->addLayout(column, 1);
+        line->addSpacing(8);
+
+        auto* buttons = new QVBoxLayout;
+        buttons->setSpacing(4);
         if (entry.putBackID) {
             auto* putBack = new QPushButton(buttonText(localized("Put Back", "Trash page button")));
             putBack->setObjectName("trash.recent.putBack");
@@ -479,8 +533,16 @@ void TrashPage::refreshRecentMoves()
                     }
                 });
             });
-            column->addWidget(putBack, 0, Qt::AlignLeft);
+            buttons->addWidget(putBack, 0, Qt::AlignRight);
         }
+        // Every move's record, receipt or not, is in Cleanup History.
+        auto* details = new QPushButton(buttonText(localized("Details", "Trash page button")));
+        details->setObjectName("trash.recent.details");
+        connect(details, &QPushButton::clicked, this,
+                [this] { m_model.showActivity(ActivityTab::cleanups); });
+        buttons->addWidget(details, 0, Qt::AlignRight);
+        buttons->addStretch(1);
+        line->addLayout(buttons);
         m_recent->addRow(row);
     }
 }

@@ -2,9 +2,10 @@
 
 // The Trash tool: how much waits in the Trash and whether every Trash folder
 // could be read, the folders when there are several or some are unreadable,
-// and what Korvane itself moved to the Trash lately, with where each item
-// came from. It never presents an unreadable Trash as empty and never
-// empties the Trash.
+// and what Korvane itself moved to the Trash lately: for each move whether
+// its items are still in the Trash and where they lie there, Put Back while
+// its record can, and its details in Cleanup History. It never presents an
+// unreadable Trash as empty and never empties the Trash.
 //
 // The page's widgets are made once; a change of the model updates their
 // texts, and the folder list and the recent moves are made again only when
@@ -27,6 +28,7 @@ namespace korvane::app {
 
 class AppModel;
 class GroupedSection;
+class SmoothDisclosure;
 
 class TrashPage : public QWidget {
 public:
@@ -41,6 +43,7 @@ public:
         std::string place;
         std::string figures; // items and size, or empty when unreadable
         std::string problem; // why it could not be read, or empty
+        bool readable = false;
         bool operator==(const LocationRow&) const = default;
     };
     struct Locations {
@@ -49,11 +52,22 @@ public:
         bool offersFullDiskAccess = false;
         bool operator==(const Locations&) const = default;
     };
+    // One moved item: whether it is still in the Trash, then where it is
+    // (its place in the Trash, or where it came from when the Trash did not
+    // say), with the full path as help.
+    struct PathLine {
+        std::string presence;   // "In the Trash", "Location not reported", ...
+        bool hasTrashPath = false;
+        std::string location;   // "Home › .local › share › Trash › files"
+        std::string fullPath;
+        bool operator==(const PathLine&) const = default;
+    };
     struct RecentRow {
+        std::string symbol; // a clean-up's receipt, or a removal's record
         std::string title;
         std::string figures; // "55.3 MB · 1 minute ago"
-        std::vector<std::pair<std::string, std::string>> paths; // text, full path
-        std::optional<std::string> more;
+        std::vector<PathLine> paths;
+        std::optional<std::string> more; // "and 2 more"
         std::optional<Uuid> putBackID; // the operation put back, when it can be
         bool operator==(const RecentRow&) const = default;
     };
@@ -76,6 +90,7 @@ private:
     QLabel* m_size = nullptr;
     QLabel* m_count = nullptr;
     QWidget* m_denied = nullptr;
+    SmoothDisclosure* m_deniedDisclosure = nullptr; // closed until the user opens it
     QLabel* m_deniedDiagnostic = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_failed = nullptr;

@@ -1,5 +1,6 @@
 #include "trends/SystemDataInputs.h"
 
+#include "history/HistoryDates.h"
 #include "model/AppModel.h"
 #include "timeline/SystemDataHistory.h"
 #include "vocabulary/EventGroup.h"
@@ -35,21 +36,27 @@ SystemDataPresentation::Context context(const AppModel& model, const StorageSnap
 
 namespace {
 
-// The last value made for one model, kept until the model changes: a page
-// redrawn with an unchanged model costs a comparison.
+// The last value made for one model, kept until the model changes or a new
+// day begins ("today", "yesterday" and "since Tuesday" move with the
+// calendar, not with the model): a page redrawn with an unchanged model on
+// the same day costs a comparison.
 template <class Value, class Key = int> struct Memo {
     QPointer<const AppModel> model;
     std::uint64_t revision = 0;
+    Date day;
     Key key{};
     std::optional<Value> value;
 
     template <class Make>
     const std::optional<Value>& get(const AppModel& current, Key wanted, Make make)
     {
-        if (model != &current || revision != current.revision() || key != wanted) {
+        const Date today = HistoryDates::startOfDay(now(current));
+        if (model != &current || revision != current.revision() || day != today ||
+            key != wanted) {
             value = make();
             model = &current;
             revision = current.revision();
+            day = today;
             key = wanted;
         }
         return value;

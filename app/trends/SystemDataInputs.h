@@ -7,8 +7,10 @@
 // once until the snapshots are assigned again), the purgeable space,
 // the plan's recipes and findings, and the home page's figure and change for
 // System Data so both pages agree. None before the first scan. Each is kept
-// with the model's revision and made again only after the model changed
-// (the 30-day window is cut at the clock's now when it is made). Main thread.
+// with the model's revision and the calendar day of the clock's now, and
+// made again only after the model changed or a day began: its sentences
+// name days relative to today (the 30-day window is cut at the clock's now
+// when it is made). Main thread.
 
 #include "trends/SystemDataPresentation.h"
 

@@ -381,12 +381,9 @@ void TimelineScreen::refreshContent()
     if (!chart)
         return;
 
-    // A marker no longer on the chart is no longer selected.
-    if (m_selectedMarkerID &&
-        std::ranges::none_of(m_values.markers, [&](const TrendsMarker& marker) {
-            return marker.id == *m_selectedMarkerID;
-        }))
-        m_selectedMarkerID.reset();
+    // The selection outlives a search or metric that leaves its marker out:
+    // while the marker is off the chart there is no callout, and it is
+    // selected again when it returns. Only another period clears it.
     TimelineChartCard card;
     card.metric = m_values.metric;
     card.points = m_values.points;

@@ -5,7 +5,8 @@
 // events on the chart; or an empty state when there is not enough history.
 // It is built once and recomputes its values when a value it shows changes,
 // showing them in place: the chart, the summary and the events list keep their
-// widgets, and the selected marker stays selected while it is on the chart.
+// widgets, and the selected marker stays selected until another period is
+// chosen (a search or metric that leaves it out only hides it meanwhile).
 // It writes only the model's trends metric (and, through the model, keeps an
 // eye on a new folder), the chosen period and the "Compare with System Data"
 // setting.

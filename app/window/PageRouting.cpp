@@ -3,6 +3,7 @@
 #include "support/EnumText.h"
 #include "support/Localized.h"
 #include "timeline/SystemDataBreakdown.h"
+#include "vocabulary/DisplayGroup.h"
 
 namespace korvane::app {
 
@@ -45,14 +46,13 @@ DetailPage routeDestination(const AppRoute& route)
         return {DetailPageKind::guide, route.id, std::nullopt};
     case K::storageGroup:
         if (route.id == "systemData")
-            return {DetailPageKind::systemData, {}, std::nullopt};
+            return {DetailPageKind::systemData, {}, title(DisplayGroup::systemData)};
         return {DetailPageKind::storageGroup, route.id, std::nullopt};
     case K::systemDataPart:
         // The part's title; "System Data" for an id that names no part.
         if (const auto part = enumFromRawValue<SystemDataBreakdown::PartID>(route.id))
             return {DetailPageKind::systemDataPart, route.id, title(*part)};
-        return {DetailPageKind::systemDataPart, route.id,
-                localized("System Data", "What macOS calls System Data in its storage settings")};
+        return {DetailPageKind::systemDataPart, route.id, title(DisplayGroup::systemData)};
     case K::game:
         return {DetailPageKind::game, route.id, std::nullopt};
     case K::storageTools:

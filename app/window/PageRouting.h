@@ -54,7 +54,8 @@ DetailPage detailPage(SidebarItem section, bool isLoaded,
                       const std::string& sectionTitle, bool hasSnapshot = false);
 
 // The page pushed for a route: "systemData" as a storage group is the System
-// Data page; the storage tools are titled "Explore" whatever their tool.
+// Data page, titled "System Data"; the storage tools are titled "Explore"
+// whatever their tool.
 DetailPage routeDestination(const AppRoute& route);
 
 } // namespace korvane::app

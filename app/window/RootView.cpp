@@ -1,5 +1,6 @@
 #include "window/RootView.h"
 
+#include "components/Announcer.h"
 #include "components/Components.h"
 #include "components/QtText.h"
 #include "components/SheetHost.h"
@@ -114,6 +115,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     column->addWidget(splitter, 1);
 
     m_toast = new ToastView(this);
+    m_announcer = new Announcer(this);
 
     // --- writes to the model ---
     m_sidebar->onPick = [this](const SidebarPick& pick) {

@@ -29,6 +29,7 @@ class QToolBar;
 
 namespace korvane::app {
 
+class Announcer;
 class AppModel;
 class ScanToolbarControl;
 class SidebarView;
@@ -64,6 +65,8 @@ public:
     StatusCluster* statusCluster() const { return m_status; }
     ScanToolbarControl* scanControl() const { return m_scanControl; }
     ToastView* toast() const { return m_toast; }
+    // Speaks what the window's models announce to assistive technology.
+    Announcer* announcer() const { return m_announcer; }
     QWidget* currentPage() const;
     SheetHost* sheet() const;
 
@@ -105,6 +108,7 @@ private:
     QLabel* m_detailTitle;
     QStackedWidget* m_stack;
     ToastView* m_toast;
+    Announcer* m_announcer;
 
     std::optional<DetailPage> m_rootPage;
     std::vector<AppRoute> m_shownPath;

@@ -343,6 +343,13 @@ const std::vector<LivePage> afterFirstScan = {
      }},
 };
 const std::vector<LivePage> afterCleanUp = {
+    // What the clean-up moved, where it lies in the Trash and its details.
+    {"explore-trash-moves",
+     [](AppModel& model) {
+         model.select(SidebarEntry::explore);
+         model.storageTools().selectTool(StorageToolSection::trash);
+         waitFor([&] { return !model.storageTools().activeScan(); }, 30'000);
+     }},
     {"what-changed", [](AppModel& model) { model.select(SidebarEntry::timeline); }},
     {"trends", [](AppModel& model) { model.select(SidebarEntry::trends); }},
     {"cleanup-history",

@@ -337,6 +337,20 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     s_alerts->failing = false;
     model.setErrorMessage(std::nullopt);
     pump();
+
+    // On, off, on, each click before the save of the one before has landed:
+    // one alert, and the switch ends on.
+    toggle->click();
+    toggle->click();
+    toggle->click();
+    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() > 0; }, 180));
+    pump();
+    EXPECT_EQ(watching(), 1);
+    EXPECT_EQ(model.budgets().size(), before + 1);
+    EXPECT_TRUE(toggle->isChecked());
+    toggle->click();
+    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() == 0; }, 180));
+    EXPECT_FALSE(toggle->isChecked());
 }
 
 // The recommendation names what the page offers: an item already in Clean

@@ -22,6 +22,8 @@
 #include "services/DesktopLauncher.h"
 #include "services/LaunchOptions.h"
 #include "services/UserDefaults.h"
+#include "support/Localized.h"
+#include "system/SystemSettingsLink.h"
 #include "settings/SettingsWindow.h"
 #include "system/StaticPermissions.h"
 #include "testing/Patience.h"
@@ -29,6 +31,7 @@
 #include "window/RootView.h"
 #include "window/ToastView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -412,7 +415,8 @@ TEST_F(DesktopControlsTest, everyControlThatOpensSomethingAsksTheDesktop)
 }
 
 // In Demo Mode Open Trash says it opens no real Trash, from the menu as
-// from any page, while Show Korvane in Files shows the program itself.
+// from any page, and a link to the desktop's settings names its pane and
+// opens nothing, while Show Korvane in Files shows the program itself.
 TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
 {
     korvane::testing::TempDir folder;
@@ -453,6 +457,26 @@ TEST_F(DesktopControlsTest, demoModeSaysWhatItDoesNotOpenAndShowsTheProgram)
     ASSERT_FALSE(m_launcher->calls.empty());
     EXPECT_EQ(m_launcher->calls.back().uris,
               std::vector<std::string>{fileURI(QCoreApplication::applicationFilePath().toStdString())});
+
+    // Every link to the desktop's settings names its pane and opens none:
+    // the sheet's Open Settings and Home's Storage Settings….
+    const auto opensNothing = [&](QAbstractButton* control, const std::string& pane) {
+        ASSERT_NE(control, nullptr);
+        model->setToast(std::nullopt);
+        control->click();
+        pump();
+        EXPECT_EQ(model->toast(), "Would open " + pane);
+        EXPECT_TRUE(m_launcher->started.empty()) << m_launcher->started.back();
+    };
+    opensNothing(shown<QPushButton>(*sheet, "fullDiskAccess.openSettings"),
+                 localized("Privacy & Security \u25B8 Full Disk Access",
+                           "Path to a pane in macOS System Settings; use the names macOS shows"));
+    model->setPath({});
+    model->select(SidebarEntry::today);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(window, "overview.storageSettings"); },
+                                korvane::testing::patienceMs));
+    opensNothing(shown<QPushButton>(window, "overview.storageSettings"),
+                 paneTitle(SystemSettingsLink::storage));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->toastTask().isFinished(); },
                                 korvane::testing::patienceMs));
     window.close();

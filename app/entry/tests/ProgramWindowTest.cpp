@@ -1,8 +1,9 @@
 // The program's window as a person uses it, through its one wiring over
 // Demo Mode's services (some with a scanner or a login item the test
 // drives): every page and sheet has its maker; the menus follow the modal
-// state and their keys work once a sheet has gone; pages and the tray panel
-// make no widget while a scan reports progress; Escape through a sheet's
+// state and their keys work once a sheet has gone; pausing and resuming an
+// Explore scan are spoken; pages and the tray panel make no widget while a
+// scan reports progress; Escape through a sheet's
 // window reaches the sheet's own cancel; a page's sheets go with it; a
 // switch shows the model's value after its operation; pushed pages carry
 // their item's title; the terms page and Settings take the keyboard as
@@ -10,6 +11,7 @@
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
+#include "components/Announcer.h"
 #include "components/SheetHost.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
@@ -35,6 +37,7 @@
 #include "window/SidebarPresentation.h"
 #include "window/SidebarView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -250,6 +253,43 @@ TEST(ProgramWindowTest, theViewMenuListsTheSidebarInItsOrderWithItsDigits)
     EXPECT_EQ(listed, expected);
 }
 
+// What reaches assistive technology while it listens: each accessibility
+// event the program sends, as the event type and the object it is about.
+class AccessibilityEvents {
+public:
+    AccessibilityEvents()
+    {
+        received().clear();
+        m_previous = QAccessible::installUpdateHandler(&record);
+        m_wasActive = QAccessible::isActive();
+        QAccessible::setActive(true);
+    }
+    ~AccessibilityEvents()
+    {
+        QAccessible::setActive(m_wasActive);
+        QAccessible::installUpdateHandler(m_previous);
+        received().clear();
+    }
+    // Whether an event of `type` about `object` arrived.
+    static bool has(QAccessible::Event type, const QObject* object)
+    {
+        return std::ranges::any_of(received(), [&](const auto& event) {
+            return event.first == type && event.second == object;
+        });
+    }
+
+private:
+    static std::vector<std::pair<QAccessible::Event, const QObject*>>& received()
+    {
+        static std::vector<std::pair<QAccessible::Event, const QObject*>> events;
+        return events;
+    }
+    static void record(QAccessibleEvent* event) { received().emplace_back(event->type(), event->object()); }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+    bool m_wasActive = false;
+};
+
 TEST(ProgramWindowTest, pauseAndResumeScanPauseTheRunningExploreScan)
 {
     Program program({}, LaunchOptions::Scenario::slowExplore);
@@ -267,14 +307,35 @@ TEST(ProgramWindowTest, pauseAndResumeScanPauseTheRunningExploreScan)
     QAction* pause = menus.action(MenuCommand::pauseOrResumeScan);
     ASSERT_TRUE(pause->isEnabled());
     EXPECT_EQ(pause->text(), "Pause Scan");
+    // Pausing and resuming are spoken: a notification of the window with
+    // the text appears to assistive technology.
+    AccessibilityEvents events;
+    Announcer* announcer = program.window->root()->announcer();
+    ASSERT_NE(announcer, nullptr);
+    const auto spoken = [&]() -> std::string {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(announcer);
+        if (!element || element->role() != QAccessible::Notification || element->state().invisible)
+            return "(not shown as a notification)";
+        return element->text(QAccessible::Name).toStdString();
+    };
     pause->trigger();
     ASSERT_TRUE(tools.activeScan());
     EXPECT_TRUE(tools.activeScan()->isPaused);
+    EXPECT_EQ(spoken(), "Largest files scan paused");
+    EXPECT_TRUE(AccessibilityEvents::has(QAccessible::ObjectShow, announcer));
     pump();
     EXPECT_EQ(pause->text(), "Resume Scan");
     pause->trigger();
     ASSERT_TRUE(tools.activeScan());
     EXPECT_FALSE(tools.activeScan()->isPaused);
+    EXPECT_EQ(spoken(), "Largest Files scan resumed");
+    // The page's own Pause button says so too.
+    auto* pauseButton = shown<QPushButton>(*program.window, "storageTools.pause");
+    ASSERT_NE(pauseButton, nullptr);
+    pauseButton->click();
+    EXPECT_EQ(spoken(), "Largest files scan paused");
+    pauseButton->click();
+    EXPECT_EQ(spoken(), "Largest Files scan resumed");
     tools.stopScan();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tools.activeScan(); }, korvane::testing::patienceMs));
 }
@@ -634,7 +695,8 @@ TEST(ProgramWindowTest, aLoginSwitchShowsTheModelsValueAfterARefusedChangeAndAMi
                                 korvane::testing::patienceMs));
 }
 
-// A pushed page is titled by its item: a finding, a storage group, a guide.
+// A pushed page is titled by its item: a finding, a storage group, System
+// Data, a guide.
 TEST(ProgramWindowTest, pushedPagesCarryTheirItemsTitles)
 {
     Program program;
@@ -658,6 +720,14 @@ TEST(ProgramWindowTest, pushedPagesCarryTheirItemsTitles)
     model.setPath({AppRoute::storageGroup(group->id)});
     pump();
     EXPECT_EQ(title->text().toStdString(), group->title);
+
+    // System Data's own page, opened from Home's System Data row.
+    model.setPath({AppRoute::storageGroup("systemData")});
+    pump();
+    ASSERT_NE(shown(*program.window, "systemData.page"), nullptr);
+    EXPECT_EQ(title->text().toStdString(), "System Data");
+    EXPECT_TRUE(program.window->windowTitle().startsWith("System Data \u2014 "))
+        << program.window->windowTitle().toStdString();
 
     model.setPath({AppRoute::appleIntelligenceRecoveryGuide()});
     pump();

@@ -1,7 +1,8 @@
 // The pages of Home, What Changed, Storage Trends, a storage group and an
 // owner, opened in the program's own window over Demo Mode with a scanner
 // the test drives: a running scan's progress makes no widget on any of them
-// once they are drawn, and a change of the model keeps the rows already shown
+// once they are drawn, Home's checking card and the toolbar's status show it
+// to the last report, and a change of the model keeps the rows already shown
 // (their focus, selection and open evidence) while it adds the new ones.
 
 #include "ProgramPages.h"
@@ -10,6 +11,8 @@
 #include "home/FirstScanRing.h"
 #include "home/TodayView.h"
 #include "testing/WidgetCreationCounter.h"
+#include "window/RootView.h"
+#include "window/StatusCluster.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -72,6 +75,89 @@ TEST(PagesInPlace, aRunningScansProgressMakesNoWidgetOnAnyPage)
         EXPECT_EQ(program.shown(route.identifier), page) << "the same page is shown";
         program.stopScan();
     }
+}
+
+// While a scan runs, Home's checking card and the toolbar's status area show
+// what the model holds after each burst of reports, down to the last report
+// ("Checked 40 of 40 places · Place 40"), and leave the scan when it ends.
+TEST(PagesInPlace, homesCheckingCardAndTheStatusAreaFollowTheScanToItsEnd)
+{
+    ProgramPages program;
+    ASSERT_TRUE(program.started());
+    AppModel& model = *program.model();
+    ASSERT_NE(program.open(
+                  [](AppModel& m) {
+                      m.setSelection(SidebarItem::today);
+                      m.setPath({});
+                  },
+                  "today.page"),
+              nullptr);
+    // Nothing waits to be cleaned up: the card checks while the scan runs.
+    model.setPlan(CleanupPlan{});
+    auto run = program.startScan();
+    ASSERT_TRUE(run);
+    const auto detail = [&] {
+        auto* label = dynamic_cast<QLabel*>(program.shown("today.detail"));
+        return label ? label->text().toStdString() : std::string("(no detail)");
+    };
+    const std::string after = "\nAnything worth cleaning up shows here when the check finishes.";
+    EXPECT_EQ(detail(), "Getting ready\u2026" + after);
+    StatusCluster* status = program.window().root()->statusCluster();
+    ASSERT_NE(status, nullptr);
+    const auto statusTitle = [&] {
+        auto* title = status->findChild<QLabel*>("toolbar.progressTitle");
+        return title && title->isVisible() ? title->text().toStdString() : std::string("(none)");
+    };
+
+    // Each report is shown by the model before the next is sent; the views
+    // draw once the burst has settled.
+    constexpr int places = 40;
+    const auto report = [&](int done) {
+        ScanProgress progress;
+        progress.totalRules = places;
+        progress.completedRules = done;
+        progress.fractionCompleted = static_cast<double>(done) / places;
+        progress.currentLabel = "Place " + std::to_string(done);
+        ASSERT_TRUE(run->sender.send(ScanUpdate::progress(progress)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto& state = model.scanState();
+                return state.progress && state.progress->completedRules == done;
+            },
+            120'000));
+    };
+    const auto drawn = [&](const std::string& wanted) {
+        return QTest::qWaitFor([&] { return detail() == wanted; }, 120'000);
+    };
+    for (int done = 1; done <= places / 2; ++done)
+        report(done);
+    EXPECT_TRUE(drawn("Checked 20 of 40 places \u00B7 Place 20" + after)) << detail();
+    EXPECT_EQ(statusTitle(), "Scanning 50%");
+    for (int done = places / 2 + 1; done <= places; ++done)
+        report(done);
+    EXPECT_TRUE(drawn("Checked 40 of 40 places \u00B7 Place 40" + after)) << detail();
+    EXPECT_EQ(status->objectName(), "toolbar.scanProgress");
+    EXPECT_EQ(status->toolTip().toStdString().substr(0, 9), "Place 40\n");
+    auto* ring = status->findChild<ProgressRing*>("toolbar.progressRing");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->fraction(), std::optional<double>(1.0));
+
+    // The scan ends with its result: both leave the scan's progress.
+    ScanResult finished;
+    finished.kind = ScanKind::quick;
+    finished.finishedAt = model.services().now();
+    finished.startedAt = finished.finishedAt.addingSeconds(-40);
+    if (const auto volume = model.currentVolume())
+        finished.volume = *volume;
+    ASSERT_TRUE(run->sender.send(ScanUpdate::finished(finished)));
+    run->sender.finish();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 120'000));
+    EXPECT_EQ(model.scanState(), ScanState::idle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detail().find("Checked") == std::string::npos; },
+                                120'000))
+        << detail();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->objectName() == "toolbar.lastScan"; },
+                                120'000));
 }
 
 // A computer never scanned shows the first-scan page; its progress ring and

@@ -424,5 +424,56 @@ TEST_F(MapModelTest, anUnpluggedDrivesMapIsTheRememberedDrives)
     EXPECT_EQ(map().driveName(model()), "");
 }
 
+// A folder of an unplugged drive asks to plug the drive in; once the drive
+// is plugged back in, the same folder of the same map no longer does (the
+// level kept from before names the unplugged drive).
+TEST(MapModelDrivesTest, aDrivePluggedBackInIsNoLongerAskedFor)
+{
+    // The drives the test plugs in: at first the demo's, without Photos HDD.
+    auto plugged = std::make_shared<std::vector<Drive>>();
+    DemoModel demo([plugged](AppServices& services) {
+        *plugged = services.drives.connected();
+        services.drives.connected = [plugged] { return *plugged; };
+    });
+    AppModel& model = *demo.model;
+    wait(model.drives().start());
+    const std::string photos(DemoDrives::photosID);
+    ASSERT_FALSE(model.drives().isConnected(photos));
+    const auto known = model.drives().knownDrive(photos);
+    ASSERT_TRUE(known);
+
+    MapModel map{photos};
+    const auto top = map.currentLevel(model);
+    ASSERT_TRUE(top) << "the drive's remembered measurement makes its map";
+    // The files of a folder the measurement did not look inside: opening
+    // them asks for the drive.
+    const std::string plugIn =
+        "Plug in \u201C" + known->drive.name + "\u201D to look inside this folder.";
+    std::vector<MapBlock> trail;
+    for (const MapBlock& block : top->blocks) {
+        if (!trail.empty() || block.place.kind != Kind::folder)
+            continue;
+        map.setTrail({block});
+        const auto inside = map.currentLevel(model);
+        ASSERT_TRUE(inside);
+        for (const MapBlock& files : inside->blocks)
+            if (trail.empty() && files.place.kind == Kind::files)
+                trail = {block, files};
+    }
+    ASSERT_FALSE(trail.empty()) << "a folder of the drive holds files";
+    map.setTrail(trail);
+    const auto unplugged = map.currentLevel(model);
+    ASSERT_TRUE(unplugged);
+    EXPECT_EQ(unplugged->message, plugIn);
+
+    plugged->push_back(known->drive);
+    wait(model.drives().refresh(false));
+    ASSERT_TRUE(model.drives().isConnected(photos));
+    const auto back = map.currentLevel(model);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->message, std::nullopt);
+    EXPECT_EQ(back->measuring, "Measuring this folder\u2026");
+}
+
 } // namespace
 } // namespace korvane::app::map_model_test

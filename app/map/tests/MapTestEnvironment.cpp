@@ -21,12 +21,14 @@ bool settleUntil(const std::function<bool()>& done)
     return korvane::testing::processUntil(done);
 }
 
-DemoModel::DemoModel()
+DemoModel::DemoModel(const std::function<void(AppServices&)>& adjust)
 {
     auto recipes = RuleStore::bundled();
     EXPECT_TRUE(recipes.has_value());
     auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
     EXPECT_TRUE(services.has_value());
+    if (adjust)
+        adjust(*services);
     AppModel::Overrides overrides;
     overrides.standardDefaults = std::make_shared<UserDefaults>(dir.path().string(), "standard");
     overrides.demoDefaults = std::make_shared<UserDefaults>(dir.path().string(), "demo");

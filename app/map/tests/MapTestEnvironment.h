@@ -11,6 +11,7 @@
 #include "testing/TempDir.h"
 
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -36,10 +37,11 @@ template <typename T = QWidget> T* find(QWidget* root, const std::string& identi
     return root->findChild<T*>(QString::fromStdString(identifier));
 }
 
-// A Demo Mode model whose preferences live in a temporary folder.
+// A Demo Mode model whose preferences live in a temporary folder; `adjust`
+// changes its services first (the drives a test plugs in and out).
 class DemoModel {
 public:
-    DemoModel();
+    explicit DemoModel(const std::function<void(AppServices&)>& adjust = {});
     ~DemoModel();
     korvane::testing::TempDir dir;
     std::unique_ptr<AppModel> model;

@@ -3,6 +3,8 @@
 // the small blocks, the detail row and the states that stand in for blocks.
 
 #include "MapTestEnvironment.h"
+#include "demo/DemoDrives.h"
+#include "model/DrivesModel.h"
 #include "map/MapBlocksView.h"
 #include "map/MapLegend.h"
 #include "map/MapModel.h"
@@ -256,6 +258,31 @@ TEST_F(StorageMapViewTest, statesStandInForTheBlocks)
     EXPECT_FALSE(shown(view.get(), "map.area"));
     EXPECT_FALSE(shown(view.get(), "map.coverage"));
     EXPECT_EQ(find<QLabel>(view.get(), "map.breadcrumb.0")->text(), "Your computer");
+}
+
+// The breadcrumb starts at the map's disk: a known drive by its name, a
+// drive Korvane no longer knows as the whole computer, never a blank.
+TEST_F(StorageMapViewTest, theBreadcrumbStartsAtTheDrivesNameOrTheComputer)
+{
+    wait(model().drives().start());
+    const struct {
+        std::string driveID;
+        std::string root;
+    } cases[] = {
+        {std::string(DemoDrives::photosID), "Photos HDD"},
+        {"drive-korvane-never-saw", "Your computer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driveID);
+        MapModel driveMap{c.driveID};
+        std::unique_ptr<QWidget> driveView(makeStorageMapView(model(), driveMap));
+        driveView->resize(900, 700);
+        driveView->show();
+        settle();
+        auto* root = find<QLabel>(driveView.get(), "map.breadcrumb.0");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->text().toStdString(), c.root);
+    }
 }
 
 TEST_F(StorageMapViewTest, aNarrowScreenStacksTheControlsUnderTheBreadcrumb)

@@ -209,6 +209,56 @@ TEST(appModelCleanup, applicationsThatDoNotQuitLeaveTheItemUnselected)
     EXPECT_FALSE(model.planSelection().contains("action:browser"));
 }
 
+// "Notify me if it returns" on a finished clean-up watches its receipts and
+// marks that clean-up, even when its sheet was closed and another clean-up
+// was begun while the watches were saved: the later one is not watched.
+TEST(appModelCleanup, watchingForReturnMarksOnlyTheCleanUpItStartedFrom)
+{
+    testing::TestDefaults defaults;
+    auto services = testing::demoServices();
+    auto executor = std::make_shared<GatedExecutor>();
+    executor->release();
+    services.executor = executor;
+    AppModel model(services, defaults.overrides());
+    const auto pipItem = [] {
+        PlanItem item = automaticItem("action:pip");
+        item.action.rule.id = "pip.cache";
+        return item;
+    };
+    ASSERT_TRUE(model.services().ruleStore.rule("pip.cache"));
+    ASSERT_TRUE(model.services().ruleStore.rule("pip.cache")->consequences.mayReturn);
+
+    for (const bool anotherBegins : {false, true}) {
+        SCOPED_TRACE(anotherBegins ? "another clean-up begins meanwhile" : "the same sheet stays");
+        model.setCleanupFlow(std::nullopt);
+        model.startCleanupFlow(std::vector{pipItem()});
+        testing::wait(model.runConfirmedCleanup());
+        ASSERT_TRUE(model.cleanupFlow());
+        ASSERT_EQ(model.cleanupFlow()->stage.phase, CleanupFlow::Stage::Phase::done);
+        ASSERT_EQ(model.currentCleanupReceipts().size(), 1u);
+        const Uuid receiptID = model.currentCleanupReceipts().front().id;
+        const Uuid cleanedID = model.cleanupFlow()->id;
+
+        auto watching = model.watchCleanedItemsForReturn();
+        if (anotherBegins) {
+            model.setCleanupFlow(std::nullopt);
+            model.startCleanupFlow(std::vector{automaticItem("action:later")});
+            ASSERT_TRUE(model.cleanupFlow());
+            ASSERT_NE(model.cleanupFlow()->id, cleanedID);
+        }
+        testing::wait(std::move(watching));
+        EXPECT_FALSE(model.isStartingToWatch());
+        EXPECT_TRUE(std::ranges::any_of(model.watches(), [&](const RegrowthWatch& watch) {
+            return watch.receiptID == receiptID;
+        })) << "the cleaned receipt is watched";
+        ASSERT_TRUE(model.cleanupFlow());
+        EXPECT_EQ(model.cleanupFlow()->watchingForReturn, !anotherBegins)
+            << "only the clean-up the watch began from says it is watched";
+    }
+    ASSERT_TRUE(drainWorkerJobs());
+    testing::wait(model.toastTask().finished());
+}
+
 TEST(appModelTrash, aDeletionWhoseRecordCannotBeSavedDeletesNothing)
 {
     testing::TestDefaults defaults;
@@ -375,6 +425,50 @@ TEST(appModelSwitches, aChangeThatFailedStillSignalsTheValueItLeft)
     EXPECT_TRUE(model.errorMessage()) << "the refusal is told";
 }
 
+// Quick flips of a finding's "Notify me if this returns", each made while the
+// one before is still saving, end with what the last flip asked: on, off, on
+// leaves one return alert, never two, in the model and in the history.
+TEST(appModelSwitches, quickFlipsOfAReturnAlertEndAsTheLastFlipAsked)
+{
+    StorageFinding finding;
+    finding.rule.id = "pip.cache";
+    finding.rule.title = "pip's cache";
+    struct Case {
+        const char* name;
+        std::vector<bool> flips;
+        std::size_t alerts;
+    };
+    const Case cases[] = {
+        {"on, off, on", {true, false, true}, 1},
+        {"on, off", {true, false}, 0},
+        {"on, on", {true, true}, 1},
+        {"on, off, on, off, on", {true, false, true, false, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestDefaults defaults;
+        auto services = testing::liveServices("/home/fixture");
+        AppModel model(services, defaults.overrides());
+        testing::wait(model.reloadBudgets());
+        std::vector<QCoro::Task<>> flips;
+        for (const bool on : c.flips)
+            flips.push_back(model.setStorageAlertWatching(finding, on));
+        for (auto& flip : flips)
+            testing::wait(std::move(flip));
+        const auto returnAlerts = [&](const std::vector<BudgetRule>& alerts) {
+            return std::ranges::count_if(alerts, [&](const BudgetRule& alert) {
+                return alert.target == BudgetRule::Target::rule(finding.rule.id);
+            });
+        };
+        EXPECT_EQ(returnAlerts(model.budgets()), static_cast<std::ptrdiff_t>(c.alerts));
+        EXPECT_EQ(model.storageAlertWatching(finding.rule.id), c.alerts > 0);
+        const auto stored = services.store->budgets();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(returnAlerts(stored->value), static_cast<std::ptrdiff_t>(c.alerts));
+        testing::wait(model.toastTask().finished());
+    }
+}
+
 TEST(appModelIntelligence, stagesAndCancellation)
 {
     testing::TestDefaults defaults;
@@ -507,9 +601,7 @@ TEST(appModelSettings, switchingTheHelperRechecksAnOpenUninstall)
 TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
 {
     testing::TestDefaults defaults;
-    auto services = testing::demoServices();
-    services.uiTesting = true;
-    AppModel model(services, defaults.overrides());
+    AppModel model(testing::demoServices(), defaults.overrides());
     testing::wait(model.refreshHelperAvailability());
     ASSERT_TRUE(model.helperAvailability());
     EXPECT_EQ(*model.helperAvailability(), PrivilegedHelperAvailability::unsupported(
@@ -525,6 +617,54 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
     model.openTrash();
     EXPECT_EQ(model.toast(), "Demo Mode does not open your real Trash.");
     testing::wait(model.toastTask().finished());
+}
+
+// The links to the desktop's settings: outside Demo Mode each opens its pane
+// through the program's opener; in Demo Mode none does, and the toast names
+// the pane instead.
+TEST(appModelSettings, settingsLinksOpenTheirPaneOutsideDemoModeOnly)
+{
+    struct Link {
+        const char* control;
+        std::function<void(AppModel&)> press;
+        SystemSettingsLink pane;
+    };
+    const Link links[] = {
+        {"Open Settings (read permission)",
+         [](AppModel& m) {
+             m.openSystemSettings(address(SystemSettingsLink::fullDiskAccess),
+                                  paneTitle(SystemSettingsLink::fullDiskAccess));
+         },
+         SystemSettingsLink::fullDiskAccess},
+        {"Storage Settings\u2026",
+         [](AppModel& m) { m.openSettingsLink(SystemSettingsLink::storage); },
+         SystemSettingsLink::storage},
+        {"System Data's Open Software Update",
+         [](AppModel& m) { m.openSettingsLink(SystemSettingsLink::softwareUpdate); },
+         SystemSettingsLink::softwareUpdate},
+    };
+    korvane::testing::TempDir home;
+    for (const bool demo : {true, false}) {
+        for (const Link& link : links) {
+            SCOPED_TRACE(std::string(link.control) + (demo ? " in Demo Mode" : " live"));
+            testing::TestDefaults defaults;
+            AppModel model(demo ? testing::demoServices() : testing::liveServices(home.path().string()),
+                           defaults.overrides());
+            ASSERT_EQ(model.services().isDemo, demo);
+            std::vector<std::string> opened;
+            model.setSettingsOpener(
+                [&](std::string_view address) { opened.emplace_back(address); });
+            link.press(model);
+            if (demo) {
+                EXPECT_TRUE(opened.empty()) << "nothing of the computer's own opens";
+                EXPECT_EQ(model.toast(), "Would open " + paneTitle(link.pane));
+            } else {
+                EXPECT_EQ(opened, std::vector<std::string>{std::string(address(link.pane))});
+                EXPECT_FALSE(model.toast());
+            }
+            testing::wait(model.toastTask().finished());
+        }
+    }
 }
 
 } // namespace

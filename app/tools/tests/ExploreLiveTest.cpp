@@ -133,7 +133,8 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     EXPECT_TRUE(labelText(window, "trash.count").startsWith("1 item in the Trash"))
         << labelText(window, "trash.count").toStdString();
 
-    // What Korvane moves to the Trash is listed with where it came from.
+    // What Korvane moves to the Trash is listed with where it lies in the
+    // Trash, and can be put back from there.
     const LargestFileRemovalRequest request{
         {*tools.largestFile(home + "/Downloads/archive.zip")}, {home}, true, RemovalMethod::trash};
     const LargestFileRemovalTransaction moved = tools.services().removeLargestFiles(request);
@@ -147,15 +148,32 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
         });
     ASSERT_TRUE(QTest::qWaitFor([&] { return *saved; }, korvane::testing::patienceMs));
     settle(200);
-    bool listed = false;
+    ASSERT_EQ(moved.record.itemsInTrash().size(), 1u);
+    const std::string inTrash = moved.record.itemsInTrash().front().trashPath.value_or("");
+    ASSERT_TRUE(inTrash.starts_with(home + "/.local/share/Trash/files/")) << inTrash;
+    QWidget* entry = nullptr;
     std::string shown;
-    for (auto* line : window.findChildren<QLabel*>("trash.recent.path")) {
-        shown += line->text().toStdString() + "|";
-        listed =
-            listed || line->text().toStdString() == "Home › Downloads › archive.zip — In the Trash";
+    for (QWidget* row : window.findChildren<QWidget*>("trash.recent.entry")) {
+        for (auto* line : row->findChildren<QLabel*>("trash.recent.path")) {
+            shown += line->text().toStdString() + "|";
+            if (line->toolTip().toStdString() == inTrash)
+                entry = row;
+        }
     }
-    EXPECT_TRUE(listed) << shown << " entries: " << model->recentTrashEntries().size()
-                        << " operations: " << model->operations().size();
+    ASSERT_NE(entry, nullptr) << shown << " entries: " << model->recentTrashEntries().size()
+                              << " operations: " << model->operations().size();
+    EXPECT_EQ(entry->findChild<QLabel*>("trash.recent.presence")->text(), "In the Trash");
+    EXPECT_EQ(entry->findChild<QLabel*>("trash.recent.path")->text().toStdString(),
+              "Home › .local › share › Trash › files › " +
+                  std::filesystem::path(inTrash).filename().string());
+    ASSERT_NE(entry->findChild<QPushButton*>("trash.recent.details"), nullptr);
+    auto* putBack = entry->findChild<QPushButton*>("trash.recent.putBack");
+    ASSERT_NE(putBack, nullptr) << "a finished removal of this run can be put back";
+    putBack->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::filesystem::exists(home + "/Downloads/archive.zip"); }, 60'000));
+    EXPECT_FALSE(std::filesystem::exists(inTrash));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->recentTrashEntries().empty(); }, 60'000));
 
     // Applications: none in the fixture's folders. Only this machine's
     // packaged applications can be listed; without any, the empty state

@@ -81,5 +81,62 @@ TEST(SystemDataInputsTest, theAppDataLineNamesTheGamesOfTheNewestSnapshot)
     }
 }
 
+// The page's sentences name days relative to today ("since yesterday",
+// "today"): the same model read on the next day gives the next day's texts,
+// the ones a model seen for the first time that day gives.
+TEST(SystemDataInputsTest, theNextDayTheSameModelGivesTheNextDaysTexts)
+{
+    auto recipes = RuleStore::bundled();
+    ASSERT_TRUE(recipes);
+    auto services = AppServices::makeDemo(std::move(*recipes), true, LaunchOptions::Scenario::standard);
+    ASSERT_TRUE(services);
+    auto clock = std::make_shared<Date>(services->now());
+    services->now = [clock] { return *clock; };
+    korvane::testing::TempDir folder;
+    const auto makeModel = [&] {
+        AppModel::Overrides overrides;
+        overrides.standardDefaults = std::make_shared<UserDefaults>(folder.path().string(), "standard");
+        overrides.demoDefaults = std::make_shared<UserDefaults>(folder.path().string(), "demo");
+        return std::make_unique<AppModel>(*services, overrides);
+    };
+    // App data grew from 30 to 40 GB between a scan six days ago and one an
+    // hour ago; the headline's period starts at the older scan.
+    const Date today = *clock;
+    const auto scan = [](Date date, std::int64_t appData, std::int64_t id) {
+        StorageSnapshot snapshot = korvane::testing::snapshot(
+            date.secondsSince1970, 300 * GB,
+            {korvane::testing::measurement("appdata", StorageCategory::applicationData, appData)},
+            id);
+        snapshot.system = SystemFacts{};
+        return snapshot;
+    };
+    const std::vector<StorageSnapshot> snapshots{scan(today.addingSeconds(-6 * 86'400), 30 * GB, 1),
+                                                 scan(today.addingSeconds(-3'600), 40 * GB, 2)};
+    HeroSummary hero;
+    hero.periodStart = snapshots.front().date;
+    const auto show = [&](AppModel& model) {
+        model.setLatestScan(std::nullopt);
+        model.setSnapshots(snapshots);
+        model.setHero(hero);
+    };
+
+    auto model = makeModel();
+    show(*model);
+    const auto first = SystemDataInputs::page(*model);
+    ASSERT_TRUE(first);
+
+    *clock = today.addingSeconds(86'400);
+    const auto nextDay = SystemDataInputs::page(*model);
+    ASSERT_TRUE(nextDay);
+    auto fresh = makeModel();
+    show(*fresh);
+    const auto expected = SystemDataInputs::page(*fresh);
+    ASSERT_TRUE(expected);
+    EXPECT_NE(*expected, *first) << "the day's texts differ from the day before's";
+    EXPECT_EQ(*nextDay, *expected);
+    EXPECT_EQ(SystemDataInputs::partPage(*model, PartID::appData),
+              SystemDataInputs::partPage(*fresh, PartID::appData));
+}
+
 } // namespace
 } // namespace korvane::app::system_data_inputs_test

@@ -1,11 +1,13 @@
 // The Storage Trends page in the program's own window over Demo Mode, with a
 // history the test sets: the page keeps its chart, list and menu through
 // changes of the model, the callout stays by its marker when the window is
-// resized, choosing the period already chosen keeps the selected marker, and
-// assistive technology reads the chart's axes, series and points.
+// resized, choosing the period already chosen (or a search, or a folder's
+// chart, that hides it) keeps the selected marker, and assistive technology
+// reads the chart's axes, series and points.
 
 #include "../../home/tests/ProgramPages.h"
 #include "TrendsFixtures.h"
+#include "testing/HistoryBuilders.h"
 #include "testing/Patience.h"
 #include "testing/WidgetCreationCounter.h"
 #include "trends/TimelineChartCardView.h"
@@ -109,6 +111,46 @@ TEST_F(TrendsPageInPlaceTest, thePeriodAlreadyChosenKeepsTheSelectedMarker)
     EXPECT_EQ(screen->selectedMarkerID(), std::optional<std::string>("grew"));
     EXPECT_NE(screen->chartCard()->callout(), nullptr);
     EXPECT_TRUE(screen->markerList()->rows().front()->isChecked());
+}
+
+// A search, or a folder's chart, that leaves the selected marker out hides
+// it; the selection stays and its callout comes back with the marker.
+TEST_F(TrendsPageInPlaceTest, aSearchOrAFolderMetricKeepsTheSelectedMarker)
+{
+    // Projects measured at each scan, so its chart has points of its own.
+    std::vector<StorageSnapshot> snapshots = model().snapshots();
+    for (std::size_t i = 0; i < snapshots.size(); ++i)
+        snapshots[i].folders = korvane::testing::folders(
+            {{"Projects", static_cast<std::int64_t>(10 + 4 * i) * GB}});
+    model().setSnapshots(snapshots);
+    model().setPinnedFolders({"Projects"});
+    ProgramPages::settle();
+    selectTheMarker();
+    const auto selectedAndCalledOut = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(screen->selectedMarkerID(), std::optional<std::string>("grew"));
+        EXPECT_NE(screen->chartCard()->callout(), nullptr);
+        ASSERT_EQ(screen->markerList()->rows().size(), 1u);
+        EXPECT_TRUE(screen->markerList()->rows().front()->isChecked());
+    };
+
+    model().setSearchText("Photos");
+    ProgramPages::settle();
+    EXPECT_TRUE(screen->markerList()->rows().empty()) << "the search leaves the marker out";
+    EXPECT_EQ(screen->selectedMarkerID(), std::optional<std::string>("grew"));
+    model().setSearchText("");
+    ProgramPages::settle();
+    selectedAndCalledOut("after the search");
+
+    model().setTrendsMetric(TimelineMetric::folder("Projects"));
+    ProgramPages::settle();
+    ASSERT_EQ(screen->values().content, TrendsPage::Content::chart) << "the folder's own chart";
+    EXPECT_TRUE(screen->values().markers.empty()) << "the folder's chart has no such marker";
+    EXPECT_EQ(screen->chartCard()->callout(), nullptr);
+    EXPECT_EQ(screen->selectedMarkerID(), std::optional<std::string>("grew"));
+    model().setTrendsMetric(TimelineMetric::used());
+    ProgramPages::settle();
+    selectedAndCalledOut("after the folder's chart");
 }
 
 TEST_F(TrendsPageInPlaceTest, changesOfTheModelKeepTheChartTheListAndTheMenu)

@@ -65,7 +65,7 @@ TEST(PageRoutingTest, routeTable)
         {AppRoute::owner("o1"), {K::ownerDetail, "o1", std::nullopt}},
         {AppRoute::guide("g1"), {K::guide, "g1", std::nullopt}},
         {AppRoute::storageGroup("developer"), {K::storageGroup, "developer", std::nullopt}},
-        {AppRoute::storageGroup("systemData"), {K::systemData, "", std::nullopt}},
+        {AppRoute::storageGroup("systemData"), {K::systemData, "", "System Data"}},
         {AppRoute::storageGroup("SystemData"), {K::storageGroup, "SystemData", std::nullopt}},
         {AppRoute::systemDataPart("p1"), {K::systemDataPart, "p1", "System Data"}},
         {AppRoute::systemDataPart("swapAndSleep"),

@@ -185,6 +185,8 @@ TEST(storageToolsScans, aBackgroundMeasurementIsRaisedWhenExploreIsOpened)
     const Uuid users = tools.activeScan()->id;
     tools.selectTool(StorageToolSection::map);
     EXPECT_EQ(tools.activeScan()->id, users);
+    std::vector<std::string> announced;
+    tools.announce = [&](const std::string& text) { announced.push_back(text); };
     fixture.largestRun.release = false;
     tools.findLargestFiles({"/home/u"});
     const Uuid largestScan = tools.activeScan()->id;
@@ -221,6 +223,8 @@ TEST(storageToolsScans, pauseResumeAndStop)
     ASSERT_TRUE(processUntil([&] { return tools.largestFiles().has_value(); }));
     const LargestFilesResult before = *tools.largestFiles();
 
+    std::vector<std::string> announced;
+    tools.announce = [&](const std::string& text) { announced.push_back(text); };
     fixture.largestRun.release = false;
     tools.findLargestFiles({"/home/u"});
     ASSERT_TRUE(processUntil([&] { return tools.activeScan()->progress.filesScanned == 20; }))
@@ -228,11 +232,11 @@ TEST(storageToolsScans, pauseResumeAndStop)
     tools.pauseScan();
     tools.pauseScan();
     EXPECT_TRUE(tools.activeScan()->isPaused);
-    EXPECT_EQ(tools.announcements(), std::vector<std::string>{"Largest files scan paused"})
+    EXPECT_EQ(announced, std::vector<std::string>{"Largest files scan paused"})
         << "pausing twice announces once";
     tools.resumeScan();
     EXPECT_FALSE(tools.activeScan()->isPaused);
-    EXPECT_EQ(tools.announcements().back(), "Largest Files scan resumed");
+    EXPECT_EQ(announced.back(), "Largest Files scan resumed");
 
     tools.pauseScan();
     tools.stopScan();
