@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -190,6 +192,21 @@ std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& pre
         }
         return body();
     });
+}
+
+bool insideMountNamespace()
+{
+    if (std::getenv("KORVANE_INSIDE_MOUNT_NAMESPACE")) {
+        return true;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
+                                (::geteuid() == 0 ? "-m" : "-rm") +
+                                " --propagation private /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=" + test->test_suite_name() + "." +
+                                test->name();
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return false;
 }
 
 } // namespace korvane::testing

@@ -84,4 +84,11 @@ bool waitForSocket(const std::string& path);
 std::optional<std::string> runWithPrivateMounts(const std::function<bool()>& prepare,
                                                 const std::function<std::string()>& body);
 
+// Runs the current test again in a fresh copy of this test program inside a
+// private mount namespace (unshare), for a test that mounts file systems of
+// its own after threads have started, where forking would be unsafe. True
+// when called from that copy, which then does the work; false in the
+// caller, whose test fails when the copy's does.
+bool insideMountNamespace();
+
 } // namespace korvane::testing

@@ -2,13 +2,11 @@
 
 #include "cleanup/PlanPresentation.h"
 #include "cleanup/PlanRow.h"
+#include "components/ScreenPictures.h"
 #include "components/SmoothDisclosure.h"
 #include "model/AppModel.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
@@ -16,16 +14,6 @@
 namespace korvane::app {
 
 namespace {
-
-void settle(int milliseconds = 250)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // The visible row of `id` on the Clean Up page.
 PlanRow* rowOf(QWidget& window, const std::string& id)
@@ -48,18 +36,14 @@ void scrollTo(QWidget& widget)
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeCleanupScreenshots(QWidget& window, AppModel& model, const std::string& folder)
+std::expected<void, std::string> writeCleanupScreenshots(QWidget& window, AppModel& model,
+                                                         ScreenPictures& pictures)
 {
-    std::vector<std::string> written;
     std::string failure;
+    const auto settle = [&](int milliseconds = 250) { pictures.settle(milliseconds); };
     const auto save = [&](QWidget& widget, const char* name) {
-        const std::string path =
-            QDir(QString::fromStdString(folder)).filePath(QString(name) + ".png").toStdString();
-        if (widget.grab().save(QString::fromStdString(path)))
-            written.push_back(path);
-        else if (failure.empty())
-            failure = "could not write " + path;
+        if (auto taken = pictures.take(widget, name); !taken && failure.empty())
+            failure = taken.error();
     };
     const auto openRow = [&](const std::string& id) -> PlanRow* {
         PlanRow* row = rowOf(window, id);
@@ -156,7 +140,7 @@ writeCleanupScreenshots(QWidget& window, AppModel& model, const std::string& fol
 
     if (!failure.empty())
         return std::unexpected(failure);
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

@@ -7,21 +7,20 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "clean-up-page.png", "clean-up-row-expanded.png",
-// "clean-up-more-options.png", "clean-up-device-backups.png" (when the plan
-// offers device backups), "finding-cache.png" and "finding-orphan.png" into
-// `folder`, which must exist. `window` shows `model`'s root. The orphan picture
-// adds a made-up abandoned-data finding to the model's findings, so call this
-// last on a model. Answers the paths written, or why a picture failed.
-std::expected<std::vector<std::string>, std::string>
-writeCleanupScreenshots(QWidget& window, AppModel& model, const std::string& folder);
+// Takes "clean-up-page", "clean-up-row-expanded", "clean-up-more-options",
+// "clean-up-device-backups" (when the plan offers a choice of items),
+// "finding-cache" and "finding-orphan". `window` shows `model`'s root. The
+// orphan picture adds a made-up abandoned-data finding to the model's
+// findings, so call this last on a model. An error says why a picture failed.
+std::expected<void, std::string> writeCleanupScreenshots(QWidget& window, AppModel& model,
+                                                         ScreenPictures& pictures);
 
 } // namespace korvane::app

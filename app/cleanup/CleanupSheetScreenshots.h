@@ -7,19 +7,19 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 namespace korvane::app {
 
 class RootView;
+class ScreenPictures;
 
-// Opens the review over `root`'s model and writes "<prefix>-review.png",
-// "<prefix>-running.png" (when the run is seen running) and
-// "<prefix>-done.png" into `folder`, which must exist; with `onlyDone` just
-// the done stage. Closes the sheet afterwards. Answers the paths written, or
-// why a picture could not be taken.
-std::expected<std::vector<std::string>, std::string>
-writeCleanupSheetScreenshots(RootView& root, const std::string& folder, const std::string& prefix,
-                             bool onlyDone = false);
+// Opens the review over `root`'s model and takes "<prefix>-review",
+// "<prefix>-running" (when the run is seen running) and "<prefix>-done";
+// with `onlyDone` just the done stage. Closes the sheet afterwards. An error
+// says why a picture could not be taken.
+std::expected<void, std::string> writeCleanupSheetScreenshots(RootView& root,
+                                                              ScreenPictures& pictures,
+                                                              const std::string& prefix,
+                                                              bool onlyDone = false);
 
 } // namespace korvane::app

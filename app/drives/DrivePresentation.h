@@ -82,7 +82,7 @@ std::string usageValue(double usedFraction);
 // "Archive SSD used"
 std::string usageLabel(const std::string& name);
 
-// "Apps on this drive: Final Cut Pro 6.4 GB and Logic Pro 3.1 GB", largest
+// "Apps on this drive: Kdenlive 6.4 GB and Ardour 3.1 GB", largest
 // first (equal sizes keep their order); none for no applications.
 std::optional<std::string> applicationsText(const std::vector<InstalledApplication>& applications,
                                             const TextLocale& locale = TextLocale::current());

@@ -1,5 +1,6 @@
 #include "drives/DrivesScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "drives/DriveView.h"
 #include "drives/GamesModelPages.h"
 #include "model/AppModel.h"
@@ -9,13 +10,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <algorithm>
-
 #include <cstdlib>
 #include <memory>
 #include <sys/mount.h>
@@ -25,25 +24,6 @@
 namespace korvane::app {
 
 namespace {
-
-void settle(int milliseconds = 200)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        settle(20);
-    return done();
-}
 
 void writeFile(const std::string& path, qint64 bytes)
 {
@@ -58,24 +38,17 @@ void writeFile(const std::string& path, qint64 bytes)
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeDrivesScreenshots(AppModel& model, const std::string& folder, const std::string& tag)
+std::expected<void, std::string> writeDrivesScreenshots(AppModel& model, ScreenPictures& pictures,
+                                                        const std::string& tag)
 {
-    std::vector<std::string> written;
     std::string failure;
     const auto picture = [&](const DetailPage& page, const std::string& name, int height) {
         std::unique_ptr<QWidget> widget(makeDetailPage(model, page));
         widget->resize(900, height);
         widget->show();
-        settle(400);
-        const std::string path =
-            QDir(QString::fromStdString(folder))
-                .filePath(QString::fromStdString(tag + "-" + name + ".png"))
-                .toStdString();
-        if (widget->grab().save(QString::fromStdString(path)))
-            written.push_back(path);
-        else
-            failure = "could not write " + path;
+        pictures.settle(400);
+        if (auto taken = pictures.take(*widget, tag + "-" + name); !taken)
+            failure = taken.error();
     };
     const std::vector<KnownDrive> drives = model.drives().sidebarDrives();
     if (drives.empty())
@@ -97,7 +70,7 @@ writeDrivesScreenshots(AppModel& model, const std::string& folder, const std::st
     }
     if (!failure.empty())
         return std::unexpected(failure);
-    return written;
+    return {};
 }
 
 FixtureDrive::FixtureDrive()
@@ -157,7 +130,7 @@ decltype(AppController::Environment::makeServices) FixtureDrive::makeServices() 
 void FixtureDrive::prepare(AppModel& model)
 {
     DrivesModel& drives = model.drives();
-    waitFor([&] { return drives.isConnected(id()); }, 10'000);
+    ScreenPictures::waitFor([&] { return drives.isConnected(id()); });
     const auto known = drives.knownDrive(id());
     if (!known)
         return;
@@ -170,10 +143,10 @@ void FixtureDrive::prepare(AppModel& model)
         return scans != drives.scans().end() && scans->second.size() >= count &&
                drives.measuring().empty();
     };
-    waitFor([&] { return measured(1); }, 20'000);
+    ScreenPictures::waitFor([&] { return measured(1); });
     writeFile(m_path + "/Footage/day-3.mov", 120'000'000);
     drives.runMeasurement(known->drive);
-    waitFor([&] { return measured(2); }, 20'000);
+    ScreenPictures::waitFor([&] { return measured(2); });
 }
 
 } // namespace korvane::app

@@ -9,17 +9,17 @@
 #include <expected>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "<tag>-drive.png" (the first drive of the sidebar), and when the
-// newest snapshot has games, "<tag>-games.png" and "<tag>-game.png" (the
-// first measured game with a chart) into `folder`, which must exist.
-std::expected<std::vector<std::string>, std::string>
-writeDrivesScreenshots(AppModel& model, const std::string& folder, const std::string& tag);
+// Takes "<tag>-drive" (the first drive of the sidebar), and when the newest
+// snapshot has games, "<tag>-games" and "<tag>-game" (the first measured game
+// with a chart).
+std::expected<void, std::string> writeDrivesScreenshots(AppModel& model, ScreenPictures& pictures,
+                                                        const std::string& tag);
 
 // A small file system mounted for the live scene (a tmpfs when the program
 // may mount one, else a plain folder), with a few folders of files; the live

@@ -83,7 +83,8 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
                                given.noteUse || given.maybeShowReview ||
                                given.isExistingInstall || given.setUsageCountsEnabled;
     if (!hasCompanions && m_environment.defaults) {
-        m_companions = std::make_unique<ProgramCompanions>(m_environment.defaults);
+        m_companions = std::make_unique<ProgramCompanions>(m_environment.defaults,
+                                                           m_environment.usageCountsDestination);
         m_environment.companions = m_companions->companions();
     }
     m_relauncher = [] { Relaunch::relaunch(InstanceLock::defaultPath()); };
@@ -109,7 +110,7 @@ KorvaneApp::KorvaneApp(AppDelegate& delegate, AppController::Environment environ
     registerHistoryPages();
     registerIntelligencePages();
     registerTrendsPages();
-    registerTrustPages([this] { return controller().updates().networkStatement(); });
+    registerTrustPages([this] { return &controller(); });
     registerDrivesPages();
     registerHomePages({[this]() -> ReviewPrompt* {
         return m_companions ? &m_companions->reviewPrompt() : nullptr;

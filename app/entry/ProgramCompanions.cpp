@@ -25,18 +25,18 @@ void detach(std::function<QCoro::Task<>()> step)
 
 } // namespace
 
-ProgramCompanions::ProgramCompanions(std::shared_ptr<UserDefaults> defaults)
+ProgramCompanions::ProgramCompanions(std::shared_ptr<UserDefaults> defaults,
+                                     std::optional<QUrl> destination)
     : m_defaults(std::move(defaults))
     , m_preferences(std::make_shared<UserDefaultsPreferences>(m_defaults))
 {
     const auto allowed = [defaults = m_defaults] {
         return AppController::countingAllowed(*defaults);
     };
-    UsageCounts::Sender send = [](UsageCounts::Message message) -> QCoro::Task<bool> {
-        const auto endpoint = UsageCounts::configuredEndpoint();
-        if (!endpoint)
+    UsageCounts::Sender send = [destination](UsageCounts::Message message) -> QCoro::Task<bool> {
+        if (!destination)
             co_return false;
-        co_return co_await UsageCounts::post(message, *endpoint, appShortVersion());
+        co_return co_await UsageCounts::post(message, *destination, appShortVersion());
     };
     m_usageCounts = std::make_unique<UsageCounts>(UsageCounts::Environment{
         m_preferences, secondsNow, QTimeZone::systemTimeZone(), allowed, std::move(send)});

@@ -2,8 +2,9 @@
 
 // The companions the program gives its controller: the anonymous usage
 // counts and the review prompt, both keeping their bookkeeping in the user
-// defaults, and both silent in Demo Mode. The counts go to the build's
-// configured address only; without one, nothing leaves the computer.
+// defaults, and both silent in Demo Mode. The counts go to `destination`
+// only (the controller's, which is the build's setting); without one,
+// nothing leaves the computer.
 //
 // Main thread only; outlives the controller it serves.
 
@@ -20,7 +21,7 @@ class UserDefaults;
 
 class ProgramCompanions {
 public:
-    explicit ProgramCompanions(std::shared_ptr<UserDefaults> defaults);
+    ProgramCompanions(std::shared_ptr<UserDefaults> defaults, std::optional<QUrl> destination);
     ~ProgramCompanions();
 
     AppController::Companions companions();

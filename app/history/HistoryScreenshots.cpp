@@ -1,29 +1,16 @@
 #include "history/HistoryScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "history/EventRules.h"
 #include "history/HistoryEntry.h"
 #include "model/AppModel.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 
 namespace korvane::app {
 
 namespace {
-
-void letItDraw()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 250) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // A record some of whose items were put back while others were not.
 bool isPartlyPutBack(const HistoryEntry& entry)
@@ -48,19 +35,12 @@ bool isPartlyPutBack(const HistoryEntry& entry)
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeHistoryScreenshots(QWidget& window, AppModel& model, const std::string& folder)
+std::expected<void, std::string> writeHistoryScreenshots(QWidget& window, AppModel& model,
+                                                         ScreenPictures& pictures)
 {
-    std::vector<std::string> written;
     const auto save = [&](const std::string& name) -> bool {
-        letItDraw();
-        const std::string path = QDir(QString::fromStdString(folder))
-                                     .filePath(QString::fromStdString(name + ".png"))
-                                     .toStdString();
-        if (!window.grab().save(QString::fromStdString(path)))
-            return false;
-        written.push_back(path);
-        return true;
+        pictures.settle(250);
+        return pictures.take(window, name).has_value();
     };
 
     const auto entries = HistoryEntry::entries(model.receipts(), model.operations());
@@ -107,8 +87,8 @@ writeHistoryScreenshots(QWidget& window, AppModel& model, const std::string& fol
             return std::unexpected("could not write an event's evidence");
     }
     model.select(SidebarEntry::today);
-    letItDraw();
-    return written;
+    pictures.settle(250);
+    return {};
 }
 
 } // namespace korvane::app

@@ -7,18 +7,17 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "history-*.png" and "activity-*.png" of `window` into `folder`
-// (which must exist); leaves the window on the Home page. Answers the paths
-// written, or why a picture could not be written.
-std::expected<std::vector<std::string>, std::string>
-writeHistoryScreenshots(QWidget& window, AppModel& model, const std::string& folder);
+// Takes "history-*" and "activity-*" of `window`; leaves the window on the
+// Home page. An error says why a picture could not be taken.
+std::expected<void, std::string> writeHistoryScreenshots(QWidget& window, AppModel& model,
+                                                         ScreenPictures& pictures);
 
 } // namespace korvane::app

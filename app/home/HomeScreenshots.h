@@ -2,8 +2,8 @@
 
 // Pictures of the Home pages for review, taken through the program's own
 // window: Home with its opportunity, its What Changed and Trends previews,
-// with a storage alert over its limit and during a scan, the storage group page, and the first-scan page with its
-// goals and its progress. `snap` saves the main window under a name.
+// with a storage alert over its limit and during a scan, the storage group page, and the first-scan
+// page with its goals and its progress, each a picture of the main window.
 
 #include <functional>
 #include <string>

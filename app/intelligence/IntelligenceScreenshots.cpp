@@ -1,6 +1,8 @@
 #include "intelligence/IntelligenceScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "components/SmoothDisclosure.h"
+#include "demo/DemoScenario.h"
 #include "guides/RecoveryGuideGenerator.h"
 #include "intelligence/GuideOutput.h"
 #include "intelligence/GuidePresentation.h"
@@ -8,10 +10,7 @@
 #include "model/AppModel.h"
 #include "system/GuidePrinting.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTextDocument>
@@ -19,16 +18,6 @@
 namespace korvane::app {
 
 namespace {
-
-void letItDraw(int milliseconds = 250)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 AICleanupFlow::Stage stageOf(AICleanupFlow::Stage::Phase phase)
 {
@@ -51,27 +40,23 @@ AICleanupResult sampleResult(const AIStorageBreakdown& breakdown)
     }
     result.recreatedBytes = 42'000'000;
     result.freeSpaceChange = result.movedBytes - result.recreatedBytes;
-    result.failures = {{"/Users/demo/Library/Caches/com.apple.siri.embeddedspeech",
-                        "The folder was in use by a running process."}};
-    result.alreadyGone = {"/Users/demo/Library/Caches/com.apple.generativeexperiences"};
+    const std::string home(DemoScenario::homePath);
+    result.failures = {
+        {home + "/.cache/lm-studio/models", "The folder was in use by a running process."}};
+    result.alreadyGone = {home + "/.cache/huggingface/xet/logs"};
     result.remainingSystemManagedBytes = breakdown.bytes(AIStorageKind::systemManaged);
     return result;
 }
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string& folder)
+std::expected<void, std::string> writeIntelligenceScreenshots(QWidget& window, AppModel& model,
+                                                              ScreenPictures& pictures)
 {
-    std::vector<std::string> written;
-    const QDir dir(QString::fromStdString(folder));
+    const auto letItDraw = [&](int milliseconds = 250) { pictures.settle(milliseconds); };
     const auto saveWidget = [&](QWidget& widget, const std::string& name) -> bool {
         letItDraw();
-        const QString path = dir.filePath(QString::fromStdString(name + ".png"));
-        if (!widget.grab().save(path))
-            return false;
-        written.push_back(path.toStdString());
-        return true;
+        return pictures.take(widget, name).has_value();
     };
     const auto fail = [](const std::string& name) {
         return std::unexpected("could not write " + name);
@@ -111,8 +96,8 @@ writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string
     AICleanupFlow::Stage finished = stageOf(Phase::finished);
     finished.result = sampleResult(breakdown);
     AICleanupFlow::Stage failed = stageOf(Phase::failed);
-    failed.message = "Korvane couldn't measure Apple Intelligence storage, so nothing was "
-                     "changed. The measurement didn't finish.";
+    failed.message = "Korvane couldn't measure the local AI models, so nothing was changed. "
+                     "The measurement didn't finish.";
     const std::pair<const char*, AICleanupFlow::Stage> stages[] = {
         {"preparing", stageOf(Phase::preparing)}, {"confirm", stageOf(Phase::confirm)},
         {"measuring", stageOf(Phase::measuring)}, {"removing", removing},
@@ -157,7 +142,10 @@ writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string
         preview.show();
         preview.updatePreview();
         preview.fitInView();
-        if (!saveWidget(preview, "guide-print-preview"))
+        letItDraw();
+        // The printed pages are a picture; their text is the guide's, which
+        // the guide page above shows.
+        if (!pictures.takeImage(preview.grab().toImage(), "guide-print-preview"))
             return fail("guide-print-preview");
     }
     {
@@ -171,7 +159,7 @@ writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string
     model.setPath({});
     model.setShowsRecoveryGuide(false);
     letItDraw();
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

@@ -8,18 +8,17 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "ai-*.png" and "guide-*.png" into `folder` (which must exist);
-// leaves the window on the Home page. Answers the paths written, or why a
-// picture could not be written.
-std::expected<std::vector<std::string>, std::string>
-writeIntelligenceScreenshots(QWidget& window, AppModel& model, const std::string& folder);
+// Takes "ai-*" and "guide-*"; leaves the window on the Home page. An error
+// says why a picture could not be taken.
+std::expected<void, std::string> writeIntelligenceScreenshots(QWidget& window, AppModel& model,
+                                                              ScreenPictures& pictures);
 
 } // namespace korvane::app

@@ -6,17 +6,17 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "<prefix>-top.png", "<prefix>-deeper.png" (when a block opens),
-// "<prefix>-list.png" and "<prefix>-detail.png" of the startup disk's map of
-// `model` into `folder`, which must exist, and puts the map back at its top
-// level as blocks. Answers the paths written, or why one could not be.
-std::expected<std::vector<std::string>, std::string>
-writeMapScreenshots(AppModel& model, const std::string& folder, const std::string& prefix = "map");
+// Takes "<prefix>-top", "<prefix>-deeper" (when a block opens),
+// "<prefix>-list" and "<prefix>-detail" of the startup disk's map of
+// `model`, and puts the map back at its top level as blocks. An error says
+// which picture could not be taken.
+std::expected<void, std::string> writeMapScreenshots(AppModel& model, ScreenPictures& pictures,
+                                                     const std::string& prefix = "map");
 
 } // namespace korvane::app

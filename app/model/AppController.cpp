@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::string_view textSizeKey = "KorvaneTextSize";
 constexpr std::string_view menuBarIconKey = "KorvaneMenuBarIcon";
-constexpr std::string_view acceptedTermsVersionKey = "KorvaneAcceptedTermsVersion";
-constexpr std::string_view acceptedTermsDateKey = "KorvaneAcceptedTermsDate";
-constexpr std::string_view acceptedTermsAppVersionKey = "KorvaneAcceptedTermsAppVersion";
-constexpr std::string_view usageCountsEnabledKey = "KorvaneUsageCountsEnabled";
-constexpr std::string_view usageCountsNoticeShownKey = "KorvaneUsageCountsNoticeShown";
 
 // The stored text size: the integer 0 to 3, or its decimal text; standard otherwise.
 int storedTextSize(const UserDefaults& defaults)
@@ -119,7 +114,7 @@ AppController::AppController(Environment environment, QObject* parent)
     m_options = LaunchOptions::read(defaults);
     m_textSize = storedTextSize(defaults);
     const std::optional<std::string> accepted = [&]() -> std::optional<std::string> {
-        const auto value = defaults.value(acceptedTermsVersionKey);
+        const auto value = defaults.value(acceptedTermsVersionDefaultsKey);
         if (value && value->is_string()) {
             return value->get<std::string>();
         }
@@ -193,8 +188,7 @@ void AppController::setShowsMenuBarIcon(bool shown)
 
 std::string AppController::termsVersion() const
 {
-    const auto& version = m_environment.termsVersion;
-    return version && !version->empty() ? *version : std::string("unversioned");
+    return m_environment.termsVersion.value_or(legalTermsVersion());
 }
 
 bool AppController::countingAllowed(const UserDefaults& defaults)
@@ -285,9 +279,9 @@ void AppController::setDemoMode(bool enabled)
 void AppController::acceptLegalTerms()
 {
     UserDefaults& defaults = *m_environment.defaults;
-    store(defaults, acceptedTermsVersionKey, termsVersion());
-    store(defaults, acceptedTermsDateKey, m_environment.now().secondsSince1970);
-    store(defaults, acceptedTermsAppVersionKey, m_environment.appVersion);
+    store(defaults, acceptedTermsVersionDefaultsKey, termsVersion());
+    store(defaults, acceptedTermsDateDefaultsKey, m_environment.now().secondsSince1970);
+    store(defaults, acceptedTermsAppVersionDefaultsKey, m_environment.appVersion);
     if (m_needsLegalAcceptance) {
         m_needsLegalAcceptance = false;
         emit needsLegalAcceptanceChanged();
@@ -309,9 +303,9 @@ void AppController::noteUseAndOpening()
 bool AppController::shouldShowUsageCountsNotice() const
 {
     const Companions& companions = m_environment.companions;
-    return countingAllowed(*m_environment.defaults) && companions.isExistingInstall &&
-           companions.isExistingInstall() &&
-           m_environment.defaults->storedBool(usageCountsNoticeShownKey) != true &&
+    return usageCounts().canChange() && countingAllowed(*m_environment.defaults) &&
+           companions.isExistingInstall && companions.isExistingInstall() &&
+           m_environment.defaults->storedBool(UsageCounts::noticeShownKey) != true &&
            !m_needsLegalAcceptance;
 }
 
@@ -328,14 +322,23 @@ void AppController::setUsageCountsEnabled(bool enabled)
     }
 }
 
-bool AppController::usageCountsEnabled() const
+UsageCountsSetting AppController::usageCounts() const
 {
-    return m_environment.defaults->storedBool(usageCountsEnabledKey).value_or(true);
+    return UsageCountsSetting{
+        m_environment.usageCountsDestination,
+        UsageCountsSetting::choiceOf(m_environment.defaults->storedBool(UsageCounts::enabledKey))};
+}
+
+std::string AppController::networkStatement() const
+{
+    return m_updates->networkStatement(usageCounts());
 }
 
 void AppController::setUsageCountsFromSettings(bool enabled)
 {
-    store(*m_environment.defaults, usageCountsEnabledKey, enabled);
+    if (!usageCounts().canChange())
+        return;
+    store(*m_environment.defaults, UsageCounts::enabledKey, enabled);
     ++m_usageCountsRevision;
     emit usageCountsRevisionChanged();
 }

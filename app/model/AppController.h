@@ -39,6 +39,7 @@
 #include "services/StartupError.h"
 #include "support/Date.h"
 #include "system/UpdateController.h"
+#include "system/UsageCounts.h"
 
 #include <expected>
 #endif
@@ -53,6 +54,14 @@ class UserDefaults;
 
 // The legal documents the Legal window lists, in this order.
 enum class LegalDocument { terms, privacy, refunds, security, legalNotice, acknowledgements };
+
+// The record of the accepted terms in the standard user defaults: the version
+// agreed to, the moment (seconds since 1970) and the application's version
+// text then.
+inline constexpr std::string_view acceptedTermsVersionDefaultsKey = "KorvaneAcceptedTermsVersion";
+inline constexpr std::string_view acceptedTermsDateDefaultsKey = "KorvaneAcceptedTermsDate";
+inline constexpr std::string_view acceptedTermsAppVersionDefaultsKey =
+    "KorvaneAcceptedTermsAppVersion";
 
 class AppController : public QObject {
     Q_OBJECT
@@ -95,7 +104,8 @@ public:
         std::function<std::unique_ptr<AppModel>(AppServices)> makeModel;
         // Starts a model (AppModel::start in a main-thread task by default).
         std::function<void(AppModel&)> startModel;
-        // The current terms version of the legal identity, when it has one.
+        // The version of the legal documents to agree to; the build's
+        // (legalTermsVersion) when none is given.
         std::optional<std::string> termsVersion;
         // The application's version text, stored with an acceptance.
         std::string appVersion;
@@ -104,6 +114,9 @@ public:
         // How this copy updates; read from the application's information
         // entries (its release page) when none is given.
         std::optional<UpdateConfiguration> updates;
+        // Where usage counts go: the build's setting unless replaced; none,
+        // this copy sends none.
+        std::optional<QUrl> usageCountsDestination = UsageCounts::configuredEndpoint();
         // The application-size items offered to the desktop's search, one
         // for the whole run; the default model gives it to every live model.
         std::shared_ptr<SearchItemStore> searchItems;
@@ -168,9 +181,12 @@ public:
     }
     void setShowsMenuBarIcon(bool shown);
 
-    // The usage-count choice stored under "KorvaneUsageCountsEnabled"; on
-    // while nothing (or no Boolean) is stored.
-    bool usageCountsEnabled() const;
+    // What this copy does about usage counts: the destination of the build
+    // and the choice stored under UsageCounts::enabledKey.
+    UsageCountsSetting usageCounts() const;
+    // What the application sends over the network, for the privacy page and
+    // the terms agreement.
+    std::string networkStatement() const;
 
     // The application's one update controller, kept for the whole run.
     UpdateController& updates() const
@@ -198,10 +214,13 @@ public:
     void setDemoMode(bool enabled);
     // Records the acceptance of the current terms.
     void acceptLegalTerms();
-    // Whether the one-time usage-count notice is due.
+    // Whether the one-time usage-count notice is due: only where counts can
+    // be sent, outside Demo Mode, after the terms, for an installation that
+    // predates the counts and whose notice was not answered.
     bool shouldShowUsageCountsNotice() const;
+    // The one-time notice's answer.
     void setUsageCountsEnabled(bool enabled);
-    // The usage-count switch in Settings.
+    // The usage-count switch in Settings; nothing where counts cannot be sent.
     void setUsageCountsFromSettings(bool enabled);
     // Counts a day of use for the review prompt, then records an opening for
     // the usage counts (when the application becomes active).
@@ -227,7 +246,7 @@ public:
     // True unless Demo Mode is stored as on: usage counts and the review
     // prompt stay silent in Demo Mode from the moment the switch is stored.
     static bool countingAllowed(const UserDefaults& defaults);
-    // The terms version to accept: the identity's, or "unversioned".
+    // The terms version to accept: the environment's, else the build's.
     std::string termsVersion() const;
 
 signals:

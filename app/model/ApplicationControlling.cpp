@@ -149,9 +149,9 @@ const std::map<std::string, std::string>& DemoApplicationControl::demoApplicatio
 {
     static const std::map<std::string, std::string> names{
         {"com.spotify.client", "Spotify"},
-        {"com.apple.Safari", "Safari"},
-        {"com.apple.mail", "Mail"},
-        {demoBrowserBundleID, "Arc"},
+        {"org.mozilla.firefox", "Firefox"},
+        {"org.mozilla.Thunderbird", "Thunderbird"},
+        {demoBrowserBundleID, "Zen Browser"},
     };
     return names;
 }

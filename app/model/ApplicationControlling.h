@@ -109,10 +109,10 @@ public:
     DemoApplicationControl(std::set<std::string> running, std::set<std::string> refusesToQuit,
                            std::map<std::string, std::string> names);
 
-    // Spotify, Safari, Mail and Arc by bundle identifier.
+    // Spotify, Firefox, Thunderbird and Zen Browser by identifier.
     static const std::map<std::string, std::string>& demoApplicationNames();
     // The web browser the storage tools' demo control reports as running.
-    static constexpr const char* demoBrowserBundleID = "company.thebrowser.Browser";
+    static constexpr const char* demoBrowserBundleID = "app.zen_browser.zen";
 
     RunningApplications runningApplications() const override;
     void terminate(const std::string& bundleID) override;

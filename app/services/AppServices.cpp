@@ -49,7 +49,7 @@ std::function<Date()> currentDate()
     return [] { return SystemClock{}.now(); };
 }
 
-// The permissions the demo Mac reports in each scenario.
+// The permissions the demo computer reports in each scenario.
 PermissionState demoPermissions(Scenario scenario)
 {
     PermissionState state;
@@ -77,14 +77,25 @@ PermissionState demoPermissions(Scenario scenario)
     return state;
 }
 
-AppleIntelligenceFacts demoAIFacts(Scenario scenario)
+// This system reports no status of on-device AI of its own: the facts say
+// so, with what can be read of the machine.
+AppleIntelligenceFacts linuxAIFacts(bool isAppleSilicon, std::optional<std::string> dataVolumeName)
 {
     AppleIntelligenceFacts facts;
-    facts.availability = AIAvailability::of(AIAvailability::Kind::notEnabled);
-    facts.siri = SiriState::enabled;
-    facts.isAppleSilicon = true;
-    facts.fileVaultEnabled = true;
-    facts.dataVolumeName = "Macintosh HD - Data";
+    facts.availability = AIAvailability::unknown(
+        localized("This system doesn't report an Apple Intelligence status.",
+                  "Apple Intelligence availability on a system that has none"));
+    facts.siri = SiriState::unknown;
+    facts.isAppleSilicon = isAppleSilicon;
+    facts.dataVolumeName = std::move(dataVolumeName);
+    return facts;
+}
+
+// The demo computer's facts are those of a Linux PC, as the live program
+// reads them; the AI scenarios show what other answers look like.
+AppleIntelligenceFacts demoAIFacts(Scenario scenario)
+{
+    AppleIntelligenceFacts facts = linuxAIFacts(false, VolumeInspector::startupDiskName());
     if (scenario == Scenario::aiUnsupported) {
         facts.availability = AIAvailability::of(AIAvailability::Kind::deviceNotEligible);
         facts.isAppleSilicon = false;
@@ -94,14 +105,7 @@ AppleIntelligenceFacts demoAIFacts(Scenario scenario)
     return facts;
 }
 
-SystemInfo demoSystem(Scenario scenario)
-{
-    SystemInfo system = DemoScenario::systemInfo();
-    system.isAppleSilicon = scenario != Scenario::aiUnsupported;
-    return system;
-}
-
-// The demo Mac's Trash folders: its home's, and no other mount. Nothing of
+// The demo computer's Trash folders: its home's, and no other mount. Nothing of
 // the real machine is looked up.
 std::shared_ptr<const platform::TrashLocations> demoTrashLocations(const PathContext& context)
 {
@@ -111,18 +115,10 @@ std::shared_ptr<const platform::TrashLocations> demoTrashLocations(const PathCon
     return std::make_shared<platform::XdgTrash>(std::move(environment));
 }
 
-// This system reports no Apple Intelligence status: the facts say so, with
-// what can be read of the machine.
 AppleIntelligenceFacts liveAIFacts(const platform::ToolRunning& tools)
 {
-    AppleIntelligenceFacts facts;
-    facts.availability = AIAvailability::unknown(
-        localized("This system doesn't report an Apple Intelligence status.",
-                  "Apple Intelligence availability on a system that has none"));
-    facts.siri = SiriState::unknown;
-    facts.isAppleSilicon = SystemInfoReader{}.isAppleSilicon();
-    facts.dataVolumeName = VolumeInspector{}.dataVolumeName(tools);
-    return facts;
+    return linuxAIFacts(SystemInfoReader{}.isAppleSilicon(),
+                        VolumeInspector{}.dataVolumeName(tools));
 }
 
 } // namespace
@@ -296,7 +292,7 @@ std::expected<AppServices, DatabaseError> AppServices::makeDemo(RuleStore recipe
     services.aiFacts = [aiFacts] { return aiFacts; };
     const std::vector<OSUpdateRecord> osUpdates = data.osUpdates();
     services.osUpdates = [osUpdates] { return osUpdates; };
-    const SystemInfo system = demoSystem(scenario);
+    const SystemInfo system = DemoScenario::systemInfo();
     services.system = [system] { return system; };
     services.bootTime = [] { return std::optional<Date>(); };
     services.thinTimeMachineSnapshots = [] { return TimeMachineThinning::Outcome::thinned(3, 1); };

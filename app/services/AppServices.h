@@ -70,7 +70,7 @@ struct AppServices {
     LaunchOptions::Scenario scenario = LaunchOptions::Scenario::standard;
     // The built-in recipes.
     RuleStore ruleStore{Ruleset{}};
-    // The current user's folders, or the demo Mac's ("/Users/demo").
+    // The current user's folders, or the demo computer's ("/home/demo").
     PathContext pathContext;
     // FileSystemScanner, or DemoScanner.
     std::shared_ptr<const ScannerService> scanner;

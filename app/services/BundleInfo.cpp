@@ -21,6 +21,9 @@
 #ifndef KORVANE_RELEASES_URL
 #define KORVANE_RELEASES_URL ""
 #endif
+#ifndef KORVANE_TERMS_VERSION
+#define KORVANE_TERMS_VERSION ""
+#endif
 
 namespace korvane::app {
 
@@ -41,6 +44,7 @@ BundleInfo programInfo()
     add("KorvanePrivacyURL", KORVANE_PRIVACY_URL);
     add("KorvaneTermsURL", KORVANE_TERMS_URL);
     add("KorvaneReleasesURL", KORVANE_RELEASES_URL);
+    add("KorvaneTermsVersion", KORVANE_TERMS_VERSION);
     return info;
 }
 
@@ -62,6 +66,11 @@ std::optional<std::string> BundleInfo::text(std::string_view key) const
         return std::nullopt;
     }
     return found->get<std::string>();
+}
+
+std::string legalTermsVersion(const BundleInfo& info)
+{
+    return info.text("KorvaneTermsVersion").value_or("");
 }
 
 std::string appShortVersion(const BundleInfo& info)

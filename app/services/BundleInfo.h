@@ -26,6 +26,11 @@ struct BundleInfo {
     std::optional<std::string> text(std::string_view key) const;
 };
 
+// The version of the legal documents a user agrees to ("KorvaneTermsVersion":
+// the documents' date unless the build names another); empty only for
+// entries made without one.
+std::string legalTermsVersion(const BundleInfo& info = BundleInfo::main());
+
 // "CFBundleShortVersionString", or "?" when it is missing or not text.
 std::string appShortVersion(const BundleInfo& info = BundleInfo::main());
 // The short version, a blank and the build number in parentheses, each "?"

@@ -179,11 +179,12 @@ DriveServices DriveServices::demo(const DemoScenario& scenario)
         if (drive.id != DemoDrives::archiveID) {
             return {};
         }
-        return {demoApplication("Final Cut Pro", "com.apple.FinalCut",
-                                "/Volumes/Archive SSD/Applications/Final Cut Pro.app",
+        // A video editor and an audio workstation, as AppImages carried on the drive.
+        const std::string folder = drive.mountPath + "/Applications/";
+        return {demoApplication("Kdenlive", "org.kde.kdenlive", folder + "Kdenlive.AppImage",
                                 6'400'000'000),
-                demoApplication("Logic Pro", "com.apple.logic10",
-                                "/Volumes/Archive SSD/Applications/Logic Pro.app", 3'100'000'000)};
+                demoApplication("Ardour", "org.ardour.Ardour", folder + "Ardour.AppImage",
+                                3'100'000'000)};
     };
     return services;
 }

@@ -71,7 +71,9 @@ void GeneralSettings::apply()
     m_spotlight->setChecked(state.showsAppSizesInSpotlight);
     m_menuBarIcon->setChecked(state.showsMenuBarIcon);
     m_notifications->setText(qt(title(state.notifications)));
-    m_usageCounts->setChecked(state.usageCountsEnabled);
+    m_usageCounts->setChecked(state.usageCounts.sends());
+    m_usageCounts->setEnabled(state.usageCounts.canChange());
+    m_usageCountsNote->setText(qt(state.usageCounts.switchNote()));
     m_version->setText(qt(state.versionText));
     m_support->setVisible(state.supportURL && state.supportURL->starts_with("https://"));
     const auto chosen = GeneralSettingsPresentation::scheduleOptionIndex(state.scheduleHours);
@@ -183,10 +185,9 @@ void GeneralSettings::build(QVBoxLayout* column)
                                           m_actions.setUsageCountsEnabled(on);
                                   });
     privacy->addRow(singleRow(m_usageCounts));
-    privacy->addRow(helpText(localized(
-        "Korvane sends anonymous counts (opened, first scan, days used) to help improve it. They "
-        "never include your files, file names or anything that identifies you or your Mac.",
-        generalComment)));
+    m_usageCountsNote = helpText(m_state.usageCounts.switchNote());
+    m_usageCountsNote->setObjectName("settings.usageCountsNote");
+    privacy->addRow(m_usageCountsNote);
     column->addWidget(privacy);
 
     auto* about = section(localized("About", generalComment));

@@ -6,6 +6,7 @@
 #ifndef Q_MOC_RUN
 #include "records/PermissionStatus.h"
 #include "window/FreeSpaceText.h"
+#include "system/UsageCounts.h"
 #endif
 
 #include <functional>
@@ -33,7 +34,9 @@ public:
         bool showsAppSizesInSpotlight = false;
         bool showsMenuBarIcon = true;
         PermissionStatus notifications = PermissionStatus::notRequested;
-        bool usageCountsEnabled = true;
+        // The switch shows it; a copy without a destination for the counts
+        // shows the switch off and disabled, with the reason under it.
+        UsageCountsSetting usageCounts;
         std::string versionText;
         std::optional<std::string> supportURL; // https only
         std::int64_t scheduleHours = 6;
@@ -82,6 +85,7 @@ private:
     QCheckBox* m_menuBarIcon = nullptr;
     QLabel* m_notifications = nullptr;
     QCheckBox* m_usageCounts = nullptr;
+    QLabel* m_usageCountsNote = nullptr;
     QLabel* m_version = nullptr;
     QWidget* m_support = nullptr;
     QComboBox* m_schedule = nullptr;

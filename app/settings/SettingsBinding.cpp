@@ -167,7 +167,8 @@ void SettingsBinding::showGeneral()
     state.showsAppSizesInSpotlight = m_model->showsAppSizesInSpotlight();
     state.showsMenuBarIcon = m_host.showsMenuBarIcon ? m_host.showsMenuBarIcon() : true;
     state.notifications = m_model->permissions().notifications;
-    state.usageCountsEnabled = m_host.usageCountsEnabled ? m_host.usageCountsEnabled() : true;
+    if (m_host.usageCounts)
+        state.usageCounts = m_host.usageCounts();
     state.versionText = m_host.versionText;
     state.supportURL = m_host.supportURL;
     state.scheduleHours =

@@ -17,12 +17,13 @@
 #ifndef Q_MOC_RUN
 #include "components/TextScale.h"
 #include "records/BudgetRule.h"
+#include "records/PermissionStatus.h"
 #include "settings/DriveSettingsPresentation.h"
 #include "settings/FolderSettings.h"
 #include "settings/PrivacyAdvancedSettings.h"
 #include "settings/StorageAlertsSettings.h"
-#include "records/PermissionStatus.h"
 #include "system/PrivilegedHelperAvailability.h"
+#include "system/UsageCounts.h"
 #endif
 
 class QWidget;
@@ -39,7 +40,7 @@ struct SettingsHost {
     std::function<void(TextSize)> setTextSize;
     std::function<bool()> showsMenuBarIcon;
     std::function<void(bool)> setShowsMenuBarIcon;
-    std::function<bool()> usageCountsEnabled;
+    std::function<UsageCountsSetting()> usageCounts;
     std::function<void(bool)> setUsageCountsEnabled;
     // Default: whether the model's services run in Demo Mode.
     std::function<bool()> isDemoMode;

@@ -106,7 +106,7 @@ SettingsHost settingsHost(AppController& controller, AppModel& model,
         if (c)
             c->setShowsMenuBarIcon(on);
     };
-    host.usageCountsEnabled = [c] { return !c || c->usageCountsEnabled(); };
+    host.usageCounts = [c] { return c ? c->usageCounts() : UsageCountsSetting{}; };
     host.setUsageCountsEnabled = [c](bool on) {
         if (c)
             c->setUsageCountsFromSettings(on);

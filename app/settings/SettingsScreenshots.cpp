@@ -1,68 +1,39 @@
 #include "settings/SettingsScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "settings/GeneralSettings.h"
 #include "settings/SettingsWindow.h"
 #include "settings/UpdatesSettings.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 
 namespace korvane::app {
 
-namespace {
-void settle()
+std::expected<void, std::string> writeSettingsScreenshots(SettingsWindow& window,
+                                                          ScreenPictures& pictures,
+                                                          const std::string& prefix)
 {
     // Tabs rebuild their rows after the event that changed them.
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-} // namespace
-
-std::expected<void, std::string> writeWidgetScreenshot(QWidget& widget, const std::string& path)
-{
-    widget.show();
-    settle();
-    if (!widget.grab().save(QString::fromStdString(path)))
-        return std::unexpected("cannot write " + path);
-    return {};
-}
-
-std::expected<std::vector<std::string>, std::string>
-writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
-{
-    std::vector<std::string> written;
-    const QDir dir(QString::fromStdString(folder));
-    const auto write = [&](QWidget& widget, const char* name) -> std::expected<void, std::string> {
-        const std::string path = dir.filePath(name).toStdString();
-        if (auto result = writeWidgetScreenshot(widget, path); !result)
-            return result;
-        written.push_back(path);
-        return {};
+    const auto write = [&](QWidget& widget, const char* name) {
+        widget.show();
+        pictures.settle(50);
+        return pictures.take(widget, *name ? prefix + "-" + name : prefix);
     };
-    if (!window.hasTabs()) {
-        if (auto result = write(window, "settings.png"); !result)
-            return std::unexpected(result.error());
-        return written;
-    }
+    if (!window.hasTabs())
+        return write(window, "");
     const SettingsTab shown = window.tab();
     const std::pair<SettingsTab, const char*> tabs[] = {
-        {SettingsTab::general, "settings-general.png"},
-        {SettingsTab::alerts, "settings-alerts.png"},
-        {SettingsTab::folders, "settings-folders.png"},
-        {SettingsTab::drives, "settings-drives.png"},
-        {SettingsTab::privacyAdvanced, "settings-advanced.png"},
+        {SettingsTab::general, "general"},          {SettingsTab::alerts, "alerts"},
+        {SettingsTab::folders, "folders"},          {SettingsTab::drives, "drives"},
+        {SettingsTab::privacyAdvanced, "advanced"},
     };
     for (const auto& [tab, name] : tabs) {
         window.setTab(tab);
         if (auto result = write(window, name); !result) {
             window.setTab(shown);
-            return std::unexpected(result.error());
+            return result;
         }
     }
     // The General tab once more, scrolled to its Updates section (below the
@@ -72,11 +43,11 @@ writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
         if (auto* updates = general->findChild<QWidget*>("settings.updates")) {
             general->verticalScrollBar()->setValue(
                 updates->mapTo(general->widget(), QPoint(0, 0)).y() - SettingsWindow::padding);
-            const auto result = write(window, "settings-general-updates.png");
+            const auto result = write(window, "general-updates");
             general->verticalScrollBar()->setValue(0);
             if (!result) {
                 window.setTab(shown);
-                return std::unexpected(result.error());
+                return result;
             }
         }
     window.setTab(shown);
@@ -86,13 +57,12 @@ writeSettingsScreenshots(SettingsWindow& window, const std::string& folder)
     releasePage.canCheckForUpdates = [] { return true; };
     UpdatesSettings updates(releasePage);
     updates.setFixedWidth(SettingsWindow::contentWidth);
-    if (auto result = write(updates, "settings-updates-release-page.png"); !result)
-        return std::unexpected(result.error());
+    if (auto result = write(updates, "updates-release-page"); !result)
+        return result;
 
     if (QWidget* editor = window.editor())
-        if (auto result = write(*editor, "settings-alert-editor.png"); !result)
-            return std::unexpected(result.error());
-    return written;
+        return write(*editor, "alert-editor");
+    return {};
 }
 
 } // namespace korvane::app

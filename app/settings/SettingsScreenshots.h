@@ -1,31 +1,24 @@
 #pragma once
 
-// Pictures of the Settings window for scripts/screenshots.sh: one of the
-// window on each tab, the General tab at its Updates section, one of the
-// storage alert editor when a draft shows, and the Updates section with a
-// release page (the General tab shows the way this build updates).
+// Pictures of the Settings window, for scripts/screenshots.sh.
 
 #include <expected>
 #include <string>
-#include <vector>
-
-class QWidget;
 
 namespace korvane::app {
 
+class ScreenPictures;
 class SettingsWindow;
 
-// Writes "settings-general.png", "settings-alerts.png", "settings-folders.png",
-// "settings-drives.png", "settings-advanced.png",
-// "settings-general-updates.png" (when the General tab has an Updates
-// section) and "settings-updates-release-page.png" (and
-// "settings-alert-editor.png" while the editor shows) into `folder`, which
-// must exist, and leaves the window on the tab it showed. Answers the paths
-// written, or why a picture could not be written.
-std::expected<std::vector<std::string>, std::string>
-writeSettingsScreenshots(SettingsWindow& window, const std::string& folder);
-
-// Writes one picture of `widget` (shown and laid out first) to `path`.
-std::expected<void, std::string> writeWidgetScreenshot(QWidget& widget, const std::string& path);
+// Takes "<prefix>-general", "<prefix>-alerts", "<prefix>-folders",
+// "<prefix>-drives", "<prefix>-advanced", the General tab once more at its
+// Updates section ("<prefix>-general-updates"), the Updates section of a
+// build with a release page ("<prefix>-updates-release-page") and, when it
+// is open, the storage-alert editor ("<prefix>-alert-editor"); a window
+// without tabs is one picture, "<prefix>". The window is left on the tab it
+// showed.
+std::expected<void, std::string> writeSettingsScreenshots(SettingsWindow& window,
+                                                          ScreenPictures& pictures,
+                                                          const std::string& prefix = "settings");
 
 } // namespace korvane::app

@@ -72,27 +72,14 @@ void UpdateController::showUpdate()
 {
 }
 
-std::string UpdateController::networkStatement() const
-{
-    return networkStatement(UsageCounts::configuredEndpoint().has_value());
-}
-
-std::string UpdateController::networkStatement(bool buildSendsUsageCounts) const
+std::string UpdateController::networkStatement(const UsageCountsSetting& usageCounts) const
 {
     std::string statement;
     if (m_mode == Mode::releasePage) {
         statement = localized("Check for Updates… opens the release page in your browser. ",
                               "Privacy screen: what Korvane sends over the network");
     }
-    if (!buildSendsUsageCounts)
-        return statement + localized("Korvane's connections never include your files, and this "
-                                     "copy sends no usage counts.",
-                                     "Privacy screen: what Korvane sends over the network");
-    return statement +
-           localized("Korvane's connections never include your files. Unless you turn them off in "
-                     "Settings, Korvane sends anonymous usage counts (opened, first scan, days "
-                     "used).",
-                     "Privacy screen: what Korvane sends over the network");
+    return statement + usageCounts.statement();
 }
 
 } // namespace korvane::app

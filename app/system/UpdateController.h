@@ -14,6 +14,8 @@
 
 namespace korvane::app {
 
+struct UsageCountsSetting;
+
 // The addresses that decide how to update, read from the application's
 // information entries by the caller.
 struct UpdateConfiguration {
@@ -69,11 +71,8 @@ public:
     void showUpdate();
 
     // What the application sends over the network, for the privacy screens:
-    // the update check, and the usage counts as the default does it (on
-    // until turned off in Settings, when this build has a destination for
-    // them; none at all without one).
-    std::string networkStatement() const;
-    std::string networkStatement(bool buildSendsUsageCounts) const;
+    // the update check, then what `usageCounts` says of the counts.
+    std::string networkStatement(const UsageCountsSetting& usageCounts) const;
 
 private:
     Mode m_mode = Mode::unavailable;

@@ -3,6 +3,7 @@
 #include "CalendarDay.h"
 #include "Preferences.h"
 #include "support/Json.h"
+#include "support/Localized.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
@@ -37,6 +38,48 @@ bool acceptableEndpoint(const QUrl& url)
 
 } // namespace
 
+std::string UsageCountsSetting::switchNote() const
+{
+    constexpr const char* comment = "Settings: the line under the usage-counts switch";
+    if (!destination)
+        return localized("This copy of Korvane was built without a place to send usage counts, so "
+                         "it sends none and the switch stays off.",
+                         comment);
+    return localized("Korvane sends anonymous counts (opened, first scan, days used) to help "
+                     "improve it. They never include your files, file names or anything that "
+                     "identifies you or your Mac.",
+                     comment);
+}
+
+std::string UsageCountsSetting::statement() const
+{
+    constexpr const char* comment = "Privacy screen: what Korvane sends over the network";
+    if (!destination)
+        return localized("Korvane's connections never include your files, and this copy sends no "
+                         "usage counts.",
+                         comment);
+    if (!chosen)
+        return localized("Korvane's connections never include your files. You turned off "
+                         "anonymous usage counts in Settings, so Korvane sends none.",
+                         comment);
+    return localized("Korvane's connections never include your files. Unless you turn them off in "
+                     "Settings, Korvane sends anonymous usage counts (opened, first scan, days "
+                     "used).",
+                     comment);
+}
+
+std::string UsageCountsSetting::policySentence() const
+{
+    constexpr const char* comment = "Privacy Policy: what leaves the computer, a list item";
+    if (!destination)
+        return localized("No usage counts: this copy was built without a place to send them.",
+                         comment);
+    return localized("Anonymous usage counts (opened, first scan, days used), unless you turn them "
+                     "off in Settings. They never include your files, file names or anything that "
+                     "identifies you.",
+                     comment);
+}
+
 UsageCounts::UsageCounts(Environment environment)
     : m_environment(std::move(environment))
 {
@@ -65,16 +108,9 @@ void UsageCounts::recordInstall(bool existing)
 
 bool UsageCounts::isEnabled() const
 {
-    // Undecided counts as on, as the Settings switch shows it: a new
-    // installation counts unless the user turns it off, and an existing one
-    // only after its one-time notice was answered (shouldCount).
-    return m_environment.preferences->boolValue(enabledKey).value_or(true);
-}
-
-void UsageCounts::setEnabled(bool on)
-{
-    m_environment.preferences->setValue(noticeShownKey, true);
-    m_environment.preferences->setValue(enabledKey, on);
+    // A new installation counts unless the user turns it off, and an existing
+    // one only after its one-time notice was answered (shouldCount).
+    return UsageCountsSetting::choiceOf(m_environment.preferences->boolValue(enabledKey));
 }
 
 void UsageCounts::answerNotice(bool keepCounting)

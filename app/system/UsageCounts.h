@@ -7,9 +7,9 @@
 // user, the machine or the files.
 //
 // Counts are on unless the user turned them off ("KorvaneUsageCountsEnabled"
-// false; undecided counts as on, as the Settings switch shows); an
-// installation older than the counts sends nothing until its one-time notice
-// was answered; never while `allowed` is false (Demo Mode). A count not delivered
+// false; undecided counts as on, see UsageCountsSetting); an installation
+// older than the counts sends nothing until its one-time notice was answered;
+// never while `allowed` is false (Demo Mode). A count not delivered
 // (anything but HTTP 204) is tried again at the next chance, because its
 // sent flag or day was not written. At most one request is in flight; a step
 // that finds one in flight gives up.
@@ -29,6 +29,34 @@ class QNetworkAccessManager;
 namespace korvane::app {
 
 class Preferences;
+
+// What this copy does about usage counts, decided by two facts: whether the
+// build names a place to send them (UsageCounts::configuredEndpoint), and the
+// user's choice (stored under UsageCounts::enabledKey; undecided is on). The
+// Settings switch, its note, every sentence about the counts (the privacy
+// page, the terms agreement, the privacy policy) and the one-time notice all
+// follow this one answer, so none says what another denies.
+struct UsageCountsSetting {
+    std::optional<QUrl> destination; // none: this copy sends no counts
+    bool chosen = true;
+
+    // The user's choice from what is stored: undecided (or no Boolean) is on.
+    static bool choiceOf(std::optional<bool> stored) { return stored.value_or(true); }
+
+    // Counts are sent: the build has a destination and the user keeps them on.
+    bool sends() const { return destination.has_value() && chosen; }
+    // The Settings switch can be changed only when there is somewhere to send.
+    bool canChange() const { return destination.has_value(); }
+    // The line under the Settings switch: what the counts are, or why the
+    // switch is off and cannot be turned on.
+    std::string switchNote() const;
+    // What the privacy page and the terms agreement say about the counts.
+    std::string statement() const;
+    // The privacy policy's sentence: what a copy built like this one sends.
+    std::string policySentence() const;
+
+    bool operator==(const UsageCountsSetting&) const = default;
+};
 
 class UsageCounts {
 public:
@@ -70,8 +98,6 @@ public:
     void recordInstall(bool existing);
     // The stored choice; true while nothing (or no Boolean) is stored.
     bool isEnabled() const;
-    // The stored choice and that the notice was shown (the Settings switch).
-    void setEnabled(bool on);
     // The one-time notice's answer: it was shown; "Turn Off" (`keepCounting`
     // false) turns the counts off, "OK" leaves the choice as it is, so a
     // user who turned them off in Settings is never turned back on.

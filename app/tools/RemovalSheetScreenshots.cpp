@@ -1,43 +1,18 @@
 #include "tools/RemovalSheetScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QThread>
 
 namespace korvane::app {
 
 namespace {
-
-void sheetSettle(int milliseconds = 250)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-template <class Condition> bool sheetWaitFor(Condition done, int milliseconds = 60'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 // The Explore page's sheet while one is shown.
 QDialog* shownSheet()
@@ -52,29 +27,22 @@ QDialog* shownSheet()
 
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeRemovalSheetScreenshots(AppModel& model, const std::string& folder, const std::string& prefix,
-                             bool onlyLargestDone)
+std::expected<void, std::string> writeRemovalSheetScreenshots(AppModel& model,
+                                                              ScreenPictures& pictures,
+                                                              const std::string& prefix,
+                                                              bool onlyLargestDone)
 {
-    std::vector<std::string> written;
     StorageToolsModel& tools = model.storageTools();
+    const auto sheetSettle = [&] { pictures.settle(250); };
+    const auto sheetWaitFor = [](const std::function<bool()>& done) {
+        return ScreenPictures::waitFor(done);
+    };
     const auto save = [&](const std::string& name, bool wait = true) -> bool {
         if (wait) {
             sheetSettle();
         }
         QDialog* sheet = shownSheet();
-        if (!sheet) {
-            return false;
-        }
-        const std::string path =
-            QDir(QString::fromStdString(folder))
-                .filePath(QString::fromStdString(prefix + "-" + name + ".png"))
-                .toStdString();
-        if (!sheet->grab().save(QString::fromStdString(path))) {
-            return false;
-        }
-        written.push_back(path);
-        return true;
+        return sheet && pictures.take(*sheet, prefix + "-" + name).has_value();
     };
     const auto fail = [](const std::string& why) { return std::unexpected(why); };
     const auto idle = [&] { return sheetWaitFor([&] { return !tools.activeScan(); }); };
@@ -141,7 +109,7 @@ writeRemovalSheetScreenshots(AppModel& model, const std::string& folder, const s
     click("largest.removal.done");
     sheetSettle();
     if (onlyLargestDone) {
-        return written;
+        return {};
     }
 
     // The duplicates: the newest copy of the first set kept, the rest ticked.
@@ -177,7 +145,7 @@ writeRemovalSheetScreenshots(AppModel& model, const std::string& folder, const s
     model.select(SidebarEntry::explore);
     tools.selectTool(StorageToolSection::map);
     sheetSettle();
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

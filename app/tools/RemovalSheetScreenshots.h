@@ -7,20 +7,20 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
 // Ticks what the tools found (scanning first when needed), opens each
-// review, and writes "<prefix>-largest-<stage>.png" and
-// "<prefix>-duplicates-<stage>.png" into `folder`, which must exist; with
-// `onlyLargestDone` just the largest-file sheet's done stage. Closes the
-// sheets afterwards. Answers the paths written, or why a picture could not
-// be taken.
-std::expected<std::vector<std::string>, std::string>
-writeRemovalSheetScreenshots(AppModel& model, const std::string& folder, const std::string& prefix,
-                             bool onlyLargestDone = false);
+// review, and takes "<prefix>-largest-<stage>" and
+// "<prefix>-duplicates-<stage>"; with `onlyLargestDone` just the largest-file
+// sheet's done stage. Closes the sheets afterwards. An error says why a
+// picture could not be taken.
+std::expected<void, std::string> writeRemovalSheetScreenshots(AppModel& model,
+                                                              ScreenPictures& pictures,
+                                                              const std::string& prefix,
+                                                              bool onlyLargestDone = false);
 
 } // namespace korvane::app

@@ -1,60 +1,24 @@
 #include "tools/ToolsScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QPixmap>
-#include <QThread>
 #include <QWidget>
 
 namespace korvane::app {
 
-namespace {
-
-void settle(int milliseconds = 200)
+std::expected<void, std::string> writeToolsScreenshots(QWidget& window, AppModel& model,
+                                                       ScreenPictures& pictures)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-template <class Condition> bool waitFor(Condition done, int milliseconds = 30'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-} // namespace
-
-std::expected<std::vector<std::string>, std::string>
-writeToolsScreenshots(QWidget& window, AppModel& model, const std::string& folder)
-{
-    std::vector<std::string> written;
     StorageToolsModel& tools = model.storageTools();
+    const auto settle = [&] { pictures.settle(200); };
     const auto save = [&](const std::string& name) -> bool {
         settle();
-        const std::string path = QDir(QString::fromStdString(folder))
-                                     .filePath(QString::fromStdString(name + ".png"))
-                                     .toStdString();
-        if (!window.grab().save(QString::fromStdString(path))) {
-            return false;
-        }
-        written.push_back(path);
-        return true;
+        return pictures.take(window, name).has_value();
     };
     const auto fail = [](const std::string& why) { return std::unexpected(why); };
-    const auto idle = [&] { return waitFor([&] { return !tools.activeScan(); }); };
+    const auto idle = [&] { return ScreenPictures::waitFor([&] { return !tools.activeScan(); }); };
 
     model.select(SidebarEntry::explore);
     idle();
@@ -110,7 +74,7 @@ writeToolsScreenshots(QWidget& window, AppModel& model, const std::string& folde
     model.select(SidebarEntry::explore);
     tools.selectTool(StorageToolSection::map);
     settle();
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

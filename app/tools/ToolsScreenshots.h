@@ -6,18 +6,17 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "explore-<tool>-<state>.png" pictures of `window` into `folder`
-// (which must exist), driving the tools through `model`. Answers the paths
-// written, or why a picture could not be taken.
-std::expected<std::vector<std::string>, std::string>
-writeToolsScreenshots(QWidget& window, AppModel& model, const std::string& folder);
+// Takes "explore-<tool>-<state>" pictures of `window`, driving the tools
+// through `model`. An error says why a picture could not be taken.
+std::expected<void, std::string> writeToolsScreenshots(QWidget& window, AppModel& model,
+                                                       ScreenPictures& pictures);
 
 } // namespace korvane::app

@@ -1,17 +1,13 @@
 #include "tools/UninstallScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/StorageToolsModel.h"
 #include "tools/AppUninstallSheet.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QPushButton>
-#include <QThread>
 #include <QWidget>
 
 namespace korvane::app {
@@ -20,50 +16,22 @@ namespace {
 
 using UninstallPhase = AppUninstallStage::Phase;
 
-void pause(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-template <class Condition> bool waitUntil(Condition done, int milliseconds = 30'000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
-}
-
 } // namespace
 
-std::expected<std::vector<std::string>, std::string>
-writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& folder)
+std::expected<void, std::string> writeUninstallScreenshots(QWidget& window, AppModel& model,
+                                                           ScreenPictures& pictures)
 {
-    std::vector<std::string> written;
     StorageToolsModel& tools = model.storageTools();
+    const auto pause = [&](int milliseconds) { pictures.settle(milliseconds); };
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        return ScreenPictures::waitFor(done);
+    };
     const auto sheet = [&]() -> QWidget* {
         return window.findChild<QDialog*>(QStringLiteral("storageTools.sheet"));
     };
     const auto save = [&](QWidget* picture, const std::string& name, int settle = 250) -> bool {
         pause(settle);
-        if (!picture) {
-            return false;
-        }
-        const std::string path = QDir(QString::fromStdString(folder))
-                                     .filePath(QString::fromStdString("uninstall-" + name + ".png"))
-                                     .toStdString();
-        if (!picture->grab().save(QString::fromStdString(path))) {
-            return false;
-        }
-        written.push_back(path);
-        return true;
+        return picture && pictures.take(*picture, "uninstall-" + name).has_value();
     };
     const auto fail = [&](const std::string& why) {
         tools.setUninstallFlow(std::nullopt);
@@ -97,16 +65,16 @@ writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& f
         return fail("the applications were not measured");
     }
 
-    // Arc runs in Demo Mode: assessing, then its review with the quit button.
-    const auto arc = application("Arc");
-    if (!arc) {
-        return fail("no Arc among the demo applications");
+    // Zen Browser runs in Demo Mode: assessing, then its review with the quit button.
+    const auto browser = application("Zen Browser");
+    if (!browser) {
+        return fail("no Zen Browser among the demo applications");
     }
     // The assessment takes a moment in Demo Mode: the picture is taken at once.
-    tools.beginUninstall(*arc);
+    tools.beginUninstall(*browser);
     save(sheet(), "assessing", 20);
     if (!inPhase(UninstallPhase::review) || !save(sheet(), "review-running-app")) {
-        return fail("the review of Arc was not shown");
+        return fail("the review of Zen Browser was not shown");
     }
     tools.setUninstallMethod(RemovalMethod::permanent);
     tools.modifyUninstallFlow([](AppUninstallFlow& flow) { flow.permanentConfirmation = "DELETE"; });
@@ -136,8 +104,8 @@ writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& f
     save(sheet(), "running");
 
     // The helper block, then the components outside the bundle.
-    if (!open("Final Cut Pro") || !save(sheet(), "review-helper")) {
-        return fail("the review of Final Cut Pro was not shown");
+    if (!open("Kdenlive") || !save(sheet(), "review-helper")) {
+        return fail("the review of Kdenlive was not shown");
     }
     if (!open("Example VPN") || !save(sheet(), "review-components")) {
         return fail("the review of Example VPN was not shown");
@@ -155,7 +123,7 @@ writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& f
     }
     tools.setUninstallFlow(std::nullopt);
     pause(100);
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

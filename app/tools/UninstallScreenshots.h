@@ -5,18 +5,18 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 class QWidget;
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "uninstall-<stage>.png" pictures of the sheet into `folder` (which
-// must exist), driving the uninstall through `model`; leaves no uninstall
-// open. Answers the paths written, or why a picture could not be taken.
-std::expected<std::vector<std::string>, std::string>
-writeUninstallScreenshots(QWidget& window, AppModel& model, const std::string& folder);
+// Takes "uninstall-<stage>" pictures of the sheet, driving the uninstall
+// through `model`; leaves no uninstall open. An error says why a picture
+// could not be taken.
+std::expected<void, std::string> writeUninstallScreenshots(QWidget& window, AppModel& model,
+                                                           ScreenPictures& pictures);
 
 } // namespace korvane::app

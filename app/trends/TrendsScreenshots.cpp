@@ -1,5 +1,6 @@
 #include "trends/TrendsScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "support/EnumText.h"
 #include "trends/SystemDataView.h"
@@ -9,30 +10,13 @@
 #include "window/DetailPages.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <memory>
 
 namespace korvane::app {
 
-namespace {
-
-void settle()
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 150) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-} // namespace
-
-std::expected<std::vector<std::string>, std::string>
-writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::string& tag)
+std::expected<void, std::string> writeTrendsScreenshots(AppModel& model, ScreenPictures& pictures,
+                                                        const std::string& tag)
 {
     const TimelineMetric before = model.trendsMetric();
     std::unique_ptr<QWidget> page(makeDetailPage(model, DetailPage{DetailPageKind::trends}));
@@ -41,19 +25,13 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
         return std::unexpected(std::string("the trends page is not registered"));
     screen->resize(1000, 1300);
     screen->show();
-    std::vector<std::string> written;
     std::string failure;
-    const auto save = [&](const std::string& name) {
-        settle();
-        const std::string path = QDir(QString::fromStdString(folder))
-                                     .filePath(QString::fromStdString(tag + "-trends-" + name +
-                                                                      ".png"))
-                                     .toStdString();
-        if (screen->grab().save(QString::fromStdString(path)))
-            written.push_back(path);
-        else
-            failure = "could not write " + path;
+    const auto saveWidget = [&](QWidget& widget, const std::string& name) {
+        pictures.settle(150);
+        if (auto taken = pictures.take(widget, tag + "-" + name); !taken)
+            failure = taken.error();
     };
+    const auto save = [&](const std::string& name) { saveWidget(*screen, "trends-" + name); };
     screen->setRangeRaw("all");
     model.setTrendsMetric(TimelineMetric::used());
     save("used");
@@ -66,7 +44,7 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
         save("folder");
     }
     model.setTrendsMetric(TimelineMetric::used());
-    settle();
+    pictures.settle(150);
     if (TrendMarkerList* list = screen->markerList(); list && !list->rows().empty()) {
         list->rows().front()->click();
         save("callout");
@@ -81,15 +59,7 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
         std::unique_ptr<QWidget> owner(makeDetailPage(model, ownerPage));
         owner->resize(900, 900);
         owner->show();
-        settle();
-        const std::string path =
-            QDir(QString::fromStdString(folder))
-                .filePath(QString::fromStdString(tag + "-owner.png"))
-                .toStdString();
-        if (owner->grab().save(QString::fromStdString(path)))
-            written.push_back(path);
-        else
-            failure = "could not write " + path;
+        saveWidget(*owner, "owner");
     }
     // The System Data page.
     {
@@ -97,15 +67,7 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
             makeDetailPage(model, DetailPage{DetailPageKind::systemData}));
         systemData->resize(900, 1500);
         systemData->show();
-        settle();
-        const std::string path =
-            QDir(QString::fromStdString(folder))
-                .filePath(QString::fromStdString(tag + "-system-data.png"))
-                .toStdString();
-        if (systemData->grab().save(QString::fromStdString(path)))
-            written.push_back(path);
-        else
-            failure = "could not write " + path;
+        saveWidget(*systemData, "system-data");
     }
     // The page of the largest part, and the thinning confirmation.
     {
@@ -124,26 +86,15 @@ writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::st
             makeDetailPage(model, DetailPage{DetailPageKind::systemDataPart, partID}));
         part->resize(900, 900);
         part->show();
-        settle();
-        const auto save = [&](QWidget& widget, const std::string& name) {
-            const std::string path = QDir(QString::fromStdString(folder))
-                                         .filePath(QString::fromStdString(tag + "-" + name))
-                                         .toStdString();
-            if (widget.grab().save(QString::fromStdString(path)))
-                written.push_back(path);
-            else
-                failure = "could not write " + path;
-        };
-        save(*part, "system-data-part.png");
+        saveWidget(*part, "system-data-part");
         QMessageBox* confirm = makeThinConfirmation(nullptr);
         confirm->show();
-        settle();
-        save(*confirm, "system-data-thin-confirmation.png");
+        saveWidget(*confirm, "system-data-thin-confirmation");
         confirm->close();
     }
     if (!failure.empty())
         return std::unexpected(failure);
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

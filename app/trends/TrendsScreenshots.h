@@ -6,19 +6,20 @@
 
 #include <expected>
 #include <string>
-#include <vector>
 
 namespace korvane::app {
 
 class AppModel;
+class ScreenPictures;
 
-// Writes "<tag>-trends-used.png", "<tag>-trends-categories.png",
-// "<tag>-trends-folder.png" (when a folder is kept an eye on) and
-// "<tag>-trends-callout.png" (a marker selected, its callout open) and
-// "<tag>-owner.png" (the owner page of the first owner that grew) into
-// `folder`, which must exist; then puts the model's metric back. Answers
-// the paths written, or why a picture could not be written.
-std::expected<std::vector<std::string>, std::string>
-writeTrendsScreenshots(AppModel& model, const std::string& folder, const std::string& tag);
+// Takes "<tag>-trends-used", "<tag>-trends-categories",
+// "<tag>-trends-folder" (when a folder is kept an eye on),
+// "<tag>-trends-callout" (a marker selected, its callout open),
+// "<tag>-owner" (the owner page of the first owner that grew),
+// "<tag>-system-data", "<tag>-system-data-part" and
+// "<tag>-system-data-thin-confirmation"; then puts the model's metric back.
+// An error says why a picture could not be taken.
+std::expected<void, std::string> writeTrendsScreenshots(AppModel& model, ScreenPictures& pictures,
+                                                        const std::string& tag);
 
 } // namespace korvane::app

@@ -5,7 +5,9 @@
 #include "support/DateText.h"
 #include "support/Json.h"
 #include "support/Localized.h"
+#include "trust/LegalMarkdown.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -137,7 +139,11 @@ std::optional<std::string_view> bundledLegalDocument(LegalDocument document)
 
 const LegalIdentity& LegalIdentity::main()
 {
-    static const LegalIdentity identity = parseValues(detail::embeddedLegalIdentity());
+    static const LegalIdentity identity = [] {
+        LegalIdentity read = parseValues(detail::embeddedLegalIdentity());
+        read.values["TERMS_VERSION"] = legalTermsVersion();
+        return read;
+    }();
     return identity;
 }
 
@@ -168,11 +174,6 @@ std::optional<std::string> LegalIdentity::value(std::string_view key) const
 std::string LegalIdentity::tradingName() const
 {
     return value("TRADING_NAME").value_or(std::string(productName));
-}
-
-std::string LegalIdentity::termsVersion() const
-{
-    return value("TERMS_VERSION").value_or(std::string(unversionedTerms));
 }
 
 std::optional<LegalIdentity::BusinessType> LegalIdentity::businessType() const
@@ -210,74 +211,77 @@ std::string LegalIdentity::label(BusinessType type)
     return {};
 }
 
-std::string ownerInputMarker(std::string_view key)
-{
-    return "[OWNER INPUT REQUIRED: " + std::string(key) + "]";
-}
-
-std::string LegalIdentity::identitySentence() const
+std::optional<std::string> LegalIdentity::identitySentence() const
 {
     const auto legalName = value("LEGAL_BUSINESS_NAME");
     const auto type = businessType();
-    const std::string trading = tradingName();
     if (!legalName || !type) {
-        return trading + " is operated by " + ownerInputMarker("LEGAL_BUSINESS_NAME and BUSINESS_TYPE") + ".";
+        return std::nullopt;
     }
+    const std::string trading = tradingName();
     const std::string subject =
         trading == *legalName ? *legalName : trading + " is a trading name of " + *legalName;
-    const auto valueOrMarker = [this](std::string_view key) {
-        return value(key).value_or(ownerInputMarker(key));
-    };
     switch (*type) {
     case BusinessType::privateLimitedCompany:
     case BusinessType::publicLimitedCompany:
-    case BusinessType::llp:
-        return subject + ", " + (*type == BusinessType::llp ? "a limited liability partnership" : "a company") +
-               " registered in " + valueOrMarker("COMPANY_REGISTERED_IN") + " with number " +
-               valueOrMarker("COMPANY_NUMBER") + ", whose registered office is at " +
-               valueOrMarker("REGISTERED_OFFICE") + ".";
-    case BusinessType::soleTrader:
-        return subject + ", a sole trader whose business address is " + valueOrMarker("BUSINESS_ADDRESS") + ".";
-    case BusinessType::partnership:
-        return subject + ", a partnership whose business address is " + valueOrMarker("BUSINESS_ADDRESS") + ".";
+    case BusinessType::llp: {
+        const auto registeredIn = value("COMPANY_REGISTERED_IN");
+        const auto number = value("COMPANY_NUMBER");
+        const auto office = value("REGISTERED_OFFICE");
+        if (!registeredIn || !number || !office) {
+            return std::nullopt;
+        }
+        return subject + ", " +
+               (*type == BusinessType::llp ? "a limited liability partnership" : "a company") +
+               " registered in " + *registeredIn + " with number " + *number +
+               ", whose registered office is at " + *office + ".";
     }
-    return {};
+    case BusinessType::soleTrader:
+    case BusinessType::partnership: {
+        const auto address = value("BUSINESS_ADDRESS");
+        if (!address) {
+            return std::nullopt;
+        }
+        return subject +
+               (*type == BusinessType::soleTrader ? ", a sole trader" : ", a partnership") +
+               " whose business address is " + *address + ".";
+    }
+    }
+    return std::nullopt;
 }
 
 std::vector<LegalIdentity::Disclosure> LegalIdentity::disclosures() const
 {
-    const auto row = [this](std::string label, std::string key) {
-        auto found = value(key);
-        return Disclosure{std::move(label), std::move(key), std::move(found)};
+    std::vector<Disclosure> rows;
+    const auto row = [&](std::string label, std::string key) {
+        if (auto found = value(key)) {
+            rows.push_back({std::move(label), std::move(key), std::move(*found)});
+        }
     };
     const auto type = businessType();
     const bool company = type && isCompany(*type);
-    std::vector<Disclosure> rows;
     rows.push_back({"Trading name", "TRADING_NAME", tradingName()});
-    rows.push_back(row(company ? "Registered name" : "Legal name", "LEGAL_BUSINESS_NAME"));
-    rows.push_back({"Business type", "BUSINESS_TYPE",
-                    type ? std::optional<std::string>(label(*type)) : std::nullopt});
+    row(company ? "Registered name" : "Legal name", "LEGAL_BUSINESS_NAME");
+    if (type) {
+        rows.push_back({"Business type", "BUSINESS_TYPE", label(*type)});
+    }
     if (!company) {
-        rows.push_back(row("Business address", "BUSINESS_ADDRESS"));
+        row("Business address", "BUSINESS_ADDRESS");
     } else {
-        rows.push_back(row("Registered in", "COMPANY_REGISTERED_IN"));
-        rows.push_back(row(*type == BusinessType::llp ? "LLP number" : "Company number", "COMPANY_NUMBER"));
-        rows.push_back(row("Registered office", "REGISTERED_OFFICE"));
+        row("Registered in", "COMPANY_REGISTERED_IN");
+        row(*type == BusinessType::llp ? "LLP number" : "Company number", "COMPANY_NUMBER");
+        row("Registered office", "REGISTERED_OFFICE");
         const auto address = value("BUSINESS_ADDRESS");
         if (address && value("REGISTERED_OFFICE") != address) {
-            rows.push_back(row("Business address", "BUSINESS_ADDRESS"));
+            row("Business address", "BUSINESS_ADDRESS");
         }
     }
-    rows.push_back(row("Country", "COUNTRY"));
-    rows.push_back(row("Support email", "SUPPORT_EMAIL"));
-    rows.push_back(row("Privacy email", "PRIVACY_EMAIL"));
-    rows.push_back(row("Legal email", "LEGAL_EMAIL"));
-    if (value("VAT_NUMBER")) {
-        rows.push_back(row("VAT number", "VAT_NUMBER"));
-    }
-    if (value("ICO_REGISTRATION_NUMBER")) {
-        rows.push_back(row("Data protection registration", "ICO_REGISTRATION_NUMBER"));
-    }
+    row("Country", "COUNTRY");
+    row("Support email", "SUPPORT_EMAIL");
+    row("Privacy email", "PRIVACY_EMAIL");
+    row("Legal email", "LEGAL_EMAIL");
+    row("VAT number", "VAT_NUMBER");
+    row("Data protection registration", "ICO_REGISTRATION_NUMBER");
     return rows;
 }
 
@@ -285,13 +289,17 @@ std::string LegalIdentity::disclosuresTable() const
 {
     std::string table = "| Detail | Value |\n|---|---|";
     for (const Disclosure& row : disclosures()) {
-        table += "\n| " + row.label + " | " + row.value.value_or(ownerInputMarker(row.key)) + " |";
+        table += "\n| " + row.label + " | " + row.value + " |";
     }
     return table;
 }
 
-std::string LegalIdentity::placeholderValue(std::string_view key) const
+std::optional<std::string> LegalIdentity::placeholderValue(std::string_view key,
+                                                           const Facts& facts) const
 {
+    if (const auto fact = facts.find(key); fact != facts.end()) {
+        return fact->second.empty() ? std::nullopt : std::optional(fact->second);
+    }
     if (key == "IDENTITY_SENTENCE") {
         return identitySentence();
     }
@@ -302,48 +310,122 @@ std::string LegalIdentity::placeholderValue(std::string_view key) const
         return tradingName();
     }
     if (key == "CONTACT_EMAIL") {
-        return value("LEGAL_EMAIL").value_or(value("SUPPORT_EMAIL").value_or(ownerInputMarker("LEGAL_EMAIL")));
+        return value("LEGAL_EMAIL") ? value("LEGAL_EMAIL") : value("SUPPORT_EMAIL");
     }
     if (key.starts_with('_')) {
         // Keys beginning with "_" are comments of the identity file, never values.
-        return ownerInputMarker(key);
+        return std::nullopt;
     }
-    return value(key).value_or(ownerInputMarker(key));
+    return value(key);
 }
 
-std::string LegalIdentity::fill(std::string_view text) const
+namespace {
+
+// One line filled; none when a placeholder on it has no value.
+std::optional<std::string> filledLine(const LegalIdentity& identity, std::string_view line,
+                                      const LegalIdentity::Facts& facts)
 {
     std::string result;
-    result.reserve(text.size());
+    result.reserve(line.size());
     while (true) {
-        const std::size_t open = text.find("{{");
+        const std::size_t open = line.find("{{");
         if (open == std::string_view::npos) {
-            result.append(text);
-            break;
+            result.append(line);
+            return result;
         }
-        result.append(text.substr(0, open));
-        const std::size_t close = text.find("}}", open + 2);
+        result.append(line.substr(0, open));
+        const std::size_t close = line.find("}}", open + 2);
         if (close == std::string_view::npos) {
-            result.append(text.substr(open));
+            result.append(line.substr(open));
+            return result;
+        }
+        const auto value = identity.placeholderValue(
+            trimmedSpacesAndTabs(line.substr(open + 2, close - open - 2)), facts);
+        if (!value) {
+            return std::nullopt;
+        }
+        result += *value;
+        line.remove_prefix(close + 2);
+    }
+}
+
+// What a reader sees of a line: not blank, not a heading, not a comment.
+bool isContent(std::string_view line)
+{
+    const std::string text = trimmed(line);
+    return !text.empty() && !LegalMarkdown::headingLevel(text) &&
+           !(text.starts_with("<!--") && text.ends_with("-->"));
+}
+
+} // namespace
+
+std::string LegalIdentity::fill(std::string_view text, const Facts& facts) const
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (auto filled = filledLine(*this, line, facts)) {
+            lines.push_back(std::move(*filled));
+        }
+        if (end == std::string_view::npos) {
             break;
         }
-        result += placeholderValue(trimmedSpacesAndTabs(text.substr(open + 2, close - open - 2)));
-        text.remove_prefix(close + 2);
+        start = end + 1;
+    }
+    // A heading whose section lost every line is left out too, with the
+    // blank lines and remarks of that section.
+    std::vector<bool> kept(lines.size(), true);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const auto level = LegalMarkdown::headingLevel(trimmed(lines[index]));
+        if (!level || !kept[index]) {
+            continue;
+        }
+        bool hasContent = false;
+        std::size_t sectionEnd = index + 1;
+        for (; sectionEnd < lines.size(); ++sectionEnd) {
+            const auto nextLevel = LegalMarkdown::headingLevel(trimmed(lines[sectionEnd]));
+            if (nextLevel && *nextLevel <= *level) {
+                break;
+            }
+            hasContent = hasContent || isContent(lines[sectionEnd]);
+        }
+        if (!hasContent) {
+            std::fill(kept.begin() + std::ptrdiff_t(index), kept.begin() + std::ptrdiff_t(sectionEnd),
+                      false);
+        }
+    }
+    std::string result;
+    bool first = true;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (kept[index]) {
+            result += (first ? "" : "\n") + lines[index];
+            first = false;
+        }
     }
     return result;
 }
 
 std::string LegalIdentity::documentText(
-    LegalDocument document,
+    LegalDocument document, const Facts& facts,
     const std::function<std::optional<std::string_view>(LegalDocument)>& resource) const
 {
     if (const auto text = resource ? resource(document) : std::nullopt) {
-        return fill(*text);
+        return fill(*text, facts);
     }
+    const auto contact = placeholderValue("CONTACT_EMAIL");
     return "# " + legalTitle(document) + "\n\n" +
-           localized("This copy of Korvane doesn't include this document. Contact %@ for a copy.",
-                     "Shown when a legal document is missing; the placeholder is an email address",
-                     {placeholderValue("CONTACT_EMAIL")});
+           (contact
+                ? localized("This copy of Korvane doesn't include this document. Contact %@ for "
+                            "a copy.",
+                            "Shown when a legal document is missing; the placeholder is an "
+                            "email address",
+                            {*contact})
+                : localized("This copy of Korvane doesn't include this document.",
+                            "Shown when a legal document is missing and no contact address "
+                            "is known"));
 }
 
 std::optional<Date> acceptedTermsDate(const UserDefaults& defaults)

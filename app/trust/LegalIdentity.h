@@ -3,9 +3,11 @@
 // The legal documents and the facts of the business that offers the
 // application. The six documents are markdown resources compiled into the
 // program; their "{{KEY}}" placeholders are filled from the identity, whose
-// values come from the build's settings (resources/legal/LegalIdentity.json.in).
-// A value the identity lacks shows as a visible owner-input marker,
-// "[OWNER INPUT REQUIRED: KEY]", never as an error or an empty page.
+// values come from the build's settings (resources/legal/LegalIdentity.json.in,
+// and the documents' version, legalTermsVersion). A build that names no
+// business leaves out every line that needs a value it lacks, so a reader
+// never sees a placeholder: no identity sentence, no empty table row, no
+// contact address that is none.
 //
 // Also here: the record of the accepted Terms of Use in the user defaults.
 // No Qt; main thread (the shared identity may be read from any thread).
@@ -23,12 +25,6 @@
 namespace korvane::app {
 
 class UserDefaults;
-
-inline constexpr std::string_view acceptedTermsVersionDefaultsKey = "KorvaneAcceptedTermsVersion";
-inline constexpr std::string_view acceptedTermsDateDefaultsKey = "KorvaneAcceptedTermsDate";
-inline constexpr std::string_view acceptedTermsAppVersionDefaultsKey = "KorvaneAcceptedTermsAppVersion";
-// The terms version when the identity gives none.
-inline constexpr std::string_view unversionedTerms = "unversioned";
 
 // The six documents, in the order every list shows them.
 inline constexpr LegalDocument allLegalDocuments[] = {
@@ -53,16 +49,21 @@ struct LegalIdentity {
     struct Disclosure {
         std::string label;
         std::string key;
-        std::optional<std::string> value;
+        std::string value;
 
         bool operator==(const Disclosure&) const = default;
     };
+
+    // Values the program adds to a document's placeholders ("USAGE_COUNTS":
+    // what this copy sends), beside the identity's own.
+    using Facts = std::map<std::string, std::string, std::less<>>;
 
     std::map<std::string, std::string> values;
 
     bool operator==(const LegalIdentity&) const = default;
 
-    // The program's identity, read once from the compiled-in resource.
+    // The program's identity, read once from the compiled-in resource, with
+    // the build's version of the documents as TERMS_VERSION.
     static const LegalIdentity& main();
     // The string members of a JSON object, trimmed; keys beginning with "_"
     // are comments. Anything that is not a JSON object gives no values.
@@ -72,29 +73,37 @@ struct LegalIdentity {
     std::optional<std::string> value(std::string_view key) const;
     // TRADING_NAME, else "Korvane".
     std::string tradingName() const;
-    // TERMS_VERSION, else "unversioned".
-    std::string termsVersion() const;
     std::optional<BusinessType> businessType() const;
     static std::string label(BusinessType type);
 
-    // "Korvane is a trading name of Acme Ltd, a company registered in …".
-    std::string identitySentence() const;
+    // "Korvane is a trading name of Acme Ltd, a company registered in …";
+    // none when the identity lacks a value the sentence needs (the legal
+    // name, the business type, or the registration or address its type
+    // names).
+    std::optional<std::string> identitySentence() const;
+    // The disclosures the identity has values for, in order (the trading
+    // name always).
     std::vector<Disclosure> disclosures() const;
     // "| Detail | Value |", "|---|---|", one row per disclosure.
     std::string disclosuresTable() const;
     // Every "{{KEY}}" replaced in one pass (replacements are not read again);
-    // a "{{" without "}}" leaves the rest as it is.
-    std::string fill(std::string_view text) const;
-    std::string placeholderValue(std::string_view key) const;
+    // a "{{" without "}}" leaves the rest as it is. A line with a placeholder
+    // that has no value is left out, and so is a heading left with nothing
+    // under it before the next heading of its level or above.
+    std::string fill(std::string_view text, const Facts& facts = {}) const;
+    // The value of a placeholder: `facts`, the computed sentence and table,
+    // the trading name, the contact address (LEGAL_EMAIL, else
+    // SUPPORT_EMAIL), or the identity's value; none when there is none.
+    std::optional<std::string> placeholderValue(std::string_view key,
+                                                const Facts& facts = {}) const;
 
     // The filled text of `document`; without its resource, a level-1 heading
-    // of its title and a sentence naming the contact address.
-    std::string documentText(LegalDocument document,
+    // of its title and a sentence saying so (with the contact address when
+    // there is one).
+    std::string documentText(LegalDocument document, const Facts& facts = {},
                              const std::function<std::optional<std::string_view>(LegalDocument)>&
                                  resource = bundledLegalDocument) const;
 };
-
-std::string ownerInputMarker(std::string_view key);
 
 // The moment of the stored acceptance; none without a stored number.
 std::optional<Date> acceptedTermsDate(const UserDefaults& defaults);

@@ -309,7 +309,6 @@ std::string escaped(std::string_view text)
     return result;
 }
 
-// Inline markdown of a text without owner-input markers.
 std::string markdownHtml(std::string_view text)
 {
     std::string html;
@@ -466,21 +465,7 @@ bool isOpenableAddress(std::string_view address)
 
 std::string inlineHtml(std::string_view text)
 {
-    static constexpr std::string_view marker = "[OWNER INPUT REQUIRED";
-    std::string html;
-    while (!text.empty()) {
-        const std::size_t start = text.find(marker);
-        html += markdownHtml(text.substr(0, start));
-        if (start == std::string_view::npos) {
-            break;
-        }
-        const std::size_t close = text.find(']', start + marker.size());
-        const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
-        html += "<span style=\"color:#e67e00; font-weight:600\">" +
-                escaped(text.substr(start, end - start)) + "</span>";
-        text.remove_prefix(end);
-    }
-    return html;
+    return markdownHtml(text);
 }
 
 } // namespace LegalMarkdown

@@ -63,9 +63,7 @@ std::optional<LegalBlock> table(const std::vector<std::string>& lines);
 // "**strong**" and "__strong__" bold, "*em*" and "_em_" italic, "`code`"
 // monospaced, and "[label](address)" a link when the address is https or
 // mailto (any other address shows the label alone, unlinked). Marks that are
-// not closed stay as written. Owner-input markers ("[OWNER INPUT REQUIRED"
-// up to the next "]", or to the end) are never read as markdown and are
-// drawn orange and semibold.
+// not closed stay as written.
 std::string inlineHtml(std::string_view text);
 
 // Whether a link to `address` may be opened: https and mailto only.

@@ -169,7 +169,13 @@ QWidget* makeLegalBlockView(const LegalBlock& block, QWidget* parent)
     return new QWidget(parent);
 }
 
-LegalDocumentView::LegalDocumentView(LegalDocument document, const LegalIdentity& identity, QWidget* parent)
+LegalIdentity::Facts legalFacts(const AppController& controller)
+{
+    return {{"USAGE_COUNTS", controller.usageCounts().policySentence()}};
+}
+
+LegalDocumentView::LegalDocumentView(LegalDocument document, const LegalIdentity& identity,
+                                     const LegalIdentity::Facts& facts, QWidget* parent)
     : QScrollArea(parent)
     , m_document(document)
 {
@@ -201,7 +207,7 @@ LegalDocumentView::LegalDocumentView(LegalDocument document, const LegalIdentity
         row->addWidget(link);
         stack->addLayout(row);
     }
-    for (const LegalBlock& block : LegalMarkdown::parse(identity.documentText(document)))
+    for (const LegalBlock& block : LegalMarkdown::parse(identity.documentText(document, facts)))
         stack->addWidget(makeLegalBlockView(block, column));
     stack->addStretch(1);
     centring->addStretch(1);
@@ -259,7 +265,7 @@ void LegalCenterView::follow()
         m_detail->removeWidget(m_page);
         m_page->deleteLater();
     }
-    m_page = new LegalDocumentView(shown, LegalIdentity::main(), this);
+    m_page = new LegalDocumentView(shown, LegalIdentity::main(), legalFacts(m_controller), this);
     m_detail->addWidget(m_page);
 }
 
@@ -276,7 +282,7 @@ LegalAgreementTexts LegalAgreementTexts::make(const LegalIdentity& identity, con
         "confirm that you've read the Privacy Policy.",
         "First-launch agreement: the placeholders are the app's name and the terms version",
         {name, termsVersion});
-    texts.identity = identity.fill("{{IDENTITY_SENTENCE}}");
+    texts.identity = identity.identitySentence().value_or("");
     texts.dataStaysBody = localized("Scans and cleanup history are stored only on this Mac. %@ has no accounts "
                                     "and never sends your files.",
                                     "The placeholder is the app's name, Korvane", {name});
@@ -299,7 +305,7 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
     // The version is the one the controller records, so the text names
     // exactly what agreeing accepts.
     const auto texts = LegalAgreementTexts::make(identity, controller.termsVersion(),
-                                                 controller.updates().networkStatement());
+                                                 controller.networkStatement());
     const std::string name = identity.tradingName();
 
     auto* surface = new QWidget;
@@ -327,21 +333,29 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
         const char* symbol;
         std::string title;
         std::string body;
+        const char* identifier = "";
     };
     const std::vector<Point> points{
-        {"lock.laptopcomputer", localized("Your data stays on this Mac", "First-launch agreement: heading"),
-         texts.dataStaysBody},
-        {"checklist", localized("Nothing is removed without your review", "First-launch agreement: heading"),
-         localized("Items you remove go to the Trash, where you can put them back, unless you choose Delete "
-                   "Permanently, which can't be undone. Guided steps are carried out by you, not by %@.",
-                   "The placeholder is the app's name, Korvane", {name})},
-        {"externaldrive.badge.timemachine", localized("Keep a backup", "First-launch agreement: heading"),
-         localized("Removing files, uninstalling apps and following guided steps change your Mac. Keep a current "
+        {"lock.laptopcomputer",
+         localized("Your data stays on this Mac", "First-launch agreement: heading"),
+         texts.dataStaysBody, "legal.dataStays"},
+        {"checklist",
+         localized("Nothing is removed without your review", "First-launch agreement: heading"),
+         localized(
+             "Items you remove go to the Trash, where you can put them back, unless you choose "
+             "Delete "
+             "Permanently, which can't be undone. Guided steps are carried out by you, not by %@.",
+             "The placeholder is the app's name, Korvane", {name})},
+        {"externaldrive.badge.timemachine",
+         localized("Keep a backup", "First-launch agreement: heading"),
+         localized("Removing files, uninstalling apps and following guided steps change your Mac. "
+                   "Keep a current "
                    "Time Machine or other backup before you remove anything you might need.",
                    "First-launch agreement")},
         {"checkmark.shield",
          localized("Your rights", "First-launch agreement: heading about consumer rights"),
-         localized("Nothing in the Terms affects your legal rights as a consumer.", "First-launch agreement")},
+         localized("Nothing in the Terms affects your legal rights as a consumer.",
+                   "First-launch agreement")},
     };
     auto* pointList = new QVBoxLayout;
     pointList->setSpacing(16);
@@ -357,6 +371,7 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
         text->setSpacing(3);
         text->addWidget(plainLabel(point.title, 13, QFont::Bold, column));
         auto* body = plainLabel(point.body, 12, std::nullopt, column);
+        body->setObjectName(QString::fromLatin1(point.identifier));
         body->setWordWrap(true);
         setTextColor(body, Palette::secondaryText(currentAppearance()));
         text->addWidget(body);
@@ -412,6 +427,7 @@ LegalAgreementView::LegalAgreementView(AppController& controller, const LegalIde
     auto* identityLine = plainLabel(texts.identity, 10, std::nullopt, column);
     identityLine->setObjectName(QStringLiteral("legal.identity"));
     identityLine->setWordWrap(true);
+    identityLine->setVisible(!texts.identity.empty());
     setTextColor(identityLine, Palette::secondaryText(currentAppearance()));
     stack->addWidget(identityLine);
     stack->addStretch(1);
@@ -448,13 +464,14 @@ void LegalAgreementView::read(std::optional<LegalDocument> document)
         return;
     m_sheet = SheetHost::present(
         *this,
-        [document](std::function<void()> dismiss) -> QWidget* {
+        [document, facts = legalFacts(m_controller)](std::function<void()> dismiss) -> QWidget* {
             auto* content = new QWidget;
             content->setMinimumSize(720, 600);
             auto* layout = new QVBoxLayout(content);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->setSpacing(0);
-            layout->addWidget(new LegalDocumentView(*document, LegalIdentity::main(), content), 1);
+            layout->addWidget(
+                new LegalDocumentView(*document, LegalIdentity::main(), facts, content), 1);
             layout->addWidget(divider(content));
             auto* bottom = new QHBoxLayout;
             bottom->setContentsMargins(12, 12, 12, 12);

@@ -31,13 +31,19 @@ QWidget* makeLegalBlockView(const LegalBlock& block, QWidget* parent = nullptr);
 // shared out less 12 between cells.
 double legalTableCellWidth(std::size_t headerCells);
 
+// What this copy of the program adds to the documents: the privacy policy's
+// sentence about usage counts ("USAGE_COUNTS"), from the controller's one
+// answer about them.
+LegalIdentity::Facts legalFacts(const AppController& controller);
+
 // The page of one document ("legal.document.<RAW>"): its "View Online" link
 // when it has an online copy, then its blocks, at most 780 wide and centred.
 class LegalDocumentView : public QScrollArea {
     Q_OBJECT
 
 public:
-    LegalDocumentView(LegalDocument document, const LegalIdentity& identity, QWidget* parent = nullptr);
+    LegalDocumentView(LegalDocument document, const LegalIdentity& identity,
+                      const LegalIdentity::Facts& facts, QWidget* parent = nullptr);
     LegalDocument document() const { return m_document; }
 
 private:
@@ -91,7 +97,7 @@ struct LegalAgreementTexts {
     std::string title;         // "Before you use Korvane"
     std::string quit;          // "Quit Korvane"
     std::string agreement;     // "By choosing Agree and Continue, … (version …) …"
-    std::string identity;      // the identity sentence
+    std::string identity;      // the identity sentence; empty when the build names no business
     std::string dataStaysBody; // the first point's body, with the network statement
 
     static LegalAgreementTexts make(const LegalIdentity& identity, const std::string& termsVersion,

@@ -123,10 +123,13 @@ std::vector<LocationGroup> locationGroups(std::span<const ClassificationRule> ru
                                   AccessTier::fullDiskAccess}) {
         LocationGroup group{title(tier), {}};
         for (const ClassificationRule& rule : rules) {
-            if (rule.access != tier || rule.paths.empty())
+            // A recipe is listed with the places of this system it reads; one
+            // that looks only in the other system's folders reads none here.
+            const std::vector<std::string> shown = rule.pathsOfThisSystem();
+            if (rule.access != tier || shown.empty())
                 continue;
             std::string paths;
-            for (const std::string& path : rule.paths)
+            for (const std::string& path : shown)
                 paths += (paths.empty() ? "" : "\n") + path;
             group.recipes.push_back({rule.id, rule.title, std::move(paths)});
         }
@@ -140,7 +143,8 @@ std::vector<std::string> fullDiskAccessAdditions(std::span<const ClassificationR
 {
     std::vector<std::string> lines;
     for (const ClassificationRule& rule : rules) {
-        if (rule.access == AccessTier::fullDiskAccess && lines.size() < 8)
+        if (rule.access == AccessTier::fullDiskAccess && !rule.looksOnlyInOtherSystemsPlaces() &&
+            lines.size() < 8)
             lines.push_back("\u2022 " + rule.title);
     }
     lines.push_back(localized("\u2022 Sizes of Apple Intelligence and Siri model folders", "Full Disk Access sheet"));

@@ -1,5 +1,6 @@
 #include "trust/TrustScreenshots.h"
 
+#include "components/ScreenPictures.h"
 #include "components/SmoothDisclosure.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
@@ -7,48 +8,24 @@
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QPixmap>
+#include <QImage>
 #include <QScrollArea>
 
 namespace korvane::app {
 
-namespace {
-
-void letTrustDraw()
+std::expected<void, std::string> writeTrustScreenshots(QWidget& window, AppModel& model,
+                                                       AppController& controller,
+                                                       const std::function<QWidget&()>& showLegal,
+                                                       ScreenPictures& pictures)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-} // namespace
-
-std::expected<std::vector<std::string>, std::string>
-writeTrustScreenshots(QWidget& window, AppModel& model, AppController& controller,
-                      const std::function<QWidget&()>& showLegal, const std::string& folder)
-{
-    std::vector<std::string> written;
-    const auto pathOf = [&](const std::string& name) {
-        return QDir(QString::fromStdString(folder)).filePath(QString::fromStdString(name + ".png"));
-    };
+    const auto letTrustDraw = [&] { pictures.settle(300); };
     const auto save = [&](QWidget& widget, const std::string& name) -> bool {
         letTrustDraw();
-        const QString path = pathOf(name);
-        if (!widget.grab().save(path))
-            return false;
-        written.push_back(path.toStdString());
-        return true;
+        return pictures.take(widget, name).has_value();
     };
-    const auto failed = [](const std::string& what) -> std::expected<std::vector<std::string>, std::string> {
-        return std::unexpected("the picture of " + what + " could not be written");
+    const auto failed = [](const std::string& what) -> std::expected<void, std::string> {
+        return std::unexpected("the picture of " + what + " could not be taken");
     };
 
     model.setToast(std::nullopt);
@@ -90,15 +67,14 @@ writeTrustScreenshots(QWidget& window, AppModel& model, AppController& controlle
     }
     letTrustDraw();
 
-    QFile card(pathOf("share-card"));
-    const QByteArray png = shareCardPng(model.shareCardData());
-    if (png.isEmpty() || !card.open(QIODevice::WriteOnly) || card.write(png) != png.size())
+    const QImage card = QImage::fromData(shareCardPng(model.shareCardData()), "PNG");
+    if (!pictures.takeImage(card, "share-card"))
         return failed("the share card");
-    written.push_back(pathOf("share-card").toStdString());
-    card.close();
 
-    for (const auto& [document, name] : {std::pair{LegalDocument::terms, "legal-window"},
-                                         std::pair{LegalDocument::legalNotice, "legal-window-notice"}}) {
+    for (const auto& [document, name] :
+         {std::pair{LegalDocument::terms, "legal-window"},
+          std::pair{LegalDocument::privacy, "legal-window-privacy"},
+          std::pair{LegalDocument::legalNotice, "legal-window-notice"}}) {
         controller.setLegalSelection(document);
         QWidget& legal = showLegal();
         if (!save(legal, name))
@@ -121,7 +97,7 @@ writeTrustScreenshots(QWidget& window, AppModel& model, AppController& controlle
 
     model.select(SidebarEntry::today);
     letTrustDraw();
-    return written;
+    return {};
 }
 
 } // namespace korvane::app

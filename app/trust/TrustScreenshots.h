@@ -7,7 +7,6 @@
 #include <expected>
 #include <functional>
 #include <string>
-#include <vector>
 
 class QWidget;
 
@@ -15,13 +14,14 @@ namespace korvane::app {
 
 class AppController;
 class AppModel;
+class ScreenPictures;
 
-// Writes "trust-*.png", "export-*.png", "share-card.png", "legal-window*.png"
-// and "legal-agreement*.png" into `folder` (which must exist); `showLegal`
-// opens the Legal window. Leaves the window on the Home page. Answers the
-// paths written, or why a picture could not be written.
-std::expected<std::vector<std::string>, std::string>
-writeTrustScreenshots(QWidget& window, AppModel& model, AppController& controller,
-                      const std::function<QWidget&()>& showLegal, const std::string& folder);
+// Takes "trust-*", "export-*", "share-card", "legal-window*" and
+// "legal-agreement*"; `showLegal` opens the Legal window. Leaves the window
+// on the Home page. An error says why a picture could not be taken.
+std::expected<void, std::string> writeTrustScreenshots(QWidget& window, AppModel& model,
+                                                       AppController& controller,
+                                                       const std::function<QWidget&()>& showLegal,
+                                                       ScreenPictures& pictures);
 
 } // namespace korvane::app

@@ -490,16 +490,20 @@ FullDiskAccessSheet::FullDiskAccessSheet(AppModel& model, std::function<void()> 
 
 // --- Trust and privacy page -----------------------------------------------------
 
-TrustPrivacyView::TrustPrivacyView(AppModel& model, std::function<std::string()> networkStatement,
-                                   QWidget* parent)
+TrustPrivacyView::TrustPrivacyView(AppModel& model, AppController* controller, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
-    , m_networkStatement(std::move(networkStatement))
+    , m_controller(controller)
 {
     setObjectName(QStringLiteral("trust.page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     build();
+    if (controller)
+        connect(controller, &AppController::usageCountsRevisionChanged, this, [this] {
+            if (m_networkLabel)
+                m_networkLabel->setText(qt(networkText()));
+        });
     // Only the sections whose content changed are made again.
     for (auto changed : {&AppModel::permissionsChanged, &AppModel::localDataChanged, &AppModel::latestScanChanged})
         connect(&model, changed, this, [this] { refresh(); });
@@ -613,6 +617,16 @@ GroupedSection* TrustPrivacyView::makeLocalData(const std::vector<FactText>& fac
     return local;
 }
 
+std::string TrustPrivacyView::networkText() const
+{
+    return localized("No accounts, and your files are never sent.", "Privacy page") + " " +
+           (m_controller ? m_controller->networkStatement() + " " : std::string()) +
+           localized(
+               "App names and sizes can appear in your Mac's Spotlight, on this Mac only. You "
+               "can turn this off in Settings.",
+               "Privacy page");
+}
+
 void TrustPrivacyView::build()
 {
     auto* page = new Page(780, 24, this);
@@ -636,40 +650,52 @@ void TrustPrivacyView::build()
     };
     const std::vector<Explanation> explanations{
         {"lock.laptopcomputer", Palette::greenText(appearance),
-         localized("Your files stay on this Mac", "Privacy page"),
-         localized("No accounts, and your files are never sent.", "Privacy page") + " " +
-             (m_networkStatement ? m_networkStatement() + " " : std::string()) +
-             localized("App names and sizes can appear in your Mac's Spotlight, on this Mac only. You can turn this "
-                       "off in Settings.",
-                       "Privacy page")},
-        {"magnifyingglass", Palette::accentText(appearance), localized("What Korvane does", "Privacy page"),
-         localized("Reads file sizes and dates to measure what uses your storage and explain what changed; duplicate "
-                   "scans compare file contents on this Mac. Items you review move to the Trash, including apps you "
+         localized("Your files stay on this Mac", "Privacy page"), networkText()},
+        {"magnifyingglass", Palette::accentText(appearance),
+         localized("What Korvane does", "Privacy page"),
+         localized("Reads file sizes and dates to measure what uses your storage and explain what "
+                   "changed; duplicate "
+                   "scans compare file contents on this Mac. Items you review move to the Trash, "
+                   "including apps you "
                    "choose to uninstall.",
                    "Privacy page")},
         {"checkmark.shield", Palette::greenText(appearance),
          localized("Nothing is removed without your review", "Privacy page"),
-         localized("Items go to the Trash first, and you can put them back from Cleanup History, under Clean Up, "
-                   "until you empty it. Delete Permanently and Xcode's own simulator removal can't be undone, so "
-                   "Korvane asks you to confirm them separately.",
-                   "Privacy page; Cleanup History is reached from the Clean Up page of the sidebar")},
-        {"exclamationmark.bubble", Palette::accentText(appearance), localized("What it can't promise", "Privacy page"),
-         localized("Korvane only measures what macOS lets it read; folders it can't read are marked not measured, "
-                   "never shown as empty. Some system data can't be attributed, and an uninstall can't guarantee it "
+         localized(
+             "Items go to the Trash first, and you can put them back from Cleanup History, under "
+             "Clean Up, "
+             "until you empty it. Delete Permanently and Xcode's own simulator removal can't be "
+             "undone, so "
+             "Korvane asks you to confirm them separately.",
+             "Privacy page; Cleanup History is reached from the Clean Up page of the sidebar")},
+        {"exclamationmark.bubble", Palette::accentText(appearance),
+         localized("What it can't promise", "Privacy page"),
+         localized("Korvane only measures what macOS lets it read; folders it can't read are "
+                   "marked not measured, "
+                   "never shown as empty. Some system data can't be attributed, and an uninstall "
+                   "can't guarantee it "
                    "finds every file an app created.",
                    "Privacy page")},
         {"person.badge.key", Palette::accentText(appearance),
          localized("Administrator approval (some apps)", "Privacy page"),
-         localized("Apps that belong to the system account, like App Store apps, can only be moved by Korvane's "
-                   "helper. An administrator approves it once; every uninstall still asks you first.",
-                   "Privacy page")},
+         localized(
+             "Apps that belong to the system account, like App Store apps, can only be moved by "
+             "Korvane's "
+             "helper. An administrator approves it once; every uninstall still asks you first.",
+             "Privacy page")},
     };
     for (std::size_t index = 0; index < explanations.size(); ++index) {
         const Explanation& explanation = explanations[index];
         QWidget* row = makeSettingsRow(symbolGlyph(explanation.symbol), explanation.tint, explanation.title,
                                        explanation.subtitle, std::nullopt, nullptr);
-        if (index == 0)
+        if (index == 0) {
             row->setObjectName(QStringLiteral("trust.network"));
+            for (QLabel* label : row->findChildren<QLabel*>())
+                if (label->text() == qt(explanation.subtitle))
+                    m_networkLabel = label;
+            if (m_networkLabel)
+                m_networkLabel->setObjectName(QStringLiteral("trust.networkStatement"));
+        }
         how->addRow(row, 50);
     }
     content->addWidget(how);
@@ -866,11 +892,11 @@ void TrustPrivacyView::copyLogCommand()
     m_model.showToast(localized("Command copied.", "Toast"));
 }
 
-void registerTrustPages(std::function<std::string()> networkStatement)
+void registerTrustPages(std::function<AppController*()> controller)
 {
     registerDetailPage(DetailPageKind::trustPrivacy,
-                       [networkStatement](AppModel& model, const DetailPage&) -> QWidget* {
-                           return new TrustPrivacyView(model, networkStatement);
+                       [controller](AppModel& model, const DetailPage&) -> QWidget* {
+                           return new TrustPrivacyView(model, controller ? controller() : nullptr);
                        });
 }
 

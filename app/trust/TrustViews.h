@@ -8,6 +8,7 @@
 // Main thread only.
 
 #include "components/SheetHost.h"
+#include "model/AppController.h"
 #include "report/ShareCardData.h"
 #include "trust/TrustRules.h"
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
@@ -115,9 +117,10 @@ class TrustPrivacyView : public QWidget {
     Q_OBJECT
 
 public:
-    // `networkStatement` says what the application sends over the network
-    // (the update service's statement).
-    TrustPrivacyView(AppModel& model, std::function<std::string()> networkStatement = {},
+    // `controller` says what the application sends over the network (its
+    // network statement, which follows the usage-count choice); none leaves
+    // that sentence out.
+    TrustPrivacyView(AppModel& model, AppController* controller = nullptr,
                      QWidget* parent = nullptr);
 
     SheetHost* exportSheet() const { return m_exportSheet; }
@@ -136,10 +139,13 @@ private:
     void refresh();
     GroupedSection* makePermissions(const std::vector<PermissionRowText>& rows);
     GroupedSection* makeLocalData(const std::vector<FactText>& facts);
+    // The first row's line: no accounts, the network statement, desktop search.
+    std::string networkText() const;
     void replaceSection(QVBoxLayout* slot, QPointer<GroupedSection>& shown, GroupedSection* made);
 
     AppModel& m_model;
-    std::function<std::string()> m_networkStatement;
+    QPointer<AppController> m_controller;
+    QPointer<QLabel> m_networkLabel;
     bool m_advancedExpanded = false;
     bool m_locationsExpanded = false;
     QVBoxLayout* m_permissionsSlot = nullptr;
@@ -153,9 +159,10 @@ private:
     QPointer<SheetHost> m_fullDiskAccessSheet;
 };
 
-// Registers the trust and privacy page with the detail column; the other
-// removes it again.
-void registerTrustPages(std::function<std::string()> networkStatement);
+// Registers the trust and privacy page with the detail column, its network
+// statement read from the controller `controller` gives; the other removes
+// it again.
+void registerTrustPages(std::function<AppController*()> controller);
 void unregisterTrustPages();
 
 } // namespace korvane::app

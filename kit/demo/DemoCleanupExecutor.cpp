@@ -23,7 +23,7 @@ std::shared_ptr<DemoWorld> checked(std::shared_ptr<DemoWorld> world)
     return world;
 }
 
-// The live executor's checks, against the fictional Mac. Its Trash, tools and
+// The live executor's checks, against the fictional computer. Its Trash, tools and
 // journal are inert: only validate() is ever asked of it.
 CleanupExecutor makeChecker(const std::shared_ptr<DemoWorld>& world)
 {
@@ -55,7 +55,7 @@ DemoCleanupExecutor::DemoCleanupExecutor(std::shared_ptr<DemoWorld> world)
 const std::string& DemoCleanupExecutor::unchangedNotice()
 {
     static const std::string notice =
-        localized("Demo Mode: nothing on this Mac was changed.",
+        localized("Demo Mode: nothing on this computer was changed.",
                   "The warning on every clean-up receipt made in Demo Mode");
     return notice;
 }
@@ -101,7 +101,8 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
         if (toTrash)
             for (const FindingItem& target : done)
                 trashed.emplace_back(
-                    context.unabbreviate("~/.Trash/" + std::string(lastPathComponent(target.url))),
+                    context.unabbreviate(std::string(DemoScenario::trashFiles) +
+                                         std::string(lastPathComponent(target.url))),
                     target.allocatedBytes);
         m_world->record(removed, freed, trashed);
         const VolumeStats after = m_world->currentVolume();
@@ -120,12 +121,12 @@ CleanupOutcome DemoCleanupExecutor::execute(std::span<const PlanItem> items,
             if (toTrash)
                 receipt.paths.push_back(ReceiptPath{
                     .originalPath = context.abbreviate(target.url),
-                    .trashPath = moved ? std::optional("~/.Trash/" +
+                    .trashPath = moved ? std::optional(std::string(DemoScenario::trashFiles) +
                                                        std::string(lastPathComponent(target.url)))
                                        : std::nullopt,
                     .allocatedBytes = target.allocatedBytes,
-                    .outcome = moved ? ReceiptPath::Outcome::movedToTrash
-                                     : ReceiptPath::Outcome::failed});
+                    .outcome =
+                        moved ? ReceiptPath::Outcome::movedToTrash : ReceiptPath::Outcome::failed});
             else
                 receipt.paths.push_back(ReceiptPath{
                     .originalPath = target.label,

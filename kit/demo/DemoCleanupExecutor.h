@@ -1,12 +1,12 @@
 #pragma once
 
 // The clean-up executor of Demo Mode. It checks every action exactly as the
-// live executor does (CleanupExecutor::validate against the fictional Mac:
+// live executor does (CleanupExecutor::validate against the fictional computer:
 // the demo home, simulators available), paces the run like a real one
 // (120 ms per target, progress before each), and records the effect in the
 // demo world instead of touching anything: both keys of every target become
 // removed; with the Trash the targets' bytes go to the simulated Trash under
-// "~/.Trash/<name>", with a simulator tool they are freed at once. Every
+// DemoScenario::trashFiles, with a simulator tool they are freed at once. Every
 // receipt is marked as a demo receipt and warns that nothing was changed.
 //
 // The checker it validates with has a tool runner that refuses every call, a
@@ -34,7 +34,7 @@ public:
     // `world` must not be null (std::invalid_argument).
     explicit DemoCleanupExecutor(std::shared_ptr<DemoWorld> world);
 
-    // "Demo Mode: nothing on this Mac was changed.", localised once.
+    // "Demo Mode: nothing on this computer was changed.", localised once.
     static const std::string& unchangedNotice();
 
     const std::shared_ptr<DemoWorld>& world() const { return m_world; }
@@ -42,7 +42,7 @@ public:
     // Per item, in order: a refused action gets a rejection and nothing else;
     // an accepted one gets progress (i of n) and a pause per target, the
     // world's record, and a receipt: for the Trash awaitingTrashEmpty, paths
-    // "~/..." with their place "~/.Trash/<name>", reversible; for the
+    // "~/..." with their place in DemoScenario::trashFiles, reversible; for the
     // simulator tools verified, paths named by the items' labels, the change
     // in free space verified, not reversible. Nothing fails; a stop is
     // honoured between items and between targets, as the live executor

@@ -97,7 +97,7 @@ Drive photosDrive()
 {
     return Drive{.id = std::string(photosID),
                  .name = "Photos HDD",
-                 .mountPath = "/Volumes/Photos HDD",
+                 .mountPath = std::string(DemoScenario::drivesFolder) + "/Photos HDD",
                  .totalBytes = largeDiskTotal,
                  .availableBytes = 1'150'000'000'000,
                  .kind = Drive::Kind::external};
@@ -110,13 +110,13 @@ std::vector<Drive> drives()
     return {
         Drive{.id = std::string(archiveID),
               .name = "Archive SSD",
-              .mountPath = "/Volumes/Archive SSD",
+              .mountPath = std::string(DemoScenario::drivesFolder) + "/Archive SSD",
               .totalBytes = archiveTotal,
               .availableBytes = archiveTotal - bytes(archiveUsedGigabytes(0)),
               .kind = Drive::Kind::external},
         Drive{.id = std::string(timeMachineID),
               .name = "Backup Disk",
-              .mountPath = "/Volumes/Backup Disk",
+              .mountPath = std::string(DemoScenario::drivesFolder) + "/Backup Disk",
               .totalBytes = largeDiskTotal,
               .availableBytes = 2'620'000'000'000,
               .kind = Drive::Kind::timeMachine},

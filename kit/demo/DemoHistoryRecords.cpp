@@ -1,9 +1,10 @@
 // The clean-ups, watch, storage alerts and alert breaches of the demo history.
-// They agree with the size model: DerivedData passes 15 GB 45 days back and is
-// cleared at 24.1 days; the models leave for the holding folder at 13.2 days
-// and are back 6 days before now.
+// They agree with the size model: Gradle's caches pass 15 GB 45 days back and
+// are cleared at 24.1 days; Ollama's models leave for the holding folder at
+// 13.2 days and are back 6 days before now.
 
 #include "demo/DemoScenario.h"
+#include "paths/PathText.h"
 #include "support/Localized.h"
 #include "text/ByteFormat.h"
 
@@ -21,15 +22,15 @@ struct FolderSize {
     double gigabytes;
 };
 
-constexpr std::array<FolderSize, 4> derivedDataFolders{{
-    {"Korvane-dkqzzyxbnvfpxhgrlbheumkcgvuk", 6.2},
-    {"Tides-bhqfgtwrzkyhmcdsoaxyqjcnbirx", 5.1},
-    {"Notebook-eaqkwcmvzhuytdgbifsxnlrpjo", 4.0},
-    {"Sketchbook-fyhaxbsqmvtrwnlocpgjedkzui", 3.1},
+constexpr std::array<FolderSize, 4> buildCacheFolders{{
+    {"modules-2", 6.2},
+    {"transforms-4", 5.1},
+    {"build-cache-1", 4.0},
+    {"8.10", 3.1},
 }};
 
 constexpr double modelsRemovalDay = 13.2;
-constexpr double derivedDataCleanupDay = 24.1;
+constexpr double buildCachesCleanupDay = 24.1;
 
 std::string exceededMessage(const std::string& name, std::int64_t limit)
 {
@@ -41,7 +42,7 @@ std::string exceededMessage(const std::string& name, std::int64_t limit)
 
 } // namespace
 
-const Uuid& DemoScenario::derivedDataReceiptID()
+const Uuid& DemoScenario::buildCachesReceiptID()
 {
     static const Uuid id = fixedUuid("6F1C2E4A-8B7D-4C3E-9A21-0D5E7F8A9B10");
     return id;
@@ -74,20 +75,24 @@ const std::array<Uuid, 6>& DemoScenario::alertIDs()
 
 std::vector<CleanupReceipt> DemoScenario::receipts() const
 {
+    const PathContext context = pathContext();
     CleanupReceipt models;
     models.id = modelsReceiptID();
-    models.actionTitle = localized("Remove Apple Intelligence models (Guided Recovery)",
-                                   "Title of a demo clean-up done by hand in macOS Recovery");
+    models.actionTitle = localized("Move Ollama's models out (by hand)",
+                                   "Title of a demo clean-up the user did by hand with a guide");
     models.date = date(modelsRemovalDay);
-    models.ruleID = "apple-intelligence.models";
+    models.ruleID = std::string(modelsRecipeID);
     models.ruleVersion = 1;
     models.rulesetVersion = m_rulesetVersion;
     models.mechanism = CleanupMechanism::guided;
-    for (const AIGroup& group : m_aiGroups)
-        models.paths.push_back({.originalPath = "/System/Library/AssetsV2/" + group.folderName,
-                                .trashPath = std::string(holdingFolder) + "/" + group.folderName,
-                                .allocatedBytes = bytes(group.gigabytes),
-                                .outcome = ReceiptPath::Outcome::guided});
+    for (const AIGroup& group : m_aiGroups) {
+        const std::string path = context.unabbreviate(group.path);
+        models.paths.push_back(
+            {.originalPath = path,
+             .trashPath = std::string(holdingFolder) + "/" + std::string(lastPathComponent(path)),
+             .allocatedBytes = bytes(group.gigabytes),
+             .outcome = ReceiptPath::Outcome::guided});
+    }
     models.expectedRecoveryBytes = 14'100'000'000;
     // The models still sit in the holding folder, so nothing was freed yet.
     const std::int64_t modelsAvailable = volume(modelsRemovalDay, 0).availableBytes;
@@ -101,60 +106,60 @@ std::vector<CleanupReceipt> DemoScenario::receipts() const
                                     "delete that folder.",
                                     "The placeholder is the folder the models were moved to",
                                     {std::string(holdingFolder)});
-    models.warnings = {localized("Completed manually in macOS Recovery. Korvane compared free "
-                                 "space before and after.",
-                                 "Warning on a clean-up receipt of a manual recovery")};
-    models.preventionCreated = {localized("Watching for Apple Intelligence models returning",
-                                          "What a clean-up set up to notice regrowth")};
+    models.warnings = {localized("Completed by hand. Korvane compared free space before and "
+                                 "after.",
+                                 "Warning on a demo clean-up receipt of a removal by hand")};
+    models.preventionCreated = {localized("Watching for Ollama's models returning",
+                                          "What a demo clean-up set up to notice regrowth")};
     models.isDemo = true;
 
-    CleanupReceipt derivedData;
-    derivedData.id = derivedDataReceiptID();
-    derivedData.actionTitle =
-        localized("Clear Xcode DerivedData", "Title of a demo clean-up of Xcode's build data");
-    derivedData.date = date(derivedDataCleanupDay);
-    derivedData.ruleID = "xcode.derived-data";
-    derivedData.ruleVersion = 1;
-    derivedData.rulesetVersion = m_rulesetVersion;
-    derivedData.mechanism = CleanupMechanism::trash;
-    for (const FolderSize& folder : derivedDataFolders)
-        derivedData.paths.push_back(
-            {.originalPath = "~/Library/Developer/Xcode/DerivedData/" + std::string(folder.name),
-             .trashPath = "~/.Trash/" + std::string(folder.name),
+    CleanupReceipt buildCaches;
+    buildCaches.id = buildCachesReceiptID();
+    buildCaches.actionTitle =
+        localized("Clear Gradle caches", "Title of a demo clean-up of Gradle's build caches");
+    buildCaches.date = date(buildCachesCleanupDay);
+    buildCaches.ruleID = "gradle.cache";
+    buildCaches.ruleVersion = 1;
+    buildCaches.rulesetVersion = m_rulesetVersion;
+    buildCaches.mechanism = CleanupMechanism::trash;
+    for (const FolderSize& folder : buildCacheFolders)
+        buildCaches.paths.push_back(
+            {.originalPath = "~/.gradle/caches/" + std::string(folder.name),
+             .trashPath = std::string(trashFiles) + std::string(folder.name),
              .allocatedBytes = bytes(folder.gigabytes),
              .outcome = ReceiptPath::Outcome::movedToTrash});
-    derivedData.expectedRecoveryBytes = 18'400'000'000;
-    const std::int64_t derivedDataAvailable = volume(derivedDataCleanupDay, 0).availableBytes;
-    derivedData.availableBytesBefore = derivedDataAvailable;
-    derivedData.availableBytesAfter = derivedDataAvailable + 20'000'000;
-    derivedData.verifiedFreeSpaceChange = 16'900'000'000;
-    derivedData.verifiedAt = date(23.6);
-    derivedData.status = CleanupReceipt::Status::verified;
-    derivedData.movedToTrash = true;
-    derivedData.reversible = true;
-    derivedData.snapshotNote =
-        localized("Difference: %@ may remain referenced by an APFS snapshot. macOS releases it "
-                  "when the snapshot expires, usually within a day.",
+    buildCaches.expectedRecoveryBytes = 18'400'000'000;
+    const std::int64_t buildCachesAvailable = volume(buildCachesCleanupDay, 0).availableBytes;
+    buildCaches.availableBytesBefore = buildCachesAvailable;
+    buildCaches.availableBytesAfter = buildCachesAvailable + 20'000'000;
+    buildCaches.verifiedFreeSpaceChange = 16'900'000'000;
+    buildCaches.verifiedAt = date(23.6);
+    buildCaches.status = CleanupReceipt::Status::verified;
+    buildCaches.movedToTrash = true;
+    buildCaches.reversible = true;
+    buildCaches.snapshotNote =
+        localized("Difference: %@ may still be held by a backup snapshot. It is released when the "
+                  "snapshot tool removes that snapshot.",
                   "The placeholder is a size, such as 1.5 GB", {ByteFormat::string(1'500'000'000)});
-    derivedData.preventionCreated = {
-        localized("Budget: Xcode DerivedData above 15 GB",
+    buildCaches.preventionCreated = {
+        localized("Budget: Gradle caches above 15 GB",
                   "A storage alert a clean-up set up, named after what it watches")};
-    derivedData.isDemo = true;
+    buildCaches.isDemo = true;
 
-    return {std::move(models), std::move(derivedData)};
+    return {std::move(models), std::move(buildCaches)};
 }
 
 std::vector<RegrowthWatch> DemoScenario::regrowthWatches() const
 {
-    return {RegrowthWatch{.id = modelsWatchID(),
-                          .ruleID = "apple-intelligence.models",
-                          .title = localized("Apple Intelligence models",
-                                             "Name of what a regrowth watch looks out for"),
-                          .removedBytes = 14'100'000'000,
-                          .cleanupDate = date(modelsRemovalDay),
-                          .receiptID = modelsReceiptID(),
-                          .state = RegrowthWatch::State::watching,
-                          .createdAt = date(modelsRemovalDay)}};
+    return {RegrowthWatch{
+        .id = modelsWatchID(),
+        .ruleID = std::string(modelsRecipeID),
+        .title = localized("Ollama models", "Name of what a demo regrowth watch looks out for"),
+        .removedBytes = 14'100'000'000,
+        .cleanupDate = date(modelsRemovalDay),
+        .receiptID = modelsReceiptID(),
+        .state = RegrowthWatch::State::watching,
+        .createdAt = date(modelsRemovalDay)}};
 }
 
 std::vector<BudgetRule> DemoScenario::budgets() const
@@ -176,15 +181,15 @@ std::vector<BudgetRule> DemoScenario::budgets() const
     return {
         alert(0, localized("Spotify cache", comment), "spotify.cache",
               Kind::sizeAbove(5'000'000'000), true, 60),
-        alert(1, localized("Xcode DerivedData", comment), "xcode.derived-data",
+        alert(1, localized("Gradle caches", comment), "gradle.cache",
               Kind::sizeAbove(15'000'000'000), true, 80),
-        alert(2, localized("Docker Desktop disk image", comment), "docker.desktop",
+        alert(2, localized("Virtual machine disks", comment), "libvirt.images",
               Kind::sizeAbove(30'000'000'000), true, 70),
         alert(3, localized("Application logs", comment), "macos.user-logs",
               Kind::sizeAbove(3'000'000'000), false, 70),
         alert(4, localized("Downloads untouched for 90 days", comment), "downloads.aged",
               Kind::untouchedFiles(90, 5'000'000'000), true, 65),
-        alert(5, localized("Apple Intelligence models", comment), "apple-intelligence.models",
+        alert(5, localized("Ollama models", comment), std::string(modelsRecipeID),
               Kind::returnsAfterCleanup(), true, modelsRemovalDay),
     };
 }
@@ -193,18 +198,18 @@ std::vector<BudgetViolation> DemoScenario::violations() const
 {
     const auto& ids = alertIDs();
     const std::string_view comment = "Name of a demo storage alert";
-    const std::string derivedData = localized("Xcode DerivedData", comment);
+    const std::string buildCaches = localized("Gradle caches", comment);
     const std::string spotify = localized("Spotify cache", comment);
-    const std::string models = localized("Apple Intelligence models", comment);
+    const std::string models = localized("Ollama models", comment);
     return {
         BudgetViolation{.id = Uuid::random(),
                         .budgetID = ids[1],
-                        .budgetName = derivedData,
+                        .budgetName = buildCaches,
                         .date = date(45),
                         .measuredBytes = 15'040'000'000,
                         .limitBytes = 15'000'000'000,
-                        .message = exceededMessage(derivedData, 15'000'000'000),
-                        .resolvedAt = date(derivedDataCleanupDay),
+                        .message = exceededMessage(buildCaches, 15'000'000'000),
+                        .resolvedAt = date(buildCachesCleanupDay),
                         .notified = true},
         BudgetViolation{.id = Uuid::random(),
                         .budgetID = ids[0],

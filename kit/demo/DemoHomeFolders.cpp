@@ -5,7 +5,6 @@
 #include "demo/DemoScenario.h"
 
 #include <algorithm>
-#include <span>
 #include <unicode/utf8.h>
 
 namespace korvane {
@@ -19,7 +18,7 @@ struct Child {
 
 std::vector<Child> childrenOf(std::string_view path, double x)
 {
-    if (path == "Movies/videos_rendered") {
+    if (path == "Videos/videos_rendered") {
         if (x > 1.5)
             return {{"2025 renders", 4.9}, {"Exports", 1.4}};
         return {{"2026 renders", 12.5}, {"2025 renders", 4.9}, {"Exports", 1.4}};
@@ -60,8 +59,11 @@ double pinnedGigabytes(std::string_view path)
     return static_cast<double>(sum % 180) / 100 + 0.2;
 }
 
-// The Library's three application data roots and the tiers they need.
-constexpr auto libraryRoots = std::span(FolderSizes::appDataRoots).first<3>();
+// The folders the demo computer's applications keep their data in: the XDG
+// base folders where Linux applications keep their settings and data, and
+// Flatpak's per-application folders. A Linux home needs no grant to read
+// them.
+constexpr std::string_view appDataFolderRoots[] = {".config", ".local/share", ".var/app"};
 
 } // namespace
 
@@ -76,8 +78,7 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
 
     std::vector<std::string> unreadable;
     if (!enabledTiers.contains(AccessTier::fullDiskAccess))
-        unreadable.insert(unreadable.end(),
-                          {"Desktop", "Documents", "Pictures/Photos Library.photoslibrary"});
+        unreadable.insert(unreadable.end(), {"Desktop", "Documents", "Pictures/Photos"});
     if (!enabledTiers.contains(AccessTier::downloads))
         unreadable.push_back("Downloads");
 
@@ -104,12 +105,8 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
     sizes.bytes["Pictures/Work/graphics_rendered"] = x > 0.9 ? 1'200'000'000 : 4'300'000'000;
 
     const auto appData = appDataFolders(x);
-    for (const FolderSizes::AppDataRoot& root : libraryRoots) {
-        if (!enabledTiers.contains(root.tier)) {
-            unreadable.push_back(std::string(root.root));
-            continue;
-        }
-        const std::string prefix = std::string(root.root) + "/";
+    for (const std::string_view root : appDataFolderRoots) {
+        const std::string prefix = std::string(root) + "/";
         std::int64_t sum = 0;
         for (const auto& [path, value] : appData) {
             if (!path.starts_with(prefix))
@@ -117,7 +114,7 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
             sizes.bytes[path] = bytes(value);
             sum = sum + bytes(value);
         }
-        sizes.bytes[std::string(root.root)] = sum;
+        sizes.bytes[std::string(root)] = sum;
     }
 
     for (const std::string& path : pinned) {
@@ -128,7 +125,7 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
             sizes.bytes[path] = bytes(pinnedGigabytes(path));
     }
 
-    if (!contains(unreadable, "Library/Application Support")) {
+    if (!contains(unreadable, ".local/share")) {
         std::map<std::string, std::int64_t> parts;
         for (const DemoGame& game : games(x))
             parts[game.path] = bytes(game.gigabytes);
@@ -136,9 +133,8 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
             sizes.parts = std::move(parts);
     }
 
+    // Linux keeps no files only in the cloud: none was found.
     sizes.cloudOnly = std::map<std::string, std::int64_t>{};
-    if (sizes.bytes.contains("Documents"))
-        (*sizes.cloudOnly)["Documents"] = 12'400'000'000;
 
     std::sort(unreadable.begin(), unreadable.end());
     sizes.unreadable = std::move(unreadable);
@@ -154,10 +150,10 @@ FolderSizes DemoScenario::folderSizes(const std::set<AccessTier>& enabledTiers,
 const std::map<std::string, std::string>& DemoScenario::folderLabels()
 {
     static const std::map<std::string, std::string> labels{
-        {"Library/Application Support/Code", "Visual Studio Code"},
-        {"Library/Application Support/com.example.TestHarness", "TestHarness"},
-        {"Library/Containers/net.whatsapp.WhatsApp", "WhatsApp"},
-        {"Library/Containers/com.tinyspeck.slackmacgap", "Slack"},
+        {".config/Code", "Visual Studio Code"},
+        {".local/share/com.example.TestHarness", "TestHarness"},
+        {".var/app/io.github.mimbrero.WhatsAppDesktop", "WhatsApp"},
+        {".var/app/md.obsidian.Obsidian", "Obsidian"},
     };
     return labels;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The applications of the fictional Mac: two fixed sets of bundle
+// The applications of the fictional computer: two fixed sets of bundle
 // identifiers (the demo bundle gives it DemoScenario::installedBundleIDs()
 // and DemoScenario::runningBundleIDs()). Immutable.
 

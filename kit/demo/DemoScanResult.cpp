@@ -1,6 +1,7 @@
-// A demo scan of the fictional Mac: the recipes of the demo order measured
-// from their items, then local snapshots, purgeable space and the space no
-// recipe explains, computed from the demo volume.
+// A demo scan of the fictional computer: the recipes of the demo order
+// measured from their items, then the backup snapshots, the space the system
+// would free by itself (none, as on Linux) and the space no recipe explains,
+// computed from the demo volume.
 
 #include "demo/DemoScenario.h"
 #include "demo/internal/ItemMeasurement.h"
@@ -13,7 +14,7 @@ namespace korvane {
 
 namespace {
 
-// A label up to its first " (": "iPhone 15 (iOS 25.4)" names "iPhone 15".
+// A label up to its first " (": "Pixel 7 (API 34)" names "Pixel 7".
 std::string subjectOf(const std::string& label)
 {
     const auto bracket = label.find(" (");
@@ -60,11 +61,11 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         if (result.rule.subjectsArePublic)
             for (const FindingItem& item : result.items)
                 result.subjects.push_back(subjectOf(item.label));
-        if (id == "docker.desktop")
+        if (id == "libvirt.images")
             result.note = localized(
-                "Docker.raw is a sparse file: 64 GB logical size, 22.8 GB actually allocated on "
+                "win11.qcow2 is a sparse file: 64 GB logical size, 22.8 GB actually allocated on "
                 "disk.",
-                "Demo Mode: the note beside Docker Desktop's disk image");
+                "Demo Mode: the note beside a virtual machine's disk image");
         results.push_back(std::move(result));
     }
 
@@ -74,27 +75,23 @@ ScanResult DemoScenario::scanResult(ScanKind kind, const std::set<std::string>& 
         result.status = MeasurementStatus::notMeasurable;
         result.measurement = SizeMeasurement::zero();
         result.subjects = {
-            localized("3 Time Machine snapshots", "Demo Mode: the local backup snapshots"),
+            localized("3 backup snapshots", "Demo Mode: the backup snapshots"),
             localized("1 system update snapshot", "Demo Mode: the system update snapshot"),
         };
         result.note = localized(
-            "3 Time Machine snapshots and 1 system update snapshot. macOS doesn't report the size "
-            "of individual snapshots to apps; they are included in purgeable space.",
-            "Demo Mode: why local snapshots have no size");
+            "3 backup snapshots and 1 system update snapshot. The file system doesn't report the "
+            "size of each snapshot; their space is shown apart.",
+            "Demo Mode: why the snapshots have no size of their own");
         results.push_back(std::move(result));
     }
 
+    // Linux keeps no space that it frees by itself: the recipe that would
+    // measure it finds nothing, as it does on a live Linux computer.
     if (const auto rule = m_rules.find("macos.purgeable"); rule != m_rules.end()) {
         RuleScanResult result;
         result.rule = rule->second;
-        result.status = MeasurementStatus::measured;
-        const std::int64_t purgeable =
-            std::max<std::int64_t>(0, volumeNow.importantAvailableBytes - volumeNow.availableBytes);
-        result.measurement.logicalBytes = purgeable;
-        result.measurement.allocatedBytes = purgeable;
-        result.note =
-            localized("Reported by macOS. This is an estimate and changes as macOS manages space.",
-                      "Demo Mode: the note beside purgeable space");
+        result.status = MeasurementStatus::notPresent;
+        result.measurement = SizeMeasurement::zero();
         results.push_back(std::move(result));
     }
 

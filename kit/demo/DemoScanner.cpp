@@ -1,9 +1,12 @@
 #include "demo/DemoScanner.h"
 
+#include "demo/DemoScenario.h"
 #include "scan/internal/ScanThreads.h"
 #include "support/CancellationError.h"
 #include "support/Clock.h"
+#include "support/Localized.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -46,15 +49,23 @@ Channel<ScanUpdate> DemoScanner::scan(ScanRequest request) const
                 const Date startedAt = SystemClock().now();
                 const auto total = static_cast<std::int64_t>(request.rules.size());
                 const std::stop_token stop = sender.stopToken();
+                // As the live scanner does, a recipe is named only where the
+                // demo computer has something of it; until then the step
+                // before stays.
+                std::string step = localized("Reading disk capacity", "Scan progress step");
                 for (std::int64_t i = 0; i < total; ++i) {
                     if (stop.stop_requested())
                         throw CancellationError();
+                    const ClassificationRule& rule = request.rules[static_cast<std::size_t>(i)];
+                    if (std::ranges::find(DemoScenario::recipeOrder(), rule.id) !=
+                        DemoScenario::recipeOrder().end())
+                        step = rule.title;
                     sender.send(ScanUpdate::progress(ScanProgress{
                         .fractionCompleted = static_cast<double>(i + 1) /
                                              static_cast<double>(std::max<std::int64_t>(total, 1)),
                         .completedRules = i + 1,
                         .totalRules = total,
-                        .currentLabel = request.rules[static_cast<std::size_t>(i)].title,
+                        .currentLabel = step,
                         .bytesMeasured = 0}));
                     if (!pause(delay, stop))
                         throw CancellationError();

@@ -22,37 +22,27 @@ DemoScenario::DemoScenario(Date now, const RuleStore& ruleStore)
     : m_now(now)
     , m_rules(ruleStore.rulesByID())
     , m_rulesetVersion(ruleStore.rulesetVersion())
-    , m_aiGroups{
-          {"com_apple_MobileAsset_UAF_FM_GenerativeModels", 7.2},
-          {"com_apple_MobileAsset_UAF_FM_Visual", 3.9},
-          {"com_apple_MobileAsset_UAF_FM_CodeLM", 1.6},
-          {"com_apple_MobileAsset_UAF_IF_Planner", 0.7},
-          {"com_apple_MobileAsset_UAF_Photos_MagicCleanup", 0.4},
-          {"com_apple_MobileAsset_UAF_Handwriting_Synthesis", 0.2},
-          {"com_apple_MobileAsset_UAF_SummarizationKitConfiguration", 0.1},
-      }
+    , m_aiGroups{{"~/.ollama/models", 14.1}}
 {
 }
 
 PathContext DemoScenario::pathContext()
 {
-    return PathContext{.home = std::string(homePath),
-                       .temporaryDirectory = "/private/var/folders/demo/T",
-                       .systemRoot = "/"};
+    // The temporary folder is the user's runtime folder, as on a live
+    // Linux desktop.
+    return PathContext{
+        .home = std::string(homePath), .temporaryDirectory = "/run/user/1000", .systemRoot = "/"};
 }
 
 SystemInfo DemoScenario::systemInfo()
 {
     // Named as the distribution a Linux desktop runs, the way the live reader
-    // names one (the kernel release as its build). The release numbers are the
-    // ones the demo's Apple Intelligence story is written for, so its pages,
-    // clean-up and recovery guide show what they show on a supported machine;
-    // with a distribution named, every recipe minimum counts as met.
+    // names one (the kernel release as its build, no release numbers of the
+    // other system, a PC's processor); with a distribution named, every
+    // recipe minimum counts as met.
     return SystemInfo{.osVersion = "13.2",
                       .osBuild = "6.12.57+deb13-amd64",
-                      .majorVersion = 27,
-                      .minorVersion = 1,
-                      .isAppleSilicon = true,
+                      .isAppleSilicon = false,
                       .distributionName = "Debian GNU/Linux"};
 }
 
@@ -68,70 +58,75 @@ PermissionState DemoScenario::permissions()
 const std::set<std::string>& DemoScenario::installedBundleIDs()
 {
     static const std::set<std::string> ids{
-        "com.apple.dt.Xcode",    "com.spotify.client",        "com.figma.Desktop",
-        "com.microsoft.VSCode",  "com.tinyspeck.slackmacgap", "com.hnc.Discord",
-        "net.whatsapp.WhatsApp", "com.google.Chrome",         "com.apple.Safari",
-        "com.apple.mail",        "com.apple.MobileSMS",       "com.apple.Music",
-        "com.docker.docker",     "com.adobe.PremierePro.26",  "com.adobe.Photoshop",
+        "com.google.android.studio", "com.spotify.client",        "io.github.Figma_Linux",
+        "com.microsoft.VSCode",      "com.tinyspeck.slackmacgap", "com.hnc.Discord",
+        "org.signal.Signal",         "com.google.Chrome",         "org.mozilla.firefox",
+        "org.mozilla.Thunderbird",   "org.telegram.desktop",      "org.gnome.DejaDup",
+        "org.kde.kdenlive",          "org.gnome.Boxes",           "org.darktable.Darktable",
     };
     return ids;
 }
 
 const std::set<std::string>& DemoScenario::runningBundleIDs()
 {
-    static const std::set<std::string> ids{"com.apple.Safari", "com.apple.mail",
+    static const std::set<std::string> ids{"org.mozilla.firefox", "org.mozilla.Thunderbird",
                                            "com.spotify.client"};
     return ids;
 }
 
 const std::set<std::string>& DemoScenario::protectedModelFolders()
 {
-    static const std::set<std::string> folders{
-        "com_apple_MobileAsset_UAF_FM_GenerativeModels",
-        "com_apple_MobileAsset_UAF_FM_Visual",
-        "com_apple_MobileAsset_UAF_FM_CodeLM",
-    };
+    // The scenario of protected models: the model stores' folders (by name)
+    // belong to a service account that this user may not read.
+    static const std::set<std::string> folders{"models"};
     return folders;
+}
+
+const std::set<std::string, std::less<>>& DemoScenario::fullDiskAccessRecipeIDs()
+{
+    static const std::set<std::string, std::less<>> ids{"ollama.models", "lmstudio.models",
+                                                        "browser.on-device-model"};
+    return ids;
 }
 
 const std::array<std::string_view, 40>& DemoScenario::recipeOrder()
 {
     static constexpr std::array<std::string_view, 40> order{
-        "apple-intelligence.models",
-        "apple-intelligence.siri-assets",
-        "apple.translation-assets",
-        "apple-intelligence.caches",
-        "macos.mobile-assets",
-        "macos.update-downloads",
+        "ollama.models",
+        "lmstudio.models",
+        "browser.on-device-model",
+        "desktop.thumbnails",
+        "flatpak.unused-runtimes",
+        "snap.disabled-revisions",
         "macos.swap",
         "macos.user-logs",
         "macos.crash-reports",
         "macos.app-caches",
         "macos.temporary-files",
-        "xcode.derived-data",
-        "xcode.archives",
-        "xcode.device-support",
-        "xcode.simulator-runtimes",
-        "xcode.simulator-devices",
-        "xcode.simulator-caches",
-        "xcode.previews",
-        "swiftpm.cache",
-        "homebrew.cache",
+        "gradle.cache",
+        "android.system-images",
+        "rustup.toolchains",
+        "conda.environments",
+        "poetry.virtualenvs",
+        "huggingface.shared-files",
+        "conda.packages",
+        "cargo.registry",
+        "go.module-cache",
         "npm.cache",
         "yarn.cache",
         "pip.cache",
         "uv.cache",
-        "docker.desktop",
+        "libvirt.images",
         "spotify.cache",
-        "adobe.media-cache",
+        "jetbrains.caches",
         "browsers.chrome",
-        "apple.safari-cache",
+        "browsers.firefox",
         "slack.cache",
         "vscode.cache",
-        "apple.device-backups",
-        "apple.mail-downloads",
-        "apple.messages-attachments",
-        "apple.icloud-drive",
+        "dejadup.backups",
+        "thunderbird.mail",
+        "signal.attachments",
+        "telegram.media",
         "downloads.aged",
         "android.emulators",
         "huggingface.hub",
@@ -191,24 +186,21 @@ std::vector<DemoScenario::DemoGame> DemoScenario::games(double daysAgo) const
     using Kind = GameCatalog::Item::Kind;
     std::vector<DemoGame> list{
         {"steam:275850", GameLauncher::steam, Kind::game, "No Man's Sky",
-         "Library/Application Support/Steam/steamapps/common/No Man's Sky",
-         afterBackup ? 27.0 : 15.0, afterBackup ? 26.4 : 14.7, afterBackup ? b + 0.01 : 40.0},
+         ".local/share/Steam/steamapps/common/No Man's Sky", afterBackup ? 27.0 : 15.0,
+         afterBackup ? 26.4 : 14.7, afterBackup ? b + 0.01 : 40.0},
         {"steam:413150", GameLauncher::steam, Kind::game, "Stardew Valley",
-         "Library/Application Support/Steam/steamapps/common/Stardew Valley", 0.6, 0.6, 60.0},
+         ".local/share/Steam/steamapps/common/Stardew Valley", 0.6, 0.6, 60.0},
         {"steam:504230", GameLauncher::steam, Kind::game, "Celeste",
-         "Library/Application Support/Steam/steamapps/common/Celeste", 1.2, 1.2, 80.0},
+         ".local/share/Steam/steamapps/common/Celeste", 1.2, 1.2, 80.0},
         {"steam:shader-cache", GameLauncher::steam, Kind::shaderCache,
          localized("Shader cache", "Steam's shader cache, listed with the games"),
-         "Library/Application Support/Steam/steamapps/shadercache", 3.0, std::nullopt,
-         std::nullopt},
+         ".local/share/Steam/steamapps/shadercache", 3.0, std::nullopt, std::nullopt},
         {"crossover:Windows Games", GameLauncher::crossOver, Kind::bottle, "Windows Games",
-         "Library/Application Support/CrossOver/Bottles/Windows Games", 28.0, std::nullopt,
-         std::nullopt},
+         ".local/share/CrossOver/Bottles/Windows Games", 28.0, std::nullopt, std::nullopt},
     };
     if (x <= 3)
         list.push_back({"steam:1145350", GameLauncher::steam, Kind::game, "Hades II",
-                        "Library/Application Support/Steam/steamapps/common/Hades II", 9.8, 9.8,
-                        3.0});
+                        ".local/share/Steam/steamapps/common/Hades II", 9.8, 9.8, 3.0});
     return list;
 }
 

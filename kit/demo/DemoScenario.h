@@ -1,8 +1,11 @@
 #pragma once
 
-// The fictional Mac of Demo Mode. Six stored fields; every demo figure is a
-// pure function of them and of a number of days before `now`, so a copy may be
-// read from any thread and two copies with the same fields agree to the byte.
+// The fictional computer of Demo Mode: a Linux desktop, with a home under
+// /home, the XDG folders, Linux applications and the Linux facilities (backup
+// snapshots, the search index, local AI models). Six stored fields; every
+// demo figure is a pure function of them and of a number of days before
+// `now`, so a copy may be read from any thread and two copies with the same
+// fields agree to the byte.
 
 #include "map/MeasuredFolder.h"
 #include "paths/PathContext.h"
@@ -57,14 +60,15 @@ public:
         std::optional<double> lastUpdated;       // days before `now`
     };
 
+    // A folder of the local AI models recipe ("~/.ollama/models").
     struct AIGroup {
-        std::string folderName;
+        std::string path;
         double gigabytes = 0;
     };
 
     // The clock, the loaded recipes by id and the ruleset version are taken
-    // from the arguments; the Mac has games, no extra system data and the
-    // standard seven Apple Intelligence model folders.
+    // from the arguments; the computer has games, no extra system data and
+    // Ollama's models.
     DemoScenario(Date now, const RuleStore& ruleStore);
 
     Date now() const { return m_now; }
@@ -76,8 +80,16 @@ public:
     void setExtraSystemDataGigabytes(double value) { m_extraSystemDataGigabytes = value; }
     const std::vector<AIGroup>& aiGroups() const { return m_aiGroups; }
 
-    // --- Fixed values of the fictional Mac -----------------------------------
-    static constexpr std::string_view homePath = "/Users/demo";
+    // --- Fixed values of the fictional computer -------------------------------
+    static constexpr std::string_view homePath = "/home/demo";
+    // Its home's Trash, as the freedesktop Trash keeps the moved items
+    // ("~/.local/share/Trash/files/<name>").
+    static constexpr std::string_view trashFiles = "~/.local/share/Trash/files/";
+    // Where its drives are mounted ("/media/demo/Archive SSD").
+    static constexpr std::string_view drivesFolder = "/media/demo";
+    // The recipe of its local AI models, which the history's removal by hand
+    // and the watch for their return are about.
+    static constexpr std::string_view modelsRecipeID = "ollama.models";
     static constexpr std::int64_t standardTotalBytes = 494'384'795'648;
     static constexpr std::int64_t hugeSystemDataTotalBytes = 1'994'384'795'648;
     static PathContext pathContext();
@@ -86,6 +98,10 @@ public:
     static const std::set<std::string>& installedBundleIDs();
     static const std::set<std::string>& runningBundleIDs();
     static const std::set<std::string>& protectedModelFolders();
+    // The recipes whose data the simulation finds but cannot size without the
+    // grant to read everything (the local AI model stores, which may belong
+    // to a service's account), whatever their recipe's tier.
+    static const std::set<std::string, std::less<>>& fullDiskAccessRecipeIDs();
     // The recipes the demo measures, in the order scans and snapshots report them.
     static const std::array<std::string_view, 40>& recipeOrder();
 
@@ -113,8 +129,8 @@ public:
     // Application-data folders by home-relative path.
     std::map<std::string, double> appDataFolders(double daysAgo) const;
     struct PersonalFolders {
-        std::map<std::string, double> subfolders; // "Movies/videos_rendered" ...
-        std::map<std::string, double> topLevel;   // loose files: "Movies", ..., "Downloads"
+        std::map<std::string, double> subfolders; // "Videos/videos_rendered" ...
+        std::map<std::string, double> topLevel;   // loose files: "Videos", ..., "Downloads"
     };
     PersonalFolders personalFolders(double daysAgo, double downloadsGigabytes) const;
     // The test-harness folder's growth over its size 90 days before `now`.
@@ -127,7 +143,7 @@ public:
     // The startup volume at that moment, with `freedBytes` given back by demo
     // clean-ups (0 for history).
     VolumeStats volume(double daysAgo, std::int64_t freedBytes) const;
-    // What a recipe's measurement names (simulator runtimes, model folders).
+    // What a recipe's measurement names; none for every demo recipe.
     std::vector<std::string> subjects(std::string_view ruleID, double daysAgo) const;
 
     // --- Home folders -----------------------------------------------------------
@@ -171,23 +187,23 @@ public:
     // The fictional items a recipe's measurement is made of, in a fixed order;
     // empty for recipes without items.
     std::vector<FindingItem> items(std::string_view ruleID) const;
-    // A complete scan of the fictional Mac now, without the items whose
+    // A complete scan of the fictional computer now, without the items whose
     // identity or path is in `removed` and with `freedBytes` given back to the
     // volume. Without `startedAt` it ran from 40 to 38 seconds before `now`.
     ScanResult scanResult(ScanKind kind, const std::set<std::string>& removed,
                           std::int64_t freedBytes, std::optional<Date> startedAt) const;
 
-    // --- History the fictional Mac has lived through ------------------------
-    static const Uuid& derivedDataReceiptID();
+    // --- History the fictional computer has lived through ------------------------
+    static const Uuid& buildCachesReceiptID();
     static const Uuid& modelsReceiptID();
     static const Uuid& modelsWatchID();
     // The storage alerts' ids, 1 to 6.
     static const std::array<Uuid, 6>& alertIDs();
-    // Where the manual removal of the models put them.
-    static constexpr std::string_view holdingFolder = "/Users/Shared/Korvane Holding";
+    // Where the removal of the models by hand put them.
+    static constexpr std::string_view holdingFolder = "/home/demo/Korvane Holding";
 
-    // The Apple Intelligence models removed by hand 13.2 days ago, then Xcode's
-    // DerivedData moved to the Trash 24.1 days ago.
+    // Ollama's models moved out by hand 13.2 days ago, then Gradle's caches
+    // moved to the Trash 24.1 days ago.
     std::vector<CleanupReceipt> receipts() const;
     // The watch on the removed models.
     std::vector<RegrowthWatch> regrowthWatches() const;

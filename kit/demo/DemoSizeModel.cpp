@@ -1,4 +1,4 @@
-// The demo Mac's storage over the last 90 days: recipe sizes, application
+// The demo computer's storage over the last 90 days: recipe sizes, application
 // data, home folders, unexplained space and the startup volume built from
 // them. Every expression keeps the order of its operations so the figures are
 // the same to the last bit on every machine (this area is built without
@@ -25,7 +25,7 @@ double constant(double value)
 const std::unordered_map<std::string_view, Curve>& recipeCurves()
 {
     static const std::unordered_map<std::string_view, Curve> curves{
-        {"apple-intelligence.models",
+        {"ollama.models",
          [](double x) {
              if (x > 51.5)
                  return 0.0;
@@ -35,21 +35,21 @@ const std::unordered_map<std::string_view, Curve>& recipeCurves()
                  return 0.0;
              return 14.1;
          }},
-        {"apple-intelligence.siri-assets", [](double) { return constant(2.8); }},
-        {"apple.translation-assets", [](double x) { return x <= 40 ? 1.1 : 0.0; }},
-        {"apple-intelligence.caches", [](double) { return constant(0.16); }},
-        {"macos.mobile-assets",
+        {"lmstudio.models", [](double) { return constant(2.8); }},
+        {"browser.on-device-model", [](double x) { return x <= 40 ? 1.1 : 0.0; }},
+        {"desktop.thumbnails", [](double) { return constant(0.16); }},
+        {"flatpak.unused-runtimes",
          [](double x) {
              return x <= 7 ? x * (-0.0071) + 6.45 : (x - 7) * (-0.004) + 6.4003000000000005;
          }},
-        {"macos.update-downloads", [](double x) { return (x > 7.2 && x <= 9) ? 12.0 : 0.0; }},
+        {"snap.disabled-revisions", [](double x) { return (x > 7.2 && x <= 9) ? 12.0 : 0.0; }},
         {"macos.swap", [](double) { return constant(4.0); }},
         {"macos.user-logs", [](double x) { return x <= 7 ? 1.4 : (90 - x) * 0.3 / 83 + 1.1; }},
         {"macos.crash-reports", [](double) { return constant(0.3); }},
         {"macos.app-caches",
          [](double x) { return x <= 7 ? x * (-0.02) + 9.8 : (x - 7) * (-0.01) + 9.66; }},
         {"macos.temporary-files", [](double) { return constant(0.6); }},
-        {"xcode.derived-data",
+        {"gradle.cache",
          [](double x) {
              if (x > 24)
                  return (x - 24) * (-0.16) + 18.4;
@@ -57,36 +57,36 @@ const std::unordered_map<std::string_view, Curve>& recipeCurves()
                  return (24 - x) * 7.5 / 17;
              return (7 - x) * 0.05714285714285715 + 7.5;
          }},
-        {"xcode.archives", [](double) { return constant(3.2); }},
-        {"xcode.device-support", [](double x) { return x > 30 ? 9.4 : 13.9; }},
-        {"xcode.simulator-runtimes", [](double x) { return x > 4 ? 18.4 : 28.0; }},
-        {"xcode.simulator-devices",
+        {"android.system-images", [](double) { return constant(3.2); }},
+        {"rustup.toolchains", [](double x) { return x > 30 ? 9.4 : 13.9; }},
+        {"conda.environments", [](double x) { return x > 4 ? 18.4 : 28.0; }},
+        {"poetry.virtualenvs",
          [](double x) {
              return x <= 7 ? x * (-0.014285714285714287) + 7.1 : (x - 7) * (-0.01) + 7.0;
          }},
-        {"xcode.simulator-caches", [](double) { return constant(2.1); }},
-        {"xcode.previews", [](double) { return constant(1.3); }},
-        {"swiftpm.cache", [](double) { return constant(1.9); }},
-        {"homebrew.cache", [](double) { return constant(2.3); }},
+        {"huggingface.shared-files", [](double) { return constant(2.1); }},
+        {"conda.packages", [](double) { return constant(1.3); }},
+        {"cargo.registry", [](double) { return constant(1.9); }},
+        {"go.module-cache", [](double) { return constant(2.3); }},
         {"npm.cache", [](double) { return constant(1.6); }},
         {"yarn.cache", [](double) { return constant(0.8); }},
         {"pip.cache", [](double) { return constant(0.4); }},
         {"uv.cache", [](double) { return constant(1.2); }},
-        {"docker.desktop",
+        {"libvirt.images",
          [](double x) {
              return x <= 7 ? x * (-0.04285714285714286) + 22.8 : (x - 7) * (-0.05) + 22.5;
          }},
         {"spotify.cache",
          [](double x) { return x <= 7 ? x * (-0.03) + 5.6 : (x - 7) * (-0.028) + 5.39; }},
-        {"adobe.media-cache", [](double x) { return x > 2 ? 6.1 : 10.9; }},
+        {"jetbrains.caches", [](double x) { return x > 2 ? 6.1 : 10.9; }},
         {"browsers.chrome", [](double) { return constant(1.4); }},
-        {"apple.safari-cache", [](double) { return constant(0.6); }},
+        {"browsers.firefox", [](double) { return constant(0.6); }},
         {"slack.cache", [](double) { return constant(0.9); }},
         {"vscode.cache", [](double) { return constant(0.7); }},
-        {"apple.device-backups", [](double) { return constant(38.0); }},
-        {"apple.mail-downloads", [](double) { return constant(0.5); }},
-        {"apple.messages-attachments", [](double) { return constant(7.6); }},
-        {"apple.icloud-drive", [](double) { return constant(4.2); }},
+        {"dejadup.backups", [](double) { return constant(38.0); }},
+        {"thunderbird.mail", [](double) { return constant(0.5); }},
+        {"signal.attachments", [](double) { return constant(7.6); }},
+        {"telegram.media", [](double) { return constant(4.2); }},
         {"downloads.aged", [](double) { return constant(3.9); }},
         {"android.emulators", [](double) { return constant(9.7); }},
         {"huggingface.hub", [](double) { return constant(9.6); }},
@@ -105,16 +105,16 @@ double testHarnessFolder(double x)
 std::vector<std::pair<std::string, double>> orderedAppDataFolders(double x, double steam)
 {
     return {
-        {"Library/Application Support/Figma", 1.2},
-        {"Library/Application Support/Code", 1.4},
-        {"Library/Application Support/com.example.RetiredEditor", 2.6},
-        {"Library/Application Support/Steam", steam + 6.4},
-        {"Library/Application Support/CrossOver", 28.0},
-        {"Library/Application Support/zoom.us", 3.2},
-        {"Library/Application Support/com.example.TestHarness", testHarnessFolder(x)},
-        {"Library/Containers/net.whatsapp.WhatsApp", 4.9},
-        {"Library/Containers/com.tinyspeck.slackmacgap", 2.0},
-        {"Library/Group Containers/ZB4K7QW2NH.com.example.retired-notes", 4.3},
+        {".config/figma-linux", 1.2},
+        {".config/Code", 1.4},
+        {".local/share/com.example.RetiredEditor", 2.6},
+        {".local/share/Steam", steam + 6.4},
+        {".local/share/CrossOver", 28.0},
+        {".local/share/zoom", 3.2},
+        {".local/share/com.example.TestHarness", testHarnessFolder(x)},
+        {".var/app/io.github.mimbrero.WhatsAppDesktop", 4.9},
+        {".var/app/md.obsidian.Obsidian", 2.0},
+        {".var/app/com.example.RetiredNotes", 4.3},
     };
 }
 
@@ -122,13 +122,13 @@ std::vector<std::pair<std::string, double>> orderedSubfolders(double x)
 {
     const double m = 7 - x >= 0 ? 7 - x : 0;
     return {
-        {"Movies/videos_rendered", x > 1.5 ? 6.3 : 18.8},
-        {"Movies/Final Cut Projects", 1.5},
-        {"Pictures/Photos Library.photoslibrary", 15.0},
+        {"Videos/videos_rendered", x > 1.5 ? 6.3 : 18.8},
+        {"Videos/Kdenlive Projects", 1.5},
+        {"Pictures/Photos", 15.0},
         {"Pictures/Work", x > 0.9 ? 3.4000000000000004 : 6.5},
         {"Projects/app", m * 0.17 + 3.0},
         {"Projects/website", 0.8},
-        {"Music/Music", 1.2},
+        {"Music/Albums", 1.2},
         {"Documents/Work", 3.1},
         {"Documents/Books", 1.0},
         {"Documents/Taxes", 0.3},
@@ -138,7 +138,7 @@ std::vector<std::pair<std::string, double>> orderedSubfolders(double x)
 
 std::vector<std::pair<std::string, double>> orderedTopLevel(double downloads)
 {
-    return {{"Movies", 0.4}, {"Pictures", 0.2}, {"Desktop", 0.7}, {"Downloads", downloads + 1.1}};
+    return {{"Videos", 0.4}, {"Pictures", 0.2}, {"Desktop", 0.7}, {"Downloads", downloads + 1.1}};
 }
 
 } // namespace
@@ -209,15 +209,15 @@ double DemoScenario::otherGigabytes(double daysAgo) const
     double v = (90 - x) * 0.08 + 179.2;
     double held = 0;
     if (x > 23.6 && x <= 24)
-        held = 18.4; // the cleared DerivedData waiting in the Trash
+        held = 18.4; // the cleared build caches waiting in the Trash
     else if (x > 23 && x <= 23.6)
-        held = 1.5; // still referenced by an APFS snapshot
+        held = 1.5; // still held by a backup snapshot
     else if (x > 11 && x <= 13)
         held = 14.1; // the models in the holding folder
     v = v + held;
     v = v + personalGigabytes(x);
     v = v - personalGigabytes(0);
-    v = v + (x <= backupDay() ? 14.0 : 0.0); // local Time Machine snapshots
+    v = v + (x <= backupDay() ? 14.0 : 0.0); // the week's backup snapshots
     v = v - testHarnessGrowth(x);
     v = v - gamesGigabytes(x);
     v = v + gamesGigabytes(0);
@@ -235,32 +235,19 @@ VolumeStats DemoScenario::volume(double daysAgo, std::int64_t freedBytes) const
     const std::int64_t total =
         m_extraSystemDataGigabytes > 0 ? hugeSystemDataTotalBytes : standardTotalBytes;
     const std::int64_t available = total - used;
-    const double snapshots = daysAgo <= backupDay() ? 14.0 : 0.0;
-    const double purgeableSpace = daysAgo > 20 ? 13.5 : 12.5;
-    const std::int64_t purgeable = bytes(snapshots + purgeableSpace);
-    // Named as the live program names a startup disk without a label.
+    // Named as the live program names a startup disk without a label. Linux
+    // frees no space by itself: what is free is all that is available.
     return VolumeStats{.name = VolumeInspector::startupDiskName(),
                        .totalBytes = total,
                        .availableBytes = available,
-                       .importantAvailableBytes = available + purgeable,
+                       .importantAvailableBytes = available,
                        .opportunisticAvailableBytes = available,
-                       .formatDescription = "APFS"};
+                       .formatDescription = "btrfs"};
 }
 
-std::vector<std::string> DemoScenario::subjects(std::string_view ruleID, double daysAgo) const
+std::vector<std::string> DemoScenario::subjects(std::string_view, double) const
 {
-    if (ruleID == "xcode.simulator-runtimes") {
-        if (daysAgo > 4)
-            return {"iOS 26.0", "iOS 26.2"};
-        return {"iOS 26.0", "iOS 26.2", "iOS 27.0"};
-    }
-    if (ruleID == "apple-intelligence.models") {
-        std::vector<std::string> names;
-        if (gigabytes(ruleID, daysAgo) > 0)
-            for (const AIGroup& group : m_aiGroups)
-                names.push_back(group.folderName);
-        return names;
-    }
+    // No recipe of the demo order makes its subjects public.
     return {};
 }
 

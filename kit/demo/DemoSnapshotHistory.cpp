@@ -16,13 +16,6 @@ bool isCarriedBySchedule(std::string_view id)
     return id == "library.application-data" || id == "library.app-containers";
 }
 
-// Recipes whose data needs Full Disk Access in the demo, whatever their tier.
-bool needsFullDiskAccess(std::string_view id)
-{
-    return id == "apple-intelligence.models" || id == "apple-intelligence.siri-assets" ||
-           id == "apple.translation-assets";
-}
-
 ScanKind kindAt(std::size_t position)
 {
     if (position == 0)
@@ -101,8 +94,8 @@ StorageSnapshot DemoScenario::snapshot(std::size_t position, double daysAgo,
         if (found == m_rules.end())
             continue;
         const ClassificationRule& rule = found->second;
-        const bool accessLost =
-            lost && (rule.access == AccessTier::fullDiskAccess || needsFullDiskAccess(id));
+        const bool accessLost = lost && (rule.access == AccessTier::fullDiskAccess ||
+                                         fullDiskAccessRecipeIDs().contains(id));
         if (accessLost)
             skipped.push_back(std::string(id));
         const bool carried = kind == ScanKind::scheduled && isCarriedBySchedule(id);
@@ -122,14 +115,12 @@ StorageSnapshot DemoScenario::snapshot(std::size_t position, double daysAgo,
         measurement.category = rule.category;
         measurement.ownerID = SharedText(rule.owner.id);
         measurement.ownerName = SharedText(rule.owner.name);
-        measurement.logicalBytes = id == "docker.desktop" ? 64'000'000'000 : b;
+        measurement.logicalBytes = id == "libvirt.images" ? 64'000'000'000 : b;
         measurement.allocatedBytes = b;
         measurement.itemCount = b > 0 ? 1 : 0;
         measurement.isCarriedForward = accessLost || carried;
         const std::vector<std::string> named = subjects(id, x);
         measurement.subjects.assign(named.begin(), named.end());
-        if (id == "apple.icloud-drive" && b > 0)
-            measurement.cloudOnlyBytes = 57'600'000'000;
         classified += b;
         snapshot.measurements.emplace(measurement.ruleID, std::move(measurement));
     }

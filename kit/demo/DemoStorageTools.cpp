@@ -52,8 +52,7 @@ DuplicateFileItem duplicateFile(std::string_view path, std::int64_t bytes, Date 
 ApplicationDataItem dataItem(ApplicationDataKind kind, std::string_view relative,
                              std::int64_t bytes)
 {
-    return ApplicationDataItem{kind, inHome("Library/" + std::string(relative)), bytes, bytes, 24,
-                               false};
+    return ApplicationDataItem{kind, inHome(relative), bytes, bytes, 24, false};
 }
 
 std::string inTrash(const std::string& trash, const std::string& path)
@@ -86,7 +85,7 @@ removalItems(const std::vector<std::pair<std::string, std::int64_t>>& files,
 
 std::string DemoStorageTools::trashURL()
 {
-    return std::string(home) + "/.Trash/";
+    return PathContext{.home = std::string(home)}.unabbreviate(DemoScenario::trashFiles);
 }
 
 DemoStorageTools::DemoStorageTools(Flags flags, Wait wait)
@@ -107,13 +106,11 @@ LargestFilesResult DemoStorageTools::largeFiles(std::vector<std::string> roots, 
         bool shares;
     };
     static constexpr Row rows[] = {
-        {"Movies/Family archive.mov", 28'400'000'000, 28'390'000'000, 72, false},
-        {"Library/Containers/com.docker.docker/Data/vms/0/data/Docker.raw", 64'000'000'000,
-         22'800'000'000, 0.3, false},
+        {"Videos/Family archive.mov", 28'400'000'000, 28'390'000'000, 72, false},
+        {".local/share/libvirt/images/win11.qcow2", 64'000'000'000, 22'800'000'000, 0.3, false},
         {"Downloads/Design-assets.zip", 8'700'000'000, 8'700'000'000, 18, false},
         {"Documents/Conference recording.mp4", 5'200'000'000, 5'190'000'000, 230, false},
-        {"Pictures/Photos Library.photoslibrary/resources/video.mov", 3'900'000'000, 3'200'000'000,
-         410, true},
+        {"Pictures/Photos/2024/Summer/video.mov", 3'900'000'000, 3'200'000'000, 410, true},
     };
     LargestFilesResult result;
     result.roots = std::move(roots);
@@ -145,24 +142,25 @@ ApplicationScanResult DemoStorageTools::applications(Date now)
         return application;
     };
     ApplicationScanResult result;
+    // AppImages in the Applications folders (the administrator's, which the
+    // helper moves, and the user's own), a Flatpak and the system's browser.
     result.applications = {
-        app("Xcode", "com.apple.dt.Xcode", "26.0", "/Applications/Xcode.app", 14'600'000'000, 2,
-            false, {}),
-        app("Final Cut Pro", "com.apple.FinalCut", "12.0", "/Applications/Final Cut Pro.app",
+        app("Android Studio", "com.google.AndroidStudio", "2025.1",
+            "/var/lib/flatpak/app/com.google.AndroidStudio", 14'600'000'000, 2, false, {}),
+        app("Kdenlive", "org.kde.kdenlive", "25.08", "/Applications/Kdenlive.AppImage",
             5'180'000'000, 9, false,
-            {dataItem(K::cache, "Caches/com.apple.FinalCut", 3'100'000'000),
-             dataItem(K::applicationSupport, "Application Support/com.apple.FinalCut",
-                      1'260'000'000)}),
-        app("Arc", "company.thebrowser.Browser", "1.81", "/Applications/Arc.app", 690'000'000,
-            1.0 / 24, false,
-            {dataItem(K::cache, "Caches/company.thebrowser.Browser", 2'400'000'000),
-             dataItem(K::container, "Containers/company.thebrowser.Browser", 840'000'000)}),
-        app("Example VPN", "com.example.ExampleVPN", "4.2", "/Applications/Example VPN.app",
-            210'000'000, 40, false,
-            {dataItem(K::cache, "Caches/com.example.ExampleVPN", 96'000'000),
-             dataItem(K::preferences, "Preferences/com.example.ExampleVPN.plist", 12'000)}),
-        app("Safari", "com.apple.Safari", "26.0", "/System/Applications/Safari.app", 640'000'000, 0,
-            true, {dataItem(K::cache, "Caches/com.apple.Safari", 600'000'000)}),
+            {dataItem(K::cache, ".cache/kdenlive", 3'100'000'000),
+             dataItem(K::applicationSupport, ".local/share/kdenlive", 1'260'000'000)}),
+        app("Zen Browser", "app.zen_browser.zen", "1.15", inHome("Applications/Zen.AppImage"),
+            690'000'000, 1.0 / 24, false,
+            {dataItem(K::cache, ".cache/zen", 2'400'000'000),
+             dataItem(K::applicationSupport, ".zen", 840'000'000)}),
+        app("Example VPN", "com.example.ExampleVPN", "4.2",
+            inHome("Applications/Example-VPN.AppImage"), 210'000'000, 40, false,
+            {dataItem(K::cache, ".cache/example-vpn", 96'000'000),
+             dataItem(K::preferences, ".config/example-vpn/settings.conf", 12'000)}),
+        app("Firefox", "org.mozilla.firefox", "140.3", "/usr/lib/firefox", 640'000'000, 0, true,
+            {dataItem(K::cache, ".cache/mozilla/firefox", 600'000'000)}),
     };
     result.unreadableCount = 0;
     return result;
@@ -173,13 +171,14 @@ DuplicateScanResult DemoStorageTools::duplicates(std::vector<std::string> roots,
 {
     DuplicateScanResult result;
     result.minimumFileSize = 1'000'000; // as the live scanner
+    const std::string drives = std::string(DemoScenario::drivesFolder) + "/";
     const bool volumeRoot = std::ranges::any_of(
-        roots, [](const std::string& root) { return root.starts_with("/Volumes/"); });
+        roots, [&](const std::string& root) { return root.starts_with(drives); });
     if (volumeRoot) {
         result.groups.push_back(DuplicateGroup{
             "demo-3",
-            {duplicateFile("Movies/Interview-raw.mov", 4'200'000'000, daysAgo(now, 12), false),
-             duplicateFile("/Volumes/Archive SSD/Footage/Interview-raw.mov", 4'200'000'000,
+            {duplicateFile("Videos/Interview-raw.mov", 4'200'000'000, daysAgo(now, 12), false),
+             duplicateFile(drives + "Archive SSD/Footage/Interview-raw.mov", 4'200'000'000,
                            daysAgo(now, 12), false)}});
     }
     result.groups.push_back(DuplicateGroup{
@@ -202,7 +201,7 @@ DuplicateScanResult DemoStorageTools::duplicates(std::vector<std::string> roots,
         static constexpr std::string_view folders[] = {
             "Pictures/Iceland", "Desktop",          "Downloads",
             "Documents/Trip",   "Pictures/Exports", "Pictures/Iceland/Edited",
-            "Documents/Shared", "Movies/Stills",    "Pictures/Backup"};
+            "Documents/Shared", "Videos/Stills",    "Pictures/Backup"};
         DuplicateGroup photos{"demo-photos", {}};
         for (int i = 0; i < 9; ++i) {
             photos.files.push_back(duplicateFile(std::string(folders[i]) + "/IMG_2041.HEIC",
@@ -285,9 +284,8 @@ TrashScanReport DemoStorageTools::trashReport(Date now) const
         TrashLocationReport::Readable{184, 7'840'000'000, 8'110'000'000, true};
     if (m_flags.limited) {
         state = TrashLocationReport::AccessDenied{OperationFailure{
-            OperationFailureKind::permissionDenied, "NSCocoaErrorDomain", 257,
-            localized("macOS didn't allow Korvane to list %@. Full Disk Access lets Korvane see "
-                      "what's in the Trash.",
+            OperationFailureKind::permissionDenied, "POSIX", 13,
+            localized("Korvane may not read %@: your account has no read permission on it.",
                       "Demo Trash that could not be listed; the value is the Trash folder", {url}),
             std::nullopt}};
     }
@@ -301,12 +299,12 @@ AppUninstallAssessment DemoStorageTools::assessment(const InstalledApplication& 
     m_wait(m_flags.slow ? 0.5 : 0.12);
     AppUninstallAssessment assessment;
     if (application.bundleIdentifier == "com.example.ExampleVPN") {
-        const std::string uninstaller = "/Applications/Uninstall Example VPN.app";
+        const std::string uninstaller = "/opt/example-vpn/uninstall.sh";
         assessment.externalComponents = {
-            {ApplicationExternalComponent::Kind::networkExtension, "ExampleVPN Tunnel.appex"},
+            {ApplicationExternalComponent::Kind::backgroundService, "example-vpn.service"},
             {ApplicationExternalComponent::Kind::vendorUninstaller, uninstaller}};
         assessment.vendorUninstaller = uninstaller;
-    } else if (application.bundleIdentifier == "com.apple.FinalCut") {
+    } else if (application.bundleIdentifier == "org.kde.kdenlive") {
         assessment.requiresAdministratorHelper = true;
     }
     return assessment;
@@ -412,8 +410,8 @@ AppUninstallTransaction DemoStorageTools::uninstall(const AppUninstallRequest& r
     OperationItem& bundleItem = record.items.back();
     if (m_flags.failing) {
         const OperationFailure failure{
-            OperationFailureKind::permissionDenied, "NSCocoaErrorDomain", 513,
-            localized("The operation couldn’t be completed because macOS denied permission.",
+            OperationFailureKind::permissionDenied, "POSIX", 13,
+            localized("The application couldn't be moved: permission denied.",
                       "Failure of the demo uninstall that cannot move the application"),
             std::nullopt};
         bundleItem.state = State::failed;

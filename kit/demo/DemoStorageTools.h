@@ -1,6 +1,6 @@
 #pragma once
 
-// The storage tools of Demo Mode: scans that return the fictional Mac's large
+// The storage tools of Demo Mode: scans that return the fictional computer's large
 // files, applications, duplicates and Trash after short pauses (long ones in
 // the slow scenario), an uninstall and removals that move nothing but write
 // real operation records (marked as demo) to the journal they are given.
@@ -55,7 +55,7 @@ public:
     };
 
     static constexpr std::string_view home = DemoScenario::homePath;
-    // The demo home's Trash, as a folder ("/Users/demo/.Trash/").
+    // The demo home's Trash, as a folder ("/home/demo/.local/share/Trash/files/").
     static std::string trashURL();
 
     // `wait` defaults to sleeping the thread.
@@ -66,7 +66,7 @@ public:
     // The fixed data, dated relative to `now`.
     static LargestFilesResult largeFiles(std::vector<std::string> roots, Date now);
     static ApplicationScanResult applications(Date now);
-    // The "/Volumes/" set only when a root lies there; the three large sets
+    // The drives' set only when a root lies on a drive; the three large sets
     // of the large-duplicates variant after the others.
     static DuplicateScanResult duplicates(std::vector<std::string> roots, Date now,
                                           bool largeDuplicates);

@@ -1,4 +1,4 @@
-// The demo Mac's games as scan facts, and the facts that explain its System
+// The demo computer's games as scan facts, and the facts that explain its System
 // Data: local snapshots around the weekly backup, the system's volumes, swap,
 // the search index, applications and the Trash.
 

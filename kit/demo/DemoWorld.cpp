@@ -27,13 +27,6 @@ DemoWorld::DemoWorld(DemoScenario scenario, std::set<std::string> protectedFolde
 {
 }
 
-const std::set<std::string, std::less<>>& DemoWorld::fullDiskAccessRecipeIDs()
-{
-    static const std::set<std::string, std::less<>> ids{
-        "apple-intelligence.models", "apple-intelligence.siri-assets", "apple.translation-assets"};
-    return ids;
-}
-
 std::vector<TaskPriority> DemoWorld::requestedPriorities() const
 {
     std::lock_guard lock(m_mutex);
@@ -132,7 +125,7 @@ RuleScanResult DemoWorld::adjustedForAccess(RuleScanResult result,
         return result;
     }
     if (!enabledTiers.contains(AccessTier::fullDiskAccess) &&
-        fullDiskAccessRecipeIDs().contains(result.rule.id)) {
+        DemoScenario::fullDiskAccessRecipeIDs().contains(result.rule.id)) {
         result.status = MeasurementStatus::accessDenied;
         result.measurement = SizeMeasurement::zero();
         for (FindingItem& item : result.items)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one changing state of Demo Mode: what the simulated clean-ups took away
-// from the fictional Mac (DemoScenario), what sits in its simulated Trash and
+// from the fictional computer (DemoScenario), what sits in its simulated Trash and
 // how many bytes were freed. Every demo service of one service bundle shares
 // one world (through a shared_ptr), so a clean-up shows in the next scan,
 // volume reading and Trash check. Nothing is written anywhere; the world ends
@@ -9,7 +9,7 @@
 //
 // Keys: a removed key is an item's identity (FindingItem::id()) or its plain
 // path; a clean-up records both. A Trash key is the full path of the cleaned
-// item's name inside the demo home's Trash ("/Users/demo/.Trash/<name>"); two
+// item's name inside the demo home's Trash ("/home/demo/.local/share/Trash/files/<name>"); two
 // items with one name share one entry holding both sizes.
 //
 // Only grows: nothing leaves `removed`, nothing leaves the freed bytes. A
@@ -90,8 +90,8 @@ public:
     // protected folders would see it, the first case that applies:
     //   1. the recipe's tier is not enabled: skippedForAccess, zero, no
     //      items or subjects, the note "Needs <tier title>.";
-    //   2. without fullDiskAccess, one of the three Apple Intelligence and
-    //      translation recipes: accessDenied, zero, the items kept at 0 bytes,
+    //   2. without fullDiskAccess, one of the three local AI model recipes:
+    //      accessDenied, zero, the items kept at 0 bytes,
     //      access denied and not eligible, no subjects, a note that reading
     //      the size needs Full Disk Access;
     //   3. some item's name is a protected folder: those items at 0 bytes,
@@ -100,10 +100,6 @@ public:
     //   4. otherwise unchanged.
     RuleScanResult adjustedForAccess(RuleScanResult result,
                                      const std::set<AccessTier>& enabledTiers) const;
-
-    // The recipes whose data the simulation finds but cannot size without
-    // Full Disk Access.
-    static const std::set<std::string, std::less<>>& fullDiskAccessRecipeIDs();
 
 private:
     const DemoScenario m_scenario;

@@ -4,6 +4,9 @@
 #include "support/Hashing.h"
 #include "support/Localized.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvane {
 
 bool ClassificationRule::permitsAutomaticCleanup() const
@@ -22,6 +25,31 @@ std::string ClassificationRule::resolvedActionTitle() const
         "Remove %@",
         "Cleanup button; the placeholder is what is removed, e.g. Remove Xcode DerivedData",
         {title});
+}
+
+bool isOtherSystemsPlace(std::string_view pathTemplate)
+{
+    static constexpr std::string_view folders[] = {"~/Library/",  "/Library/",
+                                                   "/System/",    "/private/",
+                                                   "~/Music/Music/"};
+    return std::ranges::any_of(folders, [&](std::string_view folder) {
+        return pathTemplate.starts_with(folder);
+    });
+}
+
+std::vector<std::string> ClassificationRule::pathsOfThisSystem() const
+{
+    std::vector<std::string> shown;
+    std::ranges::copy_if(paths, std::back_inserter(shown),
+                         [](const std::string& path) { return !isOtherSystemsPlace(path); });
+    return shown;
+}
+
+bool ClassificationRule::looksOnlyInOtherSystemsPlaces() const
+{
+    return !paths.empty() && std::ranges::all_of(paths, [](const std::string& path) {
+        return isOtherSystemsPlace(path);
+    });
 }
 
 ClassificationRule ClassificationRule::localized(const RuleTextTable& table) const

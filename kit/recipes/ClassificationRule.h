@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -91,8 +92,21 @@ struct ClassificationRule {
     // guide, itemNoun and paths stay as read.
     ClassificationRule localized(const RuleTextTable& table) const;
 
+    // The path templates a person is shown: those of this system's places,
+    // without the other system's folders the same recipe also looks in
+    // (isOtherSystemsPlace), in their order.
+    std::vector<std::string> pathsOfThisSystem() const;
+    // Whether every place the recipe names is one of the other system's: it
+    // finds nothing on this computer unless a person copied those folders.
+    bool looksOnlyInOtherSystemsPlaces() const;
+
     bool operator==(const ClassificationRule&) const = default;
 };
+
+// Whether a recipe's path template names a place of the other system a
+// recipe may also look in (a Library folder, its system volumes, its Music
+// app's library), which a Linux computer only has where a person copied it.
+bool isOtherSystemsPlace(std::string_view pathTemplate);
 
 template <> struct JsonCodec<ClassificationRule> {
     static Json encode(const ClassificationRule& value);

@@ -148,11 +148,12 @@ void changeSection(const ReportInput& input, std::vector<std::string>& lines)
 
 std::string findingLocation(const StorageFinding& finding, const PrivacyRedactor& redactor)
 {
-    if (finding.rule.paths.empty()) {
+    const std::vector<std::string> paths = finding.rule.pathsOfThisSystem();
+    if (paths.empty()) {
         return "\u2014";
     }
     const PathContext context{.home = redactor.homePath, .temporaryDirectory = "/tmp"};
-    const std::string& first = finding.rule.paths.front();
+    const std::string& first = paths.front();
     return redactor.displayPath(context.expand(first).value_or(first));
 }
 
@@ -192,7 +193,7 @@ void intelligenceSection(const ReportInput& input, std::vector<std::string>& lin
     if (!report) {
         return;
     }
-    lines.emplace_back("## Apple Intelligence");
+    lines.push_back(heading(localized("Apple Intelligence", "Heading in the diagnostic report")));
     lines.push_back(item(localized("Status: %@", "Diagnostic report: Apple Intelligence's status",
                                    {report->availability.statusLabel()})));
     const std::string models =

@@ -297,7 +297,11 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
             static_cast<std::int64_t>(sorted.measured.size()) + (sorted.snapshotRule ? 1 : 0);
         std::int64_t completed = 0;
         std::int64_t bytesMeasured = 0;
-        progress(progressOf(0, total, localized("Reading disk capacity", "Scan progress step"), 0));
+        // The step shown: a recipe is named once it measured something here,
+        // so a recipe of folders this computer lacks (another system's) never
+        // shows; until then the step before stays.
+        std::string step = localized("Reading disk capacity", "Scan progress step");
+        progress(progressOf(0, total, step, 0));
 
         std::optional<LocalSnapshotInfo> localSnapshots;
         if (sorted.snapshotRule && m_environment.systemPlaces) {
@@ -332,10 +336,12 @@ ScanResult FileSystemScanner::run(const ScanRequest& request,
             [&](RuleScanResult result) {
                 ++completed;
                 bytesMeasured = saturatingAdd(bytesMeasured, result.measurement.allocatedBytes);
-                std::string label = result.rule.title;
+                if (hasSize(result.status)) {
+                    step = result.rule.title;
+                }
                 std::string id = result.rule.id;
                 results.insert_or_assign(std::move(id), std::move(result));
-                progress(progressOf(completed, total, std::move(label), bytesMeasured));
+                progress(progressOf(completed, total, step, bytesMeasured));
             },
             stop);
 

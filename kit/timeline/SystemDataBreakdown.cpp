@@ -77,6 +77,16 @@ public:
                          snapshot.coverage.skippedForAccess.end());
     }
 
+    // Whether a recipe grouped under `id` found anything.
+    bool foundAny(PartID id) const
+    {
+        const auto group = m_groups.find(id);
+        return group != m_groups.end() &&
+               std::ranges::any_of(group->second, [](const RuleMeasurement* measurement) {
+                   return measurement->itemCount > 0 || measurement->allocatedBytes > 0;
+               });
+    }
+
     // The part made of the recipes grouped under `id`, with `given` bytes on
     // top; none when neither exists.
     std::optional<Part> recipePart(PartID id,
@@ -315,9 +325,15 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
             breakdown.inside.push_back(flagged(Part{.id = id}, figure));
         }
     }
+    // Shown apart only where the computer has the facility: Linux keeps no
+    // device backups or message attachments of the other system's apps, and
+    // its own (backups on this computer, mail and chat apps) are recipes of
+    // the same groups.
     for (const PartID id :
          {PartID::appleIntelligence, PartID::deviceBackups, PartID::messagesAndMail}) {
-        add(breakdown.separately, builder.recipePart(id));
+        if (builder.foundAny(id)) {
+            add(breakdown.separately, builder.recipePart(id));
+        }
     }
 
     const auto total = totalOf(snapshot, engine);

@@ -67,7 +67,9 @@ struct SystemDataBreakdown {
     static constexpr std::int64_t spotlightUsualLimit = 8'000'000'000;
 
     std::vector<Part> inside;                 // System Data's parts; notExplained last when present
-    std::vector<Part> separately;             // parts counted apart from System Data
+    // Parts counted apart from System Data, each only where a recipe of it
+    // found something: a facility this computer lacks has no row.
+    std::vector<Part> separately;
     std::optional<std::int64_t> total;        // may be negative
     std::optional<MissingTotal> missingTotal; // why total is absent
     bool partsExceedTotal = false;            // the sized inside parts add up to more than total

@@ -1,21 +1,28 @@
 // Every text the programs show, in its Linux wording, names only what a Linux
-// computer has: no "Mac" for the computer, no "macOS" (nor its release names)
-// for the system, no "Finder", "System Settings" or "Apple menu", no "Full
-// Disk Access" grant, since file permissions alone decide what a Linux program
-// may read, and no facility the Linux build stands in for under the other
-// system's name: the search index, not "Spotlight"; backup snapshots, not
-// "Time Machine"; local AI models, not "Apple Intelligence". The texts are
-// read from the sources of the kit, the application and the helper (each
-// literal passed to a text function) and from the recipe set's strings table;
-// later work cannot add a text that fails.
+// computer has (testing/WordingCheck.h): no "Mac" for the computer, no
+// "macOS" for the system, none of the other system's products, folders or
+// keyboard signs, no "Full Disk Access" grant, since file permissions alone
+// decide what a Linux program may read, and no facility the Linux build
+// stands in for under the other system's name: the search index, not
+// "Spotlight"; backup snapshots, not "Time Machine"; local AI models, not
+// "Apple Intelligence". The texts are read from the sources of the kit, the
+// application and the helper (each literal passed to a text function), from
+// the recipe set's strings table, from the wording catalogue and from every
+// recovery guide the kit writes; later work cannot add a text that fails.
 
 #include "SourceTexts.h"
-
+#include "demo/DemoScenario.h"
+#include "guides/RecoveryGuideGenerator.h"
+#include "recipes/ClassificationRule.h"
 #include "recipes/RuleResources.h"
+#include "recipes/RuleStore.h"
 #include "recipes/RuleTextTable.h"
 #include "support/LinuxWording.h"
 #include "support/Localized.h"
+#include "system/SystemInfoReader.h"
+#include "testing/WordingCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -29,39 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words a Linux user does not have. "Mac" and "macOS" as words (also "Mac's",
-// "Macs" and "macOS's"), the system's release names and its privacy grant,
-// case-sensitive, so "machine", "Machine" and a lower-case "macos" inside a
-// name are not hits; and the Command key's sign, which no Linux keyboard has.
-const std::regex& forbiddenWords()
-{
-    static const std::regex words(
-        R"(\bMacs?\b|\bmacOS\b|\bFinder\b|System Settings|Apple menu|Full Disk Access|)"
-        R"(\bSpotlight\b|Time Machine|Apple Intelligence|)"
-        R"(\b(Big Sur|Monterey|Ventura|Sonoma|Sequoia|Tahoe)\b|)"
-        "\u2318");
-    return words;
-}
-
-// Names of facilities that have no Linux counterpart stay where they name
-// that facility, since the screens report it absent under its own name. They
-// are taken out before the check, so a text naming one is judged by its other
-// words.
-constexpr std::string_view allowedFacilityNames[] = {
-    "iCloud",
-};
-
-// The first forbidden word left in `text`, or empty.
-std::string forbiddenWordIn(std::string text)
-{
-    for (std::string_view name : allowedFacilityNames) {
-        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
-            text.replace(at, name.size(), " ");
-        }
-    }
-    std::smatch match;
-    return std::regex_search(text, match, forbiddenWords()) ? match.str() : std::string();
-}
+using korvane::testing::refusedWordIn;
 
 struct FoundText {
     std::string place; // file:line
@@ -135,36 +110,59 @@ TEST(WordingScanTest, theCheckCatchesTheWordsALinuxUserDoesNotHave)
         {"Two Macs", "Macs"},
         {"Reveal in Finder", "Finder"},
         {"Open System Settings \u25B8 Storage", "System Settings"},
-        {"Choose Apple menu \u25B8 Restart.", "Apple menu"},
-        {"Time Machine keeps snapshots on your Mac", "Time Machine"},
-        {"Time Machine snapshots", "Time Machine"},
+        {"Choose Apple menu \u25B8 Restart.", "Apple"},
+        {"Time Machine keeps snapshots on your computer", "Time Machine"},
         {"Backup snapshots", ""},
         {"The Spotlight search index", "Spotlight"},
         {"The search index", ""},
         {"Spotlights and floodlights", ""},
-        {"Apple Intelligence models that macOS downloads", "Apple Intelligence"},
-        {"Local AI models", ""},
+        {"Local AI models that the system downloads", ""},
+        {"Apple Intelligence models", "Apple"},
         {"Files in iCloud Drive stay in iCloud", ""},
         {"iCloud Drive on your Mac", "Mac"},
         {"Moves it out of macOS's asset folder", "macOS"},
-        {"Korvane can't check this setting on macOS 15.1", "macOS"},
-        {"Apple Intelligence isn't available before Sequoia 15.1.", "Apple Intelligence"},
         {"Needs Big Sur or later", "Big Sur"},
-        {"Local AI models that the system downloads", ""},
         {"Their size needs Full Disk Access.", "Full Disk Access"},
-        {"Local AI models need Full Disk Access", "Full Disk Access"},
         {"Your file permissions don't let Korvane read the full disk", ""},
-        {"Reads ~/Library/Caches/com.apple.macos.update", ""},
         {"An emacOS-like name", ""},
         {"A virtual machine grew", ""},
         {"Show in Files", ""},
         {"Open Settings \u25B8 Notifications", ""},
+        // The class, not a list of cases: devices, products, facilities,
+        // folders, kinds of files and keyboard signs.
+        {"iPhone and iPad backups", "iPhone"},
+        {"Backups on this computer (D\u00e9j\u00e0 Dup)", ""},
+        {"Xcode, simulators, and the caches of developer tools", "Xcode"},
+        {"Android emulators and the caches of developer tools", ""},
+        {"Siri and speech assets", "Siri"},
+        {"Final Cut Pro 6.4 GB", "Final Cut"},
+        {"Kdenlive 6.4 GB", ""},
+        {"apps from the App Store", "App Store"},
+        {"Messages and Mail attachments", "Messages and Mail"},
+        {"Your messages and mail stay here", ""},
+        {"System Integrity Protection stops every app", "System Integrity Protection"},
+        {"Room macOS frees: purgeable space", "macOS"},
+        {"Up to 12 GB with purgeable space", "purgeable"},
+        {"Show Korvane in the menu bar", "menu bar"},
+        {"The menu-bar icon", "menu-bar"},
+        {"Show Korvane in the panel's tray", ""},
+        {"/Users/demo/Downloads", "/Users/"},
+        {"/home/demo/Downloads", ""},
+        {"Reads ~/Library/Caches/pip", "~/Library"},
+        {"Reads ~/.cache/pip", ""},
+        {"Movies/Family archive.mov", "Movies"},
+        {"Videos/Family archive.mkv", ""},
+        {"Downloads/Installer.dmg", ".dmg"},
+        {"Downloads/Installer.AppImage", ""},
+        {"Final Project.app", "t.app"},
+        {"app.korvane.Korvane", ""},
         {"You can also press \u2318+ and \u2318\u2212.", "\u2318"},
+        {"Hold \u2325 to see more", "\u2325"},
         {"You can also press Ctrl++ and Ctrl+\u2212.", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(forbiddenWordIn(c.text), c.found);
+        EXPECT_EQ(refusedWordIn(c.text), c.found);
     }
 }
 
@@ -210,12 +208,53 @@ TEST(WordingScanTest, everyTextOfTheSourcesNamesOnlyWhatLinuxHas)
     // The scan must see the sources: a wrong folder would pass everything.
     ASSERT_GT(texts.size(), 1000u);
     for (const auto& found : texts) {
+        if (korvane::testing::isAllowedDesignText(found.source.text)) {
+            continue;
+        }
         for (const auto& shown : shownForms(found.source.text)) {
-            EXPECT_EQ(forbiddenWordIn(shown), "")
-                << found.place << ": \"" << found.source.text << "\" shows as \"" << shown
-                << "\"";
+            EXPECT_EQ(refusedWordIn(shown), "")
+                << found.place << ": \"" << found.source.text << "\" shows as \"" << shown << "\"";
         }
     }
+}
+
+// Every string of a JSON value, recursively.
+void collectStrings(const nlohmann::json& value, std::set<std::string>& strings)
+{
+    if (value.is_string()) {
+        strings.insert(value.get<std::string>());
+    } else if (value.is_structured()) {
+        for (const auto& member : value) {
+            collectStrings(member, strings);
+        }
+    }
+}
+
+// The recipes (and "aiAssetGroups", "sharedComponents", "knownApplications")
+// whose entry in the recipe set holds each string.
+std::map<std::string, std::set<std::string>> ownersOfTheRecipeTexts()
+{
+    std::map<std::string, std::set<std::string>> owners;
+    auto document = parseJsonText(RuleResources::embedded().rulesetDocument);
+    EXPECT_TRUE(document.has_value());
+    if (!document) {
+        return owners;
+    }
+    for (const auto& rule : (*document)["rules"]) {
+        std::set<std::string> strings;
+        collectStrings(rule, strings);
+        for (const auto& text : strings) {
+            owners[text].insert(rule["id"].get<std::string>());
+        }
+    }
+    for (const char* part : {"aiAssetGroups", "sharedComponents", "knownApplications"}) {
+        std::set<std::string> strings;
+        collectStrings((*document)[part], strings);
+        for (const auto& text : strings) {
+            owners[text].insert(part);
+        }
+    }
+    return owners;
 }
 
 TEST(WordingScanTest, everyRecipeTextNamesOnlyWhatLinuxHas)
@@ -223,9 +262,79 @@ TEST(WordingScanTest, everyRecipeTextNamesOnlyWhatLinuxHas)
     auto table = RuleTextTable::fromJsonText(RuleResources::embedded().rulesStrings);
     ASSERT_TRUE(table.has_value()) << table.error().description();
     ASSERT_GT(table->entries().size(), 100u);
+    const auto owners = ownersOfTheRecipeTexts();
     for (const auto& [key, english] : table->entries()) {
+        // A text that only recipes finding the other system's folders use
+        // never shows on Linux.
+        const auto found = owners.find(key);
+        if (found != owners.end() &&
+            std::ranges::all_of(found->second, korvane::testing::isAllowedRecipe)) {
+            continue;
+        }
         const std::string shown = table->localizedRuleText(key);
-        EXPECT_EQ(forbiddenWordIn(shown), "") << "\"" << key << "\" shows as \"" << shown << "\"";
+        EXPECT_EQ(refusedWordIn(shown), "") << "\"" << key << "\" shows as \"" << shown << "\"";
+    }
+}
+
+// What lets an allowed recipe name the other system holds: every place it
+// names is one of the other system's folders, so it finds nothing on Linux,
+// and Demo Mode, which shows a Linux computer, measures none of them.
+TEST(WordingScanTest, anAllowedRecipeFindsOnlyTheOtherSystemsFolders)
+{
+    auto document = parseJsonText(RuleResources::embedded().rulesetDocument);
+    ASSERT_TRUE(document.has_value());
+    std::set<std::string> seen;
+    for (const auto& rule : (*document)["rules"]) {
+        const std::string id = rule["id"].get<std::string>();
+        if (!korvane::testing::isAllowedRecipe(id)) {
+            continue;
+        }
+        seen.insert(id);
+        ASSERT_FALSE(rule["paths"].empty()) << id;
+        for (const auto& place : rule["paths"]) {
+            EXPECT_TRUE(isOtherSystemsPlace(place.get<std::string>())) << id << ": " << place;
+        }
+        const auto& order = DemoScenario::recipeOrder();
+        EXPECT_EQ(std::ranges::find(order, id), order.end()) << id << " is in Demo Mode";
+    }
+    for (const auto& group : (*document)["aiAssetGroups"]) {
+        EXPECT_TRUE(group["pattern"].get<std::string>().starts_with("com_apple_MobileAsset_"))
+            << group["pattern"];
+    }
+    seen.insert("aiAssetGroups");
+    for (const auto& allowed : korvane::testing::allowedRecipes()) {
+        EXPECT_TRUE(seen.contains(std::string(allowed.entry)))
+            << allowed.entry << " is no recipe of the set";
+    }
+}
+
+// The recovery guides as this computer makes them: every guide a recipe
+// names, the fixed ones and the one of the system's own AI models, with this
+// machine's facts.
+TEST(WordingScanTest, everyRecoveryGuideNamesOnlyWhatLinuxHas)
+{
+    auto store = RuleStore::bundled();
+    ASSERT_TRUE(store.has_value());
+    std::set<std::string> guides;
+    for (const auto& [id, rule] : store->rulesByID()) {
+        if (rule.cleanup.guide && !korvane::testing::isAllowedRecipe(id)) {
+            guides.insert(*rule.cleanup.guide);
+        }
+    }
+    ASSERT_GT(guides.size(), 10u);
+    const Date now = Date::fromSecondsSince1970(1'790'000'000);
+    const SystemInfo system = SystemInfoReader{}.read();
+    for (const std::string& id : guides) {
+        const RecoveryGuide guide =
+            id == RecoveryGuideGenerator::appleIntelligenceGuideID
+                ? RecoveryGuideGenerator::appleIntelligenceGuide(RecoveryGuideContext::make(
+                      system, system.isAppleSilicon.value_or(false), std::nullopt, std::nullopt, {},
+                      AIAvailability::unknown(""), now))
+                : RecoveryGuideGenerator::guide(id, now).value_or(RecoveryGuide{});
+        ASSERT_EQ(guide.id, id) << "no guide " << id;
+        for (const std::string& line : {guide.printableText(), guide.qrText()}) {
+            EXPECT_EQ(refusedWordIn(line), "") << id << ":\n" << line;
+        }
     }
 }
 
@@ -240,6 +349,16 @@ TEST(WordingScanTest, everyWordingEntryMatchesADesignTextAndKeepsItsPlaceholders
     }
     auto rules = RuleTextTable::fromJsonText(RuleResources::embedded().rulesStrings);
     ASSERT_TRUE(rules.has_value());
+    const auto owners = ownersOfTheRecipeTexts();
+    // The texts the checks above let name the other system.
+    const auto allowed = [&](const std::string& table, const std::string& key) {
+        if (table == "Localizable") {
+            return korvane::testing::isAllowedDesignText(key);
+        }
+        const auto found = owners.find(key);
+        return found != owners.end() &&
+               std::ranges::all_of(found->second, korvane::testing::isAllowedRecipe);
+    };
 
     auto json = parseJsonText(linuxWordingDocument());
     ASSERT_TRUE(json.has_value()) << json.error().description();
@@ -263,7 +382,9 @@ TEST(WordingScanTest, everyWordingEntryMatchesADesignTextAndKeepsItsPlaceholders
             }
             for (const auto& form : forms) {
                 EXPECT_EQ(placeholders(form), placeholders(key)) << form;
-                EXPECT_EQ(forbiddenWordIn(form), "") << form;
+                if (!allowed(table, key)) {
+                    EXPECT_EQ(refusedWordIn(form), "") << form;
+                }
             }
         }
     }

@@ -253,18 +253,18 @@ TEST(drivePresentation, usageBarAndApplicationsTexts)
     EXPECT_EQ(dp::usageLabel("Archive SSD"), "Archive SSD used");
 
     EXPECT_FALSE(dp::applicationsText({}, london));
-    InstalledApplication logic;
-    logic.name = "Logic Pro";
-    logic.applicationBytes = 3'100'000'000;
-    InstalledApplication finalCut;
-    finalCut.name = "Final Cut Pro";
-    finalCut.applicationBytes = 6'400'000'000;
-    InstalledApplication small = logic;
+    InstalledApplication ardour;
+    ardour.name = "Ardour";
+    ardour.applicationBytes = 3'100'000'000;
+    InstalledApplication kdenlive;
+    kdenlive.name = "Kdenlive";
+    kdenlive.applicationBytes = 6'400'000'000;
+    InstalledApplication small = ardour;
     small.name = "Small";
-    EXPECT_EQ(dp::applicationsText({logic, finalCut}, london),
-              "Apps on this drive: Final Cut Pro 6.4 GB and Logic Pro 3.1 GB");
-    EXPECT_EQ(dp::applicationsText({logic, small, finalCut}, TextLocale{"en_US", "UTC"}),
-              "Apps on this drive: Final Cut Pro 6.4 GB, Logic Pro 3.1 GB, and Small 3.1 GB")
+    EXPECT_EQ(dp::applicationsText({ardour, kdenlive}, london),
+              "Apps on this drive: Kdenlive 6.4 GB and Ardour 3.1 GB");
+    EXPECT_EQ(dp::applicationsText({ardour, small, kdenlive}, TextLocale{"en_US", "UTC"}),
+              "Apps on this drive: Kdenlive 6.4 GB, Ardour 3.1 GB, and Small 3.1 GB")
         << "equal sizes keep their order";
 }
 

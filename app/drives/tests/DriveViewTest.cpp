@@ -82,7 +82,7 @@ TEST_F(DriveViewTest, aSwitchedOnDriveShowsItsFiguresChangesToolsAndApplications
     EXPECT_EQ(page.page()->name, "Archive SSD");
     // The page lists the drive's applications once it has them.
     ASSERT_TRUE(settle([&] { return shown<QLabel>(page, "drive.applications") != nullptr; }));
-    EXPECT_TRUE(showsText(page, "Apps on this drive: Final Cut Pro 6.4 GB and Logic Pro 3.1 GB"));
+    EXPECT_TRUE(showsText(page, "Apps on this drive: Kdenlive 6.4 GB and Ardour 3.1 GB"));
     EXPECT_TRUE(shown<QPushButton>(page, "drive.checkNow"));
     EXPECT_TRUE(shown<QPushButton>(page, "drive.largestFiles"));
     EXPECT_FALSE(shown<QLabel>(page, "drive.status")) << "connected and on: no status line";

@@ -10,7 +10,6 @@
 #include "system/AppLog.h"
 #include "system/ApplicationIcon.h"
 #include "system/DesktopNotifications.h"
-#include "trust/LegalIdentity.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -123,7 +122,6 @@ int main(int argc, char* argv[])
     environment.defaults = defaults;
     environment.makePermissions = [] { return LiveDesktop::permissions(); };
     environment.appVersion = appVersionText();
-    environment.termsVersion = LegalIdentity::main().value("TERMS_VERSION");
     KorvaneApp scenes(delegate, std::move(environment));
     LiveDesktop::notifications()->setResponseHandler(
         [&delegate](const NotificationResponse& response) {

@@ -161,6 +161,8 @@ TEST_F(KorvaneAppTest, settingsFollowTheControllerAndEachNewModel)
     AppController::Environment environment = this->environment();
     environment.updates =
         UpdateConfiguration::make(std::nullopt, std::nullopt, "https://korvane.example/releases");
+    // A build that sends usage counts, whose switch the user may turn off.
+    environment.usageCountsDestination = QUrl("https://counts.example/api/app-event");
     KorvaneApp scenes(m_delegate, std::move(environment));
     AppController& controller = scenes.controller();
     controller.acceptLegalTerms();
@@ -175,7 +177,7 @@ TEST_F(KorvaneAppTest, settingsFollowTheControllerAndEachNewModel)
     EXPECT_EQ(controller.textSize(), 2);
     settle();
     find<QCheckBox>(settings, "settings.usageCounts")->click();
-    EXPECT_FALSE(controller.usageCountsEnabled());
+    EXPECT_FALSE(controller.usageCounts().sends());
     EXPECT_EQ(m_defaults->storedBool("KorvaneUsageCountsEnabled"), false);
     settle();
     EXPECT_FALSE(find<QCheckBox>(settings, "settings.usageCounts")->isChecked());
@@ -239,6 +241,7 @@ TEST_F(KorvaneAppTest, theMainWindowShowsTheUsageNoticeAndThePrivacySetupSheet)
         return std::move(*AppServices::makeDemo(*rules, false, options.scenario));
     };
     std::optional<bool> choice;
+    environment.usageCountsDestination = QUrl("https://counts.example/api/app-event");
     environment.companions.isExistingInstall = [] { return true; };
     environment.companions.setUsageCountsEnabled = [&](bool enabled) {
         choice = enabled;

@@ -4,6 +4,7 @@
 // SIGTERM ends it cleanly.
 
 #include "PrivateBus.h"
+#include "services/BundleInfo.h"
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
 
@@ -55,7 +56,7 @@ protected:
         const fs::path config = m_home.path() / "home/.config/Korvane";
         fs::create_directories(config);
         std::ofstream(config / "app.korvane.Korvane.json")
-            << R"({"KorvaneAcceptedTermsVersion": "unversioned"})";
+            << R"({"KorvaneAcceptedTermsVersion": ")" << legalTermsVersion() << R"("})";
     }
 
     static bool waitForName(QDBusConnection& bus, std::chrono::milliseconds limit)

@@ -160,7 +160,7 @@ TEST(AIPresentationTest, thePageNotices)
     EXPECT_EQ(AP::unsupportedNotice(report)->message, "Needs Apple silicon.");
     report.assetGroups.push_back(AIAssetGroup{});
     EXPECT_EQ(AP::unsupportedNotice(report)->message,
-              "Needs Apple silicon. Some related Siri and language assets may still be present.");
+              "Needs Apple silicon. Some related speech and language assets may still be present.");
     EXPECT_FALSE(AP::unsupportedNotice(reportWith(AIAvailability::Kind::notEnabled,
                                                   AppleIntelligenceReport::SupportState::Kind::
                                                       undetermined)));

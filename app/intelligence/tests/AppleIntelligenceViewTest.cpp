@@ -40,8 +40,7 @@ AppleIntelligenceReport sampleReport()
     report.system.majorVersion = 26;
     report.availability = AIAvailability::of(AIAvailability::Kind::notEnabled);
     report.breakdown.entries = {
-        entry(Kind::removable, "Text understanding", 800'000'000,
-              "/Users/demo/Library/Caches/com.apple.textunderstandingd"),
+        entry(Kind::removable, "Ollama models", 800'000'000, "/home/demo/.ollama/models"),
         entry(Kind::systemManaged, "Language models", std::nullopt,
               "/System/Library/AssetsV2/com_apple_MobileAsset_UAF_FM_GenerativeModels"),
         entry(Kind::systemManaged, "Image models", 3'000'000'000),
@@ -236,7 +235,7 @@ TEST_F(AppleIntelligenceViewTest, theDetailsSheetGroupsEntriesByKindWithTotalsAn
     settle();
     const auto locations = sheet.findChildren<QLabel*>("aiDetails.location");
     ASSERT_EQ(locations.size(), 2) << "every entry with a location, of every kind";
-    EXPECT_EQ(locations[0]->toolTip().toStdString(), "~/Library/Caches/com.apple.textunderstandingd");
+    EXPECT_EQ(locations[0]->toolTip().toStdString(), "~/.ollama/models");
 
     model().setShowsRecoveryGuide(true);
     model().setAiReport(std::nullopt);

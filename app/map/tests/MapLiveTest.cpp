@@ -11,6 +11,7 @@
 
 #include "../../services/tests/FixtureHome.h"
 #include "MapTestEnvironment.h"
+#include "components/ScreenPictures.h"
 #include "map/MapModel.h"
 #include "map/MapScreenshots.h"
 #include "map/StorageMapView.h"
@@ -190,7 +191,8 @@ TEST_F(MapLiveTest, theTopFoldersMatchAnIndependentCountAndTheLinkIsNotFollowed)
 
     if (const char* shots = std::getenv("KORVANE_MAP_SHOTS")) {
         fs::create_directories(shots);
-        const auto written = writeMapScreenshots(*model, shots, "map-live");
+        FolderPictures pictures(shots);
+        const auto written = writeMapScreenshots(*model, pictures, "map-live");
         EXPECT_TRUE(written) << (written ? "" : written.error());
     }
 }

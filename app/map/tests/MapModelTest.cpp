@@ -413,10 +413,10 @@ TEST_F(MapModelTest, anUnpluggedDrivesMapIsTheRememberedDrives)
     wait(model().drives().start());
     ASSERT_FALSE(model().drives().isConnected(std::string(DemoDrives::photosID)));
     MapModel unplugged{std::string(DemoDrives::photosID)};
-    EXPECT_EQ(unplugged.rootPath(model()), "/Volumes/Photos HDD");
+    EXPECT_EQ(unplugged.rootPath(model()), "/media/demo/Photos HDD");
     EXPECT_EQ(unplugged.driveName(model()), "Photos HDD");
     MapModel connected{std::string(DemoDrives::archiveID)};
-    EXPECT_EQ(connected.rootPath(model()), "/Volumes/Archive SSD");
+    EXPECT_EQ(connected.rootPath(model()), "/media/demo/Archive SSD");
     EXPECT_EQ(connected.driveName(model()), "Archive SSD");
     MapModel unknown{std::string("drive-1")};
     EXPECT_EQ(unknown.driveName(model()), "");

@@ -3,6 +3,7 @@
 #include "common/ModelTestSupport.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "services/BundleInfo.h"
 #include "testing/EventLoopWait.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ protected:
         // The model's own start is its tests' business; here it is recorded.
         environment.startModel = [this](AppModel&) { m_calls.push_back("start"); };
         environment.appVersion = "1.4.4 (39)";
+        // A build that sends usage counts, so that their notice and switch apply.
+        environment.usageCountsDestination = QUrl("https://counts.example/api/app-event");
         environment.now = [] { return Date{1'790'000'000}; };
         AppController::Companions& companions = environment.companions;
         companions.recordInstall = [this](bool existing) {
@@ -73,7 +76,7 @@ protected:
     {
         ASSERT_TRUE(m_defaults.standard->set(key, std::move(value)));
     }
-    void acceptTerms() { store("KorvaneAcceptedTermsVersion", "unversioned"); }
+    void acceptTerms() { store("KorvaneAcceptedTermsVersion", legalTermsVersion()); }
     std::string historyPath() const { return (m_history.path() / "history.sqlite").string(); }
 
     testing::TestDefaults m_defaults;
@@ -101,7 +104,9 @@ TEST_F(AppControllerTest, firstLaunchBuildsTheModelButWaitsForTheTerms)
     EXPECT_FALSE(controller->needsLegalAcceptance());
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(m_calls, (std::vector<std::string>{"use", "opened"}));
-    EXPECT_EQ(m_defaults.standard->stringValue("KorvaneAcceptedTermsVersion"), "unversioned");
+    // The version agreed to is the build's: the legal documents' date.
+    EXPECT_EQ(m_defaults.standard->stringValue("KorvaneAcceptedTermsVersion"), legalTermsVersion());
+    EXPECT_FALSE(legalTermsVersion().empty());
     EXPECT_EQ(m_defaults.standard->doubleValue("KorvaneAcceptedTermsDate"), 1'790'000'000);
     EXPECT_EQ(m_defaults.standard->stringValue("KorvaneAcceptedTermsAppVersion"), "1.4.4 (39)");
 }
@@ -327,6 +332,27 @@ TEST_F(AppControllerTest, usageCountNoticeIsForOlderInstallationsOutsideDemoMode
     EXPECT_EQ(m_defaults.standard->value("KorvaneUsageCountsEnabled"), nlohmann::json(false));
     EXPECT_EQ(controller->usageCountsRevision(), 2);
     EXPECT_EQ(revisions.count(), 2);
+}
+
+// A build with no place to send usage counts asks nothing about them and
+// takes no choice from the switch: the counts are off and stay off.
+TEST_F(AppControllerTest, withoutADestinationTheCountsAreOffAndNothingAsksAboutThem)
+{
+    acceptTerms();
+    AppController::Environment silent = environment();
+    silent.usageCountsDestination = std::nullopt;
+    m_existingInstall = true;
+    AppController controller(std::move(silent));
+    EXPECT_FALSE(controller.shouldShowUsageCountsNotice());
+    EXPECT_EQ(controller.usageCounts(), (UsageCountsSetting{std::nullopt, true}));
+    EXPECT_FALSE(controller.usageCounts().sends());
+    QSignalSpy revisions(&controller, &AppController::usageCountsRevisionChanged);
+    controller.setUsageCountsFromSettings(true);
+    EXPECT_EQ(m_defaults.standard->value("KorvaneUsageCountsEnabled"), std::nullopt);
+    EXPECT_EQ(revisions.count(), 0);
+    EXPECT_NE(controller.networkStatement().find("this copy sends no usage counts"),
+              std::string::npos)
+        << controller.networkStatement();
 }
 
 } // namespace

@@ -97,7 +97,7 @@ PlanItem automaticItem(std::string id)
     item.action.title = "Clear " + item.action.id;
     item.action.mechanism = CleanupMechanism::trash;
     FindingItem target;
-    target.url = "/Users/demo/Library/Caches/x";
+    target.url = "/home/demo/.cache/x";
     item.action.targets = {target};
     return item;
 }
@@ -612,7 +612,7 @@ TEST(appModelSettings, helperSwitchAndSettingsLinksInDemoMode)
     model.openSettingsLink(SystemSettingsLink::loginItems);
     EXPECT_EQ(model.toast(),
               "Would open Tweaks \u25B8 Startup Applications");
-    model.revealInFinder("/Users/demo/Movies");
+    model.revealInFinder("/home/demo/Videos");
     EXPECT_EQ(model.toast(), "Demo Mode paths are illustrative and don't exist on this computer.");
     model.openTrash();
     EXPECT_EQ(model.toast(), "Demo Mode does not open your real Trash.");

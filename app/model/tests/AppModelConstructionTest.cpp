@@ -124,8 +124,8 @@ TEST(appModelConstruction, demoControlsRunTheScenarioApplications)
     EXPECT_EQ(tools.applicationControl->runningBundleIdentifiers(),
               std::set<std::string>{DemoApplicationControl::demoBrowserBundleID});
     EXPECT_NE(tools.applicationControl, model.applicationControl());
-    EXPECT_FALSE(tools.itemExists("/Users/demo/.Trash/"));
-    EXPECT_EQ(tools.homeTrashURL, "/Users/demo/.Trash/");
+    EXPECT_FALSE(tools.itemExists("/home/demo/.local/share/Trash/files/"));
+    EXPECT_EQ(tools.homeTrashURL, "/home/demo/.local/share/Trash/files/");
 }
 
 TEST(appModelConstruction, hooksOfAReleasedModelDoNothing)

@@ -10,6 +10,7 @@
 #include "scan/FileSystemScanner.h"
 #include "system/PermissionProviding.h"
 #include "system/StaticPermissions.h"
+#include "system/VolumeInspector.h"
 #include "testing/ChildProcess.h"
 #include "testing/LogCapture.h"
 
@@ -138,7 +139,6 @@ TEST(AppServicesTest, demoBundleFollowsItsScenario)
         bool appData;
         PermissionStatus notifications;
         AIAvailability::Kind availability;
-        bool appleSilicon;
         bool hasGames;
         double extraSystemData;
         bool protectedFolders;
@@ -146,24 +146,22 @@ TEST(AppServicesTest, demoBundleFollowsItsScenario)
     using P = PermissionStatus;
     using A = AIAvailability::Kind;
     const Case cases[] = {
-        {Scenario::standard, P::granted, P::granted, true, P::granted, A::notEnabled, true, true, 0,
-         false},
+        {Scenario::standard, P::granted, P::granted, true, P::granted, A::unknown, true, 0, false},
         {Scenario::permissionLimited, P::notGranted, P::notRequested, false, P::notRequested,
-         A::notEnabled, true, true, 0, false},
+         A::unknown, true, 0, false},
         {Scenario::aiUnsupported, P::granted, P::granted, true, P::granted, A::deviceNotEligible,
-         false, true, 0, false},
-        {Scenario::accessLost, P::notGranted, P::granted, true, P::granted, A::notEnabled, true,
          true, 0, false},
-        {Scenario::aiProtected, P::granted, P::granted, true, P::granted, A::available, true, true,
-         0, true},
-        {Scenario::noGames, P::granted, P::granted, true, P::granted, A::notEnabled, true, false, 0,
+        {Scenario::accessLost, P::notGranted, P::granted, true, P::granted, A::unknown, true, 0,
          false},
-        {Scenario::hugeSystemData, P::granted, P::granted, true, P::granted, A::notEnabled, true,
-         true, 420, false},
-        {Scenario::notificationsOff, P::granted, P::granted, true, P::denied, A::notEnabled, true,
-         true, 0, false},
-        {Scenario::largeDuplicates, P::granted, P::granted, true, P::granted, A::notEnabled, true,
-         true, 0, false},
+        {Scenario::aiProtected, P::granted, P::granted, true, P::granted, A::available, true, 0,
+         true},
+        {Scenario::noGames, P::granted, P::granted, true, P::granted, A::unknown, false, 0, false},
+        {Scenario::hugeSystemData, P::granted, P::granted, true, P::granted, A::unknown, true, 420,
+         false},
+        {Scenario::notificationsOff, P::granted, P::granted, true, P::denied, A::unknown, true, 0,
+         false},
+        {Scenario::largeDuplicates, P::granted, P::granted, true, P::granted, A::unknown, true, 0,
+         false},
     };
     const RuleStore rules = bundledRules();
     for (const Case& c : cases) {
@@ -181,12 +179,14 @@ TEST(AppServicesTest, demoBundleFollowsItsScenario)
         EXPECT_EQ(permissions.openAtLogin, P::notGranted);
 
         const AppleIntelligenceFacts facts = services->aiFacts();
+        // A Linux PC's facts, as the live program reads them; only the
+        // AI scenarios give another availability.
         EXPECT_EQ(facts.availability.kind, c.availability);
-        EXPECT_EQ(facts.isAppleSilicon, c.appleSilicon);
-        EXPECT_EQ(facts.siri, SiriState::enabled);
-        EXPECT_EQ(facts.fileVaultEnabled, true);
-        EXPECT_EQ(facts.dataVolumeName, "Macintosh HD - Data");
-        EXPECT_EQ(services->system().isAppleSilicon, c.appleSilicon);
+        EXPECT_FALSE(facts.isAppleSilicon);
+        EXPECT_EQ(facts.siri, SiriState::unknown);
+        EXPECT_EQ(facts.fileVaultEnabled, std::nullopt);
+        EXPECT_EQ(facts.dataVolumeName, VolumeInspector::startupDiskName());
+        EXPECT_FALSE(services->system().isAppleSilicon);
 
         ASSERT_TRUE(services->demo);
         EXPECT_EQ(services->demo->hasGames(), c.hasGames);
@@ -202,8 +202,8 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     ASSERT_TRUE(services) << services.error().description();
     EXPECT_TRUE(services->isDemo);
     EXPECT_FALSE(services->uiTesting);
-    EXPECT_EQ(services->pathContext.home, "/Users/demo");
-    EXPECT_EQ(services->pathContext.temporaryDirectory, "/private/var/folders/demo/T");
+    EXPECT_EQ(services->pathContext.home, "/home/demo");
+    EXPECT_EQ(services->pathContext.temporaryDirectory, "/run/user/1000");
     EXPECT_EQ(services->storeLocation, std::nullopt);
     EXPECT_EQ(services->store->fileURL(), std::nullopt);
     EXPECT_EQ(services->privilegedHelper, nullptr);
@@ -214,7 +214,7 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
     EXPECT_EQ(services->bootTime(), std::nullopt);
     EXPECT_EQ(services->spotlightIndexBytes(), std::nullopt);
     EXPECT_EQ(services->thinTimeMachineSnapshots(), TimeMachineThinning::Outcome::thinned(3, 1));
-    EXPECT_EQ(services->redactor, (PrivacyRedactor{"/Users/demo", "demo", std::nullopt, {}}));
+    EXPECT_EQ(services->redactor, (PrivacyRedactor{"/home/demo", "demo", std::nullopt, {}}));
     EXPECT_EQ(services->osUpdates(), services->demo->osUpdates());
     EXPECT_TRUE(services->inventory()->isInstalled(*DemoScenario::installedBundleIDs().begin()));
     EXPECT_EQ(services->system().osVersion, "13.2");
@@ -253,7 +253,7 @@ TEST(AppServicesTest, demoNeverOpensAFileOfTheHomeOrTheHistory)
     services->system();
     services->aiFacts();
     services->osUpdates();
-    services->inventory()->isRunning("com.apple.Safari");
+    services->inventory()->isRunning("org.mozilla.firefox");
     for (const Drive& drive : services->drives.connected()) {
         (void)services->drives.measure(drive, std::nullopt, {});
         services->drives.applications(drive);

@@ -98,21 +98,22 @@ TEST(DriveServicesTest, demoDrivesComeFromTheScenarioAndChangeNothing)
     EXPECT_EQ(measured->folders, stored.back().folders);
     EXPECT_GT(measured->date, scenario.now());
 
-    Drive timeMachine;
-    timeMachine.id = std::string(DemoDrives::timeMachineID);
-    timeMachine.name = "Time Machine";
-    const auto failed = services.measure(timeMachine, std::nullopt, {});
+    Drive backupDisk;
+    backupDisk.id = std::string(DemoDrives::timeMachineID);
+    backupDisk.name = "Backup Disk";
+    const auto failed = services.measure(backupDisk, std::nullopt, {});
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error(), (DriveError{DriveError::Kind::notReadable, "Time Machine"}));
+    EXPECT_EQ(failed.error(), (DriveError{DriveError::Kind::notReadable, "Backup Disk"}));
     EXPECT_EQ(failed.error().description(),
-              "Korvane couldn't read “Time Machine”. Check it's still connected, then try again.");
+              "Korvane couldn't read “Backup Disk”. Check it's still connected, then try again.");
     EXPECT_NE(failed.error(), (DriveError{DriveError::Kind::notReadable, "Other"}));
 
     const auto applications = services.applications(archive);
     ASSERT_EQ(applications.size(), 2u);
-    EXPECT_EQ(applications[0].bundleIdentifier, "com.apple.FinalCut");
+    EXPECT_EQ(applications[0].bundleIdentifier, "org.kde.kdenlive");
+    EXPECT_EQ(applications[0].path, "/media/demo/Archive SSD/Applications/Kdenlive.AppImage");
     EXPECT_EQ(applications[1].applicationBytes, 3'100'000'000);
-    EXPECT_TRUE(services.applications(timeMachine).empty());
+    EXPECT_TRUE(services.applications(backupDisk).empty());
 }
 
 } // namespace

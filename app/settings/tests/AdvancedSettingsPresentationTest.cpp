@@ -32,8 +32,9 @@ TEST(AdvancedSettingsPresentationTest, helperStatusAndButtonsByAvailability)
          "Off",
          {{HelperAction::enable, "Turn On\u2026", "settings.helperEnable"}}},
         {Availability::of(Availability::Kind::requiresApproval),
-         "Waiting for approval in Login Items & Extensions",
-         {{HelperAction::openLoginItems, "Open Login Items\u2026", "settings.openLoginItems"},
+         "Waiting for an administrator's approval",
+         {{HelperAction::openLoginItems, "Open Startup Applications\u2026",
+           "settings.openLoginItems"},
           {HelperAction::disable, "Turn Off", ""}}},
     };
     for (const Case& c : cases) {

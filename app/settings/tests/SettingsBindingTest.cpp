@@ -1,5 +1,6 @@
 #include "settings/SettingsBinding.h"
 
+#include "components/ScreenPictures.h"
 #include "model/AppModel.h"
 #include "model/DrivesModel.h"
 #include "services/UserDefaults.h"
@@ -261,13 +262,24 @@ TEST(SettingsBindingTest, writesAPictureOfEachTabAndOfTheEditor)
     std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), host));
     window->setTab(SettingsTab::folders);
     f.model->setBudgetDraft(BudgetDraft{Uuid::random(), alert(), true});
-    const auto written = writeSettingsScreenshots(*window, f.folder.path().string());
+    FolderPictures pictures(f.folder.path().string());
+    const auto written = writeSettingsScreenshots(*window, pictures);
     ASSERT_TRUE(written) << written.error();
-    ASSERT_EQ(written->size(), 8u) << "each tab, the Updates section twice and the editor";
-    for (const std::string& path : *written)
+    // Each tab, the Updates section twice and the editor.
+    for (const char* name : {"settings-general", "settings-alerts", "settings-folders",
+                             "settings-drives", "settings-advanced", "settings-general-updates",
+                             "settings-updates-release-page", "settings-alert-editor"}) {
+        const auto path = f.folder.path() / (std::string(name) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
         EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+    }
+    const auto pictureCount =
+        std::ranges::count_if(std::filesystem::directory_iterator(f.folder.path()),
+                              [](const auto& entry) { return entry.path().extension() == ".png"; });
+    EXPECT_EQ(pictureCount, 8) << "no other picture";
     EXPECT_EQ(window->tab(), SettingsTab::folders) << "left on the tab it showed";
-    EXPECT_FALSE(writeSettingsScreenshots(*window, (f.folder.path() / "missing").string()));
+    FolderPictures nowhere((f.folder.path() / "missing").string());
+    EXPECT_FALSE(writeSettingsScreenshots(*window, nowhere));
 }
 
 TEST(PermissionSetupBindingTest, pollingReadsTheProviderIntoTheModelAndTheRowsFollow)

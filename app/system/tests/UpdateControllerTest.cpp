@@ -1,5 +1,7 @@
 #include "system/UpdateController.h"
 
+#include "system/UsageCounts.h"
+
 #include <gtest/gtest.h>
 
 namespace korvane::app::update_controller_test {
@@ -50,13 +52,15 @@ TEST(UpdateControllerTest, theNetworkStatementSaysWhatTheDefaultDoes)
 {
     const UpdateController page(
         UpdateConfiguration::make(std::nullopt, std::nullopt, "https://korvane.example/releases"));
-    const std::string sending = page.networkStatement(true);
+    const UsageCountsSetting counting{QUrl("https://counts.example/api/app-event"), true};
+    const std::string sending = page.networkStatement(counting);
     EXPECT_NE(sending.find("release page"), std::string::npos);
     // Counts are on until the user turns them off: no word of an opt-in.
     EXPECT_NE(sending.find("Unless you turn them off in Settings"), std::string::npos) << sending;
     EXPECT_EQ(sending.find("If you allow it"), std::string::npos) << sending;
     // A build without a destination for them sends none, and says so.
-    const std::string silent = UpdateController(UpdateConfiguration{}).networkStatement(false);
+    const std::string silent =
+        UpdateController(UpdateConfiguration{}).networkStatement(UsageCountsSetting{});
     EXPECT_NE(silent.find("sends no usage counts"), std::string::npos) << silent;
     EXPECT_EQ(silent.find("release page"), std::string::npos) << silent;
 }

@@ -32,6 +32,8 @@ struct Fixture {
                         }}};
 
     void open() { QCoro::waitFor(counts.appOpened()); }
+    // The Settings switch stores the choice, and only the choice.
+    void settingsSwitch(bool on) { preferences->setValue(UsageCounts::enabledKey, on); }
 };
 
 Message firstOpen{Event::firstOpen, std::nullopt};
@@ -46,12 +48,12 @@ TEST(UsageCountsTest, anUndecidedNewInstallationCountsUntilTheUserTurnsThemOff)
     Fixture f;
     f.counts.recordInstall(false);
     EXPECT_TRUE(f.counts.isEnabled());
-    f.counts.setEnabled(false);
+    f.settingsSwitch(false);
     EXPECT_FALSE(f.counts.isEnabled());
     f.open();
     QCoro::waitFor(f.counts.recordFirstScan());
     EXPECT_TRUE(f.sent.empty());
-    f.counts.setEnabled(true);
+    f.settingsSwitch(true);
     f.open();
     EXPECT_EQ(f.sent, (std::vector<Message>{firstOpen, daily(false)}));
 }
@@ -73,7 +75,7 @@ TEST(UsageCountsTest, theNoticesOkKeepsTheChoiceAndTurnOffTurnsThemOff)
     for (const auto& c : cases) {
         Fixture f;
         if (c.before)
-            f.counts.setEnabled(*c.before);
+            f.settingsSwitch(*c.before);
         f.preferences->setValue(UsageCounts::noticeShownKey, false);
         f.counts.answerNotice(c.keepCounting);
         EXPECT_EQ(f.counts.isEnabled(), c.after) << c.name;
@@ -86,7 +88,7 @@ TEST(UsageCountsTest, aNewInstallationDayByDay)
     Fixture f;
     f.counts.recordInstall(false);
     f.counts.recordInstall(true); // stamped once
-    f.counts.setEnabled(true);
+    f.settingsSwitch(true);
     f.open();
     f.open(); // the same day: nothing more
     QCoro::waitFor(f.counts.recordFirstScan());
@@ -100,7 +102,7 @@ TEST(UsageCountsTest, undeliveredCountsAreTriedAgainLater)
 {
     Fixture f;
     f.counts.recordInstall(false);
-    f.counts.setEnabled(true);
+    f.settingsSwitch(true);
     f.delivers = false;
     f.open(); // first_open fails: no daily count on this activation
     QCoro::waitFor(f.counts.recordFirstScan());
@@ -120,7 +122,7 @@ TEST(UsageCountsTest, anExistingInstallationCountsDaysOnlyAfterTheNotice)
     f.preferences->setValue(UsageCounts::enabledKey, true); // but the notice is not answered
     f.open();
     EXPECT_TRUE(f.sent.empty());
-    f.counts.setEnabled(true);
+    f.counts.answerNotice(true);
     f.open();
     QCoro::waitFor(f.counts.recordFirstScan());
     EXPECT_EQ(f.sent, (std::vector<Message>{daily(true)}));
@@ -131,7 +133,7 @@ TEST(UsageCountsTest, demoModeStampsAndSendsNothing)
     Fixture f;
     f.allowed = false;
     f.counts.recordInstall(false);
-    f.counts.setEnabled(true);
+    f.settingsSwitch(true);
     f.open();
     EXPECT_EQ(f.preferences->value(UsageCounts::installKey), std::nullopt);
     EXPECT_TRUE(f.sent.empty());
@@ -141,7 +143,7 @@ TEST(UsageCountsTest, aFirstScanWhileACountIsInFlightStaysPending)
 {
     Fixture f;
     f.counts.recordInstall(false);
-    f.counts.setEnabled(true);
+    f.settingsSwitch(true);
     f.preferences->setValue(UsageCounts::firstOpenSentKey, true);
     f.preferences->setValue(UsageCounts::firstDayKey, "2026-09-21");
     // A sender that waits until released.
@@ -166,6 +168,51 @@ TEST(UsageCountsTest, aFirstScanWhileACountIsInFlightStaysPending)
     QCoro::waitFor(std::move(opening));
     EXPECT_EQ(f.sent, (std::vector<Message>{daily(false), firstScan}));
     EXPECT_EQ(f.preferences->value(UsageCounts::firstScanPendingKey), std::nullopt);
+}
+
+// What the Settings switch shows and what every sentence about the counts
+// says come from the build's destination and the stored choice together.
+TEST(UsageCountsTest, theSettingDecidesTheSwitchAndEverySentence)
+{
+    const QUrl destination("https://counts.example/api/app-event");
+    struct Case {
+        const char* name;
+        std::optional<QUrl> destination;
+        std::optional<bool> stored;
+        bool sends;
+        bool canChange;
+        const char* note;
+        const char* statement;
+        const char* policy;
+    };
+    const Case cases[] = {
+        {"no destination, undecided", std::nullopt, std::nullopt, false, false,
+         "without a place to send usage counts", "this copy sends no usage counts",
+         "No usage counts"},
+        {"no destination, once chosen on", std::nullopt, true, false, false,
+         "without a place to send usage counts", "this copy sends no usage counts",
+         "No usage counts"},
+        {"a destination, undecided", destination, std::nullopt, true, true,
+         "Korvane sends anonymous counts", "Unless you turn them off in Settings",
+         "unless you turn them off in Settings"},
+        {"a destination, turned off", destination, false, false, true,
+         "Korvane sends anonymous counts", "You turned off anonymous usage counts",
+         "unless you turn them off in Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsageCountsSetting setting{c.destination, UsageCountsSetting::choiceOf(c.stored)};
+        EXPECT_EQ(setting.sends(), c.sends);
+        EXPECT_EQ(setting.canChange(), c.canChange);
+        EXPECT_NE(setting.switchNote().find(c.note), std::string::npos) << setting.switchNote();
+        EXPECT_NE(setting.statement().find(c.statement), std::string::npos) << setting.statement();
+        EXPECT_NE(setting.policySentence().find(c.policy), std::string::npos)
+            << setting.policySentence();
+        // No sentence says counts go out where none do.
+        if (!c.sends)
+            EXPECT_EQ(setting.statement().find("Korvane sends anonymous usage counts"),
+                      std::string::npos);
+    }
 }
 
 TEST(UsageCountsTest, bodies)

@@ -128,17 +128,17 @@ protected:
 TEST_F(AppUninstallSheetTest, theReviewFollowsTheFlowAndGatesTheConfirmButton)
 {
     AppUninstallSheet& sheet = present();
-    tools().beginUninstall(demoApplication("Arc"));
+    tools().beginUninstall(demoApplication("Zen Browser"));
     settle();
     ASSERT_NE(find(&sheet, "uninstall.assessing"), nullptr);
-    EXPECT_EQ(text(&sheet, "uninstall.waiting.title"), "Checking Arc\u2026");
+    EXPECT_EQ(text(&sheet, "uninstall.waiting.title"), "Checking Zen Browser\u2026");
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(&sheet, "uninstall.review") != nullptr; },
                                 korvane::testing::patienceMs));
     settle();
     EXPECT_EQ(sheet.size(), AppUninstallSheet::sheetSize);
-    EXPECT_EQ(text(&sheet, "uninstall.title"), "Uninstall Arc?");
+    EXPECT_EQ(text(&sheet, "uninstall.title"), "Uninstall Zen Browser?");
 
-    // Arc runs in Demo Mode: the running notice and the quit button.
+    // Zen Browser runs in Demo Mode: the running notice and the quit button.
     ASSERT_NE(find(&sheet, "uninstall.running.notice"), nullptr);
     auto* confirm = find<QPushButton>(&sheet, "uninstall.quitAndUninstall");
     ASSERT_NE(confirm, nullptr);
@@ -207,7 +207,7 @@ TEST_F(AppUninstallSheetTest, theReviewFollowsTheFlowAndGatesTheConfirmButton)
 TEST_F(AppUninstallSheetTest, helperNoticesAskTheModelAgain)
 {
     AppUninstallSheet& sheet = present();
-    openReview("Final Cut Pro");
+    openReview("Kdenlive");
     auto* block = find(&sheet, "uninstall.helper.required");
     ASSERT_NE(block, nullptr);
     EXPECT_FALSE(find<QPushButton>(&sheet, "uninstall.confirm")->isEnabled());
@@ -266,24 +266,25 @@ TEST_F(AppUninstallSheetTest, componentsNeedTheAcknowledgement)
 TEST_F(AppUninstallSheetTest, theQuitTimedOutStageOffersForceQuitInTheMethodsWording)
 {
     AppUninstallSheet& sheet = present();
-    openReview("Arc");
+    openReview("Zen Browser");
     for (const RemovalMethod method : {RemovalMethod::trash, RemovalMethod::permanent}) {
         tools().setUninstallMethod(method);
         setStage(AppUninstallStage::quitTimedOut());
         ASSERT_NE(find(&sheet, "uninstall.quitTimedOut"), nullptr);
-        EXPECT_EQ(text(&sheet, "uninstall.quitTimedOut.title"), "\u26A0  Arc didn't quit")
+        EXPECT_EQ(text(&sheet, "uninstall.quitTimedOut.title"), "\u26A0  Zen Browser didn't quit")
             << "the glyph stands before the title";
         find<QPushButton>(&sheet, "uninstall.forceQuit")->click();
         settle();
         QMessageBox* box = sheet.forceQuitConfirmation();
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), "Force quit Arc?");
-        EXPECT_EQ(box->informativeText().toStdString(),
-                  method == RemovalMethod::trash
-                      ? "Unsaved changes in Arc will be lost. Korvane then moves the app and "
-                        "selected items to the Trash."
-                      : "Unsaved changes in Arc will be lost. Korvane then permanently deletes "
-                        "the app and selected items.");
+        EXPECT_EQ(box->text(), "Force quit Zen Browser?");
+        EXPECT_EQ(
+            box->informativeText().toStdString(),
+            method == RemovalMethod::trash
+                ? "Unsaved changes in Zen Browser will be lost. Korvane then moves the app and "
+                  "selected items to the Trash."
+                : "Unsaved changes in Zen Browser will be lost. Korvane then permanently deletes "
+                  "the app and selected items.");
         QTest::keyClick(box, Qt::Key_Escape);
         settle();
         EXPECT_EQ(sheet.forceQuitConfirmation(), nullptr);
@@ -295,7 +296,7 @@ TEST_F(AppUninstallSheetTest, theQuitTimedOutStageOffersForceQuitInTheMethodsWor
     settle();
     EXPECT_EQ(tools().uninstallFlow()->stage.phase, Phase::quitting);
     ASSERT_NE(find(&sheet, "uninstall.quitting"), nullptr);
-    EXPECT_EQ(text(&sheet, "uninstall.waiting.title"), "Asking Arc to quit\u2026");
+    EXPECT_EQ(text(&sheet, "uninstall.waiting.title"), "Asking Zen Browser to quit\u2026");
     pressEscape();
     EXPECT_FALSE(tools().uninstallFlow());
     EXPECT_EQ(m_dismissed, 1);
@@ -364,8 +365,9 @@ TEST_F(AppUninstallSheetTest, theResultShowsTheHistoryWarningFirstAndProblemsFir
     transaction.record.status = OperationRecord::Status::partial;
     transaction.record.notes = {"The network extension stays active."};
     transaction.record.items = {
-        resultItem(Role::supportData, "/Users/demo/Library/Caches/vpn", State::movedToTrash),
-        resultItem(Role::applicationBundle, "/Applications/Example VPN.app", State::failed)};
+        resultItem(Role::supportData, "/home/demo/.cache/example-vpn", State::movedToTrash),
+        resultItem(Role::applicationBundle, "/home/demo/Applications/Example-VPN.AppImage",
+                   State::failed)};
     transaction.record.items[1].failure =
         OperationFailure::own(4, OperationFailureKind::itemInUse, "It is in use.");
     transaction.persistenceFailure =
@@ -425,7 +427,7 @@ TEST_F(AppUninstallSheetTest, aCleanResultOffersTheTrashFooterAndCloses)
 TEST_F(AppUninstallSheetTest, quitAndUninstallWaitsForTheApplicationThenRuns)
 {
     AppUninstallSheet& sheet = present();
-    openReview("Arc");
+    openReview("Zen Browser");
     find<QPushButton>(&sheet, "uninstall.quitAndUninstall")->click();
     settle();
     EXPECT_NE(find(&sheet, "uninstall.quitting"), nullptr);

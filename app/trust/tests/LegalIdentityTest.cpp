@@ -1,5 +1,6 @@
 #include "trust/LegalIdentity.h"
 
+#include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
 #include "testing/TempDir.h"
 #include "trust/LegalMarkdown.h"
@@ -27,7 +28,7 @@ TEST(LegalIdentity, readsOnlyTrimmedStringMembers)
         "COUNTRY": "   ", "VAT_NUMBER": null, "LIST": ["a"]})");
     EXPECT_EQ(read.values, (std::map<std::string, std::string>{{"COUNTRY", ""}, {"TRADING_NAME", "Korvane Pro"}}));
     EXPECT_EQ(read.value("COUNTRY"), std::nullopt) << "a value of only spaces is missing";
-    EXPECT_EQ(read.fill("{{_comment}}"), "[OWNER INPUT REQUIRED: _comment]");
+    EXPECT_EQ(read.placeholderValue("_comment"), std::nullopt) << "comments are no values";
     for (const char* broken : {"", "[1, 2]", "{\"TRADING_NAME\": ", "\"text\""}) {
         EXPECT_TRUE(LegalIdentity::parseValues(broken).values.empty()) << broken;
     }
@@ -42,26 +43,33 @@ TEST(LegalIdentity, identitySentence)
         }
         return identity(values).identitySentence();
     };
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {identity({}).identitySentence(),
-         "Korvane is operated by [OWNER INPUT REQUIRED: LEGAL_BUSINESS_NAME and BUSINESS_TYPE]."},
-        {with({{"BUSINESS_TYPE", "LLP"}}),
-         "Korvane is operated by [OWNER INPUT REQUIRED: LEGAL_BUSINESS_NAME and BUSINESS_TYPE]."},
-        {with({}), "Korvane is a trading name of Acme Ltd, a company registered in England and Wales "
-                   "with number 01234567, whose registered office is at 1 High Street, London."},
-        {with({{"TRADING_NAME", "Acme Ltd"}, {"COMPANY_NUMBER", ""}}),
-         "Acme Ltd, a company registered in England and Wales with number [OWNER INPUT REQUIRED: "
-         "COMPANY_NUMBER], whose registered office is at 1 High Street, London."},
+    // A sentence that would need a value the build did not name is left
+    // out whole: there is no sentence, never one with a placeholder.
+    const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> cases{
+        {identity({}).identitySentence(), std::nullopt},
+        {with({{"BUSINESS_TYPE", "LLP"}}), std::nullopt},
+        {with({}),
+         "Korvane is a trading name of Acme Ltd, a company registered in England and Wales "
+         "with number 01234567, whose registered office is at 1 High Street, London."},
+        {with({{"TRADING_NAME", "Acme Ltd"}, {"COMPANY_NUMBER", ""}}), std::nullopt},
         {with({{"BUSINESS_TYPE", "llp"}, {"TRADING_NAME", "Acme Ltd"}}),
          "Acme Ltd, a limited liability partnership registered in England and Wales with number "
          "01234567, whose registered office is at 1 High Street, London."},
-        {identity({{"LEGAL_BUSINESS_NAME", "Jo Bloggs"}, {"BUSINESS_TYPE", "sole_trader"}}).identitySentence(),
+        {identity({{"LEGAL_BUSINESS_NAME", "Jo Bloggs"}, {"BUSINESS_TYPE", "sole_trader"}})
+             .identitySentence(),
+         std::nullopt},
+        {identity({{"LEGAL_BUSINESS_NAME", "Jo Bloggs"},
+                   {"BUSINESS_TYPE", "sole_trader"},
+                   {"BUSINESS_ADDRESS", "3 Mill Lane"}})
+             .identitySentence(),
          "Korvane is a trading name of Jo Bloggs, a sole trader whose business address is "
-         "[OWNER INPUT REQUIRED: BUSINESS_ADDRESS]."},
-        {identity({{"LEGAL_BUSINESS_NAME", "J & K"}, {"BUSINESS_TYPE", "partnership"},
+         "3 Mill Lane."},
+        {identity({{"LEGAL_BUSINESS_NAME", "J & K"},
+                   {"BUSINESS_TYPE", "partnership"},
                    {"BUSINESS_ADDRESS", "2 Mill Lane"}})
              .identitySentence(),
-         "Korvane is a trading name of J & K, a partnership whose business address is 2 Mill Lane."},
+         "Korvane is a trading name of J & K, a partnership whose business address is 2 Mill "
+         "Lane."},
     };
     for (const auto& [sentence, expected] : cases) {
         EXPECT_EQ(sentence, expected);
@@ -79,29 +87,40 @@ TEST(LegalIdentity, disclosuresFollowTheBusinessType)
     };
     std::map<std::string, std::string> values = company;
     values["BUSINESS_ADDRESS"] = values["REGISTERED_OFFICE"];
+    values["COUNTRY"] = "UK";
+    values["SUPPORT_EMAIL"] = "s@x";
+    values["PRIVACY_EMAIL"] = "p@x";
+    values["LEGAL_EMAIL"] = "l@x";
     EXPECT_EQ(labels(identity(values)),
               (std::vector<std::string>{"Trading name", "Registered name", "Business type", "Registered in",
                                         "Company number", "Registered office", "Country", "Support email",
                                         "Privacy email", "Legal email"}));
-    values.erase("REGISTERED_OFFICE");
     values["VAT_NUMBER"] = "GB1";
     values["ICO_REGISTRATION_NUMBER"] = "ZA1";
     values["BUSINESS_TYPE"] = "llp";
+    values["BUSINESS_ADDRESS"] = "2 Mill Lane";
     EXPECT_EQ(labels(identity(values)),
               (std::vector<std::string>{"Trading name", "Registered name", "Business type", "Registered in",
                                         "LLP number", "Registered office", "Business address", "Country",
                                         "Support email", "Privacy email", "Legal email", "VAT number",
                                         "Data protection registration"}));
-    EXPECT_EQ(identity({{"BUSINESS_TYPE", "LLP"}}).disclosures()[1].label, "Legal name");
+    // Without a registered office its row is left out, never a placeholder.
+    values.erase("REGISTERED_OFFICE");
+    EXPECT_EQ(labels(identity(values)),
+              (std::vector<std::string>{"Trading name", "Registered name", "Business type", "Registered in",
+                                        "LLP number", "Business address", "Country", "Support email",
+                                        "Privacy email", "Legal email", "VAT number",
+                                        "Data protection registration"}));
+    EXPECT_EQ(
+        identity({{"BUSINESS_TYPE", "LLP"}, {"LEGAL_BUSINESS_NAME", "A"}}).disclosures()[1].label,
+        "Legal name");
 
+    // Rows the build named no value for are left out; the trading name is
+    // always there.
     EXPECT_EQ(identity({{"COUNTRY", "UK"}}).disclosuresTable(),
-              "| Detail | Value |\n|---|---|\n| Trading name | Korvane |\n"
-              "| Legal name | [OWNER INPUT REQUIRED: LEGAL_BUSINESS_NAME] |\n"
-              "| Business type | [OWNER INPUT REQUIRED: BUSINESS_TYPE] |\n"
-              "| Business address | [OWNER INPUT REQUIRED: BUSINESS_ADDRESS] |\n| Country | UK |\n"
-              "| Support email | [OWNER INPUT REQUIRED: SUPPORT_EMAIL] |\n"
-              "| Privacy email | [OWNER INPUT REQUIRED: PRIVACY_EMAIL] |\n"
-              "| Legal email | [OWNER INPUT REQUIRED: LEGAL_EMAIL] |");
+              "| Detail | Value |\n|---|---|\n| Trading name | Korvane |\n| Country | UK |");
+    EXPECT_EQ(identity({}).disclosuresTable(),
+              "| Detail | Value |\n|---|---|\n| Trading name | Korvane |");
 }
 
 TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
@@ -111,40 +130,73 @@ TEST(LegalIdentity, fillReplacesPlaceholdersInOnePass)
     const std::vector<std::pair<std::string, std::string>> cases{
         {"In {{ COUNTRY\t}}.", "In UK {{COUNTRY}}."},
         {"{{TRADING_NAME}} by {{CONTACT_EMAIL}}", "Korvane by help@example.com"},
-        {"{{}} and {{MISSING}}", "[OWNER INPUT REQUIRED: ] and [OWNER INPUT REQUIRED: MISSING]"},
-        {"a {{COUNTRY and [OWNER INPUT REQUIRED: X]", "a {{COUNTRY and [OWNER INPUT REQUIRED: X]"},
-        {"{{COUNTRY\n}}", "[OWNER INPUT REQUIRED: COUNTRY\n]"},
+        // A line that needs a missing value is left out, and only that line.
+        {"Before.\n{{}} and {{MISSING}}\nAfter.", "Before.\nAfter."},
+        {"Sentence one.\nWrite to {{PRIVACY_EMAIL}}.\nSentence two.",
+         "Sentence one.\nSentence two."},
+        {"a {{COUNTRY and more", "a {{COUNTRY and more"},
+        // A heading left with nothing under it goes with its lines; one with
+        // content, or with a sub-heading that has some, stays.
+        {"# Title\n\n## Contact\n\nWrite to {{LEGAL_EMAIL}}.\n\n## Next\n\nText.",
+         "# Title\n\n## Next\n\nText."},
+        {"## A\n### B\nWrite to {{LEGAL_EMAIL}}.\n<!-- a remark -->\n## C\nText.", "## C\nText."},
+        {"## A\n### B\nIn {{ COUNTRY }}.", "## A\n### B\nIn UK {{COUNTRY}}."},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(value.fill(text), expected) << text;
     }
-    EXPECT_EQ(identity({}).placeholderValue("CONTACT_EMAIL"), "[OWNER INPUT REQUIRED: LEGAL_EMAIL]");
+    // Facts the program adds fill their placeholders; an empty one is none.
+    EXPECT_EQ(value.fill("- {{USAGE_COUNTS}}\n- Reports.", {{"USAGE_COUNTS", "No counts."}}),
+              "- No counts.\n- Reports.");
+    EXPECT_EQ(value.fill("- {{USAGE_COUNTS}}\n- Reports.", {{"USAGE_COUNTS", ""}}), "- Reports.");
+    EXPECT_EQ(identity({}).placeholderValue("CONTACT_EMAIL"), std::nullopt);
     EXPECT_EQ(identity({{"LEGAL_EMAIL", "l@x"}, {"SUPPORT_EMAIL", "s@x"}}).placeholderValue("CONTACT_EMAIL"),
               "l@x");
 }
 
-// Every compiled-in document reads and fills; a missing one shows its title
-// and a sentence naming the contact, never an empty page.
+// Every compiled-in document reads and fills, also in a build that names no
+// business: no placeholder and no mark of one is left; a missing document
+// shows its title and a sentence naming the contact, never an empty page.
 TEST(LegalIdentity, documentsReadWithTheirPlaceholdersFilled)
 {
     const LegalIdentity value = identity({{"SUPPORT_EMAIL", "help@example.com"}});
-    for (const LegalDocument document : allLegalDocuments) {
-        ASSERT_TRUE(bundledLegalDocument(document)) << rawValue(document);
-        const std::string text = value.documentText(document);
-        EXPECT_EQ(text.find("{{"), std::string::npos) << text;
-        const auto blocks = LegalMarkdown::parse(text);
-        ASSERT_FALSE(blocks.empty());
-        EXPECT_EQ(blocks.front().kind, LegalBlock::Kind::heading) << rawValue(document);
+    const LegalIdentity::Facts facts{{"USAGE_COUNTS", "No usage counts."}};
+    for (const LegalIdentity& built : {value, identity({}), LegalIdentity::main()}) {
+        for (const LegalDocument document : allLegalDocuments) {
+            ASSERT_TRUE(bundledLegalDocument(document)) << rawValue(document);
+            const std::string text = built.documentText(document, facts);
+            EXPECT_EQ(text.find("{{"), std::string::npos) << text;
+            EXPECT_EQ(text.find("OWNER INPUT"), std::string::npos) << text;
+            EXPECT_EQ(text.find("unversioned"), std::string::npos) << text;
+            const auto blocks = LegalMarkdown::parse(text);
+            ASSERT_FALSE(blocks.empty());
+            EXPECT_EQ(blocks.front().kind, LegalBlock::Kind::heading) << rawValue(document);
+            for (const LegalBlock& block : blocks) {
+                const std::string shown = LegalMarkdown::inlineHtml(block.text);
+                EXPECT_EQ(shown.find('['), std::string::npos) << shown;
+            }
+        }
     }
+    // The Privacy Policy says what this copy sends.
+    EXPECT_NE(value.documentText(LegalDocument::privacy, facts).find("No usage counts."),
+              std::string::npos);
+    // The Terms name their version, the documents' date.
+    EXPECT_NE(LegalIdentity::main()
+                  .documentText(LegalDocument::terms)
+                  .find("Terms version " + legalTermsVersion() + "."),
+              std::string::npos);
     const std::string missing =
-        value.documentText(LegalDocument::refunds, [](LegalDocument) { return std::nullopt; });
+        value.documentText(LegalDocument::refunds, {}, [](LegalDocument) { return std::nullopt; });
     EXPECT_EQ(LegalMarkdown::parse(missing),
               (std::vector<LegalBlock>{
                   LegalBlock::heading(1, "Refunds and Cancellations"),
                   LegalBlock::paragraph("This copy of Korvane doesn't include this document. Contact "
                                         "help@example.com for a copy.")}));
-    EXPECT_NE(identity({}).documentText(LegalDocument::terms, {}).find("Contact [OWNER INPUT REQUIRED: LEGAL_EMAIL]"),
-              std::string::npos);
+    EXPECT_EQ(LegalMarkdown::parse(identity({}).documentText(
+                  LegalDocument::refunds, {}, [](LegalDocument) { return std::nullopt; })),
+              (std::vector<LegalBlock>{
+                  LegalBlock::heading(1, "Refunds and Cancellations"),
+                  LegalBlock::paragraph("This copy of Korvane doesn't include this document.")}));
 }
 
 TEST(LegalIdentity, acceptanceRecord)

@@ -92,11 +92,9 @@ TEST(LegalMarkdown, inlineMarkdownAsRichText)
         {"[mail](mailto:help@example.com)", "<a href=\"mailto:help@example.com\">mail</a>"},
         // Only https and mailto addresses become links.
         {"[run](file:///etc/passwd) [x](javascript:alert(1))", "run x)"},
-        {"[OWNER INPUT REQUIRED: LEGAL_EMAIL] and *x*",
-         "<span style=\"color:#e67e00; font-weight:600\">[OWNER INPUT REQUIRED: LEGAL_EMAIL]</span>"
-         " and <i>x</i>"},
-        {"end [OWNER INPUT REQUIRED: A_B", "end <span style=\"color:#e67e00; font-weight:600\">"
-                                           "[OWNER INPUT REQUIRED: A_B</span>"},
+        // Brackets that open no link stay as written.
+        {"[a note] and *x*", "[a note] and <i>x</i>"},
+        {"end [unclosed_name", "end [unclosed_name"},
     };
     for (const auto& [text, html] : cases) {
         EXPECT_EQ(LegalMarkdown::inlineHtml(text), html) << text;

@@ -1,26 +1,31 @@
+#include "components/TextScale.h"
 #include "entry/AppDelegate.h"
 #include "entry/KorvaneApp.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
+#include "system/UsageCounts.h"
+#include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
-#include "components/TextScale.h"
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 #include "window/RootView.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
-#include <QTimer>
-#include <QTabBar>
-#include <QPlainTextEdit>
-#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace korvane::app::trust_app_test {
@@ -68,6 +73,7 @@ protected:
     {
         return in.findChild<T*>(QString::fromLatin1(name));
     }
+    AppModel& model(KorvaneApp& scenes) { return *scenes.controller().model(); }
 
     korvane::testing::TempDir m_folder;
     std::shared_ptr<UserDefaults> m_defaults;
@@ -84,10 +90,19 @@ TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
         EXPECT_EQ(window.root(), nullptr);
         EXPECT_EQ(find<QLabel>(window, "legal.title")->text(), "Before you use Korvane");
         EXPECT_EQ(find<QPushButton>(window, "legal.quit")->text(), "Quit Korvane");
+        // The version is the documents' date; a build that names no business
+        // shows no sentence about it, and no placeholder anywhere.
+        const QString version = QString::fromStdString(legalTermsVersion());
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}$").match(version).hasMatch())
+            << version.toStdString();
         EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")
                         ->text()
-                        .contains("Terms of Use and Licence (version unversioned)"));
-        EXPECT_TRUE(find<QLabel>(window, "legal.identity")->text().contains("[OWNER INPUT REQUIRED"));
+                        .contains("Terms of Use and Licence (version " + version + ")"));
+        EXPECT_FALSE(find<QLabel>(window, "legal.identity")->isVisibleTo(agreement));
+        for (const QLabel* label : agreement->findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains("[")) << label->text().toStdString();
+            EXPECT_FALSE(label->text().contains("unversioned")) << label->text().toStdString();
+        }
 
         // Return in the reading sheet closes the sheet and agrees to nothing.
         find<QPushButton>(window, "legal.readTerms")->click();
@@ -104,7 +119,7 @@ TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
         QTest::keyClick(agreement, Qt::Key_Return);
         EXPECT_FALSE(scenes.controller().needsLegalAcceptance());
         EXPECT_NE(window.root(), nullptr);
-        EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsVersion"), "unversioned");
+        EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsVersion"), legalTermsVersion());
         EXPECT_EQ(m_defaults->stringValue("KorvaneAcceptedTermsAppVersion"), "1.4 (7)");
         EXPECT_TRUE(m_defaults->doubleValue("KorvaneAcceptedTermsDate"));
     }
@@ -112,7 +127,7 @@ TEST_F(TrustAppTest, theAgreementComesFirstUntilTheUserAgrees)
 
 TEST_F(TrustAppTest, aStartAfterAgreeingGoesStraightToTheWindow)
 {
-    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", legalTermsVersion()));
     KorvaneApp scenes(m_delegate, environment());
     MainWindow& window = scenes.showMainWindow();
     EXPECT_EQ(find(window, "legal.agreement"), nullptr);
@@ -121,11 +136,24 @@ TEST_F(TrustAppTest, aStartAfterAgreeingGoesStraightToTheWindow)
 
 TEST_F(TrustAppTest, newTermsAskAgainNamingTheirVersion)
 {
-    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
-    KorvaneApp scenes(m_delegate, environment("2027-01"));
+    // Agreed to an earlier version (or, before the documents had a date,
+    // to none): this build's documents ask again.
+    for (const char* earlier : {"2025-03-01", "unversioned"}) {
+        SCOPED_TRACE(earlier);
+        ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", earlier));
+        KorvaneApp scenes(m_delegate, environment());
+        MainWindow& window = scenes.showMainWindow();
+        ASSERT_NE(find(window, "legal.agreement"), nullptr);
+        EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")
+                        ->text()
+                        .contains(QString::fromStdString("(version " + legalTermsVersion() + ")")));
+    }
+    ASSERT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", legalTermsVersion()));
+    KorvaneApp scenes(m_delegate, environment("2027-01-04"));
     MainWindow& window = scenes.showMainWindow();
     ASSERT_NE(find(window, "legal.agreement"), nullptr);
-    EXPECT_TRUE(find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01)"));
+    EXPECT_TRUE(
+        find<QLabel>(window, "legal.agreementText")->text().contains("(version 2027-01-04)"));
 }
 
 TEST_F(TrustAppTest, escapeOnTheAgreementQuitsWithoutRecording)
@@ -137,6 +165,95 @@ TEST_F(TrustAppTest, escapeOnTheAgreementQuitsWithoutRecording)
     EXPECT_TRUE(quit);
     EXPECT_TRUE(scenes.controller().needsLegalAcceptance());
     EXPECT_FALSE(m_defaults->stringValue("KorvaneAcceptedTermsVersion"));
+}
+
+// Every text a label of `widget` shows, joined.
+QString shownTexts(const QWidget& widget)
+{
+    QString texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>())
+        texts += label->text() + "\n";
+    return texts;
+}
+
+// One answer decides the Settings switch, its note and every sentence about
+// the usage counts (the terms page, Privacy & Access, the Privacy Policy): in
+// a build without a place to send them the switch is off and disabled and
+// every sentence says this copy sends none; in a build with one the counts
+// are on until the user turns them off, and the sentences follow the switch.
+TEST_F(TrustAppTest, everySentenceAboutUsageCountsAgreesWithTheSwitchInBothKindsOfBuild)
+{
+    struct Build {
+        const char* name;
+        std::optional<QUrl> destination;
+        const char* statement;
+        const char* policy;
+        const char* note;
+    };
+    const Build builds[] = {
+        {"without a place to send counts", std::nullopt, "this copy sends no usage counts",
+         "No usage counts", "without a place to send usage counts"},
+        {"with one", QUrl("https://counts.example/api/app-event"),
+         "Unless you turn them off in Settings, Korvane sends anonymous usage counts",
+         "Anonymous usage counts (opened, first scan, days used), unless you turn them off",
+         "Korvane sends anonymous counts"},
+    };
+    for (const Build& build : builds) {
+        SCOPED_TRACE(build.name);
+        // A fresh home: nothing agreed to, no choice about the counts.
+        for (const std::string_view key :
+             {acceptedTermsVersionDefaultsKey, acceptedTermsDateDefaultsKey,
+              acceptedTermsAppVersionDefaultsKey, UsageCounts::enabledKey}) {
+            ASSERT_TRUE(m_defaults->set(std::string(key), nullptr));
+        }
+        AppController::Environment environment = this->environment();
+        environment.usageCountsDestination = build.destination;
+        KorvaneApp scenes(m_delegate, std::move(environment));
+        MainWindow& window = scenes.showMainWindow();
+        auto* stays = find<QLabel>(window, "legal.dataStays");
+        ASSERT_NE(stays, nullptr);
+        EXPECT_TRUE(stays->text().contains(build.statement)) << stays->text().toStdString();
+        scenes.controller().acceptLegalTerms();
+
+        QWidget& settings = scenes.showSettings();
+        // The forms are drawn once control returns to the event loop.
+        ASSERT_TRUE(korvane::testing::processUntil(
+            [&] { return settings.findChild<QLabel*>("settings.usageCountsNote") != nullptr; }));
+        auto* counts = settings.findChild<QCheckBox*>("settings.usageCounts");
+        auto* note = settings.findChild<QLabel*>("settings.usageCountsNote");
+        ASSERT_NE(counts, nullptr);
+        const bool sends = build.destination.has_value();
+        EXPECT_EQ(counts->isChecked(), sends) << "a fresh home";
+        EXPECT_EQ(counts->isEnabled(), sends);
+        EXPECT_TRUE(note->text().contains(build.note)) << note->text().toStdString();
+
+        model(scenes).openPrivacyAccess();
+        QApplication::processEvents();
+        auto* network = window.findChild<QLabel*>("trust.networkStatement");
+        ASSERT_NE(network, nullptr);
+        EXPECT_TRUE(network->text().contains(build.statement)) << network->text().toStdString();
+
+        scenes.controller().setLegalSelection(LegalDocument::privacy);
+        QWidget& legal = scenes.showLegal();
+        EXPECT_TRUE(shownTexts(legal).contains(build.policy)) << shownTexts(legal).toStdString();
+
+        // Turning the counts off is the user's only change, and only where
+        // counts can be sent at all; every sentence follows it.
+        counts->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(counts->isChecked());
+        EXPECT_FALSE(scenes.controller().usageCounts().sends());
+        if (sends) {
+            EXPECT_EQ(m_defaults->storedBool("KorvaneUsageCountsEnabled"), false);
+            EXPECT_TRUE(korvane::testing::processUntil([&] {
+                return network->text().contains("You turned off anonymous usage counts");
+            }))
+                << network->text().toStdString();
+        } else {
+            EXPECT_FALSE(m_defaults->value("KorvaneUsageCountsEnabled"));
+            EXPECT_TRUE(network->text().contains(build.statement));
+        }
+    }
 }
 
 TEST_F(TrustAppTest, theLegalWindowShowsEachDocumentAndTheTermsWithoutSelection)
@@ -349,7 +466,8 @@ TEST_F(TrustPageTest, settingsLegalSectionOpensDocumentsAndNamesTheAcceptance)
     QTest::qWait(100); // the forms draw once control returns to the loop
     auto* acceptance = settings.findChild<QLabel*>("settings.legal.acceptance");
     ASSERT_NE(acceptance, nullptr);
-    EXPECT_TRUE(acceptance->text().startsWith("You accepted the Terms of Use (version unversioned) on "))
+    EXPECT_TRUE(acceptance->text().startsWith(QString::fromStdString(
+        "You accepted the Terms of Use (version " + legalTermsVersion() + ") on ")))
         << acceptance->text().toStdString();
     auto* privacy = settings.findChild<QPushButton*>("settings.legal.PRIVACY");
     ASSERT_NE(privacy, nullptr);

@@ -112,8 +112,10 @@ TEST(TrustRules, locationsGroupRecipesWithPathsByTier)
         rule("b", StorageCategory::logs, {}),
         rule("c", StorageCategory::mailAndMessages, {"~/Library/Mail"}),
         rule("d", StorageCategory::packageCaches, {"~/.npm"}),
+        rule("e", StorageCategory::mailAndMessages, {"~/Library/Mail", "~/.thunderbird"}),
     };
     rules[2].access = AccessTier::fullDiskAccess;
+    rules[4].access = AccessTier::fullDiskAccess;
     rules[1].access = AccessTier::downloads;
     const auto groups = locationGroups(rules);
     ASSERT_EQ(groups.size(), 2u) << "a tier whose recipes name no path adds nothing";
@@ -121,7 +123,11 @@ TEST(TrustRules, locationsGroupRecipesWithPathsByTier)
     EXPECT_EQ(groups[0].recipes,
               (std::vector<LocationGroup::Recipe>{{"a", "Title of a", "~/.cache/pip\n{tmp}/pip"},
                                                   {"d", "Title of d", "~/.npm"}}));
+    // Only this system's places are listed: a recipe that looks only in the
+    // other system's Library is not.
     EXPECT_EQ(groups[1].title, "Read permission");
+    EXPECT_EQ(groups[1].recipes,
+              (std::vector<LocationGroup::Recipe>{{"e", "Title of e", "~/.thunderbird"}}));
 }
 
 TEST(TrustRules, fullDiskAccessSheetListsAtMostEightRecipes)
@@ -134,10 +140,13 @@ TEST(TrustRules, fullDiskAccessSheetListsAtMostEightRecipes)
         rules.push_back(rule("r" + std::to_string(index), StorageCategory::logs));
         rules.back().access = index == 0 ? AccessTier::standard : AccessTier::fullDiskAccess;
     }
+    // A recipe of the other system's folders only is not among them.
+    rules[1].paths = {"~/Library/Messages/Attachments"};
+    rules[2].paths = {"~/Library/Mail", "~/.thunderbird"};
     const auto lines = fullDiskAccessAdditions(rules);
     ASSERT_EQ(lines.size(), 9u);
-    EXPECT_EQ(lines.front(), "\u2022 Title of r1") << "recipes without paths count too";
-    EXPECT_EQ(lines[7], "\u2022 Title of r8");
+    EXPECT_EQ(lines.front(), "\u2022 Title of r2") << "recipes without paths count too";
+    EXPECT_EQ(lines[7], "\u2022 Title of r9");
     EXPECT_EQ(lines.back(), fixed);
 }
 

@@ -4,6 +4,7 @@
 #include "model/AppController.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
+#include "services/BundleInfo.h"
 #include "services/UserDefaults.h"
 #include "system/UpdateController.h"
 #include "testing/TempDir.h"
@@ -25,7 +26,7 @@ protected:
     {
         m_defaults = std::make_shared<UserDefaults>(m_dir.path().string(), "standard");
         EXPECT_TRUE(m_defaults->set("KorvaneDemoMode", true));
-        EXPECT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", "unversioned"));
+        EXPECT_TRUE(m_defaults->set("KorvaneAcceptedTermsVersion", legalTermsVersion()));
         AppController::Environment environment;
         environment.defaults = m_defaults;
         environment.makeServices =

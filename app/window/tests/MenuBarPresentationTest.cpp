@@ -110,7 +110,7 @@ TEST(MenuBarPresentationTest, readyLinesByStyle)
     const auto freeNow = MenuBarPresentation::make(in, FreeSpaceStyle::freeNow, now, en);
     EXPECT_EQ(freeNow.freeLine, "120 GB free");
     EXPECT_EQ(freeNow.usedLine, "380 GB of 500 GB used");
-    EXPECT_EQ(freeNow.purgeableLine, "Up to 125 GB with purgeable space");
+    EXPECT_EQ(freeNow.purgeableLine, "Up to 125 GB with the space the system holds");
     EXPECT_EQ(freeNow.checkedLine, "Checked 5 minutes ago");
     EXPECT_FALSE(freeNow.cleanUpShown);
 

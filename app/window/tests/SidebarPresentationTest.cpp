@@ -119,9 +119,9 @@ TEST(FreeSpaceTextTest, purgeableGapDecidesTheTexts)
     EXPECT_EQ(freeSpaceNumber(v, FreeSpaceStyle::available), 12'100'000'000);
     EXPECT_EQ(bigFreeSpaceText(v, FreeSpaceStyle::freeNow), "10.2 GB free");
     EXPECT_EQ(freeSpaceSubline(v, FreeSpaceStyle::freeNow),
-              "Up to 12.1 GB once the system clears purgeable space");
+              "Up to 12.1 GB once the system frees the space it holds");
     EXPECT_EQ(freeSpaceShortSubline(v, FreeSpaceStyle::freeNow),
-              "Up to 12.1 GB with purgeable space");
+              "Up to 12.1 GB with the space the system holds");
     EXPECT_EQ(freeSpaceAccessibilityText(v, FreeSpaceStyle::available),
               "12.1 GB available. 10.2 GB free now.");
 

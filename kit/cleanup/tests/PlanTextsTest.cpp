@@ -52,9 +52,9 @@ TEST(PlanTextsTest, exclusionReasonsTakeTheFirstRuleThatApplies)
 
 TEST(PlanTextsTest, theEstimateIsQualifiedByClonesTheTrashAndUnreadableFiles)
 {
-    const std::string clones =
-        "Some files may share storage with copies elsewhere (APFS clones), so less space may be "
-        "released.";
+    const std::string clones = "Some files may share storage with copies elsewhere (reflinked "
+                               "copies), so less space may be "
+                               "released.";
     const std::string trash = "Space is released when the Trash is emptied.";
     const std::string partial = "Some files couldn't be read, so the estimate may be low.";
     struct Case {

@@ -19,8 +19,8 @@ using Outcome = ReceiptPath::Outcome;
 using Status = CleanupReceipt::Status;
 
 const std::string otherActivity = ". Other activity on this computer since the cleanup also changes "
-                                  "free space, and files that shared storage with copies (APFS "
-                                  "clones) release less.";
+                                  "free space, and files that shared storage with copies "
+                                  "(reflinked copies) release less.";
 const std::string snapshotEnding = " may remain referenced by a file system snapshot. The space "
                                    "comes back once that snapshot is removed.";
 

@@ -24,6 +24,36 @@ protected:
         return world->scanResult(ScanKind::quick, world->scenario().now(), allTiers, false, {});
     }
     std::vector<PlanItem> plan() const { return demoPlan(world->scenario(), scan()); }
+
+    // The demo computer runs Linux and has no simulators; to show the
+    // executor's removal by a tool, the scan gains the other system's
+    // simulator devices, two of them unavailable (eligible).
+    std::vector<PlanItem> planWithSimulators() const
+    {
+        ScanResult withDevices = scan();
+        RuleScanResult devices;
+        devices.rule = bundledRules().rulesByID().at("xcode.simulator-devices");
+        devices.status = MeasurementStatus::measured;
+        devices.measurement = SizeMeasurement::zero();
+        const auto device = [&](std::string id, std::string label, std::int64_t bytes,
+                                bool eligible) {
+            FindingItem item = FindingItem::make(
+                "/home/demo/Library/Developer/CoreSimulator/Devices/" + id, std::move(label), bytes,
+                bytes, world->scenario().date(5), std::nullopt, id, MeasurementStatus::measured,
+                eligible, std::nullopt);
+            SizeMeasurement one;
+            one.logicalBytes = bytes;
+            one.allocatedBytes = bytes;
+            one.itemCount = 1;
+            devices.measurement.add(one);
+            devices.items.push_back(std::move(item));
+        };
+        device("0A1B2C3D-1111-4A6B-8C7D-9E0F1A2B3C4D", "Phone 17 (27.0)", 2'900'000'000, false);
+        device("0A1B2C3D-3333-4A6B-8C7D-9E0F1A2B3C4D", "Phone 15 (25.4)", 1'300'000'000, true);
+        device("0A1B2C3D-4444-4A6B-8C7D-9E0F1A2B3C4D", "Phone SE (25.2)", 800'000'000, true);
+        withDevices.ruleResults.push_back(std::move(devices));
+        return demoPlan(world->scenario(), withDevices);
+    }
 };
 
 TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
@@ -52,10 +82,11 @@ TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
     EXPECT_EQ(receipt.mechanism, CleanupMechanism::trash);
     EXPECT_EQ(receipt.status, CleanupReceipt::Status::awaitingTrashEmpty);
     EXPECT_EQ(receipt.paths,
-              (std::vector<ReceiptPath>{{"~/.npm/_cacache/content-v2", "~/.Trash/content-v2",
-                                         1'500'000'000, ReceiptPath::Outcome::movedToTrash},
-                                        {"~/.npm/_cacache/index-v5", "~/.Trash/index-v5",
-                                         100'000'000, ReceiptPath::Outcome::movedToTrash}}));
+              (std::vector<ReceiptPath>{
+                  {"~/.npm/_cacache/content-v2", "~/.local/share/Trash/files/content-v2",
+                   1'500'000'000, ReceiptPath::Outcome::movedToTrash},
+                  {"~/.npm/_cacache/index-v5", "~/.local/share/Trash/files/index-v5", 100'000'000,
+                   ReceiptPath::Outcome::movedToTrash}}));
     EXPECT_EQ(receipt.expectedRecoveryBytes, 1'600'000'000);
     EXPECT_EQ(receipt.availableBytesBefore, before.availableBytes);
     EXPECT_EQ(receipt.availableBytesAfter, before.availableBytes);
@@ -69,23 +100,24 @@ TEST_F(DemoCleanupExecutorTest, trashActionRecordsItsItemsInTheSimulatedTrash)
     EXPECT_FALSE(receipt.snapshotNote);
     EXPECT_TRUE(receipt.isDemo);
 
-    EXPECT_TRUE(trash.itemExists("/Users/demo/.Trash/content-v2"));
-    EXPECT_TRUE(trash.itemExists("/Users/demo/.Trash/index-v5"));
-    EXPECT_FALSE(trash.itemExists("/Users/demo/.Trash/pip"));
-    EXPECT_FALSE(trash.itemExists("/Users/demo/.npm/_cacache/content-v2"));
+    EXPECT_TRUE(trash.itemExists("/home/demo/.local/share/Trash/files/content-v2"));
+    EXPECT_TRUE(trash.itemExists("/home/demo/.local/share/Trash/files/index-v5"));
+    EXPECT_FALSE(trash.itemExists("/home/demo/.local/share/Trash/files/pip"));
+    EXPECT_FALSE(trash.itemExists("/home/demo/.npm/_cacache/content-v2"));
     const ScanResult next = scan();
     EXPECT_EQ(next.result("npm.cache")->status, MeasurementStatus::notPresent);
     EXPECT_EQ(next.volume->availableBytes, before.availableBytes);
 
     // Emptying the simulated Trash frees the bytes.
-    world->deleteFromTrash({"/Users/demo/.Trash/content-v2", "/Users/demo/.Trash/index-v5"});
+    world->deleteFromTrash({"/home/demo/.local/share/Trash/files/content-v2",
+                            "/home/demo/.local/share/Trash/files/index-v5"});
     EXPECT_EQ(world->currentVolume().availableBytes, before.availableBytes + 1'600'000'000);
-    EXPECT_FALSE(trash.itemExists("/Users/demo/.Trash/content-v2"));
+    EXPECT_FALSE(trash.itemExists("/home/demo/.local/share/Trash/files/content-v2"));
 }
 
 TEST_F(DemoCleanupExecutorTest, simulatorToolActionFreesItsBytesAtOnce)
 {
-    const PlanItem devices = planItem(plan(), "xcode.simulator-devices");
+    const PlanItem devices = planItem(planWithSimulators(), "xcode.simulator-devices");
     ASSERT_EQ(devices.action.mechanism, CleanupMechanism::simctlDeleteUnavailable);
     ASSERT_EQ(devices.action.targets.size(), 2u); // the two eligible devices
     const VolumeStats before = world->currentVolume();
@@ -95,28 +127,23 @@ TEST_F(DemoCleanupExecutorTest, simulatorToolActionFreesItsBytesAtOnce)
     ASSERT_EQ(outcome.receipts.size(), 1u);
     const CleanupReceipt& receipt = outcome.receipts[0];
     EXPECT_EQ(receipt.status, CleanupReceipt::Status::verified);
-    EXPECT_EQ(receipt.paths,
-              (std::vector<ReceiptPath>{{"iPhone 15 (iOS 25.4)", std::nullopt, 1'300'000'000,
-                                         ReceiptPath::Outcome::removedByTool},
-                                        {"iPhone SE (iOS 25.2)", std::nullopt, 800'000'000,
-                                         ReceiptPath::Outcome::removedByTool}}));
+    EXPECT_EQ(
+        receipt.paths,
+        (std::vector<ReceiptPath>{
+            {"Phone 15 (25.4)", std::nullopt, 1'300'000'000, ReceiptPath::Outcome::removedByTool},
+            {"Phone SE (25.2)", std::nullopt, 800'000'000, ReceiptPath::Outcome::removedByTool}}));
     EXPECT_EQ(receipt.verifiedFreeSpaceChange, 2'100'000'000);
     EXPECT_TRUE(receipt.verifiedAt);
     EXPECT_FALSE(receipt.movedToTrash);
     EXPECT_FALSE(receipt.reversible);
     EXPECT_EQ(receipt.availableBytesAfter, before.availableBytes + 2'100'000'000);
     EXPECT_EQ(world->currentVolume().availableBytes, before.availableBytes + 2'100'000'000);
-
-    // Removed by identity: the next scan lists only the two kept devices.
-    const auto left = scan().result("xcode.simulator-devices")->items;
-    ASSERT_EQ(left.size(), 2u);
-    EXPECT_FALSE(left[0].isEligible);
-    EXPECT_FALSE(left[1].isEligible);
+    EXPECT_EQ(world->freedBytes(), 2'100'000'000);
 }
 
 TEST_F(DemoCleanupExecutorTest, refusedActionsChangeNothing)
 {
-    const std::vector<PlanItem> items = plan();
+    const std::vector<PlanItem> items = planWithSimulators();
     const PlanItem pip = planItem(items, "pip.cache");
     const PlanItem devices = planItem(items, "xcode.simulator-devices");
     const PlanItem both[] = {pip, devices};
@@ -134,7 +161,7 @@ TEST_F(DemoCleanupExecutorTest, refusedActionsChangeNothing)
               CleanupRejection::of(CleanupRejection::Kind::permanentNotAcknowledged));
 
     // A guided recipe never runs.
-    const PlanItem guided = planItem(items, "apple.messages-attachments");
+    const PlanItem guided = planItem(items, "go.module-cache");
     const CleanupOutcome guidedOutcome =
         executor.execute(std::span(&guided, 1), confirmationOf(std::span(&guided, 1)), "", {});
     ASSERT_EQ(guidedOutcome.rejections.size(), 1u);
@@ -153,8 +180,8 @@ TEST_F(DemoCleanupExecutorTest, trashPathsAreWrittenAgainstTheDemoHome)
                                  std::nullopt, std::nullopt, MeasurementStatus::measured, true,
                                  std::nullopt);
     };
-    item.action.targets = {target("/Users/demo", 1), target("/Users/demo/a/cache", 10),
-                           target("/Users/demo/b/cache", 100), target("/opt/cache", 1000)};
+    item.action.targets = {target("/home/demo", 1), target("/home/demo/a/cache", 10),
+                           target("/home/demo/b/cache", 100), target("/opt/cache", 1000)};
     const CleanupOutcome outcome =
         executor.execute(std::span(&item, 1), confirmationOf(std::span(&item, 1)), "", {});
     ASSERT_EQ(outcome.receipts.size(), 1u);
@@ -165,11 +192,13 @@ TEST_F(DemoCleanupExecutorTest, trashPathsAreWrittenAgainstTheDemoHome)
         trashed.push_back(path.trashPath);
     }
     EXPECT_EQ(original, (std::vector<std::string>{"~", "~/a/cache", "~/b/cache", "/opt/cache"}));
-    EXPECT_EQ(trashed, (std::vector<std::optional<std::string>>{
-                           "~/.Trash/demo", "~/.Trash/cache", "~/.Trash/cache", "~/.Trash/cache"}));
+    EXPECT_EQ(trashed,
+              (std::vector<std::optional<std::string>>{
+                  "~/.local/share/Trash/files/demo", "~/.local/share/Trash/files/cache",
+                  "~/.local/share/Trash/files/cache", "~/.local/share/Trash/files/cache"}));
 
     // One entry holds every "cache".
-    world->deleteFromTrash({"/Users/demo/.Trash/cache"});
+    world->deleteFromTrash({"/home/demo/.local/share/Trash/files/cache"});
     EXPECT_EQ(world->freedBytes(), 1110);
 }
 
@@ -177,7 +206,7 @@ TEST_F(DemoCleanupExecutorTest, demoTrashMovesNothingAndPuttingBackChangesNothin
 {
     const PlanItem pip = planItem(plan(), "pip.cache");
     executor.execute(std::span(&pip, 1), confirmationOf(std::span(&pip, 1)), "", {});
-    const std::string key = "/Users/demo/.Trash/pip";
+    const std::string key = "/home/demo/.local/share/Trash/files/pip";
     ASSERT_TRUE(trash.itemExists(key));
 
     EXPECT_TRUE(trash.moveItem(ValidatedRestore{}));
@@ -195,22 +224,22 @@ TEST_F(DemoCleanupExecutorTest, demoTrashMovesNothingAndPuttingBackChangesNothin
     EXPECT_FALSE(volumes.startupDevice());
 }
 
-TEST(DemoInventoryTest, answersFromTheFictionalMacsApplications)
+TEST(DemoInventoryTest, answersFromTheFictionalComputersApplications)
 {
     const DemoInventory inventory(DemoScenario::installedBundleIDs(),
                                   DemoScenario::runningBundleIDs());
-    EXPECT_TRUE(inventory.isInstalled("com.apple.dt.Xcode"));
-    EXPECT_FALSE(inventory.isInstalled("com.apple.dt.xcode"));
-    EXPECT_FALSE(inventory.isInstalled("com.apple"));
+    EXPECT_TRUE(inventory.isInstalled("com.google.android.studio"));
+    EXPECT_FALSE(inventory.isInstalled("com.google.Android.studio"));
+    EXPECT_FALSE(inventory.isInstalled("com.google"));
     EXPECT_TRUE(inventory.isRunning("com.spotify.client"));
-    EXPECT_FALSE(inventory.isRunning("com.apple.dt.Xcode"));
-    EXPECT_EQ(inventory.installedBundleIDs("com.adobe."),
-              (std::vector<std::string>{"com.adobe.Photoshop", "com.adobe.PremierePro.26"}));
-    EXPECT_TRUE(inventory.installedBundleIDs("org.").empty());
+    EXPECT_FALSE(inventory.isRunning("com.google.android.studio"));
+    EXPECT_EQ(inventory.installedBundleIDs("org.mozilla."),
+              (std::vector<std::string>{"org.mozilla.Thunderbird", "org.mozilla.firefox"}));
+    EXPECT_TRUE(inventory.installedBundleIDs("net.").empty());
     const auto all = inventory.installedBundleIDs("");
     EXPECT_EQ(all.size(), 15u);
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
-    EXPECT_FALSE(inventory.isInstalledNamed("xcode"));
+    EXPECT_FALSE(inventory.isInstalledNamed("kdenlive"));
 }
 
 } // namespace

@@ -26,20 +26,19 @@ TEST_F(DemoConcurrencyTest, scansCleanUpsAndTrashDeletionsShareOneWorld)
                  world->scanResult(ScanKind::quick, world->scenario().now(), allTiers, false, {}));
     // Distinct items, so each byte is recorded once.
     const std::vector<PlanItem> trashItems{
-        planItem(plan, "pip.cache"), planItem(plan, "yarn.cache"), planItem(plan, "swiftpm.cache"),
-        planItem(plan, "homebrew.cache")};
-    const PlanItem devices = planItem(plan, "xcode.simulator-devices");
-    const std::vector<std::string> trashKeys{"/Users/demo/.Trash/pip", "/Users/demo/.Trash/Yarn",
-                                             "/Users/demo/.Trash/org.swift.swiftpm",
-                                             "/Users/demo/.Trash/Homebrew"};
+        planItem(plan, "pip.cache"), planItem(plan, "yarn.cache"), planItem(plan, "cargo.registry"),
+        planItem(plan, "browsers.chrome"), planItem(plan, "vscode.cache")};
+    const std::string trash = "/home/demo/.local/share/Trash/files/";
+    const std::vector<std::string> trashKeys{trash + "pip", trash + "yarn", trash + "cache",
+                                             trash + "google-chrome", trash + "CachedData"};
     const std::int64_t baseAvailable = world->currentVolume().availableBytes;
 
     const DemoCleanupExecutor executor(world);
     const DemoScanner scanner(world, DemoScanner::testStepDelay);
-    const DemoTrash trash(world);
+    const DemoTrash demoTrash(world);
     const DemoVolumeInspector volumes(world);
 
-    std::atomic<int> cleanUpsRunning{static_cast<int>(trashItems.size()) + 1};
+    std::atomic<int> cleanUpsRunning{static_cast<int>(trashItems.size())};
     std::atomic<int> receipts{0};
     std::atomic<int> finishedScans{0};
     {
@@ -51,12 +50,6 @@ TEST_F(DemoConcurrencyTest, scansCleanUpsAndTrashDeletionsShareOneWorld)
                 receipts += static_cast<int>(outcome.receipts.size());
                 --cleanUpsRunning;
             });
-        threads.emplace_back([&] {
-            const auto outcome = executor.execute(std::span(&devices, 1),
-                                                  confirmationOf(std::span(&devices, 1)), "", {});
-            receipts += static_cast<int>(outcome.receipts.size());
-            --cleanUpsRunning;
-        });
         for (int s = 0; s < 3; ++s)
             threads.emplace_back([&] {
                 ScanRequest request;
@@ -76,7 +69,7 @@ TEST_F(DemoConcurrencyTest, scansCleanUpsAndTrashDeletionsShareOneWorld)
                 world->deleteFromTrash(trashKeys);
                 EXPECT_GE(volumes.stats("/")->availableBytes, baseAvailable);
                 for (const std::string& key : trashKeys)
-                    (void)trash.itemExists(key);
+                    (void)demoTrash.itemExists(key);
                 (void)world->requestedPriorities();
                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
             }
@@ -87,16 +80,16 @@ TEST_F(DemoConcurrencyTest, scansCleanUpsAndTrashDeletionsShareOneWorld)
     EXPECT_EQ(receipts, 5);
     EXPECT_EQ(finishedScans, 9);
     EXPECT_EQ(world->requestedPriorities().size(), 9u);
-    // 0.4 + 0.8 + 1.9 + 2.3 GB through the Trash, 2.1 GB by the tool.
-    EXPECT_EQ(world->freedBytes(), 7'500'000'000);
-    EXPECT_EQ(world->currentVolume().availableBytes, baseAvailable + 7'500'000'000);
+    // 0.4 + 0.8 + 1.9 + 1.4 + 0.7 GB through the Trash.
+    EXPECT_EQ(world->freedBytes(), 5'200'000'000);
+    EXPECT_EQ(world->currentVolume().availableBytes, baseAvailable + 5'200'000'000);
     for (const std::string& key : trashKeys)
-        EXPECT_FALSE(trash.itemExists(key));
+        EXPECT_FALSE(demoTrash.itemExists(key));
     const ScanResult after =
         world->scanResult(ScanKind::quick, world->scenario().now(), allTiers, false, {});
-    for (std::string_view id : {"pip.cache", "yarn.cache", "swiftpm.cache", "homebrew.cache"})
+    for (std::string_view id :
+         {"pip.cache", "yarn.cache", "cargo.registry", "browsers.chrome", "vscode.cache"})
         EXPECT_EQ(after.result(id)->status, MeasurementStatus::notPresent) << id;
-    EXPECT_EQ(after.result("xcode.simulator-devices")->items.size(), 2u);
 }
 
 } // namespace

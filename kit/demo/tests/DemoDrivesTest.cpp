@@ -88,7 +88,7 @@ TEST(DemoDrivesTest, photosHistoryGrowsOneGigabyteEveryTwoDays)
 TEST(DemoDrivesTest, otherDrivesHaveNoHistory)
 {
     EXPECT_TRUE(DemoDrives::scans(DemoDrives::timeMachineID, now).empty());
-    EXPECT_TRUE(DemoDrives::scans("path:/Volumes/Elsewhere", now).empty());
+    EXPECT_TRUE(DemoDrives::scans("path:/media/demo/Elsewhere", now).empty());
 }
 
 } // namespace

@@ -17,8 +17,8 @@ protected:
     }
     void TearDown() override { TextLocale::setCurrent(saved); }
 
-    // A recipe set without the Apple Intelligence models recipe: the history
-    // records still describe their removal.
+    // A recipe set without the local AI models recipe: the history records
+    // still describe their removal.
     DemoScenario demo{now, RuleStore(Ruleset{.rulesetVersion = "2025.7"})};
     TextLocale saved;
 };
@@ -30,17 +30,15 @@ TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
 
     const CleanupReceipt& models = receipts[0];
     EXPECT_EQ(models.id.text(), "2B9E4D71-3C5A-4F8E-8D62-7A1B0C3E5F42");
-    EXPECT_EQ(models.actionTitle, "Remove local AI models (Guided Recovery)");
+    EXPECT_EQ(models.actionTitle, "Move Ollama's models out (by hand)");
     EXPECT_EQ(now.secondsSince(models.date), 1'140'480);
-    EXPECT_EQ(models.ruleID, "apple-intelligence.models");
+    EXPECT_EQ(models.ruleID, "ollama.models");
     EXPECT_EQ(models.rulesetVersion, "2025.7");
     EXPECT_EQ(models.mechanism, CleanupMechanism::guided);
     ASSERT_EQ(models.paths.size(), demo.aiGroups().size());
     EXPECT_EQ(models.paths[0],
-              (ReceiptPath{"/System/Library/AssetsV2/com_apple_MobileAsset_UAF_FM_GenerativeModels",
-                           "/Users/Shared/Korvane Holding/"
-                           "com_apple_MobileAsset_UAF_FM_GenerativeModels",
-                           7'200'000'000, ReceiptPath::Outcome::guided}));
+              (ReceiptPath{"/home/demo/.ollama/models", "/home/demo/Korvane Holding/models",
+                           14'100'000'000, ReceiptPath::Outcome::guided}));
     EXPECT_EQ(models.expectedRecoveryBytes, 14'100'000'000);
     EXPECT_EQ(models.availableBytesBefore, 99'810'599'404);
     EXPECT_EQ(models.availableBytesAfter, 99'810'599'404);
@@ -49,44 +47,47 @@ TEST_F(DemoHistoryRecordsTest, receiptsRecordBothCleanUpsAgainstTheSizeModel)
     EXPECT_EQ(models.status, CleanupReceipt::Status::verified);
     EXPECT_FALSE(models.movedToTrash);
     EXPECT_TRUE(models.reversible);
-    EXPECT_EQ(models.snapshotNote, "The models were moved to /Users/Shared/Korvane Holding. Space "
+    EXPECT_EQ(models.snapshotNote, "The models were moved to /home/demo/Korvane Holding. Space "
                                    "is released after you delete that folder.");
-    EXPECT_EQ(models.warnings.size(), 1u);
+    EXPECT_EQ(models.warnings, std::vector<std::string>{"Completed by hand. Korvane compared free "
+                                                        "space before and after."});
     EXPECT_EQ(models.preventionCreated,
-              std::vector<std::string>{"Watching for local AI models returning"});
+              std::vector<std::string>{"Watching for Ollama's models returning"});
     EXPECT_TRUE(models.isDemo);
 
-    const CleanupReceipt& derivedData = receipts[1];
-    EXPECT_EQ(derivedData.id.text(), "6F1C2E4A-8B7D-4C3E-9A21-0D5E7F8A9B10");
-    EXPECT_EQ(derivedData.date, now.addingSeconds(-2'082'240.0000000002));
-    EXPECT_EQ(derivedData.mechanism, CleanupMechanism::trash);
-    ASSERT_EQ(derivedData.paths.size(), 4u);
+    const CleanupReceipt& buildCaches = receipts[1];
+    EXPECT_EQ(buildCaches.id.text(), "6F1C2E4A-8B7D-4C3E-9A21-0D5E7F8A9B10");
+    EXPECT_EQ(buildCaches.actionTitle, "Clear Gradle caches");
+    EXPECT_EQ(buildCaches.ruleID, "gradle.cache");
+    EXPECT_EQ(buildCaches.date, now.addingSeconds(-2'082'240.0000000002));
+    EXPECT_EQ(buildCaches.mechanism, CleanupMechanism::trash);
+    ASSERT_EQ(buildCaches.paths.size(), 4u);
     std::int64_t pathBytes = 0;
-    for (const ReceiptPath& path : derivedData.paths) {
-        EXPECT_TRUE(path.originalPath.starts_with("~/Library/Developer/Xcode/DerivedData/"));
-        EXPECT_TRUE(path.trashPath->starts_with("~/.Trash/"));
+    for (const ReceiptPath& path : buildCaches.paths) {
+        EXPECT_TRUE(path.originalPath.starts_with("~/.gradle/caches/"));
+        EXPECT_TRUE(path.trashPath->starts_with("~/.local/share/Trash/files/"));
         EXPECT_EQ(path.outcome, ReceiptPath::Outcome::movedToTrash);
         pathBytes += path.allocatedBytes;
     }
     EXPECT_EQ(pathBytes, 18'400'000'000);
-    EXPECT_EQ(derivedData.expectedRecoveryBytes, 18'400'000'000);
-    EXPECT_EQ(derivedData.availableBytesBefore, 88'214'502'877);
-    EXPECT_EQ(derivedData.availableBytesAfter, 88'234'502'877);
-    EXPECT_EQ(derivedData.verifiedFreeSpaceChange, 16'900'000'000);
-    EXPECT_EQ(derivedData.verifiedAt, now.addingSeconds(-2'039'040.0000000002));
-    EXPECT_TRUE(derivedData.movedToTrash);
-    EXPECT_EQ(derivedData.snapshotNote,
-              "Difference: 1.5 GB may remain referenced by a file system snapshot. The space "
-              "comes back once that snapshot is removed.");
-    EXPECT_TRUE(derivedData.warnings.empty());
-    EXPECT_EQ(derivedData.preventionCreated,
-              std::vector<std::string>{"Budget: Xcode DerivedData above 15 GB"});
-    EXPECT_TRUE(derivedData.isDemo);
+    EXPECT_EQ(buildCaches.expectedRecoveryBytes, 18'400'000'000);
+    EXPECT_EQ(buildCaches.availableBytesBefore, 88'214'502'877);
+    EXPECT_EQ(buildCaches.availableBytesAfter, 88'234'502'877);
+    EXPECT_EQ(buildCaches.verifiedFreeSpaceChange, 16'900'000'000);
+    EXPECT_EQ(buildCaches.verifiedAt, now.addingSeconds(-2'039'040.0000000002));
+    EXPECT_TRUE(buildCaches.movedToTrash);
+    EXPECT_EQ(buildCaches.snapshotNote,
+              "Difference: 1.5 GB may still be held by a backup snapshot. It is released when the "
+              "snapshot tool removes that snapshot.");
+    EXPECT_TRUE(buildCaches.warnings.empty());
+    EXPECT_EQ(buildCaches.preventionCreated,
+              std::vector<std::string>{"Budget: Gradle caches above 15 GB"});
+    EXPECT_TRUE(buildCaches.isDemo);
 }
 
 TEST_F(DemoHistoryRecordsTest, modelsReceiptFollowsTheScenarioGroupsButKeepsItsExpectedBytes)
 {
-    EXPECT_EQ(demo.rules().count("apple-intelligence.models"), 0u);
+    EXPECT_EQ(demo.rules().count("ollama.models"), 0u);
     EXPECT_EQ(demo.regrowthWatches().size(), 1u);
     const RegrowthWatch watch = demo.regrowthWatches()[0];
     EXPECT_EQ(watch.id, DemoScenario::modelsWatchID());
@@ -113,18 +114,20 @@ TEST_F(DemoHistoryRecordsTest, alertsAndTheirRecordedBreaches)
     }
     EXPECT_EQ(alerts[4].kind, BudgetRule::Kind::untouchedFiles(90, 5'000'000'000));
     EXPECT_EQ(alerts[5].kind, BudgetRule::Kind::returnsAfterCleanup());
-    EXPECT_EQ(alerts[1].target, BudgetRule::Target::rule("xcode.derived-data"));
+    EXPECT_EQ(alerts[1].target, BudgetRule::Target::rule("gradle.cache"));
+    EXPECT_EQ(alerts[2].target, BudgetRule::Target::rule("libvirt.images"));
+    EXPECT_EQ(alerts[5].target, BudgetRule::Target::rule("ollama.models"));
 
     const auto first = demo.violations();
     const auto second = demo.violations();
     ASSERT_EQ(first.size(), 3u);
-    EXPECT_EQ(first[0].message, "Xcode DerivedData exceeded its 15 GB budget");
+    EXPECT_EQ(first[0].message, "Gradle caches exceeded its 15 GB budget");
     EXPECT_EQ(first[0].budgetID, alerts[1].id);
     EXPECT_EQ(first[0].resolvedAt, now.addingSeconds(-2'082'240.0000000002));
     EXPECT_EQ(first[1].message, "Spotify cache exceeded its 5 GB budget");
     EXPECT_EQ(now.secondsSince(first[1].date), 1'771'200);
     EXPECT_FALSE(first[1].resolvedAt);
-    EXPECT_EQ(first[2].message, "Local AI models returned after cleanup");
+    EXPECT_EQ(first[2].message, "Ollama models returned after cleanup");
     EXPECT_EQ(first[2].limitBytes, std::nullopt);
     EXPECT_EQ(now.secondsSince(first[2].date), 518'400);
     for (std::size_t i = 0; i < first.size(); ++i) {

@@ -121,7 +121,7 @@ struct DemoServices {
                              std::make_shared<DemoVolumeInspector>(world), "/"};
 };
 
-// Scan, plan, clean up through the Trash and a simulator tool, check the
+// Scan, plan, clean up two caches through the Trash, check the
 // receipts against the simulated Trash, put back, empty the Trash and
 // verify. Returns what it saw, for the parent to compare.
 std::string demoSession(const DemoServices& services)
@@ -132,7 +132,7 @@ std::string demoSession(const DemoServices& services)
     request.enabledTiers = allTiers;
     request.rules = bundledRules().rules();
     request.measuresFolders = true;
-    request.pinnedFolders = {"Music/GarageBand"};
+    request.pinnedFolders = {"Music/Rhythmbox"};
     Channel<ScanUpdate> stream = scanner.scan(request);
     std::optional<ScanResult> scan;
     while (auto update = stream.receive())
@@ -142,8 +142,7 @@ std::string demoSession(const DemoServices& services)
         return "no scan result";
 
     const std::vector<PlanItem> plan = demoPlan(world->scenario(), *scan);
-    const PlanItem chosen[] = {planItem(plan, "npm.cache"),
-                               planItem(plan, "xcode.simulator-devices")};
+    const PlanItem chosen[] = {planItem(plan, "npm.cache"), planItem(plan, "cargo.registry")};
     const CleanupOutcome outcome = executor.execute(chosen, confirmationOf(chosen), "demo", {});
     if (outcome.receipts.size() != 2)
         return "receipts: " + std::to_string(outcome.receipts.size());
@@ -195,11 +194,11 @@ TEST_F(DemoNoFileAccessTest, wholeSessionTouchesNoPath)
     ASSERT_TRUE(report);
     if (report->starts_with("no seccomp"))
         GTEST_SKIP() << "seccomp filters are not available here";
-    // The Trash receipt's free space was read before the simulator devices
-    // were removed, so its verified change holds both.
+    // The npm cache's two items leave the simulated Trash; Cargo's cache
+    // stays in it, so only npm's bytes are freed and verified.
     const std::string expected =
         "in trash 2, after put back 2, then awaitingTrashEmpty, verified verified with "
-        "3700000000, freed 3700000000, snapshots 181";
+        "1600000000, freed 1600000000, snapshots 181";
     EXPECT_EQ(*report, expected + "\n" + expected + "\ntrapped 0");
     EXPECT_TRUE(std::filesystem::is_empty(home.path()));
 }

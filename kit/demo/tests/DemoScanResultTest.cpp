@@ -1,4 +1,5 @@
 #include "DemoFixtures.h"
+#include "testing/WordingCheck.h"
 
 #include <algorithm>
 
@@ -52,14 +53,15 @@ TEST_F(DemoScanResultTest, resultsComeInTheDemoOrderWithTheComputedThreeLast)
                     {"macos.local-snapshots", "macos.purgeable", "pellune.unclassified"});
     EXPECT_EQ(ids(scan), expected);
 
-    const DemoScenario fewer(wednesdayNoon, rulesWithout({"xcode.archives", "macos.purgeable"}));
+    const DemoScenario fewer(wednesdayNoon,
+                             rulesWithout({"android.system-images", "macos.purgeable"}));
     const ScanResult partial = fewer.scanResult(ScanKind::full, {}, 0, std::nullopt);
-    std::erase(expected, "xcode.archives");
+    std::erase(expected, "android.system-images");
     std::erase(expected, "macos.purgeable");
     EXPECT_EQ(ids(partial), expected);
 }
 
-TEST_F(DemoScanResultTest, scanFieldsDescribeTheFictionalMac)
+TEST_F(DemoScanResultTest, scanFieldsDescribeTheFictionalComputer)
 {
     const DemoScenario demo = standardScenario();
     const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
@@ -90,21 +92,21 @@ TEST_F(DemoScanResultTest, scanFieldsDescribeTheFictionalMac)
 TEST_F(DemoScanResultTest, removedItemsLeaveByIdentityOrByPath)
 {
     const DemoScenario demo = standardScenario();
-    const auto runtimes = demo.items("xcode.simulator-runtimes");
-    ASSERT_EQ(runtimes.size(), 3u);
-    EXPECT_EQ(runtimes[0].id(), runtimes[0].url + "#5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    const auto environments = demo.items("conda.environments");
+    ASSERT_EQ(environments.size(), 3u);
+    EXPECT_EQ(environments[0].id(), environments[0].url + "#torch-cuda");
 
     const auto pip = demo.items("pip.cache");
-    const std::set<std::string> removed{runtimes[0].id(), runtimes[1].url, pip[0].url,
+    const std::set<std::string> removed{environments[0].id(), environments[1].url, pip[0].url,
                                         // a path with the wrong tool identifier takes nothing
-                                        runtimes[2].url + "#00000000-0000-0000-0000-000000000000"};
+                                        environments[2].url + "#another-environment"};
     const ScanResult scan = demo.scanResult(ScanKind::quick, removed, 0, std::nullopt);
 
-    const RuleScanResult* left = scan.result("xcode.simulator-runtimes");
+    const RuleScanResult* left = scan.result("conda.environments");
     ASSERT_EQ(left->items.size(), 1u);
-    EXPECT_EQ(left->items[0].url, runtimes[2].url);
+    EXPECT_EQ(left->items[0].url, environments[2].url);
     EXPECT_EQ(left->measurement.allocatedBytes, 9'600'000'000);
-    EXPECT_EQ(left->subjects, std::vector<std::string>{"iOS 27.0"});
+    EXPECT_TRUE(left->subjects.empty()) << "conda's environments are no public subjects";
     EXPECT_EQ(left->status, MeasurementStatus::measured);
 
     const RuleScanResult* gone = scan.result("pip.cache");
@@ -137,14 +139,14 @@ TEST_F(DemoScanResultTest, computedResultsExplainTheRestOfTheVolume)
               (std::vector<std::string>{"3 backup snapshots", "1 system update snapshot"}));
     EXPECT_TRUE(snapshots->note);
 
+    // Linux frees no space by itself: nothing is found where the other
+    // system's purgeable space would be, as on a live Linux computer.
     const RuleScanResult* purgeable = scan.result("macos.purgeable");
-    EXPECT_EQ(purgeable->status, MeasurementStatus::measured);
-    EXPECT_EQ(purgeable->measurement.allocatedBytes, 26'500'000'000);
-    EXPECT_EQ(purgeable->measurement.allocatedBytes,
-              volume.importantAvailableBytes - volume.availableBytes);
+    EXPECT_EQ(purgeable->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(purgeable->measurement, SizeMeasurement::zero());
+    EXPECT_EQ(volume.importantAvailableBytes, volume.availableBytes);
 
-    // Used space minus what the recipes measured, the purgeable estimate not
-    // counted as measured.
+    // Used space minus what the recipes measured.
     std::int64_t classified = 0;
     for (std::string_view id : DemoScenario::recipeOrder())
         classified += scan.result(id)->measurement.allocatedBytes;
@@ -172,66 +174,91 @@ TEST_F(DemoScanResultTest, itemRowsCarryTheirOwnFacts)
     const DemoScenario demo = standardScenario();
     const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
 
-    const RuleScanResult* docker = scan.result("docker.desktop");
-    EXPECT_EQ(docker->measurement.logicalBytes, 64'000'000'000);
-    EXPECT_EQ(docker->measurement.allocatedBytes, 22'800'000'000);
+    const RuleScanResult* disks = scan.result("libvirt.images");
+    EXPECT_EQ(disks->measurement.logicalBytes, 64'000'000'000);
+    EXPECT_EQ(disks->measurement.allocatedBytes, 22'800'000'000);
+    EXPECT_EQ(disks->note, "win11.qcow2 is a sparse file: 64 GB logical size, 22.8 GB actually "
+                           "allocated on disk.");
     for (std::string_view id : DemoScenario::recipeOrder()) {
-        if (id != "docker.desktop") {
+        if (id != "libvirt.images") {
             EXPECT_FALSE(scan.result(id)->note) << id;
         }
     }
 
-    const auto models = demo.items("apple-intelligence.models");
-    ASSERT_EQ(models.size(), 7u);
-    EXPECT_EQ(models[0].url,
-              "/System/Library/AssetsV2/com_apple_MobileAsset_UAF_FM_GenerativeModels");
-    EXPECT_EQ(models[0].label, "com_apple_MobileAsset_UAF_FM_GenerativeModels");
-    EXPECT_EQ(models[0].allocatedBytes, 7'200'000'000);
+    const auto models = demo.items(DemoScenario::modelsRecipeID);
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_EQ(models[0].url, "/home/demo/.ollama/models");
+    EXPECT_EQ(models[0].label, "models");
+    EXPECT_EQ(models[0].allocatedBytes, 14'100'000'000);
     EXPECT_EQ(models[0].modified, demo.date(6));
 
     const auto caches = demo.items("macos.app-caches");
-    const auto music = std::find_if(caches.begin(), caches.end(), [](const FindingItem& i) {
-        return i.label == "com.apple.Music";
-    });
-    ASSERT_NE(music, caches.end());
-    EXPECT_FALSE(music->isEligible);
+    const auto mail = std::find_if(caches.begin(), caches.end(),
+                                   [](const FindingItem& i) { return i.label == "evolution"; });
+    ASSERT_NE(mail, caches.end());
+    EXPECT_FALSE(mail->isEligible);
     EXPECT_EQ(scan.result("macos.app-caches")->measurement.allocatedBytes, 9'800'000'000);
 
     const auto temporary = demo.items("macos.temporary-files");
     EXPECT_EQ(temporary[0].url, "{tmp}/export-render-4K.mov");
     EXPECT_EQ(temporary[0].label, "export-render-4K.mov");
-    EXPECT_EQ(demo.items("pip.cache")[0].url, "/Users/demo/Library/Caches/pip");
-    EXPECT_EQ(demo.items("xcode.derived-data")[0].modified, demo.now().addingSeconds(-17'280));
+    EXPECT_EQ(demo.items("pip.cache")[0].url, "/home/demo/.cache/pip");
+    EXPECT_EQ(demo.items("gradle.cache")[0].modified, demo.now().addingSeconds(-17'280));
 
-    const auto runtimes = demo.items("xcode.simulator-runtimes");
-    EXPECT_EQ(runtimes[2].label, "iOS 27.0 (24A5260a)");
-    EXPECT_EQ(runtimes[2].lastUsed, demo.now().addingSeconds(-17'280));
-    EXPECT_EQ(runtimes[2].modified, demo.date(4));
-    EXPECT_EQ(runtimes[0].lastUsed, runtimes[0].modified);
+    const auto runtimes = demo.items("flatpak.unused-runtimes");
+    ASSERT_EQ(runtimes.size(), 4u);
+    EXPECT_EQ(runtimes[0].label, "org.gnome.Platform 46");
+    EXPECT_EQ(runtimes[0].url,
+              "/home/demo/.local/share/flatpak/runtime/org.gnome.Platform/x86_64/46");
 
-    const auto devices = demo.items("xcode.simulator-devices");
-    EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
+    const auto environments = demo.items("conda.environments");
+    EXPECT_EQ(environments[2].label, "llm-finetune");
+    EXPECT_EQ(environments[2].lastUsed, demo.now().addingSeconds(-17'280));
+    EXPECT_EQ(environments[2].modified, demo.date(4));
+    EXPECT_EQ(environments[0].lastUsed, environments[0].modified);
+
+    const auto virtualenvs = demo.items("poetry.virtualenvs");
+    EXPECT_EQ(std::count_if(virtualenvs.begin(), virtualenvs.end(),
                             [](const FindingItem& i) { return i.isEligible; }),
               2);
-    EXPECT_EQ(scan.result("xcode.simulator-devices")->subjects,
-              (std::vector<std::string>{"iPhone 17 Pro", "iPad Air", "iPhone 15", "iPhone SE"}));
 
-    const auto backups = demo.items("apple.device-backups");
+    const auto backups = demo.items("dejadup.backups");
     ASSERT_EQ(backups.size(), 2u);
-    EXPECT_EQ(backups[0].label, "00008130-000A1B2C3D4E5F60");
-    EXPECT_EQ(backups[0].url, "/Users/demo/Library/Application Support/MobileSync/Backup/"
-                              "00008130-000A1B2C3D4E5F60");
-    ASSERT_TRUE(backups[0].deviceBackup);
-    EXPECT_EQ(backups[0].deviceBackup->deviceName, "Demo iPhone");
-    EXPECT_EQ(backups[0].deviceBackup->deviceID, "00008130-000A1B2C3D4E5F60");
-    EXPECT_EQ(backups[0].deviceBackup->lastBackupDate, demo.date(8));
-    EXPECT_EQ(backups[0].lastUsed, backups[0].modified);
+    EXPECT_EQ(backups[0].url, "/home/demo/deja-dup");
+    EXPECT_EQ(backups[0].modified, demo.date(8));
     EXPECT_EQ(backups[1].modified, demo.date(380));
+    EXPECT_FALSE(backups[0].deviceBackup) << "a backup of this computer, of no other device";
 
-    for (std::string_view none : {"macos.update-downloads", "macos.purgeable", "unknown.recipe"})
+    for (std::string_view none : {"snap.disabled-revisions", "macos.purgeable", "unknown.recipe"})
         EXPECT_TRUE(demo.items(none).empty()) << none;
-    EXPECT_EQ(scan.result("macos.update-downloads")->status, MeasurementStatus::notPresent);
-    EXPECT_TRUE(scan.result("macos.update-downloads")->subjects.empty());
+    EXPECT_EQ(scan.result("snap.disabled-revisions")->status, MeasurementStatus::notPresent);
+    EXPECT_TRUE(scan.result("snap.disabled-revisions")->subjects.empty());
+}
+
+// What Demo Mode shows is a Linux computer's: every place and name of its
+// scan lies where Linux keeps it (the home under /home, the drives under
+// /media) and names nothing of another system.
+TEST_F(DemoScanResultTest, everyItemIsOfALinuxComputer)
+{
+    const DemoScenario demo = standardScenario();
+    const ScanResult scan = demo.scanResult(ScanKind::quick, {}, 0, std::nullopt);
+    int homeItems = 0;
+    for (const RuleScanResult& result : scan.ruleResults) {
+        for (const FindingItem& item : result.items) {
+            SCOPED_TRACE(result.rule.id + ": " + item.url);
+            EXPECT_EQ(korvane::testing::refusedWordIn(item.url), "");
+            EXPECT_EQ(korvane::testing::refusedWordIn(item.label), "");
+            EXPECT_TRUE(item.url.starts_with("/") || item.url.starts_with("{tmp}/"));
+            homeItems += item.url.starts_with("/home/demo/") ? 1 : 0;
+        }
+        for (const std::string& subject : result.subjects) {
+            EXPECT_EQ(korvane::testing::refusedWordIn(subject), "") << subject;
+        }
+        if (result.note) {
+            EXPECT_EQ(korvane::testing::refusedWordIn(*result.note), "") << *result.note;
+        }
+    }
+    EXPECT_GT(homeItems, 60);
 }
 
 } // namespace

@@ -40,10 +40,13 @@ protected:
     }
 };
 
+// A recipe the demo computer has nothing of (the other system's Xcode
+// folders) is counted but never named: the step before stays.
 TEST_F(DemoScannerTest, streamsOneProgressPerRecipeThenTheResult)
 {
     const DemoScanner scanner(world, DemoScanner::testStepDelay);
-    ScanRequest asked = request({"pip.cache", "npm.cache", "downloads.aged"});
+    ScanRequest asked =
+        request({"xcode.derived-data", "pip.cache", "xcode.archives", "npm.cache", "downloads.aged"});
     asked.measuresFolders = true;
     asked.pinnedFolders = {"Music/GarageBand"};
     asked.enabledTiers = {AccessTier::standard, AccessTier::fullDiskAccess};
@@ -58,15 +61,15 @@ TEST_F(DemoScannerTest, streamsOneProgressPerRecipeThenTheResult)
         else
             progress.push_back(*update->progressValue());
     }
-    ASSERT_EQ(progress.size(), 3u);
-    const std::string titles[] = {bundledRules().rule("pip.cache")->title,
+    ASSERT_EQ(progress.size(), 5u);
+    const std::string pip = bundledRules().rule("pip.cache")->title;
+    const std::string titles[] = {"Reading disk capacity", pip, pip,
                                   bundledRules().rule("npm.cache")->title,
                                   bundledRules().rule("downloads.aged")->title};
-    const double fractions[] = {1.0 / 3, 2.0 / 3, 1.0};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(progress[i].fractionCompleted, fractions[i]);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(progress[i].fractionCompleted, double(i + 1) / 5);
         EXPECT_EQ(progress[i].completedRules, static_cast<std::int64_t>(i) + 1);
-        EXPECT_EQ(progress[i].totalRules, 3);
+        EXPECT_EQ(progress[i].totalRules, 5);
         EXPECT_EQ(progress[i].currentLabel, titles[i]);
         EXPECT_EQ(progress[i].bytesMeasured, 0);
     }

@@ -16,7 +16,7 @@ DemoScenario scenario(Date now)
     return DemoScenario(now, RuleStore(Ruleset{.rulesetVersion = "2025.7"}));
 }
 
-TEST(DemoScenarioTest, startsAsTheStandardMac)
+TEST(DemoScenarioTest, startsAsTheStandardComputer)
 {
     const DemoScenario demo = scenario(wednesdayNoonUtc);
     EXPECT_EQ(demo.now(), wednesdayNoonUtc);
@@ -24,24 +24,25 @@ TEST(DemoScenarioTest, startsAsTheStandardMac)
     EXPECT_TRUE(demo.rules().empty());
     EXPECT_TRUE(demo.hasGames());
     EXPECT_EQ(demo.extraSystemDataGigabytes(), 0);
-    ASSERT_EQ(demo.aiGroups().size(), 7u);
+    ASSERT_EQ(demo.aiGroups().size(), 1u);
     double total = 0;
     for (const auto& group : demo.aiGroups())
         total = total + group.gigabytes;
     EXPECT_EQ(DemoScenario::bytes(total), 14'100'000'000);
-    EXPECT_EQ(demo.aiGroups().back().folderName,
-              "com_apple_MobileAsset_UAF_SummarizationKitConfiguration");
+    EXPECT_EQ(demo.aiGroups().back().path, "~/.ollama/models");
 
     const auto& order = DemoScenario::recipeOrder();
     EXPECT_EQ(std::set<std::string_view>(order.begin(), order.end()).size(), 40u);
-    EXPECT_EQ(order.front(), "apple-intelligence.models");
+    EXPECT_EQ(order.front(), DemoScenario::modelsRecipeID);
     EXPECT_EQ(order.back(), "library.app-containers");
 
     EXPECT_EQ(DemoScenario::installedBundleIDs().size(), 15u);
     EXPECT_EQ(DemoScenario::runningBundleIDs().size(), 3u);
-    EXPECT_EQ(DemoScenario::protectedModelFolders().size(), 3u);
-    EXPECT_EQ(DemoScenario::pathContext().home, "/Users/demo");
+    EXPECT_EQ(DemoScenario::protectedModelFolders(), std::set<std::string>{"models"});
+    EXPECT_EQ(DemoScenario::pathContext().home, "/home/demo");
+    EXPECT_EQ(DemoScenario::pathContext().temporaryDirectory, "/run/user/1000");
     EXPECT_EQ(DemoScenario::systemInfo().displayVersion(), "Debian GNU/Linux 13.2");
+    EXPECT_EQ(DemoScenario::systemInfo().isAppleSilicon, false) << "a PC";
     EXPECT_EQ(DemoScenario::permissions().enabledTiers().size(), 4u);
 }
 

@@ -42,11 +42,12 @@ TEST_F(DemoSizeModelTest, standardVolumeMatchesTheStoryAtEveryWorkedMoment)
 
     const VolumeStats today = demo.volume(0, 0);
     EXPECT_EQ(today.name, "Startup Disk");
-    EXPECT_EQ(today.formatDescription, "APFS");
+    EXPECT_EQ(today.formatDescription, "btrfs");
     EXPECT_EQ(today.totalBytes, 494'384'795'648);
     EXPECT_EQ(today.usedBytes(), 477'010'000'000);
     EXPECT_EQ(today.availableBytes, 17'374'795'648);
-    EXPECT_EQ(today.importantAvailableBytes, 43'874'795'648);
+    // Linux frees no space by itself: all that is available is free now.
+    EXPECT_EQ(today.importantAvailableBytes, 17'374'795'648);
     EXPECT_EQ(today.opportunisticAvailableBytes, 17'374'795'648);
 
     struct Moment {
@@ -65,8 +66,7 @@ TEST_F(DemoSizeModelTest, standardVolumeMatchesTheStoryAtEveryWorkedMoment)
         const VolumeStats volume = demo.volume(moment.days, 0);
         EXPECT_EQ(volume.usedBytes(), moment.used);
         EXPECT_EQ(volume.availableBytes, moment.available);
-        // Older than the backup: only the 13.5 / 12.5 GB of other purgeable space.
-        EXPECT_EQ(volume.purgeableEstimate(), moment.days > 20 ? 13'500'000'000 : 12'500'000'000);
+        EXPECT_EQ(volume.purgeableEstimate(), 0);
     }
 }
 
@@ -89,7 +89,7 @@ TEST_F(DemoSizeModelTest, scenarioChoicesChangeCapacityAndUsedSpace)
     EXPECT_EQ(noGames.gamesGigabytes(0), 0);
     EXPECT_EQ(noGames.volume(0, 0).usedBytes(), 455'210'000'000);
     EXPECT_EQ(noGames.volume(0, 0).totalBytes, 494'384'795'648);
-    EXPECT_EQ(noGames.appDataFolders(0).at("Library/Application Support/Steam"), 6.4);
+    EXPECT_EQ(noGames.appDataFolders(0).at(".local/share/Steam"), 6.4);
 }
 
 TEST_F(DemoSizeModelTest, freedBytesRaiseEveryAvailableFigureExactly)
@@ -113,24 +113,24 @@ TEST_F(DemoSizeModelTest, recipeCurvesStepAtTheirStoryMoments)
         std::int64_t bytes;
     };
     const Case cases[] = {
-        {"apple-intelligence.models", 6, 14'100'000'000},
-        {"apple-intelligence.models", 6.5, 0},
-        {"apple-intelligence.models", 13, 0},
-        {"apple-intelligence.models", 13.5, 14'100'000'000},
-        {"apple-intelligence.models", 51.5, 14'100'000'000},
-        {"apple-intelligence.models", 52, 0},
-        {"xcode.derived-data", 0, 7'900'000'000},
-        {"xcode.derived-data", 7, 7'500'000'000},
-        {"xcode.derived-data", 24, 0},
-        {"xcode.derived-data", 24.1, 18'384'000'000},
-        {"xcode.derived-data", 45, 15'040'000'000},
+        {"ollama.models", 6, 14'100'000'000},
+        {"ollama.models", 6.5, 0},
+        {"ollama.models", 13, 0},
+        {"ollama.models", 13.5, 14'100'000'000},
+        {"ollama.models", 51.5, 14'100'000'000},
+        {"ollama.models", 52, 0},
+        {"gradle.cache", 0, 7'900'000'000},
+        {"gradle.cache", 7, 7'500'000'000},
+        {"gradle.cache", 24, 0},
+        {"gradle.cache", 24.1, 18'384'000'000},
+        {"gradle.cache", 45, 15'040'000'000},
         {"spotify.cache", 20.5, 5'012'000'000},
-        {"macos.update-downloads", 7.2, 0},
-        {"macos.update-downloads", 9, 12'000'000'000},
-        {"xcode.simulator-runtimes", 4, 28'000'000'000},
-        {"xcode.simulator-runtimes", 4.5, 18'400'000'000},
-        {"adobe.media-cache", 2, 10'900'000'000},
-        {"apple.translation-assets", 40.5, 0},
+        {"snap.disabled-revisions", 7.2, 0},
+        {"snap.disabled-revisions", 9, 12'000'000'000},
+        {"conda.environments", 4, 28'000'000'000},
+        {"conda.environments", 4.5, 18'400'000'000},
+        {"jetbrains.caches", 2, 10'900'000'000},
+        {"browser.on-device-model", 40.5, 0},
         {"library.application-data", 0, 94'200'000'000}, // 9.8 + 14.8 + 69.6
         {"macos.local-snapshots", 0, 0},
         {"macos.purgeable", 0, 0},
@@ -170,32 +170,32 @@ TEST_F(DemoSizeModelTest, homeFoldersAndAppDataFollowTheModel)
     EXPECT_EQ(DemoScenario::bytes(folders.subfolders.at("Projects/app")), 4'190'000'000);
     EXPECT_EQ(DemoScenario::bytes(demo.personalFolders(8, 0).subfolders.at("Projects/app")),
               3'000'000'000);
-    EXPECT_EQ(folders.subfolders.at("Movies/videos_rendered"), 18.8);
+    EXPECT_EQ(folders.subfolders.at("Videos/videos_rendered"), 18.8);
     EXPECT_EQ(folders.topLevel.at("Downloads"), 2.5 + 1.1);
     EXPECT_EQ(folders.topLevel.size(), 4u);
 
     const auto appData = demo.appDataFolders(0);
     EXPECT_EQ(appData.size(), 10u);
-    EXPECT_EQ(DemoScenario::bytes(appData.at("Library/Application Support/Steam")), 48'000'000'000);
-    EXPECT_EQ(appData.at("Library/Application Support/com.example.TestHarness"), 13.0);
-    EXPECT_EQ(demo.appDataFolders(3).at("Library/Application Support/com.example.TestHarness"),
-              3.2);
+    EXPECT_EQ(DemoScenario::bytes(appData.at(".local/share/Steam")), 48'000'000'000);
+    EXPECT_EQ(appData.at(".local/share/com.example.TestHarness"), 13.0);
+    EXPECT_EQ(demo.appDataFolders(3).at(".local/share/com.example.TestHarness"), 3.2);
     EXPECT_EQ(demo.testHarnessGrowth(2), 9.8);
     EXPECT_EQ(demo.testHarnessGrowth(2.5), 0);
 }
 
-TEST_F(DemoSizeModelTest, subjectsNameRuntimesAndPresentModels)
+// The demo names no subjects, which holds only while no recipe of its order
+// makes its subjects public.
+TEST_F(DemoSizeModelTest, noRecipeOfTheDemoNamesPublicSubjects)
 {
-    const DemoScenario demo = scenario();
-    EXPECT_EQ(demo.subjects("xcode.simulator-runtimes", 4),
-              (std::vector<std::string>{"iOS 26.0", "iOS 26.2", "iOS 27.0"}));
-    EXPECT_EQ(demo.subjects("xcode.simulator-runtimes", 5),
-              (std::vector<std::string>{"iOS 26.0", "iOS 26.2"}));
-    const auto models = demo.subjects("apple-intelligence.models", 0);
-    ASSERT_EQ(models.size(), 7u);
-    EXPECT_EQ(models.front(), "com_apple_MobileAsset_UAF_FM_GenerativeModels");
-    EXPECT_TRUE(demo.subjects("apple-intelligence.models", 10).empty());
-    EXPECT_TRUE(demo.subjects("macos.purgeable", 0).empty());
+    const auto bundled = RuleStore::bundled();
+    ASSERT_TRUE(bundled.has_value());
+    const DemoScenario demo(wednesdayNoon, *bundled);
+    for (std::string_view id : DemoScenario::recipeOrder()) {
+        const auto rule = demo.rules().find(id);
+        ASSERT_NE(rule, demo.rules().end()) << id;
+        EXPECT_FALSE(rule->second.subjectsArePublic) << id;
+        EXPECT_TRUE(demo.subjects(id, 0).empty()) << id;
+    }
 }
 
 } // namespace

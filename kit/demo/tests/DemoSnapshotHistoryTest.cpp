@@ -83,18 +83,14 @@ TEST_F(DemoSnapshotHistoryTest, snapshotsAgreeWithTheSizeModel)
     EXPECT_EQ(newest.system, demo.systemFacts(allTiers, 0.04));
 
     for (const StorageSnapshot& snapshot : series) {
-        const RuleMeasurement& docker = snapshot.measurements.find("docker.desktop")->second;
-        EXPECT_EQ(docker.logicalBytes, 64'000'000'000);
-        EXPECT_EQ(docker.allocatedBytes,
-                  bytesAt(demo, "docker.desktop", DemoScenario::scanDays()[snapshot.id - 1]));
-        const RuleMeasurement& cloud = snapshot.measurements.find("apple.icloud-drive")->second;
-        EXPECT_EQ(cloud.cloudOnlyBytes, 57'600'000'000);
+        const RuleMeasurement& disks = snapshot.measurements.find("libvirt.images")->second;
+        EXPECT_EQ(disks.logicalBytes, 64'000'000'000);
+        EXPECT_EQ(disks.allocatedBytes,
+                  bytesAt(demo, "libvirt.images", DemoScenario::scanDays()[snapshot.id - 1]));
+        // Linux keeps no files only in the cloud.
+        for (const auto& [id, measurement] : snapshot.measurements)
+            EXPECT_FALSE(measurement.cloudOnlyBytes) << id;
     }
-
-    // Subjects follow the moment, also for a carried recipe.
-    const RuleMeasurement& runtimes = newest.measurements.find("xcode.simulator-runtimes")->second;
-    EXPECT_EQ(runtimes.subjects.size(), 3u);
-    EXPECT_EQ(series[0].measurements.find("apple-intelligence.models")->second.subjects.size(), 0u);
 }
 
 TEST_F(DemoSnapshotHistoryTest, systemVersionChangesOnTheUpdateDays)
@@ -118,10 +114,8 @@ TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)
     const DemoScenario demo = standardScenario();
     const auto series = demo.snapshots(1.0, false);
     ASSERT_EQ(series.size(), 181u);
-    const std::vector<std::string> lostIDs{
-        "apple-intelligence.models", "apple-intelligence.siri-assets", "apple.translation-assets",
-        "apple.device-backups",      "apple.mail-downloads",           "apple.messages-attachments",
-        "apple.icloud-drive"};
+    const std::vector<std::string> lostIDs{"ollama.models", "lmstudio.models",
+                                           "browser.on-device-model"};
 
     for (std::size_t i = 0; i < series.size(); ++i) {
         const StorageSnapshot& snapshot = series[i];
@@ -133,7 +127,7 @@ TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)
             continue;
         }
         EXPECT_EQ(snapshot.coverage.skippedForAccess, lostIDs) << x;
-        EXPECT_EQ(snapshot.coverage.measuredRuleCount, 33);
+        EXPECT_EQ(snapshot.coverage.measuredRuleCount, 37);
         for (const std::string& id : lostIDs) {
             const RuleMeasurement& m = snapshot.measurements.find(id)->second;
             EXPECT_EQ(m.allocatedBytes, bytesAt(demo, id, 1.5)) << id;
@@ -142,8 +136,7 @@ TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)
         EXPECT_EQ(snapshot.measurements.find("macos.swap")->second.isCarriedForward, false);
         ASSERT_TRUE(snapshot.folders);
         EXPECT_EQ(snapshot.folders->unreadable,
-                  (std::vector<std::string>{"Desktop", "Documents",
-                                            "Pictures/Photos Library.photoslibrary"}));
+                  (std::vector<std::string>{"Desktop", "Documents", "Pictures/Photos"}));
         ASSERT_TRUE(snapshot.system);
         EXPECT_FALSE(snapshot.system->trashBytes);
     }
@@ -156,17 +149,17 @@ TEST_F(DemoSnapshotHistoryTest, lostAccessRepeatsTheSizesOfTheDayBefore)
     // recipe is measured at its own moment, still marked and skipped.
     const StorageSnapshot oldest = demo.snapshot(0, 90, 90, false, std::nullopt);
     EXPECT_FALSE(oldest.coverage.enabledTiers.contains(AccessTier::fullDiskAccess));
-    const RuleMeasurement& backups = oldest.measurements.find("apple.device-backups")->second;
-    EXPECT_EQ(backups.allocatedBytes, 38'000'000'000);
-    EXPECT_TRUE(backups.isCarriedForward);
+    const RuleMeasurement& studio = oldest.measurements.find("lmstudio.models")->second;
+    EXPECT_EQ(studio.allocatedBytes, 2'800'000'000);
+    EXPECT_TRUE(studio.isCarriedForward);
 }
 
 TEST_F(DemoSnapshotHistoryTest, recipesMissingFromTheSetAreLeftOutEverywhere)
 {
-    const DemoScenario demo(wednesdayNoon, rulesWithout({"docker.desktop", "huggingface.hub"}));
+    const DemoScenario demo(wednesdayNoon, rulesWithout({"libvirt.images", "huggingface.hub"}));
     const StorageSnapshot snapshot = demo.snapshot(180, 0.04, 0, true, std::nullopt);
     EXPECT_EQ(snapshot.measurements.size(), 38u);
-    EXPECT_FALSE(snapshot.measurements.contains("docker.desktop"));
+    EXPECT_FALSE(snapshot.measurements.contains("libvirt.images"));
     EXPECT_EQ(snapshot.coverage.measuredRuleCount, 38);
     // The volume is the whole model's all the same.
     EXPECT_EQ(snapshot.volume, demo.volume(0.04, 0));
@@ -193,7 +186,7 @@ TEST_F(DemoSnapshotHistoryTest, scenarioChoicesReachEverySnapshot)
         const StorageSnapshot plain = noGames.snapshot(position, x, 0, true, std::nullopt);
         EXPECT_TRUE(plain.system->games->entries.empty());
         EXPECT_FALSE(plain.folders->parts);
-        EXPECT_EQ(plain.folders->bytes.at("Library/Application Support/Steam"), 6'400'000'000);
+        EXPECT_EQ(plain.folders->bytes.at(".local/share/Steam"), 6'400'000'000);
     }
     EXPECT_EQ(noGames.snapshot(180, 0.04, 0, true, std::nullopt).usedBytes(),
               noGames.volume(0.04, 0).usedBytes());

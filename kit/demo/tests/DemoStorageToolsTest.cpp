@@ -52,16 +52,16 @@ TEST(demoStorageTools, aScanReportsOneStepOrTwoHundredSlowOnes)
         const auto result =
             tools({.slow = slow})
                 .scanLargestFiles(
-                    {"/Users/demo"}, nullptr,
+                    {"/home/demo"}, nullptr,
                     [&](const StorageToolProgress& progress) { steps.push_back(progress); }, {},
                     now);
         ASSERT_EQ(steps.size(), slow ? 200u : 1u);
         EXPECT_EQ(steps.back().label, "Finding large files");
         EXPECT_EQ(steps.back().filesScanned, slow ? 104'000 : 520);
         EXPECT_EQ(steps.back().bytesExamined, slow ? 4'800'000'000 : 24'000'000);
-        EXPECT_EQ(result.roots, std::vector<std::string>{"/Users/demo"});
+        EXPECT_EQ(result.roots, std::vector<std::string>{"/home/demo"});
         ASSERT_EQ(result.files.size(), 5u);
-        EXPECT_EQ(result.files[0].url, "/Users/demo/Movies/Family archive.mov");
+        EXPECT_EQ(result.files[0].url, "/home/demo/Videos/Family archive.mov");
         EXPECT_EQ(result.files[0].modified, now.addingSeconds(-72 * 86'400.0));
         EXPECT_TRUE(result.files[4].mayShareFileContent);
     }
@@ -102,19 +102,19 @@ TEST(demoStorageTools, duplicateSetsFollowTheRootsAndTheLargeVariant)
         }
         return list;
     };
-    EXPECT_EQ(ids(DemoStorageTools::duplicates({"/Users/demo"}, now, false)),
+    EXPECT_EQ(ids(DemoStorageTools::duplicates({"/home/demo"}, now, false)),
               (std::vector<std::string>{"demo-1", "demo-2"}));
     const auto withVolume =
-        DemoStorageTools::duplicates({"/Users/demo", "/Volumes/Archive SSD"}, now, true);
+        DemoStorageTools::duplicates({"/home/demo", "/media/demo/Archive SSD"}, now, true);
     EXPECT_EQ(ids(withVolume), (std::vector<std::string>{"demo-3", "demo-1", "demo-2", "demo-blobs",
                                                          "demo-photos", "demo-mix"}));
     const DuplicateGroup& blobs = withVolume.groups[3];
     ASSERT_EQ(blobs.files.size(), 92u);
-    EXPECT_EQ(blobs.files[1].url, "/Users/demo/Documents/Notes.data/blobs/01/00001eef");
+    EXPECT_EQ(blobs.files[1].url, "/home/demo/Documents/Notes.data/blobs/01/00001eef");
     EXPECT_EQ(blobs.files[91].modified, now.addingSeconds(-1 * 86'400.0));
     const DuplicateGroup& photos = withVolume.groups[4];
     ASSERT_EQ(photos.files.size(), 9u);
-    EXPECT_EQ(photos.files[8].url, "/Users/demo/Pictures/Backup/IMG_2041.HEIC");
+    EXPECT_EQ(photos.files[8].url, "/home/demo/Pictures/Backup/IMG_2041.HEIC");
     EXPECT_TRUE(photos.files[3].mayShareFileContent);
     EXPECT_FALSE(photos.files[4].mayShareFileContent);
 }
@@ -129,23 +129,27 @@ TEST(demoStorageTools, theTrashIsRefusedOnlyWhenLimited)
 
     const TrashScanReport limited = tools({.limited = true}).trashReport(now);
     ASSERT_EQ(limited.locations.size(), 1u);
-    EXPECT_EQ(limited.locations[0].url, "/Users/demo/.Trash/");
+    EXPECT_EQ(limited.locations[0].url, "/home/demo/.local/share/Trash/files/");
     const auto* denied =
         std::get_if<TrashLocationReport::AccessDenied>(&limited.locations[0].state);
     ASSERT_TRUE(denied);
-    EXPECT_EQ(denied->failure.code, 257);
-    EXPECT_NE(denied->failure.localizedDescription.find("/Users/demo/.Trash/"), std::string::npos);
+    EXPECT_EQ(denied->failure.domain, "POSIX");
+    EXPECT_EQ(denied->failure.code, 13); // EACCES
+    EXPECT_NE(denied->failure.localizedDescription.find("/home/demo/.local/share/Trash/files/"),
+              std::string::npos);
 }
 
 TEST(demoStorageTools, assessmentsOfTheDemoApplications)
 {
     const auto vpn = tools().assessment(demoApplication("com.example.ExampleVPN"));
     ASSERT_EQ(vpn.externalComponents.size(), 2u);
-    EXPECT_EQ(vpn.vendorUninstaller, "/Applications/Uninstall Example VPN.app");
+    EXPECT_EQ(vpn.vendorUninstaller, "/opt/example-vpn/uninstall.sh");
     EXPECT_FALSE(vpn.requiresAdministratorHelper);
+    // An AppImage in the administrator's Applications folder needs the helper.
     EXPECT_TRUE(
-        tools().assessment(demoApplication("com.apple.FinalCut")).requiresAdministratorHelper);
-    EXPECT_EQ(tools().assessment(demoApplication("com.apple.dt.Xcode")), AppUninstallAssessment{});
+        tools().assessment(demoApplication("org.kde.kdenlive")).requiresAdministratorHelper);
+    EXPECT_EQ(tools().assessment(demoApplication("com.google.AndroidStudio")),
+              AppUninstallAssessment{});
 }
 
 struct UninstallCase {
@@ -204,7 +208,7 @@ TEST(demoStorageTools, uninstallOutcomes)
         request.application = vpn;
         request.method = c.method;
         request.externalComponents = {
-            {ApplicationExternalComponent::Kind::networkExtension, "ExampleVPN Tunnel.appex"}};
+            {ApplicationExternalComponent::Kind::backgroundService, "example-vpn.service"}};
         if (c.selectCache) {
             request.selectedDataItemIDs = {vpn.dataItems[0].path};
         }
@@ -232,10 +236,11 @@ TEST(demoStorageTools, uninstallOutcomes)
         EXPECT_TRUE(record.completedAt);
         EXPECT_EQ(stages.front(), AppUninstallProgress::preparing());
         if (c.status == Status::succeeded && c.method == RemovalMethod::trash) {
-            EXPECT_EQ(record.items.back().trashPath, "/Users/demo/.Trash/Example VPN.app");
+            EXPECT_EQ(record.items.back().trashPath,
+                      "/home/demo/.local/share/Trash/files/Example-VPN.AppImage");
         }
         if (c.status == Status::rolledBack) {
-            EXPECT_EQ(record.failure->code, 513);
+            EXPECT_EQ(record.failure->code, 13); // EACCES
             EXPECT_TRUE(std::ranges::count(stages, AppUninstallProgress::rollingBack()) == 1);
         }
     }
@@ -268,7 +273,8 @@ TEST(demoStorageTools, duplicateRemovalsAreNamedAfterTheCopyThatStays)
     EXPECT_EQ(one.record.subjectName, "Presentation-final.mov");
     ASSERT_EQ(one.outcome.results.size(), 1u);
     EXPECT_TRUE(one.outcome.results[0].movedToTrash);
-    EXPECT_EQ(one.outcome.results[0].trashURL, "/Users/demo/.Trash/Presentation-final-copy.mov");
+    EXPECT_EQ(one.outcome.results[0].trashURL,
+              "/home/demo/.local/share/Trash/files/Presentation-final-copy.mov");
 
     request.selectedFileIDs = {group.files[0].url, group.files[1].url};
     request.method = RemovalMethod::permanent;

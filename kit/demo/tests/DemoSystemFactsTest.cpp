@@ -29,9 +29,8 @@ TEST_F(DemoSystemFactsTest, gamesChangeAroundTheBackupAndHadesArrivesThreeDaysBa
     EXPECT_EQ(sky.bytes, 27'000'000'000);
     EXPECT_EQ(sky.item.launcherBytes, 26'400'000'000);
     EXPECT_EQ(sky.item.lastUpdated, demo.date(2.0 + 0.01));
-    EXPECT_EQ(sky.item.places,
-              (std::vector{GameCatalog::Item::Place::home(
-                  "Library/Application Support/Steam/steamapps/common/No Man's Sky")}));
+    EXPECT_EQ(sky.item.places, (std::vector{GameCatalog::Item::Place::home(
+                                   ".local/share/Steam/steamapps/common/No Man's Sky")}));
     const GameFacts::Entry& shaders = facts.entries[3];
     EXPECT_EQ(shaders.item.kind, GameCatalog::Item::Kind::shaderCache);
     EXPECT_FALSE(shaders.item.launcherBytes);

@@ -34,16 +34,16 @@ TEST_F(DemoWorldTest, recordsRemovalsTrashAndFreedBytes)
     EXPECT_EQ(demo->currentVolume().totalBytes, fresh.totalBytes);
 
     // Into the Trash: the freed argument does not count, equal keys add up.
-    const std::string key = "/Users/demo/.Trash/cache";
+    const std::string key = "/home/demo/.local/share/Trash/files/cache";
     demo->record({"/c"}, 999'999, {{key, 100}, {key, 20}});
     demo->record({"/d"}, 999'999, {{key, 3}});
     EXPECT_EQ(demo->freedBytes(), 3'000);
     EXPECT_TRUE(demo->trashHolds(key));
-    EXPECT_FALSE(demo->trashHolds("/Users/demo/.Trash/other"));
+    EXPECT_FALSE(demo->trashHolds("/home/demo/.local/share/Trash/files/other"));
 
     // Deleting frees each entry's bytes once; unknown keys change nothing.
     demo->deleteFromTrash({});
-    demo->deleteFromTrash({"/Users/demo/.Trash/other"});
+    demo->deleteFromTrash({"/home/demo/.local/share/Trash/files/other"});
     EXPECT_EQ(demo->freedBytes(), 3'000);
     demo->deleteFromTrash({key, key});
     EXPECT_EQ(demo->freedBytes(), 3'123);
@@ -59,8 +59,9 @@ TEST_F(DemoWorldTest, recordsRemovalsTrashAndFreedBytes)
 TEST_F(DemoWorldTest, scanLeavesOutWhatWasRemovedAndTakesTheRequestsTiers)
 {
     const auto demo = world();
-    const auto derived = demo->scenario().items("xcode.derived-data");
-    demo->record({derived[0].id(), derived[0].url}, 0, {{"/Users/demo/.Trash/x", 1}});
+    const auto caches = demo->scenario().items("gradle.cache");
+    demo->record({caches[0].id(), caches[0].url}, 0,
+                 {{"/home/demo/.local/share/Trash/files/x", 1}});
 
     const Date start = demo->scenario().date(0.01);
     const std::set<AccessTier> tiers{AccessTier::standard, AccessTier::appData};
@@ -69,8 +70,8 @@ TEST_F(DemoWorldTest, scanLeavesOutWhatWasRemovedAndTakesTheRequestsTiers)
     EXPECT_EQ(scan.startedAt, start);
     EXPECT_EQ(scan.finishedAt, start.addingSeconds(2));
     EXPECT_EQ(scan.enabledTiers, tiers);
-    EXPECT_EQ(scan.result("xcode.derived-data")->items.size(), 3u);
-    EXPECT_EQ(scan.result("xcode.derived-data")->measurement.allocatedBytes, 4'800'000'000);
+    EXPECT_EQ(scan.result("gradle.cache")->items.size(), 3u);
+    EXPECT_EQ(scan.result("gradle.cache")->measurement.allocatedBytes, 4'800'000'000);
     EXPECT_FALSE(scan.folders);
 }
 
@@ -90,40 +91,40 @@ TEST_F(DemoWorldTest, accessAdjustmentFollowsTheTiersAndTheProtectedFolders)
     EXPECT_TRUE(downloads.items.empty());
     EXPECT_EQ(downloads.note, "Needs Downloads folder.");
 
-    // 2. Without Full Disk Access the asset recipes are present but unsized.
-    const RuleScanResult siri =
-        demo->adjustedForAccess(*full.result("apple-intelligence.siri-assets"), noFullDisk);
-    EXPECT_EQ(siri.status, MeasurementStatus::accessDenied);
-    EXPECT_EQ(siri.measurement, SizeMeasurement::zero());
-    ASSERT_EQ(siri.items.size(), 3u);
-    for (const FindingItem& item : siri.items) {
+    // 2. Without read permission the local model stores are present but
+    // unsized.
+    const RuleScanResult studio =
+        demo->adjustedForAccess(*full.result("lmstudio.models"), noFullDisk);
+    EXPECT_EQ(studio.status, MeasurementStatus::accessDenied);
+    EXPECT_EQ(studio.measurement, SizeMeasurement::zero());
+    ASSERT_EQ(studio.items.size(), 2u);
+    for (const FindingItem& item : studio.items) {
         EXPECT_EQ(item.status, MeasurementStatus::accessDenied);
         EXPECT_EQ(item.allocatedBytes, 0);
         EXPECT_EQ(item.logicalBytes, 0);
         EXPECT_FALSE(item.isEligible);
     }
-    EXPECT_EQ(siri.items[0].url, full.result("apple-intelligence.siri-assets")->items[0].url);
-    EXPECT_TRUE(siri.subjects.empty());
-    EXPECT_EQ(siri.note, "Present, but your file permissions don't let Korvane read its size.");
+    EXPECT_EQ(studio.items[0].url, full.result("lmstudio.models")->items[0].url);
+    EXPECT_TRUE(studio.subjects.empty());
+    EXPECT_EQ(studio.note, "Present, but your file permissions don't let Korvane read its size.");
 
-    // 3. Protected folders: the models are partly readable. Case 2 comes
-    // first without Full Disk Access.
-    const RuleScanResult models =
-        demo->adjustedForAccess(*full.result("apple-intelligence.models"), allTiers);
+    // 3. Protected folders: a store whose folder is protected is unsized,
+    // the others of its recipe still measured. Case 2 comes first without
+    // read permission.
+    RuleScanResult mixed = *full.result("lmstudio.models");
+    mixed.items[1].url = "/home/demo/.cache/lm-studio/downloads";
+    const RuleScanResult models = demo->adjustedForAccess(mixed, allTiers);
     EXPECT_EQ(models.status, MeasurementStatus::partial);
-    EXPECT_EQ(models.measurement.allocatedBytes, 1'400'000'000); // 14.1 - 7.2 - 3.9 - 1.6
-    EXPECT_EQ(models.measurement.itemCount, 4);
-    EXPECT_EQ(models.items.size(), 7u);
+    EXPECT_EQ(models.measurement.allocatedBytes, 500'000'000); // 2.8 - 2.3
+    EXPECT_EQ(models.measurement.itemCount, 1);
+    EXPECT_EQ(models.items.size(), 2u);
     EXPECT_EQ(models.items[0].status, MeasurementStatus::accessDenied);
     EXPECT_FALSE(models.items[0].isEligible);
-    EXPECT_EQ(models.items[3].allocatedBytes, 700'000'000);
-    EXPECT_EQ(models.subjects, full.result("apple-intelligence.models")->subjects);
-    EXPECT_EQ(demo->adjustedForAccess(*full.result("apple-intelligence.models"), noFullDisk).status,
-              MeasurementStatus::accessDenied);
+    EXPECT_EQ(models.items[1].allocatedBytes, 500'000'000);
+    EXPECT_EQ(demo->adjustedForAccess(mixed, noFullDisk).status, MeasurementStatus::accessDenied);
 
-    RuleScanResult onlyProtected = *full.result("apple-intelligence.models");
-    onlyProtected.items.resize(3);
-    const RuleScanResult allDenied = demo->adjustedForAccess(onlyProtected, allTiers);
+    const RuleScanResult allDenied =
+        demo->adjustedForAccess(*full.result(DemoScenario::modelsRecipeID), allTiers);
     EXPECT_EQ(allDenied.status, MeasurementStatus::accessDenied);
     EXPECT_EQ(allDenied.measurement, SizeMeasurement::zero());
 
@@ -139,13 +140,13 @@ TEST_F(DemoWorldTest, foldersAreMeasuredWithTheDownloadsTheScanSaw)
 {
     const auto demo = world();
     const Date start = demo->scenario().now();
-    const std::vector<std::string> pinned{"Music/GarageBand"};
+    const std::vector<std::string> pinned{"Music/Rhythmbox"};
 
     const ScanResult all = demo->scanResult(ScanKind::quick, start, allTiers, true, pinned);
     ASSERT_TRUE(all.folders);
     EXPECT_EQ(*all.folders,
               demo->scenario().folderSizes(allTiers, 3'900'000'000, false, pinned, 0));
-    EXPECT_EQ(all.folders->bytes.at("Music/GarageBand"), 960'000'000);
+    EXPECT_EQ(all.folders->bytes.at("Music/Rhythmbox"), 1'050'000'000);
 
     // The downloads recipe skipped for access: no downloads bytes, and the
     // measurement is not taken as missing.
@@ -158,7 +159,7 @@ TEST_F(DemoWorldTest, foldersAreMeasuredWithTheDownloadsTheScanSaw)
     std::vector<std::string> keys;
     for (const FindingItem& item : demo->scenario().items("downloads.aged"))
         keys.push_back(item.url);
-    demo->record(keys, 0, {{"/Users/demo/.Trash/d", 1}});
+    demo->record(keys, 0, {{"/home/demo/.local/share/Trash/files/d", 1}});
     const ScanResult cleaned = demo->scanResult(ScanKind::quick, start, allTiers, true, {});
     EXPECT_EQ(cleaned.folders->bytes.at("Downloads"), 1'100'000'000);
 

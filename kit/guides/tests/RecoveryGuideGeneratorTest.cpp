@@ -229,7 +229,7 @@ TEST(RecoveryGuideGeneratorTest, theUnlockStepDependsOnFileVault)
     };
     const Case cases[] = {
         {"off", false, 11, 5, ""},
-        {"on", true, 12, 6, "FileVault is on"},
+        {"on", true, 12, 6, "Disk encryption is on"},
         {"unknown", std::nullopt, 12, 6, "If your data is encrypted"},
     };
     for (const Case& c : cases) {

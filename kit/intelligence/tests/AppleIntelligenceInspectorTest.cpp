@@ -116,7 +116,7 @@ TEST(AppleIntelligenceInspectorTest, groupsAreNamedToldApartAndSorted)
     const AIAssetGroup unknownModel = group("com_apple_MobileAsset_Writing_Help_10");
     EXPECT_EQ(unknownModel.family, Family::appleIntelligence);
     EXPECT_EQ(unknownModel.confidence, Confidence::low);
-    EXPECT_EQ(unknownModel.detail, "Apple doesn't document this asset group.");
+    EXPECT_EQ(unknownModel.detail, "This asset group isn't documented.");
     const AIAssetGroup unknownSiri = group("com_apple_MobileAsset_Writing_Help_2");
     EXPECT_EQ(unknownSiri.family, Family::other);
     const AIAssetGroup visual = group("com_apple_MobileAsset_UAF_FM_Visual");

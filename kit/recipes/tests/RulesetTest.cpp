@@ -127,7 +127,7 @@ TEST(RulesetTest, assetGroupFamiliesInOrderWithTheirTitles)
     EXPECT_EQ(cases, order);
 
     // In the Linux wording the stand-in's name.
-    const std::array<std::string, 4> titles{"Local AI models", "Siri & speech", "Translation",
+    const std::array<std::string, 4> titles{"Local AI models", "Speech assets", "Translation",
                                             "Other"};
     const std::array<std::string, 4> texts{"appleIntelligence", "siri", "translation", "other"};
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -142,8 +142,12 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
     breakdown.total = 20 * GB;
     breakdown.inside = {{SystemDataBreakdown::PartID::spotlight, 2 * GB}};
     input.systemData = breakdown;
-    input.findings = {finding("pip.cache", "pip cache of alice", {"~/.cache/pip"}),
-                      finding("rootless", "No paths", {})};
+    // A recipe's place is shown as this system's: the other system's folder
+    // it also looks in is not.
+    input.findings = {
+        finding("pip.cache", "pip cache of alice", {"~/Library/Caches/pip", "~/.cache/pip"}),
+        finding("rootless", "No paths", {}),
+        finding("xcode.archives", "Archives", {"~/Library/Developer/Xcode/Archives"})};
     AppleIntelligenceReport ai;
     ai.modelsPresent = true;
     ai.assetGroups = {{"com.apple.a"}, {"com.apple.b"}};
@@ -183,7 +187,7 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "- Capacity: 1 TB",
              "- Used: 600 GB",
              "- Free: 400 GB",
-             "- Purgeable (estimate reported by the system): 50 GB",
+             "- Space the system can free by itself (estimate): 50 GB",
              "- Extended coverage; 40 locations measured",
              "- Partially measured: 2 locations",
              "- 50% of used space attributed",
@@ -193,9 +197,11 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "  - npm cache: \u22121 GB",
              "## System Data",
              "- Total: 20 GB",
-             "| pip cache of <user> (~/.cache/pip) | Package manager caches | 2 GB | Safe | pip.cache v3 |",
+             "| pip cache of <user> (~/.cache/pip) | Package manager caches | 2 GB | Safe | "
+             "pip.cache v3 |",
              "| No paths (\u2014) | Package manager caches | 2 GB | Safe | rootless v3 |",
-             "## Apple Intelligence",
+             "| Archives (\u2014) | Package manager caches | 2 GB | Safe | xcode.archives v3 |",
+             "## Local AI models",
              "- Model storage: present (size not measurable)",
              "- Asset groups: com.apple.a, com.apple.b",
              "## Budgets",
@@ -206,7 +212,8 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "- 2025-03-01T09:31:00Z: Move pip cache to Trash — expected 1 GB, Verified, 1 "
              "item(s), rule pip.cache",
              "## Removal operations",
-             "- 2025-03-01T09:29:00Z: selected-file removal, partial, 2 item(s), 1 in Trash, method "
+             "- 2025-03-01T09:29:00Z: selected-file removal, partial, 2 item(s), 1 in Trash, "
+             "method "
              "trash, 0 permanently deleted; items: permissionDenied (Posix 13)",
              "- Database at ~/.local/share/Korvane on <this computer>",
              "## Recent events",
@@ -268,15 +275,31 @@ TEST(DiagnosticReport, differencesAreClampedAndTheShareIsCapped)
         const char* share; // none: no line
     };
     const std::vector<Case> cases{
-        {{"d", 100, 200, 150, 0, {}}, 100, 300, "- Used: 0 KB", "- Purgeable (estimate reported by the system): 0 KB",
+        {{"d", 100, 200, 150, 0, {}},
+         100,
+         300,
+         "- Used: 0 KB",
+         "- Space the system can free by itself (estimate): 0 KB",
          "- 100% of used space attributed"},
-        {{"d", 1000, 400, 500, 0, {}}, 0, 10, "- Used: 600 bytes",
-         "- Purgeable (estimate reported by the system): 100 bytes", nullptr},
-        {{"d", 1000, 400, 500, 0, {}}, std::nullopt, 10, "- Used: 600 bytes",
-         "- Purgeable (estimate reported by the system): 100 bytes", nullptr},
+        {{"d", 1000, 400, 500, 0, {}},
+         0,
+         10,
+         "- Used: 600 bytes",
+         "- Space the system can free by itself (estimate): 100 bytes",
+         nullptr},
+        {{"d", 1000, 400, 500, 0, {}},
+         std::nullopt,
+         10,
+         "- Used: 600 bytes",
+         "- Space the system can free by itself (estimate): 100 bytes",
+         nullptr},
         // Halves round away from zero.
-        {{"d", 1000, 400, 400, 0, {}}, 200, 1, "- Used: 600 bytes",
-         "- Purgeable (estimate reported by the system): 0 KB", "- 1% of used space attributed"},
+        {{"d", 1000, 400, 400, 0, {}},
+         200,
+         1,
+         "- Used: 600 bytes",
+         "- Space the system can free by itself (estimate): 0 KB",
+         "- 1% of used space attributed"},
     };
     for (const Case& c : cases) {
         ReportInput input = emptyInput();

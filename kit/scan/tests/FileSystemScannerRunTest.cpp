@@ -4,6 +4,7 @@
 #include "support/CancellationError.h"
 #include "testing/Patience.h"
 
+#include <algorithm>
 #include <future>
 #include <gtest/gtest.h>
 #include <optional>
@@ -149,6 +150,32 @@ TEST(FileSystemScannerRunTest, anEmptyRequestStreamsOneProgressAndTheResult)
     EXPECT_FALSE(result.pendingFolders.has_value());
     EXPECT_FALSE(result.games.has_value());
     EXPECT_FALSE(result.wasCancelled);
+}
+
+// The progress names a recipe only once it measured something on this
+// computer: the recipes of another system's folders, absent here, never show.
+TEST(FileSystemScannerRunTest, theProgressNamesOnlyRecipesThatFoundSomething)
+{
+    ScanFixture fixture;
+    fixture.volumes->volume = VolumeStats{"Disk", 1'000'000, 400'000, 400'000, 400'000, "ext4"};
+    fixture.writeHomeFile(".cache/pip/http-v2/wheel", 4096);
+    ScanRequest request;
+    request.kind = ScanKind::quick;
+    request.enabledTiers = {AccessTier::standard};
+    request.rules = {makeRule("other-system", ProbeKind::directorySize, {"~/Library/Caches/pip"}),
+                     makeRule("pip", ProbeKind::directorySize, {"~/.cache/pip"}),
+                     makeRule("also-absent", ProbeKind::directorySize, {"~/Library/Logs"})};
+    fixture.environment.maxConcurrentRules = 1;
+
+    ProgressLog progress;
+    const ScanResult result = fixture.scanner().run(request, progress.callback());
+    ASSERT_NE(resultOf(result, "other-system"), nullptr);
+    EXPECT_EQ(resultOf(result, "other-system")->status, MeasurementStatus::notPresent);
+    EXPECT_EQ(resultOf(result, "pip")->status, MeasurementStatus::measured);
+    std::vector<std::string> labels = progress.labels();
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Reading disk capacity", "Title of pip"}));
+    EXPECT_EQ(progress.updates.back().completedRules, 3);
 }
 
 TEST(FileSystemScannerRunTest, recipesAreSortedIntoSkippedEstimatedSnapshotAndMeasured)
@@ -524,8 +551,8 @@ TEST(FileSystemScannerRunTest, facilitiesTheSystemLacksAreNotPresentNeverFailed)
         {"a listing with one",
          FakeToolRunner::exited(0, "com.apple.TimeMachine.2025-12-01-101500.local\n"),
          MeasurementStatus::notMeasurable,
-         "1 backup snapshots. The system doesn't report the size of individual snapshots to "
-         "apps; they are included in purgeable space."},
+         "1 backup snapshots. The file system doesn't report the size of each snapshot; their "
+         "space is shown apart."},
     };
     ScanRequest request;
     request.kind = ScanKind::quick;

@@ -313,8 +313,8 @@ TEST(RecipeProbeTest, simulatorsAreMeasuredOnDiskWithoutTheDeveloperTools)
 TEST(RecipeProbeTest, localSnapshotResultsFromTheListing)
 {
     const ClassificationRule rule = makeRule("snapshots", ProbeKind::localSnapshots);
-    const std::string tail = " The system doesn't report the size of individual snapshots to "
-                             "apps; they are included in purgeable space.";
+    const std::string tail = " The file system doesn't report the size of each snapshot; their "
+                             "space is shown apart.";
     const std::vector<Date> two{Date::fromSecondsSince1970(1), Date::fromSecondsSince1970(2)};
 
     struct Case {

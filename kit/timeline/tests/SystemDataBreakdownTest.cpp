@@ -310,11 +310,38 @@ TEST_F(SystemDataBreakdownTest, theAppDataChainBreaksAndEnds)
     EXPECT_EQ(sizes.at(snapshots[3].date), 12 * GB);
 }
 
+// A part System Data shows apart is there only where a recipe of it found
+// something: a Linux computer has no device backups or message attachments
+// of the other system's apps, whose recipes are measured as not present.
+TEST_F(SystemDataBreakdownTest, aPartShownApartNeedsSomethingFound)
+{
+    StorageSnapshot linux = full();
+    for (const char* id : {"ai", "backups", "mail"}) {
+        RuleMeasurement& absent = linux.measurements.at(id);
+        absent.allocatedBytes = 0;
+        absent.logicalBytes = 0;
+        absent.itemCount = 0;
+    }
+    EXPECT_TRUE(SystemDataBreakdown::parts(linux, std::nullopt, engine).separately.empty());
+
+    // Déjà Dup's backups on this computer are found: their part is shown.
+    linux.measurements.insert_or_assign(
+        "dejadup.backups", measurement("dejadup.backups", StorageCategory::deviceBackups, 5 * GB));
+    const SystemDataBreakdown found = SystemDataBreakdown::parts(linux, std::nullopt, engine);
+    ASSERT_EQ(found.separately.size(), 1u);
+    EXPECT_EQ(found.separately[0].id, PartID::deviceBackups);
+    EXPECT_EQ(found.separately[0].bytes, 5 * GB);
+    EXPECT_EQ(found.separately[0].ruleIDs,
+              (std::vector<std::string>{"backups", "dejadup.backups"}));
+}
+
 TEST_F(SystemDataBreakdownTest, partTitles)
 {
     EXPECT_EQ(title(PartID::timeMachineSnapshots), "Backup snapshots");
     EXPECT_EQ(title(PartID::notExplained), "Not explained yet");
-    EXPECT_EQ(title(PartID::messagesAndMail), "Messages and Mail attachments");
+    // Named for what a Linux computer keeps there.
+    EXPECT_EQ(title(PartID::deviceBackups), "Backups on this computer");
+    EXPECT_EQ(title(PartID::messagesAndMail), "Mail and chat attachments");
     EXPECT_EQ(enumFromRawValue<PartID>("swapAndSleep"), PartID::swapAndSleep);
     EXPECT_EQ(enumFromRawValue<PartID>("SwapAndSleep"), std::nullopt);
     EXPECT_EQ(allCases<PartID>().size(), 12u);

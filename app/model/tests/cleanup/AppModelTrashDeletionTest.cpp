@@ -27,7 +27,7 @@ TEST(appModelTrashDeletion, aRemovalsItemsAreDeletedFromTheOneDemoTrash)
 
     LargestFileRemovalRequest request;
     LargestFileItem file;
-    file.url = "/Users/demo/Movies/Holiday.mov";
+    file.url = "/home/demo/Videos/Holiday.mov";
     file.allocatedBytes = 4'000'000'000;
     request.files = {file};
     request.reviewedPaths = true;

@@ -116,7 +116,7 @@ TEST(RecoveryCompletionTest, theReceiptRecordsTheGuidedRemovalWithoutClampingASh
     EXPECT_EQ(receipt.status, CleanupReceipt::Status::verified);
     EXPECT_FALSE(receipt.movedToTrash);
     EXPECT_TRUE(receipt.reversible);
-    EXPECT_EQ(receipt.snapshotNote, "The models were moved to /Users/Shared/Korvane Holding. "
+    EXPECT_EQ(receipt.snapshotNote, "The models were moved to the holding folder Korvane Holding. "
                                     "Space is released after you delete that folder.");
     EXPECT_EQ(receipt.warnings, (Names{"Completed manually in a recovery system. Korvane compared "
                                        "free space before and after."}));

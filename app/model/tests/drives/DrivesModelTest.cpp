@@ -7,6 +7,7 @@
 #include "common/ModelTestSupport.h"
 #include "store/LocalStore.h"
 #include "support/Clock.h"
+#include "testing/ChildProcess.h"
 #include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
 
@@ -414,26 +415,10 @@ TEST(drivesModel, includingStoresTheSetSortedAndForgettingKeepsADriveTheHistoryK
     EXPECT_FALSE(f.model->scans().contains("b"));
 }
 
-// Runs the test `name` again in a fresh copy of this test program inside a
-// private mount namespace (unshare), where it may mount file systems of its
-// own; true when called from that copy, which then does the work.
-bool insideMountNamespace(const std::string& name)
-{
-    if (std::getenv("KORVANE_INSIDE_MOUNT_NAMESPACE")) {
-        return true;
-    }
-    const std::string command = std::string("KORVANE_INSIDE_MOUNT_NAMESPACE=1 unshare ") +
-                                (::geteuid() == 0 ? "-m" : "-rm") +
-                                " --propagation private /proc/" + std::to_string(::getpid()) +
-                                "/exe --gtest_filter=drivesModel." + name + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return false;
-}
-
 // The drives are read again when the mount table changes, with no timer.
 TEST(drivesModel, aChangeOfTheMountTableReadsTheDrivesAgain)
 {
-    if (!insideMountNamespace("aChangeOfTheMountTableReadsTheDrivesAgain")) {
+    if (!korvane::testing::insideMountNamespace()) {
         return;
     }
     std::atomic<int> reads = 0;
@@ -672,7 +657,7 @@ TEST(drivesModel, watchersFollowTheConnectedIncludedExternalDrives)
 // this one as an external drive.
 TEST(drivesModel, aMountedFileSystemIsMeasuredWatchedMeasuredAgainAndForgotten)
 {
-    if (!insideMountNamespace("aMountedFileSystemIsMeasuredWatchedMeasuredAgainAndForgotten")) {
+    if (!korvane::testing::insideMountNamespace()) {
         return;
     }
     korvane::testing::TempDir folder;

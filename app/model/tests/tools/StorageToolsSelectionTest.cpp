@@ -427,7 +427,7 @@ TEST(storageToolsSelection, theApplicationsSearchFiltersAndFocus)
     StorageToolsModel demo(true, services);
     bool revealed = false;
     demo.reveal = [&revealed](const std::string&) { revealed = true; };
-    demo.revealInFinder("/Users/demo/x");
+    demo.revealInFinder("/home/demo/x");
     EXPECT_FALSE(revealed);
     EXPECT_EQ(demo.notice(), "Demo Mode paths are illustrative and do not exist on this computer.");
     tools.reveal = [&revealed](const std::string&) { revealed = true; };

@@ -62,16 +62,17 @@ AppUninstallRequest vpnUninstall(const StorageToolsServices& tools, bool withCac
 TEST(storageToolsServices, demoAnswersWhateverTheSystemSays)
 {
     const StorageToolsServices tools = StorageToolsServices::compose(testing::demoServices());
-    for (const std::string path : {"/Users/demo/.Trash/", "/", "/Users/demo/Movies"}) {
+    for (const std::string path :
+         {"/home/demo/.local/share/Trash/files/", "/", "/home/demo/Videos"}) {
         EXPECT_FALSE(tools.itemExists(path)) << path;
     }
-    EXPECT_EQ(tools.homeTrashURL, "/Users/demo/.Trash/");
+    EXPECT_EQ(tools.homeTrashURL, "/home/demo/.local/share/Trash/files/");
     EXPECT_EQ(tools.helperAvailability().kind, PrivilegedHelperAvailability::Kind::notRegistered);
     EXPECT_EQ(testing::wait(tools.fullDiskAccess()), PermissionStatus::granted);
     EXPECT_EQ(tools.applicationControl->runningBundleIdentifiers(),
               std::set<std::string>{DemoApplicationControl::demoBrowserBundleID});
     // The live rule judges the demo paths: another disk is a risk.
-    EXPECT_TRUE(tools.duplicateRisk("/Volumes/Archive SSD/Footage/Interview-raw.mov"));
+    EXPECT_TRUE(tools.duplicateRisk("/media/demo/Archive SSD/Footage/Interview-raw.mov"));
 }
 
 TEST(storageToolsServices, eachScenarioFlagReachesOnlyItsServices)
@@ -93,7 +94,7 @@ TEST(storageToolsServices, eachScenarioFlagReachesOnlyItsServices)
         const StorageToolsServices tools = StorageToolsServices::compose(services);
         const TrashScanReport report = tools.scanTrash({});
         EXPECT_EQ(report.visibility() == TrashScanReport::Visibility::accessDenied, c.trashRefused);
-        EXPECT_EQ(tools.trashItemPresence("/Users/demo/.Trash/x"),
+        EXPECT_EQ(tools.trashItemPresence("/home/demo/.local/share/Trash/files/x"),
                   c.trashRefused ? TrashItemPresence::unknown : TrashItemPresence::gone);
         const AppUninstallTransaction done =
             tools.uninstall(vpnUninstall(tools, true), [] { return false; }, {});

@@ -1,0 +1,243 @@
+// Every text the program's windows show on the screen tour (the stops
+// scripts/screenshots.sh pictures, Demo Mode and the live program alike),
+// read from the widgets themselves: labels, buttons, fields, the rows of item
+// models, tab and group titles, menus, tooltips and accessible names. None
+// names what a Linux computer does not have (testing/WordingCheck.h), and
+// none is a placeholder left for the owner to fill or a version that is none.
+
+#include "components/ScreenPictures.h"
+#include "components/Theme.h"
+#include "entry/ScreenTour.h"
+#include "model/ModelTask.h"
+#include "testing/ChildProcess.h"
+#include "testing/EnvironmentOverride.h"
+#include "testing/TempDir.h"
+#include "testing/WordingCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+namespace korvane::screen_wording_test {
+namespace {
+
+using namespace korvane::app;
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "screen-wording-tests";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        setAppearanceOverride(Appearance::light);
+        setReduceMotionOverride(true);
+    }
+    void TearDown() override { delete qApp; }
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The text a person reads: rich text as plain text.
+std::string plain(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text.toStdString();
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText().toStdString();
+}
+
+void addRows(const QAbstractItemModel& model, const QModelIndex& parent,
+             std::vector<std::string>& texts)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            const QModelIndex index = model.index(row, column, parent);
+            for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole),
+                             int(Qt::AccessibleTextRole), int(Qt::AccessibleDescriptionRole)})
+                if (const QVariant value = model.data(index, role); value.canConvert<QString>())
+                    texts.push_back(plain(value.toString()));
+            if (column == 0)
+                addRows(model, index, texts);
+        }
+    }
+}
+
+void addActions(const QList<QAction*>& actions, std::vector<std::string>& texts)
+{
+    for (const QAction* action : actions) {
+        if (!action->isVisible())
+            continue;
+        texts.push_back(action->text().toStdString());
+        texts.push_back(action->toolTip().toStdString());
+        if (action->menu())
+            addActions(action->menu()->actions(), texts);
+    }
+}
+
+// Every text `widget` and its visible descendants show.
+void addTexts(const QWidget& widget, std::vector<std::string>& texts)
+{
+    if (!widget.isVisible())
+        return;
+    texts.push_back(plain(widget.toolTip()));
+    texts.push_back(widget.accessibleName().toStdString());
+    texts.push_back(widget.accessibleDescription().toStdString());
+    if (widget.isWindow())
+        texts.push_back(widget.windowTitle().toStdString());
+    if (QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&widget))) {
+        for (QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+            texts.push_back(accessible->text(kind).toStdString());
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(&widget))
+        texts.push_back(plain(label->text()));
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget))
+        texts.push_back(button->text().toStdString());
+    if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
+        texts.push_back(field->text().toStdString());
+        texts.push_back(field->placeholderText().toStdString());
+    }
+    if (const auto* edit = qobject_cast<const QTextEdit*>(&widget))
+        texts.push_back(edit->toPlainText().toStdString());
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(&widget))
+        texts.push_back(edit->toPlainText().toStdString());
+    if (const auto* box = qobject_cast<const QComboBox*>(&widget))
+        for (int item = 0; item < box->count(); ++item)
+            texts.push_back(box->itemText(item).toStdString());
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget); view && view->model())
+        addRows(*view->model(), view->rootIndex(), texts);
+    if (const auto* tabs = qobject_cast<const QTabBar*>(&widget))
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            texts.push_back(tabs->tabText(tab).toStdString());
+            texts.push_back(tabs->tabToolTip(tab).toStdString());
+        }
+    if (const auto* group = qobject_cast<const QGroupBox*>(&widget))
+        texts.push_back(group->title().toStdString());
+    addActions(widget.actions(), texts);
+    for (const QObject* child : widget.children())
+        if (const auto* childWidget = qobject_cast<const QWidget*>(child))
+            addTexts(*childWidget, texts);
+}
+
+// Reads the texts at each stop of the tour, for the check below.
+class ScreenTexts final : public ScreenPictures {
+public:
+    std::expected<void, std::string> take(QWidget& widget, const std::string& name) override
+    {
+        std::vector<std::string> texts;
+        addTexts(widget, texts);
+        std::erase_if(texts, [](const std::string& text) { return text.empty(); });
+        if (texts.empty())
+            return std::unexpected("no text at " + name);
+        for (std::string& text : texts)
+            m_stops[std::move(text)].insert(name);
+        ++m_stopCount;
+        return {};
+    }
+    std::expected<void, std::string> takeImage(const QImage&, const std::string&) override
+    {
+        return {}; // a drawn picture has no widget to read
+    }
+    // Only the events already queued: reading a text waits for no animation.
+    void settle(int) override
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    int stopCount() const { return m_stopCount; }
+    // Each text read, with the stops that showed it.
+    const std::map<std::string, std::set<std::string>>& texts() const { return m_stops; }
+
+private:
+    std::map<std::string, std::set<std::string>> m_stops;
+    int m_stopCount = 0;
+};
+
+std::string stopsOf(const std::set<std::string>& stops)
+{
+    std::string joined;
+    for (const std::string& stop : stops)
+        joined += (joined.empty() ? "" : ", ") + stop;
+    return joined;
+}
+
+// What a text a person reads must never be: a word of the other system, a
+// placeholder left for the owner, or a version that is none.
+void expectLinuxWords(const ScreenTexts& read)
+{
+    for (const auto& [text, stops] : read.texts()) {
+        EXPECT_EQ(korvane::testing::refusedWordIn(text), "")
+            << "\"" << text << "\" at " << stopsOf(stops);
+        for (const char* leftover : {"[", "OWNER INPUT", "unversioned"})
+            EXPECT_EQ(text.find(leftover), std::string::npos)
+                << "\"" << text << "\" at " << stopsOf(stops);
+    }
+}
+
+// Preferences and histories of the tour in a folder of the test's own.
+struct TourFolders {
+    korvane::testing::TempDir folder;
+    korvane::testing::EnvironmentOverride environment;
+
+    TourFolders()
+    {
+        environment.set("XDG_CONFIG_HOME", (folder.path() / "config").string());
+        environment.set("XDG_DATA_HOME", (folder.path() / "data").string());
+        environment.set("XDG_CACHE_HOME", (folder.path() / "cache").string());
+    }
+};
+
+TEST(ScreenWordingTest, demoModeShowsALinuxComputer)
+{
+    TourFolders folders;
+    ScreenTexts read;
+    ScreenTour tour(read);
+    tour.demo();
+    tour.startupFailure();
+    EXPECT_TRUE(drainWorkerJobs());
+    for (const std::string& failure : tour.failures())
+        ADD_FAILURE() << failure;
+    // The tour must have walked its pages: a broken one would pass everything.
+    ASSERT_GT(read.stopCount(), 100);
+    expectLinuxWords(read);
+}
+
+// The live tour mounts its fixture drive, so it runs in a private mount
+// namespace.
+TEST(ScreenWordingTest, theLiveProgramShowsLinuxWords)
+{
+    if (!korvane::testing::insideMountNamespace())
+        return;
+    TourFolders folders;
+    ScreenTexts read;
+    ScreenTour tour(read);
+    tour.live();
+    EXPECT_TRUE(drainWorkerJobs());
+    for (const std::string& failure : tour.failures())
+        ADD_FAILURE() << failure;
+    ASSERT_GT(read.stopCount(), 20);
+    expectLinuxWords(read);
+}
+
+} // namespace
+} // namespace korvane::screen_wording_test
