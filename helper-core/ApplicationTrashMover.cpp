@@ -3,6 +3,7 @@
 #include "helper-core/AppImageMagic.h"
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/TrashInfo.h"
+#include "platform/MountSurvey.h"
 #include "platform/PropertyList.h"
 #include "platform/RealPath.h"
 #include "support/Localized.h"
@@ -285,6 +286,39 @@ openTrash(const ApplicationTrashMover::Configuration& configuration)
         return std::unexpected(info.error());
     }
     return OpenTrash{std::move(*files), std::move(*info)};
+}
+
+// Why the survey of a bundle or image before its move stopped it.
+std::unexpected<PrivilegedHelperError>
+mountRefusal(const platform::MountSurveyFailure& found,
+             const ApplicationTrashMover::ValidatedApplication& application)
+{
+    const std::string& name = application.bundleName;
+    switch (found.kind) {
+    case platform::MountSurveyFailure::Kind::mountInside:
+        if (found.path.empty()) {
+            return failure(Code::moveFailed,
+                           bundleSentence("Another disk or folder is mounted on %@, so Korvane "
+                                          "didn't move it to the Trash. Unmount it first.",
+                                          name),
+                           EBUSY);
+        }
+        return failure(Code::moveFailed,
+                       localized("Another disk or folder is mounted at %@ inside %@, so Korvane "
+                                 "didn't move it to the Trash, where emptying the Trash would "
+                                 "delete what is mounted there. Unmount it first.",
+                                 "Error of the helper; the place inside an app where something "
+                                 "is mounted, then the app's file name",
+                                 {shown(found.path), shown(name)}),
+                       EBUSY);
+    case platform::MountSurveyFailure::Kind::changed:
+        return failure(Code::identityChanged,
+                       bundleSentence("%@ changed while Korvane was checking it.", name));
+    case platform::MountSurveyFailure::Kind::unreadable:
+        break;
+    }
+    return failure(Code::moveFailed, ApplicationTrashMover::moveFailureMessage(found.error, name),
+                   found.error);
 }
 
 std::string trimmedFolder(std::string path)
@@ -620,10 +654,16 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
     if (!trash) {
         return std::unexpected(trash.error());
     }
-    // 3. A bundle on another volume would need a copy: never.
-    struct stat filesStatus {};
-    if (::fstat(trash->files.get(), &filesStatus) != 0 ||
-        static_cast<std::int64_t>(filesStatus.st_dev) != application.identity.device) {
+    // 3. Nothing mounted on the bundle or anywhere inside it: in the Trash,
+    // whatever empties it would delete through the mount. (A bundle swapped
+    // meanwhile is found after the rename, and put back.)
+    const auto surveyed = platform::MountSurvey{}.runOnItem(rootFolder, name);
+    if (!surveyed) {
+        return mountRefusal(surveyed.error(), application);
+    }
+    // 4. A bundle in another mount than the Trash would need a copy: never.
+    const auto filesMount = platform::entryMount(trash->files.get(), "");
+    if (!filesMount || !surveyed->liesInMountOf(*filesMount)) {
         return failure(Code::differentVolume,
                        bundleSentence("%@ is on a different disk from your Trash, so it can't be "
                                       "moved there without copying.",
@@ -639,7 +679,7 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
     const int files = trash->files.get();
     const int info = trash->info.get();
 
-    // 4. The first free name; the record claims it (O_EXCL) before the
+    // 5. The first free name; the record claims it (O_EXCL) before the
     // bundle moves, so the bundle never sits in the Trash without one.
     for (const std::string& candidate :
          application.isImage ? imageTrashCandidateNames(name) : trashCandidateNames(name)) {

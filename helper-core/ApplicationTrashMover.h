@@ -25,6 +25,12 @@
 // root never follows a link the user controls. Missing Trash folders are made
 // (mode 0700) and given to the user.
 //
+// A bundle or image on which, or anywhere inside which, another disk or
+// folder is mounted (see platform/EntryMount.h) is refused before anything
+// is written (moveFailed, EBUSY, naming the mount): in the Trash, whatever
+// empties it would delete through the mount. Only a bundle in the Trash's
+// mount can move there (differentVolume otherwise).
+//
 // After a failure nothing has moved, except when a bundle that changed during
 // the move could not be put back; that error names where it is. Every
 // descriptor is closed before a result leaves the mover. No logging here.

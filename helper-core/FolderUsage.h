@@ -2,8 +2,9 @@
 
 // The space a file or a folder tree takes on its file system: the allocated
 // bytes of every regular file below it, a file with several names counted
-// once, never following a link, never leaving the starting file system and
-// never entering a folder mounted inside (as `du -x` does). Both programs
+// once, never following a link and never entering another mount inside (a
+// file system, or a folder or file bound there: see platform/EntryMount.h),
+// as `du -x` stays on its file system. Both programs
 // measure with it: the helper the places only root can read, the
 // application the same places where it can read them itself.
 

@@ -1,5 +1,7 @@
 #include "helper-core/SystemPlaces.h"
 
+#include "platform/EntryMount.h"
+#include "platform/RealPath.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 
@@ -7,8 +9,10 @@
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -475,15 +479,83 @@ std::optional<std::string> wholeFolder(const Place& place, const Root& root)
 
 namespace {
 
-bool atOrInside(std::string_view path, std::string_view folder)
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    auto operator<=>(const Identity&) const = default;
+};
+
+// The taken places as the rest's walk meets them: by the device and inode of
+// what each names, and of every folder on its real path, which the walk
+// enters to take it off. Compared as texts, a place reached through a link
+// (a home at /home/ann with /home a link to var/home) would be counted
+// again where it really lies.
+struct TakenPlaces {
+    std::set<Identity> places;
+    std::set<Identity> holding; // the folders that hold a place
+};
+
+std::optional<Identity> identityAt(const std::string& path, bool followLink)
 {
-    return path == folder ||
-           (path.size() > folder.size() && path.starts_with(folder) &&
-            (folder.ends_with('/') || path[folder.size()] == '/'));
+    struct stat status {};
+    if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0 ||
+        (!followLink && S_ISLNK(status.st_mode))) {
+        return std::nullopt;
+    }
+    return Identity{static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
 }
 
-void addRest(Reading& reading, const std::string& folder, dev_t device,
-             const std::vector<std::string>& taken, std::stop_token stop)
+// Each taken path as a place is measured: the links of its folder followed,
+// its own name not (a link there holds nothing). One that is not there
+// takes nothing.
+TakenPlaces takenPlaces(const std::vector<std::string>& taken)
+{
+    TakenPlaces found;
+    for (std::string path : taken) {
+        while (path.size() > 1 && path.ends_with('/')) {
+            path.pop_back();
+        }
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            continue;
+        }
+        const auto folder =
+            platform::realPath(slash == 0 ? std::string("/") : path.substr(0, slash));
+        if (!folder) {
+            continue;
+        }
+        const std::string name = path.substr(slash + 1);
+        const auto place =
+            name.empty() ? identityAt(*folder, false) : identityAt(childPath(*folder, name), false);
+        if (!place) {
+            continue;
+        }
+        found.places.insert(*place);
+        // "/" and every folder below it down to the place's own folder.
+        for (std::size_t end = 0; end != std::string::npos; end = folder->find('/', end + 1)) {
+            const std::string above = end == 0 ? std::string("/") : folder->substr(0, end);
+            if (const auto holder = identityAt(above, false)) {
+                found.holding.insert(*holder);
+            }
+        }
+        if (!name.empty()) {
+            if (const auto holder = identityAt(*folder, false)) {
+                found.holding.insert(*holder);
+            }
+        }
+    }
+    return found;
+}
+
+// The entries of `folder`, which lies in the mount `mount`, that no taken
+// place is or holds, each as a piece; a folder holding a taken place is
+// entered. Another mount below is left to its own measurement: its own
+// file system, or a folder or file bound there, met in its own place; and
+// so is a subvolume, as every walk leaves it.
+void addRest(Reading& reading, const std::string& folder, const platform::EntryMount& mount,
+             const TakenPlaces& taken, std::stop_token stop)
 {
     const auto names = entries(folder);
     if (!names) {
@@ -495,25 +567,20 @@ void addRest(Reading& reading, const std::string& folder, dev_t device,
     for (const std::string& name : *names) {
         throwIfCancelled(stop);
         const std::string path = childPath(folder, name);
-        if (std::ranges::any_of(taken, [&](const std::string& t) { return atOrInside(path, t); })) {
-            continue;
-        }
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) {
-            if (errno != ENOENT) {
+        const auto entry = platform::entryMount(AT_FDCWD, path);
+        if (!entry) {
+            if (entry.error() != ENOENT) {
                 reading.pieces.push_back(Piece{path, 0, false});
             }
             continue;
         }
-        if (status.st_dev != device || S_ISLNK(status.st_mode)) {
-            continue; // another file system, or a link: not this volume's bytes
+        const Identity identity{entry->device, entry->inode};
+        if (entry->beginsMountBelow(mount) || entry->beginsSubvolumeBelow(mount) ||
+            taken.places.contains(identity) || S_ISLNK(entry->mode)) {
+            continue; // another mount or a subvolume, a place counted elsewhere, or a link
         }
-        const bool holdsTaken = S_ISDIR(status.st_mode) &&
-                                std::ranges::any_of(taken, [&](const std::string& t) {
-                                    return atOrInside(t, path);
-                                });
-        if (holdsTaken) {
-            addRest(reading, path, device, taken, stop);
+        if (S_ISDIR(entry->mode) && taken.holding.contains(identity)) {
+            addRest(reading, path, mount, taken, stop);
         } else {
             addPiece(reading, path, stop);
         }
@@ -526,16 +593,19 @@ Reading measureRest(const std::string& start, const std::vector<std::string>& ta
                     std::stop_token stop)
 {
     Reading reading;
-    struct stat status {};
-    if (::lstat(start.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        reading.error = errno != 0 ? errno : ENOTDIR;
+    const auto mount = platform::entryMount(AT_FDCWD, start);
+    if (!mount || !S_ISDIR(mount->mode)) {
+        reading.error = mount ? ENOTDIR : mount.error();
         return reading;
     }
     if (const auto names = entries(start); !names) {
         reading.error = names.error();
         return reading;
     }
-    addRest(reading, start, status.st_dev, taken, std::move(stop));
+    const TakenPlaces places = takenPlaces(taken);
+    if (!places.places.contains(Identity{mount->device, mount->inode})) {
+        addRest(reading, start, *mount, places, std::move(stop));
+    }
     std::ranges::sort(reading.pieces, {}, &Piece::path);
     return reading;
 }

@@ -1,10 +1,17 @@
 #pragma once
 
-// The places of a Linux system that the System Data figures name, each with
-// the group it belongs to, and how each is measured. One fixed list, compiled
-// into both programs: the application measures what the user may read, and
-// the helper measures, as root, the places marked for it, by their ids only;
-// no caller ever hands either of them a path.
+// The places of a Linux system that Korvane knows by name: the one list of
+// them, compiled into both programs. A place is listed for one or both of two
+// reasons:
+//   - System Data names it: its bytes count as one group, measured one way.
+//     The application measures what the user may read, and the helper
+//     measures, as root, the places marked for it, by their ids only; no
+//     caller ever hands either of them a path.
+//   - A package manager, a daemon or an environment tool owns it: it keeps
+//     records of what lies there, so Korvane never moves the place to the
+//     Trash (the safety rule of kit/safety/ManagedPlaces.h reads its owners
+//     from here). A place inside an owned place with its contents is
+//     covered by that one and names no owner of its own.
 //
 // Paths are templates: "~/..." lies in the user's home, "/..." under the
 // system root (so a test can measure a fixture root); a "*" component stands
@@ -13,6 +20,7 @@
 #include "helper-core/FolderUsage.h"
 #include "support/Date.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,6 +48,23 @@ enum class Group {
     elsewhere,         // the rest of the data volume outside the home (outside System Data)
 };
 
+// Who keeps a place and the records of what lies in it.
+enum class Owner {
+    system, // the system's package manager and services
+    flatpak,
+    snap,
+    docker,
+    podman,
+    libvirt,
+    gnomeBoxes,
+    searchIndex, // the desktop's file indexer
+    poetry,
+    pipenv,
+    conda,
+    rustup,
+    ollama,
+};
+
 enum class Method {
     folder,         // every template expansion, whole
     swapFiles,      // the swap files /proc/swaps lists
@@ -54,62 +79,139 @@ enum class Method {
 };
 
 struct Place {
-    std::string_view id;
-    Group group;
-    Method method;
+    std::string_view id;            // empty: System Data does not measure it
+    Group group = Group::elsewhere; // of a measured place
+    Method method = Method::folder; // of a measured place
     std::string_view path;
     bool helperMeasures = false; // in the helper's fixed list (only root can read it all)
+    std::optional<Owner> owner;  // who keeps it; none: nobody, or the owned place holding it
+    // True: the owner keeps the place and everything inside it. False: the
+    // folder itself only, which the owner makes for each application; what
+    // the application keeps inside (its cache) is the application's own.
+    bool ownerKeepsContents = true;
+
+    constexpr bool isMeasured() const { return !id.empty(); }
 };
 
 // Temporary items count once they are a week old: systemd-tmpfiles clears
 // /tmp after ten days and /var/tmp after thirty, so this is what lingers.
 inline constexpr double agedDays = 7;
 
-inline constexpr std::array<Place, 38> places{{
-    {"searchIndex.tracker", Group::searchIndex, Method::folder, "~/.cache/tracker3"},
-    {"searchIndex.baloo", Group::searchIndex, Method::folder, "~/.local/share/baloo"},
-    {"swap.files", Group::swap, Method::swapFiles, "/proc/swaps"},
-    {"startup.boot", Group::startupAndUpdates, Method::otherBoot, "/boot"},
-    {"startup.modules", Group::startupAndUpdates, Method::otherModules, "/usr/lib/modules"},
-    {"startup.headers", Group::startupAndUpdates, Method::otherHeaders, "/usr/src"},
-    {"logs.journal", Group::logsAndTemporary, Method::folder, "/var/log/journal", true},
-    {"logs.rotated", Group::logsAndTemporary, Method::rotatedLogs, "/var/log", true},
-    {"logs.crash", Group::logsAndTemporary, Method::folder, "/var/crash", true},
-    {"logs.coredump", Group::logsAndTemporary, Method::folder, "/var/lib/systemd/coredump", true},
-    {"temporary.varTmp", Group::logsAndTemporary, Method::agedOwnItems, "/var/tmp"},
-    {"temporary.tmp", Group::logsAndTemporary, Method::agedOwnItems, "/tmp"},
-    {"downloads.apt", Group::systemDownloads, Method::folder, "/var/cache/apt/archives", true},
-    {"downloads.dnf", Group::systemDownloads, Method::folder, "/var/cache/dnf", true},
-    {"downloads.libdnf5", Group::systemDownloads, Method::folder, "/var/cache/libdnf5", true},
-    {"downloads.pacman", Group::systemDownloads, Method::folder, "/var/cache/pacman/pkg", true},
-    {"downloads.packageKit", Group::systemDownloads, Method::folder, "/var/cache/PackageKit",
-     true},
-    {"downloads.fwupd", Group::systemDownloads, Method::folder, "/var/cache/fwupd", true},
-    {"appData.config", Group::appData, Method::folder, "~/.config"},
-    {"appData.share", Group::appData, Method::folder, "~/.local/share"},
-    {"appData.state", Group::appData, Method::folder, "~/.local/state"},
-    {"appData.flatpakConfig", Group::appData, Method::folder, "~/.var/app/*/config"},
-    {"appData.flatpakData", Group::appData, Method::folder, "~/.var/app/*/data"},
-    {"appData.snap", Group::appData, Method::folder, "~/snap/*/common"},
-    {"system.usr", Group::system, Method::folder, "/usr", true},
-    {"system.etc", Group::system, Method::folder, "/etc", true},
-    {"system.opt", Group::system, Method::folder, "/opt", true},
-    {"system.kernel", Group::system, Method::runningKernel, "/boot", true},
-    {"applications.flatpak", Group::applications, Method::folder, "/var/lib/flatpak"},
-    {"applications.flatpakUser", Group::applications, Method::folder, "~/.local/share/flatpak"},
-    {"applications.snap", Group::applications, Method::folder, "/var/lib/snapd/snaps", true},
-    {"applications.appImages", Group::applications, Method::appImages, "~/Applications"},
-    {"containers.docker", Group::containersAndVMs, Method::folder, "/var/lib/docker", true},
-    {"containers.libvirt", Group::containersAndVMs, Method::folder, "/var/lib/libvirt/images",
-     true},
-    {"containers.podman", Group::containersAndVMs, Method::folder, "/var/lib/containers", true},
-    {"containers.podmanUser", Group::containersAndVMs, Method::folder,
-     "~/.local/share/containers"},
-    {"containers.boxes", Group::containersAndVMs, Method::folder,
-     "~/.local/share/gnome-boxes/images"},
+// Every place. Owned places are consulted in this order; an owned place
+// never claims what lies inside another owner's place.
+inline constexpr std::array list{
+    // The desktop's file indexers.
+    Place{"searchIndex.tracker", Group::searchIndex, Method::folder, "~/.cache/tracker3", false,
+          Owner::searchIndex},
+    Place{"searchIndex.tracker2", Group::searchIndex, Method::folder, "~/.cache/tracker", false,
+          Owner::searchIndex},
+    Place{"searchIndex.tracker2Data", Group::searchIndex, Method::folder, "~/.local/share/tracker",
+          false, Owner::searchIndex},
+    Place{"searchIndex.baloo", Group::searchIndex, Method::folder, "~/.local/share/baloo", false,
+          Owner::searchIndex},
+
+    // The system: installed by its package manager or kept by its services,
+    // with everything in its folders.
+    Place{.path = "/var", .owner = Owner::system},
+    Place{"swap.files", Group::swap, Method::swapFiles, "/proc/swaps"},
+    Place{"startup.boot", Group::startupAndUpdates, Method::otherBoot, "/boot", false,
+          Owner::system},
+    Place{"startup.modules", Group::startupAndUpdates, Method::otherModules, "/usr/lib/modules"},
+    Place{"startup.headers", Group::startupAndUpdates, Method::otherHeaders, "/usr/src"},
+    Place{"logs.journal", Group::logsAndTemporary, Method::folder, "/var/log/journal", true},
+    Place{"logs.rotated", Group::logsAndTemporary, Method::rotatedLogs, "/var/log", true},
+    Place{"logs.crash", Group::logsAndTemporary, Method::folder, "/var/crash", true},
+    Place{"logs.coredump", Group::logsAndTemporary, Method::folder, "/var/lib/systemd/coredump",
+          true},
+    Place{"temporary.varTmp", Group::logsAndTemporary, Method::agedOwnItems, "/var/tmp"},
+    Place{"temporary.tmp", Group::logsAndTemporary, Method::agedOwnItems, "/tmp"},
+    Place{"downloads.apt", Group::systemDownloads, Method::folder, "/var/cache/apt/archives", true},
+    Place{"downloads.dnf", Group::systemDownloads, Method::folder, "/var/cache/dnf", true},
+    Place{"downloads.libdnf5", Group::systemDownloads, Method::folder, "/var/cache/libdnf5", true},
+    Place{"downloads.pacman", Group::systemDownloads, Method::folder, "/var/cache/pacman/pkg",
+          true},
+    Place{"downloads.packageKit", Group::systemDownloads, Method::folder, "/var/cache/PackageKit",
+          true},
+    Place{"downloads.fwupd", Group::systemDownloads, Method::folder, "/var/cache/fwupd", true},
+
+    // Where applications keep their settings and data: their own.
+    Place{"appData.config", Group::appData, Method::folder, "~/.config"},
+    Place{"appData.share", Group::appData, Method::folder, "~/.local/share"},
+    Place{"appData.state", Group::appData, Method::folder, "~/.local/state"},
+    Place{"appData.flatpakConfig", Group::appData, Method::folder, "~/.var/app/*/config"},
+    Place{"appData.flatpakData", Group::appData, Method::folder, "~/.var/app/*/data"},
+    Place{"appData.snap", Group::appData, Method::folder, "~/snap/*/common"},
+
+    // The installed system.
+    Place{"system.usr", Group::system, Method::folder, "/usr", true, Owner::system},
+    Place{"system.etc", Group::system, Method::folder, "/etc", true, Owner::system},
+    Place{"system.opt", Group::system, Method::folder, "/opt", true},
+    Place{"system.kernel", Group::system, Method::runningKernel, "/boot", true, Owner::system},
+
+    // Applications. Flatpak's installation of this user, and the folders it
+    // makes for each application's data; Snap's folders for each application
+    // and revision, and its mounted images.
+    Place{"applications.flatpak", Group::applications, Method::folder, "/var/lib/flatpak"},
+    Place{"applications.flatpakUser", Group::applications, Method::folder, "~/.local/share/flatpak",
+          false, Owner::flatpak},
+    Place{.path = "~/.var/app", .owner = Owner::flatpak, .ownerKeepsContents = false},
+    Place{.path = "~/.var/app/*", .owner = Owner::flatpak, .ownerKeepsContents = false},
+    Place{"applications.snap", Group::applications, Method::folder, "/var/lib/snapd/snaps", true},
+    Place{.path = "/snap", .owner = Owner::snap},
+    Place{.path = "~/snap", .owner = Owner::snap, .ownerKeepsContents = false},
+    Place{.path = "~/snap/*", .owner = Owner::snap, .ownerKeepsContents = false},
+    Place{.path = "~/snap/*/*", .owner = Owner::snap, .ownerKeepsContents = false},
+    Place{"applications.appImages", Group::applications, Method::appImages, "~/Applications"},
+
+    // Containers and virtual machines.
+    Place{"containers.docker", Group::containersAndVMs, Method::folder, "/var/lib/docker", true},
+    Place{"containers.libvirt", Group::containersAndVMs, Method::folder, "/var/lib/libvirt/images",
+          true},
+    Place{"containers.podman", Group::containersAndVMs, Method::folder, "/var/lib/containers",
+          true},
+    Place{"containers.podmanUser", Group::containersAndVMs, Method::folder,
+          "~/.local/share/containers", false, Owner::podman},
+    Place{"containers.dockerUser", Group::containersAndVMs, Method::folder, "~/.local/share/docker",
+          false, Owner::docker},
+    Place{"containers.libvirtUser", Group::containersAndVMs, Method::folder,
+          "~/.local/share/libvirt", false, Owner::libvirt},
+    Place{.path = "~/.config/libvirt", .owner = Owner::libvirt},
+    Place{.path = "~/.cache/libvirt", .owner = Owner::libvirt},
+    Place{.path = "~/.local/share/gnome-boxes", .owner = Owner::gnomeBoxes},
+    Place{"containers.boxes", Group::containersAndVMs, Method::folder,
+          "~/.local/share/gnome-boxes/images"},
+    Place{.path = "~/.var/app/org.gnome.Boxes/data", .owner = Owner::gnomeBoxes},
+
+    // Environments and toolchains their tools keep.
+    Place{.path = "~/.cache/pypoetry/virtualenvs", .owner = Owner::poetry},
+    Place{.path = "~/.local/share/pypoetry", .owner = Owner::poetry},
+    Place{.path = "~/.local/share/virtualenvs", .owner = Owner::pipenv},
+    Place{.path = "~/miniconda3", .owner = Owner::conda},
+    Place{.path = "~/anaconda3", .owner = Owner::conda},
+    Place{.path = "~/miniforge3", .owner = Owner::conda},
+    Place{.path = "~/mambaforge", .owner = Owner::conda},
+    Place{.path = "~/.conda", .owner = Owner::conda},
+    Place{.path = "~/.rustup", .owner = Owner::rustup},
+    // Ollama's server keeps its models as shared layers and manifests.
+    Place{.path = "~/.ollama", .owner = Owner::ollama},
+
     // Measured last, from what every other place and the homes leave.
-    {"elsewhere.folders", Group::elsewhere, Method::rest, "/"},
-}};
+    Place{"elsewhere.folders", Group::elsewhere, Method::rest, "/"},
+};
+
+// The places System Data measures, in the order of the list.
+inline constexpr auto places = [] {
+    constexpr std::size_t count = static_cast<std::size_t>(
+        std::ranges::count_if(list, [](const Place& place) { return place.isMeasured(); }));
+    std::array<Place, count> measured{};
+    std::size_t next = 0;
+    for (const Place& place : list) {
+        if (place.isMeasured()) {
+            measured[next++] = place;
+        }
+    }
+    return measured;
+}();
 
 // The place with `id`; null for an unknown id.
 const Place* place(std::string_view id);
@@ -161,14 +263,20 @@ Reading measure(const Place& place, const Root& root, std::stop_token stop = {})
 // (the temporary folders) or that name a list (/proc/swaps), and for the rest.
 std::optional<std::string> wholeFolder(const Place& place, const Root& root);
 
-// The rest of a file system: every entry below `start` on start's file system
-// that is neither at nor inside one of `taken`, each a piece measured whole,
+// The rest of a file system: every entry below `start` in start's mount that
+// is neither at nor inside one of `taken`, each a piece measured whole,
 // except that a folder holding something taken is entered and its entries
-// taken the same way (its files are then pieces of their own). Links are never
-// followed and no other file system is entered. An entry that cannot be
-// examined is an incomplete piece of 0 bytes, one gone since its folder was
-// listed nothing; a start that cannot be listed gives its errno. Throws
-// CancellationError when `stop` is requested.
+// taken the same way (its files are then pieces of their own). The taken
+// places are compared by device and inode, as each is measured: the links of
+// its folder followed, its own name not (a link there takes nothing), so a
+// place reached through a link is taken where it really lies. Links are never
+// followed, and another mount below (see platform/EntryMount.h: a file system
+// mounted there, or a folder or file bound there from this one) is never
+// entered: its bytes are its own file system's, or met in their own place;
+// nor is a subvolume, which every walk leaves to its own figures.
+// An entry that cannot be examined is an incomplete piece of 0 bytes, one gone
+// since its folder was listed nothing; a start that cannot be listed gives its
+// errno. Throws CancellationError when `stop` is requested.
 Reading measureRest(const std::string& start, const std::vector<std::string>& taken,
                     std::stop_token stop = {});
 

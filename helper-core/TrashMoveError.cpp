@@ -1,6 +1,7 @@
 #include "helper-core/TrashMoveError.h"
 
 #include "support/Localized.h"
+#include "support/LosslessText.h"
 
 #include <cstring>
 
@@ -29,6 +30,18 @@ std::string reasonOf(const TrashMoveError& error)
         return localized("Something already exists at the original location.", comment);
     case Kind::notTrashedItem:
         return localized("The item in the Trash isn't the one that was moved there.", comment);
+    case Kind::mountInside:
+        if (error.mountPath.empty()) {
+            return localized("Another disk or folder is mounted on the item, so Korvane didn't "
+                             "move it to the Trash. Unmount it first.",
+                             comment);
+        }
+        return localized("Another disk or folder is mounted at %@ inside the item, so Korvane "
+                         "didn't move it to the Trash, where emptying the Trash would delete "
+                         "what is mounted there. Unmount it first.",
+                         "Why an item couldn't be moved; shown after its name. The placeholder "
+                         "is the place inside the item where something is mounted",
+                         {displayText(error.mountPath)});
     case Kind::systemError:
         break;
     }

@@ -21,10 +21,14 @@ struct TrashMoveError {
         destinationExists, // put back: something is at the former location
         notTrashedItem,    // put back: the item's Trash record is missing or names another place
         systemError,       // the system refused; `systemError` holds errno
+        mountInside,       // a mount begins at the item or inside it (see `mountPath`)
     };
 
     Kind kind = Kind::systemError;
     int systemError = 0;
+    // For mountInside: where the mount begins, relative to the item ("" for
+    // the item itself, "a/b" for b in its folder a).
+    std::string mountPath;
     // An object that the move took into the Trash in the item's stead and
     // could not take back because the item's name was taken again meanwhile:
     // its place in the Trash (with its record naming the item's former
@@ -39,9 +43,9 @@ struct TrashMoveError {
 };
 
 template <> struct EnumRawValues<TrashMoveError::Kind> {
-    static constexpr std::array<std::string_view, 8> values{
-        "itemMissing",   "itemChanged",       "otherVolume",    "noTrash",
-        "trashUnusable", "destinationExists", "notTrashedItem", "systemError"};
+    static constexpr std::array<std::string_view, 9> values{
+        "itemMissing",       "itemChanged",    "otherVolume", "noTrash",    "trashUnusable",
+        "destinationExists", "notTrashedItem", "systemError", "mountInside"};
 };
 
 } // namespace korvane

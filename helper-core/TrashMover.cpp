@@ -1,7 +1,9 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
+#include "platform/MountSurvey.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
@@ -293,14 +295,52 @@ trashServing(const platform::TrashLocations& locations, const std::string& origi
     return failure(Kind::noTrash);
 }
 
-// Whether the item (status `item`) lies on the file system of the Trash.
-std::expected<void, TrashMoveError> onTrashVolume(const OpenTrash& opened, const struct stat& item)
+// The mount the item `name` of `folder` lies in, once it is known to be the
+// item `expected`, to begin no mount and to hold none: moved, a live mount
+// would sit in the Trash, and whatever empties the Trash would delete
+// through it. A folder the process may not list holds nothing another
+// program with its rights could delete.
+std::expected<platform::EntryMount, TrashMoveError>
+checkedMounts(int folder, const std::string& name, ItemIdentity expected)
 {
-    struct stat filesStatus {};
-    if (::fstat(opened.files.get(), &filesStatus) != 0) {
-        return failure(Kind::systemError, errno);
+    using Found = platform::MountSurveyFailure::Kind;
+    platform::MountSurvey survey;
+    survey.passesOverDenied = true;
+    const auto item = survey.runOnItem(folder, name);
+    if (item && ItemIdentity{static_cast<std::int64_t>(item->device), item->inode} != expected) {
+        return failure(Kind::itemChanged);
     }
-    if (filesStatus.st_dev != item.st_dev) {
+    if (item) {
+        return *item;
+    }
+    const platform::MountSurveyFailure& found = item.error();
+    switch (found.kind) {
+    case Found::mountInside: {
+        TrashMoveError error{Kind::mountInside, 0};
+        error.mountPath = found.path;
+        return std::unexpected(std::move(error));
+    }
+    case Found::changed:
+        return failure(Kind::itemChanged);
+    case Found::unreadable:
+        break;
+    }
+    if (found.path.empty() && found.error == ENOENT) {
+        return failure(Kind::itemMissing, ENOENT);
+    }
+    return failure(Kind::systemError, found.error);
+}
+
+// Whether the item, lying in the mount `item`, lies in the Trash's mount: a
+// rename never leaves its mount, whatever the device numbers say.
+std::expected<void, TrashMoveError> onTrashVolume(const OpenTrash& opened,
+                                                  const platform::EntryMount& item)
+{
+    const auto files = platform::entryMount(opened.files.get(), "");
+    if (!files) {
+        return failure(Kind::systemError, files.error());
+    }
+    if (!item.liesInMountOf(*files)) {
         return failure(Kind::otherVolume);
     }
     return {};
@@ -407,19 +447,19 @@ std::expected<TrashMover::TrashedItem, TrashMoveError>
 TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected,
                       const std::string& originalPath, const BeforeMove& beforeMove) const
 {
+    const auto mount = checkedMounts(folder, name, expected);
+    if (!mount) {
+        return std::unexpected(mount.error());
+    }
     auto trash = trashServing(*m_locations, originalPath);
     if (!trash) {
         return std::unexpected(trash.error());
-    }
-    auto item = checkedItem(folder, name, expected);
-    if (!item) {
-        return std::unexpected(item.error());
     }
     auto opened = openTrash(*trash);
     if (!opened) {
         return std::unexpected(opened.error());
     }
-    if (auto sameVolume = onTrashVolume(*opened, *item); !sameVolume) {
+    if (auto sameVolume = onTrashVolume(*opened, *mount); !sameVolume) {
         return std::unexpected(sameVolume.error());
     }
 
@@ -469,14 +509,14 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
     // Every record first, flushed together.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
+        const auto mount = checkedMounts(item.folder, item.name, item.expected);
+        if (!mount) {
+            results[i] = std::unexpected(mount.error());
+            continue;
+        }
         auto trash = trashServing(*m_locations, item.originalPath);
         if (!trash) {
             results[i] = std::unexpected(trash.error());
-            continue;
-        }
-        auto status = checkedItem(item.folder, item.name, item.expected);
-        if (!status) {
-            results[i] = std::unexpected(status.error());
             continue;
         }
         auto opened = trashes.find(trash->path);
@@ -488,7 +528,7 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
             }
             opened = trashes.emplace(trash->path, std::move(*made)).first;
         }
-        if (auto sameVolume = onTrashVolume(opened->second, *status); !sameVolume) {
+        if (auto sameVolume = onTrashVolume(opened->second, *mount); !sameVolume) {
             results[i] = std::unexpected(sameVolume.error());
             continue;
         }

@@ -7,9 +7,13 @@
 // Everything is done from directory descriptors that the caller opened and
 // checked: the item is named by its folder's descriptor and its name, and its
 // device and inode are compared right before the move and again at its new
-// place afterwards. A move is one renameat2(RENAME_NOREPLACE) within one file
-// system: nothing is ever copied, replaced or deleted. An item on another file
-// system than its Trash is refused (otherVolume).
+// place afterwards. A move is one renameat2(RENAME_NOREPLACE) within one mount:
+// nothing is ever copied, replaced or deleted. An item in another mount than
+// its Trash is refused (otherVolume), and so is an item that begins a mount or
+// holds one anywhere inside (mountInside, see platform/EntryMount.h): in the
+// Trash, a live mount would be deleted through by whatever empties it. The
+// look inside passes over folders the process may not list, through which no
+// program with its rights could delete either.
 //
 // Moving to the Trash writes the item's record (info/<name>.trashinfo,
 // created with O_EXCL and flushed) before the item moves, so a crash between
@@ -70,7 +74,7 @@ public:
     // Errors: itemMissing, itemChanged (also when something else was found at
     // the new place after the move; that item is moved back, or, when its
     // name was taken again meanwhile, stays in the Trash with its record and
-    // the error's leftInTrash names its place), otherVolume,
+    // the error's leftInTrash names its place), otherVolume, mountInside,
     // noTrash, trashUnusable, systemError.
     std::expected<TrashedItem, TrashMoveError> trashItem(int folder, const std::string& name,
                                                          ItemIdentity expected,

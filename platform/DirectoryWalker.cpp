@@ -1,5 +1,6 @@
 #include "platform/DirectoryWalker.h"
 
+#include "platform/EntryMount.h"
 #include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 
@@ -50,10 +51,11 @@ constexpr int maximumReadingThreads = 32;
 constexpr std::int64_t entriesBeforeSharing = 256;
 constexpr std::size_t listingBufferSize = 64 * 1024;
 constexpr int folderOpenFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// The fields of an entry's status a walk reports, and nothing else: a file
-// system may then leave out what it would have to fetch for the rest.
-constexpr unsigned entryStatusFields = STATX_TYPE | STATX_MODE | STATX_INO | STATX_NLINK |
-                                       STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
+// The fields of an entry's status a walk reports and the mount it lies in,
+// and nothing else: a file system may then leave out what it would have to
+// fetch for the rest. The mount id costs nothing: the kernel has it at hand.
+constexpr unsigned entryStatusFields =
+    entryMountFields | STATX_NLINK | STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
 
 std::uint64_t deviceOf(const struct statx& status)
 {
@@ -61,35 +63,17 @@ std::uint64_t deviceOf(const struct statx& status)
 }
 
 // What identifies an opened folder, read in one call: its device and inode,
-// and whether it is the root of a mount (a file system mounted there, or a
-// folder bound there from elsewhere). A bind mount of a folder of the same
-// file system has the walk's device number, so only the kernel's mount-root
-// attribute tells it apart; walked, it would count that folder's files twice
-// (and a bind of an ancestor would loop until the identity check caught it).
-// Not a mount root when the kernel does not say.
-struct OpenedFolder {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool isMountRoot = false;
-};
-
-// Whether statx's attributes say the item is the root of a mount; not when
-// the kernel does not tell.
-bool isMountRoot(std::uint64_t attributesMask, std::uint64_t attributes)
-{
-    return (attributesMask & STATX_ATTR_MOUNT_ROOT) != 0 &&
-           (attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-}
-
-std::optional<OpenedFolder> readOpenedFolder(int fd)
+// and the mount it lies in (EntryMount.h): a bind mount of a folder of the
+// same file system has the walk's device number, so only the mount tells it
+// apart; walked, it would count that folder's files twice (and a bind of an
+// ancestor would loop until the identity check caught it).
+std::optional<EntryMount> readOpenedFolder(int fd)
 {
     struct statx status {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &status) !=
-        0) {
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, entryMountFields, &status) != 0) {
         return std::nullopt;
     }
-    return OpenedFolder{deviceOf(status), static_cast<std::uint64_t>(status.stx_ino),
-                        isMountRoot(status.stx_attributes_mask, status.stx_attributes)};
+    return EntryMount::of(status);
 }
 
 // The bytes this thread has had read from a block device so far: metadata
@@ -236,9 +220,9 @@ struct WalkAborted {};
 // count of entries met, and how the walk ends.
 class SharedWalk {
 public:
-    SharedWalk(std::uint64_t rootDevice, std::int64_t checkInterval, int threads,
+    SharedWalk(const EntryMount& rootMount, std::int64_t checkInterval, int threads,
                std::stop_token stop)
-        : rootDevice(rootDevice)
+        : rootMount(rootMount)
         , checkInterval(checkInterval)
         , threads(static_cast<std::size_t>(threads))
         , readingThreads(threads > 1 ? static_cast<std::size_t>(std::min(
@@ -399,7 +383,7 @@ public:
         updateWants();
     }
 
-    const std::uint64_t rootDevice;
+    const EntryMount rootMount; // the starting folder's: the walk stays in its mount
     const std::int64_t checkInterval;
     const std::size_t threads;        // while the cache answers
     const std::size_t readingThreads; // while the walk waits on the device
@@ -542,7 +526,7 @@ public:
         , m_task(task)
         , m_buffer(buffer)
     {
-        m_folders.push_back(Folder{task.fd.release(), 0, {}, task.identity.inode, {}, 0});
+        m_folders.push_back(Folder{task.fd.release(), 0, {}, task.identity, {}, 0});
         m_onStack.insert(task.ancestors.begin(), task.ancestors.end());
         m_onStack.insert(task.identity);
         m_wantsFolders = task.visitor->wantsFolders();
@@ -574,7 +558,7 @@ public:
             Folder& folder = m_folders[current];
             if (folder.nextChild == folder.children.size()) {
                 closeFolder(current);
-                m_onStack.erase({static_cast<std::uint64_t>(m_shared.rootDevice), folder.inode});
+                m_onStack.erase(folder.identity);
                 m_folders.pop_back();
                 m_firstMaybeOpen = std::min(m_firstMaybeOpen, m_folders.size());
                 continue;
@@ -622,13 +606,15 @@ private:
         int fd = -1; // -1 when closed to save descriptors, or when no longer needed
         std::size_t parent = 0;
         std::string name; // the name in its parent; empty for the task's top
-        std::uint64_t inode = 0;
+        // Its device and inode: a folder of the walk's mount may have a device
+        // of its own (a btrfs subvolume).
+        FolderIdentity identity{};
         std::vector<Subfolder> children; // subfolders to visit
         std::size_t nextChild = 0;
     };
 
     // Opens `child` of folder `parent` and checks it is still a folder of
-    // the walk's file system that is not being walked already; -1 when not,
+    // the walk's mount that is not being walked already; -1 when not,
     // counting what could not be read. When `parentDone`, the parent's
     // descriptor is not needed again and is closed at once.
     int open(std::size_t parent, const Subfolder& child, bool parentDone, FolderIdentity& identity)
@@ -659,11 +645,12 @@ private:
             return -1;
         }
         // A mount is never entered: another file system (mounted there since
-        // it was listed) or a folder bound there, of this file system or not.
-        // A folder already being walked is not walked again either.
+        // it was listed) or a folder bound there, of this file system or not;
+        // nor is a subvolume. A folder already being walked is not walked
+        // again either.
         identity = FolderIdentity{opened->device, opened->inode};
-        if (opened->device != m_shared.rootDevice || m_onStack.contains(identity) ||
-            opened->isMountRoot) {
+        if (opened->beginsMountBelow(m_shared.rootMount) ||
+            opened->beginsSubvolumeBelow(m_shared.rootMount) || m_onStack.contains(identity)) {
             ::close(fd);
             return -1;
         }
@@ -679,7 +666,7 @@ private:
             return;
         }
         m_onStack.insert(identity);
-        m_folders.push_back(Folder{fd, parent, std::move(child.name), identity.inode, {}, 0});
+        m_folders.push_back(Folder{fd, parent, std::move(child.name), identity, {}, 0});
         ++m_openCount;
         limitOpenDescriptors();
         list(m_folders.size() - 1);
@@ -727,8 +714,7 @@ private:
         task->ancestors = m_task.ancestors;
         task->ancestors.push_back(m_task.identity);
         for (std::size_t i = 1; i <= shallowest; ++i) {
-            task->ancestors.push_back(
-                {static_cast<std::uint64_t>(m_shared.rootDevice), m_folders[i].inode});
+            task->ancestors.push_back(m_folders[i].identity);
         }
         task->visitor = part.get();
         task->ownedPart = std::move(part);
@@ -762,8 +748,8 @@ private:
                 return -1;
             }
             const auto opened = readOpenedFolder(next);
-            if (!opened || opened->device != m_shared.rootDevice ||
-                opened->inode != folder.inode || opened->isMountRoot) {
+            if (!opened || FolderIdentity{opened->device, opened->inode} != folder.identity ||
+                opened->beginsMountBelow(m_shared.rootMount)) {
                 ::close(next);
                 return -1;
             }
@@ -878,9 +864,12 @@ private:
         // file system, or a file or folder bound here from elsewhere, whose
         // device is the walk's own when it comes from the same file system.
         // Counted here, a bound file would be counted twice (and met as
-        // its own duplicate).
-        const bool anotherMount = fileStatus.device != m_shared.rootDevice ||
-                                  isMountRoot(status.stx_attributes_mask, status.stx_attributes);
+        // its own duplicate). A subvolume is left to its own figures, as
+        // `du -x` leaves it. A device of its own makes nothing else another
+        // mount: an overlay's file reports its layer's device.
+        const EntryMount mount = EntryMount::of(status);
+        const bool anotherMount = mount.beginsMountBelow(m_shared.rootMount) ||
+                                  mount.beginsSubvolumeBelow(m_shared.rootMount);
         const std::string_view nameView(name);
         try {
             m_task.visitor->visit(WalkEntry(fileStatus, anotherMount, nameView, *this, index));
@@ -1019,20 +1008,20 @@ std::expected<WalkSummary, WalkError> DirectoryWalker::walkAt(int folderFd, cons
     if (!fd) {
         return std::unexpected(errorFromErrno(errno));
     }
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) {
-        return std::unexpected(errorFromErrno(errno));
+    const auto opened = entryMount(fd.get(), "");
+    if (!opened) {
+        return std::unexpected(errorFromErrno(opened.error()));
     }
-    if (status.st_dev != given.st_dev || status.st_ino != given.st_ino) {
+    if (opened->device != static_cast<std::uint64_t>(given.st_dev) ||
+        opened->inode != static_cast<std::uint64_t>(given.st_ino)) {
         return std::unexpected(WalkError::notFound);
     }
     internal::WalkTask root;
     root.fd = std::move(fd);
     root.path = path;
-    root.identity = {static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)};
+    root.identity = {opened->device, opened->inode};
     root.visitor = &visitor;
-    internal::SharedWalk shared(status.st_dev, m_checkInterval, m_threadCount, std::move(stop));
+    internal::SharedWalk shared(*opened, m_checkInterval, m_threadCount, std::move(stop));
     shared.run(root);
     return WalkSummary{shared.entryCount(), root.unreadable};
 }

@@ -9,13 +9,17 @@
 // path is resolved again below the starting folder, so a symbolic link
 // swapped in during the walk is never followed.
 //
-// The walk stays on the starting folder's file system, as `du -x` does:
-// entries of another file system are reported (they are entries of the
-// folder) but marked, and a folder on another file system is never entered.
-// Any other mount root below the starting folder, file or folder, is marked
-// the same way whatever its device: a file or folder of the same file system
-// bound to a second place is reported but marked (a folder is not entered),
-// so its content is met once, in its own place.
+// The walk stays in the starting folder's mount, as `du -x` stays on its file
+// system: the root of any other mount below the starting folder (see
+// EntryMount.h), file or folder, is reported (it is an entry of its folder)
+// but marked, and a folder that begins another mount is never entered. That
+// holds whatever the device says: a file or folder of the same file system
+// bound to a second place is marked, so its content is met once, in its own
+// place; and a file with a device number of its own is the walk's like any
+// other (an overlay's files report the device of their layer). A subvolume
+// (a btrfs folder with a device number of its own, no mount) is marked and
+// not entered the same way: it has figures of its own, and a snapshot shares
+// its blocks with others.
 // A measurement of a folder is the space that folder's file system gives it;
 // the contents of a drive, a network share or a pseudo file system mounted
 // inside belong to that file system's own measurement, and would otherwise
@@ -92,10 +96,10 @@ class WalkState;
 class WalkEntry {
 public:
     const FileStatus& status() const { return *m_status; }
-    // Part of another mount than the starting folder's: on another file
-    // system, or the root of a mount below the starting folder (a file or
-    // folder bound there). Not to be measured: its content belongs to that
-    // file system or is met in its own place.
+    // The root of another mount than the starting folder's (a file system
+    // mounted there, or a file or folder bound there), or of a subvolume. Not
+    // to be measured: its content belongs to that file system or subvolume,
+    // or is met in its own place.
     bool isOnAnotherMount() const { return m_isOnAnotherMount; }
     std::string_view name() const { return m_name; }
     // The entry's path: the starting path, the folders on the way and the

@@ -2,24 +2,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 namespace korvane::platform {
 
-bool EntryMount::beginsMountBelow(const EntryMount& holder) const
+EntryMount EntryMount::of(const struct statx& status)
 {
-    return isMountRoot || device != holder.device ||
-           (mountID && holder.mountID && *mountID != *holder.mountID);
-}
-
-std::expected<EntryMount, int> entryMount(int folder, const std::string& name)
-{
-    struct statx status {};
-    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.empty() ? AT_EMPTY_PATH : 0);
-    if (::statx(folder, name.c_str(), flags, STATX_TYPE | STATX_MODE | STATX_INO | STATX_MNT_ID, &status) != 0) {
-        return std::unexpected(errno);
-    }
     EntryMount mount;
     mount.device = makedev(status.stx_dev_major, status.stx_dev_minor);
     mount.inode = status.stx_ino;
@@ -30,6 +18,59 @@ std::expected<EntryMount, int> entryMount(int folder, const std::string& name)
     mount.isMountRoot = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                         (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     return mount;
+}
+
+bool EntryMount::liesInMountOf(const EntryMount& other) const
+{
+    if (mountID && other.mountID) {
+        return *mountID == *other.mountID;
+    }
+    return device == other.device;
+}
+
+bool EntryMount::beginsMountBelow(const EntryMount& holder) const
+{
+    return isMountRoot || !liesInMountOf(holder);
+}
+
+bool EntryMount::beginsSubvolumeBelow(const EntryMount& holder) const
+{
+    return S_ISDIR(mode) && device != holder.device && !beginsMountBelow(holder);
+}
+
+std::expected<EntryMount, int> entryMount(int folder, const std::string& name)
+{
+    struct statx status {};
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.empty() ? AT_EMPTY_PATH : 0);
+    if (::statx(folder, name.c_str(), flags, entryMountFields, &status) != 0) {
+        return std::unexpected(errno);
+    }
+    return EntryMount::of(status);
+}
+
+std::expected<UniqueFd, SeenFolderFailure> openSeenFolder(int folder, const std::string& name,
+                                                          const EntryMount& seen)
+{
+    using Kind = SeenFolderFailure::Kind;
+    UniqueFd child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!child) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+            return std::unexpected(SeenFolderFailure{Kind::changed, error});
+        }
+        return std::unexpected(SeenFolderFailure{Kind::failed, error});
+    }
+    const auto opened = entryMount(child.get(), "");
+    if (!opened) {
+        return std::unexpected(SeenFolderFailure{Kind::failed, opened.error()});
+    }
+    if (opened->device != seen.device || opened->inode != seen.inode) {
+        return std::unexpected(SeenFolderFailure{Kind::changed, 0});
+    }
+    if ((opened->isMountRoot && !seen.isMountRoot) || !opened->liesInMountOf(seen)) {
+        return std::unexpected(SeenFolderFailure{Kind::anotherMount, 0});
+    }
+    return child;
 }
 
 } // namespace korvane::platform

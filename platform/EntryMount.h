@@ -1,36 +1,89 @@
 #pragma once
 
-// Where a mount begins. A file system mounted on a folder has its own device
-// number, but a bind mount of a folder or a file of the same file system
+// Where a mount begins: the one rule of the program for "another mount",
+// used by every walk that must not cross one and by everything that deletes
+// or moves a folder with all it holds.
+//
+// A file system mounted on a folder usually has its own device number, but a
+// bind mount of a folder or a file of the same file system
 // (`mount --bind ~/Documents/x somewhere`) has the very device number of the
-// folder that holds it: only the kernel's mount-root attribute and the mount
-// id tell that the entry is the top of another mount. Code that deletes or
-// walks to delete must stop at any of them, whatever the device: below one
-// lie someone else's files.
+// folder that holds it, and the device number of an entry decides nothing
+// the other way either: on an overlay whose layers lie on two file systems
+// (the default `xino=off`), an ordinary file reports the device of the layer
+// it comes from, and a btrfs subvolume inside a folder has a device number
+// of its own without being mounted anywhere. Only the kernel's mount-root
+// attribute and the mount id tell that an entry is the top of another mount.
+// Code that deletes, moves or walks must stop at any of them: below one lie
+// someone else's files.
+
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace korvane::platform {
+
+// The statx fields an EntryMount is made of; a caller that reads statx for
+// its own ends asks for these too and makes the EntryMount from its result.
+inline constexpr unsigned entryMountFields = STATX_TYPE | STATX_MODE | STATX_INO | STATX_MNT_ID;
 
 struct EntryMount {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t mode = 0;               // st_mode: the type and permission bits
-    std::optional<std::uint64_t> mountID; // none when the kernel does not say
+    std::optional<std::uint64_t> mountID; // none when the kernel does not say (before 5.8)
     bool isMountRoot = false;             // the kernel says a mount begins here
 
+    // What a statx result says, asked for at least entryMountFields.
+    static EntryMount of(const struct statx& status);
+
+    // Whether this entry lies in the same mount as `other`: the same mount
+    // id. Only a kernel that gives no mount ids (before 5.8, which tells no
+    // mount root either) is left with the device number.
+    bool liesInMountOf(const EntryMount& other) const;
+
     // Whether this entry, found in the folder `holder`, begins another mount
-    // than the holder's: the kernel calls it a mount root, or its mount id or
-    // device differs.
+    // than the holder's: the kernel calls it a mount root, or it does not lie
+    // in the holder's mount. Its device number alone decides nothing.
     bool beginsMountBelow(const EntryMount& holder) const;
+
+    // Whether this entry, found in the folder `holder`, is the top of a
+    // subvolume: a folder of the holder's mount with a device number of its
+    // own (btrfs gives each subvolume one). It begins no mount: a deletion or
+    // a move of what holds it goes through it like any folder. A measurement
+    // leaves it to its own figures, as `du -x` does: snapshots are
+    // subvolumes that share their blocks, so walked, each would count them
+    // again. Only a folder is one: an overlay's file reports the device of
+    // its layer without being anything of the kind, and its folders report
+    // the overlay's own.
+    bool beginsSubvolumeBelow(const EntryMount& holder) const;
 };
 
 // statx of `name` in the open folder `folder` without following a final
 // symbolic link (a mount on the name is entered, as every path lookup does);
 // an empty name describes `folder` itself. The errno when it fails.
 std::expected<EntryMount, int> entryMount(int folder, const std::string& name);
+
+// Why a folder seen in a listing could not be opened as that folder.
+struct SeenFolderFailure {
+    enum class Kind {
+        changed,      // it is gone, or something else is at its name now
+        anotherMount, // a mount begins there now
+        failed,       // the system refused: `error`
+    };
+    Kind kind = Kind::failed;
+    int error = 0;
+
+    bool operator==(const SeenFolderFailure&) const = default;
+};
+
+// Opens the folder `name` of the open folder `folder`, seen there as `seen`,
+// for listing: without following a link, and only while it is still that
+// folder (device and inode) in the mount `seen` lay in.
+std::expected<UniqueFd, SeenFolderFailure> openSeenFolder(int folder, const std::string& name,
+                                                          const EntryMount& seen);
 
 } // namespace korvane::platform

@@ -1,5 +1,6 @@
 #include "platform/InotifyFileEvents.h"
 
+#include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 #include "support/PathNesting.h"
@@ -49,6 +50,18 @@ std::optional<std::string> normalized(std::string_view path)
         path.remove_suffix(1);
     }
     return std::string(path);
+}
+
+// The folder a root names, followed through a link (a home folder can be
+// one): its identity and its mount. None when it is not a folder.
+std::optional<EntryMount> rootFolderAt(const std::string& path)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, entryMountFields, &status) != 0 ||
+        !S_ISDIR(status.stx_mode)) {
+        return std::nullopt;
+    }
+    return EntryMount::of(status);
 }
 
 std::string randomJournalIdentifier()
@@ -186,6 +199,7 @@ private:
         std::uint64_t since = 0; // answers only for positions from here on
         State state = State::following;
         const void* follower = nullptr; // the Following that takes it up, if any
+        EntryMount mount;               // its own: folders below are watched in it only
 
         bool watched() const { return state != State::broken; }
     };
@@ -233,17 +247,18 @@ private:
     // Requires m_followMutex, not m_mutex.
     std::optional<FileEventPosition> follow(const std::string& path, std::stop_token stop)
     {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        const auto folder = rootFolderAt(path);
+        if (!folder) {
             return std::nullopt;
         }
         {
             const std::lock_guard lock(m_mutex);
             std::erase_if(m_roots, [&](const Root& root) { return root.path == path; });
-            m_roots.push_back(Root{path, status.st_dev, status.st_ino, 0, Root::State::following});
+            m_roots.push_back(Root{path, static_cast<dev_t>(folder->device), folder->inode, 0,
+                                   Root::State::following, nullptr, *folder});
         }
         std::unordered_set<int> seen;
-        const Walk walked = walk(path, status.st_dev, stop, true, seen, TopFolder::root);
+        const Walk walked = walk(path, *folder, stop, true, seen, TopFolder::root);
 
         const std::lock_guard lock(m_mutex);
         // What happened during the walk is numbered before the position.
@@ -267,15 +282,17 @@ private:
         return FileEventPosition{m_counter, m_identifier};
     }
 
-    // Watches `top` and every folder below it on `device`. With `lockEach`
+    // Watches `top` and every folder below it in the mount `mount` (another
+    // mount below is another file system's, or met in its own place, and a
+    // subvolume has figures of its own: see EntryMount.h). With `lockEach`
     // the journal is locked around each new watch, so the reader can take in
     // events between them; otherwise the caller holds the lock throughout.
     // `seen` collects the watches of this walk: a folder met twice (through
     // a bind mount, or as a root inside another) is not entered again. A
     // top folder `inside` a root is, like every folder below, entered only
-    // when it is a real folder on `device`.
-    Walk walk(const std::string& top, dev_t device, const std::stop_token& stop, bool lockEach,
-              std::unordered_set<int>& seen, TopFolder kind,
+    // when it is a real folder in `mount`.
+    Walk walk(const std::string& top, const EntryMount& mount, const std::stop_token& stop,
+              bool lockEach, std::unordered_set<int>& seen, TopFolder kind,
               const std::set<std::string>* skip = nullptr)
     {
         struct Frame {
@@ -313,7 +330,8 @@ private:
         if (topFd < 0) {
             return Walk::rootUnavailable;
         }
-        if (struct stat status{}; ::fstat(topFd, &status) != 0 || status.st_dev != device) {
+        if (const auto opened = entryMount(topFd, "");
+            !opened || !opened->liesInMountOf(mount) || opened->beginsSubvolumeBelow(mount)) {
             ::close(topFd);
             return Walk::rootUnavailable;
         }
@@ -355,8 +373,8 @@ private:
                 }
                 continue; // gone, a symbolic link, or not ours to read
             }
-            struct stat status {};
-            if (::fstat(fd, &status) != 0 || status.st_dev != device) {
+            if (const auto opened = entryMount(fd, "");
+                !opened || !opened->liesInMountOf(mount) || opened->beginsSubvolumeBelow(mount)) {
                 ::close(fd);
                 continue;
             }
@@ -502,9 +520,9 @@ private:
         if (root == m_roots.end()) {
             return;
         }
-        const dev_t device = root->device;
+        const EntryMount mount = root->mount;
         std::unordered_set<int> seen;
-        if (walk(path, device, stop, false, seen, TopFolder::inside) == Walk::limitReached) {
+        if (walk(path, mount, stop, false, seen, TopFolder::inside) == Walk::limitReached) {
             breakRootsHolding(path);
         }
     }
@@ -516,14 +534,14 @@ private:
     {
         std::unordered_set<int> seen;
         std::vector<std::string> broken;
-        std::vector<std::pair<std::string, dev_t>> roots;
+        std::vector<std::pair<std::string, EntryMount>> roots;
         for (const auto& root : m_roots) {
             if (root.watched()) {
-                roots.emplace_back(root.path, root.device);
+                roots.emplace_back(root.path, root.mount);
             }
         }
-        for (const auto& [path, device] : roots) {
-            const Walk walked = walk(path, device, stop, false, seen, TopFolder::root);
+        for (const auto& [path, mount] : roots) {
+            const Walk walked = walk(path, mount, stop, false, seen, TopFolder::root);
             if (walked == Walk::stopped) {
                 return;
             }
@@ -750,8 +768,8 @@ InotifyFileEvents::Journal::follow(const std::string& requested,
     if ((following->m_position = positionOfFollowed(*path))) {
         return following;
     }
-    struct stat status {};
-    if (::stat(path->c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    const auto folder = rootFolderAt(*path);
+    if (!folder) {
         return following;
     }
     std::set<std::string> skipped;
@@ -764,11 +782,11 @@ InotifyFileEvents::Journal::follow(const std::string& requested,
     {
         const std::lock_guard lock(m_mutex);
         std::erase_if(m_roots, [&](const Root& root) { return root.path == *path; });
-        m_roots.push_back(
-            Root{*path, status.st_dev, status.st_ino, 0, Root::State::following, following.get()});
+        m_roots.push_back(Root{*path, static_cast<dev_t>(folder->device), folder->inode, 0,
+                               Root::State::following, following.get(), *folder});
     }
     const Walk walked =
-        walk(*path, status.st_dev, stop, true, following->m_seen, TopFolder::root, &skipped);
+        walk(*path, *folder, stop, true, following->m_seen, TopFolder::root, &skipped);
     const std::lock_guard lock(m_mutex);
     takeInEvents({});
     const auto root = std::ranges::find_if(m_roots, [&](const Root& root) {

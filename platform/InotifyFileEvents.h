@@ -19,8 +19,9 @@
 //   - a followed folder itself moved, removed or unmounted, or a new watch
 //     refused by the system's limit (max_user_watches): that folder gets no
 //     answers any more until position() follows it again, from a new start.
-// Folders on other file systems mounted inside, and folders we may not read,
-// are not watched; their changes are not seen.
+// Another mount inside (a file system, or a folder bound there: see
+// EntryMount.h), a subvolume, and folders we may not read, are not watched;
+// their changes are not seen.
 //
 // Events are read by a thread of its own (Reading::background), or only when
 // asked (Reading::onDemand). Either way every call first takes in what the

@@ -46,8 +46,8 @@ public:
     virtual TrashFolder homeTrash() const = 0;
 
     // The Trash that an item at `path` goes to: the home Trash when the item
-    // is on the home Trash's file system, else the per-user Trash at the top
-    // of the item's mount. Reads the item's status without following a final
+    // lies in the home Trash's mount (see EntryMount.h), else the per-user
+    // Trash at the top of the item's mount. Reads the item's status without following a final
     // symbolic link. The folder named may not exist yet.
     virtual std::expected<TrashFolder, TrashError> trashFor(const std::string& path) const = 0;
 

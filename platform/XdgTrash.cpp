@@ -1,5 +1,6 @@
 #include "platform/XdgTrash.h"
 
+#include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
 #include "support/PathNesting.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -34,14 +36,14 @@ std::string withoutExtraSlashes(std::string_view path)
     return result;
 }
 
-// The device of `path`, or of its nearest ancestor that exists: the file
-// system where a folder not made yet will be made.
-std::optional<dev_t> deviceOfNearestExisting(std::string path)
+// The mount of `path`, or of its nearest ancestor that exists: the mount
+// where a folder not made yet will be made.
+std::optional<EntryMount> mountOfNearestExisting(std::string path)
 {
     for (;;) {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) == 0) {
-            return status.st_dev;
+        struct statx status {};
+        if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, entryMountFields, &status) == 0) {
+            return EntryMount::of(status);
         }
         const std::size_t slash = path.rfind('/');
         if (slash == std::string::npos || path == "/") {
@@ -155,12 +157,17 @@ const MountPoint* XdgTrash::mountHolding(const Mounts& mounts, std::string_view 
 
 std::expected<TrashFolder, TrashError> XdgTrash::trashFor(const std::string& path) const
 {
-    struct stat item {};
-    if (::lstat(path.c_str(), &item) != 0) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, entryMountFields,
+                &status) != 0) {
         return std::unexpected(errno == EACCES || errno == EPERM ? TrashError::accessDenied
                                                                  : TrashError::notFound);
     }
-    if (deviceOfNearestExisting(m_homeTrash.path) == item.st_dev) {
+    // The home Trash serves what lies in its mount: an item moves only within
+    // its mount, and an overlay's files report their layer's device.
+    const EntryMount item = EntryMount::of(status);
+    if (const auto home = mountOfNearestExisting(m_homeTrash.path);
+        home && item.liesInMountOf(*home)) {
         return m_homeTrash;
     }
     // The item's own name stays as it is: a symbolic link is trashed itself,

@@ -8,6 +8,7 @@
 #include "helper-core/SystemPlaces.h"
 #include "helper/HelperService.h"
 #include "map/DiskMap.h"
+#include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace korvane::system_data_test {
@@ -227,6 +229,135 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
         ASSERT_NE(rest, nullptr);
         EXPECT_EQ(rest->bytes, *breakdown.total - breakdown.namedBytes());
     }
+}
+
+// The fixture machine as a whole file system of its own (a tmpfs, where the
+// used space is exactly its files' blocks), with a home reached through a
+// link and a folder of it bound a second time, made in a private mount
+// namespace:
+//   machine/                        the fixture root, its snapshots aside
+//     home -> var/home              the link the home is named through
+//     var/home/ann/                 the fixture home, and in it
+//       .local/share/docker/x       rootless Docker's storage (its recipe's,
+//                                   inside a place inside App data)
+//       .cache/tracker/meta.db      the search index of an older desktop,
+//       .local/share/tracker/data/x which the safety rule has always
+//                                   guarded as the indexer's
+//     var/home/bob/b                another account's home
+//     srv/                          a bind of var/home/ann/Documents
+// Every byte is named once: the rest is what no place and no home holds,
+// and System Data's parts with everything outside it add up to the used
+// space, nothing counted twice.
+TEST_F(SystemDataFixture, withABindAndALinkedHomeThePartsAddUpToTheUsedSpace)
+{
+    const fs::path machine = dir.makeFolder("machine");
+    const fs::path ann = machine / "var/home/ann";
+    const fs::path linkedHome = machine / "home/ann";
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            if (::mount("korvane-machine", machine.c_str(), "tmpfs", 0, "size=512m") != 0) {
+                return false;
+            }
+            // Copied whole, so every file takes its blocks on the tmpfs.
+            const std::string copy = "cp -a --sparse=never '" + root.string() + "/.' '" +
+                                     machine.string() + "/' && mkdir -p '" + ann.string() +
+                                     "' && cp -a --sparse=never '" + home.string() + "/.' '" +
+                                     ann.string() + "/'";
+            if (std::system(copy.c_str()) != 0) {
+                return false;
+            }
+            fs::remove_all(machine / "timeshift-btrfs"); // its sizes are a fake's
+            fs::create_directory_symlink("var/home", machine / "home");
+            fs::create_directory(machine / "srv");
+            return ::mount((ann / "Documents").c_str(), (machine / "srv").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0;
+        },
+        [&] {
+            allocate(ann / ".local/share/docker/x", 3 * MB);
+            allocate(ann / ".cache/tracker/meta.db", 1 * MB);
+            allocate(ann / ".local/share/tracker/data/x", 1 * MB);
+            allocate(machine / "var/home/bob/b", 2 * MB);
+            ScannerEnvironment environment = ScannerEnvironment::live();
+            environment.context.home = linkedHome.string();
+            environment.context.systemRoot = machine.string();
+            environment.context.temporaryDirectory = std::nullopt;
+            environment.volumeURL = linkedHome.string();
+            environment.now = [this] { return now; };
+            environment.trashLocations = std::make_shared<platform::XdgTrash>(
+                platform::XdgTrash::Environment{linkedHome.string(), std::nullopt, ::getuid(), {}});
+            SystemDataPlaces machinePlaces = places();
+            machinePlaces.root.system = machine.string();
+            machinePlaces.root.home = linkedHome.string();
+            machinePlaces.countedElsewhere = {(linkedHome / ".local/share/Trash").string()};
+            environment.systemPlaces = std::make_shared<SystemDataPlaces>(machinePlaces);
+            auto rules = RuleStore::bundled();
+            if (!rules) {
+                return std::string("no recipes");
+            }
+            const ScanResult scan = main_road::wholeScan(environment, rules->rules());
+            const auto snapshot = SnapshotBuilder::snapshot(scan, nullptr);
+            if (!snapshot || !scan.systemPlaces) {
+                return std::string("no snapshot");
+            }
+            const TimelineEngine engine(rules->rules());
+            const SystemDataBreakdown breakdown =
+                SystemDataBreakdown::parts(*snapshot, std::nullopt, engine);
+            const auto figure = [&](const char* id) {
+                const auto found = scan.systemPlaces->find(id);
+                return found == scan.systemPlaces->end() || !found->second.bytes
+                           ? std::string("unknown")
+                           : std::to_string(*found->second.bytes);
+            };
+            // Each measured figure beside what du gives for it (the tmpfs is
+            // gone once the child ends); then, on a line of its own, the
+            // totals, shown when the figures are off.
+            std::string text;
+            text += "rest " + figure("elsewhere.folders") + " of du " +
+                    std::to_string(du({machine / "var/home/bob", machine / "proc"})) + "; ";
+            const auto* index = breakdown.part(PartID::spotlight);
+            text += "search index " +
+                    (index && index->bytes ? std::to_string(*index->bytes) : "unknown") +
+                    " of du " +
+                    std::to_string(du({ann / ".local/share/baloo", ann / ".cache/tracker",
+                                       ann / ".local/share/tracker"})) +
+                    "; ";
+            if (!breakdown.total) {
+                return text + "no total";
+            }
+            const auto* unnamed = breakdown.part(PartID::notExplained);
+            text += "not explained " +
+                    (unnamed && unnamed->bytes ? std::to_string(*unnamed->bytes) : "none") +
+                    (breakdown.partsExceedTotal ? ", the parts exceed the total" : "") + " of du " +
+                    std::to_string(du({machine / "var/log/syslog"}));
+            text += "\nused " + std::to_string(snapshot->usedBytes()) + ", System Data " +
+                    std::to_string(*breakdown.total) + ", named " +
+                    std::to_string(breakdown.namedBytes()) + ":";
+            for (const auto& [id, measured] : *scan.systemPlaces) {
+                text += " " + id + "=" + (measured.bytes ? std::to_string(*measured.bytes) : "?");
+            }
+            text += "; recipes:";
+            for (const auto& [id, measurement] : snapshot->measurements) {
+                text += " " + id + "=" + std::to_string(measurement.allocatedBytes);
+            }
+            for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+                text += " " + std::string(rawValue(part.id)) + "=" +
+                        (part.bytes ? std::to_string(*part.bytes) : "?");
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    const std::string checked = seen->substr(0, seen->find('\n'));
+    const std::string totals = seen->substr(std::min(seen->size(), checked.size() + 1));
+    const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    const auto pages = [&](std::int64_t bytes) { return (bytes + page - 1) / page * page; };
+    const std::string rest = std::to_string(pages(2 * MB) + pages(1)); // bob's file, proc/swaps
+    const std::string index = std::to_string(pages(3 * MB) + 2 * pages(1 * MB));
+    // What no part names: the live log, in /var/log (the rotated logs'
+    // place, which counts the rotated ones only).
+    const std::string liveLog = std::to_string(pages(1 * MB));
+    EXPECT_EQ(checked, "rest " + rest + " of du " + rest + "; search index " + index + " of du " +
+                           index + "; not explained " + liveLog + " of du " + liveLog)
+        << totals;
 }
 
 // A root-only place read by a user: without the helper its size is unknown

@@ -679,6 +679,69 @@ TEST_F(ApplicationTrashMoverTest, aBundleOnAnotherVolumeThanTheTrashIsNeverRenam
                        "can't be moved there without copying. kept no-record");
 }
 
+// A bundle holding a live mount, or an image that is one, is refused before
+// anything is written. Made in a private mount namespace:
+//   Applications/Foo.app/Contents/Resources/docs   a bind of the user's Documents
+//   Applications/Bar.app/Contents/cache            a tmpfs
+//   Applications/Tool.AppImage                     a bind of another image
+TEST_F(ApplicationTrashMoverTest, aBundleOrImageWithSomethingMountedIsNeverMoved)
+{
+    makeBundle("Foo.app");
+    makeBundle("Bar.app", "com.example.bar");
+    fs::create_directories(apps + "/Foo.app/Contents/Resources/docs");
+    fs::create_directories(apps + "/Bar.app/Contents/cache");
+    fs::create_directories(home + "/Documents");
+    std::ofstream(home + "/Documents/letter") << "mine";
+    // The image marker: an ELF header with "AI" and type 2 at offset 8.
+    const std::string marker{'\x7f', 'E', 'L', 'F', '\x02', '\x01', '\x01', '\0', 'A', 'I', '\x02'};
+    std::ofstream(apps + "/Tool.AppImage") << marker << std::string(64, '\0');
+    std::ofstream(home + "/Other.AppImage") << marker << std::string(64, '\0');
+    const auto result = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount((home + "/Documents").c_str(),
+                           (apps + "/Foo.app/Contents/Resources/docs").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0 &&
+                   ::mount("korvane-test", (apps + "/Bar.app/Contents/cache").c_str(), "tmpfs", 0,
+                           "size=1m") == 0 &&
+                   ::mount((home + "/Other.AppImage").c_str(), (apps + "/Tool.AppImage").c_str(),
+                           nullptr, MS_BIND, nullptr) == 0;
+        },
+        [&]() -> std::string {
+            const ApplicationTrashMover mover(configuration());
+            std::string outcome;
+            const auto describe = [&](const auto& moved) {
+                outcome += moved ? std::string("moved")
+                                 : std::string(caseName(moved.error().code)) + " " +
+                                       moved.error().message + " (" +
+                                       std::to_string(moved.error().posixCode.value_or(0)) + ")";
+                outcome += "; ";
+            };
+            describe(mover.moveToTrash(userApps, "Foo.app", "com.example.foo"));
+            describe(mover.moveToTrash(userApps, "Bar.app", "com.example.bar"));
+            struct stat status {};
+            ::stat((apps + "/Tool.AppImage").c_str(), &status);
+            describe(mover.moveImageToTrash(
+                userApps, "Tool.AppImage", "",
+                FileSystemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino}));
+            outcome += fs::exists(trash + "/info") && !fs::is_empty(trash + "/info") ? "record"
+                                                                                     : "no record";
+            return outcome;
+        });
+    ASSERT_TRUE(result) << "a private mount namespace could not be made";
+    EXPECT_EQ(*result,
+              "moveFailed Another disk or folder is mounted at Contents/Resources/docs inside "
+              "Foo.app, so Korvane didn't move it to the Trash, where emptying the Trash would "
+              "delete what is mounted there. Unmount it first. (16); "
+              "moveFailed Another disk or folder is mounted at Contents/cache inside Bar.app, so "
+              "Korvane didn't move it to the Trash, where emptying the Trash would delete what is "
+              "mounted there. Unmount it first. (16); "
+              "moveFailed Another disk or folder is mounted on Tool.AppImage, so Korvane didn't "
+              "move it to the Trash. Unmount it first. (16); no record");
+    EXPECT_TRUE(fs::exists(apps + "/Foo.app/Contents/Info.plist"));
+    EXPECT_TRUE(fs::exists(apps + "/Bar.app/Contents/Info.plist"));
+    EXPECT_TRUE(fs::exists(home + "/Documents/letter"));
+}
+
 TEST_F(ApplicationTrashMoverTest, aBundleSwappedBeforeTheRenameIsPutBack)
 {
     makeBundle("Foo.app");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -307,6 +308,45 @@ TEST_F(FixtureRoot, theRestIsWhatNothingTakenHolds)
     EXPECT_EQ(measureRest(at("no-such"), {}).error, ENOENT);
     EXPECT_EQ(wholeFolder(*place("temporary.tmp"), root), std::nullopt);
     EXPECT_EQ(wholeFolder(*place("logs.journal"), root), at("var/log/journal"));
+}
+
+// The rest counts each byte once: a taken place is known by its device and
+// inode wherever the path that names it leads, and no mount below the start
+// is entered, whatever its device. The bind is made in a private mount
+// namespace:
+//   home -> var/home         the link the taken home is named through
+//   var/home/ann/Documents/d 4 MB, the taken home's
+//   var/home/bob/b           1 MB, another account's home: a piece
+//   srv/                     a bind of var/home/ann/Documents (the same device)
+//   web/www/site             5 MB: a piece
+TEST_F(FixtureRoot, theRestTakesPlacesWhereTheyLieAndEntersNoMount)
+{
+    allocate(fs::path(at("var/home/ann/Documents/d")), 4 * MB);
+    allocate(fs::path(at("var/home/bob/b")), 1 * MB);
+    allocate(fs::path(at("web/www/site")), 5 * MB);
+    fs::create_directory_symlink("var/home", at("home"));
+    fs::create_directory(at("srv"));
+    const std::vector<std::string> taken{at("home/ann"),  at("var/cache/apt/archives"),
+                                         at("var/log"),   at("var/tmp"),
+                                         at("var/crash"), at("boot"),
+                                         at("usr"),       at("swapfile"),
+                                         at("proc")};
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount(at("var/home/ann/Documents").c_str(), at("srv").c_str(), nullptr,
+                           MS_BIND, nullptr) == 0;
+        },
+        [&] {
+            const Reading rest = measureRest(root.system, taken);
+            std::string text = rest.isComplete() ? "" : "incomplete ";
+            for (const Piece& piece : rest.pieces) {
+                text += piece.path.substr(root.system.size()) + " ";
+            }
+            return text + std::to_string(rest.bytes());
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen,
+              "/var/home/bob /web " + std::to_string(duFiles({at("var/home/bob"), at("web")})));
 }
 
 TEST(SystemPlacesTest, everyIdIsUniqueAndHelperPlacesAreAbsolute)

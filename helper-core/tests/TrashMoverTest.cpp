@@ -4,6 +4,7 @@
 #include "platform/XdgTrash.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <span>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -462,6 +464,166 @@ TEST_F(TrashMoverTest, anItemOnAnotherFileSystemIsNeverCopied)
         GTEST_SKIP() << "no private mount namespace for a second file system";
     }
     EXPECT_EQ(*result, "otherVolume kept no-record");
+}
+
+// A folder with a live mount inside, or an item that is a mount itself, is
+// refused before anything is written: in the Trash, whatever empties it
+// would delete through the mount. The mounts are made in a private mount
+// namespace:
+//   home/Caches/app/disk/           a tmpfs                     (refused at disk)
+//   home/Caches/app/deep/er/docs/   a bind of home/Documents    (refused at deep/er/docs)
+//   home/Caches/app/letter          a bind of a file of the user's
+//   home/Caches/bound/              itself a bind of home/Documents
+//   home/Documents/{a,b}            the user's files, never touched
+TEST_F(TrashMoverTest, anItemWithAMountOnItOrInsideIsRefusedNamingTheMount)
+{
+    struct Case {
+        std::string name;
+        std::string item;  // below home/Caches
+        std::string mount; // where the mount is made, below home/Caches
+        bool bindsDocuments = false;
+        std::string refusedAt;
+    };
+    m_dir.writeFile("home/Documents/a", "mine");
+    m_dir.writeFile("home/Documents/b", "mine");
+    const std::string documents = path("home/Documents");
+    const std::vector<Case> cases{
+        {"a file system inside", "app", "app/disk", false, "disk"},
+        {"the user's folder bound deep inside", "app", "app/deep/er/docs", true, "deep/er/docs"},
+        {"a file bound inside", "app", "app/letter", true, "letter"},
+        {"the item bound itself", "bound", "bound", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = path("home/Caches") + "/" + c.mount;
+        if (c.mount.ends_with("letter")) {
+            m_dir.writeFile("home/Caches/" + c.mount, "");
+        } else {
+            fs::create_directories(target);
+        }
+        const std::string item = path("home/Caches") + "/" + c.item;
+        const auto seen = testing::runWithPrivateMounts(
+            [&] {
+                if (!c.bindsDocuments) {
+                    return ::mount("korvane-test", target.c_str(), "tmpfs", 0, "size=1m") == 0;
+                }
+                const std::string source =
+                    c.mount.ends_with("letter") ? documents + "/a" : documents;
+                return ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+            },
+            [&] {
+                std::string text;
+                const auto alone = trash("home/Caches/" + c.item);
+                const TrashMover::Item batch{openFolder(path("home/Caches")), c.item,
+                                             identity(item), item};
+                const auto together = mover().trashItems(std::span(&batch, 1));
+                for (const auto& moved : {alone, together.at(0)}) {
+                    text += moved
+                                ? std::string("moved")
+                                : std::string(rawValue(moved.error().kind)) + " at '" +
+                                      moved.error().mountPath + "': " + moved.error().description();
+                    text += ";";
+                }
+                text += fs::exists(item) ? " kept" : " gone";
+                text += fs::exists(trashPath() + "/info") && !fs::is_empty(trashPath() + "/info")
+                            ? " record"
+                            : " no record";
+                return text;
+            });
+        ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+        const std::string refusal =
+            c.refusedAt.empty()
+                ? "mountInside at '': Another disk or folder is mounted on the item, so Korvane "
+                  "didn't move it to the Trash. Unmount it first.;"
+                : "mountInside at '" + c.refusedAt + "': Another disk or folder is mounted at " +
+                      c.refusedAt +
+                      " inside the item, so Korvane didn't move it to the Trash, where emptying "
+                      "the Trash would delete what is mounted there. Unmount it first.;";
+        EXPECT_EQ(*seen, refusal + refusal + " kept no record");
+        fs::remove_all(path("home/Caches") + "/" + c.item);
+        m_dir.writeFile("home/Caches/app/data", "data");
+    }
+    EXPECT_EQ(readFile(documents + "/a"), "mine");
+    EXPECT_EQ(readFile(documents + "/b"), "mine");
+}
+
+// A folder holding a folder its owner may not list still moves: no program
+// with the owner's rights could delete through it once it is in the Trash.
+// Run as an ordinary user, whom permissions bind:
+//   home/Caches/app/locked/   mode 0, holding a file
+TEST_F(TrashMoverTest, aFolderHoldingOneTheUserMayNotListStillMoves)
+{
+    const auto seen = testing::runWithoutPrivileges([] {
+        char pattern[] = "/tmp/korvane-trash-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return std::string("no folder");
+        }
+        const std::string home = std::string(pattern) + "/home";
+        fs::create_directories(home + "/Caches/app/locked");
+        std::ofstream(home + "/Caches/app/locked/inside") << "x";
+        fs::permissions(home + "/Caches/app/locked", fs::perms::none);
+        const TrashMover mover(std::make_shared<platform::XdgTrash>(platform::XdgTrash::Environment{
+                                   home, std::nullopt, ::geteuid(), {}}),
+                               std::make_shared<testing::FakeClock>());
+        const std::string item = home + "/Caches/app";
+        struct stat status {};
+        ::lstat(item.c_str(), &status);
+        const int folder = ::open((home + "/Caches").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const auto trashed = mover.trashItem(
+            folder, "app", ItemIdentity{static_cast<std::int64_t>(status.st_dev), status.st_ino},
+            item);
+        ::close(folder);
+        std::string text = trashed ? "moved" : std::string(rawValue(trashed.error().kind));
+        std::error_code ignored;
+        for (const std::string& locked :
+             {home + "/.local/share/Trash/files/app/locked", home + "/Caches/app/locked"}) {
+            fs::permissions(locked, fs::perms::owner_all, ignored);
+        }
+        fs::remove_all(pattern, ignored);
+        return text;
+    });
+    ASSERT_TRUE(seen) << "could not run as an ordinary user";
+    EXPECT_EQ(*seen, "moved");
+}
+
+// A home on an overlay whose layers lie on two file systems (a live session
+// with persistence): its files report their layer's device, unlike its
+// folders and its Trash, yet they lie in the Trash's mount and move there.
+//   home/                 the overlay
+//     Caches/report.pdf   from the lower layer
+//     Caches/app/data     from the lower layer, in a folder of the lower layer
+//     Caches/new.txt      written through the overlay (the upper layer)
+TEST_F(TrashMoverTest, filesOfAnOverlayWithLayersOnTwoFileSystemsMoveToItsTrash)
+{
+    const std::string home = path("home");
+    const std::string layers = m_dir.makeFolder("layers").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::mountLayeredOverlay(layers, home, [](const std::string& lower) {
+                fs::create_directories(lower + "/Caches/app");
+                std::ofstream(lower + "/Caches/report.pdf") << "pdf";
+                std::ofstream(lower + "/Caches/app/data") << "data";
+            });
+        },
+        [&] {
+            std::ofstream(home + "/Caches/new.txt") << "new";
+            struct stat folder {};
+            ::stat((home + "/Caches").c_str(), &folder);
+            std::string text = identity(home + "/Caches/report.pdf").device ==
+                                       static_cast<std::int64_t>(folder.st_dev)
+                                   ? "one device;"
+                                   : "";
+            for (const char* item : {"Caches/report.pdf", "Caches/new.txt"}) {
+                const auto trashed = trash(std::string("home/") + item);
+                text += trashed ? "moved to " + trashed->path.substr(home.size())
+                                : "refused: " + std::string(rawValue(trashed.error().kind));
+                text += ";";
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "moved to /.local/share/Trash/files/report.pdf;"
+                     "moved to /.local/share/Trash/files/new.txt;");
 }
 
 TEST_F(TrashMoverTest, puttingBackRestoresTheItemAndRemovesItsRecord)

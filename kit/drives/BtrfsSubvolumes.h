@@ -1,9 +1,12 @@
 #pragma once
 
 // The btrfs subvolumes that hold a drive's space besides its top-level
-// folders. A subvolume has a device number of its own, so a walk of the
-// drive (which stays on one device, like `du -x`) passes it by and its bytes
-// would only show as the drive's unexplained space.
+// folders. A subvolume has a device number of its own but is no mount (see
+// platform/EntryMount.h), so the drive's own walk measures the subvolumes it
+// meets inside its mount like any folder; a subvolume mounted elsewhere,
+// which the drive's mount does not show, would only show as the drive's
+// unexplained space. The subvolumes found are added where the walk left no
+// folder of that name.
 //
 // Two kinds are found:
 // - a subvolume directly in the drive's top folder (Ubuntu's "@" and "@home"

@@ -2,6 +2,7 @@
 
 #include "map/MapPaths.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/EntryMount.h"
 #include "platform/UniqueFd.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
@@ -166,11 +167,13 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
     // The home folder itself is the user's own setting and may be reached
     // through a link; everything below it may not.
     platform::UniqueFd folder(::open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    struct stat homeStatus {};
-    if (folder.get() < 0 || ::fstat(folder.get(), &homeStatus) != 0) {
+    if (folder.get() < 0) {
         return std::unexpected(SizerError::notFound);
     }
-    struct stat folderStatus = homeStatus;
+    const auto homeMount = platform::entryMount(folder.get(), "");
+    if (!homeMount) {
+        return std::unexpected(SizerError::notFound);
+    }
     for (std::size_t i = 0; i < components->size(); ++i) {
         const bool last = i + 1 == components->size();
         // The folder to list is opened for reading; those on the way only as
@@ -182,8 +185,11 @@ std::expected<MeasuredFolder, SizerError> MapFolderMeasurer::measure(const std::
             return std::unexpected(last && denied ? SizerError::accessDenied
                                                   : SizerError::notFound);
         }
-        if (::fstat(next.get(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode) ||
-            folderStatus.st_dev != homeStatus.st_dev) {
+        // Only a folder in the home's mount: another mount or a subvolume
+        // on the way is measured as its own (see platform/EntryMount.h).
+        const auto opened = platform::entryMount(next.get(), "");
+        if (!opened || !S_ISDIR(opened->mode) || !opened->liesInMountOf(*homeMount) ||
+            opened->beginsSubvolumeBelow(*homeMount)) {
             return std::unexpected(SizerError::notFound);
         }
         folder = std::move(next);

@@ -20,6 +20,7 @@ std::optional<Kind> kindOf(TrashMoveError::Kind kind)
         return Kind::fileDisappeared;
     case TrashMoveError::Kind::itemChanged:
     case TrashMoveError::Kind::notTrashedItem:
+    case TrashMoveError::Kind::mountInside:
         return Kind::validationFailed;
     case TrashMoveError::Kind::otherVolume:
     case TrashMoveError::Kind::noTrash:

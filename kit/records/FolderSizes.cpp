@@ -1,5 +1,6 @@
 #include "records/FolderSizes.h"
 
+#include "platform/EntryMount.h"
 #include "platform/RealPath.h"
 #include "records/ByteCount.h"
 #include "support/CheckedNumber.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -73,13 +75,15 @@ std::string resolved(const std::string& path)
     return platform::realPath(path).value_or(path);
 }
 
-std::optional<dev_t> deviceOf(const std::string& path)
+// The mount the folder at `path` lies in, links followed.
+std::optional<platform::EntryMount> mountOf(const std::string& path)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, platform::entryMountFields, &status) !=
+        0) {
         return std::nullopt;
     }
-    return status.st_dev;
+    return platform::EntryMount::of(status);
 }
 
 } // namespace
@@ -233,10 +237,13 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
         return std::nullopt;
     }
 
-    // A volume mounted inside home is not part of the home folder's tree.
-    const auto folderDevice = deviceOf(folderPath);
-    const auto homeDevice = deviceOf(homePath);
-    if (folderDevice && homeDevice && *folderDevice != *homeDevice) {
+    // A volume mounted inside home, a folder bound there, or a subvolume
+    // is not part of the home folder's tree (see platform/EntryMount.h).
+    const auto folderMount = mountOf(folderPath);
+    const auto homeMount = mountOf(homePath);
+    if (folderMount && homeMount &&
+        (!folderMount->liesInMountOf(*homeMount) ||
+         folderMount->beginsSubvolumeBelow(*homeMount))) {
         return std::nullopt;
     }
 

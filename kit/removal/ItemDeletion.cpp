@@ -2,14 +2,18 @@
 
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
+#include "platform/MountSurvey.h"
 #include "platform/UniqueFd.h"
 #include "records/Uuid.h"
 #include "safety/OpenedFolder.h"
 
 #include <cerrno>
-#include <optional>
+#include <climits>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,62 +42,45 @@ std::expected<UniqueFd, ItemDeletionFailure> openFolderSeen(int folder, const st
                                                            const std::string& path,
                                                            bool deletedSome)
 {
-    UniqueFd child(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!child) {
-        return deletionFailed(errno == ENOENT || errno == ENOTDIR || errno == ELOOP
-                          ? DeletionReason(ItemDeletionError::changed)
-                          : DeletionReason(errno),
-                      deletedSome);
+    auto child = platform::openSeenFolder(folder, name, seen);
+    if (child) {
+        return std::move(*child);
     }
-    const auto opened = platform::entryMount(child.get(), "");
-    if (!opened) {
-        return deletionFailed(opened.error(), deletedSome);
-    }
-    if (opened->device != seen.device || opened->inode != seen.inode) {
+    switch (child.error().kind) {
+    case platform::SeenFolderFailure::Kind::changed:
         return deletionFailed(ItemDeletionError::changed, deletedSome);
-    }
-    if (opened->isMountRoot || opened->mountID != seen.mountID) {
+    case platform::SeenFolderFailure::Kind::anotherMount:
         return deletionFailed(ItemDeletionError::mountInside, deletedSome, path);
+    case platform::SeenFolderFailure::Kind::failed:
+        break;
     }
-    return child;
+    return deletionFailed(child.error().error, deletedSome);
 }
 
-// Looks through the whole open folder `folder` (in the mount `mount`, at
-// `path` in the item) before anything is deleted: the first place where a
-// mount begins, or the first folder that cannot be listed or is not open to
-// deleting its entries, fails it.
-std::expected<void, ItemDeletionFailure> survey(int folder, const EntryMount& mount,
-                                                const std::string& path)
+// Looks through the whole open folder `folder` (the item, in the mount
+// `mount`) before anything is deleted: the first place where a mount begins,
+// or the first folder that cannot be listed or is not open to deleting its
+// entries, fails it.
+std::expected<void, ItemDeletionFailure> survey(int folder, const EntryMount& mount)
 {
-    if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return deletionFailed(errno);
+    platform::MountSurvey survey;
+    survey.checkFolder = [](int open) {
+        return ::faccessat(open, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    };
+    const auto surveyed = survey.run(folder, mount);
+    if (surveyed) {
+        return {};
     }
-    const auto names = platform::folderEntryNames(folder);
-    if (!names) {
-        return deletionFailed(names.error());
+    const platform::MountSurveyFailure& failure = surveyed.error();
+    switch (failure.kind) {
+    case platform::MountSurveyFailure::Kind::mountInside:
+        return deletionFailed(ItemDeletionError::mountInside, false, failure.path);
+    case platform::MountSurveyFailure::Kind::changed:
+        return deletionFailed(ItemDeletionError::changed);
+    case platform::MountSurveyFailure::Kind::unreadable:
+        break;
     }
-    for (const std::string& name : *names) {
-        const auto entry = platform::entryMount(folder, name);
-        if (!entry) {
-            if (entry.error() == ENOENT) {
-                continue;
-            }
-            return deletionFailed(entry.error());
-        }
-        if (entry->beginsMountBelow(mount)) {
-            return deletionFailed(ItemDeletionError::mountInside, false, below(path, name));
-        }
-        if (S_ISDIR(entry->mode)) {
-            auto child = openFolderSeen(folder, name, *entry, below(path, name), false);
-            if (!child) {
-                return std::unexpected(child.error());
-            }
-            if (auto inside = survey(child->get(), mount, below(path, name)); !inside) {
-                return inside;
-            }
-        }
-    }
-    return {};
+    return deletionFailed(failure.error);
 }
 
 // Removes everything in the open folder `folder`, depth first, checking each
@@ -139,6 +126,27 @@ std::expected<void, ItemDeletionFailure> emptyFolder(int folder, const EntryMoun
         deletedSome = true;
     }
     return {};
+}
+
+// The path the kernel gives the open item `fd` now: " (deleted)" ends it
+// once the name it was opened by is removed. None without /proc.
+std::optional<std::string> descriptorPath(int fd)
+{
+    std::string path(PATH_MAX + 16, '\0');
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
+        return std::nullopt;
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+bool isOnOverlay(int fd)
+{
+    struct statfs fileSystem {};
+    return ::fstatfs(fd, &fileSystem) == 0 &&
+           static_cast<unsigned long>(fileSystem.f_type) == OVERLAYFS_SUPER_MAGIC;
 }
 
 // A folder made for one deletion beside the item, empty and the process's
@@ -198,17 +206,61 @@ bool sameItem(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Removes the name `name` of `folder` on an overlay when it is the item held
+// open as `pinned`. There a rename would copy a lower layer's file up (a new
+// file, so the identity check after it fails) and is refused for a lower
+// layer's folder, so the name is unlinked in place after a look at it; the
+// item's own link count, or for a lower layer's item (which keeps that
+// layer's count when a whiteout hides its name) the kernel's mark on the
+// open item's path, then tells whether its name was the one removed.
+std::expected<void, ItemDeletionFailure> removeOverlayName(int folder, const std::string& name,
+                                                           int pinned, int flags,
+                                                           bool deletedSome)
+{
+    struct stat before {};
+    struct stat now {};
+    if (::fstat(pinned, &before) != 0) {
+        return deletionFailed(errno, deletedSome);
+    }
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameItem(now, before)) {
+        return deletionFailed(ItemDeletionError::changed, deletedSome);
+    }
+    const std::optional<std::string> named = descriptorPath(pinned);
+    if (::unlinkat(folder, name.c_str(), flags) != 0) {
+        return deletionFailed(errno, deletedSome);
+    }
+    struct stat after {};
+    const nlink_t left =
+        (flags & AT_REMOVEDIR) != 0 || before.st_nlink == 0 ? 0 : before.st_nlink - 1;
+    if (::fstat(pinned, &after) != 0) {
+        return deletionFailed(ItemDeletionError::changed, deletedSome);
+    }
+    if (after.st_nlink == left) {
+        return {};
+    }
+    if (named && descriptorPath(pinned) == *named + " (deleted)") {
+        return {};
+    }
+    // Another file took the item's name between the look and the unlink,
+    // and lost that name instead: the item is still there.
+    return deletionFailed(ItemDeletionError::changed, deletedSome);
+}
+
 // Removes the name `name` of `folder` when it is the item held open as
-// `pinned`, by way of a folder of its own made in `apartIn`. A look at the name followed by an unlink of the name could take
-// away the name of another file put there in between, so the name is first
-// moved, in one rename that never replaces, into a folder made for this
-// deletion alone; the item is checked there and unlinked only when it is the
-// pinned one. Anything else found there goes back to its name and the item
-// counts as changed.
+// `pinned`, by way of a folder of its own made in `apartIn`. A look at the
+// name followed by an unlink of the name could take away the name of another
+// file put there in between, so the name is first moved, in one rename that
+// never replaces, into a folder made for this deletion alone; the item is
+// checked there and unlinked only when it is the pinned one. Anything else
+// found there goes back to its name and the item counts as changed. On an
+// overlay, see removeOverlayName.
 std::expected<void, ItemDeletionFailure> removeName(int folder, const std::string& name,
                                                     int pinned, int flags, bool deletedSome,
                                                     int apartIn)
 {
+    if (isOnOverlay(pinned)) {
+        return removeOverlayName(folder, name, pinned, flags, deletedSome);
+    }
     struct stat item {};
     if (::fstat(pinned, &item) != 0) {
         return deletionFailed(errno, deletedSome);
@@ -307,7 +359,7 @@ std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPat
     if (!opened) {
         return std::unexpected(opened.error());
     }
-    if (auto surveyed = survey(opened->get(), *item, ""); !surveyed) {
+    if (auto surveyed = survey(opened->get(), *item); !surveyed) {
         return surveyed;
     }
     bool deletedSome = false;

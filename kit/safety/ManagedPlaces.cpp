@@ -4,6 +4,8 @@
 #include "support/Localized.h"
 #include "support/PathNesting.h"
 
+#include <algorithm>
+
 namespace korvane::ManagedPlaces {
 
 namespace {
@@ -29,48 +31,19 @@ bool isUserPath(std::string_view path, const PathContext& context)
 
 const std::vector<ManagedPlace>& all()
 {
-    static const std::vector<ManagedPlace> places{
-        // The system: installed by its package manager or kept by its services.
-        {"/var", Owner::system},
-        {"/boot", Owner::system},
-        {"/usr", Owner::system},
-        {"/etc", Owner::system},
-        {"/snap", Owner::snap},
-        // Flatpak's installation of this user; the folders it makes for each
-        // application's data.
-        {"~/.local/share/flatpak", Owner::flatpak},
-        {"~/.var/app", Owner::flatpak, false},
-        {"~/.var/app/*", Owner::flatpak, false},
-        // Snap's folders for each application and revision.
-        {"~/snap", Owner::snap, false},
-        {"~/snap/*", Owner::snap, false},
-        {"~/snap/*/*", Owner::snap, false},
-        // Containers and virtual machines of this user.
-        {"~/.local/share/docker", Owner::docker},
-        {"~/.local/share/containers", Owner::podman},
-        {"~/.local/share/libvirt", Owner::libvirt},
-        {"~/.config/libvirt", Owner::libvirt},
-        {"~/.cache/libvirt", Owner::libvirt},
-        {"~/.local/share/gnome-boxes", Owner::gnomeBoxes},
-        {"~/.var/app/org.gnome.Boxes/data", Owner::gnomeBoxes},
-        // The desktop's file indexers.
-        {"~/.cache/tracker3", Owner::searchIndex},
-        {"~/.cache/tracker", Owner::searchIndex},
-        {"~/.local/share/tracker", Owner::searchIndex},
-        {"~/.local/share/baloo", Owner::searchIndex},
-        // Environments and toolchains their tools keep.
-        {"~/.cache/pypoetry/virtualenvs", Owner::poetry},
-        {"~/.local/share/pypoetry", Owner::poetry},
-        {"~/.local/share/virtualenvs", Owner::pipenv},
-        {"~/miniconda3", Owner::conda},
-        {"~/anaconda3", Owner::conda},
-        {"~/miniforge3", Owner::conda},
-        {"~/mambaforge", Owner::conda},
-        {"~/.conda", Owner::conda},
-        {"~/.rustup", Owner::rustup},
-        // Ollama's server keeps its models as shared layers and manifests.
-        {"~/.ollama", Owner::ollama},
-    };
+    static const std::vector<ManagedPlace> places = [] {
+        std::vector<ManagedPlace> owned;
+        for (const SystemPlaces::Place& place : SystemPlaces::list) {
+            // A place measured two ways (/boot) is listed twice, owned once.
+            const bool seen = std::ranges::any_of(
+                owned, [&](const ManagedPlace& known) { return known.pathTemplate == place.path; });
+            if (place.owner && !seen) {
+                owned.push_back(
+                    ManagedPlace{std::string(place.path), *place.owner, place.ownerKeepsContents});
+            }
+        }
+        return owned;
+    }();
     return places;
 }
 

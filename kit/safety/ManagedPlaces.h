@@ -10,6 +10,9 @@
 // whatever recipe names them. It reports them, or guides the user to the
 // owner's own command.
 //
+// They are the owned places of the one list of the system's places
+// (helper-core/SystemPlaces.h), which System Data measures from too.
+//
 // The rule is on the path alone, read against a path context (the validator
 // passes its canonical one): one place for every recipe, rather than an
 // exclusion each recipe would have to repeat. The system's folders never
@@ -18,6 +21,7 @@
 //
 // Pure functions of their arguments; safe from any thread.
 
+#include "helper-core/SystemPlaces.h"
 #include "paths/PathContext.h"
 
 #include <optional>
@@ -28,21 +32,7 @@
 namespace korvane {
 
 struct ManagedPlace {
-    enum class Owner {
-        system,          // the system's package manager and services
-        flatpak,
-        snap,
-        docker,
-        podman,
-        libvirt,
-        gnomeBoxes,
-        searchIndex,     // the desktop's file indexer
-        poetry,
-        pipenv,
-        conda,
-        rustup,
-        ollama,
-    };
+    using Owner = SystemPlaces::Owner;
 
     std::string pathTemplate; // a template as recipes write them
     Owner owner = Owner::system;
@@ -56,8 +46,9 @@ struct ManagedPlace {
 
 namespace ManagedPlaces {
 
-// Every managed place, in the order they are consulted. A place with its
-// contents has no wildcards, so what it holds can be named exactly.
+// Every managed place, in the order they are consulted: each owned place of
+// SystemPlaces::list once. A place with its contents has no wildcards, so
+// what it holds can be named exactly.
 const std::vector<ManagedPlace>& all();
 
 // The owner's name as a sentence shows it ("Flatpak", "the desktop's search

@@ -3,6 +3,7 @@
 #include "inventory/AppNameLookup.h"
 #include "paths/PathText.h"
 #include "platform/DirectoryWalker.h"
+#include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
@@ -101,14 +102,15 @@ public:
 
     FolderSizes run(const std::vector<std::string>& pinned, const std::set<AccessTier>& tiers)
     {
-        struct stat rootStatus {};
-        if (stat(m_root.c_str(), &rootStatus) != 0) {
+        struct statx rootStatus {};
+        if (::statx(AT_FDCWD, m_root.c_str(), AT_NO_AUTOMOUNT, platform::entryMountFields,
+                    &rootStatus) != 0) {
             if (m_owner.changeLog) {
                 keepPosition(m_owner.changeLog->position(m_root, m_stop));
             }
             return std::move(m_out);
         }
-        m_rootDevice = rootStatus.st_dev;
+        m_rootMount = platform::EntryMount::of(rootStatus);
 
         collectParts(tiers);
         // The parts are followed by the walks that measure them: the change
@@ -181,9 +183,11 @@ private:
         if (m_following != nullptr) {
             const platform::UniqueFd folder(
                 ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            struct stat status {};
-            if (folder && fstat(folder.get(), &status) == 0 && status.st_dev == m_rootDevice) {
-                m_following->watch(folder.get(), path);
+            if (folder) {
+                const auto opened = platform::entryMount(folder.get(), "");
+                if (opened && opened->liesInMountOf(m_rootMount)) {
+                    m_following->watch(folder.get(), path);
+                }
             }
         }
         return platform::folderEntryNames(path);
@@ -208,12 +212,29 @@ private:
         }
     }
 
-    // A folder of the root's file system, by its link status.
-    std::optional<struct stat> folderOnRootDevice(const std::string& path) const
+    // The link status of `path`, unless it begins another mount than the
+    // root's (see platform/EntryMount.h): a file system mounted there, or a
+    // folder or file bound there, whose bytes are that file system's or met
+    // in their own place; or a subvolume, which has figures of its own.
+    std::optional<struct stat> statusInRootMount(const std::string& path) const
     {
         struct stat status {};
-        if (lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-            status.st_dev != m_rootDevice) {
+        if (lstat(path.c_str(), &status) != 0) {
+            return std::nullopt;
+        }
+        const auto mount = platform::entryMount(AT_FDCWD, path);
+        if (!mount || mount->beginsMountBelow(m_rootMount) ||
+            mount->beginsSubvolumeBelow(m_rootMount)) {
+            return std::nullopt;
+        }
+        return status;
+    }
+
+    // A folder in the root's mount, by its link status.
+    std::optional<struct stat> folderInRootMount(const std::string& path) const
+    {
+        auto status = statusInRootMount(path);
+        if (!status || !S_ISDIR(status->st_mode)) {
             return std::nullopt;
         }
         return status;
@@ -233,7 +254,7 @@ private:
                 isSetApart(name)) {
                 continue;
             }
-            if (!folderOnRootDevice(joinedPath(m_root, name))) {
+            if (!folderInRootMount(joinedPath(m_root, name))) {
                 continue;
             }
             if (!m_owner.isDrive) {
@@ -253,7 +274,7 @@ private:
         // home, the base folders that hold the same kind of data.
         for (const FolderSizes::AppDataRoot& part : FolderSizes::appDataRoots) {
             const std::string key(part.root);
-            if (!folderOnRootDevice(joinedPath(m_root, key))) {
+            if (!folderInRootMount(joinedPath(m_root, key))) {
                 continue;
             }
             if (tiers.contains(part.tier)) {
@@ -486,11 +507,11 @@ private:
         bool marked = false;
 
         for (const std::string& name : *names) {
-            struct stat status {};
-            const std::string path = joinedPath(folder, name);
-            if (lstat(path.c_str(), &status) != 0) {
+            const auto found = statusInRootMount(joinedPath(folder, name));
+            if (!found) {
                 continue;
             }
+            const struct stat& status = *found;
             if (S_ISREG(status.st_mode)) {
                 total.addFile(status);
                 continue;
@@ -556,15 +577,16 @@ private:
         TreeSize total;
         std::int64_t cloud = 0;
         for (const std::string& name : *names) {
-            struct stat status {};
-            if (lstat(joinedPath(folder, name).c_str(), &status) != 0) {
+            const auto found = statusInRootMount(joinedPath(folder, name));
+            if (!found) {
                 continue;
             }
+            const struct stat& status = *found;
             if (S_ISREG(status.st_mode)) {
                 total.addFile(status);
                 continue;
             }
-            if (!S_ISDIR(status.st_mode) || status.st_dev != m_rootDevice) {
+            if (!S_ISDIR(status.st_mode)) {
                 continue;
             }
             const std::string key = part.key + "/" + name;
@@ -623,7 +645,7 @@ private:
             if (!resolvedRoot || !resolved || !isBelow(*resolved, *resolvedRoot)) {
                 continue;
             }
-            const auto status = folderOnRootDevice(path);
+            const auto status = folderInRootMount(path);
             if (!status) {
                 continue;
             }
@@ -641,7 +663,7 @@ private:
     // The owner's sizer, handing each folder it lists to m_following.
     DirectorySizer m_sizer;
     FolderChangeLog::Following* m_following = nullptr;
-    dev_t m_rootDevice = 0;
+    platform::EntryMount m_rootMount; // the root's, followed through a link
 
     std::vector<Part> m_parts;
     bool m_incremental = false;

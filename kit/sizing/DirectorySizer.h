@@ -5,10 +5,10 @@
 // newest and oldest modification, unreadable entries and cloud-only bytes.
 //
 // It never follows a symbolic link and never opens a file. A folder is walked
-// with platform::DirectoryWalker, so it stays on the file system of the
-// measured folder (like `du -x`), never enters a folder mounted inside and
-// never counts a file bound inside from elsewhere (or from inside: the file
-// is counted once, in its own place).
+// with platform::DirectoryWalker, so it stays in the mount of the measured
+// folder (as `du -x` stays on its file system), never enters a folder mounted
+// inside and never counts a file bound inside from elsewhere (or from inside:
+// the file is counted once, in its own place).
 //
 // What Linux cannot tell, stated here once:
 // - Whether a file may share its content with clones (reflinks): finding out

@@ -1,6 +1,7 @@
 #include "system/SystemDataPlaces.h"
 
 #include "platform/MountTable.h"
+#include "platform/RealPath.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
 #include "support/Log.h"
@@ -50,6 +51,35 @@ std::string topEntry(const std::string& path, const std::vector<std::string>& st
         top.erase(0, root.size());
     }
     return top;
+}
+
+// What lies inside `folder` and is named apart from it: the items (recipes'
+// and other facts') and the places' pieces there, each path once (an item
+// before a piece of the same path, which is then the item's), and only the
+// outermost of them: one inside another is part of that one's bytes, so
+// taken off as well it would be taken off twice.
+std::vector<std::pair<std::string, std::int64_t>>
+namedInside(const std::string& folder, const std::vector<SystemDataPlaces::RecipeItem>& items,
+            const std::vector<std::pair<std::string, std::int64_t>>& pieces)
+{
+    std::vector<std::pair<std::string, std::int64_t>> inside;
+    const auto add = [&](const std::string& path, std::int64_t bytes) {
+        if (isInside(path, folder) &&
+            std::ranges::none_of(inside, [&](const auto& known) { return known.first == path; })) {
+            inside.emplace_back(path, bytes);
+        }
+    };
+    for (const SystemDataPlaces::RecipeItem& item : items) {
+        add(item.path, item.bytes);
+    }
+    for (const auto& [path, bytes] : pieces) {
+        add(path, bytes);
+    }
+    std::erase_if(inside, [&](const auto& entry) {
+        return std::ranges::any_of(
+            inside, [&](const auto& other) { return isInside(entry.first, other.first); });
+    });
+    return inside;
 }
 
 // One place being measured: its pieces until the overlaps are settled.
@@ -240,7 +270,8 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
     if (const SystemPlaces::Place* rest = SystemPlaces::place(restPlaceID)) {
         std::vector<std::string> taken = elsewhere;
         if (!root.home.empty()) {
-            taken.push_back(root.home);
+            // The home is measured through any link to it, the last one too.
+            taken.push_back(platform::realPath(root.home).value_or(root.home));
         }
         for (const SystemPlaces::Place& place : SystemPlaces::places) {
             if (auto folder = SystemPlaces::wholeFolder(place, measuredRoot)) {
@@ -307,6 +338,7 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
         result.gameFolders->isPartial = false;
     }
     std::vector<std::pair<std::string, std::int64_t>> placePieces;
+    const std::vector<std::pair<std::string, std::int64_t>> noPieces;
     for (const Work& measured : work) {
         for (const SystemPlaces::Piece& piece : measured.pieces) {
             placePieces.emplace_back(piece.path, piece.bytes);
@@ -323,15 +355,9 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             }
             // Rotated logs are picked by name, the journal's folder left out.
             const bool filtered = measured.place->method == SystemPlaces::Method::rotatedLogs;
-            for (const auto& [path, bytes] : placePieces) {
-                if (!filtered && isInside(path, piece.path)) {
-                    piece.bytes = saturatingSubtract(piece.bytes, bytes);
-                }
-            }
-            for (const RecipeItem& item : inner) {
-                if (isInside(item.path, piece.path)) {
-                    piece.bytes = saturatingSubtract(piece.bytes, item.bytes);
-                }
+            for (const auto& [path, bytes] :
+                 namedInside(piece.path, inner, filtered ? noPieces : placePieces)) {
+                piece.bytes = saturatingSubtract(piece.bytes, bytes);
             }
             piece.bytes = std::max<std::int64_t>(0, piece.bytes);
             kept.push_back(std::move(piece));
@@ -388,7 +414,9 @@ SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
         }
         return best;
     };
-    const platform::MountPoint* homeMount = holding(home);
+    // The mount table names real paths: a home reached through a link
+    // (/home -> var/home) lies where the link leads.
+    const platform::MountPoint* homeMount = holding(platform::realPath(home).value_or(home));
     if (homeMount != nullptr) {
         places.dataVolumeIsBtrfs = homeMount->fileSystemType == "btrfs";
         places.volumeRoots.push_back(homeMount->path);
@@ -399,7 +427,7 @@ SystemDataPlaces SystemDataPlaces::live(const std::string& home, uid_t user,
         // The data volume is the home's file system, in every subvolume
         // mounted from it: a btrfs "/" beside "/home" is one volume.
         places.onVolume = [holding, device = homeMount->device](const std::string& path) {
-            const platform::MountPoint* mount = holding(path);
+            const platform::MountPoint* mount = holding(platform::realPath(path).value_or(path));
             return mount != nullptr && mount->device == device;
         };
     }

@@ -2,12 +2,14 @@
 
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
+#include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -559,6 +561,52 @@ TEST_P(DirectoryWalkerTest, aFolderOrFileBoundInsideTheTreeIsAnotherMount)
         });
     ASSERT_TRUE(seen) << "a private mount namespace could not be made";
     EXPECT_EQ(*seen, "/a;/a/photo;/b (another mount);/c (another mount);/d (another mount);");
+}
+
+// An overlay whose layers lie on two file systems (testing/LayeredOverlay.h),
+// made in a private mount namespace:
+//   merged/           the overlay: its folders report the overlay's device
+//     photo           from the lower layer: reports that layer's device
+//     notes/plan      from the lower layer
+//     new             written through the overlay: reports the upper layer's
+//     disk/inside     a tmpfs mounted on the overlay's folder disk
+// Only the tmpfs is another mount: the files' devices decide nothing.
+TEST_P(DirectoryWalkerTest, anOverlaysFilesFromEitherLayerAreItsOwnAndOnlyAMountInsideIsAnother)
+{
+    const testing::TempDir dir;
+    const std::string merged = dir.makeFolder("merged").string();
+    const std::string layers = dir.makeFolder("layers").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::mountLayeredOverlay(
+                       layers, merged,
+                       [](const std::string& lower) {
+                           std::ofstream(lower + "/photo") << "lower";
+                           std::filesystem::create_directories(lower + "/notes");
+                           std::ofstream(lower + "/notes/plan") << "lower";
+                           std::filesystem::create_directories(lower + "/disk");
+                       }) &&
+                   ::mount("korvane-test", (merged + "/disk").c_str(), "tmpfs", 0, "size=1m") == 0;
+        },
+        [&] {
+            std::ofstream(merged + "/new") << "upper";
+            std::ofstream(merged + "/disk/inside") << "tmpfs";
+            struct stat folder {};
+            struct stat photo {};
+            ::stat(merged.c_str(), &folder);
+            ::stat((merged + "/photo").c_str(), &photo);
+            std::string text = folder.st_dev == photo.st_dev ? "one device;" : "";
+            Recorder recorder;
+            const auto summary = DirectoryWalker(1, GetParam()).walk(merged, recorder);
+            text += summary ? "" : "walk failed;";
+            for (const auto& [path, kind] : recorder.kinds) {
+                text += path.substr(merged.size()) +
+                        (recorder.otherMounts.contains(path) ? " (another mount);" : ";");
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "/disk (another mount);/new;/notes;/notes/plan;/photo;");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -283,6 +284,49 @@ TEST_F(CleanupExecutorTest, aTargetThatFailsValidationIsRecordedAndTheOthersStil
                   readFile(m_home + "/.local/share/Trash/info/com.example.one.trashinfo")),
               cache("one"));
     EXPECT_FALSE(fs::exists(cache("one")));
+}
+
+// A cache folder with the user's own files bound inside it stays where it
+// is, and the receipt names the mount: in the Trash, whatever empties it
+// would delete the user's files through it. The other caches move. Made in
+// a private mount namespace:
+//   home/Library/Caches/com.example.two/docs   a bind of home/Documents
+//   home/Documents/letter                       the user's
+TEST_F(CleanupExecutorTest, aCacheWithAMountInsideStaysAndTheReceiptNamesTheMount)
+{
+    m_dir.writeFile("home/Documents/letter", "mine");
+    m_dir.makeFolder("home/Library/Caches/com.example.two/docs");
+    const std::string documents = m_home + "/Documents";
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount(documents.c_str(), (cache("two") + "/docs").c_str(), nullptr, MS_BIND,
+                           nullptr) == 0;
+        },
+        [&] {
+            const CleanupOutcome outcome = run(executor(), {trashItem({"one", "two", "three"})});
+            if (outcome.receipts.size() != 1) {
+                return std::string("no receipt");
+            }
+            const CleanupReceipt& receipt = outcome.receipts[0];
+            std::string text;
+            for (const ReceiptPath& path : receipt.paths) {
+                text += path.originalPath + " " + std::string(rawValue(path.outcome)) + "; ";
+            }
+            for (const std::string& warning : receipt.warnings) {
+                text += warning + "; ";
+            }
+            text += fs::exists(cache("two") + "/docs/letter") ? "in place" : "moved";
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "~/Library/Caches/com.example.one movedToTrash; "
+                     "~/Library/Caches/com.example.two failed; "
+                     "~/Library/Caches/com.example.three movedToTrash; "
+                     "com.example.two: Another disk or folder is mounted at docs inside the item, "
+                     "so Korvane didn't move it to the Trash, where emptying the Trash would "
+                     "delete what is mounted there. Unmount it first.; in place");
+    EXPECT_EQ(readFile(documents + "/letter"), "mine");
+    EXPECT_FALSE(fs::exists(m_home + "/.local/share/Trash/info/com.example.two.trashinfo"));
 }
 
 TEST_F(CleanupExecutorTest, aCopyWithAWrappedTrashMovesThroughTheWrapperAndRecordsAsBefore)

@@ -1,7 +1,7 @@
 // A btrfs drive's subvolumes, on a btrfs image mounted in a private mount
 // namespace: the top-level mount shows "@" and "@home" as folders of their
-// own device, which the drive's walk alone passes by; a drive that is one
-// subvolume learns of the others from the mount table. Without quota groups
+// own device, in its own mount, which the drive's walk measures; a drive
+// that is one subvolume learns of the others from the mount table. Without quota groups
 // each is walked; with them, btrfs's own figures are taken. A subvolume that
 // cannot be read has no size, never 0.
 

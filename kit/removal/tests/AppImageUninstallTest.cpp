@@ -288,7 +288,9 @@ TEST(AppImageUninstallTest, anImageSwappedDuringTheUninstallIsNeverMoved)
 
 // A folder of the user's bound inside the image's data folder: the
 // permanent uninstall deletes nothing below the mount, and nothing of that
-// data folder; it stays in the Trash with the reason.
+// data folder, which is not even moved to the Trash (where emptying the
+// Trash would delete through the mount): the uninstall stops before any
+// move, naming the mount.
 //   .config/Quokka Paint/settings.ini
 //   .config/Quokka Paint/bound/   <- Documents/victim (21 files) bound here
 TEST(AppImageUninstallTest, aPermanentUninstallNeverDeletesBelowAMountInTheData)
@@ -316,15 +318,14 @@ TEST(AppImageUninstallTest, aPermanentUninstallNeverDeletesBelowAMountInTheData)
                 out += ", " + std::string(rawValue(item.state));
             }
             out += ": " + (record.failure ? record.failure->localizedDescription : "");
-            const std::string& settings = *record.items[0].trashPath;
-            out += fs::exists(settings + "/settings.ini") ? " | settings in the Trash" : "";
+            out += fs::exists(f.settings + "/settings.ini") ? " | settings in place" : "";
             return out;
         });
     ASSERT_TRUE(findings) << "root could not mount in a private mount namespace";
     EXPECT_EQ(*findings,
-              "partial, movedToTrash, movedToTrash, movedToTrash: Another disk or folder is "
-              "mounted at bound inside this item, so Korvane deleted none of it. It is still in "
-              "the Trash. | settings in the Trash");
+              "failed, failed, notAttempted, notAttempted: Another disk or folder is mounted at "
+              "bound inside the item, so Korvane didn't move it to the Trash, where emptying the "
+              "Trash would delete what is mounted there. Unmount it first. | settings in place");
     int left = 0;
     for (const auto& entry : fs::directory_iterator(victim)) {
         left += entry.is_regular_file();

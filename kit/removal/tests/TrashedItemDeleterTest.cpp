@@ -3,10 +3,12 @@
 #include "removal/ItemDeletion.h"
 #include "operations/TrashItemPresence.h"
 #include "testing/ChildProcess.h"
+#include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -351,6 +353,71 @@ TEST_F(TrashedItemDeleterTest, anItemThatIsAMountIsRefused)
     EXPECT_EQ(*results, "refused");
     EXPECT_TRUE(fs::exists(letter));
     EXPECT_EQ(fs::file_size(letter), 4u);
+}
+
+// A Trash on an overlay whose layers lie on two file systems (a live
+// session with persistence): its files report their layer's device, its
+// folders the overlay's, and none of that is a mount. Made in a private
+// mount namespace:
+//   Trash/                  the overlay
+//     files/notes.txt       an ordinary file of the lower layer
+//     files/box/{a,b}       a folder holding lower-layer files
+//     files/drive/disk/     a tmpfs mounted on a folder of the overlay
+// Each is measured with its files and deleted for good, except the folder
+// with the real mount inside, refused whole.
+TEST_F(TrashedItemDeleterTest, anOverlaysFilesAreMeasuredAndDeletedButARealMountInsideIsRefused)
+{
+    const std::string trash = fs::canonical(m_dir / "Trash").string();
+    const std::string layers = m_dir.makeFolder("layers").string();
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            return testing::mountLayeredOverlay(
+                       layers, trash,
+                       [](const std::string& lower) {
+                           fs::create_directories(lower + "/files/box");
+                           fs::create_directories(lower + "/files/drive/disk");
+                           fs::create_directories(lower + "/info");
+                           for (const char* name : {"notes.txt", "box/a", "box/b"}) {
+                               std::ofstream(lower + "/files/" + name) << "lower";
+                           }
+                           for (const char* name : {"notes.txt", "box", "drive"}) {
+                               std::ofstream(lower + "/info/" + name + ".trashinfo")
+                                   << "[Trash Info]\n";
+                           }
+                       }) &&
+                   ::mount("korvane-test", (trash + "/files/drive/disk").c_str(), "tmpfs", 0,
+                           "size=1m") == 0;
+        },
+        [&] {
+            std::ofstream(trash + "/files/drive/disk/mounted") << "keep";
+            std::string text;
+            for (const char* name : {"notes.txt", "box", "drive"}) {
+                const TrashedItem item = captured(m_files + "/" + name);
+                text += std::string(name) + " " + std::to_string(item.allocatedBytes) + " bytes";
+                const auto outcome = deleteOne(item);
+                if (std::holds_alternative<TrashedItemOutcome::Deleted>(outcome.value)) {
+                    text += ", deleted";
+                } else if (const auto* refusal =
+                               std::get_if<TrashedItemOutcome::Refused>(&outcome.value)) {
+                    text += ", refused: " + refusal->reason;
+                } else {
+                    text += ", not deleted";
+                }
+                text +=
+                    fs::exists(trash + "/info/" + name + ".trashinfo") ? " (record kept); " : "; ";
+            }
+            text += fs::exists(trash + "/files/drive/disk/mounted") ? "the mounted file kept"
+                                                                    : "the mounted file deleted";
+            return text;
+        });
+    ASSERT_TRUE(results) << "root could not mount in a private mount namespace";
+    // Each small file takes one page of its tmpfs layer.
+    const std::string page = std::to_string(::sysconf(_SC_PAGESIZE));
+    const std::string twoPages = std::to_string(2 * ::sysconf(_SC_PAGESIZE));
+    EXPECT_EQ(*results, "notes.txt " + page + " bytes, deleted; box " + twoPages +
+                            " bytes, deleted; drive 0 bytes, refused: Another disk or folder is "
+                            "mounted at disk inside it, so Korvane deleted none of it. (record "
+                            "kept); the mounted file kept");
 }
 
 } // namespace

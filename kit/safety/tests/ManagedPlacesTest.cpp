@@ -110,7 +110,7 @@ TEST(ManagedPlacesTest, placesBelowAFolderAreNamedRelativeToIt)
     };
     EXPECT_EQ(relatives("/home/ann/.cache/pypoetry"), std::vector<std::string>{"virtualenvs"});
     EXPECT_EQ(relatives("/home/ann/.cache"),
-              (std::vector<std::string>{"libvirt", "tracker3", "tracker", "pypoetry/virtualenvs"}));
+              (std::vector<std::string>{"tracker3", "tracker", "libvirt", "pypoetry/virtualenvs"}));
     EXPECT_EQ(relatives("/home/ann/.cache/fontconfig"), std::vector<std::string>{});
     EXPECT_EQ(relatives("/home/ann/.var"), std::vector<std::string>{"app/org.gnome.Boxes/data"});
     // Places without their contents are never held.

@@ -3,10 +3,12 @@
 #include "sizing/FileIdentity.h"
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
+#include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
@@ -410,6 +412,37 @@ TEST_P(DirectorySizerTest, aFileBoundInsideTheFolderIsCountedOnlyInItsOwnPlace)
     EXPECT_EQ(measured->itemCount, 1);
     EXPECT_EQ(measured->logicalBytes, 4'368);
     EXPECT_EQ(measured->hardLinksSkipped, 0);
+}
+
+// A folder on an overlay whose layers lie on two file systems: each file
+// reports the device of its layer, not the folder's, and every one of them
+// is the folder's own.
+//   tree/             the overlay
+//     old.bin         20,000 bytes from the lower layer
+//     docs/a.txt      3,000 bytes from the lower layer
+//     new.bin         7,000 bytes written through the overlay (the upper layer)
+TEST_P(DirectorySizerTest, anOverlaysFilesFromBothLayersAreCounted)
+{
+    testing::TempDir dir;
+    const std::string tree = dir.makeFolder("tree").string();
+    const std::string layers = dir.makeFolder("layers").string();
+    const auto results = testing::runWithPrivateMounts(
+        [&] {
+            return testing::mountLayeredOverlay(layers, tree, [](const std::string& lower) {
+                std::filesystem::create_directories(lower + "/docs");
+                std::ofstream(lower + "/old.bin") << std::string(20'000, 'o');
+                std::ofstream(lower + "/docs/a.txt") << std::string(3'000, 'a');
+            });
+        },
+        [&] {
+            std::ofstream(tree + "/new.bin") << std::string(7'000, 'n');
+            return measurementText(sizer().measure(tree));
+        });
+    ASSERT_TRUE(results) << "a private mount namespace could not be made";
+    const auto measured = decodeJsonText<SizeMeasurement>(*results);
+    ASSERT_TRUE(measured) << *results;
+    EXPECT_EQ(measured->itemCount, 3);
+    EXPECT_EQ(measured->logicalBytes, 30'000);
 }
 
 TEST(FileIdentityTest, equalOnlyOverBothFieldsAndHashedOverBoth)
