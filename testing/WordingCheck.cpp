@@ -51,6 +51,11 @@ const std::vector<Allowed>& allowedPhrases()
          "a facility with no Linux stand-in: Korvane reports it absent under its own name"},
         {"Apple silicon",
          "the processor of Linux on the other maker's computers: the report names the hardware"},
+        // Recipe ids are stored in histories, receipts and alerts, so they
+        // keep the names they were given; the diagnostic report names each
+        // finding's recipe by its id beside its Linux title.
+        {"macos.app-caches", "a recipe's stored id, shown as such in the diagnostic report"},
+        {"library.app-containers", "a recipe's stored id, shown as such in the diagnostic report"},
     };
     return phrases;
 }

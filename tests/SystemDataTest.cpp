@@ -7,6 +7,7 @@
 
 #include "helper-core/SystemPlaces.h"
 #include "helper/HelperService.h"
+#include "helper/SystemPlaceWalks.h"
 #include "map/DiskMap.h"
 #include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
@@ -471,9 +472,13 @@ protected:
                 IdleTracker activity{30, [] {}};
                 const HelperIdentity identity{"app.korvane.Korvane.helper", "app.korvane.Korvane",
                                               "1", std::nullopt, "/usr/bin/Korvane"};
+                SystemPlaceWalks walks{[this](std::stop_token stop) {
+                                           return HelperService::measureSystemPlaces(root, stop);
+                                       },
+                                       {}, activity};
                 HelperService service(HelperUser{testing::unprivilegedUserID,
                                                  testing::unprivilegedUserID, "ann", home, false},
-                                      identity, activity, (dir / "no-index").string(),
+                                      identity, activity, walks, (dir / "no-index").string(),
                                       (dir / "no-apps").string(), root);
                 HelperRequest request;
                 request.call = HelperCall::systemPlaceSizes;

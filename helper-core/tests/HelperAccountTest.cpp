@@ -4,6 +4,7 @@
 #include "platform/ProcessToolRunner.h"
 #include "testing/ChildProcess.h"
 #include "testing/TestAccount.h"
+#include "testing/Patience.h"
 
 #include <atomic>
 #include <chrono>
@@ -270,7 +271,7 @@ TEST(TestAccountTest, theRunsAccountIsMadeOnRequestAndRemovedWhenTheProcessExits
                     {"--gtest_filter=TestAccountTest."
                      "theRunsAccountIsMadeOnRequestAndRemovedWhenTheProcessExits"},
                     {{"KORVANE_TEST_MAKE_ACCOUNT", "1"}, {"KORVANE_TEST_ACCOUNT_CHILD", "1"}}},
-                   std::chrono::seconds(120));
+                   korvane::testing::patience);
     ASSERT_TRUE(output);
     ASSERT_TRUE(output->succeeded()) << output->standardOutput << output->standardError;
     const auto line = output->standardOutput.find("\naccount ");

@@ -367,7 +367,7 @@ TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersS
     fs::create_directories(root + "/var/lib/docker");
     fs::permissions(root + "/var/lib/docker", fs::perms::none);
     HelperService service(user(false), identity, activity, walks, (temp / "no-index").string(),
-                          (temp / "apps").string());
+                          (temp / "apps").string(), systemRoot);
 
     const auto request = HelperRequest::decoded(
         R"({"call":"systemPlaceSizes","places":["logs.journal","downloads.apt","snapshots"]})");

@@ -1,6 +1,7 @@
 #include "helper/SystemPlaceWalks.h"
 
 #include "support/CancellationError.h"
+#include "testing/Patience.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,12 +50,12 @@ public:
     bool started(int count)
     {
         std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, 60s, [&] { return m_started >= count; });
+        return m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_started >= count; });
     }
     bool stopped(int count)
     {
         std::unique_lock lock(m_lock);
-        return m_changed.wait_for(lock, 60s, [&] { return m_stopped >= count; });
+        return m_changed.wait_for(lock, korvane::testing::patience, [&] { return m_stopped >= count; });
     }
     void release()
     {

@@ -185,6 +185,20 @@ TEST_F(CleanupPageTest, aBackupItemWithNothingChosenOpensItsChoicesInsteadOfTick
     AppModel* started = startedModel();
     ASSERT_NE(started, nullptr) << "the demo model did not start";
     AppModel& model = *started;
+    // The one recipe whose items are chosen one by one finds device backups,
+    // which this computer has none of: a Trash item of several items stands
+    // in for it.
+    CleanupPlan plan = model.plan();
+    auto several = std::ranges::find_if(plan.items, [](const PlanItem& item) {
+        return item.action.mechanism == CleanupMechanism::trash && item.action.targets.size() > 1;
+    });
+    ASSERT_NE(several, plan.items.end());
+    several->finding.rule.cleanup.choosesItems = true;
+    several->action.rule.cleanup.choosesItems = true;
+    // Nothing chosen yet: every item is offered, none taken.
+    several->action.offeredTargets = several->action.targets;
+    several->action.targets.clear();
+    model.setPlan(plan);
     openPlan(model);
     const std::vector<PlanItem> shownItems = model.shownPlanItems();
     auto backups = std::ranges::find_if(
@@ -343,13 +357,13 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     toggle->click();
     toggle->click();
     toggle->click();
-    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() > 0; }, 180));
+    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() > 0; }));
     pump();
     EXPECT_EQ(watching(), 1);
     EXPECT_EQ(model.budgets().size(), before + 1);
     EXPECT_TRUE(toggle->isChecked());
     toggle->click();
-    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() == 0; }, 180));
+    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0 && watching() == 0; }));
     EXPECT_FALSE(toggle->isChecked());
 }
 

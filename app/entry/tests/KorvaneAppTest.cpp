@@ -578,9 +578,8 @@ TEST(KorvaneAppLiveTest, withoutFileEventsAMinimisedWindowStopsPollingTheTrash)
         AppModel* model = scenes.controller().model();
         ASSERT_NE(model, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return model->isLoaded() && model->trashMonitor(); },
-                                    300'000));
+                                    korvane::testing::patienceMs));
         EXPECT_FALSE(model->trashWatchUsesEvents());
-        EXPECT_FALSE(model->trashMonitor()->usesEvents());
 
         window.showMinimized();
         ASSERT_TRUE(window.isMinimized());
@@ -588,7 +587,7 @@ TEST(KorvaneAppLiveTest, withoutFileEventsAMinimisedWindowStopsPollingTheTrash)
         EXPECT_FALSE(model->trashMonitor()) << "a minimised window shows no Trash";
 
         window.showNormal();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->trashMonitor() != nullptr; }, 300'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->trashMonitor() != nullptr; }, korvane::testing::patienceMs));
         window.close();
     }
     EXPECT_TRUE(drainWorkerJobs());

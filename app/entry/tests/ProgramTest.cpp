@@ -121,7 +121,7 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
     start(first, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, noBus);
     // Without a runtime folder the lock and its socket are in the cache.
     const fs::path socket = m_home.path() / "home/.cache/Korvane/app.korvane.Korvane.socket";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto end = std::chrono::steady_clock::now() + korvane::testing::patience;
     while (!fs::exists(socket) && first.state() == QProcess::Running &&
            std::chrono::steady_clock::now() < end) {
         first.waitForFinished(100);
@@ -130,7 +130,7 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
 
     QProcess second;
     start(second, {}, noBus);
-    ASSERT_TRUE(second.waitForFinished(60'000));
+    ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     const QString secondLog = QString::fromUtf8(second.readAll());
     EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();

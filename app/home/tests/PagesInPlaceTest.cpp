@@ -13,6 +13,7 @@
 #include "testing/WidgetCreationCounter.h"
 #include "window/RootView.h"
 #include "window/StatusCluster.h"
+#include "testing/Patience.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -124,10 +125,10 @@ TEST(PagesInPlace, homesCheckingCardAndTheStatusAreaFollowTheScanToItsEnd)
                 const auto& state = model.scanState();
                 return state.progress && state.progress->completedRules == done;
             },
-            120'000));
+            korvane::testing::patienceMs));
     };
     const auto drawn = [&](const std::string& wanted) {
-        return QTest::qWaitFor([&] { return detail() == wanted; }, 120'000);
+        return QTest::qWaitFor([&] { return detail() == wanted; }, korvane::testing::patienceMs);
     };
     for (int done = 1; done <= places / 2; ++done)
         report(done);
@@ -151,13 +152,13 @@ TEST(PagesInPlace, homesCheckingCardAndTheStatusAreaFollowTheScanToItsEnd)
         finished.volume = *volume;
     ASSERT_TRUE(run->sender.send(ScanUpdate::finished(finished)));
     run->sender.finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.scanState().isScanning(); }, korvane::testing::patienceMs));
     EXPECT_EQ(model.scanState(), ScanState::idle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return detail().find("Checked") == std::string::npos; },
-                                120'000))
+                                korvane::testing::patienceMs))
         << detail();
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->objectName() == "toolbar.lastScan"; },
-                                120'000));
+                                korvane::testing::patienceMs));
 }
 
 // A computer never scanned shows the first-scan page; its progress ring and

@@ -1,6 +1,7 @@
 #include "common/HeldSnapshotRead.h"
 #include "common/ModelTestSupport.h"
 #include "testing/Patience.h"
+#include "testing/TempDir.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -146,12 +147,23 @@ TEST(appModelStart, aFailedReadStopsTheReadsButTheModelStillLoads)
 TEST(appModelStart, aFailedReconciliationIsAFailedRead)
 {
     // An operation left in progress must be repaired, and its save fails.
+    // Left by a run that ended: the store that wrote it is gone, and with it
+    // the hold on its record.
     TestDefaults defaults;
     AppServices services = testing::liveServices("/home/fixture");
+    korvane::testing::TempDir folder;
+    const std::string history = (folder.path() / "history.sqlite").string();
     OperationRecord interrupted;
     interrupted.id = Uuid::random();
     interrupted.status = OperationRecord::Status::committing;
-    ASSERT_TRUE(services.store->saveOperation(interrupted));
+    {
+        auto earlier = LocalStore::onDisk(history);
+        ASSERT_TRUE(earlier);
+        ASSERT_TRUE((*earlier)->saveOperation(interrupted));
+    }
+    auto store = LocalStore::onDisk(history);
+    ASSERT_TRUE(store);
+    services.store = *store;
     auto failing = std::make_shared<FailingStore>(services.store, "saveOperation");
     AppModel model(services, defaults.overrides(HistoryStores::of(failing)));
     testing::wait(model.start());

@@ -182,11 +182,11 @@ TEST(AppServicesTest, demoBundleFollowsItsScenario)
         // A Linux PC's facts, as the live program reads them; only the
         // AI scenarios give another availability.
         EXPECT_EQ(facts.availability.kind, c.availability);
-        EXPECT_FALSE(facts.isAppleSilicon);
+        EXPECT_EQ(facts.isAppleSilicon, std::optional<bool>(false));
         EXPECT_EQ(facts.siri, SiriState::unknown);
         EXPECT_EQ(facts.fileVaultEnabled, std::nullopt);
         EXPECT_EQ(facts.dataVolumeName, VolumeInspector::startupDiskName());
-        EXPECT_FALSE(services->system().isAppleSilicon);
+        EXPECT_EQ(services->system().isAppleSilicon, std::optional<bool>(false));
 
         ASSERT_TRUE(services->demo);
         EXPECT_EQ(services->demo->hasGames(), c.hasGames);

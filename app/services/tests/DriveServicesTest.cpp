@@ -91,6 +91,7 @@ TEST(DriveServicesTest, demoDrivesComeFromTheScenarioAndChangeNothing)
     Drive archive;
     archive.id = std::string(DemoDrives::archiveID);
     archive.name = "Archive SSD";
+    archive.mountPath = "/media/demo/Archive SSD";
     const auto measured = services.measure(archive, std::nullopt, {});
     ASSERT_TRUE(measured);
     const std::vector<DriveScan> stored = DemoDrives::scans(archive.id, scenario.now());

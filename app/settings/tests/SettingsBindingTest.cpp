@@ -1,3 +1,4 @@
+#include "cleanup/TrashOperating.h"
 #include "settings/SettingsBinding.h"
 
 #include "components/ScreenPictures.h"
@@ -146,11 +147,33 @@ TEST(SettingsBindingTest, generalTabFollowsTheModelAndStoresTheSchedule)
 // The recovery guide of the system's AI models is offered in Demo Mode only:
 // live there are no such models, and a switch whose only effect is a step
 // that stays disabled is not shown, whatever was stored.
+// A Trash that moves nothing, for the demo model's storage tools.
+class NoTrash final : public TrashOperating {
+public:
+    std::expected<std::optional<std::string>, TrashOperationError>
+    trashItem(const ValidatedTarget&, const BeforeMove& = {}) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::string> recordedOrigin(const std::string&) const override
+    {
+        return std::nullopt;
+    }
+    std::expected<void, TrashOperationError> moveItem(const ValidatedRestore&) const override
+    {
+        return {};
+    }
+    bool itemExists(const std::string&) const override { return false; }
+};
+
 TEST(SettingsBindingTest, theRecoveryGuideSwitchIsOfferedInDemoModeOnly)
 {
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "Demo Mode" : "live");
-        Fixture f([demo](AppServices& services) { services.isDemo = demo; });
+        Fixture f([demo](AppServices& services) {
+            services.isDemo = demo;
+            services.trash = std::make_shared<NoTrash>();
+        });
         std::unique_ptr<SettingsWindow> window(makeSettingsWindow(f.model.get(), {}));
         window->show();
         window->setTab(SettingsTab::privacyAdvanced);

@@ -171,9 +171,9 @@ TEST(ExploreLiveTest, theToolsShowTheFixtureHome)
     ASSERT_NE(putBack, nullptr) << "a finished removal of this run can be put back";
     putBack->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::filesystem::exists(home + "/Downloads/archive.zip"); }, 60'000));
+        [&] { return std::filesystem::exists(home + "/Downloads/archive.zip"); }, korvane::testing::patienceMs));
     EXPECT_FALSE(std::filesystem::exists(inTrash));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->recentTrashEntries().empty(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->recentTrashEntries().empty(); }, korvane::testing::patienceMs));
 
     // Applications: none in the fixture's folders. Only this machine's
     // packaged applications can be listed; without any, the empty state
@@ -280,7 +280,7 @@ TEST(ExploreLiveTest, filesTheirOwnersKeepAreMarkedWithTheirOwnerAndRefused)
     window.findChild<QPushButton*>("storageTools.picker.largestFiles")->click();
     settle();
     window.findChild<QPushButton*>("largest.scanHome")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles().has_value(); }, korvane::testing::patienceMs));
     settle();
     auto* rows = window.findChild<QTableView*>("largest.table")->model();
     const auto cell = [&](int row, int column) {
@@ -307,7 +307,7 @@ TEST(ExploreLiveTest, filesTheirOwnersKeepAreMarkedWithTheirOwnerAndRefused)
     model->select(SidebarEntry::duplicates);
     settle();
     window.findChild<QPushButton*>("duplicates.chooseFolder")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, 60'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.duplicates().has_value(); }, korvane::testing::patienceMs));
     settle();
     ASSERT_EQ(tools.duplicates()->groups.size(), 1u);
     const std::string inConda = home + "/miniconda3/pkgs/weights.bin";

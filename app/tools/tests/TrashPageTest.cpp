@@ -54,7 +54,7 @@ private:
 
 TrashLocationReport homeTrash(TrashLocationReport::State state)
 {
-    return {"/Users/demo/.local/share/Trash", TrashLocationReport::Kind::home, std::nullopt,
+    return {"/home/demo/.local/share/Trash", TrashLocationReport::Kind::home, std::nullopt,
             std::move(state)};
 }
 
@@ -80,7 +80,7 @@ protected:
     {
         answers->set(std::move(report));
         AppModel* model = program.scenes->controller().model();
-        if (!model || !settle([&] { return model->isLoaded(); }, 180))
+        if (!model || !settle([&] { return model->isLoaded(); }))
             return nullptr;
         model->setShowingPermissionSetup(false);
         model->select(SidebarEntry::explore);
@@ -97,11 +97,11 @@ protected:
     bool remeasured(AppModel& model)
     {
         StorageToolsModel& tools = model.storageTools();
-        if (!settle([&] { return !tools.activeScan(); }, 180))
+        if (!settle([&] { return !tools.activeScan(); }))
             return false;
         tools.measureTrash();
         const bool done = settle(
-            [&] { return !tools.activeScan() && tools.trashReport() == answers->get(); }, 180);
+            [&] { return !tools.activeScan() && tools.trashReport() == answers->get(); });
         pump();
         return done;
     }
@@ -113,7 +113,7 @@ protected:
 
 TEST_F(TrashPageTest, aTrashThatCouldNotBeReadIsNeverShownAsEmpty)
 {
-    const std::string trash = "/Users/demo/.local/share/Trash";
+    const std::string trash = "/home/demo/.local/share/Trash";
     const OperationFailure refused = TrashScanner::accessFailure(EACCES, trash + "/files");
     AppModel* model = openTrash({{homeTrash(TrashLocationReport::AccessDenied{refused})},
                                  Date::fromSecondsSince1970(1'790'000'000)});
@@ -245,16 +245,16 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     for (const char* name : {"Movie.mov", "Old.iso"}) {
         OperationItem item;
         item.id = Uuid::random();
-        item.originalPath = std::string("/Users/demo/Downloads/") + name;
-        item.trashPath = std::string("/Users/demo/.local/share/Trash/files/") + name;
+        item.originalPath = std::string("/home/demo/Downloads/") + name;
+        item.trashPath = std::string("/home/demo/.local/share/Trash/files/") + name;
         item.allocatedBytes = 2'000'000'000;
         item.state = OperationItem::State::movedToTrash;
         removal.items.push_back(item);
     }
-    removal.items.back().trashPath = "/Users/demo/.local/share/Trash/elsewhere/Old.iso";
+    removal.items.back().trashPath = "/home/demo/.local/share/Trash/elsewhere/Old.iso";
     model->setReceipts({receipt});
     model->setOperations({removal});
-    ASSERT_TRUE(settle([&] { return shownMoves(*program.window).size() == 2; }, 60));
+    ASSERT_TRUE(settle([&] { return shownMoves(*program.window).size() == 2; }));
 
     const std::vector<ShownMove> moves = shownMoves(*program.window);
     const std::string trash = "Home \u203A .local \u203A share \u203A Trash";
@@ -266,7 +266,7 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     EXPECT_EQ(moves[0].locations,
               (std::vector<std::string>{trash + " \u203A files \u203A Movie.mov",
                                         trash + " \u203A elsewhere \u203A Old.iso"}));
-    EXPECT_EQ(moves[0].fullPaths[0], "/Users/demo/.local/share/Trash/files/Movie.mov");
+    EXPECT_EQ(moves[0].fullPaths[0], "/home/demo/.local/share/Trash/files/Movie.mov");
     EXPECT_EQ(moves[0].more, "");
     EXPECT_EQ(moves[0].buttons, std::vector<std::string>{"trash.recent.details"});
     // The clean-up: the receipt's symbol, four of its six caches, the first
@@ -275,10 +275,10 @@ TEST_F(TrashPageTest, eachMoveSaysWhereItsItemsLieAndOpensItsDetails)
     ASSERT_EQ(moves[1].presence.size(), 4u);
     EXPECT_EQ(moves[1].presence[0], "Location not reported");
     EXPECT_EQ(moves[1].locations[0], "Home \u203A .cache \u203A pip \u203A wheel-1");
-    EXPECT_EQ(moves[1].fullPaths[0], "/Users/demo/.cache/pip/wheel-1");
+    EXPECT_EQ(moves[1].fullPaths[0], "/home/demo/.cache/pip/wheel-1");
     EXPECT_EQ(moves[1].presence[1], "In the Trash");
     EXPECT_EQ(moves[1].locations[1], trash + " \u203A files \u203A wheel-2");
-    EXPECT_EQ(moves[1].fullPaths[1], "/Users/demo/.local/share/Trash/files/wheel-2");
+    EXPECT_EQ(moves[1].fullPaths[1], "/home/demo/.local/share/Trash/files/wheel-2");
     EXPECT_EQ(moves[1].more, "and 2 more");
     EXPECT_EQ(moves[1].buttons, std::vector<std::string>{"trash.recent.details"});
 

@@ -201,8 +201,8 @@ TEST_F(TrustAppTest, everySentenceAboutUsageCountsAgreesWithTheSwitchInBothKinds
     for (const Build& build : builds) {
         SCOPED_TRACE(build.name);
         // A fresh home: nothing agreed to, no choice about the counts.
-        for (const std::string_view key :
-             {acceptedTermsVersionDefaultsKey, acceptedTermsDateDefaultsKey,
+        for (const std::string_view key : std::initializer_list<std::string_view>{
+                 acceptedTermsVersionDefaultsKey, acceptedTermsDateDefaultsKey,
               acceptedTermsAppVersionDefaultsKey, UsageCounts::enabledKey}) {
             ASSERT_TRUE(m_defaults->set(std::string(key), nullptr));
         }

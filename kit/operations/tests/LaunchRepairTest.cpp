@@ -247,17 +247,23 @@ TEST(LaunchRepairTest, theStoredHistoryIsRepairedPastAnUnreadableRow)
 {
     testing::TempDir dir;
     const std::string path = (dir / "history.sqlite").string();
-    auto store = LocalStore::onDisk(path);
-    ASSERT_TRUE(store.has_value());
     OperationRecord running = operationRecord(Status::committing, {operationItem("/nowhere")});
     running.requestedAt = Date::fromSecondsSince1970(30);
     const OperationRecord done = operationRecord(Status::succeeded, {operationItem("/nowhere")});
     OperationRecord damaged = operationRecord(Status::committing, {});
     damaged.requestedAt = Date::fromSecondsSince1970(50);
-    for (const OperationRecord* record :
-         std::initializer_list<const OperationRecord*>{&running, &done, &damaged}) {
-        ASSERT_TRUE((*store)->saveOperation(*record));
+    {
+        // Written by a run that ended: its store, and with it the locks of
+        // its records in progress, is gone before the next start repairs.
+        auto writer = LocalStore::onDisk(path);
+        ASSERT_TRUE(writer.has_value());
+        for (const OperationRecord* record :
+             std::initializer_list<const OperationRecord*>{&running, &done, &damaged}) {
+            ASSERT_TRUE((*writer)->saveOperation(*record));
+        }
     }
+    auto store = LocalStore::onDisk(path);
+    ASSERT_TRUE(store.has_value());
     {
         auto raw = SQLiteDatabase::open(path);
         ASSERT_TRUE(raw.has_value());

@@ -10,6 +10,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/EventLoopWait.h"
 #include "testing/TempDir.h"
+#include "testing/Patience.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTest>
@@ -582,7 +583,7 @@ TEST(drivesModel, aDriveUnpluggedAfterItsScanWasStoredKeepsItWithoutAProblem)
     f.startThenPlugIn();
     f.fake.holdListing = true;
     auto running = f.model->runMeasurement(drive("a"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fake.listings.load() == 1; }, 300'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.fake.listings.load() == 1; }, korvane::testing::patienceMs));
     ASSERT_EQ(f.model->scans().at("a").size(), 1u);
     EXPECT_FALSE(f.model->measuring().contains("a")) << "the measurement ended with its scan";
 
