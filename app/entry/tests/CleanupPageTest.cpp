@@ -316,6 +316,9 @@ TEST_F(CleanupPageTest, theReturnSwitchCreatesAndDeletesExactlyOneAlert)
     permissions.notifications = PermissionStatus::denied;
     model.setPermissions(permissions);
     model.setPath({AppRoute::finding(item->finding.id)});
+    // Whatever the demo's start still had running has settled, so that the
+    // page the test looks at is the one the switch's changes must keep.
+    ASSERT_TRUE(settle([&] { return modelTasksRunning() == 0; }));
     pump();
     auto* toggle = m_window->findChild<QCheckBox*>("finding.notifyReturn");
     auto* note = m_window->findChild<QWidget*>("finding.deliveryNote");
