@@ -189,6 +189,20 @@ TEST_F(CleanupPageTest, aBackupItemWithNothingChosenOpensItsChoicesInsteadOfTick
     // which this computer has none of: a Trash item of several items stands
     // in for it.
     CleanupPlan plan = model.plan();
+    // The program is shared by this suite's tests: the demo's own plan, ticks
+    // and choices come back when this test ends, however it ends.
+    struct Restore {
+        AppModel& model;
+        CleanupPlan plan;
+        std::set<std::string> selection;
+        std::map<std::string, std::set<std::string>> choices;
+        ~Restore()
+        {
+            model.setPlan(plan);
+            model.setPlanSelection(selection);
+            model.setPlanTargetChoices(choices);
+        }
+    } restore{model, plan, model.planSelection(), model.planTargetChoices()};
     auto several = std::ranges::find_if(plan.items, [](const PlanItem& item) {
         return item.action.mechanism == CleanupMechanism::trash && item.action.targets.size() > 1;
     });

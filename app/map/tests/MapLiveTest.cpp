@@ -185,8 +185,11 @@ TEST_F(MapLiveTest, theTopFoldersMatchAnIndependentCountAndTheLinkIsNotFollowed)
     auto* canvas = view->findChild<QWidget*>("map.blocks");
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(canvas->isVisible());
-    EXPECT_TRUE(view->findChild<QWidget*>("map.coverage")->isVisible())
-        << "the space the scan could not look inside is reported";
+    // The view draws the level once its measurement is read, after a burst.
+    EXPECT_TRUE(settleUntil([&] {
+        auto* coverage = view->findChild<QWidget*>("map.coverage");
+        return coverage && coverage->isVisible();
+    })) << "the space the scan could not look inside is reported";
     view.reset();
 
     if (const char* shots = std::getenv("KORVANE_MAP_SHOTS")) {
