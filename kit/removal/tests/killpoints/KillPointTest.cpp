@@ -771,7 +771,8 @@ bool killedAfterLastMove(Stage& stage, std::uint64_t k)
 // its deletion begins (every call from its last move into the Trash to the
 // start of the deletion): nothing of any item was deleted yet, so the repair
 // finds every item whole in the Trash with its record and says it is in the
-// Trash, and put back brings each one back whole.
+// Trash, and put back brings each one back whole (or the item never left its
+// place, when the kill beat the last move).
 TEST(KillPointTest, anUninstallKilledWhileWritingItsDeletionIntentIsPutBackWhole)
 {
     const std::string temporary = fs::temp_directory_path().string();
@@ -798,7 +799,11 @@ TEST(KillPointTest, anUninstallKilledWhileWritingItsDeletionIntentIsPutBackWhole
                 const OperationRecord restored =
                     OperationRestorer{stage->home.trash()}.restore(found.records[0], launch);
                 for (const OperationItem& item : restored.items) {
-                    if (item.state != State::restored) {
+                    // A kill can land on the history's thread while the last
+                    // rename is still under way on the run's: that item never
+                    // moved, and its record says so (checked below: whole in
+                    // its place).
+                    if (item.state != State::restored && item.state != State::notAttempted) {
                         text += at + item.originalPath + " not put back (" +
                                 std::string(rawValue(item.state)) + ")\n";
                     }
