@@ -47,7 +47,11 @@ function(korvane_add_tests target environment)
   list(APPEND environment "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/test-results/")
   if(KORVANE_TEST_CASES_APART OR TESTS_APART)
     # Listing a sanitizer build's tests can take seconds on a busy machine.
+    # Each case writes its report under its own name: cases of one executable
+    # running at once would otherwise pick the same fresh name and overwrite
+    # each other's reports.
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      XML_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-results
       PROPERTIES ENVIRONMENT "${environment}")
   else()
     add_test(NAME ${target} COMMAND ${target})

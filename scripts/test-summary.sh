@@ -7,8 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-"$root/build/test/test-results"}
 
-shopt -s nullglob
-reports=("$folder"/*.xml)
+shopt -s nullglob globstar
+# Reports of parameterised cases lie in folders named after their prefix.
+reports=("$folder"/**/*.xml)
 if [ ${#reports[@]} -eq 0 ]; then
   echo "No test reports in $folder." >&2
   exit 1
