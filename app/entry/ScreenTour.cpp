@@ -82,6 +82,14 @@ struct LivePage {
     const char* name;
     std::function<void(AppModel&)> open;
 };
+// The Trash page, once its measurement is in.
+void openTrashPage(AppModel& model)
+{
+    model.select(SidebarEntry::explore);
+    model.storageTools().selectTool(StorageToolSection::trash);
+    ScreenPictures::waitFor([&] { return !model.storageTools().activeScan(); });
+}
+
 const std::vector<LivePage> afterFirstScan = {
     {"home", [](AppModel& model) { model.select(SidebarEntry::today); }},
     {"clean-up", [](AppModel& model) { model.select(SidebarEntry::plan); }},
@@ -112,12 +120,7 @@ const std::vector<LivePage> afterFirstScan = {
                     !model.storageTools().activeScan();
          });
      }},
-    {"explore-trash",
-     [](AppModel& model) {
-         model.select(SidebarEntry::explore);
-         model.storageTools().selectTool(StorageToolSection::trash);
-         ScreenPictures::waitFor([&] { return !model.storageTools().activeScan(); });
-     }},
+    {"explore-trash", openTrashPage},
     {"system-data",
      [](AppModel& model) {
          model.select(SidebarEntry::today);
@@ -139,12 +142,7 @@ const std::vector<LivePage> afterFirstScan = {
 };
 const std::vector<LivePage> afterCleanUp = {
     // What the clean-up moved, where it lies in the Trash and its details.
-    {"explore-trash-moves",
-     [](AppModel& model) {
-         model.select(SidebarEntry::explore);
-         model.storageTools().selectTool(StorageToolSection::trash);
-         ScreenPictures::waitFor([&] { return !model.storageTools().activeScan(); });
-     }},
+    {"explore-trash-moves", openTrashPage},
     {"what-changed", [](AppModel& model) { model.select(SidebarEntry::timeline); }},
     {"trends", [](AppModel& model) { model.select(SidebarEntry::trends); }},
     {"cleanup-history",

@@ -71,6 +71,19 @@ protected:
         return false;
     }
 
+    // A second copy started with the bus at `busAddress` quits at once, having
+    // asked `first`, which keeps running, to come forward.
+    void expectASecondCopyBringsItForward(QProcess& first, const QString& busAddress)
+    {
+        QProcess second;
+        start(second, {}, busAddress);
+        ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
+        EXPECT_EQ(second.exitCode(), 0);
+        const QString secondLog = QString::fromUtf8(second.readAll());
+        EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+
     static QString stopped(QProcess& program)
     {
         program.terminate();
@@ -96,13 +109,7 @@ TEST_F(ProgramTest, demoModeRunsQuitsCleanlyAndASecondCopyActivatesIt)
     ASSERT_TRUE(waitForName(watcher, korvane::testing::patience))
         << QString::fromUtf8(first.readAll()).toStdString();
 
-    QProcess second;
-    start(second, {}, bus.address());
-    ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString secondLog = QString::fromUtf8(second.readAll());
-    EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
-    EXPECT_EQ(first.state(), QProcess::Running);
+    expectASecondCopyBringsItForward(first, bus.address());
 
     const QString log = stopped(first);
     EXPECT_FALSE(log.contains(" error ")) << log.toStdString();
@@ -128,13 +135,7 @@ TEST_F(ProgramTest, withoutASessionBusASecondCopyActivatesTheFirst)
     }
     ASSERT_TRUE(fs::exists(socket)) << QString::fromUtf8(first.readAll()).toStdString();
 
-    QProcess second;
-    start(second, {}, noBus);
-    ASSERT_TRUE(second.waitForFinished(korvane::testing::patienceMs));
-    EXPECT_EQ(second.exitCode(), 0);
-    const QString secondLog = QString::fromUtf8(second.readAll());
-    EXPECT_TRUE(secondLog.contains("it was asked to come forward")) << secondLog.toStdString();
-    EXPECT_EQ(first.state(), QProcess::Running);
+    expectASecondCopyBringsItForward(first, noBus);
     const QString log = stopped(first);
     EXPECT_TRUE(log.contains("Korvane quit")) << log.toStdString();
 }
