@@ -654,10 +654,11 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
     if (!trash) {
         return std::unexpected(trash.error());
     }
-    // 3. Nothing mounted on the bundle or anywhere inside it: in the Trash,
-    // whatever empties it would delete through the mount. (A bundle swapped
-    // meanwhile is found after the rename, and put back.)
-    const auto surveyed = platform::MountSurvey{}.runOnItem(rootFolder, name);
+    // 3. Nothing mounted on the bundle or anywhere inside it, by the mount
+    // table: in the Trash, whatever empties it would delete through the
+    // mount. (A bundle swapped meanwhile, or one in which something was
+    // mounted meanwhile, is found after the rename, and put back.)
+    const auto surveyed = platform::surveyForMove(rootFolder, name);
     if (!surveyed) {
         return mountRefusal(surveyed.error(), application);
     }
@@ -716,6 +717,9 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
         }
         recordFile.reset();
         ::fsync(info);
+        if (m_beforeRenameForTesting) {
+            m_beforeRenameForTesting();
+        }
 
         if (::renameat2(rootFolder, name.c_str(), files, candidate.c_str(), RENAME_NOREPLACE) !=
             0) {
@@ -743,6 +747,29 @@ ApplicationTrashMover::moveValidated(const ValidatedApplication& application, in
                                      "Error of the helper; an app's file name, then the name of "
                                      "an item in the Trash",
                                      {shown(name), shown(candidate)}));
+        }
+        // 6. The bundle looked at again in the Trash: a mount made inside it
+        // between step 3 and the rename went along with it. It goes back,
+        // mount and all; when its name was taken meanwhile, it stays in the
+        // Trash and the error says where. A table that cannot be read now
+        // sends it back the same way.
+        if (const auto inTrash = platform::surveyForMove(files, candidate); !inTrash) {
+            if (::renameat2(files, candidate.c_str(), rootFolder, name.c_str(), RENAME_NOREPLACE) ==
+                0) {
+                removeRecord();
+                ::fsync(info);
+                ::fsync(rootFolder);
+                return mountRefusal(inTrash.error(), application);
+            }
+            return failure(
+                Code::moveFailed,
+                localized("Another disk or folder was mounted inside %@ as Korvane moved it to "
+                          "the Trash, and it couldn't be put back. It is in your Trash as %@: "
+                          "unmount what is mounted inside it before emptying the Trash.",
+                          "Error of the helper; an app's file name, then the name of the app in "
+                          "the Trash",
+                          {shown(name), shown(candidate)}),
+                EBUSY);
         }
         ::fsync(files);
         ::fsync(rootFolder);

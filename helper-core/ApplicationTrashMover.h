@@ -28,11 +28,15 @@
 // A bundle or image on which, or anywhere inside which, another disk or
 // folder is mounted (see platform/EntryMount.h) is refused before anything
 // is written (moveFailed, EBUSY, naming the mount): in the Trash, whatever
-// empties it would delete through the mount. Only a bundle in the Trash's
-// mount can move there (differentVolume otherwise).
+// empties it would delete through the mount. The mounts are read from the
+// mount table (platform/MountSurvey.h), before the rename and again at the
+// bundle's place in the Trash after it: a bundle in which something was
+// mounted in between is put back, mount and all. Only a bundle in the
+// Trash's mount can move there (differentVolume otherwise).
 //
-// After a failure nothing has moved, except when a bundle that changed during
-// the move could not be put back; that error names where it is. Every
+// After a failure nothing has moved, except when a bundle that changed or
+// was mounted in during the move could not be put back; that error names
+// where it is. Every
 // descriptor is closed before a result leaves the mover. No logging here.
 //
 // Immutable; validations may run side by side. The helper runs one move at a
@@ -46,6 +50,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -161,6 +166,14 @@ public:
     // The message for a rename that failed with `error`.
     static std::string moveFailureMessage(int error, std::string_view bundleName);
 
+    // Called right before each rename of a bundle or image into the Trash,
+    // once its record is written; tests race the move here. Set before the
+    // mover is shared.
+    void setBeforeRenameForTesting(std::function<void()> hook)
+    {
+        m_beforeRenameForTesting = std::move(hook);
+    }
+
 private:
     struct OpenedApplication {
         ValidatedApplication application;
@@ -180,6 +193,7 @@ private:
                        FileSystemIdentity expected) const;
 
     Configuration m_configuration;
+    std::function<void()> m_beforeRenameForTesting;
 };
 
 } // namespace korvane

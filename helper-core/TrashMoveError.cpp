@@ -53,6 +53,23 @@ std::string reasonOf(const TrashMoveError& error)
 
 std::string TrashMoveError::description() const
 {
+    if (kind == Kind::mountInside && leftInTrash) {
+        constexpr std::string_view comment =
+            "Why an item is in the Trash though its move failed; shown after its name. The "
+            "placeholders are the place inside the item where something is mounted, then the "
+            "item's path in the Trash";
+        if (mountPath.empty()) {
+            return localized("Another disk or folder was mounted on the item as Korvane moved it "
+                             "to the Trash, and it couldn't be put back: it is in the Trash at "
+                             "%@. Unmount it before emptying the Trash.",
+                             comment, {*leftInTrash});
+        }
+        return localized("Another disk or folder was mounted at %@ inside the item as Korvane "
+                         "moved it to the Trash, and it couldn't be put back: it is in the Trash "
+                         "at %@. Unmount it before emptying the Trash, which would delete what "
+                         "is mounted there.",
+                         comment, {displayText(mountPath), *leftInTrash});
+    }
     std::string sentence = reasonOf(*this);
     if (leftInTrash) {
         sentence += " " + localized("Something else that had taken its place was moved to the "

@@ -29,10 +29,12 @@ struct TrashMoveError {
     // For mountInside: where the mount begins, relative to the item ("" for
     // the item itself, "a/b" for b in its folder a).
     std::string mountPath;
-    // An object that the move took into the Trash in the item's stead and
-    // could not take back because the item's name was taken again meanwhile:
-    // its place in the Trash (with its record naming the item's former
-    // location). Nothing else was touched.
+    // An object that the move took into the Trash and could not take back
+    // because the item's name was taken again meanwhile: its place in the
+    // Trash (with its record naming the item's former location). For
+    // itemChanged, something that had taken the item's place; for
+    // mountInside, the item itself, with a mount made inside it during the
+    // move. Nothing else was touched.
     std::optional<std::string> leftInTrash;
 
     // A localised sentence shown after the item's name; it names the object

@@ -4,6 +4,7 @@
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/MountSurvey.h"
+#include "platform/MountTable.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "platform/WriteAll.h"
@@ -295,40 +296,44 @@ trashServing(const platform::TrashLocations& locations, const std::string& origi
     return failure(Kind::noTrash);
 }
 
-// The mount the item `name` of `folder` lies in, once it is known to be the
-// item `expected`, to begin no mount and to hold none: moved, a live mount
-// would sit in the Trash, and whatever empties the Trash would delete
-// through it. A folder the process may not list holds nothing another
-// program with its rights could delete.
-std::expected<platform::EntryMount, TrashMoveError>
-checkedMounts(int folder, const std::string& name, ItemIdentity expected)
+// Why a look for mounts stopped a move.
+TrashMoveError mountRefusal(const platform::MountSurveyFailure& found)
 {
     using Found = platform::MountSurveyFailure::Kind;
-    platform::MountSurvey survey;
-    survey.passesOverDenied = true;
-    const auto item = survey.runOnItem(folder, name);
-    if (item && ItemIdentity{static_cast<std::int64_t>(item->device), item->inode} != expected) {
-        return failure(Kind::itemChanged);
-    }
-    if (item) {
-        return *item;
-    }
-    const platform::MountSurveyFailure& found = item.error();
     switch (found.kind) {
     case Found::mountInside: {
         TrashMoveError error{Kind::mountInside, 0};
         error.mountPath = found.path;
-        return std::unexpected(std::move(error));
+        return error;
     }
     case Found::changed:
-        return failure(Kind::itemChanged);
+        return TrashMoveError{Kind::itemChanged, 0};
     case Found::unreadable:
         break;
     }
     if (found.path.empty() && found.error == ENOENT) {
-        return failure(Kind::itemMissing, ENOENT);
+        return TrashMoveError{Kind::itemMissing, ENOENT};
     }
-    return failure(Kind::systemError, found.error);
+    return TrashMoveError{Kind::systemError, found.error};
+}
+
+// The mount the item `name` of `folder` lies in, once it is known to be the
+// item `expected`, to begin no mount and to hold none, by the mount table
+// `table`: moved, a live mount would sit in the Trash, and whatever empties
+// the Trash would delete through it. The table shows mounts below folders no
+// one may list too, where the owner could open them again in the Trash.
+std::expected<platform::EntryMount, TrashMoveError>
+checkedMounts(int folder, const std::string& name, ItemIdentity expected,
+              const std::vector<platform::MountPoint>& table)
+{
+    const auto item = platform::surveyForMove(folder, name, table);
+    if (!item) {
+        return std::unexpected(mountRefusal(item.error()));
+    }
+    if (ItemIdentity{static_cast<std::int64_t>(item->device), item->inode} != expected) {
+        return failure(Kind::itemChanged);
+    }
+    return *item;
 }
 
 // Whether the item, lying in the mount `item`, lies in the Trash's mount: a
@@ -441,13 +446,60 @@ bool nameTakenMeanwhile(const TrashMoveError& error)
     return error.kind == Kind::systemError && error.systemError == EEXIST;
 }
 
+// Looks at the item `expected` once more at its claimed name in files/, by
+// the mount table `table` read after the rename: a mount made inside it
+// between the first look and the rename went along with it, and must not
+// stay in the Trash. Then the item goes back to `name` in `folder`, mount
+// and all, and its record goes (mountInside, naming the mount); when its
+// name was taken again meanwhile it stays in the Trash with its record, and
+// the error's leftInTrash names its place. When the table or the item cannot
+// be read there, it goes back the same way (systemError). An item that is no
+// longer at its claimed name was moved on by someone else after the move was
+// verified, and is left where it is.
+std::expected<void, TrashMoveError>
+checkedAfterMove(int folder, const std::string& name, ItemIdentity expected,
+                 const OpenTrash& opened, const Claim& claim, const std::string& filesPath,
+                 const std::expected<std::vector<platform::MountPoint>, int>& table)
+{
+    if (identityAt(opened.files.get(), claim.candidate) != expected) {
+        return {};
+    }
+    TrashMoveError refusal{Kind::systemError, 0};
+    if (!table) {
+        refusal.systemError = table.error();
+    } else {
+        const auto surveyed = platform::surveyForMove(opened.files.get(), claim.candidate, *table);
+        if (surveyed) {
+            return {};
+        }
+        refusal = mountRefusal(surveyed.error());
+        if (refusal.kind != Kind::mountInside) {
+            refusal = TrashMoveError{Kind::systemError, surveyed.error().error};
+        }
+    }
+    if (::renameat2(opened.files.get(), claim.candidate.c_str(), folder, name.c_str(),
+                    RENAME_NOREPLACE) == 0) {
+        ::unlinkat(opened.info.get(), claim.recordName.c_str(), 0);
+        flushFolder(folder);
+        flushFolder(opened.files.get());
+        flushFolder(opened.info.get());
+        return std::unexpected(refusal);
+    }
+    refusal.leftInTrash = filesPath + "/" + claim.candidate;
+    return std::unexpected(refusal);
+}
+
 } // namespace
 
 std::expected<TrashMover::TrashedItem, TrashMoveError>
 TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected,
                       const std::string& originalPath, const BeforeMove& beforeMove) const
 {
-    const auto mount = checkedMounts(folder, name, expected);
+    const auto table = platform::readMountTable();
+    if (!table) {
+        return failure(Kind::systemError, table.error());
+    }
+    const auto mount = checkedMounts(folder, name, expected, *table);
     if (!mount) {
         return std::unexpected(mount.error());
     }
@@ -486,6 +538,11 @@ TrashMover::trashItem(int folder, const std::string& name, ItemIdentity expected
         if (!moved) {
             return std::unexpected(moved.error());
         }
+        if (auto settled = checkedAfterMove(folder, name, expected, *opened, *claim,
+                                            trash->filesPath(), platform::readMountTable());
+            !settled) {
+            return std::unexpected(settled.error());
+        }
         return destination;
     }
 }
@@ -505,11 +562,16 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
     std::vector<Claimed> claimed;
     std::vector<std::optional<TrashedItem>> destinations(items.size());
     const Date now = m_clock->now();
+    const auto table = platform::readMountTable();
+    if (!table) {
+        std::ranges::fill(results, failure(Kind::systemError, table.error()));
+        return results;
+    }
 
     // Every record first, flushed together.
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Item& item = items[i];
-        const auto mount = checkedMounts(item.folder, item.name, item.expected);
+        const auto mount = checkedMounts(item.folder, item.name, item.expected, *table);
         if (!mount) {
             results[i] = std::unexpected(mount.error());
             continue;
@@ -572,6 +634,20 @@ TrashMover::trashItems(std::span<const Item> items, const BeforeMoves& beforeMov
             results[entry.index] = *destinations[entry.index];
         } else {
             results[entry.index] = std::unexpected(moved.error());
+        }
+    }
+    // And one more look for mounts at every item's new place, in the table
+    // as it is once all have moved.
+    const auto tableAfter = platform::readMountTable();
+    for (const Claimed& entry : claimed) {
+        if (!results[entry.index]) {
+            continue;
+        }
+        const Item& item = items[entry.index];
+        if (auto settled = checkedAfterMove(item.folder, item.name, item.expected, *entry.trash,
+                                            entry.claim, entry.filesPath, tableAfter);
+            !settled) {
+            results[entry.index] = std::unexpected(settled.error());
         }
     }
     for (const auto& [path, opened] : trashes) {

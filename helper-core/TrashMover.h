@@ -12,8 +12,11 @@
 // its Trash is refused (otherVolume), and so is an item that begins a mount or
 // holds one anywhere inside (mountInside, see platform/EntryMount.h): in the
 // Trash, a live mount would be deleted through by whatever empties it. The
-// look inside passes over folders the process may not list, through which no
-// program with its rights could delete either.
+// mounts inside are read from the mount table (platform/MountSurvey.h), which
+// shows them below folders no one may list too, without walking the item;
+// and once more after the rename, at the item's place in the Trash: a mount
+// made inside it between the first look and the rename went along with it,
+// and the item goes back, mount and all.
 //
 // Moving to the Trash writes the item's record (info/<name>.trashinfo,
 // created with O_EXCL and flushed) before the item moves, so a crash between
@@ -74,8 +77,11 @@ public:
     // Errors: itemMissing, itemChanged (also when something else was found at
     // the new place after the move; that item is moved back, or, when its
     // name was taken again meanwhile, stays in the Trash with its record and
-    // the error's leftInTrash names its place), otherVolume, mountInside,
-    // noTrash, trashUnusable, systemError.
+    // the error's leftInTrash names its place), otherVolume, mountInside
+    // (also when a mount is found inside the item at its new place; the item
+    // goes back the same way, or stays in the Trash named by leftInTrash),
+    // noTrash, trashUnusable, systemError (also when the mount table cannot
+    // be read, before the move or after it, when the item goes back).
     std::expected<TrashedItem, TrashMoveError> trashItem(int folder, const std::string& name,
                                                          ItemIdentity expected,
                                                          const std::string& originalPath,
@@ -97,7 +103,8 @@ public:
     // Moves several items as trashItem does, with the flushes shared: every
     // record is written first and the file systems of the Trashes used are
     // flushed once (syncfs), then `beforeMoves` hears every destination, then
-    // every item moves and the file systems are flushed once more. A name
+    // every item moves, the mount table is read once more for the look at
+    // their new places, and the file systems are flushed once more. A name
     // taken in files/ between the claim and the move is not retried: that
     // item stays in place (systemError EEXIST). One result per item, in
     // order; the errors are those of trashItem.

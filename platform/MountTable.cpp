@@ -213,7 +213,9 @@ std::optional<MountPoint> parsedLine(std::string_view line)
         !arePropagationFields({fields.begin() + 6, separatorField})) {
         return std::nullopt;
     }
-    if (!kernelNumber(fields[0], 31) || !kernelNumber(fields[1], 31)) {
+    const auto mountID = kernelNumber(fields[0], 31);
+    const auto parentID = kernelNumber(fields[1], 31);
+    if (!mountID || !parentID) {
         return std::nullopt;
     }
     const std::string_view device = fields[2];
@@ -243,6 +245,8 @@ std::optional<MountPoint> parsedLine(std::string_view line)
         .source = std::move(*source),
         .root = std::move(*root),
         .readOnly = hasReadOnlyOption(fields[5]) || hasReadOnlyOption(superOptions),
+        .mountID = *mountID,
+        .parentID = *parentID,
     };
 }
 

@@ -19,6 +19,8 @@ struct MountPoint {
     std::string source;         // what is mounted: "/dev/sdb1", "server:/share", "tmpfs", ...
     std::string root;      // the folder of the file system mounted here ("/" unless a bind mount)
     bool readOnly = false; // mounted read-only (per mount or for the whole file system)
+    std::uint32_t mountID = 0;  // the kernel's id of this mount (statx's stx_mnt_id)
+    std::uint32_t parentID = 0; // the id of the mount it sits in (its own for the table's root)
 
     bool operator==(const MountPoint&) const = default;
 };

@@ -742,6 +742,48 @@ TEST_F(ApplicationTrashMoverTest, aBundleOrImageWithSomethingMountedIsNeverMoved
     EXPECT_TRUE(fs::exists(home + "/Documents/letter"));
 }
 
+// A mount made inside a bundle after the mover looked at it and before the
+// rename goes along with it: the mover looks again in the Trash and puts the
+// bundle back, mount and all, its record gone. Made in a private mount
+// namespace right before the rename:
+//   Applications/Foo.app/Contents/cache   a tmpfs
+TEST_F(ApplicationTrashMoverTest, aMountMadeAfterTheCheckComesBackWithTheBundle)
+{
+    makeBundle("Foo.app");
+    const std::string cache = apps + "/Foo.app/Contents/cache";
+    fs::create_directories(cache);
+    const auto result = testing::runWithPrivateMounts(
+        [] { return true; },
+        [&]() -> std::string {
+            ApplicationTrashMover mover(configuration());
+            bool mounted = false;
+            mover.setBeforeRenameForTesting([&] {
+                mounted = ::mount("korvane-test", cache.c_str(), "tmpfs", 0, "size=1m") == 0;
+            });
+            const auto moved = mover.moveToTrash(userApps, "Foo.app", "com.example.foo");
+            std::string outcome = mounted ? "" : "not mounted; ";
+            outcome += moved ? std::string("moved")
+                             : std::string(caseName(moved.error().code)) + " " +
+                                   moved.error().message + " (" +
+                                   std::to_string(moved.error().posixCode.value_or(0)) + ")";
+            struct statx status {};
+            outcome += ::statx(AT_FDCWD, cache.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS,
+                               &status) == 0 &&
+                               (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
+                           ? "; mount in place"
+                           : "; no mount in place";
+            outcome += trashFiles().empty() && fs::is_empty(trash + "/info") ? "; Trash empty"
+                                                                             : "; in the Trash";
+            return outcome;
+        });
+    ASSERT_TRUE(result) << "a private mount namespace could not be made";
+    EXPECT_EQ(*result,
+              "moveFailed Another disk or folder is mounted at Contents/cache inside Foo.app, so "
+              "Korvane didn't move it to the Trash, where emptying the Trash would delete what is "
+              "mounted there. Unmount it first. (16); mount in place; Trash empty");
+    EXPECT_TRUE(fs::exists(apps + "/Foo.app/Contents/Info.plist"));
+}
+
 TEST_F(ApplicationTrashMoverTest, aBundleSwappedBeforeTheRenameIsPutBack)
 {
     makeBundle("Foo.app");

@@ -1,21 +1,28 @@
 #include "helper-core/TrashMover.h"
 
 #include "helper-core/TrashInfo.h"
+#include "platform/EntryMount.h"
+#include "platform/MountTable.h"
 #include "platform/XdgTrash.h"
+#include "support/PathNesting.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
 #include "testing/LayeredOverlay.h"
 #include "testing/TempDir.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <span>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::trash_mover_test {
@@ -70,6 +77,51 @@ std::string readFile(const std::string& path)
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
+}
+
+// The mount points of this process's mount table at or below `folder`.
+std::vector<std::string> mountsAtOrBelow(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const platform::MountPoint& mount : platform::currentMountTable()) {
+        if (isAtOrBelow(mount.path, folder)) {
+            found.push_back(mount.path);
+        }
+    }
+    return found;
+}
+
+// Whether a mount begins at `path`.
+bool isMountRoot(const std::string& path)
+{
+    const auto entry = platform::entryMount(AT_FDCWD, path);
+    return entry && entry->isMountRoot;
+}
+
+// Gives everything at and below `folder` to the unprivileged test user, and
+// lets that user open the folders above it, `reachable`, as the Trash is
+// opened: one folder at a time from "/".
+void giveToUnprivilegedUser(const fs::path& folder, const std::vector<fs::path>& reachable)
+{
+    for (const fs::path& above : reachable) {
+        fs::permissions(above, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    ::lchown(folder.c_str(), testing::unprivilegedUserID, testing::unprivilegedUserID);
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        ::lchown(entry.path().c_str(), testing::unprivilegedUserID, testing::unprivilegedUserID);
+    }
+}
+
+// Switches this process (a child) to the unprivileged test user.
+bool becomeUnprivilegedUser()
+{
+    return ::setgroups(0, nullptr) == 0 &&
+           ::setresgid(testing::unprivilegedUserID, testing::unprivilegedUserID,
+                       testing::unprivilegedUserID) == 0 &&
+           ::setresuid(testing::unprivilegedUserID, testing::unprivilegedUserID,
+                       testing::unprivilegedUserID) == 0;
 }
 
 // The fixture: a home folder whose data folder does not exist yet, so the
@@ -473,6 +525,7 @@ TEST_F(TrashMoverTest, anItemOnAnotherFileSystemIsNeverCopied)
 //   home/Caches/app/disk/           a tmpfs                     (refused at disk)
 //   home/Caches/app/deep/er/docs/   a bind of home/Documents    (refused at deep/er/docs)
 //   home/Caches/app/letter          a bind of a file of the user's
+//   home/Caches/app/a b\c<TAB>d      a tmpfs, at a name the mount table escapes
 //   home/Caches/bound/              itself a bind of home/Documents
 //   home/Documents/{a,b}            the user's files, never touched
 TEST_F(TrashMoverTest, anItemWithAMountOnItOrInsideIsRefusedNamingTheMount)
@@ -491,6 +544,7 @@ TEST_F(TrashMoverTest, anItemWithAMountOnItOrInsideIsRefusedNamingTheMount)
         {"a file system inside", "app", "app/disk", false, "disk"},
         {"the user's folder bound deep inside", "app", "app/deep/er/docs", true, "deep/er/docs"},
         {"a file bound inside", "app", "app/letter", true, "letter"},
+        {"a name the mount table escapes", "app", "app/a b\\c\td", false, "a b\\c\td"},
         {"the item bound itself", "bound", "bound", true, ""},
     };
     for (const Case& c : cases) {
@@ -547,9 +601,9 @@ TEST_F(TrashMoverTest, anItemWithAMountOnItOrInsideIsRefusedNamingTheMount)
     EXPECT_EQ(readFile(documents + "/b"), "mine");
 }
 
-// A folder holding a folder its owner may not list still moves: no program
-// with the owner's rights could delete through it once it is in the Trash.
-// Run as an ordinary user, whom permissions bind:
+// A folder holding a folder its owner may not list, with nothing mounted in
+// it, still moves: the mount table tells so without a look inside. Run as an
+// ordinary user, whom permissions bind:
 //   home/Caches/app/locked/   mode 0, holding a file
 TEST_F(TrashMoverTest, aFolderHoldingOneTheUserMayNotListStillMoves)
 {
@@ -584,6 +638,306 @@ TEST_F(TrashMoverTest, aFolderHoldingOneTheUserMayNotListStillMoves)
     });
     ASSERT_TRUE(seen) << "could not run as an ordinary user";
     EXPECT_EQ(*seen, "moved");
+}
+
+// A folder of the user's that no one may list can still hold a mount (made
+// before the folder was closed, or by root): the mount table shows it where
+// a look inside cannot, and once in the Trash the owner could open the
+// folder again and delete through the mount. Run as an ordinary user who
+// owns it all:
+//   home/Caches/app/locked/        mode 0
+//   home/Caches/app/locked/disk/   a tmpfs, mounted by root   (found at locked/disk)
+TEST_F(TrashMoverTest, aMountBelowAFolderTheUserMayNotListIsFound)
+{
+    const std::string item = path("home/Caches/app");
+    const std::string locked = item + "/locked";
+    fs::create_directories(locked + "/disk");
+    giveToUnprivilegedUser(path("home"), {m_dir.path()});
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount("korvane-test", (locked + "/disk").c_str(), "tmpfs", 0, "size=1m") ==
+                       0 &&
+                   ::chmod(locked.c_str(), 0) == 0;
+        },
+        [&]() -> std::string {
+            if (!becomeUnprivilegedUser()) {
+                return "could not switch user";
+            }
+            std::string text;
+            const auto alone = trash("home/Caches/app");
+            const TrashMover::Item batch{openFolder(path("home/Caches")), "app", identity(item),
+                                         item};
+            const auto together = mover().trashItems(std::span(&batch, 1));
+            for (const auto& moved : {alone, together.at(0)}) {
+                text += moved ? std::string("moved")
+                              : std::string(rawValue(moved.error().kind)) + " at '" +
+                                    moved.error().mountPath + "'";
+                text += "; ";
+            }
+            std::error_code noTrash;
+            text += fs::exists(item) ? "kept" : "gone";
+            text += fs::is_empty(trashPath() + "/info", noTrash) || noTrash ? ", no record"
+                                                                            : ", record";
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "mountInside at 'locked/disk'; mountInside at 'locked/disk'; kept, no record");
+}
+
+// A folder reached through another path to it (a bound home, as linked and
+// bound homes give) holds a mount made through its usual path: both paths
+// lead to the one folder, and a move through either would carry the mount
+// along. Made in a private mount namespace:
+//   alias/                     a bind of home/, made first
+//   home/Caches/app/disk/      a tmpfs, mounted through home/   (found at disk)
+TEST_F(TrashMoverTest, aMountMadeThroughAnotherPathToTheFolderIsFound)
+{
+    const std::string alias = m_dir.makeFolder("alias").string();
+    fs::create_directories(path("home/Caches/app/disk"));
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return ::mount(path("home").c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                   ::mount("korvane-test", path("home/Caches/app/disk").c_str(), "tmpfs", 0,
+                           "size=1m") == 0;
+        },
+        [&] {
+            const TrashMover throughAlias(
+                std::make_shared<platform::XdgTrash>(
+                    platform::XdgTrash::Environment{alias, std::nullopt, ::geteuid(), {}}),
+                std::make_shared<testing::FakeClock>());
+            const std::string item = alias + "/Caches/app";
+            std::string text = isMountRoot(item + "/disk") ? "seen through the alias; " : "";
+            const auto moved =
+                throughAlias.trashItem(openFolder(alias + "/Caches"), "app", identity(item), item);
+            text += moved ? std::string("moved")
+                          : std::string(rawValue(moved.error().kind)) + " at '" +
+                                moved.error().mountPath + "'";
+            text += fs::exists(item) ? "; kept" : "; gone";
+            text += mountsAtOrBelow(trashPath()).empty() ? "" : "; a mount in the Trash";
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "mountInside at 'disk'; kept");
+}
+
+// A mount made inside a folder after the mover looked at it and before the
+// rename goes along with the folder: the mover looks again once the folder
+// is in the Trash and takes it back, mount and all, its record gone. The
+// mounts are made in a private mount namespace when the caller hears the
+// item's place, right before the rename:
+//   home/Caches/app/deep/docs/   a bind of home/Documents   (found at deep/docs)
+//   home/Caches/app/disk/        a tmpfs                    (found at disk)
+//   home/Caches/app/layered/     an overlay of two tmpfs    (found at layered)
+TEST_F(TrashMoverTest, aMountMadeBetweenTheCheckAndTheMoveComesBackWithTheItem)
+{
+    struct Case {
+        std::string name;
+        std::string at; // below the item
+        std::function<bool(const std::string& target)> mount;
+    };
+    m_dir.writeFile("home/Documents/a", "mine");
+    const std::string documents = path("home/Documents");
+    const std::string layers = m_dir.makeFolder("layers").string();
+    const std::vector<Case> cases{
+        {"a bind of the user's folder", "deep/docs",
+         [&](const std::string& target) {
+             return ::mount(documents.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+         }},
+        {"a file system", "disk",
+         [](const std::string& target) {
+             return ::mount("korvane-test", target.c_str(), "tmpfs", 0, "size=1m") == 0;
+         }},
+        {"an overlay", "layered",
+         [&](const std::string& target) {
+             return testing::mountLayeredOverlay(layers, target, [](const std::string& lower) {
+                 std::ofstream(lower + "/lower") << "lower";
+             });
+         }},
+    };
+    const std::string item = path("home/Caches/app");
+    for (const Case& c : cases) {
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(c.name + (batch ? ", batch" : ", single"));
+            const std::string target = item + "/" + c.at;
+            fs::create_directories(target);
+            const auto seen = testing::runWithPrivateMounts(
+                [] { return true; },
+                [&] {
+                    const ItemIdentity checked = identity(item);
+                    const int folder = openFolder(path("home/Caches"));
+                    bool mounted = false;
+                    std::expected<TrashMover::TrashedItem, TrashMoveError> moved;
+                    if (batch) {
+                        const TrashMover::Item one{folder, "app", checked, item};
+                        moved = mover().trashItems(std::span(&one, 1), [&](auto) {
+                            mounted = c.mount(target);
+                            return true;
+                        })[0];
+                    } else {
+                        moved = mover().trashItem(folder, "app", checked, item, [&](const auto&) {
+                            mounted = c.mount(target);
+                            return true;
+                        });
+                    }
+                    std::string text = mounted ? "" : "not mounted; ";
+                    text += moved ? std::string("moved")
+                                  : std::string(rawValue(moved.error().kind)) + " at '" +
+                                        moved.error().mountPath + "'";
+                    text += isMountRoot(target) ? "; mount in place" : "; no mount in place";
+                    text += mountsAtOrBelow(trashPath()).empty() ? "" : "; a mount in the Trash";
+                    text +=
+                        fs::is_empty(trashPath() + "/files") && fs::is_empty(trashPath() + "/info")
+                            ? "; Trash empty"
+                            : "; something in the Trash";
+                    return text;
+                });
+            ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+            EXPECT_EQ(*seen, "mountInside at '" + c.at + "'; mount in place; Trash empty");
+            // Whatever the child did stays on disk; its mounts went with it.
+            if (!fs::exists(item)) {
+                fs::rename(trashPath() + "/files/app", item);
+            }
+            fs::remove_all(trashPath());
+            fs::remove_all(item + "/" + c.at.substr(0, c.at.find('/')));
+        }
+    }
+    EXPECT_EQ(readFile(documents + "/a"), "mine");
+    EXPECT_EQ(readFile(item + "/data"), "data");
+}
+
+// A folder that a mount went along with cannot go back when its name was
+// taken again right after the rename: it stays in the Trash with its record,
+// and the error names the mount and the folder's place there, so the user
+// can unmount it before emptying the Trash; the new item at its name is left
+// alone. Made in a private mount namespace:
+//   home/Caches/app/disk/   a tmpfs mounted right before the rename
+//   home/Caches/app         a new file, made right after it
+TEST_F(TrashMoverTest, aFolderAMountWentAlongWithWhoseNameWasTakenStaysInTheTrashNamed)
+{
+    const std::string item = path("home/Caches/app");
+    fs::create_directories(item + "/disk");
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        const auto seen = testing::runWithPrivateMounts(
+            [] { return true; },
+            [&] {
+                TrashMover moving = mover();
+                moving.setAfterRenameForTesting([&] { std::ofstream(item) << "new"; });
+                const ItemIdentity checked = identity(item);
+                const int folder = openFolder(path("home/Caches"));
+                const auto mountInside = [&] {
+                    return ::mount("korvane-test", (item + "/disk").c_str(), "tmpfs", 0,
+                                   "size=1m") == 0;
+                };
+                std::expected<TrashMover::TrashedItem, TrashMoveError> moved;
+                if (batch) {
+                    const TrashMover::Item one{folder, "app", checked, item};
+                    moved = moving.trashItems(std::span(&one, 1),
+                                              [&](auto) { return mountInside(); })[0];
+                } else {
+                    moved = moving.trashItem(folder, "app", checked, item,
+                                             [&](const auto&) { return mountInside(); });
+                }
+                if (moved) {
+                    return std::string("moved");
+                }
+                const TrashMoveError& error = moved.error();
+                const std::string left = error.leftInTrash.value_or("nowhere");
+                std::string text = std::string(rawValue(error.kind)) + " at '" + error.mountPath +
+                                   "', left at " + left.substr(trashPath().size());
+                text += isMountRoot(left + "/disk") ? ", mounted" : ", not mounted";
+                text += TrashMover::recordedOrigin(left) == item ? ", recorded" : ", no record";
+                text += readFile(item) == "new" ? ", the new file kept" : ", the new file touched";
+                return text + "; " + error.description();
+            });
+        ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+        const std::string place = trashPath() + "/files/app";
+        EXPECT_EQ(*seen,
+                  "mountInside at 'disk', left at /files/app, mounted, recorded, the new file "
+                  "kept; Another disk or folder was mounted at disk inside the item as "
+                  "Korvane moved it to the Trash, and it couldn't be put back: it is in "
+                  "the Trash at " +
+                      place +
+                      ". Unmount it before emptying the Trash, which would delete what is "
+                      "mounted there.");
+        fs::remove(item);
+        fs::rename(place, item);
+        fs::remove_all(trashPath());
+    }
+}
+
+// The same race as it comes: another thread mounts a file system inside the
+// folder while the mover moves it, round after round. However the two meet,
+// no mount ever stays in the Trash, and every round ends in one clear state:
+// moved (the folder in the Trash with its record, the mount refused for want
+// of its place), or taken back (the folder in place with the mount, no
+// record), or left in the Trash with its record and named in the error.
+//   home/Caches/app/inner/   where the other thread mounts
+TEST_F(TrashMoverTest, aMountRacingTheMoveNeverStaysInTheTrash)
+{
+    const std::string item = path("home/Caches/app");
+    const std::string target = item + "/inner";
+    const std::string files = trashPath() + "/files";
+    const std::string info = trashPath() + "/info";
+    const auto seen = testing::runWithPrivateMounts(
+        [] { return true; },
+        [&] {
+            std::map<std::string, int> outcomes;
+            for (int round = 0; round < 200; ++round) {
+                fs::create_directories(target);
+                const ItemIdentity checked = identity(item);
+                const int folder = openFolder(path("home/Caches"));
+                std::atomic<bool> go = false;
+                bool mounted = false;
+                std::thread mounter([&] {
+                    while (!go) {
+                    }
+                    mounted = ::mount("korvane-race", target.c_str(), "tmpfs", 0, "size=64k") == 0;
+                });
+                go = true;
+                const auto moved = mover().trashItem(folder, "app", checked, item);
+                mounter.join();
+                const bool inTrash = fs::exists(files + "/app");
+                const bool recorded = fs::exists(info + "/app.trashinfo");
+                std::string outcome;
+                if (!mountsAtOrBelow(trashPath()).empty()) {
+                    outcome = "a mount in the Trash";
+                } else if (moved && inTrash && recorded && !fs::exists(item)) {
+                    outcome = "moved";
+                } else if (!moved && moved.error().kind == Kind::mountInside &&
+                           moved.error().mountPath == "inner" && !moved.error().leftInTrash &&
+                           mounted && isMountRoot(target) && !inTrash && !recorded) {
+                    outcome = "taken back";
+                } else if (!moved && moved.error().kind == Kind::mountInside &&
+                           moved.error().leftInTrash == files + "/app" && inTrash && recorded) {
+                    outcome = "left in the Trash";
+                } else {
+                    outcome = std::string("unclear: ") +
+                              (moved ? "moved" : std::string(rawValue(moved.error().kind))) +
+                              (mounted ? ", mounted" : "") + (inTrash ? ", in the Trash" : "") +
+                              (recorded ? ", recorded" : "");
+                }
+                ++outcomes[outcome];
+                // The next round starts from the folder in place, nothing mounted.
+                for (const std::string& mount : mountsAtOrBelow(path("home"))) {
+                    ::umount2(mount.c_str(), MNT_DETACH);
+                }
+                if (inTrash) {
+                    fs::remove_all(item);
+                    fs::rename(files + "/app", item);
+                }
+                fs::remove(info + "/app.trashinfo");
+            }
+            std::string text;
+            for (const auto& [outcome, count] : outcomes) {
+                if (outcome != "moved" && outcome != "taken back") {
+                    text += outcome + ": " + std::to_string(count) + "; ";
+                }
+            }
+            return text;
+        });
+    ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+    EXPECT_EQ(*seen, "");
 }
 
 // A home on an overlay whose layers lie on two file systems (a live session

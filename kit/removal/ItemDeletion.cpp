@@ -3,6 +3,7 @@
 #include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/MountSurvey.h"
+#include "platform/MountTable.h"
 #include "platform/UniqueFd.h"
 #include "records/Uuid.h"
 #include "safety/OpenedFolder.h"
@@ -81,6 +82,26 @@ std::expected<void, ItemDeletionFailure> survey(int folder, const EntryMount& mo
         break;
     }
     return deletionFailed(failure.error);
+}
+
+// Looks in the mount table for mounts at or below the item `name` of the
+// open folder `folder` before the survey walks it: the table shows a mount
+// below a folder no walk may list, and one made through another path to the
+// same folders (a bind of them), where the walk sees a plain folder.
+std::expected<void, ItemDeletionFailure> surveyMountTable(int folder, const std::string& name)
+{
+    const auto table = platform::readMountTable();
+    if (!table) {
+        return deletionFailed(table.error());
+    }
+    const auto mounts = platform::mountsAtOrBelow(folder, name, *table);
+    if (!mounts) {
+        return deletionFailed(mounts.error());
+    }
+    if (!mounts->empty()) {
+        return deletionFailed(ItemDeletionError::mountInside, false, mounts->front());
+    }
+    return {};
 }
 
 // Removes everything in the open folder `folder`, depth first, checking each
@@ -358,6 +379,9 @@ std::expected<void, ItemDeletionFailure> deleteItem(const std::string& folderPat
     auto opened = openFolderSeen(fd, name, *item, "", false);
     if (!opened) {
         return std::unexpected(opened.error());
+    }
+    if (auto listed = surveyMountTable(fd, name); !listed) {
+        return listed;
     }
     if (auto surveyed = survey(opened->get(), *item); !surveyed) {
         return surveyed;

@@ -10,8 +10,11 @@
 // and when a mount begins anywhere in it (a file system, or a bind mount of a
 // folder or a file, even of the same file system, see platform/EntryMount.h)
 // or a folder in it cannot be listed or emptied, the item is refused whole
-// and nothing of it is deleted. The deletion itself stops at a mount that
-// appears after the survey.
+// and nothing of it is deleted. The survey reads the mount table before it
+// walks the folder (platform/MountSurvey.h), which also shows mounts below a
+// folder that cannot be listed and mounts made through another path to the
+// same folders. The deletion itself stops at a mount that appears after the
+// survey.
 
 #include "tools/FileSnapshot.h"
 

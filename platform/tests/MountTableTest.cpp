@@ -146,14 +146,14 @@ TEST(MountTableTest, readsTheEdgesOfTheKernelsFormat)
         "36 22 0:26 /../.. /sys/fs/cgroup ro,nosuid master:9 - cgroup2 cgroup2 rw,nsdelegate\n"
         "37 22 8:1 /home/ann/file//deleted /bound rw - ext4 /dev/sda1 rw,errors=remount-ro\n";
     const std::vector<MountPoint> expected{
-        {"/largest", "ext4", makedev(4095, 1048575), "/dev/x", "/", false},
-        {"/empty source", "tmpfs", makedev(0, 60), "", "/", false},
-        {"/high\xff", "fuse.my fs", makedev(0, 61), "a\\b", "/\\x", true},
-        {"/flags", "ext4", makedev(0, 62), "/dev/y", "/", false},
-        {"/run/netns/a", "nsfs", makedev(0, 4), "nsfs", "net:[4026532233]", false},
-        {"/unbindable", "tmpfs", makedev(0, 63), "tmpfs", "/", false},
-        {"/sys/fs/cgroup", "cgroup2", makedev(0, 26), "cgroup2", "/../..", true},
-        {"/bound", "ext4", makedev(8, 1), "/dev/sda1", "/home/ann/file//deleted", false},
+        {"/largest", "ext4", makedev(4095, 1048575), "/dev/x", "/", false, 30, 22},
+        {"/empty source", "tmpfs", makedev(0, 60), "", "/", false, 31, 22},
+        {"/high\xff", "fuse.my fs", makedev(0, 61), "a\\b", "/\\x", true, 32, 22},
+        {"/flags", "ext4", makedev(0, 62), "/dev/y", "/", false, 33, 22},
+        {"/run/netns/a", "nsfs", makedev(0, 4), "nsfs", "net:[4026532233]", false, 34, 22},
+        {"/unbindable", "tmpfs", makedev(0, 63), "tmpfs", "/", false, 35, 22},
+        {"/sys/fs/cgroup", "cgroup2", makedev(0, 26), "cgroup2", "/../..", true, 36, 22},
+        {"/bound", "ext4", makedev(8, 1), "/dev/sda1", "/home/ann/file//deleted", false, 37, 22},
     };
     EXPECT_EQ(parseMountInfo(text), expected);
 }
@@ -232,6 +232,13 @@ TEST(MountTableTest, thisMachinesTableNamesTheDevicesOfItsMounts)
     EXPECT_EQ(proc->fileSystemType, "proc");
     ASSERT_EQ(::stat("/proc", &status), 0);
     EXPECT_EQ(proc->device, static_cast<std::uint64_t>(status.st_dev));
+    // Their ids are the ones statx gives the mounts of those places.
+    for (const MountPoint* mount : {root, proc}) {
+        struct statx about {};
+        ASSERT_EQ(::statx(AT_FDCWD, mount->path.c_str(), 0, STATX_MNT_ID, &about), 0);
+        ASSERT_NE(about.stx_mask & STATX_MNT_ID, 0u);
+        EXPECT_EQ(about.stx_mnt_id, mount->mountID) << mount->path;
+    }
 }
 
 // Every line of the table the kernel writes reads, with the shapes its

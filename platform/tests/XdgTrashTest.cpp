@@ -43,11 +43,11 @@ TEST(MountTableTest, readsMountPointsTypesAndDevicesFromMountInfo)
         "42 22 8:18 / relative rw - ext4 /dev/y rw\n"
         "43 22 8:19 / /no-separator rw ext4 /dev/z rw\n";
     const std::vector<MountPoint> expected{
-        {"/", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/", false},
-        {"/proc", "proc", makedev(0, 5), "proc", "/", false},
-        {"/mnt/my disk", "vfat", makedev(8, 17), "/dev/sdb1", "/", false},
-        {"/media/image", "iso9660", makedev(7, 0), "/dev/loop0", "/", true},
-        {"/srv/bound", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/home/ann/share", true},
+        {"/", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/", false, 22, 1},
+        {"/proc", "proc", makedev(0, 5), "proc", "/", false, 25, 22},
+        {"/mnt/my disk", "vfat", makedev(8, 17), "/dev/sdb1", "/", false, 40, 22},
+        {"/media/image", "iso9660", makedev(7, 0), "/dev/loop0", "/", true, 44, 22},
+        {"/srv/bound", "ext4", makedev(259, 2), "/dev/nvme0n1p2", "/home/ann/share", true, 45, 22},
     };
     EXPECT_EQ(parseMountInfo(text), expected);
     EXPECT_TRUE(isVirtualFileSystem("proc"));

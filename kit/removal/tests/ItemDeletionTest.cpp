@@ -1,6 +1,7 @@
 #include "removal/ItemDeletion.h"
 
 #include "helper-core/TrashInfo.h"
+#include "testing/ChildProcess.h"
 #include "testing/TempDir.h"
 
 #include <atomic>
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -175,6 +178,99 @@ TEST(ItemDeletionTest, aTrashItemGoesWithItsRecordAndAFoldersRecordGoesWhileItIs
               (ItemDeletionFailure{ItemDeletionError::changed}));
     EXPECT_TRUE(fs::exists(files / "changed/file"));
     EXPECT_TRUE(fs::exists(info / "changed.trashinfo"));
+}
+
+// A folder deleted for good is refused whole when a mount lies in it where a
+// walk through the folder cannot see it: below a folder of the owner's that
+// no one may list, or made through another path to the same folder. The
+// mount table shows both; nothing of the item is deleted. Made in a private
+// mount namespace:
+//   home/box/mine              the item's own file
+//   home/box/locked/disk/      a tmpfs mounted by root, then locked/ closed
+//                              (mode 0); the owner, an ordinary user, deletes
+//   alias/                     a bind of home/, made first
+//   home/box/inner/disk/       a tmpfs mounted through home/; the deletion
+//                              goes through alias/, where the folder's own
+//     hidden                   file under the mount shows
+TEST(ItemDeletionTest, aMountOnlyTheMountTableShowsRefusesTheWholeFolder)
+{
+    struct Case {
+        std::string name;
+        std::string mountAt;  // below the item
+        bool asOwner = false; // the folder holding the mount closed, the owner deleting
+    };
+    const std::vector<Case> cases{
+        {"below a folder no one may list", "locked/disk", true},
+        {"made through another path to the folder", "inner/disk", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir dir;
+        const fs::path root = fs::canonical(dir.path());
+        const fs::path home = root / "home";
+        const fs::path alias = root / "alias";
+        write(home / "box/mine", "mine");
+        write(home / "box" / c.mountAt / "hidden", "mine");
+        fs::create_directories(alias);
+        const fs::path closed = (home / "box" / c.mountAt).parent_path();
+        if (c.asOwner) {
+            fs::permissions(root,
+                            fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+            for (const auto& entry : fs::recursive_directory_iterator(home)) {
+                ::lchown(entry.path().c_str(), testing::unprivilegedUserID,
+                         testing::unprivilegedUserID);
+            }
+            ::lchown(home.c_str(), testing::unprivilegedUserID, testing::unprivilegedUserID);
+        }
+        const auto seen = testing::runWithPrivateMounts(
+            [&] {
+                if (c.asOwner) {
+                    return ::mount("korvane-test", (home / "box" / c.mountAt).c_str(), "tmpfs", 0,
+                                   "size=1m") == 0 &&
+                           ::chmod(closed.c_str(), 0) == 0;
+                }
+                return ::mount(home.c_str(), alias.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount("korvane-test", (home / "box" / c.mountAt).c_str(), "tmpfs", 0,
+                               "size=1m") == 0;
+            },
+            [&]() -> std::string {
+                if (c.asOwner &&
+                    (::setgroups(0, nullptr) != 0 ||
+                     ::setresgid(testing::unprivilegedUserID, testing::unprivilegedUserID,
+                                 testing::unprivilegedUserID) != 0 ||
+                     ::setresuid(testing::unprivilegedUserID, testing::unprivilegedUserID,
+                                 testing::unprivilegedUserID) != 0)) {
+                    return "could not switch user";
+                }
+                const fs::path folder = c.asOwner ? home : alias;
+                const auto snapshot = FileSnapshot::ofPath((folder / "box").string());
+                if (!snapshot) {
+                    return "no snapshot";
+                }
+                const auto deleted = deleteItem(folder.string(), "box", {*snapshot, true});
+                std::string text;
+                if (deleted) {
+                    text = "deleted";
+                } else if (const auto* error =
+                               std::get_if<ItemDeletionError>(&deleted.error().reason);
+                           error && *error == ItemDeletionError::mountInside) {
+                    text = "refused at " + deleted.error().mountPath;
+                } else {
+                    text = "failed: " + std::to_string(std::get<int>(deleted.error().reason));
+                }
+                text += !deleted && deleted.error().deletedSome ? ", some deleted" : "";
+                text += fs::exists(folder / "box/mine") ? ", mine kept" : ", mine deleted";
+                if (!c.asOwner) {
+                    text += fs::exists(folder / "box" / c.mountAt / "hidden") ? ", hidden kept"
+                                                                              : ", hidden deleted";
+                }
+                return text;
+            });
+        ASSERT_TRUE(seen) << "a private mount namespace could not be made";
+        EXPECT_EQ(*seen,
+                  "refused at " + c.mountAt + ", mine kept" + (c.asOwner ? "" : ", hidden kept"));
+        ::chmod(closed.c_str(), 0700);
+    }
 }
 
 } // namespace
