@@ -199,6 +199,11 @@ TEST(storageToolsSelection, largestFileTicksAndReview)
 {
     StorageToolsServices services;
     services.homeURL = "/home/u";
+    services.largestFileRisk = [](const std::string& path) {
+        return path.starts_with("/home/u/Library/")
+                   ? std::optional(DuplicateLocationRisk::applicationManaged)
+                   : std::nullopt;
+    };
     services.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate*,
                                    const StorageToolsServices::Progress&, std::stop_token) {
         LargestFilesResult result;
