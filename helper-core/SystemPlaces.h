@@ -63,6 +63,8 @@ enum class Owner {
     conda,
     rustup,
     ollama,
+    huggingFace, // the model and dataset cache of Hugging Face's libraries
+    androidSdk,  // Android Studio's SDK and its emulators' disks
 };
 
 enum class Method {
@@ -89,6 +91,11 @@ struct Place {
     // folder itself only, which the owner makes for each application; what
     // the application keeps inside (its cache) is the application's own.
     bool ownerKeepsContents = true;
+    // The owner id of the one recipe that offers a guided removal of what the
+    // owned place holds (it says what removing it means, and the owner's own
+    // tool downloads or makes it again); empty: no recipe may move anything
+    // of it.
+    std::string_view guidedRemovalBy;
 
     constexpr bool isMeasured() const { return !id.empty(); }
 };
@@ -194,6 +201,17 @@ inline constexpr std::array list{
     Place{.path = "~/.rustup", .owner = Owner::rustup},
     // Ollama's server keeps its models as shared layers and manifests.
     Place{.path = "~/.ollama", .owner = Owner::ollama},
+    // Hugging Face's libraries keep their downloads as blobs shared through
+    // links and refs; its recipe removes whole models and datasets.
+    Place{.path = "~/.cache/huggingface", .owner = Owner::huggingFace,
+          .guidedRemovalBy = "huggingface"},
+    // Android Studio's SDK Manager and Device Manager keep the SDK's packages
+    // and the emulators' disks; their recipes remove whole system images and
+    // emulators.
+    Place{.path = "~/Android/Sdk", .owner = Owner::androidSdk,
+          .guidedRemovalBy = "com.google.android.studio"},
+    Place{.path = "~/.android/avd", .owner = Owner::androidSdk,
+          .guidedRemovalBy = "com.google.android.studio"},
 
     // Measured last, from what every other place and the homes leave.
     Place{"elsewhere.folders", Group::elsewhere, Method::rest, "/"},

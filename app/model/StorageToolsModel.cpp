@@ -1,6 +1,5 @@
 #include "model/StorageToolsModel.h"
 
-#include "model/LargestFileRisk.h"
 #include "model/LocationName.h"
 #include "scan/PriorityWork.h"
 #include "support/CancellationError.h"
@@ -341,9 +340,9 @@ void StorageToolsModel::findLargestFiles(const std::vector<std::string>& roots)
     auto gate = std::make_shared<ScanPauseGate>();
     startScan<LargestFilesFound>(
         StorageToolSection::largestFiles, false, TaskPriority::utility, gate,
-        [scan = m_services.scanLargestFiles, roots, gate, home = homeFolder(),
-         driveKind = m_services.driveKind](const StorageToolsServices::Progress& progress,
-                                           std::stop_token stop) {
+        [scan = m_services.scanLargestFiles, roots, gate,
+         risk = m_services.largestFileRisk](const StorageToolsServices::Progress& progress,
+                                            std::stop_token stop) {
             LargestFilesFound found{scan(roots, gate.get(), progress, stop), {}};
             // The page shows every file's risk as soon as it lists them; the
             // drive of each file is looked up for it, which may read the
@@ -352,7 +351,7 @@ void StorageToolsModel::findLargestFiles(const std::vector<std::string>& roots)
                 if (stop.stop_requested()) {
                     break;
                 }
-                found.risks.emplace(file.url, largestFileRemovalRisk(file, home, driveKind));
+                found.risks.emplace(file.url, risk ? risk(file.url) : std::nullopt);
             }
             return found;
         },

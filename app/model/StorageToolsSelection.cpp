@@ -3,7 +3,6 @@
 // that has ordinary copies (copies without a location risk) always keeps one
 // of them unticked.
 
-#include "model/LargestFileRisk.h"
 #include "model/StorageToolsModel.h"
 
 #include "tools/StorageFileSupport.h"
@@ -69,7 +68,7 @@ StorageToolsModel::largestFileRisk(const LargestFileItem& item) const
     if (const auto known = m_largestFileRisks.find(item.url); known != m_largestFileRisks.end()) {
         return known->second;
     }
-    return largestFileRemovalRisk(item, homeFolder(), m_services.driveKind);
+    return m_services.largestFileRisk ? m_services.largestFileRisk(item.url) : std::nullopt;
 }
 
 void StorageToolsModel::setLargestFileSelected(const LargestFileItem& item, bool ticked)

@@ -182,6 +182,9 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
 
     const auto clock = std::make_shared<const SystemClock>();
     const auto copies = std::make_shared<const DuplicateRemover>(home, trash, readChunkSize);
+    const auto finder = std::make_shared<const DriveFinder>(DriveFinder::standard());
+    const auto largeFiles = std::make_shared<const LargestFileRemover>(
+        home, trash, [finder](const std::string& path) { return finder->kind(path); });
     if (journal) {
         const auto run = std::make_shared<const AppUninstallRun>(
             AppUninstallRun{*uninstaller, trash, helper, trashFiles});
@@ -190,9 +193,6 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
                                                 const UninstallProgress& progress) {
             return run->uninstall(request, *journal, *clock, isCancelled, progress);
         };
-        const auto finder = std::make_shared<const DriveFinder>(DriveFinder::standard());
-        const auto largeFiles = std::make_shared<const LargestFileRemover>(
-            home, trash, [finder](const std::string& path) { return finder->kind(path); });
         tools.removeLargestFiles = [largeFiles, journal,
                                     clock](const LargestFileRemovalRequest& request) {
             return largeFiles->remove(request, *journal, *clock);
@@ -202,6 +202,9 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
         };
     }
     tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
+    tools.largestFileRisk = [largeFiles](const std::string& path) {
+        return largeFiles->locationRisk(path);
+    };
 
     tools.itemExists = [](const std::string& path) {
         struct stat status {};
@@ -229,8 +232,6 @@ StorageToolsServices StorageToolsServices::composeLive(const AppServices& servic
     tools.homeTrashURL = locations->homeTrash().path;
     tools.applicationControl = liveControl;
     tools.homeURL = home;
-    const auto drives = std::make_shared<const DriveFinder>(DriveFinder::standard());
-    tools.driveKind = [drives](const std::string& path) { return drives->kind(path); };
     tools.otherVolumes = [home] { return StorageFileSupport::otherVolumes(home); };
     return tools;
 }
@@ -317,6 +318,13 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     const auto copies = std::make_shared<const DuplicateRemover>(
         std::string(DemoStorageTools::home), services.trash, readChunkSize);
     tools.duplicateRisk = [copies](const std::string& path) { return copies->locationRisk(path); };
+    // Every demo file lies on the startup disk.
+    const auto largeFiles = std::make_shared<const LargestFileRemover>(
+        std::string(DemoStorageTools::home), services.trash,
+        [](const std::string&) { return std::optional<Drive::Kind>(); });
+    tools.largestFileRisk = [largeFiles](const std::string& path) {
+        return largeFiles->locationRisk(path);
+    };
     tools.itemExists = [](const std::string&) { return false; };
     // The demo world's simulated Trash answers for every item, whoever moved
     // it; nothing on the disk is looked at. The permission-limited scenario
@@ -366,8 +374,6 @@ StorageToolsServices StorageToolsServices::composeDemo(const AppServices& servic
     };
     tools.homeTrashURL = DemoStorageTools::trashURL();
     tools.homeURL = std::string(DemoStorageTools::home);
-    // Every demo file lies on the startup disk.
-    tools.driveKind = [](const std::string&) { return std::optional<Drive::Kind>(); };
     tools.otherVolumes = [] {
         std::vector<std::string> volumes;
         for (const Drive& drive : DemoDrives::drives())

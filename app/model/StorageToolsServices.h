@@ -113,9 +113,11 @@ struct StorageToolsServices {
     // 18. The home folder the tools start from and judge places by (the demo
     // home in Demo Mode).
     std::string homeURL;
-    // 19. The kind of the drive that holds a path; none for the startup disk
-    // and for what it cannot place. Cheap: the main thread may call it.
-    std::function<std::optional<Drive::Kind>(const std::string& path)> driveKind;
+    // 19. Why a file of the largest-files list may not be removed, by the
+    // remover's own rule (LargestFileRemover::locationRisk); none when it may.
+    // Reads links and the drive's kind: the model asks it on the scan's
+    // worker for every listed file.
+    std::function<std::optional<DuplicateLocationRisk>(const std::string& path)> largestFileRisk;
     // 20. The top folders of the volumes mounted now besides the home's file
     // system: the mount table's (StorageFileSupport::otherVolumes), the demo
     // world's connected drives in Demo Mode. Cheap: the main thread may call it.

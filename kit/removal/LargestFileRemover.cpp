@@ -22,24 +22,48 @@ using internal::ItemChanged;
 using State = OperationItem::State;
 using Status = OperationRecord::Status;
 
-bool isUnsafeText(const std::string& path, const std::string& home)
+using Risk = DuplicateLocationRisk;
+
+// The risk of a standardized path inside or outside the standardized home,
+// judged on its text alone; the first test that holds decides.
+std::optional<Risk> riskOfText(const std::string& path, const std::string& home)
 {
-    if (ManagedPlaces::owningInHome(path, home) ||
-        path.find("/Backups.backupdb/") != std::string::npos ||
-        path.find("/MobileSync/Backup/") != std::string::npos ||
-        path.find("/.backup/") != std::string::npos || path.starts_with(home + "/Library/") ||
-        path.find(".app/Contents/") != std::string::npos ||
-        StorageFileSupport::isInsideMediaLibrary(path)) {
-        return true;
+    const auto contains = [&path](std::string_view part) {
+        return path.find(part) != std::string::npos;
+    };
+    if (contains("/Backups.backupdb/") || contains("/MobileSync/Backup/") ||
+        contains("/.backup/")) {
+        return Risk::backup;
     }
-    return path.starts_with("/System/") || path.starts_with("/Library/") ||
-           path.starts_with("/Applications/") ||
-           StorageFileSupport::isProtectedAreaOfOtherVolume(path, home);
+    if (ManagedPlaces::owningInHome(path, home)) {
+        return Risk::managedPlace;
+    }
+    if (path.starts_with(home + "/Library/Mobile Documents/") ||
+        path.starts_with(home + "/Library/CloudStorage/")) {
+        return Risk::cloudSynced;
+    }
+    if (path.starts_with(home + "/Library/") || contains(".app/Contents/") ||
+        StorageFileSupport::isInsideMediaLibrary(path) ||
+        StorageFileSupport::hasManagedComponent(path, home) ||
+        StorageFileSupport::isInsidePackage(path, home)) {
+        return Risk::applicationManaged;
+    }
+    if (path.starts_with("/System/") || path.starts_with("/Library/") ||
+        path.starts_with("/Applications/") ||
+        StorageFileSupport::isProtectedAreaOfOtherVolume(path, home)) {
+        return Risk::protected_;
+    }
+    return std::nullopt;
 }
 
-bool isUnsafeDrive(std::optional<Drive::Kind> kind)
+// The risk of the drive that holds a file: none on the startup disk and on
+// an ordinary external drive.
+std::optional<Risk> riskOfDrive(std::optional<Drive::Kind> kind)
 {
-    return kind && *kind != Drive::Kind::external;
+    if (!kind || *kind == Drive::Kind::external) {
+        return std::nullopt;
+    }
+    return *kind == Drive::Kind::timeMachine ? Risk::backup : Risk::unsupportedDrive;
 }
 
 OperationFailure contentsChanged()
@@ -74,25 +98,40 @@ LargestFileRemover::LargestFileRemover(std::string homeURL,
     }
 }
 
+std::optional<DuplicateLocationRisk> LargestFileRemover::locationRisk(const std::string& url) const
+{
+    const std::optional<Risk> asGiven =
+        riskOfText(StorageFileSupport::standardizedPath(url), homeURL);
+    // A path through a link (a scan root that is a link into a tool's
+    // folder, a backup or another drive) is judged by where it leads too,
+    // against where the home really lies.
+    const auto resolved = platform::realPath(url);
+    std::optional<Risk> whereItLeads;
+    if (resolved) {
+        const std::string realHome =
+            StorageFileSupport::standardizedPath(platform::realPath(homeURL).value_or(homeURL));
+        whereItLeads = riskOfText(StorageFileSupport::standardizedPath(*resolved), realHome);
+    }
+    // What another program keeps is named as such whichever way it was
+    // reached, as the removal's check names its owner.
+    if (asGiven == Risk::managedPlace || whereItLeads == Risk::managedPlace) {
+        return Risk::managedPlace;
+    }
+    if (asGiven || whereItLeads) {
+        return asGiven ? asGiven : whereItLeads;
+    }
+    if (!driveKind) {
+        return std::nullopt;
+    }
+    if (const auto risk = riskOfDrive(driveKind(url))) {
+        return risk;
+    }
+    return resolved ? riskOfDrive(driveKind(*resolved)) : std::nullopt;
+}
+
 bool LargestFileRemover::isUnsafeLocation(const std::string& url) const
 {
-    if (isUnsafeText(StorageFileSupport::standardizedPath(url), homeURL)) {
-        return true;
-    }
-    if (driveKind && isUnsafeDrive(driveKind(url))) {
-        return true;
-    }
-    // A path through a link (a scan root that is a link into the Library, a
-    // backup or another drive) is judged by where it leads too, against
-    // where the home really lies.
-    const auto resolved = platform::realPath(url);
-    if (!resolved) {
-        return false;
-    }
-    const std::string realHome =
-        StorageFileSupport::standardizedPath(platform::realPath(homeURL).value_or(homeURL));
-    return isUnsafeText(StorageFileSupport::standardizedPath(*resolved), realHome) ||
-           (driveKind && isUnsafeDrive(driveKind(*resolved)));
+    return locationRisk(url).has_value();
 }
 
 std::optional<LargestFileRemovalRejection>

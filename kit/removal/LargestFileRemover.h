@@ -19,6 +19,7 @@
 #include "records/Drive.h"
 #include "store/OperationJournal.h"
 #include "support/Clock.h"
+#include "tools/DuplicateLocationRisk.h"
 #include "tools/DuplicateRemovalOutcome.h"
 #include "tools/DuplicateRemovalRequest.h"
 #include "tools/FileSnapshot.h"
@@ -46,13 +47,20 @@ struct LargestFileRemover {
     LargestFileRemover(std::string homeURL, std::shared_ptr<const TrashOperating> trash,
                        DriveKindLookup driveKind);
 
-    // True for a place never removed from: what a package manager, daemon
-    // or environment tool keeps (ManagedPlaces), backups, the user's
-    // Library, application bundles, media libraries, the system's folders,
-    // the protected areas of other volumes, and drives that are backups,
-    // network shares, disk images or read-only. The path is tested as given
-    // and with its links resolved (against the home's real place); either
-    // refusing refuses.
+    // Why a file may not be removed from where it lies, the one rule of the
+    // Largest Files list, its tick and this remover; none for a file that
+    // may go. In order: backups; what a package manager, daemon or tool keeps
+    // (ManagedPlaces: managedPlace); cloud folders; what applications manage
+    // (the user's Library, application bundles, media libraries, hidden,
+    // tool and dependency folders, packages); the system's folders and the
+    // protected areas of other volumes; then drives that are backups
+    // (backup), network shares, disk images or read-only (unsupportedDrive).
+    // The path is tested as given and with its links resolved (against the
+    // home's real place), text before drives; the first risk found counts.
+    // Reads the file system (links, the drive lookup): off the main thread.
+    std::optional<DuplicateLocationRisk> locationRisk(const std::string& url) const;
+
+    // Whether locationRisk() gives a risk.
     bool isUnsafeLocation(const std::string& url) const;
 
     // The first reason the request may not go ahead, or none. Files are

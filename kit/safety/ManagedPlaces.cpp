@@ -38,8 +38,9 @@ const std::vector<ManagedPlace>& all()
             const bool seen = std::ranges::any_of(
                 owned, [&](const ManagedPlace& known) { return known.pathTemplate == place.path; });
             if (place.owner && !seen) {
-                owned.push_back(
-                    ManagedPlace{std::string(place.path), *place.owner, place.ownerKeepsContents});
+                owned.push_back(ManagedPlace{std::string(place.path), *place.owner,
+                                             place.ownerKeepsContents,
+                                             std::string(place.guidedRemovalBy)});
             }
         }
         return owned;
@@ -78,6 +79,10 @@ std::string ownerName(ManagedPlace::Owner owner)
         return "rustup";
     case Owner::ollama:
         return "Ollama";
+    case Owner::huggingFace:
+        return "Hugging Face";
+    case Owner::androidSdk:
+        return "Android Studio";
     }
     return {};
 }
@@ -132,6 +137,14 @@ std::optional<ManagedPlace> owningInHome(std::string_view path, std::string_view
 
 std::string refusalReason(ManagedPlace::Owner owner)
 {
+    if (owner == Owner::huggingFace || owner == Owner::androidSdk) {
+        // Clean Up offers these owners' places whole, with what that means.
+        return localized("This belongs to %@, which keeps records of it, so Korvane never removes "
+                         "its files one by one.",
+                         "Why a file is not offered for removal; the placeholder names its owner, "
+                         "such as Hugging Face",
+                         {ownerName(owner)});
+    }
     return localized("This belongs to %@, so Korvane never moves it to the Trash. Remove it with "
                      "its own command instead.",
                      "Why an item is not offered for the Trash; the placeholder names its owner, "
@@ -179,6 +192,15 @@ std::string ownerCommandSentence(ManagedPlace::Owner owner)
         return useCommand("rustup toolchain uninstall");
     case Owner::ollama:
         return useCommand("ollama rm");
+    case Owner::huggingFace:
+        return localized("Remove whole models and datasets in Clean Up (\u201CRemove Hugging Face "
+                         "models\u201D), or use \u201Chuggingface-cli delete-cache\u201D in a "
+                         "terminal.",
+                         "How to remove what Hugging Face's libraries downloaded");
+    case Owner::androidSdk:
+        return localized("Remove whole system images and emulators in Clean Up, or in Android "
+                         "Studio's SDK Manager and Device Manager.",
+                         "How to remove what Android Studio's SDK keeps");
     }
     return {};
 }

@@ -4,11 +4,15 @@
 // the system's own folders (anything under /var, /boot, /usr, /etc and
 // /snap), Flatpak's and Snap's installations, the storage of Docker, Podman
 // and libvirt, the desktop's search indexes, the environments of Poetry,
-// pipenv and conda, rustup's toolchains and Ollama's model store. Their owner
-// keeps records of what lies there, so removing files behind its back leaves
-// it broken or rebuilding; Korvane never moves any of them to the Trash,
-// whatever recipe names them. It reports them, or guides the user to the
-// owner's own command.
+// pipenv and conda, rustup's toolchains, Ollama's model store, Hugging Face's
+// cache and Android Studio's SDK and emulators. Their owner keeps records of
+// what lies there, so removing files behind its back leaves it broken or
+// rebuilding: no tool of Korvane removes a file of theirs (Largest Files and
+// Duplicates mark them), and no recipe moves anything of them to the Trash,
+// but the one recipe a place names for a guided removal (whole models of
+// Hugging Face, whole system images and emulators of Android Studio), which
+// says whose it is and what removing it means. Korvane reports the rest, or
+// guides the user to the owner's own command.
 //
 // They are the owned places of the one list of the system's places
 // (helper-core/SystemPlaces.h), which System Data measures from too.
@@ -40,6 +44,16 @@ struct ManagedPlace {
     // which the owner creates for each application; what the application
     // keeps inside (its cache) is the application's own.
     bool withContents = true;
+    // The owner id of the recipe that may move what the place holds (a
+    // guided removal); empty: none may.
+    std::string guidedRemovalBy;
+
+    // Whether the recipe of owner `recipeOwnerID` offers a guided removal of
+    // what this place holds.
+    bool guidesRemovalFor(std::string_view recipeOwnerID) const
+    {
+        return !guidedRemovalBy.empty() && guidedRemovalBy == recipeOwnerID;
+    }
 
     bool operator==(const ManagedPlace&) const = default;
 };

@@ -242,8 +242,10 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
     }
 
     // What a package manager, daemon or environment tool owns stays with it,
-    // and so does a folder that holds such a place.
-    if (const auto owner = ManagedPlaces::owning(real, m_canonical)) {
+    // and so does a folder that holds such a place; only the recipe the place
+    // names for a guided removal moves what it holds.
+    if (const auto owner = ManagedPlaces::owning(real, m_canonical);
+        owner && !owner->guidesRemovalFor(rule.owner.id)) {
         return std::unexpected(managedBy(owner->owner));
     }
     if (S_ISDIR(item.st_mode)) {
@@ -251,7 +253,8 @@ PathValidator::validateCleanupTarget(std::string_view path, const Classification
             struct stat inner {};
             const std::string relative = name + "/" + held.relativePath;
             if (::fstatat(folder->descriptor(), relative.c_str(), &inner, AT_SYMLINK_NOFOLLOW) ==
-                0) {
+                    0 &&
+                !held.place.guidesRemovalFor(rule.owner.id)) {
                 return std::unexpected(managedBy(held.place.owner));
             }
         }

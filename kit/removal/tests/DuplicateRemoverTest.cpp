@@ -118,6 +118,12 @@ TEST_F(DuplicateRemoverTest, copiesTheirOwnersKeepAreRefusedNamingTheOwner)
         {"/home/ann/.ollama/models/blobs/sha256-dde5aa3f", Risk::managedPlace},
         {"/var/lib/flatpak/repo/objects/3f/2c1b6e.file", Risk::managedPlace},
         {"/usr/share/backgrounds/a.jpg", Risk::managedPlace},
+        // The same system image of two Android versions' SDK packages.
+        {"/home/ann/Android/Sdk/system-images/android-34/google_apis/x86_64/vendor.img",
+         Risk::managedPlace},
+        {"/home/ann/Android/Sdk/system-images/android-35/google_apis/x86_64/vendor.img",
+         Risk::managedPlace},
+        {"/home/ann/.cache/huggingface/hub/models--org--model/blobs/9f2c", Risk::managedPlace},
         {"/home/ann/snap/firefox/common/a.jpg", std::nullopt},
         {"/home/ann/Documents/a.jpg", std::nullopt},
     };

@@ -83,7 +83,9 @@ TEST_F(LargestFileRemoverTest, refusedLocations)
         {"/Volumes/B/Backups.backupdb/a", true},
         {h + "/x/MobileSync/Backup/a", true},
         {h + "/Tool.app/Contents/a", true},
-        {h + "/Tool.APP/Contents/a", false},
+        // Not an application bundle's inside by its name's case, but a package
+        // folder all the same.
+        {h + "/Tool.APP/Contents/a", true},
         {h + "/Photos.PhotosLibrary/a.jpg", true},
         {h + "/Song.band", true},
         {"/System/a", true},
@@ -101,6 +103,90 @@ TEST_F(LargestFileRemoverTest, refusedLocations)
     for (const auto& [path, unsafe] : cases) {
         EXPECT_EQ(remover.isUnsafeLocation(path), unsafe) << path;
     }
+}
+
+// The one rule of the list, its tick and the remover, first matching test
+// decides: the path's text, then the drive's kind.
+TEST(LargestFileRemoverRiskTest, theFirstMatchingTestDecidesTheRisk)
+{
+    using Risk = DuplicateLocationRisk;
+    const struct {
+        std::string path;
+        std::optional<Drive::Kind> drive;
+        std::optional<Risk> risk;
+    } cases[] = {
+        {"/home/u/Library/Mobile Documents/x", std::nullopt, Risk::cloudSynced},
+        {"/home/u/Library/CloudStorage/x", std::nullopt, Risk::cloudSynced},
+        {"/home/u/Library/Caches/x", std::nullopt, Risk::applicationManaged},
+        {"/Applications/Some.app/Contents/x", std::nullopt, Risk::applicationManaged},
+        {"/Applications/disk.dmg", std::nullopt, Risk::protected_},
+        {"/data/.backup/x", std::nullopt, Risk::backup},
+        {"/home/u/project/node_modules/x.js", std::nullopt, Risk::applicationManaged},
+        {"/home/u/.cache/x", std::nullopt, Risk::applicationManaged},
+        {"/System/x", std::nullopt, Risk::protected_},
+        {"/Volumes/Drive/Users/someone/Library/x", std::nullopt, Risk::protected_},
+        {"/Volumes/Drive/Projects/x", Drive::Kind::external, std::nullopt},
+        {"/mnt/tm/x", Drive::Kind::timeMachine, Risk::backup},
+        {"/mnt/share/x", Drive::Kind::network, Risk::unsupportedDrive},
+        {"/mnt/image/x", Drive::Kind::diskImage, Risk::unsupportedDrive},
+        {"/home/u/Movies/x.mov", std::nullopt, std::nullopt},
+        {"/home/u/Movies/../Library/x", std::nullopt, Risk::applicationManaged},
+    };
+    for (const auto& test : cases) {
+        const LargestFileRemover remover("/home/u", std::make_shared<ScriptedTrash>(nullptr),
+                                         [&test](const std::string&) { return test.drive; });
+        EXPECT_EQ(remover.locationRisk(test.path), test.risk) << test.path;
+        EXPECT_EQ(remover.isUnsafeLocation(test.path), test.risk.has_value()) << test.path;
+    }
+}
+
+// What a package manager or tool keeps is its own risk, before the rules that
+// would call it application-managed or leave it tickable; a home below /var
+// is the home's, not the system's.
+TEST(LargestFileRemoverRiskTest, whatAnotherProgramKeepsIsAManagedPlace)
+{
+    using Risk = DuplicateLocationRisk;
+    const struct {
+        std::string home;
+        std::string path;
+        std::optional<Risk> risk;
+    } cases[] = {
+        {"/home/u", "/home/u/.ollama/models/blobs/sha256-dde5aa3f", Risk::managedPlace},
+        {"/home/u", "/home/u/miniconda3/pkgs/numpy-1.26.4.conda", Risk::managedPlace},
+        {"/home/u", "/home/u/.rustup/toolchains/stable/lib/librustc_driver.so", Risk::managedPlace},
+        {"/home/u", "/home/u/.local/share/containers/storage/overlay/a/diff/x", Risk::managedPlace},
+        {"/home/u", "/var/lib/flatpak/repo/objects/3f/2c1b6e.file", Risk::managedPlace},
+        {"/home/u", "/var/tmp/big.iso", Risk::managedPlace},
+        {"/home/u",
+         "/home/u/.cache/huggingface/hub/models--meta-llama--Llama-3.1-8B/blobs/"
+         "3f8a1c2b7e9d0f4a6c5b8e1d2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1a",
+         Risk::managedPlace},
+        {"/home/u", "/home/u/Android/Sdk/system-images/android-34/google_apis/x86_64/system.img",
+         Risk::managedPlace},
+        {"/home/u", "/home/u/.android/avd/Pixel_8_API_34.avd/userdata-qemu.img", Risk::managedPlace},
+        {"/home/u", "/home/u/.var/app/org.gimp.GIMP/cache/gegl/swap", Risk::applicationManaged},
+        {"/var/home/u", "/var/home/u/Movies/x.mov", std::nullopt},
+        {"/home/u", "/home/u/Movies/x.mov", std::nullopt},
+    };
+    for (const auto& test : cases) {
+        const LargestFileRemover remover(test.home, std::make_shared<ScriptedTrash>(nullptr),
+                                         nullptr);
+        EXPECT_EQ(remover.locationRisk(test.path), test.risk) << test.path;
+    }
+}
+
+// A file reached through a link into a place another program keeps: the
+// list marks it as the remover would refuse it, so no row can be ticked that
+// the check then refuses.
+TEST_F(LargestFileRemoverTest, aLinkIntoAManagedPlaceIsMarkedAsItIsRefused)
+{
+    home.write(".ollama/models/blobs/sha256-0", std::string(8192, 'm'));
+    fs::create_directory_symlink(home.path(".ollama/models"), home.path("Models"));
+    const std::string throughLink = home.path("Models/blobs/sha256-0");
+    EXPECT_EQ(remover.locationRisk(throughLink), DuplicateLocationRisk::managedPlace);
+    const auto rejection = remover.validate(request({throughLink}));
+    ASSERT_TRUE(rejection);
+    EXPECT_EQ(rejection->kind, Kind::managedPlace);
 }
 
 // What a package manager, a daemon or a tool keeps in the home, as each

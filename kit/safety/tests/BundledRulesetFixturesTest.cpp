@@ -89,8 +89,11 @@ bool isTarget(const ClassificationRule& rule, const std::string& path)
         }
         insideRoot = insideRoot || path.starts_with(root + "/");
     }
-    // What a package manager, daemon or environment tool owns is never one.
-    return insideRoot && !excluded(rule, path) && !ManagedPlaces::owning(path, fixtureContext);
+    // What a package manager, daemon or environment tool owns is never one,
+    // but for the recipe the place names for a guided removal.
+    const auto owner = ManagedPlaces::owning(path, fixtureContext);
+    return insideRoot && !excluded(rule, path) &&
+           (!owner || owner->guidesRemovalFor(rule.owner.id));
 }
 
 TEST(BundledRulesetFixturesTest, everyFixtureGivesItsVerdict)

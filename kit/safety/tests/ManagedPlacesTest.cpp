@@ -110,7 +110,8 @@ TEST(ManagedPlacesTest, placesBelowAFolderAreNamedRelativeToIt)
     };
     EXPECT_EQ(relatives("/home/ann/.cache/pypoetry"), std::vector<std::string>{"virtualenvs"});
     EXPECT_EQ(relatives("/home/ann/.cache"),
-              (std::vector<std::string>{"tracker3", "tracker", "libvirt", "pypoetry/virtualenvs"}));
+              (std::vector<std::string>{"tracker3", "tracker", "libvirt", "pypoetry/virtualenvs",
+                                        "huggingface"}));
     EXPECT_EQ(relatives("/home/ann/.cache/fontconfig"), std::vector<std::string>{});
     EXPECT_EQ(relatives("/home/ann/.var"), std::vector<std::string>{"app/org.gnome.Boxes/data"});
     // Places without their contents are never held.
@@ -164,6 +165,56 @@ TEST(ManagedPlacesTest, theValidatorRefusesManagedPlacesAndFoldersThatHoldThem)
 
     fs::remove_all(home + "/.cache/pypoetry/virtualenvs");
     EXPECT_TRUE(validator.validateCleanupTarget(home + "/.cache/pypoetry", caches));
+}
+
+// A place whose owner keeps records of it is moved only by the recipe it
+// names for a guided removal (whole models of Hugging Face's cache, as its
+// recipe offers them); any other recipe is refused there, and so is a folder
+// that holds it.
+//
+//   home/.cache/huggingface/hub/models--org--model/blobs/b, refs/main
+//   home/.cache/huggingface/hub/models--org--model/snapshots/main/w -> ../../blobs/b
+TEST(ManagedPlacesTest, onlyTheRecipeAPlaceNamesMovesWhatItHolds)
+{
+    testing::TempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    const std::string model = "home/.cache/huggingface/hub/models--org--model";
+    dir.writeFile(model + "/blobs/b", "weights");
+    dir.writeFile(model + "/refs/main", "0123abcd");
+    fs::create_directories(root / model / "snapshots/main");
+    fs::create_symlink("../../blobs/b", root / model / "snapshots/main/w");
+    const std::string home = (root / "home").string();
+    const PathValidator validator(
+        PathContext{home, std::nullopt, "/"}, ::geteuid(),
+        std::make_shared<platform::XdgTrash>(
+            platform::XdgTrash::Environment{home, std::nullopt, ::geteuid(), {}}));
+    ClassificationRule hub;
+    hub.id = "huggingface.hub";
+    hub.owner.id = "huggingface";
+    hub.risk = SafetyLevel::review;
+    hub.paths = {"~/.cache/huggingface/hub/models--*"};
+    hub.allowedRoots = {"~/.cache/huggingface/hub"};
+    hub.cleanup.mechanism = CleanupMechanism::trash;
+    ClassificationRule caches = hub;
+    caches.id = "caches";
+    caches.owner.id = "";
+    caches.paths = {"~/.cache/*", "~/.cache/huggingface/hub/models--*"};
+    caches.allowedRoots = {"~/.cache"};
+
+    const std::string modelPath = (root / model).string();
+    EXPECT_TRUE(validator.validateCleanupTarget(modelPath, hub));
+    const auto other = validator.validateCleanupTarget(modelPath, caches);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error().kind, PathValidationError::Kind::managedByOwner);
+    EXPECT_NE(other.error().description().find("Hugging Face"), std::string::npos);
+    const auto holder = validator.validateCleanupTarget(home + "/.cache/huggingface", caches);
+    ASSERT_FALSE(holder);
+    EXPECT_EQ(holder.error().kind, PathValidationError::Kind::managedByOwner);
+
+    // What is said of a file of it points to the guided removal.
+    const std::string guidance = ManagedPlaces::removalGuidance(ManagedPlace::Owner::huggingFace);
+    EXPECT_NE(guidance.find("Remove Hugging Face models"), std::string::npos) << guidance;
+    EXPECT_EQ(guidance.find("never moves it to the Trash"), std::string::npos) << guidance;
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // cache, the reviews the pages open, the table orders and the largest-file
 // removal risk.
 
-#include "model/LargestFileRisk.h"
 #include "model/StorageToolsModel.h"
 #include "model/StorageToolsSorting.h"
 #include "testing/EventLoopWait.h"
@@ -200,6 +199,11 @@ TEST(storageToolsSelection, largestFileTicksAndReview)
 {
     StorageToolsServices services;
     services.homeURL = "/home/u";
+    services.largestFileRisk = [](const std::string& path) {
+        return path.starts_with("/home/u/Library/")
+                   ? std::optional(DuplicateLocationRisk::applicationManaged)
+                   : std::nullopt;
+    };
     services.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate*,
                                    const StorageToolsServices::Progress&, std::stop_token) {
         LargestFilesResult result;
@@ -239,11 +243,16 @@ TEST(storageToolsSelection, aLargestFilesResultArrivesWithItsRisksKnown)
     const auto lookedUpOnMainThread = std::make_shared<std::atomic<int>>(0);
     StorageToolsServices services;
     services.homeURL = "/home/u";
-    services.driveKind = [lookedUpOnMainThread, mainThread](const std::string& path) {
+    services.largestFileRisk = [lookedUpOnMainThread, mainThread](const std::string& path) {
         if (std::this_thread::get_id() == mainThread) {
             ++*lookedUpOnMainThread;
         }
-        return path.starts_with("/mnt/share/") ? std::optional(Drive::Kind::network) : std::nullopt;
+        if (path.starts_with("/mnt/share/")) {
+            return std::optional(DuplicateLocationRisk::unsupportedDrive);
+        }
+        return path.starts_with("/home/u/Library/")
+                   ? std::optional(DuplicateLocationRisk::applicationManaged)
+                   : std::nullopt;
     };
     services.scanLargestFiles = [](const std::vector<std::string>& roots, ScanPauseGate*,
                                    const StorageToolsServices::Progress&, std::stop_token) {
@@ -270,69 +279,6 @@ TEST(storageToolsSelection, aLargestFilesResultArrivesWithItsRisksKnown)
     const LargestFileItem elsewhere{"/mnt/share/e.mov", 1, 50, std::nullopt, false};
     EXPECT_EQ(tools.largestFileRisk(elsewhere), DuplicateLocationRisk::unsupportedDrive);
     EXPECT_EQ(*lookedUpOnMainThread, 1);
-}
-
-// The risk rule, first matching test decides.
-TEST(storageToolsSelection, largestFileRemovalRisk)
-{
-    using Risk = DuplicateLocationRisk;
-    const std::string home = "/home/u";
-    const auto kind = [](std::optional<Drive::Kind> answer) {
-        return [answer](const std::string&) { return answer; };
-    };
-    const struct {
-        std::string path;
-        std::optional<Drive::Kind> drive;
-        std::optional<Risk> risk;
-    } cases[] = {
-        {"/home/u/Library/Mobile Documents/x", std::nullopt, Risk::cloudSynced},
-        {"/home/u/Library/CloudStorage/x", std::nullopt, Risk::cloudSynced},
-        {"/home/u/Library/Caches/x", std::nullopt, Risk::applicationManaged},
-        {"/Applications/Some.app/Contents/x", std::nullopt, Risk::applicationManaged},
-        {"/Applications/disk.dmg", std::nullopt, Risk::protected_},
-        {"/data/.backup/x", std::nullopt, Risk::backup},
-        {"/home/u/project/node_modules/x.js", std::nullopt, Risk::applicationManaged},
-        {"/home/u/.cache/x", std::nullopt, Risk::applicationManaged},
-        {"/System/x", std::nullopt, Risk::protected_},
-        {"/Volumes/Drive/Users/someone/Library/x", std::nullopt, Risk::protected_},
-        {"/Volumes/Drive/Projects/x", Drive::Kind::external, std::nullopt},
-        {"/mnt/tm/x", Drive::Kind::timeMachine, Risk::backup},
-        {"/mnt/share/x", Drive::Kind::network, Risk::unsupportedDrive},
-        {"/mnt/image/x", Drive::Kind::diskImage, Risk::unsupportedDrive},
-        {"/home/u/Movies/x.mov", std::nullopt, std::nullopt},
-        {"/home/u/Movies/../Library/x", std::nullopt, Risk::applicationManaged},
-    };
-    for (const auto& test : cases) {
-        const LargestFileItem item{test.path, 1, 1, std::nullopt, false};
-        EXPECT_EQ(largestFileRemovalRisk(item, home, kind(test.drive)), test.risk) << test.path;
-    }
-}
-
-// What a package manager or tool keeps is its own risk, before the rules that
-// would call it application-managed or leave it tickable; a home below /var
-// is the home's, not the system's.
-TEST(storageToolsSelection, largestFileRemovalRiskOfManagedPlaces)
-{
-    using Risk = DuplicateLocationRisk;
-    const struct {
-        std::string home;
-        std::string path;
-        std::optional<Risk> risk;
-    } cases[] = {
-        {"/home/u", "/home/u/.ollama/models/blobs/sha256-dde5aa3f", Risk::managedPlace},
-        {"/home/u", "/home/u/miniconda3/pkgs/numpy-1.26.4.conda", Risk::managedPlace},
-        {"/home/u", "/home/u/.rustup/toolchains/stable/lib/librustc_driver.so", Risk::managedPlace},
-        {"/home/u", "/home/u/.local/share/containers/storage/overlay/a/diff/x", Risk::managedPlace},
-        {"/home/u", "/var/lib/flatpak/repo/objects/3f/2c1b6e.file", Risk::managedPlace},
-        {"/home/u", "/var/tmp/big.iso", Risk::managedPlace},
-        {"/home/u", "/home/u/.var/app/org.gimp.GIMP/cache/gegl/swap", Risk::applicationManaged},
-        {"/var/home/u", "/var/home/u/Movies/x.mov", std::nullopt},
-        {"/home/u", "/home/u/Movies/x.mov", std::nullopt},
-    };
-    for (const auto& test : cases) {
-        const LargestFileItem item{test.path, 1, 1, std::nullopt, false};
-        EXPECT_EQ(largestFileRemovalRisk(item, test.home, nullptr), test.risk) << test.path;
-    }
 }
 
 // The comparator chain: ties fall to names, then paths; undated rows last in
