@@ -522,11 +522,11 @@ TEST_F(HelperProgramTest, aMalformedOrOversizedFrameClosesOnlyItsOwnConnection)
             const int tooLarge = rawConnection(socket);
             std::string result;
             writeFrame(notJson, "{\"call\":");
-            result += readFrame(notJson, 5s).error() == FrameError::closed ? "closed" : "answered";
+            result += readFrame(notJson, testing::patience).error() == FrameError::closed ? "closed" : "answered";
             const unsigned char header[4] = {0x7F, 0xFF, 0xFF, 0xFF};
             [[maybe_unused]] auto sent = ::write(tooLarge, header, 4);
             result +=
-                readFrame(tooLarge, 5s).error() == FrameError::closed ? " closed" : " answered";
+                readFrame(tooLarge, testing::patience).error() == FrameError::closed ? " closed" : " answered";
             ::close(notJson);
             ::close(tooLarge);
             result += good->helperVersion() ? " served" : " dropped";
