@@ -13,6 +13,7 @@
 #include "map/MapScreenshots.h"
 #include "model/AppController.h"
 #include "model/AppModel.h"
+#include "model/DrivesModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
@@ -479,8 +480,42 @@ void ScreenTour::live()
     report(writeRemovalSheetScreenshots(*model, m_pictures, "removal-live", true));
     if (!endToast(*model))
         failed("the last toast of the live program did not end");
+    keepMachineNames(*model);
     window.close();
     settle();
+}
+
+void ScreenTour::keepMachineNames(const AppModel& model)
+{
+    const auto keep = [this](const std::string& name) {
+        if (name.empty())
+            return;
+        m_machineNames.push_back(name);
+        // A path is also shown by its last component alone.
+        if (const auto slash = name.find_last_of('/');
+            slash != std::string::npos && slash + 1 < name.size())
+            m_machineNames.push_back(name.substr(slash + 1));
+    };
+    if (const auto& scanned = model.storageTools().applications()) {
+        for (const InstalledApplication& application : scanned->applications) {
+            keep(application.name);
+            keep(application.bundleIdentifier);
+            keep(application.version.value_or(""));
+            keep(application.path);
+            if (application.package)
+                keep(application.package->name);
+            for (const std::string& copy : application.otherCopies)
+                keep(copy);
+            for (const ApplicationDataItem& item : application.dataItems)
+                keep(item.path);
+        }
+    }
+    for (const Drive& drive : model.drives().connectedDrives()) {
+        keep(drive.name);
+        keep(drive.mountPath);
+    }
+    if (const auto volume = model.currentVolume())
+        keep(volume->name);
 }
 
 void ScreenTour::startupFailure()

@@ -30,6 +30,7 @@
 
 namespace korvane::app {
 
+class AppModel;
 class ScreenPictures;
 
 class ScreenTour {
@@ -43,12 +44,20 @@ public:
     // What went wrong on the way, one line each; empty when every stop was taken.
     const std::vector<std::string>& failures() const { return m_failures; }
 
+    // What the live tour's program read from the machine and showed as it
+    // read it: the names, identifiers, versions and paths of the installed
+    // applications, and the names and places of volumes and drives. These
+    // are data, not the program's own wording; empty before live().
+    const std::vector<std::string>& machineNames() const { return m_machineNames; }
+
 private:
     void scenario(LaunchOptions::Scenario scenario, const std::string& tag, bool everyPage);
     void failed(std::string what);
+    void keepMachineNames(const AppModel& model);
 
     ScreenPictures& m_pictures;
     std::vector<std::string> m_failures;
+    std::vector<std::string> m_machineNames;
 };
 
 } // namespace korvane::app

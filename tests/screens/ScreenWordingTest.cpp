@@ -15,6 +15,7 @@
 #include "testing/WordingCheck.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -181,17 +182,57 @@ std::string stopsOf(const std::set<std::string>& stops)
     return joined;
 }
 
-// What a text a person reads must never be: a word of the other system, a
-// placeholder left for the owner, or a version that is none.
-void expectLinuxWords(const ScreenTexts& read)
+// `text` without the names read from the machine that it shows: what is
+// left is what the program wrote. The longest names go first, so a name that
+// holds a shorter one is taken whole.
+std::string withoutMachineNames(std::string text, std::vector<std::string> names)
 {
-    for (const auto& [text, stops] : read.texts()) {
+    std::ranges::sort(names, [](const std::string& a, const std::string& b) {
+        return a.size() > b.size();
+    });
+    for (const std::string& name : names) {
+        if (name.empty())
+            continue;
+        for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at))
+            text.replace(at, name.size(), " ");
+    }
+    return text;
+}
+
+// What a text a person reads must never be: a word of the other system, a
+// placeholder left for the owner, or a version that is none. Names the
+// program read from the machine (an installed application's, a volume's) are
+// data and are not checked.
+void expectLinuxWords(const ScreenTexts& read, const std::vector<std::string>& machineNames = {})
+{
+    for (const auto& [shown, stops] : read.texts()) {
+        const std::string text = withoutMachineNames(shown, machineNames);
         EXPECT_EQ(korvane::testing::refusedWordIn(text), "")
-            << "\"" << text << "\" at " << stopsOf(stops);
+            << "\"" << shown << "\" at " << stopsOf(stops);
         for (const char* leftover : {"[", "OWNER INPUT", "unversioned"})
             EXPECT_EQ(text.find(leftover), std::string::npos)
-                << "\"" << text << "\" at " << stopsOf(stops);
+                << "\"" << shown << "\" at " << stopsOf(stops);
     }
+}
+
+TEST(ScreenWordingTest, namesReadFromTheMachineAreNotCheckedButTheProgramsWordsAre)
+{
+    const std::vector<std::string> names = {"Shredder", "Shredder Duplicate Finder",
+                                            "/Volumes/USB"};
+    struct Case {
+        std::string shown;
+        std::string left;
+    };
+    for (const Case& c : std::vector<Case>{
+             // The whole name goes, not the shorter name inside it.
+             {"Shredder Duplicate Finder \u2014 System package", "  \u2014 System package"},
+             {"Remove Shredder and Shredder Duplicate Finder", "Remove   and  "},
+             {"Mounted at /Volumes/USB", "Mounted at  "},
+             // The program's own words stay to be checked.
+             {"Show in Finder", "Show in Finder"},
+         })
+        EXPECT_EQ(withoutMachineNames(c.shown, names), c.left) << c.shown;
+    EXPECT_NE(korvane::testing::refusedWordIn(withoutMachineNames("Show in Finder", names)), "");
 }
 
 // Preferences and histories of the tour in a folder of the test's own.
@@ -236,7 +277,7 @@ TEST(ScreenWordingTest, theLiveProgramShowsLinuxWords)
     for (const std::string& failure : tour.failures())
         ADD_FAILURE() << failure;
     ASSERT_GT(read.stopCount(), 20);
-    expectLinuxWords(read);
+    expectLinuxWords(read, tour.machineNames());
 }
 
 } // namespace

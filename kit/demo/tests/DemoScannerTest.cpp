@@ -2,7 +2,11 @@
 
 #include "DemoFixtures.h"
 #include "support/CancellationError.h"
+#include "testing/Patience.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 namespace korvane::demo_scanner_test {
@@ -10,6 +14,28 @@ namespace {
 
 using namespace demotest;
 using namespace std::chrono_literals;
+
+// A pause no scan of these tests may wait out: a test that sees its result
+// before the patience ends proves the pause was skipped or cut short.
+constexpr auto neverWaitedOut = std::chrono::hours(24);
+
+// The stream's next update, received as the test's patience allows: a stream
+// that gives nothing by then is cancelled, so receive() throws
+// CancellationError instead of waiting for a day.
+std::optional<ScanUpdate> receiveWithinPatience(Channel<ScanUpdate>& stream)
+{
+    std::stop_source giveUp;
+    std::jthread watchdog([&giveUp](const std::stop_token& received) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_for(lock, received, korvane::testing::patience, [] { return false; });
+        if (!received.stop_requested()) {
+            giveUp.request_stop();
+        }
+    });
+    return stream.receive(giveUp.get_token());
+}
 
 class DemoScannerTest : public DemoTest {
 protected:
@@ -26,11 +52,11 @@ protected:
         return request;
     }
 
-    // Whether every scan thread let go of the world within `limit`, when
-    // only the fixture and one scanner are meant to hold it.
-    bool producersEnded(std::chrono::milliseconds limit = 3s) const
+    // Whether every scan thread let go of the world within the patience,
+    // when only the fixture and one scanner are meant to hold it.
+    bool producersEnded() const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + korvane::testing::patience;
         while (world.use_count() > 2) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -88,36 +114,33 @@ TEST_F(DemoScannerTest, streamsOneProgressPerRecipeThenTheResult)
 
 TEST_F(DemoScannerTest, requestWithoutRecipesFinishesAtOnce)
 {
-    const DemoScanner scanner(world, 10s);
+    // Without a recipe there is no step, so no pause before the result.
+    const DemoScanner scanner(world, neverWaitedOut);
     Channel<ScanUpdate> stream = scanner.scan(request({}));
-    const auto started = std::chrono::steady_clock::now();
-    const auto update = stream.receive();
+    const auto update = receiveWithinPatience(stream);
     ASSERT_TRUE(update);
     EXPECT_TRUE(update->isFinished());
     EXPECT_FALSE(stream.receive());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
-TEST_F(DemoScannerTest, cancellingInTheSecondPauseGivesExactlyTwoUpdates)
+TEST_F(DemoScannerTest, cancellingInAPauseKeepsTheUpdatesBeforeItAndCutsThePauseShort)
 {
-    // The first update comes at once, the second after one pause; the
-    // consumer then stops inside the second pause, which the producer must
-    // cut short (it ends well before the pause would).
-    const DemoScanner scanner(world, 2s);
+    // The first update comes at once, then a pause of a day; the consumer
+    // stops inside it, and the producer must end long before the pause would.
+    const DemoScanner scanner(world, neverWaitedOut);
     Channel<ScanUpdate> stream = scanner.scan(request({"pip.cache", "npm.cache", "uv.cache"}));
-    std::vector<ScanUpdate> received;
-    received.push_back(*stream.receive());
-    received.push_back(*stream.receive());
+    const auto first = receiveWithinPatience(stream);
+    ASSERT_TRUE(first);
     stream.cancel();
     EXPECT_THROW(stream.receive(), CancellationError);
-    ASSERT_EQ(received.size(), 2u);
-    EXPECT_EQ(received[1].progressValue()->completedRules, 2);
-    EXPECT_TRUE(producersEnded(1s));
+    ASSERT_TRUE(first->progressValue());
+    EXPECT_EQ(first->progressValue()->completedRules, 1);
+    EXPECT_TRUE(producersEnded());
 }
 
 TEST_F(DemoScannerTest, droppingTheStreamStopsTheProducer)
 {
-    const DemoScanner scanner(world, 30s);
+    const DemoScanner scanner(world, neverWaitedOut);
     {
         Channel<ScanUpdate> stream = scanner.scan(request({"pip.cache", "npm.cache"}));
         ASSERT_TRUE(stream.receive());

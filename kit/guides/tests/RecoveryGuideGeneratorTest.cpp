@@ -3,6 +3,7 @@
 #include "platform/ProcessToolRunner.h"
 #include "recipes/RuleStore.h"
 #include "testing/EnglishTexts.h"
+#include "testing/Patience.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -117,7 +118,7 @@ std::vector<std::string> shellWords(std::string_view words)
 {
     const platform::ProcessToolRunner runner;
     const auto output = runner.run({"/bin/sh", {"-c", "printf '%s\\n' " + std::string(words)}, {}},
-                                   std::chrono::seconds(10));
+                                   korvane::testing::patience);
     EXPECT_TRUE(output && output->exitCode == 0);
     std::vector<std::string> result;
     std::istringstream lines(output ? output->standardOutput : "");

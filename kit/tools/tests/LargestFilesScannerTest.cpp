@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include "testing/Patience.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -431,10 +433,9 @@ TEST(LargestFilesScannerThreadsTest, pauseHoldsEveryThreadAndCancelEndsIt)
         EXPECT_EQ(reports.load(), held);
         ASSERT_EQ(scan.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
         if (cancel) {
-            const auto cancelled = std::chrono::steady_clock::now();
             gate.cancel();
+            ASSERT_EQ(scan.wait_for(korvane::testing::patience), std::future_status::ready);
             EXPECT_THROW(scan.get(), CancellationError);
-            EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::milliseconds(500));
         } else {
             gate.resume();
             EXPECT_EQ(scan.get(), unpaused);

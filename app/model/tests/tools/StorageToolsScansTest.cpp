@@ -127,10 +127,13 @@ TEST(storageToolsScans, aReplacedScansOutcomeIsIgnored)
     ASSERT_TRUE(tools.activeScan());
     EXPECT_NE(tools.activeScan()->id, first);
     EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::duplicates);
+    // The first scan's worker ends and its outcome reaches the main thread:
+    // its job is counted as ended only once the main thread took it back.
+    const int heldJobs = workerJobsInFlight();
+    ASSERT_EQ(heldJobs, 2) << "the replaced scan and its successor are both held";
     fixture.largestRun.release = true;
-    // The first scan's worker ends and its outcome reaches the main thread.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    processUntil([&] { return std::chrono::steady_clock::now() > until; });
+    ASSERT_TRUE(processUntil([&] { return workerJobsInFlight() == heldJobs - 1; }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(tools.largestFiles()) << "the replaced scan's result is dropped";
     EXPECT_EQ(tools.activeScan()->tool, StorageToolSection::duplicates);
     fixture.duplicateRun.release = true;
