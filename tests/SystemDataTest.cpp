@@ -74,7 +74,10 @@ std::int64_t du(const std::vector<fs::path>& paths)
 //   usr/lib/modules/{R,OLD}/k.ko          .local/share/baloo/index   (search index)
 //   usr/src/linux-headers-OLD-common/h    .local/share/Trash/files/t (the Trash)
 //   usr/bin/tool, etc/conf, opt/app/bin   .local/share/flatpak/app/x (an application)
-//   swapfile + proc/swaps                 .var/app/org.example.App/data/d
+//   swapfile + proc/swaps                 .local/share/gnome-boxes/images/debian.qcow2
+//                                         .local/share/containers/storage/overlay/l/diff/f
+//                                         .local/share/Steam/steamapps/{downloading,shadercache}/570/
+//                                         .var/app/org.example.App/data/d
 //   var/cache/apt/archives/a.deb          Applications/Tool.AppImage
 //   var/log/journal/m/system.journal      Documents/report.pdf       (the user's own)
 //   var/log/syslog, syslog.1
@@ -117,6 +120,10 @@ protected:
         allocate(home / ".local/share/baloo/index", 3 * MB);
         allocate(home / ".local/share/Trash/files/t", 4 * MB);
         allocate(home / ".local/share/flatpak/app/x", 5 * MB);
+        allocate(home / ".local/share/gnome-boxes/images/debian.qcow2", 7 * MB);
+        allocate(home / ".local/share/containers/storage/overlay/l/diff/f", 4 * MB);
+        allocate(home / ".local/share/Steam/steamapps/downloading/570/part", 3 * MB);
+        allocate(home / ".local/share/Steam/steamapps/shadercache/570/cache", 2 * MB);
         allocate(home / ".var/app/org.example.App/data/d", 2 * MB);
         allocate(home / "Applications/Tool.AppImage", 4 * MB);
         allocate(home / "Documents/report.pdf", 6 * MB);
@@ -190,6 +197,12 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     const std::int64_t trash = du({home / ".local/share/Trash"});
     const std::int64_t index = du({home / ".local/share/baloo"});
     const std::int64_t userFlatpak = du({home / ".local/share/flatpak"});
+    // Named by other figures: GNOME Boxes' images and Podman's storage are
+    // containers', Steam's downloads and shader caches its recipes'.
+    const std::int64_t namedElsewhere =
+        du({home / ".local/share/gnome-boxes", home / ".local/share/containers",
+            home / ".local/share/Steam/steamapps/downloading",
+            home / ".local/share/Steam/steamapps/shadercache"});
 
     EXPECT_EQ(part(PartID::updateDownloads) - recipeBytes(PartID::updateDownloads),
               du({root / "var/cache/apt/archives"}));
@@ -198,7 +211,7 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
                   root / "var/tmp/old-build"}));
     EXPECT_EQ(part(PartID::appData) - recipeBytes(PartID::appData),
               du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
-                  trash - index - userFlatpak);
+                  trash - index - userFlatpak - namedElsewhere);
     EXPECT_EQ(part(PartID::spotlight), index);
     EXPECT_EQ(part(PartID::swapAndSleep), du({root / "swapfile"}));
     EXPECT_EQ(part(PartID::startupAndUpdates),

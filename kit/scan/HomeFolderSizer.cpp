@@ -98,6 +98,12 @@ public:
         , m_stop(std::move(stop))
         , m_sizer(owner.sizer)
     {
+        for (const std::string& path : owner.setApart) {
+            struct stat status {};
+            if (::stat(path.c_str(), &status) == 0) {
+                m_setApart.push_back(FileIdentity::of(status));
+            }
+        }
     }
 
     FolderSizes run(const std::vector<std::string>& pinned, const std::set<AccessTier>& tiers)
@@ -193,9 +199,11 @@ private:
         return platform::folderEntryNames(path);
     }
 
-    bool isSetApart(std::string_view key) const
+    bool isSetApart(const struct stat& status) const
     {
-        return std::ranges::find(m_owner.setApart, key) != m_owner.setApart.end();
+        return std::ranges::any_of(m_setApart, [&](const FileIdentity& apart) {
+            return apart == FileIdentity::of(status);
+        });
     }
 
     void addUnreadable(const std::string& key)
@@ -250,11 +258,11 @@ private:
             // parts of their own below). Not so on a drive, whose hidden
             // folders are the system's own bookkeeping.
             if ((m_owner.isDrive && name.starts_with('.')) ||
-                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name))) ||
-                isSetApart(name)) {
+                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name)))) {
                 continue;
             }
-            if (!folderInRootMount(joinedPath(m_root, name))) {
+            const auto status = folderInRootMount(joinedPath(m_root, name));
+            if (!status || isSetApart(*status)) {
                 continue;
             }
             if (!m_owner.isDrive) {
@@ -590,10 +598,10 @@ private:
                 continue;
             }
             const std::string key = part.key + "/" + name;
-            if ((!m_owner.isDrive && isAppDataRoot(key)) || isSetApart(key)) {
-                // A part of its own (".local/share" in ".local"), or
-                // unreadable when its access tier is off, or the Trash:
-                // never counted here.
+            if ((!m_owner.isDrive && isAppDataRoot(key)) || isSetApart(status)) {
+                // A part of its own (".local/share" in ".local"), added
+                // once measured, or unreadable when its access tier is off;
+                // or the Trash, never counted here.
                 continue;
             }
             m_ids[key] = status.st_ino;
@@ -665,6 +673,7 @@ private:
     FolderChangeLog::Following* m_following = nullptr;
     platform::EntryMount m_rootMount; // the root's, followed through a link
 
+    std::vector<FileIdentity> m_setApart; // what owner.setApart names, where it really lies
     std::vector<Part> m_parts;
     bool m_incremental = false;
     bool m_sameTiers = false;

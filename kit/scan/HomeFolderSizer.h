@@ -66,11 +66,13 @@ struct HomeFolderSizer {
     // 256 MB).
     std::int64_t partsFrom = 256'000'000;
     bool isDrive = false; // the root is an external drive's
-    // Keys of folders whose bytes other facts name (the home Trash in
-    // ".local/share"): where one is a part or a part's child, it is neither
-    // measured nor counted in the folder around it, so that no folder's
-    // size ever holds what the Trash holds. One deeper down stays in the
-    // folder measured whole around it.
+    // Folders whose bytes other facts name (the home Trash in
+    // ".local/share"), by their absolute paths: where one is a part or a
+    // part's child, it is neither measured nor counted in the folder around
+    // it, so that no folder's size ever holds what the Trash holds. It is
+    // known by its device and inode, whatever path names it (a home reached
+    // through a link, the Trash named by its real path). One deeper down
+    // stays in the folder measured whole around it.
     std::vector<std::string> setApart;
 
     HomeFolderSizer(std::string home, DirectorySizer sizer,
