@@ -136,9 +136,13 @@ public:
         decideChangeMode(following ? following->position() : std::nullopt);
         m_sameTiers = m_previous && m_previous->measuredWith == tiers;
 
+        std::map<std::string, TreeSize> trees;
         for (const Part& part : m_parts) {
-            measurePart(part);
+            if (auto tree = measurePart(part)) {
+                trees.emplace(part.key, std::move(*tree));
+            }
         }
+        addRootsToTheirFolders(trees);
         measurePinned(pinned);
         if (following) {
             keepPosition(following->finish(true));
@@ -572,14 +576,40 @@ private:
         return notingHardLinks(key, total);
     }
 
-    void measurePart(const Part& part)
+    // A folder holds all that lies in it: a part that holds application data
+    // roots (".local" holds ".local/share" and ".local/state") counts them
+    // too, though each is measured as a part of its own. One that could not
+    // be measured leaves the folder around it partial.
+    void addRootsToTheirFolders(std::map<std::string, TreeSize>& trees)
+    {
+        for (const FolderSizes::AppDataRoot& row : FolderSizes::appDataRoots) {
+            const std::string root(row.root);
+            const std::string holder = FolderSizes::top(root);
+            const auto around = trees.find(holder);
+            if (holder == root || around == trees.end()) {
+                continue;
+            }
+            if (const auto measured = trees.find(root); measured != trees.end()) {
+                around->second.addTree(measured->second);
+                m_out.bytes[holder] = around->second.bytes;
+                if (const auto cloud = m_cloudOnly.find(root); cloud != m_cloudOnly.end()) {
+                    auto& total = m_cloudOnly[holder];
+                    total = saturatingAdd(total, cloud->second);
+                }
+            } else if (listed(m_out.unreadable, root)) {
+                addPartial(holder);
+            }
+        }
+    }
+
+    std::optional<TreeSize> measurePart(const Part& part)
     {
         throwIfCancelled(m_stop);
         const std::string folder = joinedPath(m_root, part.key);
         const auto names = listFollowed(folder);
         if (!names) {
             addUnreadable(part.key);
-            return;
+            return std::nullopt;
         }
 
         TreeSize total;
@@ -627,6 +657,7 @@ private:
         if (cloud > 0) {
             m_cloudOnly[part.key] = cloud;
         }
+        return total;
     }
 
     void measurePinned(const std::vector<std::string>& pinned)

@@ -20,13 +20,16 @@
 //                   ".local/state" that hold the same kind of data in a Linux
 //                   home. A home's hidden folders (".wine", ".local") are
 //                   parts like any other: applications keep their data there;
-//                   a part holds no part ( ".local" is what it holds besides
-//                   ".local/share" and ".local/state");
+//                   a part that holds roots counts them in its size (".local"
+//                   holds ".local/share" and ".local/state", each also a part
+//                   of its own and none of its children), so no folder is
+//                   ever smaller than one inside it;
 //   part children   the folders directly in a part, each measured (and
 //                   reused) as one unit;
 //   sub-parts       folders up to four levels below a Library part's child,
 //                   kept only under folders of at least partsFrom bytes.
-// A part's size is its children's sizes plus the files lying directly in it.
+// A part's size is its children's sizes plus the files lying directly in it,
+// and the roots it holds.
 //
 // In a home, "Desktop" and "Documents" need the fullDiskAccess tier,
 // "Downloads" the downloads tier, "Library/Application Support" and the base
