@@ -76,7 +76,7 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
         figures.apps = top.apps;
         if (figures.placed) {
             // What System Data names; the rest it leaves is the hatched block.
-            figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).namedBytes();
+            figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).shownTotal();
             figures.system = top.system;
             figures.trash = top.trash;
             figures.games = top.games;
