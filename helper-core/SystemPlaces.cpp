@@ -594,8 +594,8 @@ std::optional<Whereabouts> whereabouts(const std::string& given)
         }
         folder = *real;
     }
-    const auto entry =
-        platform::entryMount(AT_FDCWD, path == "/" ? path : childPath(folder, path.substr(slash + 1)));
+    const auto entry = platform::entryMount(
+        AT_FDCWD, path == "/" ? path : childPath(folder, path.substr(slash + 1)));
     if (!entry) {
         return std::nullopt;
     }

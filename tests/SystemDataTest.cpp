@@ -209,9 +209,10 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     EXPECT_EQ(part(PartID::logsCachesAndTemporary) - recipeBytes(PartID::logsCachesAndTemporary),
               du({root / "var/log/journal", root / "var/log/syslog.1", root / "var/crash",
                   root / "var/tmp/old-build"}));
-    EXPECT_EQ(part(PartID::appData) - recipeBytes(PartID::appData),
-              du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
-                  trash - index - userFlatpak - namedElsewhere);
+    EXPECT_EQ(
+        part(PartID::appData) - recipeBytes(PartID::appData),
+        du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
+            trash - index - userFlatpak - namedElsewhere);
     EXPECT_EQ(part(PartID::spotlight), index);
     EXPECT_EQ(part(PartID::swapAndSleep), du({root / "swapfile"}));
     EXPECT_EQ(part(PartID::startupAndUpdates),

@@ -183,9 +183,8 @@ std::optional<MapCoverage> MapCoverage::of(const DiskMap::Coverage& figures)
 
 std::int64_t MapCoverage::share() const
 {
-    return DiskMap::Coverage{.used = usedBytes,
-                             .notMeasured = notMeasuredBytes,
-                             .hiddenBySystem = macOSBytes}
+    return DiskMap::Coverage{
+        .used = usedBytes, .notMeasured = notMeasuredBytes, .hiddenBySystem = macOSBytes}
         .share();
 }
 

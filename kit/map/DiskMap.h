@@ -206,10 +206,10 @@ public:
     // How much of the latest snapshot's used space the top level measures:
     // the figures the map's coverage line and the diagnostic report give.
     struct Coverage {
-        std::int64_t used = 0;           // the blocks in use (Figures::used)
-        std::int64_t notMeasured = 0;    // the hatched block: space no figure holds yet
-        std::int64_t hiddenBySystem = 0; // the hidden block when it is complete
-        std::int64_t excess = 0;         // Figures::excess
+        std::int64_t used = 0;            // the blocks in use (Figures::used)
+        std::int64_t notMeasured = 0;     // the hatched block: space no figure holds yet
+        std::int64_t hiddenBySystem = 0;  // the hidden block when it is complete
+        std::int64_t excess = 0;          // Figures::excess
         std::optional<Unmeasured> reason; // why notMeasured isn't measured
 
         // used less what is not measured and what the system hides, at least 0.

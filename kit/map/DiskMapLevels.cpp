@@ -278,11 +278,9 @@ std::vector<MapBlock> DiskMap::folderLevel(const std::string& path, std::int64_t
             remaining.push_back(subfolder);
         }
     }
-    const std::map<std::string, DatedChange> dated =
-        folderSince(latestSizes, std::move(remaining),
-                    [this, &path](const StorageSnapshot& snapshot) {
-                        return subfolderSizes(path, snapshot);
-                    });
+    const std::map<std::string, DatedChange> dated = folderSince(
+        latestSizes, std::move(remaining),
+        [this, &path](const StorageSnapshot& snapshot) { return subfolderSizes(path, snapshot); });
 
     for (const auto& [subfolder, size] : sizes) {
         blocks.push_back(folderBlock(subfolder, size, deltas, dated, m_latest.folders));

@@ -111,9 +111,9 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
 
 bool DiskMap::hiddenIsNotMeasured(const Figures& figures) const
 {
-    const bool unreadableTop = std::any_of(
-        figures.unreadable.begin(), figures.unreadable.end(),
-        [](const std::string& path) { return path.find('/') == std::string::npos; });
+    const bool unreadableTop =
+        std::any_of(figures.unreadable.begin(), figures.unreadable.end(),
+                    [](const std::string& path) { return path.find('/') == std::string::npos; });
     // With the system places measured, the hidden space is what none of
     // them holds: never the system's own, so always not measured yet.
     return unreadableTop || !figures.folders || (!m_isDrive && !figures.apps) || figures.placed;
@@ -312,9 +312,8 @@ std::vector<MapBlock> DiskMap::topBlocks() const
         }
     }
     const std::map<std::string, DatedChange> datedChanges =
-        folderSince(top, std::move(remaining), [this](const StorageSnapshot& snapshot) {
-            return topFolderSizes(snapshot);
-        });
+        folderSince(top, std::move(remaining),
+                    [this](const StorageSnapshot& snapshot) { return topFolderSizes(snapshot); });
 
     for (const auto& [path, bytes] : current.folders.value_or(FolderBytes{})) {
         if (bytes <= 0) {

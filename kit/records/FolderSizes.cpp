@@ -135,7 +135,8 @@ bool FolderSizes::isNestedRoot(std::string_view path)
 }
 
 std::optional<std::int64_t>
-FolderSizes::sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes, std::string_view path)
+FolderSizes::sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes,
+                             std::string_view path)
 {
     const auto found = bytes.find(std::string(path));
     if (found == bytes.end()) {

@@ -94,8 +94,8 @@ struct FolderSizes {
     // of its own (".local" less ".local/share" and ".local/state"): what the
     // folder holds besides them, never below 0. The size itself for any
     // other path; none when `path` has no size.
-    static std::optional<std::int64_t> sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes,
-                                                       std::string_view path);
+    static std::optional<std::int64_t>
+    sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes, std::string_view path);
 
     // The application data root `path` lies under ("Library/Containers" for
     // "Library/Containers/X"); none for a root itself and for other paths.

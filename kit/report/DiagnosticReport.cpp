@@ -94,8 +94,9 @@ void systemSection(const ReportInput& input, std::vector<std::string>& lines)
         // blocks that are not available are neither used nor free.
         lines.push_back(item(localized("Used: %@", "Diagnostic report: space in use on the disk",
                                        {ByteFormat::string(volume->usedBytes())})));
-        lines.push_back(item(localized("Free: %@", "Diagnostic report: disk space not in use",
-                                       {ByteFormat::string(clampedAtZero(volume->availableBytes))})));
+        lines.push_back(
+            item(localized("Free: %@", "Diagnostic report: disk space not in use",
+                           {ByteFormat::string(clampedAtZero(volume->availableBytes))})));
         if (const std::int64_t reserved = clampedAtZero(volume->reservedBytes.value_or(0));
             reserved >= 1) {
             lines.push_back(item(
@@ -400,8 +401,8 @@ std::vector<std::string> PrivacyReportExporter::systemDataLines(const SystemData
     if (breakdown.total) {
         // System Data as Home and the map show it (where the system's places
         // were measured, its named parts: the rest is in the coverage lines).
-        const std::string size =
-            ByteFormat::string(breakdown.partsExceedTotal ? *breakdown.total : breakdown.shownTotal());
+        const std::string size = ByteFormat::string(
+            breakdown.partsExceedTotal ? *breakdown.total : breakdown.shownTotal());
         lines.push_back(item(breakdown.partsExceedTotal
                                  ? localized("Total: %@, but its parts add up to more",
                                              "Diagnostic report: System Data's total", {size})

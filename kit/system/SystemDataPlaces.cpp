@@ -93,7 +93,8 @@ namedInside(const std::string& folder, const std::vector<SystemDataPlaces::Recip
     const auto add = [&](const std::string& path, std::int64_t bytes) {
         const SystemPlaces::Whereabouts* where = finder.find(path);
         if (where != nullptr && where->liesIn(*outer) &&
-            std::ranges::none_of(inside, [&](const Inside& known) { return known.where->isAt(*where); })) {
+            std::ranges::none_of(inside,
+                                 [&](const Inside& known) { return known.where->isAt(*where); })) {
             inside.push_back({where, bytes, path});
         }
     };
@@ -105,9 +106,8 @@ namedInside(const std::string& folder, const std::vector<SystemDataPlaces::Recip
     }
     std::vector<std::pair<std::string, std::int64_t>> outermost;
     for (const Inside& entry : inside) {
-        if (std::ranges::none_of(inside, [&](const Inside& other) {
-                return entry.where->liesIn(*other.where);
-            })) {
+        if (std::ranges::none_of(
+                inside, [&](const Inside& other) { return entry.where->liesIn(*other.where); })) {
             outermost.emplace_back(entry.path, entry.bytes);
         }
     }

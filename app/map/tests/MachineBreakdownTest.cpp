@@ -41,8 +41,8 @@
 #include "helper-core/TrashMover.h"
 #include "map/MapModel.h"
 #include "platform/XdgTrash.h"
-#include "report/PrivacyReportExporter.h"
 #include "recipes/RuleStore.h"
+#include "report/PrivacyReportExporter.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "support/Clock.h"
@@ -306,12 +306,11 @@ std::optional<Machine> measuredMachine(std::string& failure)
             out << "docker " << docker << "\nlibvirt " << libvirt << "\ngame "
                 << du({m / "srv/games/SteamLibrary/steamapps/common"}) << "\nsrv "
                 << du({m / "srv"}) << "\ntrash "
-                << du({share / "Trash", m / (".Trash-" + std::to_string(account))})
-                << "\ndisk " << du({m}) << "\nsystem "
-                << du({m / "usr", m / "etc", m / "boot"}) << "\nboxesAndPodman "
-                << du({share / "gnome-boxes", share / "containers"}) << "\nsearchIndex "
-                << du({share / "baloo", home / ".cache/tracker3"}) << "\nuserFlatpak "
-                << du({share / "flatpak"}) << "\nsteamCaches "
+                << du({share / "Trash", m / (".Trash-" + std::to_string(account))}) << "\ndisk "
+                << du({m}) << "\nsystem " << du({m / "usr", m / "etc", m / "boot"})
+                << "\nboxesAndPodman " << du({share / "gnome-boxes", share / "containers"})
+                << "\nsearchIndex " << du({share / "baloo", home / ".cache/tracker3"})
+                << "\nuserFlatpak " << du({share / "flatpak"}) << "\nsteamCaches "
                 << du({steam / "downloading", steam / "shadercache"}) << "\nappData "
                 << du({home / ".local", home / ".config"}) -
                        du({share / "gnome-boxes", share / "containers", share / "baloo",
@@ -369,8 +368,7 @@ std::optional<Machine> measuredMachine(std::string& failure)
             if (!scans || scans->starts_with("failed") || scans->starts_with("could not")) {
                 return "failed scanning as the account: " + scans.value_or("died");
             }
-            out << "trashAfter "
-                << du({share / "Trash", m / (".Trash-" + std::to_string(account))})
+            out << "trashAfter " << du({share / "Trash", m / (".Trash-" + std::to_string(account))})
                 << "\ndocumentsAfter " << du({home / "Documents"}) << "\n"
                 << *scans;
             return out.str();

@@ -87,8 +87,8 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
     EXPECT_FALSE(MapCoverage::of(Figures{})) << "nothing used";
     EXPECT_FALSE(MapCoverage::of(Figures{.notMeasured = 1 * GB})) << "nothing used";
 
-    const auto both =
-        MapCoverage::of(Figures{.used = 460 * GB, .notMeasured = 40 * GB, .hiddenBySystem = 8 * GB});
+    const auto both = MapCoverage::of(
+        Figures{.used = 460 * GB, .notMeasured = 40 * GB, .hiddenBySystem = 8 * GB});
     ASSERT_TRUE(both);
     EXPECT_EQ(*both, (MapCoverage{460 * GB, 412 * GB, 40 * GB, 8 * GB}));
     EXPECT_EQ(both->share(), 90);

@@ -193,8 +193,8 @@ TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
     SystemDataBreakdown breakdown;
     breakdown.placed = true;
     breakdown.total = 30 * GB;
-    breakdown.inside = {{PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB},
-                        {PartID::notExplained, 16 * GB}};
+    breakdown.inside = {
+        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
     const auto storage = HomePresentation::storage(
         volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {}, breakdown, 3 * GB);
     ASSERT_TRUE(storage);

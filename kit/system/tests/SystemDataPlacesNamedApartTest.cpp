@@ -19,8 +19,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace korvane::system_data_places_named_apart_test {
 namespace {
@@ -117,7 +117,6 @@ TEST_F(SystemDataPlacesNamedApartTest, aGameFolderThatCannotBeReadIsUnknownNever
     EXPECT_EQ(seen, "unknown unreadable");
 }
 
-
 // The places under ~/.local/share that other figures name, in a home
 // reached through a link, with the Trash named by its real path (as the
 // desktop's Trash is found) and a recipe's item named through the link:
@@ -166,8 +165,7 @@ TEST(SystemDataPlacesNestedTest, aPlaceInsideAnotherComesOffItOnceWhereverItsNam
         const auto found = result.find(id);
         return found == result.end() ? -1 : found->second.bytes.value_or(-1);
     };
-    EXPECT_EQ(bytes("appData.share"), duFilesBytes(share / "app") +
-                                          duFilesBytes(share / "Steam") -
+    EXPECT_EQ(bytes("appData.share"), duFilesBytes(share / "app") + duFilesBytes(share / "Steam") -
                                           duFilesBytes(share / "Steam/steamapps/shadercache"));
     EXPECT_EQ(bytes("containers.boxes"), duFilesBytes(share / "gnome-boxes/images"));
     EXPECT_EQ(bytes("searchIndex.baloo"), duFilesBytes(share / "baloo"));
