@@ -659,8 +659,10 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
 
     // The storage map of the same scan: its hatched block is exactly what
     // the named blocks leave of the used space (the blocks in use, the
-    // reserve apart) and says why; printed: the share it names of the used
-    // space outside the personal folders.
+    // reserve apart) and says why; on a disk written to while it was walked
+    // the named blocks may come to more, each as measured, and the map says
+    // by how much. Printed: the share it names of the used space outside the
+    // personal folders.
     EXPECT_TRUE(snapshot->volume.reservedBytes);
     const DiskMap map(*snapshot, {*snapshot}, engine, nullptr, nullptr, std::nullopt);
     const std::vector<MapBlock> blocks = map.topBlocks();
@@ -675,20 +677,24 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
             }
         }
     }
-    EXPECT_EQ(mapNamed + unmeasured, used);
-    EXPECT_EQ(unmeasured, breakdown.part(PartID::notExplained)->bytes.value_or(0));
+    const DiskMap::Coverage coverage = map.coverage();
+    EXPECT_EQ(mapNamed + unmeasured, used + coverage.excess);
+    EXPECT_EQ(unmeasured, coverage.notMeasured);
+    EXPECT_EQ(unmeasured, breakdown.notMeasuredBytes());
+    EXPECT_TRUE(unmeasured == 0 || coverage.excess == 0);
     if (unmeasured > 0) {
         EXPECT_FALSE(blocks.back().isComplete);
         EXPECT_NE(map.unmeasured(), DiskMap::Unmeasured::foldersPending);
     }
     const double outside = static_cast<double>(std::max<std::int64_t>(1, used - personal));
     std::printf("map: used %lld (reserved apart %lld), named %lld, personal folders %lld, "
-                "unmeasured %lld (reason %d): %.1f%% of the used space outside the personal "
-                "folders named\n",
+                "unmeasured %lld (reason %d), beyond the used space %lld: %.1f%% of the used "
+                "space outside the personal folders named\n",
                 static_cast<long long>(used),
                 static_cast<long long>(snapshot->volume.reservedBytes.value_or(0)),
                 static_cast<long long>(mapNamed), static_cast<long long>(personal),
                 static_cast<long long>(unmeasured), static_cast<int>(map.unmeasured()),
+                static_cast<long long>(coverage.excess),
                 100.0 * (outside - static_cast<double>(unmeasured)) / outside);
 }
 
