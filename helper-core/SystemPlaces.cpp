@@ -483,67 +483,31 @@ struct Identity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
 
+    static Identity of(const platform::EntryMount& entry) { return {entry.device, entry.inode}; }
+
     auto operator<=>(const Identity&) const = default;
 };
 
 // The taken places as the rest's walk meets them: by the device and inode of
 // what each names, and of every folder on its real path, which the walk
-// enters to take it off. Compared as texts, a place reached through a link
-// (a home at /home/ann with /home a link to var/home) would be counted
-// again where it really lies.
+// enters to take it off.
 struct TakenPlaces {
     std::set<Identity> places;
     std::set<Identity> holding; // the folders that hold a place
 };
 
-std::optional<Identity> identityAt(const std::string& path, bool followLink)
-{
-    struct stat status {};
-    if ((followLink ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0 ||
-        (!followLink && S_ISLNK(status.st_mode))) {
-        return std::nullopt;
-    }
-    return Identity{static_cast<std::uint64_t>(status.st_dev),
-                    static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// Each taken path as a place is measured: the links of its folder followed,
-// its own name not (a link there holds nothing). One that is not there
-// takes nothing.
+// Each taken path where it really lies. One that is not there takes nothing.
 TakenPlaces takenPlaces(const std::vector<std::string>& taken)
 {
     TakenPlaces found;
-    for (std::string path : taken) {
-        while (path.size() > 1 && path.ends_with('/')) {
-            path.pop_back();
-        }
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos) {
-            continue;
-        }
-        const auto folder =
-            platform::realPath(slash == 0 ? std::string("/") : path.substr(0, slash));
-        if (!folder) {
-            continue;
-        }
-        const std::string name = path.substr(slash + 1);
-        const auto place =
-            name.empty() ? identityAt(*folder, false) : identityAt(childPath(*folder, name), false);
+    for (const std::string& path : taken) {
+        const auto place = whereabouts(path);
         if (!place) {
             continue;
         }
-        found.places.insert(*place);
-        // "/" and every folder below it down to the place's own folder.
-        for (std::size_t end = 0; end != std::string::npos; end = folder->find('/', end + 1)) {
-            const std::string above = end == 0 ? std::string("/") : folder->substr(0, end);
-            if (const auto holder = identityAt(above, false)) {
-                found.holding.insert(*holder);
-            }
-        }
-        if (!name.empty()) {
-            if (const auto holder = identityAt(*folder, false)) {
-                found.holding.insert(*holder);
-            }
+        found.places.insert(Identity::of(place->entry));
+        for (const platform::EntryMount& folder : place->folders) {
+            found.holding.insert(Identity::of(folder));
         }
     }
     return found;
@@ -588,6 +552,74 @@ void addRest(Reading& reading, const std::string& folder, const platform::EntryM
 }
 
 } // namespace
+
+bool Whereabouts::isAt(const Whereabouts& other) const
+{
+    return entry.device == other.entry.device && entry.inode == other.entry.inode;
+}
+
+bool Whereabouts::liesIn(const Whereabouts& outer) const
+{
+    const auto holder = std::ranges::find_if(folders, [&](const platform::EntryMount& folder) {
+        return folder.device == outer.entry.device && folder.inode == outer.entry.inode;
+    });
+    if (holder == folders.end()) {
+        return false;
+    }
+    const platform::EntryMount* above = &*holder;
+    const auto meets = [&above](const platform::EntryMount& below) {
+        const bool met = !below.beginsMountBelow(*above) && !below.beginsSubvolumeBelow(*above);
+        above = &below;
+        return met;
+    };
+    return std::all_of(std::next(holder), folders.end(), meets) && meets(entry);
+}
+
+std::optional<Whereabouts> whereabouts(const std::string& given)
+{
+    std::string path = given;
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.pop_back();
+    }
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    Whereabouts found;
+    std::string folder = "/";
+    if (path != "/") {
+        const auto real = platform::realPath(slash == 0 ? std::string("/") : path.substr(0, slash));
+        if (!real) {
+            return std::nullopt;
+        }
+        folder = *real;
+    }
+    const auto entry = platform::entryMount(
+        AT_FDCWD, path == "/" ? path : childPath(folder, path.substr(slash + 1)));
+    if (!entry) {
+        return std::nullopt;
+    }
+    found.entry = *entry;
+    if (path == "/") {
+        return found;
+    }
+    // "/" and every folder below it down to the entry's own folder.
+    for (std::size_t end = 0; end != std::string::npos; end = folder.find('/', end + 1)) {
+        const auto above = platform::entryMount(AT_FDCWD, end == 0 ? "/" : folder.substr(0, end));
+        if (!above) {
+            return std::nullopt;
+        }
+        found.folders.push_back(*above);
+    }
+    if (folder != "/") {
+        const auto own = platform::entryMount(AT_FDCWD, folder);
+        if (!own) {
+            return std::nullopt;
+        }
+        found.folders.push_back(*own);
+    }
+    return found;
+}
 
 Reading measureRest(const std::string& start, const std::vector<std::string>& taken,
                     std::stop_token stop)

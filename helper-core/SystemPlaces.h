@@ -18,6 +18,7 @@
 // for every folder entry at that level (links never followed).
 
 #include "helper-core/FolderUsage.h"
+#include "platform/EntryMount.h"
 #include "support/Date.h"
 
 #include <algorithm>
@@ -280,6 +281,27 @@ Reading measure(const Place& place, const Root& root, std::stop_token stop = {})
 // path; none for places that take only some items of their folder by age
 // (the temporary folders) or that name a list (/proc/swaps), and for the rest.
 std::optional<std::string> wholeFolder(const Place& place, const Root& root);
+
+// Where an entry really lies, as a walk meets it: what `path` names (the
+// links on the way followed, its own name not: a link there is the link)
+// and every folder on its real path, "/" first, the folder holding it last.
+// Compared by device and inode, a place reached through a link (a home at
+// /home/ann with /home a link to var/home) is the place where it really
+// lies, whatever text named it.
+struct Whereabouts {
+    platform::EntryMount entry;
+    std::vector<platform::EntryMount> folders;
+
+    // Whether this is the very entry `other` names.
+    bool isAt(const Whereabouts& other) const;
+    // Whether a walk of `outer` meets this entry: outer is one of the folders
+    // holding it, and neither another mount nor a subvolume begins on the way
+    // down from there (a walk leaves both to their own figures).
+    bool liesIn(const Whereabouts& outer) const;
+};
+
+// The whereabouts of `path`; none when it is not there or cannot be examined.
+std::optional<Whereabouts> whereabouts(const std::string& path);
 
 // The rest of a file system: every entry below `start` in start's mount that
 // is neither at nor inside one of `taken`, each a piece measured whole,

@@ -74,7 +74,10 @@ std::int64_t du(const std::vector<fs::path>& paths)
 //   usr/lib/modules/{R,OLD}/k.ko          .local/share/baloo/index   (search index)
 //   usr/src/linux-headers-OLD-common/h    .local/share/Trash/files/t (the Trash)
 //   usr/bin/tool, etc/conf, opt/app/bin   .local/share/flatpak/app/x (an application)
-//   swapfile + proc/swaps                 .var/app/org.example.App/data/d
+//   swapfile + proc/swaps                 .local/share/gnome-boxes/images/debian.qcow2
+//                                         .local/share/containers/storage/overlay/l/diff/f
+//                                         .local/share/Steam/steamapps/{downloading,shadercache}/570/
+//                                         .var/app/org.example.App/data/d
 //   var/cache/apt/archives/a.deb          Applications/Tool.AppImage
 //   var/log/journal/m/system.journal      Documents/report.pdf       (the user's own)
 //   var/log/syslog, syslog.1
@@ -117,6 +120,10 @@ protected:
         allocate(home / ".local/share/baloo/index", 3 * MB);
         allocate(home / ".local/share/Trash/files/t", 4 * MB);
         allocate(home / ".local/share/flatpak/app/x", 5 * MB);
+        allocate(home / ".local/share/gnome-boxes/images/debian.qcow2", 7 * MB);
+        allocate(home / ".local/share/containers/storage/overlay/l/diff/f", 4 * MB);
+        allocate(home / ".local/share/Steam/steamapps/downloading/570/part", 3 * MB);
+        allocate(home / ".local/share/Steam/steamapps/shadercache/570/cache", 2 * MB);
         allocate(home / ".var/app/org.example.App/data/d", 2 * MB);
         allocate(home / "Applications/Tool.AppImage", 4 * MB);
         allocate(home / "Documents/report.pdf", 6 * MB);
@@ -190,15 +197,22 @@ TEST_F(SystemDataFixture, aWholeScanNamesEveryPlaceByPartWithDusSizesAndSystemDa
     const std::int64_t trash = du({home / ".local/share/Trash"});
     const std::int64_t index = du({home / ".local/share/baloo"});
     const std::int64_t userFlatpak = du({home / ".local/share/flatpak"});
+    // Named by other figures: GNOME Boxes' images and Podman's storage are
+    // containers', Steam's downloads and shader caches its recipes'.
+    const std::int64_t namedElsewhere =
+        du({home / ".local/share/gnome-boxes", home / ".local/share/containers",
+            home / ".local/share/Steam/steamapps/downloading",
+            home / ".local/share/Steam/steamapps/shadercache"});
 
     EXPECT_EQ(part(PartID::updateDownloads) - recipeBytes(PartID::updateDownloads),
               du({root / "var/cache/apt/archives"}));
     EXPECT_EQ(part(PartID::logsCachesAndTemporary) - recipeBytes(PartID::logsCachesAndTemporary),
               du({root / "var/log/journal", root / "var/log/syslog.1", root / "var/crash",
                   root / "var/tmp/old-build"}));
-    EXPECT_EQ(part(PartID::appData) - recipeBytes(PartID::appData),
-              du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
-                  trash - index - userFlatpak);
+    EXPECT_EQ(
+        part(PartID::appData) - recipeBytes(PartID::appData),
+        du({home / ".config", home / ".local/share", home / ".var/app/org.example.App/data"}) -
+            trash - index - userFlatpak - namedElsewhere);
     EXPECT_EQ(part(PartID::spotlight), index);
     EXPECT_EQ(part(PartID::swapAndSleep), du({root / "swapfile"}));
     EXPECT_EQ(part(PartID::startupAndUpdates),
@@ -645,8 +659,10 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
 
     // The storage map of the same scan: its hatched block is exactly what
     // the named blocks leave of the used space (the blocks in use, the
-    // reserve apart) and says why; printed: the share it names of the used
-    // space outside the personal folders.
+    // reserve apart) and says why; on a disk written to while it was walked
+    // the named blocks may come to more, each as measured, and the map says
+    // by how much. Printed: the share it names of the used space outside the
+    // personal folders.
     EXPECT_TRUE(snapshot->volume.reservedBytes);
     const DiskMap map(*snapshot, {*snapshot}, engine, nullptr, nullptr, std::nullopt);
     const std::vector<MapBlock> blocks = map.topBlocks();
@@ -661,20 +677,24 @@ TEST(SystemDataLiveTest, thisMachinesSystemDataHasATotalAndNamedParts)
             }
         }
     }
-    EXPECT_EQ(mapNamed + unmeasured, used);
-    EXPECT_EQ(unmeasured, breakdown.part(PartID::notExplained)->bytes.value_or(0));
+    const DiskMap::Coverage coverage = map.coverage();
+    EXPECT_EQ(mapNamed + unmeasured, used + coverage.excess);
+    EXPECT_EQ(unmeasured, coverage.notMeasured);
+    EXPECT_EQ(unmeasured, breakdown.notMeasuredBytes());
+    EXPECT_TRUE(unmeasured == 0 || coverage.excess == 0);
     if (unmeasured > 0) {
         EXPECT_FALSE(blocks.back().isComplete);
         EXPECT_NE(map.unmeasured(), DiskMap::Unmeasured::foldersPending);
     }
     const double outside = static_cast<double>(std::max<std::int64_t>(1, used - personal));
     std::printf("map: used %lld (reserved apart %lld), named %lld, personal folders %lld, "
-                "unmeasured %lld (reason %d): %.1f%% of the used space outside the personal "
-                "folders named\n",
+                "unmeasured %lld (reason %d), beyond the used space %lld: %.1f%% of the used "
+                "space outside the personal folders named\n",
                 static_cast<long long>(used),
                 static_cast<long long>(snapshot->volume.reservedBytes.value_or(0)),
                 static_cast<long long>(mapNamed), static_cast<long long>(personal),
                 static_cast<long long>(unmeasured), static_cast<int>(map.unmeasured()),
+                static_cast<long long>(coverage.excess),
                 100.0 * (outside - static_cast<double>(unmeasured)) / outside);
 }
 

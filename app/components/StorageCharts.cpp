@@ -50,8 +50,9 @@ QColor storagePartColor(const StoragePart& part, const StorageRecord& storage,
                         Appearance appearance)
 {
     if (!part.group) {
-        // The reserved blocks stand apart from the used space beside them.
-        return part.id == HomePresentation::reservedID
+        // The reserved blocks stand apart from the used space beside them,
+        // and what isn't measured yet from the rest that is.
+        return part.id == HomePresentation::reservedID || part.id == HomePresentation::notMeasuredID
                    ? shadedChartColor(ungroupedPartColor(appearance), appearance)
                    : ungroupedPartColor(appearance);
     }

@@ -172,27 +172,20 @@ std::string mapActionIdentifier(MapAction action)
     return "map.action." + std::string(rawValue(action));
 }
 
-std::optional<MapCoverage> MapCoverage::of(const std::vector<MapBlock>& blocks)
+std::optional<MapCoverage> MapCoverage::of(const DiskMap::Coverage& figures)
 {
-    MapCoverage coverage;
-    for (const MapBlock& block : blocks) {
-        coverage.usedBytes += block.bytes;
-        if (block.place.kind == PlaceKind::hidden) {
-            (block.isComplete ? coverage.macOSBytes : coverage.notMeasuredBytes) += block.bytes;
-        }
-    }
-    coverage.measuredBytes = coverage.usedBytes - coverage.notMeasuredBytes - coverage.macOSBytes;
-    if (coverage.usedBytes < 1 || (coverage.notMeasuredBytes < 1 && coverage.macOSBytes < 1))
+    if (figures.used < 1 ||
+        (figures.notMeasured < 1 && figures.hiddenBySystem < 1 && figures.excess < 1))
         return std::nullopt;
-    return coverage;
+    return MapCoverage{figures.used,           figures.measured(), figures.notMeasured,
+                       figures.hiddenBySystem, figures.reason,     figures.excess};
 }
 
 std::int64_t MapCoverage::share() const
 {
-    if (usedBytes < 1)
-        return 0;
-    return static_cast<std::int64_t>(roundHalfAwayFromZero(
-        static_cast<double>(measuredBytes) / static_cast<double>(usedBytes) * 100.0));
+    return DiskMap::Coverage{
+        .used = usedBytes, .notMeasured = notMeasuredBytes, .hiddenBySystem = macOSBytes}
+        .share();
 }
 
 std::string coverageMeasuredLine(const MapCoverage& coverage)
@@ -268,6 +261,13 @@ std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess)
         sentences.push_back(localized("macOS keeps %@ that no app can look inside.",
                                       "Storage map coverage: space hidden by macOS",
                                       {ByteFormat::string(coverage.macOSBytes)}));
+    }
+    if (coverage.excessBytes >= 1) {
+        sentences.push_back(localized(
+            "The measured sizes add up to %@ more than the space in use: files changed while "
+            "Korvane measured them. Each size is shown as measured.",
+            "Storage map coverage: the measured sizes exceed the used space, read before them",
+            {ByteFormat::string(coverage.excessBytes)}));
     }
     std::string line;
     for (const std::string& sentence : sentences)

@@ -69,9 +69,12 @@ struct MapCoverage {
     // Why notMeasuredBytes aren't measured (DiskMap::unmeasured()); none
     // when the map doesn't say.
     std::optional<DiskMap::Unmeasured> reason;
+    // What the measured figures add up to beyond the used space.
+    std::int64_t excessBytes = 0;
 
-    // None when nothing is used or nothing is hidden.
-    static std::optional<MapCoverage> of(const std::vector<MapBlock>& blocks);
+    // The map's own coverage (DiskMap::coverage()); none when nothing is
+    // used, or nothing is hidden and the figures fit.
+    static std::optional<MapCoverage> of(const DiskMap::Coverage& coverage);
     // The share measured, in whole percent, halves away from zero.
     std::int64_t share() const;
 
@@ -80,7 +83,8 @@ struct MapCoverage {
 std::string coverageMeasuredLine(const MapCoverage& coverage);
 // The space not measured with its reason (unreadable folders only when the
 // reason is theirs; with `needsAccess`, the sentence that offers access),
-// then what the system keeps hidden.
+// then what the system keeps hidden, then by how much the measured figures
+// exceed the used space.
 std::string coverageHiddenLine(const MapCoverage& coverage, bool needsAccess);
 std::string coverageSymbol(const MapCoverage& coverage);
 bool coverageOffersAccess(const MapCoverage& coverage, bool needsAccess);

@@ -192,9 +192,7 @@ public:
         }
         const MapModel::Level shown = m_map.measuredOnly() ? level->withoutHidden() : *level;
         const std::string key = m_map.levelKey(m_model) + (m_map.measuredOnly() ? "#m" : "");
-        auto coverage = MapCoverage::of(level->blocks);
-        if (coverage && level->map)
-            coverage->reason = level->map->unmeasured();
+        const auto coverage = level->map ? MapCoverage::of(level->map->coverage()) : std::nullopt;
         const bool needsAccess = level->map && hasUnreadableTopFolder(level->map->latest());
         const bool showsCoverage = m_map.trail().empty() && !m_map.driveID() && coverage;
         m_coverage->setVisible(showsCoverage);

@@ -111,6 +111,12 @@ ReportInput AppModel::diagnosticReportInput(const BundleInfo& bundle)
     input.appState = diagnosticAppStateLines(bundle);
     if (const auto latest = latestSnapshot()) {
         input.systemData = systemDataBreakdown(*latest);
+        // The storage map's coverage of the same snapshot, with the same
+        // System Data breakdown.
+        const DiskMap map(*latest, *m_snapshots, makeTimelineEngine(), {}, {}, std::nullopt,
+                          {{latest->date, input.systemData->shownTotal()}},
+                          {{latest->date, *input.systemData}});
+        input.measured = map.coverage();
     }
     return input;
 }

@@ -106,13 +106,13 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         return std::nullopt;
     std::array<std::int64_t, 6> bytes = groupBytes;
     bool systemDataTrusted = false;
+    // What no measured figure holds yet, where the system's places were
+    // measured: a part of its own, as on the storage map, never System Data.
+    std::int64_t notMeasured = 0;
     if (breakdown) {
-        if (breakdown->total && !breakdown->partsExceedTotal) {
-            bytes[index(DisplayGroup::systemData)] = std::max<std::int64_t>(0, *breakdown->total);
-            systemDataTrusted = true;
-        } else {
-            bytes[index(DisplayGroup::systemData)] = breakdown->namedBytes();
-        }
+        bytes[index(DisplayGroup::systemData)] = std::max<std::int64_t>(0, breakdown->shownTotal());
+        systemDataTrusted = breakdown->total && !breakdown->partsExceedTotal;
+        notMeasured = breakdown->notMeasuredBytes();
     }
 
     Storage storage;
@@ -133,6 +133,9 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
     const bool hasGames = gameBytes >= 1;
     if (hasGames)
         measured = saturatingAdd(measured, gameBytes);
+    const bool hasNotMeasured = notMeasured >= 1;
+    if (hasNotMeasured)
+        measured = saturatingAdd(measured, notMeasured);
     storage.isConsistent = kept.empty() || storage.usedBytes >= measured;
     const std::int64_t remainder = storage.isConsistent ? storage.usedBytes - measured : 0;
 
@@ -147,6 +150,8 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
         shownParts.push_back(bytes[index(group)]);
     if (hasGames)
         shownParts.push_back(gameBytes);
+    if (hasNotMeasured)
+        shownParts.push_back(notMeasured);
     const bool hasRemainder = storage.isConsistent && remainder >= 1;
     if (hasRemainder)
         shownParts.push_back(remainder);
@@ -187,6 +192,18 @@ std::optional<HomePresentation::Storage> HomePresentation::storage(
             "The games' folders outside your home folder, such as a Steam library on this disk. "
             "Games shows them one by one.",
             "Home: under Games");
+        storage.parts.push_back(std::move(part));
+    }
+    if (hasNotMeasured) {
+        Storage::Part part;
+        part.id = notMeasuredID;
+        part.title = localized("Not measured yet", "A size Korvane hasn't measured yet");
+        part.bytes = notMeasured;
+        part.shown = unsigned_(rounded.parts[kept.size() + (hasGames ? 1 : 0)]);
+        part.explanation = localized(
+            "Space in use that none of the places Korvane measures holds yet, such as system "
+            "folders only the administrator helper can read. Explore Storage says why.",
+            "Home: under Not measured yet");
         storage.parts.push_back(std::move(part));
     }
     if (hasRemainder) {

@@ -86,6 +86,10 @@ struct HomePresentation {
     // The id of the part of the games' folders outside the home (a Steam
     // library on the disk): drawn after the groups; not a display group.
     static constexpr const char* gamesID = "games";
+    // The id of the part no measured figure holds yet, where the system's
+    // places were measured (SystemDataBreakdown::notMeasuredBytes()): drawn
+    // after the games; not a display group, and never System Data.
+    static constexpr const char* notMeasuredID = "notMeasured";
     // The id of the part of the free blocks that are not available, named
     // "Reserved for the system" where root may write them and "Kept by the
     // file system" where the file system keeps them for itself: drawn after
@@ -95,9 +99,11 @@ struct HomePresentation {
 
     // The storage of `volume` (none without one, or when its size is below 1
     // byte): `groupBytes` indexed by DisplayGroup, the selected items' shares
-    // hatched per group, System Data replaced by `breakdown`'s total when it
-    // has a trusted one, then the games' folders outside the home
-    // (`gameBytes`, a part when at least 1 byte). The groups, rounded to one
+    // hatched per group, System Data replaced by `breakdown`'s shown total
+    // (SystemDataBreakdown::shownTotal(), as every page shows it), then the
+    // games' folders outside the home (`gameBytes`, a part when at least 1
+    // byte), then what no measured figure holds yet (a part when at least
+    // 1 byte). The groups, rounded to one
     // unit, add up to the used space shown; when they overflow it there is
     // no remainder part. The volume's reserved blocks, when it keeps any,
     // are the last part.

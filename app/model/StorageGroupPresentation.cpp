@@ -87,7 +87,8 @@ StorageGroupPresentation::make(const std::string& partID, const Inputs& in)
     page.total = part.shown;
     page.share = shareText(part.bytes, in.storage->totalBytes);
     page.description =
-        (part.id == HomePresentation::reservedID || part.id == HomePresentation::gamesID) &&
+        (part.id == HomePresentation::reservedID || part.id == HomePresentation::gamesID ||
+         part.id == HomePresentation::notMeasuredID) &&
                 part.explanation
             ? *part.explanation
             : description(part.group);

@@ -305,8 +305,22 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
     for (const auto& part : breakdown.separately)
         out.separately.push_back(line(part, breakdown.missingTotal, changes.change(part.id),
                                       period, context, now));
+    // Where the system's places were measured, what the total leaves is
+    // space none of them holds yet: not System Data, as on Home and the map.
+    const auto notMeasured = [&](const Line& l) {
+        return breakdown.placed && l.id == PartID::notExplained;
+    };
+    for (Line& l : out.inside)
+        if (notMeasured(l)) {
+            l.title = localized("Not measured yet", "A size Korvane hasn't measured yet");
+            l.explanation = localized(
+                "Space in use that none of the places Korvane measures holds yet, such as system "
+                "folders only the administrator helper can read. It isn't counted in System "
+                "Data; Explore Storage says why it isn't measured.",
+                "System Data: what the measured places leave, not counted in System Data");
+        }
     for (const Line& l : out.inside)
-        if (l.bytes && *l.bytes > 0)
+        if (l.bytes && *l.bytes > 0 && !notMeasured(l))
             out.bar.push_back({l.id, *l.bytes});
     std::ranges::stable_sort(out.bar, std::greater<>{}, &Segment::bytes);
     std::string pieces;
@@ -322,7 +336,7 @@ Page page(const SystemDataBreakdown& breakdown, const SystemDataChanges& changes
                              {pieces});
     const bool trustworthy = breakdown.total.has_value() && !breakdown.partsExceedTotal;
     if (trustworthy) {
-        out.total = totalText.value_or(ByteFormat::string(*breakdown.total));
+        out.total = totalText.value_or(ByteFormat::string(breakdown.shownTotal()));
         out.change = totalChangeText(changes, now, headline);
     } else {
         // The sum of the known parts: the home page's figure is not a lower

@@ -14,7 +14,7 @@
 // its figures in DiskMapTopLevel.cpp, the block builders and the levels below
 // the top in DiskMapLevels.cpp, the texts in DiskMapSentences.cpp and the
 // levels of measured folders in DiskMapMeasuredLevels.cpp. The rules shared by
-// every level (order, Smaller items, scaling) are in MapLevel.h.
+// every level (order, Smaller items) are in MapLevel.h.
 
 #include "map/MapBlock.h"
 #include "map/MapPeriod.h"
@@ -99,11 +99,14 @@ public:
         std::map<DisplayGroup, std::int64_t> groups; // group blocks; empty on a drive
         std::set<DisplayGroup> incompleteGroups;     // with a recipe skipped for access
         std::optional<std::int64_t> apps;            // installed applications, when measured
-        std::optional<FolderBytes> folders;          // top folders net of recipes, maybe scaled
+        std::optional<FolderBytes> folders;          // top folders net of recipes, as measured
         std::set<std::string> unreadable;            // the snapshot's unreadable folders
         std::set<std::string> partial;               // its partly read folders
         std::int64_t hidden = 0;                     // what nothing else explains, at least 0
-        bool scaled = false;                         // folders were scaled down to fit
+        // What the figures add up to beyond the used space, 0 when they fit
+        // (a disk written to while it was walked): every figure keeps its
+        // measured size, and the coverage says by how much they exceed it.
+        std::int64_t excess = 0;
         // With the Linux system places only:
         bool placed = false;                // the snapshot measured them
         std::optional<std::int64_t> system; // the installed system
@@ -200,6 +203,26 @@ public:
     // Why the latest snapshot leaves space unmeasured.
     Unmeasured unmeasured() const;
 
+    // How much of the latest snapshot's used space the top level measures:
+    // the figures the map's coverage line and the diagnostic report give.
+    struct Coverage {
+        std::int64_t used = 0;            // the blocks in use (Figures::used)
+        std::int64_t notMeasured = 0;     // the hatched block: space no figure holds yet
+        std::int64_t hiddenBySystem = 0;  // the hidden block when it is complete
+        std::int64_t excess = 0;          // Figures::excess
+        std::optional<Unmeasured> reason; // why notMeasured isn't measured
+
+        // used less what is not measured and what the system hides, at least 0.
+        std::int64_t measured() const;
+        // measured() of used in whole percent, halves away from zero; 0
+        // when nothing is used.
+        std::int64_t share() const;
+
+        bool operator==(const Coverage&) const = default;
+    };
+
+    Coverage coverage() const;
+
     // --- Top-level figures and group changes ---
 
     Figures figures(const StorageSnapshot& snapshot) const;
@@ -257,6 +280,9 @@ public:
     static MapBlock fileBlock(const std::string& path, std::int64_t bytes);
 
 private:
+    // Whether the hidden space of `figures` is space not measured yet, as
+    // opposed to what the system keeps where no application can look.
+    bool hiddenIsNotMeasured(const Figures& figures) const;
     std::vector<MapBlock> systemDataLevel() const;
     std::vector<MapBlock> groupLevel(DisplayGroup group) const;
     std::vector<MapBlock> ruleLevel(const std::string& ruleID, std::int64_t bytes) const;

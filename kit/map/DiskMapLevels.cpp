@@ -266,27 +266,21 @@ std::vector<MapBlock> DiskMap::folderLevel(const std::string& path, std::int64_t
         }
     }
 
-    FolderBytes deltas;
-    std::map<std::string, DatedChange> dated;
-    if (saturatingSum(std::views::values(sizes)) > bytes) {
-        // The subfolders do not fit the folder's block: scaled, they can no
-        // longer be compared with earlier sizes.
-        sizes = MapLevel::scaledFolderSizes(sizes, bytes);
-    } else {
-        const std::optional<FolderBytes> earlier =
-            m_baseline && m_baseline->folders ? subfolderSizes(path, *m_baseline) : std::nullopt;
-        deltas = folderDeltas(latestSizes, earlier);
-        std::vector<std::string> remaining;
-        for (const auto& [subfolder, size] : sizes) {
-            if (!deltas.contains(subfolder)) {
-                remaining.push_back(subfolder);
-            }
+    // Each subfolder as measured, with its change, even where together they
+    // come to more than the folder's block (sizes read at different times):
+    // then no rest is left for the files beside them.
+    const std::optional<FolderBytes> earlier =
+        m_baseline && m_baseline->folders ? subfolderSizes(path, *m_baseline) : std::nullopt;
+    const FolderBytes deltas = folderDeltas(latestSizes, earlier);
+    std::vector<std::string> remaining;
+    for (const auto& [subfolder, size] : sizes) {
+        if (!deltas.contains(subfolder)) {
+            remaining.push_back(subfolder);
         }
-        dated = folderSince(latestSizes, std::move(remaining),
-                            [this, &path](const StorageSnapshot& snapshot) {
-                                return subfolderSizes(path, snapshot);
-                            });
     }
+    const std::map<std::string, DatedChange> dated = folderSince(
+        latestSizes, std::move(remaining),
+        [this, &path](const StorageSnapshot& snapshot) { return subfolderSizes(path, snapshot); });
 
     for (const auto& [subfolder, size] : sizes) {
         blocks.push_back(folderBlock(subfolder, size, deltas, dated, m_latest.folders));

@@ -10,6 +10,7 @@
 #include "timeline/StorageBreakdown.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 
 namespace korvane {
@@ -75,7 +76,7 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
         figures.apps = top.apps;
         if (figures.placed) {
             // What System Data names; the rest it leaves is the hatched block.
-            figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).namedBytes();
+            figures.groups[DisplayGroup::systemData] = systemDataBreakdown(snapshot).shownTotal();
             figures.system = top.system;
             figures.trash = top.trash;
             figures.games = top.games;
@@ -97,23 +98,52 @@ DiskMap::Figures DiskMap::figures(const StorageSnapshot& snapshot) const
         room = saturatingSubtract(room, figures.apps.value_or(0));
     }
 
-    const std::int64_t fit = std::max<std::int64_t>(room, 0);
-    if (folders && saturatingSum(std::views::values(*folders)) > fit) {
-        folders = MapLevel::scaledFolderSizes(*folders, fit);
-        figures.scaled = true;
-    }
+    // Every figure as measured. Walked over a disk in use, they can come to
+    // more than the used space read before them: then nothing is hidden and
+    // the excess is said, never taken off a measured figure.
     room = saturatingSubtract(room, folders ? saturatingSum(std::views::values(*folders)) : 0);
-    // The rest of the volume is walked over a disk in use, so it can come to
-    // more than the used space read before it: the home's folders keep their
-    // sizes and the rest is scaled into what they leave.
-    if (saturatingSum(std::views::values(figures.elsewhere)) > std::max<std::int64_t>(room, 0)) {
-        figures.elsewhere =
-            MapLevel::scaledFolderSizes(figures.elsewhere, std::max<std::int64_t>(room, 0));
-    }
     room = saturatingSubtract(room, saturatingSum(std::views::values(figures.elsewhere)));
     figures.hidden = std::max<std::int64_t>(0, room);
+    figures.excess = std::max<std::int64_t>(0, saturatingSubtract(0, room));
     figures.folders = std::move(folders);
     return figures;
+}
+
+bool DiskMap::hiddenIsNotMeasured(const Figures& figures) const
+{
+    const bool unreadableTop =
+        std::any_of(figures.unreadable.begin(), figures.unreadable.end(),
+                    [](const std::string& path) { return path.find('/') == std::string::npos; });
+    // With the system places measured, the hidden space is what none of
+    // them holds: never the system's own, so always not measured yet.
+    return unreadableTop || !figures.folders || (!m_isDrive && !figures.apps) || figures.placed;
+}
+
+std::int64_t DiskMap::Coverage::measured() const
+{
+    return std::max<std::int64_t>(
+        0, saturatingSubtract(saturatingSubtract(used, notMeasured), hiddenBySystem));
+}
+
+std::int64_t DiskMap::Coverage::share() const
+{
+    if (used < 1) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(
+        std::round(static_cast<double>(measured()) / static_cast<double>(used) * 100.0));
+}
+
+DiskMap::Coverage DiskMap::coverage() const
+{
+    const Figures current = figures(m_latest);
+    Coverage coverage;
+    coverage.used = current.used;
+    (hiddenIsNotMeasured(current) ? coverage.notMeasured : coverage.hiddenBySystem) =
+        current.hidden;
+    coverage.excess = current.excess;
+    coverage.reason = unmeasured();
+    return coverage;
 }
 
 std::optional<std::int64_t> DiskMap::groupDelta(DisplayGroup group,
@@ -272,22 +302,18 @@ std::vector<MapBlock> DiskMap::topBlocks() const
         }
     }
 
-    FolderBytes periodDeltas;
-    std::map<std::string, DatedChange> datedChanges;
-    if (!current.scaled) {
-        const FolderBytes top = topFolderSizes(m_latest).value_or(FolderBytes{});
-        periodDeltas = folderDeltas(top, m_baseline ? topFolderSizes(*m_baseline) : std::nullopt);
-        std::vector<std::string> remaining;
-        for (const auto& [path, bytes] : top) {
-            if (!periodDeltas.contains(path)) {
-                remaining.push_back(path);
-            }
+    const FolderBytes top = topFolderSizes(m_latest).value_or(FolderBytes{});
+    const FolderBytes periodDeltas =
+        folderDeltas(top, m_baseline ? topFolderSizes(*m_baseline) : std::nullopt);
+    std::vector<std::string> remaining;
+    for (const auto& [path, bytes] : top) {
+        if (!periodDeltas.contains(path)) {
+            remaining.push_back(path);
         }
-        datedChanges =
-            folderSince(top, std::move(remaining), [this](const StorageSnapshot& snapshot) {
-                return topFolderSizes(snapshot);
-            });
     }
+    const std::map<std::string, DatedChange> datedChanges =
+        folderSince(top, std::move(remaining),
+                    [this](const StorageSnapshot& snapshot) { return topFolderSizes(snapshot); });
 
     for (const auto& [path, bytes] : current.folders.value_or(FolderBytes{})) {
         if (bytes <= 0) {
@@ -306,13 +332,7 @@ std::vector<MapBlock> DiskMap::topBlocks() const
     blocks = MapLevel::groupingSmaller(std::move(blocks), "top");
 
     if (current.hidden >= 1) {
-        const bool unreadableTop = std::any_of(
-            current.unreadable.begin(), current.unreadable.end(),
-            [](const std::string& path) { return path.find('/') == std::string::npos; });
-        // With the system places measured, the hidden space is what none of
-        // them holds: never the system's own, so always not measured yet.
-        const bool notMeasuredYet = unreadableTop || !current.folders ||
-                                    (!m_isDrive && !current.apps) || current.placed;
+        const bool notMeasuredYet = hiddenIsNotMeasured(current);
         std::string title;
         if (notMeasuredYet) {
             title = localized("Not measured yet", "A size Korvane hasn't measured yet");

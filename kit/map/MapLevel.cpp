@@ -80,32 +80,4 @@ std::vector<MapBlock> groupingSmaller(std::vector<MapBlock> blocks, std::string_
     return shown;
 }
 
-std::map<std::string, std::int64_t>
-scaledFolderSizes(const std::map<std::string, std::int64_t>& sizes, std::int64_t total)
-{
-    const std::int64_t sum = saturatingSum(std::views::values(sizes));
-    if (sum < 1) {
-        return sizes;
-    }
-    std::map<std::string, std::int64_t> scaled;
-    std::int64_t scaledSum = 0;
-    for (const auto& [path, size] : sizes) {
-        const double share = std::floor(static_cast<double>(size) * static_cast<double>(total) /
-                                        static_cast<double>(sum));
-        const std::int64_t value = clampedInteger<std::int64_t>(share);
-        scaled.emplace(path, value);
-        scaledSum = saturatingAdd(scaledSum, value);
-    }
-    // The largest entry takes the rounding remainder; among equals the first
-    // in path order, so the result does not depend on how the map was built.
-    auto largest = scaled.begin();
-    for (auto it = scaled.begin(); it != scaled.end(); ++it) {
-        if (it->second > largest->second) {
-            largest = it;
-        }
-    }
-    largest->second = saturatingAdd(largest->second, saturatingSubtract(total, scaledSum));
-    return scaled;
-}
-
 } // namespace korvane::MapLevel

@@ -1,8 +1,8 @@
 #pragma once
 
 // The rules every level of the storage map shares: the order of its blocks,
-// the gathering of blocks too small to draw into one "Smaller items" block,
-// and the scaling of sibling folder sizes to a known total. Pure functions.
+// and the gathering of blocks too small to draw into one "Smaller items"
+// block. Pure functions.
 
 #include "map/MapBlock.h"
 
@@ -30,12 +30,5 @@ void sortBlocks(std::vector<MapBlock>& blocks);
 // (noHistory when any member has none).
 std::vector<MapBlock> groupingSmaller(std::vector<MapBlock> blocks, std::string_view suffix,
                                       std::int64_t limit = blockLimit);
-
-// The sizes scaled in proportion so that they add up to `total` exactly:
-// each floor(size × total ÷ sum) in double precision, and the remainder
-// added to the largest scaled entry (the smallest path among equals). Sizes
-// whose sum is below 1 come back unchanged.
-std::map<std::string, std::int64_t>
-scaledFolderSizes(const std::map<std::string, std::int64_t>& sizes, std::int64_t total);
 
 } // namespace korvane::MapLevel

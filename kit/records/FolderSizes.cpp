@@ -107,7 +107,8 @@ FolderSizes FolderSizes::compacted() const
     FolderSizes result;
     for (const auto& [path, size] : bytes) {
         const bool shallowOutsideRoots = !libraryArea(path) && components(path).size() != 2;
-        if (keep.contains(path) || size >= compactionKeepBytes || shallowOutsideRoots) {
+        if (keep.contains(path) || size >= compactionKeepBytes || shallowOutsideRoots ||
+            isNestedRoot(path)) {
             result.bytes.emplace(path, size);
         }
     }
@@ -122,6 +123,34 @@ FolderSizes FolderSizes::compacted() const
     result.pinned = pinned;
     result.partial = partial;
     return result;
+}
+
+bool FolderSizes::isNestedRoot(std::string_view path)
+{
+    return std::ranges::any_of(appDataRoots, [&](const AppDataRoot& row) {
+        // Library is never measured whole: only the base folders of a Linux
+        // home hold roots.
+        return row.root == path && row.root.starts_with('.') && top(path) != path;
+    });
+}
+
+std::optional<std::int64_t>
+FolderSizes::sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes,
+                             std::string_view path)
+{
+    const auto found = bytes.find(std::string(path));
+    if (found == bytes.end()) {
+        return std::nullopt;
+    }
+    std::int64_t size = found->second;
+    for (const AppDataRoot& row : appDataRoots) {
+        if (isNestedRoot(row.root) && top(row.root) == path) {
+            if (const auto root = bytes.find(std::string(row.root)); root != bytes.end()) {
+                size = saturatingSubtract(size, root->second);
+            }
+        }
+    }
+    return std::max<std::int64_t>(0, size);
 }
 
 std::optional<std::string> FolderSizes::libraryArea(std::string_view path)
@@ -313,9 +342,51 @@ FolderSizes withoutHomeTrash(FolderSizes sizes)
     return sizes;
 }
 
+namespace {
+
+constexpr std::string_view rootsInFoldersKey = "rootsInFolders";
+
+// Whether the record holds a folder that nested roots lie in.
+bool holdsFolderOfRoots(const FolderSizes& sizes)
+{
+    return std::ranges::any_of(FolderSizes::appDataRoots, [&](const FolderSizes::AppDataRoot& row) {
+        return FolderSizes::isNestedRoot(row.root) &&
+               sizes.bytes.contains(FolderSizes::top(row.root));
+    });
+}
+
+} // namespace
+
+FolderSizes withRootsInTheirFolders(FolderSizes sizes)
+{
+    for (const FolderSizes::AppDataRoot& row : FolderSizes::appDataRoots) {
+        if (!FolderSizes::isNestedRoot(row.root)) {
+            continue;
+        }
+        const std::string root(row.root);
+        const std::string holder = FolderSizes::top(root);
+        const auto folder = sizes.bytes.find(holder);
+        const auto measured = sizes.bytes.find(root);
+        if (folder == sizes.bytes.end() || measured == sizes.bytes.end()) {
+            continue;
+        }
+        folder->second = saturatingAdd(folder->second, measured->second);
+        if (sizes.cloudOnly) {
+            if (const auto cloud = sizes.cloudOnly->find(root); cloud != sizes.cloudOnly->end()) {
+                auto& total = (*sizes.cloudOnly)[holder];
+                total = saturatingAdd(total, cloud->second);
+            }
+        }
+    }
+    return sizes;
+}
+
 Json JsonCodec<FolderSizes>::encode(const FolderSizes& value)
 {
     Json json = Json::object();
+    if (holdsFolderOfRoots(value)) {
+        json[std::string(rootsInFoldersKey)] = true;
+    }
     json["bytes"] = toJson(value.bytes);
     json["unreadable"] = toJson(value.unreadable);
     setOptional(json, "eventID", value.eventID);
@@ -346,7 +417,11 @@ FolderSizes JsonCodec<FolderSizes>::decode(const JsonDecoder& decoder)
     value.partial = decoder.optional<std::vector<std::string>>("partial");
     value.cloudOnly = optionalByteCounts(decoder, "cloudOnly");
     value.hardLinked = decoder.optional<std::vector<std::string>>("hardLinked");
-    return withoutHomeTrash(std::move(value));
+    value = withoutHomeTrash(std::move(value));
+    if (!decoder.optional<bool>(rootsInFoldersKey).value_or(false)) {
+        value = withRootsInTheirFolders(std::move(value));
+    }
+    return value;
 }
 
 } // namespace korvane

@@ -76,12 +76,26 @@ struct FolderSizes {
     // unreadable, partial and pinned folders, of folders of at least
     // compactionKeepBytes, and of folders outside the application data roots
     // that are not exactly two levels deep (so "Documents" and
-    // "Pictures/Work/rendered" stay, "Library/Caches" and the roots go).
+    // "Pictures/Work/rendered" stay, "Library/Caches" and the roots go), and
+    // the nested roots (which the folder around them holds, so they say what
+    // it holds besides them).
     // Labels and cloud-only bytes follow the kept sizes; inode numbers stay
     // only for kept application folders; the journal position, parts, access
     // tiers and hard-linked folders are dropped. Compacting a compacted value
     // changes nothing.
     FolderSizes compacted() const;
+
+    // Whether `path` is an application data root that lies in another folder
+    // of the home, which holds it in its size (".local/share" and
+    // ".local/state" in ".local").
+    static bool isNestedRoot(std::string_view path);
+
+    // The size of `path` in `bytes` less the nested roots in it, each a part
+    // of its own (".local" less ".local/share" and ".local/state"): what the
+    // folder holds besides them, never below 0. The size itself for any
+    // other path; none when `path` has no size.
+    static std::optional<std::int64_t>
+    sizeBesideRoots(const std::map<std::string, std::int64_t>& bytes, std::string_view path);
 
     // The application data root `path` lies under ("Library/Containers" for
     // "Library/Containers/X"); none for a root itself and for other paths.
@@ -125,11 +139,22 @@ struct FolderSizes {
 // Trash's only. A record without that key comes back unchanged.
 FolderSizes withoutHomeTrash(FolderSizes sizes);
 
+// The sizes of a home as the sizer measures it now, from a record of an
+// older layout whose folders left out the nested roots they hold (".local"
+// was what it holds besides ".local/share" and ".local/state"): each such
+// folder's size (and cloud-only bytes) with its roots' added. The sizes
+// otherwise unchanged.
+FolderSizes withRootsInTheirFolders(FolderSizes sizes);
+
+// A record that holds a folder with nested roots says that the folder's
+// size holds them ("rootsInFolders": true), which a record of the older
+// layout does not.
 template <> struct JsonCodec<FolderSizes> {
     static Json encode(const FolderSizes& value);
     // "bytes" and "unreadable" are required; the rest may be missing. Sizes
     // must not be negative. A record of an older layout reads as
-    // withoutHomeTrash() gives it.
+    // withoutHomeTrash() and then, without "rootsInFolders",
+    // withRootsInTheirFolders() give it.
     static FolderSizes decode(const JsonDecoder& decoder);
 };
 

@@ -90,11 +90,26 @@ void systemSection(const ReportInput& input, std::vector<std::string>& lines)
     if (const auto& volume = input.volume) {
         lines.push_back(item(localized("Capacity: %@", "Diagnostic report: the disk's size",
                                        {ByteFormat::string(volume->totalBytes)})));
-        lines.push_back(item(
-            localized("Used: %@", "Diagnostic report: space in use on the disk",
-                      {ByteFormat::string(clampedAtZero(volume->totalBytes - volume->availableBytes))})));
-        lines.push_back(item(localized("Free: %@", "Diagnostic report: disk space not in use",
-                                       {ByteFormat::string(volume->availableBytes)})));
+        // The blocks in use as df counts them, as Home shows them: the free
+        // blocks that are not available are neither used nor free.
+        lines.push_back(item(localized("Used: %@", "Diagnostic report: space in use on the disk",
+                                       {ByteFormat::string(volume->usedBytes())})));
+        lines.push_back(
+            item(localized("Free: %@", "Diagnostic report: disk space not in use",
+                           {ByteFormat::string(clampedAtZero(volume->availableBytes))})));
+        if (const std::int64_t reserved = clampedAtZero(volume->reservedBytes.value_or(0));
+            reserved >= 1) {
+            lines.push_back(item(
+                volume->reservedForRoot
+                    ? localized("Reserved for the system: %@",
+                                "Diagnostic report: free blocks the file system keeps for the "
+                                "system",
+                                {ByteFormat::string(reserved)})
+                    : localized("Kept by the file system: %@",
+                                "Diagnostic report: free space the file system keeps for its own "
+                                "records",
+                                {ByteFormat::string(reserved)})));
+        }
         lines.push_back(item(localized(
             "Purgeable (estimate reported by macOS): %@", "",
             {ByteFormat::string(clampedAtZero(volume->importantAvailableBytes - volume->availableBytes))})));
@@ -114,12 +129,27 @@ void coverageSection(const ReportInput& input, std::vector<std::string>& lines)
             lines.push_back(item(
                 localized("Partially measured: %lld locations", "", {coverage->partialRuleCount})));
         }
-        if (coverage->usedBytes && *coverage->usedBytes > 0) {
-            const double fraction =
-                std::min(1.0, static_cast<double>(coverage->classifiedBytes) /
-                                  static_cast<double>(*coverage->usedBytes));
-            const auto percent = static_cast<std::int64_t>(std::round(std::max(0.0, fraction) * 100));
-            lines.push_back(item(localized("%lld% of used space attributed", "", {percent})));
+        // The storage map's own coverage: what it measured of the used
+        // space, and by how much its figures exceed it.
+        if (const auto& measured = input.measured; measured && measured->used > 0) {
+            lines.push_back(item(localized(
+                "Measured: %@ of the %@ in use (%lld%%)",
+                "Diagnostic report: the space the storage map measured, the used space and the "
+                "share",
+                {ByteFormat::string(measured->measured()), ByteFormat::string(measured->used),
+                 measured->share()})));
+            if (measured->notMeasured >= 1) {
+                lines.push_back(item(localized("Not measured yet: %@",
+                                               "Diagnostic report: the space the storage map "
+                                               "hasn't measured",
+                                               {ByteFormat::string(measured->notMeasured)})));
+            }
+            if (measured->excess >= 1) {
+                lines.push_back(item(localized(
+                    "Measured sizes beyond the space in use: %@",
+                    "Diagnostic report: by how much the measured sizes exceed the used space",
+                    {ByteFormat::string(measured->excess)})));
+            }
         }
         if (!coverage->skippedForAccess.empty()) {
             lines.push_back(item(localized("Not measured (permission): %@",
@@ -369,7 +399,10 @@ std::vector<std::string> PrivacyReportExporter::systemDataLines(const SystemData
     lines.push_back(
         heading(localized("System Data", "What macOS calls System Data in its storage settings")));
     if (breakdown.total) {
-        const std::string size = ByteFormat::string(*breakdown.total);
+        // System Data as Home and the map show it (where the system's places
+        // were measured, its named parts: the rest is in the coverage lines).
+        const std::string size = ByteFormat::string(
+            breakdown.partsExceedTotal ? *breakdown.total : breakdown.shownTotal());
         lines.push_back(item(breakdown.partsExceedTotal
                                  ? localized("Total: %@, but its parts add up to more",
                                              "Diagnostic report: System Data's total", {size})
@@ -382,6 +415,9 @@ std::vector<std::string> PrivacyReportExporter::systemDataLines(const SystemData
         lines.push_back(item(localized("Total: can't be worked out (not measured yet)", "")));
     }
     for (const SystemDataBreakdown::Part& part : breakdown.inside) {
+        if (breakdown.placed && part.id == SystemDataBreakdown::PartID::notExplained) {
+            continue; // not System Data's: what the measured places leave
+        }
         lines.push_back(item(localized("%@: %@", "Diagnostic report: a part of System Data and its size",
                                        {title(part.id), systemDataPartSize(part, breakdown.missingTotal)})));
     }

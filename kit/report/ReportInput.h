@@ -8,6 +8,7 @@
 
 #include "cleanup/StorageFinding.h"
 #include "intelligence/AppleIntelligenceReport.h"
+#include "map/DiskMap.h"
 #include "records/BudgetEvaluation.h"
 #include "records/CleanupReceipt.h"
 #include "records/OperationRecord.h"
@@ -30,8 +31,12 @@ struct ReportInput {
     std::string appVersion;     // as shown to users
     std::string rulesetVersion; // of the loaded recipe set
     SystemInfo system;
-    std::optional<VolumeStats> volume;    // none when nothing was ever measured
+    // The figures Home reads: none when nothing was ever measured.
+    std::optional<VolumeStats> volume;
     std::optional<ScanCoverage> coverage; // none before the first scan
+    // How much of the used space the storage map measures, as its coverage
+    // line says; none before the first scan.
+    std::optional<DiskMap::Coverage> measured;
     PermissionState permissions;
     std::vector<StorageFinding> findings;  // in the model's order
     std::vector<StorageEvent> events;      // without events of external drives

@@ -10,7 +10,6 @@
 #include "support/BootClock.h"
 #include "support/CancellationError.h"
 #include "support/CheckedNumber.h"
-#include "support/PathNesting.h"
 #include "system/SystemDataPlaces.h"
 #include "tools/TrashScanner.h"
 
@@ -54,11 +53,7 @@ FileSystemScanner::FolderTask FileSystemScanner::startFolderTask(const ScanReque
     FolderTask task = promise->get_future().share();
     HomeFolderSizer homeSizer(m_environment.context.home, m_sizer, m_environment.folderChangeLog);
     // The home Trash is the Trash's, never the folder around it's.
-    const std::string home = trimmingTrailingSlashes(m_environment.context.home);
-    const std::string trash = m_environment.trashLocations->homeTrash().path;
-    if (isBelow(trash, home)) {
-        homeSizer.setApart.push_back(trash.substr(home.size() + 1));
-    }
+    homeSizer.setApart.push_back(m_environment.trashLocations->homeTrash().path);
     try {
         std::thread([sizer = std::move(homeSizer), previous = request.previousFolders,
                      pinned = request.pinnedFolders, tiers = request.enabledTiers,

@@ -98,6 +98,12 @@ public:
         , m_stop(std::move(stop))
         , m_sizer(owner.sizer)
     {
+        for (const std::string& path : owner.setApart) {
+            struct stat status {};
+            if (::stat(path.c_str(), &status) == 0) {
+                m_setApart.push_back(FileIdentity::of(status));
+            }
+        }
     }
 
     FolderSizes run(const std::vector<std::string>& pinned, const std::set<AccessTier>& tiers)
@@ -130,9 +136,13 @@ public:
         decideChangeMode(following ? following->position() : std::nullopt);
         m_sameTiers = m_previous && m_previous->measuredWith == tiers;
 
+        std::map<std::string, TreeSize> trees;
         for (const Part& part : m_parts) {
-            measurePart(part);
+            if (auto tree = measurePart(part)) {
+                trees.emplace(part.key, std::move(*tree));
+            }
         }
+        addRootsToTheirFolders(trees);
         measurePinned(pinned);
         if (following) {
             keepPosition(following->finish(true));
@@ -193,9 +203,11 @@ private:
         return platform::folderEntryNames(path);
     }
 
-    bool isSetApart(std::string_view key) const
+    bool isSetApart(const struct stat& status) const
     {
-        return std::ranges::find(m_owner.setApart, key) != m_owner.setApart.end();
+        return std::ranges::any_of(m_setApart, [&](const FileIdentity& apart) {
+            return apart == FileIdentity::of(status);
+        });
     }
 
     void addUnreadable(const std::string& key)
@@ -250,11 +262,11 @@ private:
             // parts of their own below). Not so on a drive, whose hidden
             // folders are the system's own bookkeeping.
             if ((m_owner.isDrive && name.starts_with('.')) ||
-                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name))) ||
-                isSetApart(name)) {
+                (!m_owner.isDrive && (name == "Library" || isAppDataRoot(name)))) {
                 continue;
             }
-            if (!folderInRootMount(joinedPath(m_root, name))) {
+            const auto status = folderInRootMount(joinedPath(m_root, name));
+            if (!status || isSetApart(*status)) {
                 continue;
             }
             if (!m_owner.isDrive) {
@@ -564,14 +576,40 @@ private:
         return notingHardLinks(key, total);
     }
 
-    void measurePart(const Part& part)
+    // A folder holds all that lies in it: a part that holds application data
+    // roots (".local" holds ".local/share" and ".local/state") counts them
+    // too, though each is measured as a part of its own. One that could not
+    // be measured leaves the folder around it partial.
+    void addRootsToTheirFolders(std::map<std::string, TreeSize>& trees)
+    {
+        for (const FolderSizes::AppDataRoot& row : FolderSizes::appDataRoots) {
+            const std::string root(row.root);
+            const std::string holder = FolderSizes::top(root);
+            const auto around = trees.find(holder);
+            if (holder == root || around == trees.end()) {
+                continue;
+            }
+            if (const auto measured = trees.find(root); measured != trees.end()) {
+                around->second.addTree(measured->second);
+                m_out.bytes[holder] = around->second.bytes;
+                if (const auto cloud = m_cloudOnly.find(root); cloud != m_cloudOnly.end()) {
+                    auto& total = m_cloudOnly[holder];
+                    total = saturatingAdd(total, cloud->second);
+                }
+            } else if (listed(m_out.unreadable, root)) {
+                addPartial(holder);
+            }
+        }
+    }
+
+    std::optional<TreeSize> measurePart(const Part& part)
     {
         throwIfCancelled(m_stop);
         const std::string folder = joinedPath(m_root, part.key);
         const auto names = listFollowed(folder);
         if (!names) {
             addUnreadable(part.key);
-            return;
+            return std::nullopt;
         }
 
         TreeSize total;
@@ -590,10 +628,10 @@ private:
                 continue;
             }
             const std::string key = part.key + "/" + name;
-            if ((!m_owner.isDrive && isAppDataRoot(key)) || isSetApart(key)) {
-                // A part of its own (".local/share" in ".local"), or
-                // unreadable when its access tier is off, or the Trash:
-                // never counted here.
+            if ((!m_owner.isDrive && isAppDataRoot(key)) || isSetApart(status)) {
+                // A part of its own (".local/share" in ".local"), added
+                // once measured, or unreadable when its access tier is off;
+                // or the Trash, never counted here.
                 continue;
             }
             m_ids[key] = status.st_ino;
@@ -619,6 +657,7 @@ private:
         if (cloud > 0) {
             m_cloudOnly[part.key] = cloud;
         }
+        return total;
     }
 
     void measurePinned(const std::vector<std::string>& pinned)
@@ -665,6 +704,7 @@ private:
     FolderChangeLog::Following* m_following = nullptr;
     platform::EntryMount m_rootMount; // the root's, followed through a link
 
+    std::vector<FileIdentity> m_setApart; // what owner.setApart names, where it really lies
     std::vector<Part> m_parts;
     bool m_incremental = false;
     bool m_sameTiers = false;

@@ -20,13 +20,16 @@
 //                   ".local/state" that hold the same kind of data in a Linux
 //                   home. A home's hidden folders (".wine", ".local") are
 //                   parts like any other: applications keep their data there;
-//                   a part holds no part ( ".local" is what it holds besides
-//                   ".local/share" and ".local/state");
+//                   a part that holds roots counts them in its size (".local"
+//                   holds ".local/share" and ".local/state", each also a part
+//                   of its own and none of its children), so no folder is
+//                   ever smaller than one inside it;
 //   part children   the folders directly in a part, each measured (and
 //                   reused) as one unit;
 //   sub-parts       folders up to four levels below a Library part's child,
 //                   kept only under folders of at least partsFrom bytes.
-// A part's size is its children's sizes plus the files lying directly in it.
+// A part's size is its children's sizes plus the files lying directly in it,
+// and the roots it holds.
 //
 // In a home, "Desktop" and "Documents" need the fullDiskAccess tier,
 // "Downloads" the downloads tier, "Library/Application Support" and the base
@@ -66,11 +69,13 @@ struct HomeFolderSizer {
     // 256 MB).
     std::int64_t partsFrom = 256'000'000;
     bool isDrive = false; // the root is an external drive's
-    // Keys of folders whose bytes other facts name (the home Trash in
-    // ".local/share"): where one is a part or a part's child, it is neither
-    // measured nor counted in the folder around it, so that no folder's
-    // size ever holds what the Trash holds. One deeper down stays in the
-    // folder measured whole around it.
+    // Folders whose bytes other facts name (the home Trash in
+    // ".local/share"), by their absolute paths: where one is a part or a
+    // part's child, it is neither measured nor counted in the folder around
+    // it, so that no folder's size ever holds what the Trash holds. It is
+    // known by its device and inode, whatever path names it (a home reached
+    // through a link, the Trash named by its real path). One deeper down
+    // stays in the folder measured whole around it.
     std::vector<std::string> setApart;
 
     HomeFolderSizer(std::string home, DirectorySizer sizer,

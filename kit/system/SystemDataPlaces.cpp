@@ -53,20 +53,49 @@ std::string topEntry(const std::string& path, const std::vector<std::string>& st
     return top;
 }
 
+// Where each path of one measurement really lies, each looked up once.
+class PlaceFinder {
+public:
+    const SystemPlaces::Whereabouts* find(const std::string& path)
+    {
+        auto found = m_found.find(path);
+        if (found == m_found.end()) {
+            found = m_found.emplace(path, SystemPlaces::whereabouts(path)).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+private:
+    std::map<std::string, std::optional<SystemPlaces::Whereabouts>> m_found;
+};
+
 // What lies inside `folder` and is named apart from it: the items (recipes'
-// and other facts') and the places' pieces there, each path once (an item
-// before a piece of the same path, which is then the item's), and only the
-// outermost of them: one inside another is part of that one's bytes, so
-// taken off as well it would be taken off twice.
+// and other facts') and the places' pieces a walk of the folder meets, by
+// device and inode, each entry once (an item before a piece of the same
+// entry, which is then the item's), and only the outermost of them: one
+// inside another is part of that one's bytes, so taken off as well it would
+// be taken off twice. A link or another name on the way changes nothing: an
+// entry is inside where it really lies.
 std::vector<std::pair<std::string, std::int64_t>>
 namedInside(const std::string& folder, const std::vector<SystemDataPlaces::RecipeItem>& items,
-            const std::vector<std::pair<std::string, std::int64_t>>& pieces)
+            const std::vector<std::pair<std::string, std::int64_t>>& pieces, PlaceFinder& finder)
 {
-    std::vector<std::pair<std::string, std::int64_t>> inside;
+    const SystemPlaces::Whereabouts* outer = finder.find(folder);
+    if (outer == nullptr) {
+        return {};
+    }
+    struct Inside {
+        const SystemPlaces::Whereabouts* where;
+        std::int64_t bytes;
+        std::string path;
+    };
+    std::vector<Inside> inside;
     const auto add = [&](const std::string& path, std::int64_t bytes) {
-        if (isInside(path, folder) &&
-            std::ranges::none_of(inside, [&](const auto& known) { return known.first == path; })) {
-            inside.emplace_back(path, bytes);
+        const SystemPlaces::Whereabouts* where = finder.find(path);
+        if (where != nullptr && where->liesIn(*outer) &&
+            std::ranges::none_of(inside,
+                                 [&](const Inside& known) { return known.where->isAt(*where); })) {
+            inside.push_back({where, bytes, path});
         }
     };
     for (const SystemDataPlaces::RecipeItem& item : items) {
@@ -75,11 +104,14 @@ namedInside(const std::string& folder, const std::vector<SystemDataPlaces::Recip
     for (const auto& [path, bytes] : pieces) {
         add(path, bytes);
     }
-    std::erase_if(inside, [&](const auto& entry) {
-        return std::ranges::any_of(
-            inside, [&](const auto& other) { return isInside(entry.first, other.first); });
-    });
-    return inside;
+    std::vector<std::pair<std::string, std::int64_t>> outermost;
+    for (const Inside& entry : inside) {
+        if (std::ranges::none_of(
+                inside, [&](const Inside& other) { return entry.where->liesIn(*other.where); })) {
+            outermost.emplace_back(entry.path, entry.bytes);
+        }
+    }
+    return outermost;
 }
 
 // One place being measured: its pieces until the overlaps are settled.
@@ -344,19 +376,23 @@ SystemDataPlaces::Result SystemDataPlaces::measure(const std::vector<RecipeItem>
             placePieces.emplace_back(piece.path, piece.bytes);
         }
     }
+    PlaceFinder finder;
     for (Work& measured : work) {
         std::vector<SystemPlaces::Piece> kept;
         for (SystemPlaces::Piece piece : measured.pieces) {
-            const bool recipeHoldsIt = std::ranges::any_of(recipeItems, [&](const RecipeItem& item) {
-                return piece.path == item.path || isInside(piece.path, item.path);
-            });
+            const SystemPlaces::Whereabouts* where = finder.find(piece.path);
+            const bool recipeHoldsIt =
+                where != nullptr && std::ranges::any_of(recipeItems, [&](const RecipeItem& item) {
+                    const SystemPlaces::Whereabouts* holder = finder.find(item.path);
+                    return holder != nullptr && (where->isAt(*holder) || where->liesIn(*holder));
+                });
             if (recipeHoldsIt) {
                 continue;
             }
             // Rotated logs are picked by name, the journal's folder left out.
             const bool filtered = measured.place->method == SystemPlaces::Method::rotatedLogs;
             for (const auto& [path, bytes] :
-                 namedInside(piece.path, inner, filtered ? noPieces : placePieces)) {
+                 namedInside(piece.path, inner, filtered ? noPieces : placePieces, finder)) {
                 piece.bytes = saturatingSubtract(piece.bytes, bytes);
             }
             piece.bytes = std::max<std::int64_t>(0, piece.bytes);

@@ -102,14 +102,15 @@ private:
         return saturatingSubtract(internal::sizeOf(m_newer, path), internal::sizeOf(m_older, path));
     }
 
-    // A folder's change with the sizes of its uncertain children taken out of
+    // A folder's change with the sizes of its uncertain children, and of the
+    // application data roots it holds (attributed as roots), taken out of
     // both sides.
     std::int64_t ownChange(const std::string& folder) const
     {
         std::int64_t newer = internal::sizeOf(m_newer, folder);
         std::int64_t older = internal::sizeOf(m_older, folder);
         for (const std::string& child : childrenOf(folder)) {
-            if (isUncertain(child)) {
+            if (isUncertain(child) || FolderSizes::isNestedRoot(child)) {
                 newer = saturatingSubtract(newer, internal::sizeOf(m_newer, child));
                 older = saturatingSubtract(older, internal::sizeOf(m_older, child));
             }

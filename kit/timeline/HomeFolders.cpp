@@ -178,10 +178,11 @@ Bytes topFolders(const StorageSnapshot& snapshot)
         return result;
     }
     const std::vector<std::string>& unreadable = snapshot.folders->unreadable;
-    for (const auto& [path, bytes] : snapshot.folders->bytes) {
+    const auto& sizes = snapshot.folders->bytes;
+    for (const auto& [path, bytes] : sizes) {
         if (path.find('/') == std::string::npos && path != "Library" &&
             std::ranges::find(unreadable, path) == unreadable.end()) {
-            result.emplace(path, bytes);
+            result.emplace(path, FolderSizes::sizeBesideRoots(sizes, path).value_or(bytes));
         }
     }
     return result;

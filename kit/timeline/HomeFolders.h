@@ -76,6 +76,8 @@ Bytes ownBytes(const Bytes& sizes, const StorageSnapshot& snapshot,
 
 // The folders directly in the home that the snapshot measured whole: no "/"
 // in the key, not unreadable and not "Library" (whose parts are measured
+// apart), each without the application data roots it holds (".local"
+// without ".local/share" and ".local/state", which are measured and named
 // apart); empty without folder sizes.
 Bytes topFolders(const StorageSnapshot& snapshot);
 

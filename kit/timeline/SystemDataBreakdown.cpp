@@ -208,6 +208,7 @@ SystemDataBreakdown SystemDataBreakdown::parts(const StorageSnapshot& snapshot,
     SystemDataBreakdown breakdown;
     const PartsBuilder builder(snapshot, appData);
     const std::optional<SystemFacts>& facts = snapshot.system;
+    breakdown.placed = facts && facts->places;
     const auto add = [](std::vector<Part>& list, std::optional<Part> part) {
         if (part) {
             list.push_back(std::move(*part));
@@ -498,7 +499,15 @@ std::int64_t SystemDataBreakdown::namedBytes() const
 
 std::int64_t SystemDataBreakdown::shownTotal() const
 {
-    return total && !partsExceedTotal ? *total : namedBytes();
+    return total && !partsExceedTotal && !placed ? *total : namedBytes();
+}
+
+std::int64_t SystemDataBreakdown::notMeasuredBytes() const
+{
+    if (!placed || !total || partsExceedTotal) {
+        return 0;
+    }
+    return std::max<std::int64_t>(0, saturatingSubtract(*total, namedBytes()));
 }
 
 } // namespace korvane

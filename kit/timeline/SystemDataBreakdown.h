@@ -74,6 +74,11 @@ struct SystemDataBreakdown {
     std::optional<MissingTotal> missingTotal; // why total is absent
     bool partsExceedTotal = false;            // the sized inside parts add up to more than total
     bool trashIsPartial = false;              // the Trash size in the total misses unreadable items
+    // The snapshot measured the Linux system places: each part, and all that
+    // lies apart from System Data, is a measured figure, so what the total
+    // leaves (notExplained) is space none of them holds yet, which no page
+    // counts as System Data (notMeasuredBytes()).
+    bool placed = false;
 
     // The breakdown of `latest`, with the app-data size worked out over the
     // snapshots of `history` dated before it (any order; the others are
@@ -119,8 +124,16 @@ struct SystemDataBreakdown {
     // The sum of the sized inside parts other than notExplained: exact when it
     // fits in 64 bits, else the limit on its side.
     std::int64_t namedBytes() const;
-    // total when present and not exceeded by the parts, else namedBytes().
+    // System Data as every page shows it (Home, the storage map, the
+    // history's chart, the report): where the places were measured, its
+    // named parts (namedBytes()); elsewhere total when present and not
+    // exceeded by the parts, else namedBytes().
     std::int64_t shownTotal() const;
+    // The used space no measured figure holds yet, where the places were
+    // measured: what total leaves beside the named parts (the notExplained
+    // part), 0 when the parts exceed it or it is unknown. 0 elsewhere, where
+    // System Data is what the rest leaves and holds it.
+    std::int64_t notMeasuredBytes() const;
 
     bool operator==(const SystemDataBreakdown&) const = default;
 };

@@ -1,14 +1,20 @@
 // One breakdown of a whole disk, on a fixture machine: an ext4 file system
 // mounted in a private namespace holding a system, Docker's and libvirt's
-// storage that only root can read, a Steam library under /srv, a home with
-// its Trash in ~/.local/share and a per-volume Trash at the disk's top. The
-// user's scan (run as an ordinary account) gets Docker's and libvirt's
-// sizes from a stand-in for the administrator helper, as the helper's
-// client hands them over. Then the stored snapshot feeds Home, the storage
-// map, System Data and the history's chart through the model, and they
-// agree figure for figure; the Steam library is a block of its own; each
-// Trash is the Trash's only; and a clean-up that moves 2 MB to the Trash
-// leaves System Data as it was.
+// storage that only root can read, a Steam library under /srv, a home
+// reached through a link (/home -> var/home) with its Trash in
+// ~/.local/share and a per-volume Trash at the disk's top, and under
+// ~/.local/share the places other facts name: GNOME Boxes' images,
+// Podman's storage, the search index, the user's Flatpak installation,
+// Steam's unfinished downloads and shader caches. The user's scan (run as
+// an ordinary account, the Trash named by its real path as the desktop
+// names it) gets Docker's and libvirt's sizes from a stand-in for the
+// administrator helper, as the helper's client hands them over, and once
+// without it. Then the stored snapshot feeds Home, the storage map, System
+// Data, the history's chart and the diagnostic report through the model:
+// every figure is du of its places, each byte counted once, and they agree
+// figure for figure; the Steam library is a block of its own; each Trash is
+// the Trash's only; and a clean-up that moves 2 MB to the Trash changes the
+// Trash and the folder it left, nothing else.
 //
 //   m/ (the disk)
 //     usr/bin/tool, etc/conf, boot/vmlinuz-6.1.0-18-amd64     the system
@@ -17,10 +23,17 @@
 //     srv/www/site                                            the rest of the disk
 //     srv/games/SteamLibrary/steamapps/common/Dota 2 beta/    a game outside the home
 //     .Trash-65534/{files/v, info/v.trashinfo}                the per-volume Trash
-//     home/ann/                                               the home (the account's):
+//     home -> var/home                                        the link the home is named by
+//     var/home/ann/                                           the home (the account's):
 //       .local/share/Steam/steamapps/libraryfolders.vdf       names the library above
+//       .local/share/Steam/steamapps/{downloading,shadercache}/570/   Steam's downloads, caches
 //       .local/share/Trash/{files/t, info/t.trashinfo}        the home Trash
-//       .local/share/app/data, .config/app/settings           application data
+//       .local/share/gnome-boxes/images/debian.qcow2          a virtual machine's disk
+//       .local/share/containers/storage/overlay/l/diff/f      Podman's storage
+//       .local/share/baloo/index, .cache/tracker3/meta.db     the search index
+//       .local/share/flatpak/app/org.example.App/x            the user's Flatpak apps
+//       .local/share/app/data, .local/state/app/s,
+//       .local/bin/tool, .config/app/settings                 application data
 //       Documents/report.pdf, Documents/old.bin               the user's own
 
 #include "MapTestEnvironment.h"
@@ -29,6 +42,7 @@
 #include "map/MapModel.h"
 #include "platform/XdgTrash.h"
 #include "recipes/RuleStore.h"
+#include "report/PrivacyReportExporter.h"
 #include "scan/FileSystemScanner.h"
 #include "scan/ScannerEnvironment.h"
 #include "support/Clock.h"
@@ -36,6 +50,7 @@
 #include "system/SystemDataPlaces.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskUsage.h"
+#include "text/ByteFormat.h"
 #include "timeline/ChartSeries.h"
 #include "timeline/SnapshotBuilder.h"
 #include "timeline/StorageBreakdown.h"
@@ -95,10 +110,19 @@ std::string layOut(const fs::path& m)
         {"var/lib/libvirt/images/vm.qcow2", 12 * MB},
         {"srv/www/site", 5 * MB},
         {"srv/games/SteamLibrary/steamapps/common/dota 2 beta/game.vpk", 11 * MB},
-        {"home/ann/.local/share/app/data", 2 * MB},
-        {"home/ann/.config/app/settings", 1 * MB},
-        {"home/ann/Documents/report.pdf", 6 * MB},
-        {"home/ann/Documents/old.bin", 2 * MB},
+        {"var/home/ann/.local/share/app/data", 2 * MB},
+        {"var/home/ann/.local/state/app/s", 1 * MB},
+        {"var/home/ann/.local/bin/tool", 1 * MB},
+        {"var/home/ann/.config/app/settings", 1 * MB},
+        {"var/home/ann/.local/share/gnome-boxes/images/debian.qcow2", 7 * MB},
+        {"var/home/ann/.local/share/containers/storage/overlay/l/diff/f", 4 * MB},
+        {"var/home/ann/.local/share/baloo/index", 3 * MB},
+        {"var/home/ann/.cache/tracker3/meta.db", 1 * MB},
+        {"var/home/ann/.local/share/flatpak/app/org.example.App/x", 5 * MB},
+        {"var/home/ann/.local/share/Steam/steamapps/downloading/570/part", 3 * MB},
+        {"var/home/ann/.local/share/Steam/steamapps/shadercache/570/cache", 2 * MB},
+        {"var/home/ann/Documents/report.pdf", 6 * MB},
+        {"var/home/ann/Documents/old.bin", 2 * MB},
     };
     for (const auto& [path, bytes] : files) {
         if (!korvane::testing::allocateFile(m / path, bytes)) {
@@ -108,6 +132,9 @@ std::string layOut(const fs::path& m)
     // As Docker and libvirt leave their folders: no one else may look in.
     fs::permissions(m / "var/lib/docker", fs::perms::owner_all | fs::perms::group_exec);
     fs::permissions(m / "var/lib/libvirt/images", fs::perms::owner_all);
+    // The home is named through a link, as on a system that keeps homes in
+    // /var/home.
+    fs::create_directory_symlink("var/home", m / "home");
 
     // Steam's files as Steam writes them: the library list in the default
     // library, and the game's manifest in the other library.
@@ -144,9 +171,16 @@ std::string layOut(const fs::path& m)
     return "";
 }
 
-// The scan the application runs for the account, with the helper's sizes of
-// Docker's and libvirt's storage; `rules` picks the recipes measured.
-ScanResult scanMachine(const fs::path& m, std::int64_t docker, std::int64_t libvirt,
+// The helper's sizes of Docker's and libvirt's storage.
+struct HelperSizes {
+    std::int64_t docker = 0;
+    std::int64_t libvirt = 0;
+};
+
+// The scan the application runs for the account, with the helper's sizes
+// when it answers; `rules` picks the recipes measured. The Trash is named by
+// its real path, as the desktop's Trash is found (XdgTrash::liveEnvironment).
+ScanResult scanMachine(const fs::path& m, std::optional<HelperSizes> helper,
                        const std::vector<ClassificationRule>& rules)
 {
     const std::string home = (m / "home/ann").string();
@@ -157,7 +191,7 @@ ScanResult scanMachine(const fs::path& m, std::int64_t docker, std::int64_t libv
     environment.volumeURL = home;
     environment.folderChangeLog = nullptr;
     platform::XdgTrash::Environment trash = platform::XdgTrash::liveEnvironment();
-    trash.home = home;
+    trash.home = fs::canonical(home).string();
     trash.dataHome = std::nullopt;
     trash.userID = account;
     environment.trashLocations = std::make_shared<platform::XdgTrash>(trash);
@@ -176,18 +210,20 @@ ScanResult scanMachine(const fs::path& m, std::int64_t docker, std::int64_t libv
         struct stat status {};
         return ::lstat(path.c_str(), &status) == 0 && status.st_dev == device;
     };
-    places.privileged = [docker, libvirt](const std::vector<std::string>& ids) {
-        HelperReply reply;
-        reply.placeSizes.emplace();
-        for (const std::string& id : ids) {
-            if (id == "containers.docker") {
-                (*reply.placeSizes)[id] = PlaceSize{docker, true, 0};
-            } else if (id == "containers.libvirt") {
-                (*reply.placeSizes)[id] = PlaceSize{libvirt, true, 0};
+    if (helper) {
+        places.privileged = [sizes = *helper](const std::vector<std::string>& ids) {
+            HelperReply reply;
+            reply.placeSizes.emplace();
+            for (const std::string& id : ids) {
+                if (id == "containers.docker") {
+                    (*reply.placeSizes)[id] = PlaceSize{sizes.docker, true, 0};
+                } else if (id == "containers.libvirt") {
+                    (*reply.placeSizes)[id] = PlaceSize{sizes.libvirt, true, 0};
+                }
             }
-        }
-        return std::optional(reply);
-    };
+            return std::optional(reply);
+        };
+    }
     environment.systemPlaces = std::make_shared<SystemDataPlaces>(places);
 
     ScanRequest request;
@@ -230,11 +266,12 @@ std::string moveToTrash(const fs::path& home, const fs::path& path)
     return failure;
 }
 
-// What the child hands back: du's figures, then the two stored snapshots.
+// What the child hands back: du's figures, then the stored snapshots.
 struct Machine {
     std::map<std::string, std::int64_t> du;
-    StorageSnapshot before; // the first scan
-    StorageSnapshot after;  // after 2 MB of Documents went to the Trash
+    StorageSnapshot before;        // the first scan
+    StorageSnapshot after;         // after 2 MB of Documents went to the Trash
+    StorageSnapshot withoutHelper; // a whole scan then, without the helper
 };
 
 std::optional<Machine> measuredMachine(std::string& failure)
@@ -260,15 +297,26 @@ std::optional<Machine> measuredMachine(std::string& failure)
             if (std::string failed = layOut(m); !failed.empty()) {
                 return "failed " + failed;
             }
-            const fs::path home = m / "home/ann";
+            const fs::path home = m / "var/home/ann";
             const std::int64_t docker = du({m / "var/lib/docker"});
             const std::int64_t libvirt = du({m / "var/lib/libvirt/images"});
+            const fs::path share = home / ".local/share";
+            const fs::path steam = share / "Steam/steamapps";
             std::ostringstream out;
             out << "docker " << docker << "\nlibvirt " << libvirt << "\ngame "
                 << du({m / "srv/games/SteamLibrary/steamapps/common"}) << "\nsrv "
                 << du({m / "srv"}) << "\ntrash "
-                << du({home / ".local/share/Trash", m / (".Trash-" + std::to_string(account))})
-                << "\ndisk " << du({m}) << "\n";
+                << du({share / "Trash", m / (".Trash-" + std::to_string(account))}) << "\ndisk "
+                << du({m}) << "\nsystem " << du({m / "usr", m / "etc", m / "boot"})
+                << "\nboxesAndPodman " << du({share / "gnome-boxes", share / "containers"})
+                << "\nsearchIndex " << du({share / "baloo", home / ".cache/tracker3"})
+                << "\nuserFlatpak " << du({share / "flatpak"}) << "\nsteamCaches "
+                << du({steam / "downloading", steam / "shadercache"}) << "\nappData "
+                << du({home / ".local", home / ".config"}) -
+                       du({share / "gnome-boxes", share / "containers", share / "baloo",
+                           share / "flatpak", share / "Trash", steam / "downloading",
+                           steam / "shadercache"})
+                << "\ndocuments " << du({home / "Documents"}) << "\n";
             // The account's scans: a whole scan, then, after the clean-up, a
             // scan that leaves the application-data recipes to carry their
             // sizes forward, as a quick scan does.
@@ -278,7 +326,8 @@ std::optional<Machine> measuredMachine(std::string& failure)
                     return "failed the bundled recipes do not load";
                 }
                 const std::vector<ClassificationRule> all = store->rules();
-                const ScanResult first = scanMachine(m, docker, libvirt, all);
+                const HelperSizes helper{docker, libvirt};
+                const ScanResult first = scanMachine(m, helper, all);
                 const auto before = SnapshotBuilder::snapshot(first, nullptr);
                 if (!before) {
                     return "failed the first scan has no volume figures";
@@ -293,11 +342,17 @@ std::optional<Machine> measuredMachine(std::string& failure)
                         quick.push_back(rule);
                     }
                 }
-                ScanResult second = scanMachine(m, docker, libvirt, quick);
+                ScanResult second = scanMachine(m, helper, quick);
                 second.finishedAt = before->date.addingSeconds(3600);
                 const auto after = SnapshotBuilder::snapshot(second, &*before);
                 if (!after) {
                     return "failed the second scan";
+                }
+                ScanResult third = scanMachine(m, std::nullopt, all);
+                third.finishedAt = before->date.addingSeconds(7200);
+                const auto alone = SnapshotBuilder::snapshot(third, &*after);
+                if (!alone) {
+                    return "failed the scan without the helper";
                 }
                 // The sizes as the scan measured them, before any history
                 // read them back: no folder holds the Trash.
@@ -308,14 +363,13 @@ std::optional<Machine> measuredMachine(std::string& failure)
                     }
                 }
                 return "trashKeys " + std::to_string(trashKeys) + "\n" + encodeJsonText(*before) +
-                       "\n" + encodeJsonText(*after) + "\n";
+                       "\n" + encodeJsonText(*after) + "\n" + encodeJsonText(*alone) + "\n";
             });
             if (!scans || scans->starts_with("failed") || scans->starts_with("could not")) {
                 return "failed scanning as the account: " + scans.value_or("died");
             }
-            out << "trashAfter "
-                << du({home / ".local/share/Trash", m / (".Trash-" + std::to_string(account))})
-                << "\n"
+            out << "trashAfter " << du({share / "Trash", m / (".Trash-" + std::to_string(account))})
+                << "\ndocumentsAfter " << du({home / "Documents"}) << "\n"
                 << *scans;
             return out.str();
         });
@@ -342,18 +396,20 @@ std::optional<Machine> measuredMachine(std::string& failure)
         pair >> key >> bytes;
         machine.du[key] = bytes;
     }
-    if (snapshots.size() != 2) {
+    if (snapshots.size() != 3) {
         failure = "no snapshots: " + *seen;
         return std::nullopt;
     }
     const auto before = decodeJsonText<StorageSnapshot>(snapshots[0]);
     const auto after = decodeJsonText<StorageSnapshot>(snapshots[1]);
-    if (!before || !after) {
+    const auto alone = decodeJsonText<StorageSnapshot>(snapshots[2]);
+    if (!before || !after || !alone) {
         failure = "the stored snapshots do not read back";
         return std::nullopt;
     }
     machine.before = *before;
     machine.after = *after;
+    machine.withoutHelper = *alone;
     return machine;
 }
 
@@ -399,11 +455,30 @@ protected:
 std::optional<Machine> MachineBreakdownTest::machine;
 std::string MachineBreakdownTest::machineFailure;
 
+std::int64_t partBytes(const SystemDataBreakdown& breakdown, PartID id)
+{
+    const auto* part = breakdown.part(id);
+    return part && part->bytes ? *part->bytes : -1;
+}
+
+// The sum of the top level's blocks, the hatched one among them when `withHidden`.
+std::int64_t blockSum(const std::vector<MapBlock>& blocks, bool withHidden)
+{
+    std::int64_t sum = 0;
+    for (const MapBlock& block : blocks) {
+        if (withHidden || block.id != "hidden") {
+            sum += block.bytes;
+        }
+    }
+    return sum;
+}
+
 TEST_F(MachineBreakdownTest, homeTheMapSystemDataAndTheHistoryAgreeFigureForFigure)
 {
     const StorageSnapshot& stored = machine->before;
-    const std::int64_t containers = machine->du.at("docker") + machine->du.at("libvirt");
-    ASSERT_GT(containers, 20 * MB);
+    const auto& du = machine->du;
+    const std::int64_t containers = du.at("docker") + du.at("libvirt") + du.at("boxesAndPodman");
+    ASSERT_GT(containers, 30 * MB);
 
     DemoModel demo;
     AppModel& model = *demo.model;
@@ -417,44 +492,160 @@ TEST_F(MachineBreakdownTest, homeTheMapSystemDataAndTheHistoryAgreeFigureForFigu
     const SystemDataBreakdown systemData = model.systemDataBreakdown(stored);
     ASSERT_TRUE(systemData.total) << rawValue(*systemData.missingTotal);
     ASSERT_FALSE(systemData.partsExceedTotal);
+    const auto block = [&](const std::string& id) {
+        const MapBlock* found = blockWithID(blocks, id);
+        return found ? found->bytes : -1;
+    };
 
-    // Containers & virtual machines: the helper's sizes, in the same group
-    // on Home, on the map and in the history's chart.
+    // Containers & virtual machines: the helper's sizes and GNOME Boxes'
+    // and Podman's storage in the home, in the same group on Home, on the
+    // map and in the history's chart.
     EXPECT_EQ(homePart(*home, "virtualMachines"), containers);
-    ASSERT_NE(blockWithID(blocks, "group.virtualMachines"), nullptr);
-    EXPECT_EQ(blockWithID(blocks, "group.virtualMachines")->bytes, containers);
+    EXPECT_EQ(block("group.virtualMachines"), containers);
     const SeriesPoint chart = point(model.makeTimelineEngine(), stored);
     EXPECT_EQ(chart.groupBytes.at(DisplayGroup::virtualMachines), containers);
 
-    // System Data: Home shows its total, the map its named parts and the
-    // hatched rest, which is what the total leaves unexplained.
-    EXPECT_EQ(homePart(*home, "systemData"), *systemData.total);
-    ASSERT_NE(blockWithID(blocks, "group.systemData"), nullptr);
-    EXPECT_EQ(blockWithID(blocks, "group.systemData")->bytes, systemData.namedBytes());
-    const MapBlock* hidden = blockWithID(blocks, "hidden");
-    EXPECT_EQ(hidden ? hidden->bytes : 0, systemData.part(PartID::notExplained)->bytes.value_or(0));
-    EXPECT_EQ(chart.systemDataBytes, *systemData.total);
+    // System Data's parts, each du of its places: the search index, Steam's
+    // downloads and caches, and application data less every place under
+    // ~/.local/share that another figure names.
+    EXPECT_EQ(partBytes(systemData, PartID::spotlight), du.at("searchIndex"));
+    EXPECT_EQ(partBytes(systemData, PartID::logsCachesAndTemporary), du.at("steamCaches"));
+    EXPECT_EQ(partBytes(systemData, PartID::appData), du.at("appData"));
+    EXPECT_EQ(systemData.namedBytes(),
+              du.at("searchIndex") + du.at("steamCaches") + du.at("appData"));
 
-    // The Steam library under /srv is the games' on Home and on the map,
-    // and no longer part of /srv.
-    const std::int64_t game = machine->du.at("game");
+    // System Data means its named parts on Home, on the map and in the
+    // chart; what the total leaves is not measured yet on Home as on the map.
+    EXPECT_EQ(systemData.shownTotal(), systemData.namedBytes());
+    EXPECT_EQ(homePart(*home, "systemData"), systemData.shownTotal());
+    EXPECT_EQ(block("group.systemData"), systemData.shownTotal());
+    EXPECT_EQ(chart.systemDataBytes, systemData.shownTotal());
+    const std::int64_t hidden = std::max<std::int64_t>(0, block("hidden"));
+    EXPECT_EQ(hidden, systemData.part(PartID::notExplained)->bytes.value_or(0));
+    EXPECT_EQ(hidden, systemData.notMeasuredBytes());
+    EXPECT_EQ(std::max<std::int64_t>(0, homePart(*home, HomePresentation::notMeasuredID)), hidden);
+
+    // The rest of the top level: the system, the user's Flatpak apps, the
+    // Steam library under /srv (no longer part of /srv), both Trashes and
+    // the user's own files.
+    EXPECT_EQ(block("system"), du.at("system"));
+    EXPECT_EQ(block("apps"), du.at("userFlatpak"));
+    const std::int64_t game = du.at("game");
     ASSERT_GE(game, 11 * MB);
     EXPECT_EQ(homePart(*home, HomePresentation::gamesID), game);
-    ASSERT_NE(blockWithID(blocks, "games"), nullptr);
-    EXPECT_EQ(blockWithID(blocks, "games")->bytes, game);
-    const MapBlock* srv = blockWithID(blocks, "elsewhere./srv");
-    EXPECT_EQ(srv ? srv->bytes : 0, machine->du.at("srv") - game);
+    EXPECT_EQ(block("games"), game);
+    EXPECT_EQ(std::max<std::int64_t>(0, block("elsewhere./srv")), du.at("srv") - game);
+    EXPECT_EQ(block("trash"), du.at("trash"));
+    EXPECT_EQ(block("folder.Documents"), du.at("documents"));
 
-    // Both Trashes are the Trash's, and every file of the disk is named once.
-    ASSERT_NE(blockWithID(blocks, "trash"), nullptr);
-    EXPECT_EQ(blockWithID(blocks, "trash")->bytes, machine->du.at("trash"));
-    std::int64_t named = 0;
-    for (const MapBlock& block : blocks) {
-        if (block.id != "hidden") {
-            named += block.bytes;
+    // Every file of the disk is named once, and with the hatched block the
+    // blocks add up to the used space exactly: nothing scaled.
+    EXPECT_EQ(blockSum(blocks, false), du.at("disk"));
+    EXPECT_EQ(blockSum(blocks, true), stored.usedBytes());
+    EXPECT_EQ(level->map->figures(stored).excess, 0);
+
+    // No folder of the stored record is smaller than one inside it.
+    ASSERT_TRUE(stored.folders);
+    for (const auto& [path, bytes] : stored.folders->bytes) {
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos) {
+            continue;
+        }
+        const auto holder = stored.folders->bytes.find(path.substr(0, slash));
+        if (holder != stored.folders->bytes.end()) {
+            EXPECT_GE(holder->second, bytes) << holder->first << " holds " << path;
         }
     }
-    EXPECT_EQ(named, machine->du.at("disk"));
+}
+
+// Without the helper, Docker's and libvirt's storage is not measured: Home
+// and the map still mean the same by System Data (its named parts, as with
+// the helper), and what is not measured is one figure on Home, on the map
+// and in the map's coverage, holding at least what the helper would have
+// measured.
+TEST_F(MachineBreakdownTest, withoutTheHelperWhatIsNotMeasuredIsOneFigureEverywhere)
+{
+    const StorageSnapshot& alone = machine->withoutHelper;
+    DemoModel demo;
+    AppModel& model = *demo.model;
+    model.setSnapshots({alone});
+    const auto& home = model.homeStorage({});
+    ASSERT_TRUE(home);
+    MapModel& map = startupDiskMap(model);
+    const auto level = map.currentLevel(model);
+    ASSERT_TRUE(level && level->map);
+    const SystemDataBreakdown systemData = model.systemDataBreakdown(alone);
+    ASSERT_TRUE(systemData.total) << rawValue(*systemData.missingTotal);
+
+    const std::int64_t named =
+        machine->du.at("searchIndex") + machine->du.at("steamCaches") + machine->du.at("appData");
+    EXPECT_EQ(systemData.namedBytes(), named);
+    EXPECT_EQ(homePart(*home, "systemData"), named);
+    const MapBlock* systemBlock = blockWithID(level->blocks, "group.systemData");
+    ASSERT_NE(systemBlock, nullptr);
+    EXPECT_EQ(systemBlock->bytes, named);
+
+    const DiskMap::Coverage coverage = level->map->coverage();
+    const MapBlock* hidden = blockWithID(level->blocks, "hidden");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(coverage.notMeasured, hidden->bytes);
+    EXPECT_EQ(homePart(*home, HomePresentation::notMeasuredID), hidden->bytes);
+    EXPECT_EQ(systemData.notMeasuredBytes(), hidden->bytes);
+    EXPECT_GE(coverage.notMeasured, machine->du.at("docker") + machine->du.at("libvirt"));
+    EXPECT_EQ(coverage.reason, DiskMap::Unmeasured::needsHelper);
+    EXPECT_EQ(blockSum(level->blocks, true), alone.usedBytes());
+
+    // The containers the account can read are still measured, and every
+    // other block is what the scan with the helper gave.
+    EXPECT_EQ(homePart(*home, "virtualMachines"), machine->du.at("boxesAndPodman"));
+    const auto blocksOf = [&](const StorageSnapshot& snapshot) {
+        model.setSnapshots({snapshot});
+        std::map<std::string, std::int64_t> sizes;
+        const auto shown = startupDiskMap(model).currentLevel(model);
+        for (const MapBlock& block : shown ? shown->blocks : std::vector<MapBlock>{}) {
+            if (block.id != "hidden" && block.id != "group.virtualMachines") {
+                sizes[block.id] = block.bytes;
+            }
+        }
+        return sizes;
+    };
+    EXPECT_EQ(blocksOf(alone), blocksOf(machine->after));
+}
+
+// The diagnostic report states the used, free and kept-apart space Home
+// shows, and the share of it the storage map measured.
+TEST_F(MachineBreakdownTest, theDiagnosticReportReadsHomesFiguresAndTheMapsCoverage)
+{
+    for (const StorageSnapshot* stored : {&machine->before, &machine->withoutHelper}) {
+        DemoModel demo;
+        AppModel& model = *demo.model;
+        model.setSnapshots({*stored});
+        const auto& home = model.homeStorage({});
+        ASSERT_TRUE(home);
+        MapModel& map = startupDiskMap(model);
+        const auto level = map.currentLevel(model);
+        ASSERT_TRUE(level && level->map);
+
+        const ReportInput input = model.diagnosticReportInput();
+        ASSERT_TRUE(input.measured);
+        EXPECT_EQ(*input.measured, level->map->coverage());
+        const std::string report =
+            PrivacyReportExporter{model.services().redactor}.diagnosticReport(input);
+        const auto says = [&](const std::string& line) {
+            return report.find("- " + line + "\n") != std::string::npos;
+        };
+        EXPECT_TRUE(says("Used: " + ByteFormat::string(home->usedBytes))) << report;
+        EXPECT_TRUE(says("Free: " + ByteFormat::string(home->freeBytes))) << report;
+        if (home->reservedBytes >= 1) {
+            EXPECT_TRUE(says("Reserved for the system: " + home->reservedShown)) << report;
+        }
+        const DiskMap::Coverage& coverage = *input.measured;
+        EXPECT_EQ(coverage.used, stored->usedBytes());
+        EXPECT_TRUE(says("Measured: " + ByteFormat::string(coverage.measured()) + " of the " +
+                         ByteFormat::string(coverage.used) + " in use (" +
+                         std::to_string(coverage.share()) + "%)"))
+            << report;
+    }
 }
 
 TEST_F(MachineBreakdownTest, aCleanUpIntoTheTrashLeavesSystemDataAsItWas)
@@ -489,6 +680,25 @@ TEST_F(MachineBreakdownTest, aCleanUpIntoTheTrashLeavesSystemDataAsItWas)
     for (const auto& [path, change] : attribution->libraryChanges) {
         EXPECT_EQ(path.find("Trash"), std::string::npos) << path << " " << change;
     }
+
+    // On the map, the item moved from Documents (in ~/Documents, beside the
+    // home Trash in ~/.local/share, an application data place) to the
+    // Trash: those two blocks change, by the item, and no other.
+    const auto topOf = [&](const StorageSnapshot& snapshot) {
+        model.setSnapshots({snapshot});
+        const auto level = startupDiskMap(model).currentLevel(model);
+        std::map<std::string, std::int64_t> sizes;
+        for (const MapBlock& block : level ? level->blocks : std::vector<MapBlock>{}) {
+            if (block.id != "hidden") {
+                sizes[block.id] = block.bytes;
+            }
+        }
+        return sizes;
+    };
+    std::map<std::string, std::int64_t> expected = topOf(before);
+    expected["trash"] = machine->du.at("trashAfter");
+    expected["folder.Documents"] = machine->du.at("documentsAfter");
+    EXPECT_EQ(topOf(after), expected);
 }
 
 } // namespace

@@ -82,18 +82,13 @@ TEST(MapPresentationTest, notesSayHowTheSizeWasObtained)
 
 TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
 {
-    auto sized = [](Kind kind, bool complete, std::int64_t bytes) {
-        MapBlock b = block(kind, complete, Change::noHistory());
-        b.bytes = bytes;
-        return b;
-    };
-    EXPECT_FALSE(MapCoverage::of({sized(Kind::folder, true, 5 * GB)})) << "nothing hidden";
-    EXPECT_FALSE(MapCoverage::of({})) << "nothing used";
-    EXPECT_FALSE(MapCoverage::of({sized(Kind::hidden, false, 0)}));
+    using Figures = DiskMap::Coverage;
+    EXPECT_FALSE(MapCoverage::of(Figures{.used = 5 * GB})) << "nothing hidden";
+    EXPECT_FALSE(MapCoverage::of(Figures{})) << "nothing used";
+    EXPECT_FALSE(MapCoverage::of(Figures{.notMeasured = 1 * GB})) << "nothing used";
 
-    const auto both = MapCoverage::of({sized(Kind::folder, true, 412 * GB),
-                                       sized(Kind::hidden, false, 40 * GB),
-                                       sized(Kind::hidden, true, 8 * GB)});
+    const auto both = MapCoverage::of(
+        Figures{.used = 460 * GB, .notMeasured = 40 * GB, .hiddenBySystem = 8 * GB});
     ASSERT_TRUE(both);
     EXPECT_EQ(*both, (MapCoverage{460 * GB, 412 * GB, 40 * GB, 8 * GB}));
     EXPECT_EQ(both->share(), 90);
@@ -128,8 +123,7 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
     EXPECT_EQ(coverageHiddenLine(*both, false),
               "40 GB isn't measured yet. The system keeps 8 GB that no app can look inside.");
 
-    const auto macOSOnly =
-        MapCoverage::of({sized(Kind::folder, true, 10 * GB), sized(Kind::hidden, true, 2 * GB)});
+    const auto macOSOnly = MapCoverage::of(Figures{.used = 12 * GB, .hiddenBySystem = 2 * GB});
     ASSERT_TRUE(macOSOnly);
     EXPECT_EQ(coverageSymbol(*macOSOnly), "eye.slash");
     EXPECT_FALSE(coverageOffersAccess(*macOSOnly, true));
@@ -138,6 +132,16 @@ TEST(MapPresentationTest, coverageSumsTheHiddenSpaceAndExplainsIt)
     // Halves round away from zero.
     EXPECT_EQ((MapCoverage{3, 2, 1, 0}).share(), 67);
     EXPECT_EQ((MapCoverage{8, 1, 7, 0}).share(), 13);
+
+    // Figures that exceed the used space (a disk written to while it was
+    // walked) hide nothing and say by how much; each keeps its size.
+    const auto over = MapCoverage::of(Figures{.used = 100 * GB, .excess = 2 * GB});
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->share(), 100);
+    EXPECT_EQ(coverageMeasuredLine(*over), "Korvane measured 100 GB of the 100 GB in use (100%).");
+    EXPECT_EQ(coverageHiddenLine(*over, false),
+              "The measured sizes add up to 2 GB more than the space in use: files changed while "
+              "Korvane measured them. Each size is shown as measured.");
 }
 
 TEST(MapPresentationTest, labelTokensSplitWideCharactersAndWords)

@@ -184,6 +184,44 @@ TEST(homeStorage, aTrustedSystemDataTotalReplacesTheMeasuredOneAndRenamesTheRema
     EXPECT_EQ(untrusted->parts.back().title, "Everything else");
 }
 
+// Where the system's places were measured, System Data is its named parts,
+// as on the map, and what its total leaves is a part of its own, "Not
+// measured yet"; the parts still add up to the used space.
+TEST(homeStorage, withThePlacesSystemDataIsItsPartsAndTheRestIsNotMeasuredYet)
+{
+    using PartID = SystemDataBreakdown::PartID;
+    SystemDataBreakdown breakdown;
+    breakdown.placed = true;
+    breakdown.total = 30 * GB;
+    breakdown.inside = {
+        {PartID::appData, 12 * GB}, {PartID::spotlight, 2 * GB}, {PartID::notExplained, 16 * GB}};
+    const auto storage = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {}, breakdown, 3 * GB);
+    ASSERT_TRUE(storage);
+    std::vector<std::pair<std::string, std::int64_t>> parts;
+    for (const auto& part : storage->parts)
+        parts.emplace_back(part.id, part.bytes);
+    EXPECT_EQ(parts, (std::vector<std::pair<std::string, std::int64_t>>{
+                         {"developer", 4 * GB},
+                         {"systemData", 14 * GB},
+                         {HomePresentation::gamesID, 3 * GB},
+                         {HomePresentation::notMeasuredID, 16 * GB},
+                         {HomePresentation::everythingElseID, 23 * GB}}));
+    EXPECT_EQ(storage->parts[3].title, "Not measured yet");
+    EXPECT_EQ(storage->parts[3].shown, "16 GB");
+    EXPECT_EQ(shownSum(*storage), storage->usedBytes);
+
+    // Parts beyond the total leave nothing unmeasured to show.
+    breakdown.partsExceedTotal = true;
+    const auto over = HomePresentation::storage(
+        volume(100 * GB, 40 * GB), groups(0, 4 * GB, 0, 5 * GB, 0), {}, breakdown, 3 * GB);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(std::ranges::count(over->parts, std::string(HomePresentation::notMeasuredID),
+                                 &HomePresentation::Storage::Part::id),
+              0);
+    EXPECT_EQ(over->parts[1].bytes, 14 * GB);
+}
+
 TEST(homeOpportunity, eachCaseOfTheTable)
 {
     PlanItem open = item("open", StorageCategory::applicationCaches, 9 * GB);

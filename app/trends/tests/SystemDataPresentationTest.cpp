@@ -76,6 +76,31 @@ TEST(SystemDataPresentationTest, totalNotesAndBar)
     EXPECT_TRUE(pageOf(breakdown, 0, {}).note->starts_with("Korvane couldn't read everything"));
 }
 
+// Where the system's places were measured, the total's rest is space none
+// of them holds yet: System Data is its named parts, as on Home and the map,
+// and the rest is a line of its own outside the bar.
+TEST(SystemDataPresentationTest, withThePlacesTheRestIsNotMeasuredAndNotSystemData)
+{
+    SystemDataBreakdown breakdown;
+    breakdown.inside = {part(PartID::appData, 6'000'000'000),
+                        part(PartID::logsCachesAndTemporary, 2'000'000'000),
+                        part(PartID::notExplained, 4'000'000'000)};
+    breakdown.total = 12'000'000'000;
+    breakdown.placed = true;
+    const Page shown = pageOf(breakdown, 0, {});
+    EXPECT_EQ(shown.total, "8 GB");
+    ASSERT_EQ(shown.inside.size(), 3u);
+    EXPECT_EQ(shown.inside[2].title, "Not measured yet");
+    EXPECT_EQ(shown.inside[2].size, "4 GB");
+    EXPECT_TRUE(shown.inside[2].explanation.find("isn't counted in System Data") !=
+                std::string::npos);
+    std::vector<PartID> order;
+    for (const Segment& s : shown.bar)
+        order.push_back(s.id);
+    EXPECT_EQ(order, (std::vector<PartID>{PartID::appData, PartID::logsCachesAndTemporary}));
+    EXPECT_EQ(shade(PartID::notExplained, shown), std::nullopt);
+}
+
 TEST(SystemDataPresentationTest, linesByPart)
 {
     Part spotlight = part(PartID::spotlight, 9'000'000'000);

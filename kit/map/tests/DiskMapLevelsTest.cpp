@@ -215,16 +215,17 @@ TEST(DiskMapLevelsTest, aTopFolderShowsItsSubfoldersNetOfRecipesWithTheirChanges
     EXPECT_EQ(rest.title, "Files and smaller folders");
     EXPECT_TRUE(rest.canOpen);
 
-    // Subfolders larger than the block are scaled to fit it exactly, lose
-    // their changes and leave no rest.
-    const auto scaled =
+    // Subfolders larger than the block keep their measured sizes and their
+    // changes, and leave no rest: a measured figure is never scaled.
+    const auto over =
         diskMap.children(blockOf(MapBlock::Place::withValue(PlaceKind::folder, "Movies"), 7 * GB));
-    ASSERT_TRUE(scaled.has_value());
-    EXPECT_EQ(ids(*scaled),
+    ASSERT_TRUE(over.has_value());
+    EXPECT_EQ(ids(*over),
               (std::vector<std::string>{"folder.Movies/Edits", "folder.Movies/Renders"}));
-    EXPECT_EQ((*scaled)[0].bytes + (*scaled)[1].bytes, 7 * GB);
-    EXPECT_EQ((*scaled)[0].change, MapBlock::Change::noHistory());
-    EXPECT_EQ((*scaled)[1].change, MapBlock::Change::noHistory());
+    EXPECT_EQ((*over)[0].bytes, 6 * GB);
+    EXPECT_EQ((*over)[1].bytes, 3 * GB);
+    EXPECT_EQ((*over)[0].change, edits.change);
+    EXPECT_EQ((*over)[1].change, renders.change);
 
     // Without folder sizes the level is empty, not missing.
     const auto empty =

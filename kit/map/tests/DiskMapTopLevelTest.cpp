@@ -43,17 +43,23 @@ TEST(DiskMapFiguresTest, dividesTheUsedSpaceIntoGroupsAppsFoldersAndHiddenSpace)
     EXPECT_EQ(figures.apps, 10 * GB);
     EXPECT_EQ(figures.folders, std::nullopt);
     EXPECT_EQ(figures.hidden, 100 * GB - 30 * GB - 6 * GB - 7 * GB - 10 * GB);
-    EXPECT_FALSE(figures.scaled);
+    EXPECT_EQ(figures.excess, 0);
 
     // Groups and applications beyond the used space leave no room: the
-    // folders are scaled to nothing and nothing is hidden.
+    // folders keep their measured sizes, nothing is hidden, and the figures
+    // say by how much they exceed the used space.
     latest.volume.availableBytes = latest.volume.totalBytes - 40 * GB;
     latest.folders = folders({{"Documents", 50 * GB}, {"Movies", 5 * GB}});
     const DiskMap full(latest, {}, TimelineEngine(), groupTitle, ruleTitle, std::nullopt, shown);
     const auto crowded = full.figures(latest);
-    EXPECT_EQ(crowded.folders, (Bytes{{"Documents", 0}, {"Movies", 0}}));
-    EXPECT_TRUE(crowded.scaled);
+    EXPECT_EQ(crowded.folders, (Bytes{{"Documents", 50 * GB}, {"Movies", 5 * GB}}));
     EXPECT_EQ(crowded.hidden, 0);
+    EXPECT_EQ(crowded.excess, (30 + 6 + 7 + 10 + 50 + 5 - 40) * GB);
+    const DiskMap::Coverage coverage = full.coverage();
+    EXPECT_EQ(coverage.used, 40 * GB);
+    EXPECT_EQ(coverage.excess, crowded.excess);
+    EXPECT_EQ(coverage.notMeasured, 0);
+    EXPECT_EQ(coverage.share(), 100);
 }
 
 TEST(DiskMapFiguresTest, aDriveHasOnlyFoldersAndOtherSpace)
@@ -76,10 +82,10 @@ TEST(DiskMapFiguresTest, aDriveHasOnlyFoldersAndOtherSpace)
     latest.volume.availableBytes = latest.volume.totalBytes - 45 * GB;
     DiskMap small = map(latest);
     small.setIsDrive(true);
-    const auto scaled = small.figures(latest);
-    EXPECT_TRUE(scaled.scaled);
-    EXPECT_EQ(scaled.folders->at("Backups") + scaled.folders->at("Library"), 45 * GB);
-    EXPECT_EQ(scaled.hidden, 0);
+    const auto over = small.figures(latest);
+    EXPECT_EQ(over.folders, (Bytes{{"Backups", 70 * GB}, {"Library", 20 * GB}}));
+    EXPECT_EQ(over.excess, 45 * GB);
+    EXPECT_EQ(over.hidden, 0);
 }
 
 TEST(DiskMapGroupDeltaTest, newlyMeasuredRecipesCountAsGrowthOnlyWhenSmall)
@@ -407,8 +413,8 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
               DiskMap::Unmeasured::unreadableFolders);
 
     // The rest of the disk, walked while the disk fills, comes to more than
-    // the used space leaves: the home's folders keep their sizes and the
-    // rest is scaled into the 33 GB they leave.
+    // the used space leaves (33 GB): every figure keeps its measured size and
+    // the excess is said.
     latest.folders->unreadable.clear();
     latest.system->places->at("logs.journal") = figure(2 * GB);
     latest.system->places->at("elsewhere.folders").folders = Bytes{{"/srv", 80 * GB},
@@ -417,9 +423,9 @@ TEST(DiskMapTopLevelTest, aLinuxMapNamesTheSystemOutsideTheHomeByItsParts)
                                  std::nullopt)
                              .figures(latest);
     EXPECT_EQ(crowded.folders, (Bytes{{"Applications", 1 * GB}, {"Documents", 20 * GB}}));
-    EXPECT_EQ(crowded.elsewhere.at("/srv") + crowded.elsewhere.at("/var"), 33 * GB);
-    EXPECT_GT(crowded.elsewhere.at("/srv"), crowded.elsewhere.at("/var"));
+    EXPECT_EQ(crowded.elsewhere, (Bytes{{"/srv", 80 * GB}, {"/var", 5 * GB}}));
     EXPECT_EQ(crowded.hidden, 0);
+    EXPECT_EQ(crowded.excess, (80 + 5 - 33) * GB);
 }
 
 // Stored sizes are read from outside: the largest and smallest values

@@ -145,45 +145,5 @@ TEST(MapLevelTest, theSmallerItemsChangeSumsTheMembersOrHasNoHistory)
     EXPECT_EQ(level.back().change.delta(), max);
 }
 
-TEST(MapLevelTest, scaledSizesAddUpToTheTotalExactly)
-{
-    using Sizes = std::map<std::string, std::int64_t>;
-    const Sizes thirds = MapLevel::scaledFolderSizes({{"a", 1}, {"b", 1}, {"c", 1}}, 10);
-    EXPECT_EQ(thirds, (Sizes{{"a", 4}, {"b", 3}, {"c", 3}}));
-
-    EXPECT_EQ(MapLevel::scaledFolderSizes({{"a", 0}, {"b", 0}}, 10), (Sizes{{"a", 0}, {"b", 0}}));
-    EXPECT_EQ(MapLevel::scaledFolderSizes({}, 10), Sizes{});
-    EXPECT_EQ(MapLevel::scaledFolderSizes({{"a", 5}, {"b", 7}}, 0), (Sizes{{"a", 0}, {"b", 0}}));
-
-    struct Case {
-        const char* name;
-        Sizes sizes;
-        std::int64_t total;
-    };
-    const Case cases[] = {
-        {"uneven shares",
-         {{"Documents", 7'777'777'777}, {"Movies", 3'333'333'333}, {"Music", 1}},
-         9'999'999'999},
-        {"large disk",
-         {{"a", 900'000'000'000'000}, {"b", 123'456'789'012'345}, {"c", 17}},
-         512'000'000'000'000},
-        {"sum above the limit",
-         {{"a", std::numeric_limits<std::int64_t>::max()}, {"b", 1000}},
-         1'000'000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Sizes scaled = MapLevel::scaledFolderSizes(c.sizes, c.total);
-        ASSERT_EQ(scaled.size(), c.sizes.size());
-        std::int64_t sum = 0;
-        for (const auto& [path, size] : scaled) {
-            EXPECT_TRUE(c.sizes.contains(path));
-            EXPECT_GE(size, 0);
-            sum += size;
-        }
-        EXPECT_EQ(sum, c.total);
-    }
-}
-
 } // namespace
 } // namespace korvane::map_level_test

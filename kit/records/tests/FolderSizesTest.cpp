@@ -323,6 +323,43 @@ TEST(FolderSizesTest, anOlderRecordReadsWithTheHomeTrashSetApart)
     EXPECT_EQ(throughJsonText(current), current);
 }
 
+// A record the history kept while ".local" was measured without the roots
+// inside it (".local": 0 beside ".local/share": 10321920 in a generated
+// home). It reads as the sizer measures now: a folder holds the roots in it,
+// so no folder is smaller than one inside it, and what it holds besides them
+// is the same figure as before; a record of the sizer as it measures now,
+// and one compacted, read back unchanged.
+TEST(FolderSizesTest, aFolderHoldsTheRootsInItAlsoInAnOlderRecord)
+{
+    const auto older = decodeJsonText<FolderSizes>(R"({
+        "bytes": {".local": 0, ".local/share": 10321920, ".local/share/app": 10321920,
+                  ".local/state": 4096, ".cache": 500, "Documents": 6000},
+        "unreadable": [], "cloudOnly": {".local/share": 7}})");
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->bytes.at(".local"), 10321920 + 4096);
+    EXPECT_EQ(FolderSizes::sizeBesideRoots(older->bytes, ".local"), 0);
+    EXPECT_EQ(FolderSizes::sizeBesideRoots(older->bytes, ".cache"), 500);
+    EXPECT_EQ(FolderSizes::sizeBesideRoots(older->bytes, ".config"), std::nullopt);
+    EXPECT_EQ(older->cloudOnly->at(".local"), 7);
+    for (const auto& [path, bytes] : older->bytes) {
+        const auto above = path.rfind('/') == std::string::npos
+                               ? std::nullopt
+                               : std::optional(path.substr(0, path.rfind('/')));
+        if (above && older->bytes.contains(*above)) {
+            EXPECT_GE(older->bytes.at(*above), bytes) << path;
+        }
+    }
+    EXPECT_EQ(throughJsonText(*older), *older);
+    EXPECT_EQ(throughJsonText(older->compacted()), older->compacted());
+    EXPECT_TRUE(older->compacted().bytes.contains(".local/share"))
+        << "the folder around a root says what it holds besides it only beside it";
+
+    FolderSizes current;
+    current.bytes = {{".local", 1900}, {".local/bin", 900}, {".local/share", 1000}};
+    EXPECT_EQ(throughJsonText(current), current);
+    EXPECT_EQ(FolderSizes::sizeBesideRoots(current.bytes, ".local"), 900);
+}
+
 TEST(FolderSizesTest, decodingRefusesMissingWrongAndNegativeValues)
 {
     using Kind = DecodingError::Kind;

@@ -133,6 +133,7 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
     coverage.usedBytes = 600 * GB;
     coverage.skippedForAccess = {"mail.downloads", "messages.attachments"};
     input.coverage = coverage;
+    input.measured = DiskMap::Coverage{.used = 600 * GB, .notMeasured = 60 * GB};
     HeroSummary hero;
     hero.state = HeroSummary::State::change;
     hero.headline = "Your disk grew 5 GB since yesterday";
@@ -190,7 +191,8 @@ TEST(DiagnosticReport, fullReportHasEverySectionAndNoPersonalDetail)
              "- Space the system can free by itself (estimate): 50 GB",
              "- Extended coverage; 40 locations measured",
              "- Partially measured: 2 locations",
-             "- 50% of used space attributed",
+             "- Measured: 540 GB of the 600 GB in use (90%)",
+             "- Not measured yet: 60 GB",
              "- Not measured (permission): mail.downloads, messages.attachments",
              "## Recent change",
              "  - pip cache: +3 GB",
@@ -264,58 +266,74 @@ TEST(DiagnosticReport, tableCellsCannotBreakTheTable)
     EXPECT_EQ(report.find("\nthe"), std::string::npos);
 }
 
-TEST(DiagnosticReport, differencesAreClampedAndTheShareIsCapped)
+// The used, free and kept-apart space are Home's (the blocks in use as df
+// counts them), and the share measured is the storage map's, never above
+// the used space.
+TEST(DiagnosticReport, spaceAndCoverageAreHomesAndTheMapsFigures)
 {
+    using Coverage = DiskMap::Coverage;
     struct Case {
+        const char* name;
         VolumeStats volume;
-        std::optional<std::int64_t> used;
-        std::int64_t classified;
-        const char* usedLine;
-        const char* purgeableLine;
-        const char* share; // none: no line
+        std::optional<Coverage> measured;
+        std::vector<std::string> lines;
+        std::vector<std::string> absent;
     };
+    VolumeStats reserved{"d", 1000, 400, 450, 0, {}};
+    reserved.reservedBytes = 50;
+    VolumeStats kept = reserved;
+    kept.reservedForRoot = false;
     const std::vector<Case> cases{
-        {{"d", 100, 200, 150, 0, {}},
-         100,
-         300,
-         "- Used: 0 KB",
-         "- Space the system can free by itself (estimate): 0 KB",
-         "- 100% of used space attributed"},
-        {{"d", 1000, 400, 500, 0, {}},
-         0,
-         10,
-         "- Used: 600 bytes",
-         "- Space the system can free by itself (estimate): 100 bytes",
-         nullptr},
-        {{"d", 1000, 400, 500, 0, {}},
+        {"available above the size",
+         {"d", 100, 200, 150, 0, {}},
+         Coverage{.used = 100, .excess = 200},
+         {"- Used: 0 KB", "- Free: 200 bytes",
+          "- Space the system can free by itself (estimate): 0 KB",
+          "- Measured: 100 bytes of the 100 bytes in use (100%)",
+          "- Measured sizes beyond the space in use: 200 bytes"},
+         {"Not measured yet"}},
+        {"nothing used",
+         {"d", 1000, 400, 500, 0, {}},
+         Coverage{.used = 0},
+         {"- Used: 600 bytes", "- Space the system can free by itself (estimate): 100 bytes"},
+         {"- Measured:"}},
+        {"no map yet",
+         {"d", 1000, 400, 500, 0, {}},
          std::nullopt,
-         10,
-         "- Used: 600 bytes",
-         "- Space the system can free by itself (estimate): 100 bytes",
-         nullptr},
-        // Halves round away from zero.
-        {{"d", 1000, 400, 400, 0, {}},
-         200,
-         1,
-         "- Used: 600 bytes",
-         "- Space the system can free by itself (estimate): 0 KB",
-         "- 1% of used space attributed"},
+         {"- Used: 600 bytes"},
+         {"- Measured:", "Reserved", "Kept"}},
+        {"halves round away from zero",
+         {"d", 1000, 400, 400, 0, {}},
+         Coverage{.used = 200, .notMeasured = 199},
+         {"- Used: 600 bytes", "- Measured: 1 byte of the 200 bytes in use (1%)",
+          "- Not measured yet: 199 bytes"},
+         {}},
+        {"reserved for root",
+         reserved,
+         Coverage{.used = 550, .notMeasured = 55},
+         {"- Used: 550 bytes", "- Free: 400 bytes", "- Reserved for the system: 50 bytes",
+          "- Measured: 495 bytes of the 550 bytes in use (90%)"},
+         {"Kept by"}},
+        {"kept by the file system",
+         kept,
+         std::nullopt,
+         {"- Used: 550 bytes", "- Kept by the file system: 50 bytes"},
+         {"Reserved for"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ReportInput input = emptyInput();
         input.volume = c.volume;
-        ScanCoverage coverage;
-        coverage.usedBytes = c.used;
-        coverage.classifiedBytes = c.classified;
-        input.coverage = coverage;
+        input.coverage = ScanCoverage{};
+        input.measured = c.measured;
         const std::string report = PrivacyReportExporter{alice}.diagnosticReport(input);
-        EXPECT_EQ(countStarting(report, c.usedLine), 1u) << report;
-        EXPECT_EQ(countStarting(report, c.purgeableLine), 1u) << report;
-        if (c.share) {
-            EXPECT_EQ(countStarting(report, c.share), 1u) << report;
-        } else {
-            EXPECT_EQ(report.find("of used space attributed"), std::string::npos) << report;
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(countStarting(report, line), 1u) << line << " in\n" << report;
         }
+        for (const std::string& text : c.absent) {
+            EXPECT_EQ(report.find(text), std::string::npos) << text << " in\n" << report;
+        }
+        EXPECT_EQ(report.find("of used space attributed"), std::string::npos) << report;
     }
 }
 
@@ -359,6 +377,15 @@ TEST(DiagnosticReport, systemDataLines)
     EXPECT_EQ(exporter.systemDataLines(total).back(),
               "- Counted separately by the system: " + title(PartID::deviceBackups) + " 1 GB and " +
                   title(PartID::messagesAndMail) + " 2 GB");
+    // Where the system's places were measured, System Data is its named
+    // parts, as on Home and the map; what they leave is no part of it.
+    SystemDataBreakdown placed;
+    placed.placed = true;
+    placed.total = 10 * GB;
+    placed.inside = {{PartID::appData, 6 * GB}, {PartID::notExplained, 4 * GB}};
+    EXPECT_EQ(exporter.systemDataLines(placed),
+              (std::vector<std::string>{"## System Data", "- Total: 6 GB",
+                                        "- " + title(PartID::appData) + ": 6 GB"}));
     SystemDataBreakdown none;
     EXPECT_EQ(exporter.systemDataLines(none),
               (std::vector<std::string>{"## System Data", "- Total: can't be worked out (not measured yet)"}));

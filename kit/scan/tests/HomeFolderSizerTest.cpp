@@ -81,7 +81,7 @@ struct HomeFixture : ScanFixture {
 //   home/.config/app/settings             a base folder: a part like the Library's
 //   home/.local/share/Steam/data{,-link}  likewise; a file and its hard link
 //   home/.mozilla/profile                 hidden: a part like any other
-//   home/.local/bin/tool                  .local holds what is not its own part
+//   home/.local/bin/tool                  .local holds it and its roots
 //   home/Library/Caches/c                 Library itself is no part
 //   home/Library/Application Support/Same/data
 //   home/Library/Containers/com.example.app/Data/file
@@ -142,8 +142,34 @@ TEST(HomeFolderSizerTest, partsNeedTheirAccessTiers)
         EXPECT_FALSE(sizes.bytes.contains("Library"));
         EXPECT_EQ(sizes.bytes.contains(".config"), test.tiers.contains(AccessTier::standard));
         EXPECT_TRUE(sizes.bytes.contains(".local"));
+        // Without its root, .local holds less than it does: partly measured.
+        const bool localIsPartial =
+            sizes.partial && std::ranges::find(*sizes.partial, ".local") != sizes.partial->end();
+        EXPECT_EQ(localIsPartial, !test.tiers.contains(AccessTier::standard));
         EXPECT_TRUE(sizes.bytes.contains(".mozilla"));
         EXPECT_FALSE(sizes.bytes.contains("Library/Caches"));
+    }
+}
+
+// The home Trash is set apart where it really lies: measured through a link
+// to the home, with the Trash named by its real path (as the desktop's
+// Trash is found), it is in no folder's size and has no key.
+TEST(HomeFolderSizerTest, theTrashIsSetApartWhateverPathNamesIt)
+{
+    HomeFixture fixture;
+    fixture.writeHomeFile(".local/share/app/data", 3000);
+    fixture.writeHomeFile(".local/share/Trash/files/t", 40'000);
+    fixture.writeHomeFile(".local/share/Trash/info/t.trashinfo", 100);
+    const std::string linked = fixture.home + "-link";
+    fs::create_directory_symlink(fixture.home, linked);
+    HomeFolderSizer sizer(linked, DirectorySizer{}, nullptr);
+    sizer.appName = {};
+    sizer.setApart = {fixture.homePath(".local/share/Trash")};
+    const FolderSizes sizes = sizer.measure(std::nullopt, {}, allTiers);
+    EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/app"));
+    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/share/app"));
+    for (const auto& [path, bytes] : sizes.bytes) {
+        EXPECT_EQ(path.find("Trash"), std::string::npos) << path;
     }
 }
 
@@ -167,11 +193,21 @@ TEST(HomeFolderSizerTest, aPartIsItsChildrenAndTheFilesDirectlyInIt)
     EXPECT_EQ(sizes.bytes.at(".local/share/Steam"), fixture.size(".local/share/Steam/data"));
     EXPECT_EQ(sizes.bytes.at(".local/share"), fixture.size(".local/share/Steam/data"));
     EXPECT_EQ(sizes.bytes.at(".config/app"), fixture.size(".config/app"));
-    // Hidden folders are measured too; a part that holds parts counts only
-    // the rest, so no byte counts twice.
+    // Hidden folders are measured too; a part that holds roots counts them
+    // as well (the hard-linked file once), so no folder is smaller than one
+    // inside it.
     EXPECT_EQ(sizes.bytes.at(".mozilla"), fixture.size(".mozilla"));
-    EXPECT_EQ(sizes.bytes.at(".local"), fixture.size(".local/bin"));
+    EXPECT_EQ(sizes.bytes.at(".local"),
+              fixture.size(".local/bin") + fixture.size(".local/share/Steam/data"));
     EXPECT_EQ(sizes.bytes.at(".local/bin"), fixture.size(".local/bin"));
+    for (const auto& [path, bytes] : sizes.bytes) {
+        for (std::string above = path; above.find('/') != std::string::npos;) {
+            above.erase(above.rfind('/'));
+            if (const auto holder = sizes.bytes.find(above); holder != sizes.bytes.end()) {
+                EXPECT_GE(holder->second, bytes) << above << " holds " << path;
+            }
+        }
+    }
     EXPECT_FALSE(sizes.bytes.contains(".local/share/Steam/data"));
     EXPECT_EQ(sizes.eventID, 1u);
     EXPECT_EQ(sizes.journal, "journal-1");

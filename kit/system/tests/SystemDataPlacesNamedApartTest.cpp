@@ -17,8 +17,10 @@
 #include "testing/DiskUsage.h"
 #include "testing/TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace korvane::system_data_places_named_apart_test {
 namespace {
@@ -113,6 +115,102 @@ TEST_F(SystemDataPlacesNamedApartTest, aGameFolderThatCannotBeReadIsUnknownNever
                (figure->problem ? std::string(rawValue(*figure->problem)) : "-");
     });
     EXPECT_EQ(seen, "unknown unreadable");
+}
+
+// The places under ~/.local/share that other figures name, in a home
+// reached through a link, with the Trash named by its real path (as the
+// desktop's Trash is found) and a recipe's item named through the link:
+//
+//   home -> real-home                         the link the home is named by
+//   real-home/.local/share/app/data           application data: the rest
+//              .../Trash/files/t              the Trash (counted elsewhere)
+//              .../gnome-boxes/images/d.qcow2 a place of its own
+//              .../baloo/index                the search index
+//              .../flatpak/app/x              the user's Flatpak apps
+//              .../containers/storage/f       Podman's, a recipe's item
+//              .../Steam/steamapps/shadercache/570/c   a recipe's item, named
+//                                             by its real path
+// Each comes off ~/.local/share once, by where it really lies; the rest is
+// the application data's only.
+TEST(SystemDataPlacesNestedTest, aPlaceInsideAnotherComesOffItOnceWhereverItsNameLeads)
+{
+    const testing::TempDir dir;
+    const fs::path real = dir.path() / "real-home";
+    const fs::path link = dir.path() / "home";
+    const fs::path share = real / ".local/share";
+    for (const auto& [path, bytes] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"app/data", 2 * MB},
+             {"Trash/files/t", 4 * MB},
+             {"gnome-boxes/images/d.qcow2", 7 * MB},
+             {"baloo/index", 3 * MB},
+             {"flatpak/app/x", 5 * MB},
+             {"containers/storage/f", 4 * MB},
+             {"Steam/steamapps/shadercache/570/c", 2 * MB}}) {
+        ASSERT_TRUE(allocateFile(share / path, bytes)) << path;
+    }
+    fs::create_directory_symlink(real, link);
+
+    SystemDataPlaces places;
+    places.root.system = (dir.path() / "root").string();
+    places.root.home = link.string();
+    places.root.user = ::getuid();
+    places.countedElsewhere = {(share / "Trash").string()};
+    const std::vector<SystemDataPlaces::RecipeItem> items{
+        {(link / ".local/share/containers/storage").string(),
+         duFilesBytes(share / "containers/storage")},
+        {(share / "Steam/steamapps/shadercache/570").string(),
+         duFilesBytes(share / "Steam/steamapps/shadercache/570")}};
+    const auto result = places.measure(items, Date::fromSecondsSince1970(0)).places;
+    const auto bytes = [&](const char* id) {
+        const auto found = result.find(id);
+        return found == result.end() ? -1 : found->second.bytes.value_or(-1);
+    };
+    EXPECT_EQ(bytes("appData.share"), duFilesBytes(share / "app") + duFilesBytes(share / "Steam") -
+                                          duFilesBytes(share / "Steam/steamapps/shadercache"));
+    EXPECT_EQ(bytes("containers.boxes"), duFilesBytes(share / "gnome-boxes/images"));
+    EXPECT_EQ(bytes("searchIndex.baloo"), duFilesBytes(share / "baloo"));
+    EXPECT_EQ(bytes("applications.flatpakUser"), duFilesBytes(share / "flatpak"));
+    EXPECT_EQ(bytes("containers.podmanUser"), 0) << "its storage is the recipe's";
+}
+
+// A place on a mount of its own inside another place (a file system mounted
+// on ~/.local/share/containers) lies in no walk of the place around it: it
+// is not taken off that place, whose walk never counted it.
+TEST(SystemDataPlacesNestedTest, aPlaceOnAMountOfItsOwnIsNotTakenOffThePlaceAroundIt)
+{
+    const testing::TempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path share = home / ".local/share";
+    ASSERT_TRUE(allocateFile(share / "app/data", 2 * MB));
+    fs::create_directories(share / "containers");
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return std::system(("mount -t tmpfs -o size=16m korvane-containers '" +
+                                (share / "containers").string() + "'")
+                                   .c_str()) == 0;
+        },
+        [&] {
+            if (!allocateFile(share / "containers/storage/f", 4 * MB)) {
+                return std::string("could not fill the mount");
+            }
+            SystemDataPlaces places;
+            places.root.system = (dir.path() / "root").string();
+            places.root.home = home.string();
+            places.root.user = ::getuid();
+            const auto result = places.measure({}, Date::fromSecondsSince1970(0)).places;
+            return std::to_string(result.at("appData.share").bytes.value_or(-1)) + " " +
+                   std::to_string(result.at("containers.podmanUser").bytes.value_or(-1)) + " " +
+                   std::to_string(duFilesBytes(share / "containers"));
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace here";
+    std::istringstream figures(*seen);
+    std::int64_t measuredShare = -1;
+    std::int64_t podman = -1;
+    std::int64_t onTheMount = -1;
+    figures >> measuredShare >> podman >> onTheMount;
+    EXPECT_EQ(measuredShare, duFilesBytes(share / "app")) << *seen;
+    EXPECT_GE(onTheMount, 4 * MB) << *seen;
+    EXPECT_EQ(podman, onTheMount) << *seen;
 }
 
 } // namespace
