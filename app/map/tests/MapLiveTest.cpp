@@ -8,6 +8,7 @@
 //     Projects/outside -> ../../outside   (a link to 8 MB the map must not count)
 //     "caf\xE9 files"/tune.bin        1 MB   (a Latin-1 name, not UTF-8)
 //   outside/big.bin                   8 MB   (beside the home, reached only by the link)
+//   a 64 MiB file with no name, held open (space in use no folder holds)
 
 #include "../../services/tests/FixtureHome.h"
 #include "MapTestEnvironment.h"
@@ -17,10 +18,14 @@
 #include "map/StorageMapView.h"
 #include "system/StaticPermissions.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane::app::map_live_test {
 namespace {
@@ -83,6 +88,13 @@ protected:
         writeFile(home.root() / "outside/big.bin", 8'000'000);
         fs::create_symlink("../../outside", h / "Projects/outside");
         writeFile(h / oddName / "tune.bin", 1'000'000);
+        // Space in use on the home's disk that no walk finds, whatever else
+        // the disk holds: the map must report space it did not measure.
+        const fs::path unnamed = home.root() / "unnamed.bin";
+        held = ::open(unnamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(held, 0) << std::strerror(errno);
+        ASSERT_EQ(::unlink(unnamed.c_str()), 0) << std::strerror(errno);
+        ASSERT_EQ(::posix_fallocate(held, 0, 64 << 20), 0);
 
         PermissionState granted = PermissionState::initial();
         granted.fullDiskAccess = PermissionStatus::granted;
@@ -111,10 +123,13 @@ protected:
     {
         model.reset();
         drainWorkerJobs();
+        if (held >= 0)
+            ::close(held);
     }
 
     const std::string oddName = "caf\xE9 files";
     testing::FixtureHome home;
+    int held = -1; // the unnamed file
     std::unique_ptr<AppModel> model;
 };
 
