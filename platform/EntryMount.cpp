@@ -48,6 +48,39 @@ std::expected<EntryMount, int> entryMount(int folder, const std::string& name)
     return EntryMount::of(status);
 }
 
+std::expected<EntryMount, int> followedEntryMount(const std::string& path)
+{
+    struct statx status {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, entryMountFields, &status) != 0) {
+        return std::unexpected(errno);
+    }
+    return EntryMount::of(status);
+}
+
+const MountPoint* mountOf(const EntryMount& entry, std::span<const MountPoint> table)
+{
+    if (!entry.mountID) {
+        return nullptr;
+    }
+    for (const MountPoint& mount : table) {
+        if (mount.mountID == *entry.mountID) {
+            return &mount;
+        }
+    }
+    return nullptr;
+}
+
+std::expected<std::optional<MountPoint>, int> mountHolding(const std::string& path,
+                                                           std::span<const MountPoint> table)
+{
+    const auto entry = followedEntryMount(path);
+    if (!entry) {
+        return std::unexpected(entry.error());
+    }
+    const MountPoint* mount = mountOf(*entry, table);
+    return mount ? std::optional<MountPoint>(*mount) : std::nullopt;
+}
+
 std::expected<UniqueFd, SeenFolderFailure> openSeenFolder(int folder, const std::string& name,
                                                           const EntryMount& seen)
 {

@@ -14,13 +14,16 @@
 // of its own without being mounted anywhere. Only the kernel's mount-root
 // attribute and the mount id tell that an entry is the top of another mount.
 // Code that deletes, moves or walks must stop at any of them: below one lie
-// someone else's files.
+// someone else's files. Which mount of the table holds an entry (what volume
+// a path is on, its format and label) is told the same way: by the mount id.
 
+#include "platform/MountTable.h"
 #include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 
@@ -66,6 +69,23 @@ struct EntryMount {
 // symbolic link (a mount on the name is entered, as every path lookup does);
 // an empty name describes `folder` itself. The errno when it fails.
 std::expected<EntryMount, int> entryMount(int folder, const std::string& name);
+
+// The EntryMount of what `path` leads to, links followed as stat follows
+// them (a mount on the last name is not triggered). The errno when it fails.
+std::expected<EntryMount, int> followedEntryMount(const std::string& path);
+
+// The entry of `table` (this process's mount table) for the mount `entry`
+// lies in: the one listed with its mount id, pointing into `table`. Null when
+// the kernel gives no mount id (before 5.8) or the table no longer lists the
+// mount. Never a guess by device number: an entry of a btrfs subvolume has a
+// device of its own that no mount lists, and a bind mount shares the device
+// of the mount it was made from.
+const MountPoint* mountOf(const EntryMount& entry, std::span<const MountPoint> table);
+
+// The mount of `table` that holds `path`: mountOf() its followedEntryMount().
+// None as mountOf() gives none; the errno when the path cannot be examined.
+std::expected<std::optional<MountPoint>, int> mountHolding(const std::string& path,
+                                                           std::span<const MountPoint> table);
 
 // Why a folder seen in a listing could not be opened as that folder.
 struct SeenFolderFailure {

@@ -183,11 +183,11 @@ std::expected<std::vector<std::string>, int> mountsAtOrBelow(int folder, const s
         for (const MountPoint& mount : table) {
             byID.emplace(mount.mountID, &mount);
         }
-        const auto holderEntry = byID.find(static_cast<std::uint32_t>(*holder->mountID));
-        if (holderEntry == byID.end()) {
+        const MountPoint* holderEntry = mountOf(*holder, table);
+        if (!holderEntry) {
             return std::unexpected(ENOENT);
         }
-        const MountPoint& holderMount = *holderEntry->second;
+        const MountPoint& holderMount = *holderEntry;
         const std::optional<std::string> entryInFileSystem =
             pathInFileSystem(entryPath, holderMount);
         for (const MountPoint& mount : table) {

@@ -1,5 +1,6 @@
 #include "model/PinnedFolders.h"
 
+#include "platform/EntryMount.h"
 #include "platform/RealPath.h"
 #include "platform/UniqueFd.h"
 #include "records/FolderSizes.h"
@@ -26,12 +27,16 @@ std::vector<std::string_view> pieces(std::string_view path)
 }
 
 // Opens each piece below the home folder's descriptor without following a
-// link; true when the last one is a folder on the home folder's device.
+// link; true when the last one is a folder in the home folder's mount
+// (platform/EntryMount.h): a btrfs subvolume inside the home is part of it
+// whatever its device number, a file system or a bind mounted inside is not.
 bool isFolderBelowHome(const std::string& home, std::string_view relativePath)
 {
     platform::UniqueFd folder(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat homeStatus {};
-    if (!folder || ::fstat(folder.get(), &homeStatus) != 0)
+    if (!folder)
+        return false;
+    const auto homeMount = platform::entryMount(folder.get(), "");
+    if (!homeMount)
         return false;
     for (std::string_view piece : pieces(relativePath)) {
         const std::string name(piece);
@@ -41,9 +46,8 @@ bool isFolderBelowHome(const std::string& home, std::string_view relativePath)
             return false;
         folder = std::move(next);
     }
-    struct stat status {};
-    return ::fstat(folder.get(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           status.st_dev == homeStatus.st_dev;
+    const auto mount = platform::entryMount(folder.get(), "");
+    return mount && S_ISDIR(mount->mode) && !mount->beginsMountBelow(*homeMount);
 }
 
 } // namespace

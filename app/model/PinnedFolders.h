@@ -35,7 +35,8 @@ std::vector<std::string> validated(const std::vector<std::string>& stored);
 // not be pinned: outside the home folder after resolving links, hidden at its
 // first level, in Library but not within Library/Application Support, or not
 // a folder reached from the home folder's descriptor, piece by piece without
-// following a link, on the home folder's file system.
+// following a link, in the home folder's mount (a subvolume inside the home
+// is part of it; another file system or a bind mounted inside is not).
 std::optional<std::string> pinnablePath(const std::string& folder, const std::string& home);
 
 // "Movies", "Project (in Movies)", ...

@@ -75,17 +75,6 @@ std::string resolved(const std::string& path)
     return platform::realPath(path).value_or(path);
 }
 
-// The mount the folder at `path` lies in, links followed.
-std::optional<platform::EntryMount> mountOf(const std::string& path)
-{
-    struct statx status {};
-    if (::statx(AT_FDCWD, path.c_str(), AT_NO_AUTOMOUNT, platform::entryMountFields, &status) !=
-        0) {
-        return std::nullopt;
-    }
-    return platform::EntryMount::of(status);
-}
-
 } // namespace
 
 std::set<std::string> FolderSizes::setAside() const
@@ -266,13 +255,12 @@ std::optional<std::string> FolderSizes::relativePath(const std::string& folder,
         return std::nullopt;
     }
 
-    // A volume mounted inside home, a folder bound there, or a subvolume
-    // is not part of the home folder's tree (see platform/EntryMount.h).
-    const auto folderMount = mountOf(folderPath);
-    const auto homeMount = mountOf(homePath);
-    if (folderMount && homeMount &&
-        (!folderMount->liesInMountOf(*homeMount) ||
-         folderMount->beginsSubvolumeBelow(*homeMount))) {
+    // A volume mounted inside home or a folder bound there is not part of
+    // the home folder's tree (see platform/EntryMount.h); a btrfs subvolume
+    // inside it is, whatever device number its folders report.
+    const auto folderMount = platform::followedEntryMount(folderPath);
+    const auto homeMount = platform::followedEntryMount(homePath);
+    if (folderMount && homeMount && folderMount->beginsMountBelow(*homeMount)) {
         return std::nullopt;
     }
 

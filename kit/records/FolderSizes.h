@@ -123,7 +123,9 @@ struct FolderSizes {
 
     // The home-relative path of a folder the user picked to pin, or none when
     // it may not be pinned: the home folder itself, anything outside it (after
-    // resolving symbolic links), a folder on another volume, a hidden folder
+    // resolving symbolic links), a folder in another mount than the home's
+    // (a file system or a bind mounted inside it; a btrfs subvolume inside
+    // the home is part of the home's mount), a hidden folder
     // directly in home, anything in Library but the folders inside
     // "Library/Application Support" (and nothing hidden there), and any path
     // with a "." or ".." component. Reads the file system (realpath, stat);

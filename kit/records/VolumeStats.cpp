@@ -70,7 +70,8 @@ VolumeStats JsonCodec<VolumeStats>::decode(const JsonDecoder& decoder)
     if (value.reservedBytes) {
         const std::optional<std::string>& format = value.formatDescription;
         value.reservedForRoot = decoder.valueOr<bool>(
-            "reservedForRoot", !format || *format == "ext2" || *format == "ext3" || *format == "ext4");
+            "reservedForRoot",
+            format && (*format == "ext2" || *format == "ext3" || *format == "ext4"));
     }
     return value;
 }

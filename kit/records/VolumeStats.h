@@ -47,8 +47,11 @@ struct VolumeStats {
 // "name" and the four byte counts required; "formatDescription" and
 // "reservedBytes" omitted when absent, "reservedForRoot" written and read
 // with "reservedBytes". A reading made before "reservedForRoot" was kept has
-// the reserve of its format: root's on the ext family or when the format is
-// not known, the file system's own on any other.
+// the reserve of its format: root's on the ext family, the file system's own
+// on any other and where the reading has no format. The reader of those days
+// found the format by the device number of the path, which on btrfs names
+// the subvolume and no mount, so it found none there; an ext file system's
+// paths carry its mount's device, and its readings have their format.
 template <> struct JsonCodec<VolumeStats> {
     static Json encode(const VolumeStats& value);
     static VolumeStats decode(const JsonDecoder& decoder);

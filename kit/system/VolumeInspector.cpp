@@ -1,6 +1,7 @@
 #include "system/VolumeInspector.h"
 
 #include "platform/BlockDevices.h"
+#include "platform/EntryMount.h"
 #include "platform/FolderEntries.h"
 #include "platform/MountTable.h"
 #include "platform/PropertyList.h"
@@ -24,30 +25,30 @@ namespace {
 
 using platform::PropertyListValue;
 
-// The mount of the file system `device`.
-std::optional<platform::MountPoint> mountOfDevice(const std::string& mountInfoPath, dev_t device)
+// The mount that holds `path`, found in the table at `mountInfoPath` by the
+// path's mount id (platform/EntryMount.h); none when either cannot be read.
+std::optional<platform::MountPoint> mountHoldingPath(const std::string& mountInfoPath,
+                                                     const std::string& path)
 {
-    auto mounts = platform::readMountTable(mountInfoPath);
+    const auto mounts = platform::readMountTable(mountInfoPath);
     if (!mounts) {
         return std::nullopt;
     }
-    std::optional<platform::MountPoint> found;
-    for (auto& entry : *mounts) {
-        // A later entry of the same device is mounted over an earlier one.
-        if (entry.device == static_cast<std::uint64_t>(device)) {
-            found = std::move(entry);
-        }
-    }
-    return found;
+    return platform::mountHolding(path, *mounts).value_or(std::nullopt);
 }
 
-// The label of the file system `device`, mounted as `mount`: the entry of
-// `labelsFolder` that is that device, or that leads to what it is mounted from.
-std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t device,
-                                         const std::optional<platform::MountPoint>& mount)
+// The label of the file system mounted as `mount`: the entry of
+// `labelsFolder` that is the device the table lists for it (a file system
+// mounted from "/dev/root", which names no file), or that leads to what it
+// is mounted from (a btrfs mount lists a device of its own, not its disk's).
+std::optional<std::string> labelOfMount(const std::string& labelsFolder,
+                                        const std::optional<platform::MountPoint>& mount)
 {
+    if (!mount) {
+        return std::nullopt;
+    }
     const auto source =
-        mount && mount->source.starts_with('/') ? platform::realPath(mount->source) : std::nullopt;
+        mount->source.starts_with('/') ? platform::realPath(mount->source) : std::nullopt;
     for (const std::string& name :
          platform::folderEntryNames(labelsFolder).value_or(std::vector<std::string>{})) {
         const std::string link = labelsFolder + "/" + name;
@@ -55,7 +56,8 @@ std::optional<std::string> labelOfDevice(const std::string& labelsFolder, dev_t 
         if (::stat(link.c_str(), &status) != 0) {
             continue;
         }
-        const bool sameDevice = S_ISBLK(status.st_mode) && status.st_rdev == device;
+        const bool sameDevice =
+            S_ISBLK(status.st_mode) && static_cast<std::uint64_t>(status.st_rdev) == mount->device;
         if (sameDevice || (source && platform::realPath(link) == source)) {
             return platform::decodedUdevName(name);
         }
@@ -153,15 +155,11 @@ std::expected<VolumeStats, VolumeError> VolumeInspector::stats(const std::string
     stats.reservedBytes = std::max<std::int64_t>(capacity->reservedBytes, 0);
     stats.reservedForRoot = capacity->reservedForRoot;
     // One look at the mount table serves both the format and the label.
-    std::optional<std::string> label;
-    if (struct stat status{}; ::stat(path.c_str(), &status) == 0) {
-        const auto mount = mountOfDevice(m_sources.mountInfo, status.st_dev);
-        if (mount && !mount->fileSystemType.empty()) {
-            stats.formatDescription = mount->fileSystemType;
-        }
-        label = labelOfDevice(m_sources.labelsFolder, status.st_dev, mount);
+    const auto mount = mountHoldingPath(m_sources.mountInfo, path);
+    if (mount && !mount->fileSystemType.empty()) {
+        stats.formatDescription = mount->fileSystemType;
     }
-    stats.name = label.value_or(startupDiskName());
+    stats.name = labelOfMount(m_sources.labelsFolder, mount).value_or(startupDiskName());
     return stats;
 }
 
@@ -187,12 +185,7 @@ std::optional<std::string> VolumeInspector::startupDevice() const
 
 std::optional<std::string> VolumeInspector::volumeLabel(const std::string& path) const
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return labelOfDevice(m_sources.labelsFolder, status.st_dev,
-                         mountOfDevice(m_sources.mountInfo, status.st_dev));
+    return labelOfMount(m_sources.labelsFolder, mountHoldingPath(m_sources.mountInfo, path));
 }
 
 std::optional<StartupVolumes> VolumeInspector::startupVolumes(std::string_view apfsList,

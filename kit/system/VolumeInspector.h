@@ -11,6 +11,10 @@
 //   reservedBytes, so that the used space is the blocks in use, as df shows
 //   it; reservedForRoot says whether root may write them (the ext family) or
 //   the file system keeps them for itself (btrfs's metadata room);
+// - the volume of a path is the mount the table lists with the path's mount
+//   id (platform/EntryMount.h), never the one with its device number: on
+//   btrfs a path reports its subvolume's device, which no mount lists; where
+//   the kernel gives no mount id the volume has no format and no label;
 // - the name is the file system's label when it has one, else the localised
 //   "Startup Disk"; the format is the file-system type ("ext4", "btrfs");
 // - there are no APFS containers: startupVolumes() reads the listing that

@@ -1,6 +1,8 @@
 #include "model/PinnedFolders.h"
 
+#include "testing/ChildProcess.h"
 #include "testing/EnglishTexts.h"
+#include "testing/LabelledBtrfsHome.h"
 #include "testing/TempDir.h"
 
 #include <filesystem>
@@ -57,6 +59,41 @@ TEST(PinnedFoldersTest, pinnablePathReachesTheFolderWithoutLinks)
     EXPECT_FALSE(PinnedFolders::pinnablePath(home, home));
     EXPECT_FALSE(PinnedFolders::pinnablePath(home + "/file.txt", home)) << "not a folder";
     EXPECT_FALSE(PinnedFolders::pinnablePath((root / "outside/x").string(), home));
+}
+
+// A folder of the home is pinned when it lies in the home's mount, as the
+// scan of the home reaches it: a subvolume inside the home is part of it
+// whatever its device number, while a file system or a bind mounted inside
+// the home is another mount, however its device number compares
+// (testing/LabelledBtrfsHome.h draws the home).
+TEST(PinnedFoldersTest, aFolderInASubvolumeOfTheHomeIsPinnedAndOneOnAnotherMountIsNot)
+{
+    const korvane::testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const auto seen = korvane::testing::runWithPrivateMounts(
+        [&] {
+            return korvane::testing::makeLabelledBtrfsHome((dir / "disk.img").string(), home,
+                                                           (dir / "labels").string())
+                .empty();
+        },
+        [&] {
+            std::string out;
+            for (const std::string place :
+                 {"Documents/report", "Projects", "Projects/app", "Shared", "Shared/report",
+                  "Scratch", "Scratch/notes"}) {
+                const auto pinned = PinnedFolders::pinnablePath(home + "/" + place, home);
+                out += "\n" + place + ": " + (pinned ? *pinned : "refused");
+            }
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "\nDocuments/report: Documents/report"
+                     "\nProjects: Projects"
+                     "\nProjects/app: Projects/app"
+                     "\nShared: refused"
+                     "\nShared/report: refused"
+                     "\nScratch: refused"
+                     "\nScratch/notes: refused");
 }
 
 TEST(PinnedFoldersTest, labels)

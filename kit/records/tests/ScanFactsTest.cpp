@@ -226,7 +226,8 @@ TEST(VolumeStatsTest, blocksKeptForRootAreNotUsed)
 // The reserve is root's only where the file system keeps it for root (the
 // ext family); btrfs keeps its room for metadata, which stays neither used
 // nor available, as df counts it. A reading stored before this was kept
-// takes its format's.
+// takes its format's; one without a format was made where the reader of the
+// time could not find the mount (btrfs), so its reserve is the file system's.
 TEST(VolumeStatsTest, theReserveIsRootsOnlyOnTheExtFamily)
 {
     VolumeStats btrfs{"Disk", 1000, 300, 300, 300, "btrfs"};
@@ -239,8 +240,8 @@ TEST(VolumeStatsTest, theReserveIsRootsOnlyOnTheExtFamily)
     const struct {
         std::optional<std::string> format;
         bool forRoot;
-    } older[] = {{"ext4", true}, {"ext3", true}, {"ext2", true}, {"btrfs", false},
-                 {"xfs", false}, {std::nullopt, true}};
+    } older[] = {{"ext4", true},   {"ext3", true}, {"ext2", true},
+                 {"btrfs", false}, {"xfs", false}, {std::nullopt, false}};
     for (const auto& c : older) {
         VolumeStats stats{"Disk", 1000, 300, 300, 300, c.format};
         stats.reservedBytes = 50;

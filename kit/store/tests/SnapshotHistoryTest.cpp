@@ -94,6 +94,47 @@ TEST(SnapshotHistoryTest, anOlderHistoryLoadsAndItsReadingsTakeTheLaterReservedF
               "");
 }
 
+// Readings of a btrfs root stored by the releases that found a volume's
+// mount by the device number of its path: on btrfs that number is the
+// subvolume's, no mount has it, so they have neither a format nor a label.
+// One from before the reserved blocks were kept, one from before whom they
+// are kept for was: both read as the file system's own room, never as
+// blocks kept for root, also beside a reading of the same disk that now has
+// its label and format.
+TEST(SnapshotHistoryTest, olderBtrfsReadingsWithoutAFormatKeepTheFileSystemsReserve)
+{
+    FileHistory history;
+    const auto first = must(history.store->saveSnapshot(makeSnapshot(day(19'000)))).id;
+    const auto second = must(history.store->saveSnapshot(makeSnapshot(day(19'001)))).id;
+    const std::string totals = R"("totalBytes":511101108224,"availableBytes":342000000000,)"
+                               R"("importantAvailableBytes":342000000000,)"
+                               R"("opportunisticAvailableBytes":342000000000)";
+    must(history.raw.run(
+        "UPDATE snapshots SET volume_json = ? WHERE id = ?",
+        {SQLValue::text(R"({"name":"Startup Disk",)" + totals + "}"), SQLValue::integer(first)}));
+    must(history.raw.run(
+        "UPDATE snapshots SET volume_json = ? WHERE id = ?",
+        {SQLValue::text(R"({"name":"Startup Disk",)" + totals + R"(,"reservedBytes":536870912})"),
+         SQLValue::integer(second)}));
+    StorageSnapshot labelled = makeSnapshot(day(19'002));
+    labelled.volume = VolumeStats{"Data",          511'101'108'224, 341'000'000'000,
+                                  341'000'000'000, 341'000'000'000, "btrfs"};
+    labelled.volume.reservedBytes = 536'870'912;
+    labelled.volume.reservedForRoot = false;
+    must(history.store->saveSnapshot(labelled));
+
+    const auto read = must(history.store->snapshots(std::nullopt)).value;
+    ASSERT_EQ(read.size(), 3u);
+    for (const StorageSnapshot& snapshot : read) {
+        SCOPED_TRACE(snapshot.volume.name);
+        EXPECT_EQ(snapshot.volume.reservedBytes, 536'870'912);
+        EXPECT_FALSE(snapshot.volume.reservedForRoot);
+    }
+    EXPECT_EQ(read[0].volume.formatDescription, std::nullopt);
+    EXPECT_EQ(read[1].usedBytes(), 511'101'108'224 - 342'000'000'000 - 536'870'912);
+    EXPECT_EQ(read[2].volume, labelled.volume);
+}
+
 TEST(SnapshotHistoryTest, savingFolderSizesReducesOnlyTheNearestEarlierOnes)
 {
     auto store = memoryStore();

@@ -1,10 +1,20 @@
 #include "system/VolumeInspector.h"
 
+#include "platform/BlockDevices.h"
+#include "platform/EntryMount.h"
+#include "platform/FolderEntries.h"
+#include "platform/MountTable.h"
+#include "platform/RealPath.h"
 #include "platform/testing/FakeToolRunner.h"
 #include "system/ReadOnlyTool.h"
+#include "testing/ChildProcess.h"
+#include "testing/LabelledBtrfsHome.h"
 #include "testing/TempDir.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,7 +28,10 @@ using platform::FakeToolRunner;
 
 // A mount table and label folder where the test's temporary folder is a file
 // system mounted from <dir>/dev/sda1 with the label "My Disk", and "/" is
-// mounted from /dev/root (listed twice: the later entry counts).
+// mounted from /dev/root. The folder's mount is listed with its mount id and
+// a device number of its own, as btrfs lists its mounts (its paths report
+// their subvolume's); the folder's own device number is listed later for
+// another mount, which a guess by device number would take.
 //
 //   <dir>/dev/sda1                      the "device"
 //   <dir>/by-label/My\x20Disk -> ../dev/sda1
@@ -29,16 +42,20 @@ struct VolumeFixture {
 
     VolumeFixture()
     {
-        struct stat status {};
-        EXPECT_EQ(::stat(dir.path().c_str(), &status), 0);
-        const std::string majorMinor =
-            std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-        dir.writeFile("mountinfo", "22 1 0:1 / / rw - rootfs rootfs rw\n"
-                                   "malformed line\n"
-                                   "25 22 259:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n"
-                                   "40 25 " +
-                                       majorMinor + " / /some\\040place rw master:3 - xfs " +
-                                       device + " rw\n");
+        const auto folder = platform::entryMount(AT_FDCWD, dir.path().string());
+        EXPECT_TRUE(folder && folder->mountID) << "the kernel gives no mount ids";
+        const std::uint64_t id = folder ? folder->mountID.value_or(1) : 1;
+        const auto listed = [&](std::uint64_t offset) { return std::to_string(id + offset); };
+        const std::string majorMinor = folder ? std::to_string(major(folder->device)) + ":" +
+                                                    std::to_string(minor(folder->device))
+                                              : "0:0";
+        dir.writeFile("mountinfo", listed(1) + " 1 0:1 / / rw - rootfs rootfs rw\n" +
+                                       "malformed line\n" + listed(2) + " " + listed(1) +
+                                       " 259:2 / / rw,relatime shared:1 - ext4 /dev/root rw\n" +
+                                       std::to_string(id) + " " + listed(2) +
+                                       " 0:4000 / /some\\040place rw master:3 - xfs " + device +
+                                       " rw\n" + listed(3) + " " + listed(2) + " " + majorMinor +
+                                       " / /elsewhere rw - ext2 /dev/other rw\n");
         dir.makeFolder("by-label");
         fs::create_symlink("../dev/sda1", dir / "by-label/My\\x20Disk");
         fs::create_symlink("../dev/other", dir / "by-label/Other");
@@ -114,6 +131,99 @@ TEST(VolumeInspectorTest, liveStatsOfTheTemporaryFolder)
 
     const auto missing = VolumeInspector().stats((dir / "missing").string());
     EXPECT_EQ(missing.error(), (VolumeError{VolumeError::Kind::systemError, ENOENT}));
+}
+
+// A home on a labelled btrfs (testing/LabelledBtrfsHome.h): its folders, a
+// nested subvolume's among them, report device numbers no mount of the table
+// has, and all lie on the labelled btrfs volume; so does the bind of one of
+// its folders inside it, while the tmpfs mounted in it is a volume of its own.
+TEST(VolumeInspectorTest, aPathOnBtrfsIsOnTheLabelledVolumeItsMountIDNames)
+{
+    const testing::TempDir dir;
+    const std::string home = (dir / "home").string();
+    const std::string labels = (dir / "labels").string();
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            return testing::makeLabelledBtrfsHome((dir / "disk.img").string(), home, labels)
+                .empty();
+        },
+        [&] {
+            const auto table = platform::readMountTable();
+            const auto subvolume = platform::entryMount(AT_FDCWD, home + "/Projects/app");
+            if (!table || !subvolume) {
+                return std::string("could not read the table or the subvolume");
+            }
+            std::string out = std::ranges::any_of(*table,
+                                                  [&](const platform::MountPoint& mount) {
+                                                      return mount.device == subvolume->device;
+                                                  })
+                                  ? "a mount has the subvolume's device;"
+                                  : "no mount has the subvolume's device;";
+            const VolumeInspector inspector({std::string(platform::mountTablePath), labels, {}});
+            for (const std::string place : {"", "/Documents/report", "/Projects", "/Projects/app",
+                                            "/Shared", "/Scratch", "/Scratch/notes"}) {
+                const auto stats = inspector.stats(home + place);
+                out += "\n" + place + ": " +
+                       (stats ? stats->name + ", " + stats->formatDescription.value_or("no format")
+                              : stats.error().description());
+            }
+            out += "\nlabel of the home: " + inspector.volumeLabel(home).value_or("none");
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "no mount has the subvolume's device;"
+                     "\n: Korvane Home, btrfs"
+                     "\n/Documents/report: Korvane Home, btrfs"
+                     "\n/Projects: Korvane Home, btrfs"
+                     "\n/Projects/app: Korvane Home, btrfs"
+                     "\n/Shared: Korvane Home, btrfs"
+                     "\n/Scratch: Startup Disk, tmpfs"
+                     "\n/Scratch/notes: Startup Disk, tmpfs"
+                     "\nlabel of the home: Korvane Home");
+}
+
+// On this machine: the volume of the working folder and of the home folder
+// is the mount the table lists with the mount id the kernel gives for it.
+// Its format is that mount's type; its name is a label udev links to what
+// the mount is mounted from, or "Startup Disk" where there is none.
+TEST(VolumeInspectorTest, liveVolumeOfThisProcesssFoldersIsTheMountOfTheirMountID)
+{
+    const auto table = platform::readMountTable();
+    ASSERT_TRUE(table);
+    const char* home = std::getenv("HOME");
+    const std::string labelsFolder = "/dev/disk/by-label";
+    for (const std::string& path : {fs::current_path().string(), std::string(home ? home : "/")}) {
+        SCOPED_TRACE(path);
+        struct statx status {};
+        ASSERT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &status), 0);
+        ASSERT_NE(status.stx_mask & STATX_MNT_ID, 0u) << "the kernel gives no mount id";
+        const auto mount = std::ranges::find(*table, std::uint64_t(status.stx_mnt_id),
+                                             &platform::MountPoint::mountID);
+        ASSERT_NE(mount, table->end());
+
+        const auto stats = VolumeInspector().stats(path);
+        ASSERT_TRUE(stats) << stats.error().description();
+        EXPECT_EQ(stats->formatDescription, mount->fileSystemType);
+
+        std::vector<std::string> labels;
+        const auto source = platform::realPath(mount->source);
+        for (const std::string& name :
+             platform::folderEntryNames(labelsFolder).value_or(std::vector<std::string>{})) {
+            const std::string link = labelsFolder + "/" + name;
+            struct stat device {};
+            const bool isTheMountsDevice = ::stat(link.c_str(), &device) == 0 &&
+                                           S_ISBLK(device.st_mode) &&
+                                           device.st_rdev == mount->device;
+            if (isTheMountsDevice || (source && platform::realPath(link) == source)) {
+                labels.push_back(platform::decodedUdevName(name));
+            }
+        }
+        if (labels.empty()) {
+            EXPECT_EQ(stats->name, VolumeInspector::startupDiskName());
+        } else {
+            EXPECT_NE(std::ranges::find(labels, stats->name), labels.end()) << stats->name;
+        }
+    }
 }
 
 TEST(VolumeInspectorTest, startupDeviceIsTheSourceOfTheLastRootMount)
