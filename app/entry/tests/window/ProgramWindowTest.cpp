@@ -4,10 +4,11 @@
 // state and their keys work once a sheet has gone; pausing and resuming an
 // Explore scan are spoken; pages and the tray panel make no widget while a
 // scan reports progress; Escape through a sheet's
-// window reaches the sheet's own cancel; a page's sheets go with it; a
-// switch shows the model's value after its operation; pushed pages carry
-// their item's title; the terms page and Settings take the keyboard as
-// desktop windows do.
+// window reaches the sheet's own cancel; every sheet of the screen tour
+// takes the keyboard as it opens and gives it back as it closes; a page's
+// sheets go with it; a switch shows the model's value after its operation;
+// pushed pages carry their item's title; the terms page, Settings and the
+// Legal window take the keyboard as desktop windows do.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -16,6 +17,7 @@
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/KorvaneApp.h"
+#include "model/AICleanupFlow.h"
 #include "model/AppModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
@@ -48,8 +50,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <tuple>
 
 namespace korvane::app::program_window_test {
 namespace {
@@ -539,6 +543,255 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
         QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
 }
 
+// A key as the desktop delivers it: to the window that has the keyboard.
+void pressWhereTheKeyboardIs(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr) << "no window has the keyboard";
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+    pump();
+}
+
+// The sheet on the screen, if any.
+SheetHost* shownSheet()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* sheet = dynamic_cast<SheetHost*>(top); sheet && sheet->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+// Clicks a control of the window as a person does (the control takes the
+// focus); the control.
+QWidget* clickOn(QWidget& window, const char* name)
+{
+    auto* control = shown<QPushButton>(window, name);
+    EXPECT_NE(control, nullptr) << name;
+    if (!control)
+        return nullptr;
+    QTest::mouseClick(control, Qt::LeftButton);
+    return control;
+}
+
+// Every sheet the screen tour opens, opened as the tour opens it (through
+// its control where it has one), takes the keyboard: right after it opens,
+// the window that has the keyboard is the sheet and the focus is at its
+// default button (else inside it). The desktop then gives the keyboard to the
+// window under the sheet (a click there, or a desktop without a window
+// manager, which moves the keyboard to no new window: the regression left it
+// on the page behind), and the sheet takes it back: Escape, sent where the
+// keyboard is, closes it, or is refused where the sheet's work is running and
+// cannot be stopped (its running stage says what it does until it ends). Once
+// closed, the keyboard is back in the window at the control that opened it.
+struct SheetOpening {
+    const char* name;
+    // The page the sheet opens over, measured as the tour's page is.
+    std::function<void(Program&)> prepare;
+    // Opens the sheet: the control clicked, or none when the model opens it.
+    std::function<QWidget*(Program&)> open;
+    // The sheet's work runs and cannot be stopped: the widget that says so.
+    const char* runningStage = nullptr;
+};
+
+void measureApplications(Program& program)
+{
+    AppModel& model = program.model();
+    model.select(SidebarEntry::explore);
+    model.storageTools().selectTool(StorageToolSection::applications);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.storageTools().applications().has_value() &&
+                   !model.storageTools().activeScan();
+        },
+        korvane::testing::patienceMs));
+}
+
+void findLargestFiles(Program& program)
+{
+    StorageToolsModel& tools = program.model().storageTools();
+    program.model().select(SidebarEntry::explore);
+    tools.selectTool(StorageToolSection::largestFiles);
+    if (!tools.largestFiles())
+        tools.findLargestFiles({tools.homeFolder()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles() && !tools.activeScan(); },
+                                korvane::testing::patienceMs));
+    int ticked = 0;
+    for (const LargestFileItem& file : tools.sortedLargestFiles()) {
+        const bool take = ticked < 2 && !tools.largestFileRisk(file);
+        tools.setLargestFileSelected(file, take);
+        ticked += take ? 1 : 0;
+    }
+}
+
+const SheetOpening tourSheets[] = {
+    {"clean-up review", {}, [](Program& p) -> QWidget* {
+         p.model().reviewFromHome();
+         return nullptr;
+     }},
+    {"local AI models clean-up",
+     [](Program& p) { p.model().setPath({AppRoute::appleIntelligence()}); },
+     [](Program& p) -> QWidget* {
+         AICleanupFlow flow;
+         flow.id = Uuid::random();
+         flow.stage.phase = AICleanupFlow::Stage::Phase::confirm;
+         if (p.model().aiReport())
+             flow.breakdown = p.model().aiReport()->breakdown;
+         p.model().setAiCleanup(flow);
+         return nullptr;
+     }},
+    {"local AI models details",
+     [](Program& p) { p.model().setPath({AppRoute::appleIntelligence()}); },
+     [](Program& p) -> QWidget* {
+         p.model().setShowingAIDetails(true);
+         return nullptr;
+     }},
+    {"uninstall review", measureApplications,
+     [](Program& p) -> QWidget* {
+         StorageToolsModel& tools = p.model().storageTools();
+         for (const InstalledApplication& application : tools.applications()->applications)
+             if (application.name == "Zen Browser")
+                 tools.beginUninstall(application);
+         return nullptr;
+     }},
+    {"largest-file removal review", findLargestFiles,
+     [](Program& p) -> QWidget* {
+         p.model().storageTools().beginLargestFileRemoval();
+         return nullptr;
+     }},
+    {"largest-file removal running", {},
+     [](Program& p) -> QWidget* {
+         LargestFileRemovalFlow removal;
+         removal.id = Uuid::random();
+         removal.stage.phase = LargestFileRemovalStage::Phase::running;
+         p.model().select(SidebarEntry::explore);
+         p.model().storageTools().setLargestFileRemovalFlow(removal);
+         return nullptr;
+     },
+     "largest.removal.running.title"},
+    {"duplicate removal review",
+     [](Program& p) {
+         StorageToolsModel& tools = p.model().storageTools();
+         p.model().select(SidebarEntry::duplicates);
+         if (!tools.duplicates())
+             tools.findDuplicates({tools.homeFolder()});
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&] { return tools.duplicates() && !tools.activeScan(); }, korvane::testing::patienceMs));
+         ASSERT_FALSE(tools.duplicates()->groups.empty());
+         tools.keepNewestSelectRest(tools.orderedDuplicateGroups().front());
+     },
+     [](Program& p) -> QWidget* {
+         p.model().storageTools().beginDuplicateRemoval();
+         return nullptr;
+     }},
+    {"privacy set-up", [](Program& p) { p.model().openPrivacyAccess(); },
+     [](Program& p) { return clickOn(*p.window, "trust.permissionSetup"); }},
+    {"diagnostic report", {},
+     [](Program& p) -> QWidget* {
+         p.scenes->menus()->action(MenuCommand::exportDiagnosticReport)->trigger();
+         return nullptr;
+     }},
+    {"full disk access", [](Program& p) { p.model().openPrivacyAccess(); },
+     [](Program& p) { return clickOn(*p.window, "trust.setUpFullDiskAccess"); }},
+    {"a recovery guide's QR code",
+     [](Program& p) { p.model().setPath({AppRoute::guide("docker-cleanup")}); },
+     [](Program& p) { return clickOn(*p.window, "guide.qr"); }},
+};
+
+void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& opening)
+{
+    SCOPED_TRACE(opening.name);
+    MainWindow& window = *program.window;
+    // The demo's scan at start is over: its first snapshot makes Home's page
+    // anew, and a sheet goes with the page that presented it.
+    if (AppModel* model = program.scenes->controller().model())
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->scanState().isScanning(); },
+                                    korvane::testing::patienceMs));
+    if (opening.prepare)
+        opening.prepare(program);
+    for (int i = 0; i < 3; ++i)
+        pump();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Where the keyboard is before: a control of the window.
+    if (!QApplication::focusWidget() && window.root())
+        window.root()->sidebar()->list()->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> opener = QApplication::focusWidget();
+    if (QWidget* control = opening.open(program))
+        opener = control;
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+    QPointer<SheetHost> sheet = shownSheet();
+    pump();
+
+    // Right after it opens.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); },
+        korvane::testing::patienceMs));
+    // A sheet without a control (a run under way) has the keyboard itself.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus) {
+        EXPECT_TRUE(sheet->isAncestorOf(focus)) << focus->objectName().toStdString();
+    }
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            EXPECT_EQ(focus, button) << "at " << (focus ? focus->objectName().toStdString() : "none")
+                                     << ", not at " << button->objectName().toStdString();
+        }
+    }
+    if (!focus) {
+        for (QWidget* control : sheet->findChildren<QWidget*>()) {
+            EXPECT_FALSE(control->isVisible() && control->isEnabled() &&
+                         (control->focusPolicy() & Qt::TabFocus))
+                << "no focus, though " << control->objectName().toStdString() << " could take it";
+        }
+    }
+
+    // The desktop puts the keyboard on the window behind the sheet.
+    window.activateWindow();
+    pump();
+    ASSERT_TRUE(sheet) << "the sheet closed when its window was given the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); },
+        korvane::testing::patienceMs))
+        << "the keyboard stayed on the window behind the sheet";
+
+    pressWhereTheKeyboardIs(Qt::Key_Escape);
+    if (opening.runningStage) {
+        pump();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible()) << "Escape stopped nothing that can be stopped";
+        EXPECT_NE(shown(*sheet, opening.runningStage), nullptr);
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
+                                korvane::testing::patienceMs))
+        << "Escape did not close the sheet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
+                                korvane::testing::patienceMs))
+        << "the keyboard did not come back to the window";
+    ASSERT_TRUE(opener);
+    EXPECT_EQ(QApplication::focusWidget(), opener.data())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("no focus"));
+}
+
+TEST(ProgramWindowTest, everySheetOfTheTourTakesTheKeyboardAndEscapeReachesItsCancel)
+{
+    for (const SheetOpening& opening : tourSheets) {
+        // Full Disk Access is set up only where the desktop reports it missing.
+        Program program([](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = PermissionStatus::notGranted;
+            services.permissions = std::make_shared<StaticPermissions>(state);
+        });
+        program.loaded();
+        expectTheSheetAnswersTheKeyboard(program, opening);
+    }
+    // The terms a new user reads before agreeing: the agreement's reading sheet.
+    Program program({}, LaunchOptions::Scenario::standard, false);
+    expectTheSheetAnswersTheKeyboard(
+        program, {"the terms' reading sheet", {}, [](Program& p) { return clickOn(*p.window, "legal.readTerms"); }});
+}
+
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
 // over the sidebar, and stays there as the window changes size.
 TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
@@ -723,19 +976,37 @@ TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
     EXPECT_TRUE(window.root()->isAncestorOf(focus)) << focus->objectName().toStdString();
 }
 
-// Settings closes with Escape and Ctrl+W; a click on the sidebar entry shown
-// goes back to that page's root.
+// Settings and the Legal window (Help › Terms and the other documents) close
+// with Escape and Ctrl+W, the only ways to close them on a desktop without a
+// window manager; a click on the sidebar entry shown goes back to that page's
+// root.
 TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
 {
     Program program;
     AppModel& model = program.loaded();
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
-          std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
-        QWidget& settings = program.scenes->showSettings();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
-        press(settings, key, modifiers);
-        EXPECT_FALSE(settings.isVisible()) << QKeySequence(key | modifiers).toString().toStdString();
+    const std::pair<const char*, std::function<QWidget&()>> windows[] = {
+        {"Settings", [&]() -> QWidget& { return program.scenes->showSettings(); }},
+        {"Legal",
+         [&]() -> QWidget& {
+             program.scenes->menus()->action(MenuCommand::legalDocument, 0)->trigger();
+             QWidget* legal = nullptr;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (top->objectName() == "legal")
+                     legal = top;
+             EXPECT_NE(legal, nullptr);
+             return legal ? *legal : *program.window;
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
+              std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+            QWidget& shownWindow = open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&shownWindow)) << name;
+            pressWhereTheKeyboardIs(key, modifiers);
+            EXPECT_FALSE(shownWindow.isVisible())
+                << name << ": " << QKeySequence(key | modifiers).toString().toStdString();
+        }
     }
 
     model.select(SidebarEntry::plan);
