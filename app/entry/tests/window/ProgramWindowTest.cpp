@@ -8,7 +8,8 @@
 // takes the keyboard as it opens and gives it back as it closes; a page's
 // sheets go with it; a switch shows the model's value after its operation;
 // pushed pages carry their item's title; the terms page, Settings and the
-// Legal window take the keyboard as desktop windows do.
+// Legal window take the keyboard as desktop windows do; the sidebar
+// highlights no entry while Privacy & Access is shown.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
@@ -1026,6 +1027,52 @@ TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
     pump();
     EXPECT_TRUE(model.path().empty());
     EXPECT_EQ(model.sidebarEntry(), SidebarEntry::plan);
+}
+
+// Privacy & Access is no entry of the sidebar's list: while its page is
+// shown, opened from the footer over Home or Explore Storage, no row is
+// highlighted; a click on a row then shows that row's page.
+TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    SidebarView& sidebar = *program.window->root()->sidebar();
+    QListWidget* list = sidebar.list();
+    const auto rowOf = [&](const std::string& tag) -> QListWidgetItem* {
+        for (int i = 0; i < list->count(); ++i)
+            if (QWidget* row = list->itemWidget(list->item(i)); row && row->objectName().toStdString() == "sidebar." + tag)
+                return list->item(i);
+        return nullptr;
+    };
+    for (const auto& [name, entry, tag] :
+         {std::tuple{"Home", SidebarEntry::today, "today"},
+          std::tuple{"Explore Storage", SidebarEntry::explore, "explore"}}) {
+        SCOPED_TRACE(name);
+        model.select(entry);
+        pump();
+        ASSERT_EQ(sidebar.selectionTag(), tag);
+        auto* privacy = shown<QPushButton>(*program.window, "sidebar.privacyAccess");
+        ASSERT_NE(privacy, nullptr);
+        QTest::mouseClick(privacy, Qt::LeftButton);
+        pump();
+        ASSERT_EQ(model.path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+        EXPECT_EQ(sidebar.selectionTag(), std::nullopt);
+        // The list getting the keyboard (Tab) picks nothing.
+        list->setFocus(Qt::TabFocusReason);
+        pump();
+        EXPECT_EQ(model.path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+        EXPECT_EQ(sidebar.selectionTag(), std::nullopt);
+
+        QListWidgetItem* row = rowOf(tag);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        pump();
+        EXPECT_TRUE(model.path().empty());
+        EXPECT_EQ(model.sidebarEntry(), entry);
+        EXPECT_EQ(sidebar.selectionTag(), tag);
+    }
 }
 
 } // namespace
