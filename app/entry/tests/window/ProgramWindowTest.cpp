@@ -9,17 +9,22 @@
 // sheets go with it; a switch shows the model's value after its operation;
 // pushed pages carry their item's title; the terms page, Settings and the
 // Legal window take the keyboard as desktop windows do; the sidebar
-// highlights no entry while Privacy & Access is shown.
+// highlights no entry while Privacy & Access is shown; a drive's map measures
+// the folder opened while the drive was away once it is back.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
 #include "components/Announcer.h"
 #include "components/SheetHost.h"
+#include "demo/DemoDrives.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/KorvaneApp.h"
+#include "map/MapBlocksView.h"
+#include "map/MapModel.h"
 #include "model/AICleanupFlow.h"
 #include "model/AppModel.h"
+#include "model/DrivesModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
@@ -1073,6 +1078,100 @@ TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
         EXPECT_EQ(model.sidebarEntry(), entry);
         EXPECT_EQ(sidebar.selectionTag(), tag);
     }
+}
+
+// Clicks the block `id` on the map's canvas, as a person opens it.
+void clickBlock(MapBlocksView& blocks, const std::string& id)
+{
+    const auto& level = blocks.level().blocks;
+    const auto found = std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
+    ASSERT_NE(found, level.end()) << id;
+    const MapRect& rect = blocks.rects()[static_cast<std::size_t>(found - level.begin())];
+    QTest::mouseClick(&blocks, Qt::LeftButton, {}, QPoint(int(rect.midX()), int(rect.midY())));
+    pump();
+}
+
+// A drive's map opened, while the drive is away, at files its stored scan did
+// not look inside asks for the drive; once the drive is plugged back in, the
+// map measures them and shows them, never saying "Measuring this folder…"
+// while nothing measures.
+TEST(ProgramWindowTest, aDrivesMapMeasuresTheOpenedFolderOnceTheDriveIsPluggedBackIn)
+{
+    auto plugged = std::make_shared<std::vector<Drive>>();
+    Program program([plugged](AppServices& services) {
+        *plugged = services.drives.connected();
+        services.drives.connected = [plugged] { return *plugged; };
+    });
+    AppModel& model = program.loaded();
+    const std::string photos(DemoDrives::photosID);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.drives().knownDrive(photos).has_value(); },
+                                korvane::testing::patienceMs));
+    const KnownDrive known = *model.drives().knownDrive(photos);
+    ASSERT_FALSE(model.drives().isConnected(photos));
+
+    // The drive's page, from its row in the sidebar.
+    QListWidget* list = program.window->root()->sidebar()->list();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < list->count(); ++i)
+                if (QWidget* row = list->itemWidget(list->item(i));
+                    row && row->objectName() == "sidebar.drive" &&
+                    row->accessibleName().startsWith(QString::fromStdString(known.drive.name)))
+                    return true;
+            return false;
+        },
+        korvane::testing::patienceMs));
+    for (int i = 0; i < list->count(); ++i)
+        if (QWidget* row = list->itemWidget(list->item(i));
+            row && row->objectName() == "sidebar.drive" &&
+            row->accessibleName().startsWith(QString::fromStdString(known.drive.name)))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(i)).center());
+    pump();
+    ASSERT_EQ(model.selectedDriveID(), photos);
+    QWidget* page = shown(*program.window, "drive.page");
+    ASSERT_NE(page, nullptr);
+    auto* blocks = page->findChild<MapBlocksView*>("map.blocks");
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks->isVisible(); }, korvane::testing::patienceMs));
+
+    // A folder whose files the stored scan did not look inside.
+    std::optional<std::pair<std::string, std::string>> folderAndFiles;
+    MapModel scratch{photos};
+    const auto top = scratch.currentLevel(model);
+    ASSERT_TRUE(top);
+    for (const MapBlock& folder : top->blocks) {
+        if (folderAndFiles || folder.place.kind != MapBlock::Place::Kind::folder)
+            continue;
+        scratch.setTrail({folder});
+        if (const auto inside = scratch.currentLevel(model))
+            for (const MapBlock& files : inside->blocks)
+                if (!folderAndFiles && files.place.kind == MapBlock::Place::Kind::files)
+                    folderAndFiles = std::pair{folder.id, files.id};
+    }
+    ASSERT_TRUE(folderAndFiles) << "a folder of the drive holds files";
+    clickBlock(*blocks, folderAndFiles->first);
+    clickBlock(*blocks, folderAndFiles->second);
+    auto* message = page->findChild<QLabel*>("map.state.description");
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text().toStdString(),
+              "Plug in \u201C" + known.drive.name + "\u201D to look inside this folder.");
+
+    plugged->push_back(known.drive);
+    QCoro::waitFor(model.drives().refresh(false));
+    ASSERT_TRUE(model.drives().isConnected(photos));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pump();
+            return blocks->isVisible() && !blocks->level().blocks.empty();
+        },
+        korvane::testing::patienceMs))
+        << "the map shows no blocks; it says \""
+        << (shown(*page, "map.measuring.text")
+                ? page->findChild<QLabel*>("map.measuring.text")->text().toStdString()
+                : std::string())
+        << "\"";
 }
 
 } // namespace
