@@ -31,6 +31,7 @@
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 #include "trends/TrendsPages.h"
+#include "window/DesktopTray.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/MenuBarPolicy.h"
@@ -179,6 +180,9 @@ AppController& KorvaneApp::controller()
             refreshTrayIcon();
             m_delegate.refreshWindowState();
         });
+        // Whether closing the last window quits follows the desktop's tray.
+        connect(&DesktopTray::shared(), &DesktopTray::availabilityChanged, this,
+                [this] { m_delegate.refreshWindowState(); });
         connect(controller, &AppController::mainWindowRequested, this,
                 [this] { showMainWindow(); });
         connect(controller, &AppController::activationPolicyRequested, this,
