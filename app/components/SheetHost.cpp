@@ -97,7 +97,7 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     // the dialog's own: Return presses it, and no other button is made the
     // default as the dialog opens.
     for (QPushButton* button : host->findChildren<QPushButton*>()) {
-        if (button->isDefault()) {
+        if (button->isDefault() && button->isVisibleTo(host)) {
             button->setDefault(false);
             button->setDefault(true);
             break;
