@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
-#include <QCoreApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,6 +43,7 @@ int SheetHost::openCount()
 SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QString& name)
     : QDialog(presenter.window())
     , m_presenter(&presenter)
+    , m_window(presenter.window())
     , m_ended(std::move(ended))
 {
     setObjectName(name);
@@ -55,7 +57,10 @@ SheetHost::SheetHost(QWidget& presenter, std::function<void()> ended, const QStr
     // model waits for the next turn of the loop.
     connect(&presenter, &QObject::destroyed, this, [this] {
         m_dismissing = true;
+        const bool hadKeyboard = isActiveWindow();
         hide();
+        if (hadKeyboard)
+            giveKeyboardBack();
         if (auto ended = std::exchange(m_ended, nullptr))
             QTimer::singleShot(0, QCoreApplication::instance(), std::move(ended));
         end();
@@ -71,7 +76,14 @@ SheetHost::~SheetHost()
 SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeContent,
                               std::function<void()> ended, const QString& name)
 {
+    // What has the focus in the presenter's window now is what opened the
+    // sheet (the button clicked or pressed, or where the focus was when a
+    // menu command or the model asked for it).
+    QWidget* opener = QApplication::focusWidget();
+    if (!opener || opener->window() != presenter.window())
+        opener = presenter.window()->focusWidget();
     auto* host = new SheetHost(presenter, std::move(ended), name);
+    host->m_opener = opener;
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetHost> guard(host);
@@ -81,6 +93,16 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     });
     if (host->m_content)
         layout->addWidget(host->m_content);
+    // The content's default button, made before the dialog held it, becomes
+    // the dialog's own: Return presses it, and no other button is made the
+    // default as the dialog opens.
+    for (QPushButton* button : host->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisibleTo(host)) {
+            button->setDefault(false);
+            button->setDefault(true);
+            break;
+        }
+    }
     host->adjustSize(); // as large as its content asks
     // Placed here, the dialog is not centred over the whole window by Qt.
     host->place();
@@ -92,6 +114,8 @@ SheetHost* SheetHost::present(QWidget& presenter, const ContentMaker& makeConten
     if (reported())
         emit reported()->sheetWillBegin();
     host->open();
+    host->takeFocus();
+    host->activateWindow();
     return host;
 }
 
@@ -127,7 +151,61 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         place();
+    if (event->type() == QEvent::WindowActivate && watched == m_window)
+        takeKeyboardBack();
     return QDialog::eventFilter(watched, event);
+}
+
+void SheetHost::takeFocus()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            button->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    if (QWidget* focused = focusWidget(); focused && focused != this)
+        return; // the content chose where its keyboard starts
+    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void SheetHost::takeKeyboardBack()
+{
+    // Once the window's activation is over: the topmost modal dialog, this
+    // sheet or one it opened over itself (a file dialog), takes the keyboard.
+    QTimer::singleShot(0, this, [this] {
+        if (m_dismissing || !isVisible() || QApplication::activeWindow() != m_window)
+            return;
+        QWidget* top = QApplication::activeModalWidget();
+        for (QWidget* over = top; over; over = over->parentWidget()) {
+            if (over == this) {
+                top->activateWindow();
+                return;
+            }
+        }
+    });
+}
+
+void SheetHost::giveKeyboardBack()
+{
+    if (!m_window)
+        return;
+    // Once the close has been handled: a window taken apart meanwhile (the
+    // program closing) is left alone, and a sheet that replaced this one
+    // takes the keyboard back from the window as it becomes active.
+    QTimer::singleShot(0, m_window.data(), [window = m_window, opener = m_opener] {
+        if (!window || !window->isVisible())
+            return;
+        if (opener && opener->window() == window && opener->isVisible() && opener->isEnabled())
+            opener->setFocus(Qt::OtherFocusReason);
+        window->activateWindow();
+    });
 }
 
 void SheetHost::dismiss()
@@ -175,7 +253,13 @@ void SheetHost::closeEvent(QCloseEvent* event)
 
 void SheetHost::done(int result)
 {
+    // The keyboard goes back only from a sheet that has it: not when another
+    // window of the program (Settings, the Legal window) is being used.
+    QWidget* active = QApplication::activeWindow();
+    const bool hadKeyboard = isVisible() && (!active || active == this || active == m_window);
     QDialog::done(result);
+    if (hadKeyboard)
+        giveKeyboardBack();
     end();
 }
 

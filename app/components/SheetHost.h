@@ -12,6 +12,17 @@
 // done stage dismisses). Content without stages is dismissed, as its own
 // Cancel or Close would.
 //
+// A sheet has the keyboard while it is open: it asks the desktop to make it
+// the active window as it opens (a desktop without a window manager gives
+// focus to no window on its own), and its focus starts at its default button,
+// else at its first control. Should the desktop give the keyboard to the
+// window under the sheet while the sheet is open (a click on that window, a
+// window manager that keeps the focus where it was), the sheet takes it back,
+// so keys never go to a window they cannot reach. When the sheet closes with
+// the keyboard, the control that had the focus in the presenter's window when
+// the sheet opened (the control that opened it) gets it back, and that window
+// is made active again.
+//
 // A sheet closes with the page that presented it: when the presenter goes,
 // the sheet goes at once, without calling back into the presenter. What a
 // dismissal writes to the model goes in `ended`, which runs once however the
@@ -86,8 +97,16 @@ private:
     void end();
     // Moves the sheet over its presenter.
     void place();
+    // Focus at the default button, else at the first control.
+    void takeFocus();
+    // The sheet, or a dialog it opened over itself, asks for the keyboard.
+    void takeKeyboardBack();
+    // The control that opened the sheet gets the focus, in an active window.
+    void giveKeyboardBack();
 
     QPointer<QWidget> m_presenter;
+    QPointer<QWidget> m_window; // the presenter's window
+    QPointer<QWidget> m_opener; // what had the focus there as the sheet opened
     QPointer<QWidget> m_content;
     std::function<void()> m_ended;
     bool m_dismissing = false;

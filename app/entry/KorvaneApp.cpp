@@ -31,6 +31,7 @@
 #include "trust/LegalViews.h"
 #include "trust/TrustViews.h"
 #include "trends/TrendsPages.h"
+#include "window/DesktopTray.h"
 #include "window/DetailPages.h"
 #include "window/MenuBarExtra.h"
 #include "window/MenuBarPolicy.h"
@@ -55,6 +56,17 @@ namespace {
 QString text(const std::string& value)
 {
     return QString::fromStdString(value);
+}
+
+// A window of its own beside the main window (Settings, the Legal window):
+// Escape and Ctrl+W close it, also on a desktop without a window manager to
+// draw a close button (a sheet over it takes Escape first).
+void closesWithKeys(QWidget& window)
+{
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* shortcut = new QShortcut(key, &window);
+        QObject::connect(shortcut, &QShortcut::activated, &window, &QWidget::close);
+    }
 }
 
 // The terms agreement in place of the window's content; its quit button quits
@@ -168,6 +180,9 @@ AppController& KorvaneApp::controller()
             refreshTrayIcon();
             m_delegate.refreshWindowState();
         });
+        // Whether closing the last window quits follows the desktop's tray.
+        connect(&DesktopTray::shared(), &DesktopTray::availabilityChanged, this,
+                [this] { m_delegate.refreshWindowState(); });
         connect(controller, &AppController::mainWindowRequested, this,
                 [this] { showMainWindow(); });
         connect(controller, &AppController::activationPolicyRequested, this,
@@ -317,12 +332,7 @@ QWidget& KorvaneApp::showSettings()
         auto* layout = new QVBoxLayout(m_settingsWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
-        // A window of its own: Escape and Ctrl+W close it (a sheet over it
-        // takes Escape first).
-        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
-            auto* shortcut = new QShortcut(key, m_settingsWindow);
-            connect(shortcut, &QShortcut::activated, m_settingsWindow.data(), &QWidget::close);
-        }
+        closesWithKeys(*m_settingsWindow);
         refreshSettingsContent();
         applyTextSize();
     }
@@ -372,6 +382,7 @@ QWidget& KorvaneApp::showLegal()
         auto* layout = new QVBoxLayout(m_legalWindow);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(new LegalCenterView(controller, m_legalWindow));
+        closesWithKeys(*m_legalWindow);
         applyTextSize();
     }
     m_legalWindow->show();

@@ -153,6 +153,14 @@ public:
     void goBack(std::size_t position);
     void resetMeasurementsIfNewSnapshot(const AppModel& model);
     void measureFolder(const std::string& path, std::int64_t bytes, AppModel& model);
+    // The opened block is a folder (or its files) that nothing measured for
+    // the newest snapshot and nothing measures now (its drive was unplugged
+    // when it was opened): measures it, as opening it does. Nothing while its
+    // drive is away, while it is being measured, once it could not be read,
+    // when the scan knows its contents, or before a newer snapshot's reset.
+    // The screen calls it whenever it brings itself up to date, so that an
+    // opened folder waiting for its measurement is being measured.
+    void measureOpenedFolder(AppModel& model);
     // Resolves when the running measurement (if any) has ended.
     QCoro::Task<> measurementFinished() const;
 

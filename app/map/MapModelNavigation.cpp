@@ -212,6 +212,29 @@ void MapModel::measureFolder(const std::string& path, std::int64_t bytes, AppMod
     });
 }
 
+void MapModel::measureOpenedFolder(AppModel& model)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (m_trail.empty())
+        return;
+    // A newer snapshot than the measurements' is left to the reset, which
+    // drops the trail with them.
+    if (const auto newest = newestSnapshot(model);
+        !newest || (m_measuredFor && *m_measuredFor != newest->latest.date))
+        return;
+    const MapBlock opened = m_trail.back();
+    using Kind = MapBlock::Place::Kind;
+    if (opened.place.kind != Kind::folder && opened.place.kind != Kind::files)
+        return;
+    const std::string& path = opened.place.value;
+    if (m_measuring == path || m_couldNotRead.contains(path))
+        return;
+    const auto map = currentDiskMap(model);
+    if (!map || map->children(opened) || hasCurrentMeasurement(path, map))
+        return;
+    measureFolder(path, opened.bytes, model);
+}
+
 QCoro::Task<> MapModel::measurementFinished() const
 {
     ModelTask task = m_measuringTask;

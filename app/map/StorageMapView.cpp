@@ -179,6 +179,8 @@ public:
     {
         m_refreshQueued = false;
         refreshHeader();
+        // A folder opened while its drive was away is measured once it is back.
+        m_map.measureOpenedFolder(m_model);
         const auto level = m_map.currentLevel(m_model);
         m_noScan->setVisible(!level);
         for (QWidget* part : {static_cast<QWidget*>(m_area), static_cast<QWidget*>(m_legend),

@@ -5,6 +5,7 @@
 #include "model/StorageToolsModel.h"
 #include "services/UserDefaults.h"
 #include "system/UpdateController.h"
+#include "window/DesktopTray.h"
 #include "window/FreeSpaceText.h"
 #include "window/MenuBarIcon.h"
 #include "window/MenuBarPanel.h"
@@ -25,7 +26,6 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
     : QObject(parent)
     , m_controller(controller)
     , m_openMainWindow(std::move(openMainWindow))
-    , m_tray(new QSystemTrayIcon(this))
 {
     MenuBarPanel::Source source;
     source.model = [this] { return m_controller.model(); };
@@ -57,17 +57,9 @@ MenuBarExtra::MenuBarExtra(AppController& controller, std::function<void()> open
         return model->storageTools().applications()->applications;
     };
     m_panel = std::make_unique<MenuBarPanel>(std::move(source));
-    m_tray->setToolTip("Korvane");
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
-        if (m_panel->isVisible()) {
-            m_panel->close();
-            return;
-        }
-        // Where the desktop shows the icon; the pointer where it does not say.
-        const QRect icon = m_tray->geometry();
-        m_panel->openAt(icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
-    });
     connect(&controller, &AppController::showsMenuBarIconChanged, this,
+            [this] { followController(); });
+    connect(&DesktopTray::shared(), &DesktopTray::availabilityChanged, this,
             [this] { followController(); });
     connect(&controller, &AppController::modelChanged, this, [this] { followModel(); });
     connect(&controller, &AppController::generationChanged, this, [this] { followModel(); });
@@ -79,13 +71,32 @@ MenuBarExtra::~MenuBarExtra() = default;
 
 bool MenuBarExtra::isShown() const
 {
-    return m_tray->isVisible();
+    return m_tray && m_tray->isVisible();
+}
+
+QSystemTrayIcon& MenuBarExtra::tray()
+{
+    if (m_tray)
+        return *m_tray;
+    m_tray = new QSystemTrayIcon(m_icon, this);
+    m_tray->setToolTip("Korvane");
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
+        if (m_panel->isVisible()) {
+            m_panel->close();
+            return;
+        }
+        // Where the desktop shows the icon; the pointer where it does not say.
+        const QRect icon = m_tray->geometry();
+        m_panel->openAt(icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
+    });
+    return *m_tray;
 }
 
 void MenuBarExtra::followController()
 {
     const bool shown = m_controller.showsMenuBarIcon() && MenuBarPolicy::trayAvailable();
-    m_tray->setVisible(shown);
+    if (shown || m_tray)
+        tray().setVisible(shown);
     if (!shown)
         m_panel->close();
 }
@@ -137,7 +148,9 @@ void MenuBarExtra::redrawIcon()
     QIcon icon;
     for (int pixels : {18, 36, 64})
         icon.addPixmap(QPixmap::fromImage(drawMenuBarIcon(state, pixels, foreground)));
-    m_tray->setIcon(icon);
+    m_icon = icon;
+    if (m_tray)
+        m_tray->setIcon(icon);
 }
 
 } // namespace korvane::app

@@ -1,7 +1,8 @@
 #include "window/MenuBarPolicy.h"
 
+#include "window/DesktopTray.h"
+
 #include <QApplication>
-#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace korvane::app::MenuBarPolicy {
@@ -70,7 +71,7 @@ bool trayAvailable()
 {
     if (g_trayOverride)
         return *g_trayOverride;
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return DesktopTray::shared().isAvailable();
 }
 
 void setTrayAvailableOverride(std::optional<bool> available)

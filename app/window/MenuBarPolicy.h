@@ -48,7 +48,8 @@ ActivationPolicy wantedPolicy(bool iconShown, bool trayAvailable,
 
 std::vector<WindowFacts> currentWindows();
 bool isMainWindowVisible();
-// Whether the desktop offers a system tray (tests may override it).
+// Whether the desktop offers a system tray now (DesktopTray, which follows
+// it; tests may override it).
 bool trayAvailable();
 void setTrayAvailableOverride(std::optional<bool> available);
 

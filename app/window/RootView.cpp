@@ -170,7 +170,10 @@ RootView::RootView(AppModel& model, QWidget* parent)
         refreshSidebar();
         refreshDetail();
     });
-    on(&AppModel::pathChanged, [this] { refreshDetail(); });
+    on(&AppModel::pathChanged, [this] {
+        refreshSidebar();
+        refreshDetail();
+    });
     on(&AppModel::activityTabChanged, [this] {
         refreshSidebar();
         refreshDetail();
@@ -275,7 +278,8 @@ void RootView::refreshSidebar()
     const auto entry = m_model.sidebarEntry();
     m_sidebar->setSelectionTag(sidebarSelectionTag(
         m_model.selectedDriveID(),
-        entry ? std::optional<std::string>(std::string(rawValue(*entry))) : std::nullopt));
+        entry ? std::optional<std::string>(std::string(rawValue(*entry))) : std::nullopt,
+        m_model.path()));
 }
 
 void RootView::refreshFooter()

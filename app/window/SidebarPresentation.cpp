@@ -3,6 +3,8 @@
 #include "components/TextScale.h"
 #include "support/Localized.h"
 
+#include <algorithm>
+
 namespace korvane::app {
 
 std::vector<SidebarRowSpec> sidebarRows()
@@ -28,8 +30,13 @@ std::string driveTag(std::string_view driveID)
 }
 
 std::optional<std::string> sidebarSelectionTag(const std::optional<std::string>& selectedDriveID,
-                                               const std::optional<std::string>& entryRawValue)
+                                               const std::optional<std::string>& entryRawValue,
+                                               const std::vector<AppRoute>& path)
 {
+    if (std::ranges::any_of(path, [](const AppRoute& route) {
+            return route.kind == AppRoute::Kind::privacyAccess;
+        }))
+        return std::nullopt;
     if (selectedDriveID)
         return driveTag(*selectedDriveID);
     return entryRawValue;

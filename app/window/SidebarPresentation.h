@@ -5,6 +5,7 @@
 // or "drive:" followed by a drive's id. Tags live only between the list and
 // the model; they are never stored.
 
+#include "model/AppRoute.h"
 #include "records/Drive.h"
 #include "records/VolumeStats.h"
 
@@ -32,10 +33,13 @@ std::vector<SidebarRowSpec> sidebarRows();
 
 std::string driveTag(std::string_view driveID);
 
-// The tag the list highlights: the selected drive's when one is selected,
-// else the current entry's raw value, else none.
+// The tag the list highlights: none while `path` goes through Privacy &
+// Access (a place of its own, opened from the footer, whatever entry it was
+// opened over; what is pushed over it belongs to it); else the selected
+// drive's when one is selected, else the current entry's raw value, else none.
 std::optional<std::string> sidebarSelectionTag(const std::optional<std::string>& selectedDriveID,
-                                               const std::optional<std::string>& entryRawValue);
+                                               const std::optional<std::string>& entryRawValue,
+                                               const std::vector<AppRoute>& path = {});
 
 // What the user's pick of a tag asks of the model.
 struct SidebarPick {

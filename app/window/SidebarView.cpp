@@ -184,11 +184,13 @@ void SidebarView::setSelectionTag(const std::optional<std::string>& tag)
                 match = m_list->item(i);
                 break;
             }
-    if (match)
+    if (match) {
         m_list->setCurrentItem(match);
-    else {
+    } else {
+        // No row is highlighted, but the current row stays: a list without
+        // one makes its first row current when it gets the keyboard, which
+        // would pick that row and leave the page shown (Privacy & Access).
         m_list->clearSelection();
-        m_list->setCurrentItem(nullptr);
     }
     m_updating = false;
 }

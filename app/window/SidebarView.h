@@ -34,7 +34,8 @@ public:
 
     explicit SidebarView(QWidget* parent = nullptr);
 
-    // Highlights the row of `tag` (none: no row). Never calls onPick.
+    // Highlights the row of `tag` (none: no row; the current row stays,
+    // unhighlighted, so that a click on it picks it). Never calls onPick.
     void setSelectionTag(const std::optional<std::string>& tag);
     std::optional<std::string> selectionTag() const;
     // The followed drives, in order; no Drives section when empty.

@@ -1,17 +1,21 @@
 // The program itself, run offscreen in a fixture home on a private session
 // bus: it starts in Demo Mode and live, a second copy asks the first to come
-// forward and quits, the desktop's "preferences" action opens Settings, and
-// SIGTERM ends it cleanly.
+// forward and quits, the desktop's "preferences" action opens Settings,
+// SIGTERM ends it cleanly, and, on an X display of its own, its tray icon
+// comes to the panel's tray whenever the tray starts.
 
 #include "PrivateBus.h"
 #include "services/BundleInfo.h"
 #include "testing/Patience.h"
 #include "testing/TempDir.h"
+#include "testing/VirtualDisplay.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +27,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The StatusNotifier watcher of a desktop's panel, on the test's bus: a host
+// (the panel) is registered with it, and it keeps the icons registered.
+class FakeStatusNotifierWatcher : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
+
+public:
+    bool isStatusNotifierHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList registeredStatusNotifierItems() const { return m_items; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service)
+    {
+        m_items.push_back(service);
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList m_items;
+};
+
 class ProgramTest : public ::testing::Test {
 protected:
-    QProcessEnvironment environment(const QString& busAddress) const
+    // With `display`, the program runs on that X display instead of offscreen.
+    QProcessEnvironment environment(const QString& busAddress, const QString& display = {}) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString home = QString::fromStdString((m_home.path() / "home").string());
@@ -35,16 +71,24 @@ protected:
         environment.insert("XDG_CACHE_HOME", home + "/.cache");
         environment.insert("XDG_STATE_HOME", home + "/.local/state");
         environment.remove("XDG_RUNTIME_DIR");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+        if (!display.isEmpty()) {
+            environment.insert("DISPLAY", display);
+            // Qt's own desktop integration, whatever desktop runs the test.
+            for (const char* name : {"XAUTHORITY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                     "QT_QPA_PLATFORMTHEME", "WAYLAND_DISPLAY"})
+                environment.remove(name);
+        }
         environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
         // QtDBus leaves a libdbus allocation behind at exit.
         environment.insert("ASAN_OPTIONS", "detect_leaks=0");
         return environment;
     }
 
-    void start(QProcess& program, const QStringList& arguments, const QString& busAddress)
+    void start(QProcess& program, const QStringList& arguments, const QString& busAddress,
+               const QString& display = {})
     {
-        program.setProcessEnvironment(environment(busAddress));
+        program.setProcessEnvironment(environment(busAddress, display));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QStringLiteral(KORVANE_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForStarted(korvane::testing::patienceMs));
@@ -215,6 +259,62 @@ TEST_F(ProgramTest, twoCopiesStartedTogetherLeaveOneRunningThatServesSearch)
     }
 }
 
+// The panel's tray, as the panel announces it on the session bus (its
+// StatusNotifier watcher takes its name with a host registered), gets the
+// program's icon whether it was there before the program started or comes
+// after it: the program, on an X display of its own with no tray of any
+// other kind, registers its icon with the watcher.
+TEST_F(ProgramTest, theTrayIconComesToThePanelsTrayWhetherTheTrayStartsFirstOrLater)
+{
+    acceptTerms();
+    for (const bool trayFirst : {true, false}) {
+        SCOPED_TRACE(trayFirst ? "the tray first" : "the tray after the program");
+        testing::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning()) << "dbus-daemon could not be started";
+        korvane::testing::VirtualDisplay display;
+        ASSERT_TRUE(display.isRunning()) << display.error();
+        QDBusConnection panel = bus.connect();
+        FakeStatusNotifierWatcher watcher;
+        const auto startTray = [&] {
+            ASSERT_TRUE(panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                             QDBusConnection::ExportAllContents));
+            ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+        };
+        if (trayFirst)
+            startTray();
+        QProcess program;
+        start(program, {QStringLiteral("-KorvaneDemoMode"), QStringLiteral("YES")}, bus.address(),
+              QString::fromStdString(display.name()));
+        // The program is up once it answers the desktop's search, which it
+        // serves after its scenes (and their tray icon) are made. The test
+        // waits without blocking: the watcher answers the program meanwhile.
+        QDBusConnection desktop = bus.connect();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return desktop.interface()->isServiceRegistered(QStringLiteral("app.korvane.Korvane")) ||
+                       program.state() != QProcess::Running;
+            },
+            korvane::testing::patienceMs));
+        ASSERT_EQ(program.state(), QProcess::Running) << QString::fromUtf8(program.readAll()).toStdString();
+        QDBusMessage search = QDBusMessage::createMethodCall(
+            QStringLiteral("app.korvane.Korvane"), QStringLiteral("/app/korvane/Korvane/SearchProvider"),
+            QStringLiteral("org.gnome.Shell.SearchProvider2"), QStringLiteral("GetInitialResultSet"));
+        search << QStringList{QStringLiteral("editor")};
+        QDBusPendingCall answer = desktop.asyncCall(search, korvane::testing::patienceMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, korvane::testing::patienceMs));
+        ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
+        if (!trayFirst)
+            startTray();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.registeredStatusNotifierItems().isEmpty(); },
+                                    korvane::testing::patienceMs))
+            << "no icon was registered with the tray";
+        const QString log = stopped(program);
+        EXPECT_FALSE(log.contains(" error ")) << log.toStdString();
+        panel.unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        panel.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+}
+
 TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
 {
     acceptTerms();
@@ -234,3 +334,5 @@ TEST_F(ProgramTest, liveModeOpensTheHistoryOfTheHome)
 
 } // namespace
 } // namespace korvane::app::program_test
+
+#include "ProgramTest.moc"

@@ -426,7 +426,7 @@ TEST_F(MapModelTest, anUnpluggedDrivesMapIsTheRememberedDrives)
 
 // A folder of an unplugged drive asks to plug the drive in; once the drive
 // is plugged back in, the same folder of the same map no longer does (the
-// level kept from before names the unplugged drive).
+// level kept from before names the unplugged drive), and it is measured.
 TEST(MapModelDrivesTest, aDrivePluggedBackInIsNoLongerAskedFor)
 {
     // The drives the test plugs in: at first the demo's, without Photos HDD.
@@ -465,14 +465,30 @@ TEST(MapModelDrivesTest, aDrivePluggedBackInIsNoLongerAskedFor)
     const auto unplugged = map.currentLevel(model);
     ASSERT_TRUE(unplugged);
     EXPECT_EQ(unplugged->message, plugIn);
+    map.measureOpenedFolder(model);
+    EXPECT_EQ(map.walksStarted(), 0) << "nothing is measured while the drive is away";
 
     plugged->push_back(known->drive);
     wait(model.drives().refresh(false));
     ASSERT_TRUE(model.drives().isConnected(photos));
+    // What the screen does as it brings itself up to date: the opened files
+    // are measured, and the level says so until they are.
+    map.measureOpenedFolder(model);
+    EXPECT_EQ(map.walksStarted(), 1);
+    EXPECT_EQ(map.measuring(), trail.back().place.value);
     const auto back = map.currentLevel(model);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->message, std::nullopt);
     EXPECT_EQ(back->measuring, "Measuring this folder\u2026");
+    map.measureOpenedFolder(model);
+    EXPECT_EQ(map.walksStarted(), 1) << "one walk for the folder";
+    wait(map.measurementFinished());
+    const auto measured = map.currentLevel(model);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->measuring, std::nullopt);
+    EXPECT_FALSE(measured->blocks.empty());
+    map.measureOpenedFolder(model);
+    EXPECT_EQ(map.walksStarted(), 1) << "measured: nothing more";
 }
 
 } // namespace

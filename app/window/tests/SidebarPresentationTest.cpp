@@ -41,6 +41,25 @@ TEST(SidebarPresentationTest, tagsBothWays)
     EXPECT_EQ(sidebarSelectionTag(std::string("uuid-1"), std::string("plan")), "drive:uuid-1");
     EXPECT_EQ(sidebarSelectionTag(std::nullopt, std::string("plan")), "plan");
     EXPECT_EQ(sidebarSelectionTag(std::nullopt, std::nullopt), std::nullopt);
+    // Privacy & Access among the pages shown highlights no row, whatever it
+    // was opened over and whatever is pushed over it.
+    struct Shown {
+        const char* name;
+        std::optional<std::string> drive;
+        std::vector<AppRoute> path;
+        std::optional<std::string> expected;
+    };
+    const Shown shown[] = {
+        {"privacy over Home", std::nullopt, {AppRoute::privacyAccess()}, std::nullopt},
+        {"privacy over System Data", std::nullopt,
+         {AppRoute::storageGroup("systemData"), AppRoute::privacyAccess()}, std::nullopt},
+        {"privacy over a drive", std::string("uuid-1"), {AppRoute::privacyAccess()}, std::nullopt},
+        {"a page pushed over privacy", std::nullopt,
+         {AppRoute::privacyAccess(), AppRoute::guide("g")}, std::nullopt},
+        {"another pushed page", std::nullopt, {AppRoute::storageTools()}, "explore"},
+    };
+    for (const Shown& c : shown)
+        EXPECT_EQ(sidebarSelectionTag(c.drive, std::string("explore"), c.path), c.expected) << c.name;
 
     // Writing.
     EXPECT_EQ(sidebarPick(std::nullopt), SidebarPick{SidebarPick::Nothing{}});

@@ -4,19 +4,27 @@
 // state and their keys work once a sheet has gone; pausing and resuming an
 // Explore scan are spoken; pages and the tray panel make no widget while a
 // scan reports progress; Escape through a sheet's
-// window reaches the sheet's own cancel; a page's sheets go with it; a
-// switch shows the model's value after its operation; pushed pages carry
-// their item's title; the terms page and Settings take the keyboard as
-// desktop windows do.
+// window reaches the sheet's own cancel; every sheet of the screen tour
+// takes the keyboard as it opens and gives it back as it closes; a page's
+// sheets go with it; a switch shows the model's value after its operation;
+// pushed pages carry their item's title; the terms page, Settings and the
+// Legal window take the keyboard as desktop windows do; the sidebar
+// highlights no entry while Privacy & Access is shown; a drive's map measures
+// the folder opened while the drive was away once it is back.
 
 #include "../../services/tests/FixtureHome.h"
 #include "ProgramFixtures.h"
 #include "components/Announcer.h"
 #include "components/SheetHost.h"
+#include "demo/DemoDrives.h"
 #include "entry/AppDelegate.h"
 #include "entry/ApplicationMenus.h"
 #include "entry/KorvaneApp.h"
+#include "map/MapBlocksView.h"
+#include "map/MapModel.h"
+#include "model/AICleanupFlow.h"
 #include "model/AppModel.h"
+#include "model/DrivesModel.h"
 #include "model/ModelTask.h"
 #include "model/StorageToolsModel.h"
 #include "services/LaunchOptions.h"
@@ -48,8 +56,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <tuple>
 
 namespace korvane::app::program_window_test {
 namespace {
@@ -539,6 +549,255 @@ TEST(ProgramWindowTest, escapeThroughASheetsWindowReachesItsOwnCancel)
         QTest::qWaitFor([&] { return sheetOpen() == nullptr; }, korvane::testing::patienceMs));
 }
 
+// A key as the desktop delivers it: to the window that has the keyboard.
+void pressWhereTheKeyboardIs(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr) << "no window has the keyboard";
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+    pump();
+}
+
+// The sheet on the screen, if any.
+SheetHost* shownSheet()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* sheet = dynamic_cast<SheetHost*>(top); sheet && sheet->isVisible())
+            return sheet;
+    return nullptr;
+}
+
+// Clicks a control of the window as a person does (the control takes the
+// focus); the control.
+QWidget* clickOn(QWidget& window, const char* name)
+{
+    auto* control = shown<QPushButton>(window, name);
+    EXPECT_NE(control, nullptr) << name;
+    if (!control)
+        return nullptr;
+    QTest::mouseClick(control, Qt::LeftButton);
+    return control;
+}
+
+// Every sheet the screen tour opens, opened as the tour opens it (through
+// its control where it has one), takes the keyboard: right after it opens,
+// the window that has the keyboard is the sheet and the focus is at its
+// default button (else inside it). The desktop then gives the keyboard to the
+// window under the sheet (a click there, or a desktop without a window
+// manager, which moves the keyboard to no new window: the regression left it
+// on the page behind), and the sheet takes it back: Escape, sent where the
+// keyboard is, closes it, or is refused where the sheet's work is running and
+// cannot be stopped (its running stage says what it does until it ends). Once
+// closed, the keyboard is back in the window at the control that opened it.
+struct SheetOpening {
+    const char* name;
+    // The page the sheet opens over, measured as the tour's page is.
+    std::function<void(Program&)> prepare;
+    // Opens the sheet: the control clicked, or none when the model opens it.
+    std::function<QWidget*(Program&)> open;
+    // The sheet's work runs and cannot be stopped: the widget that says so.
+    const char* runningStage = nullptr;
+};
+
+void measureApplications(Program& program)
+{
+    AppModel& model = program.model();
+    model.select(SidebarEntry::explore);
+    model.storageTools().selectTool(StorageToolSection::applications);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return model.storageTools().applications().has_value() &&
+                   !model.storageTools().activeScan();
+        },
+        korvane::testing::patienceMs));
+}
+
+void findLargestFiles(Program& program)
+{
+    StorageToolsModel& tools = program.model().storageTools();
+    program.model().select(SidebarEntry::explore);
+    tools.selectTool(StorageToolSection::largestFiles);
+    if (!tools.largestFiles())
+        tools.findLargestFiles({tools.homeFolder()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tools.largestFiles() && !tools.activeScan(); },
+                                korvane::testing::patienceMs));
+    int ticked = 0;
+    for (const LargestFileItem& file : tools.sortedLargestFiles()) {
+        const bool take = ticked < 2 && !tools.largestFileRisk(file);
+        tools.setLargestFileSelected(file, take);
+        ticked += take ? 1 : 0;
+    }
+}
+
+const SheetOpening tourSheets[] = {
+    {"clean-up review", {}, [](Program& p) -> QWidget* {
+         p.model().reviewFromHome();
+         return nullptr;
+     }},
+    {"local AI models clean-up",
+     [](Program& p) { p.model().setPath({AppRoute::appleIntelligence()}); },
+     [](Program& p) -> QWidget* {
+         AICleanupFlow flow;
+         flow.id = Uuid::random();
+         flow.stage.phase = AICleanupFlow::Stage::Phase::confirm;
+         if (p.model().aiReport())
+             flow.breakdown = p.model().aiReport()->breakdown;
+         p.model().setAiCleanup(flow);
+         return nullptr;
+     }},
+    {"local AI models details",
+     [](Program& p) { p.model().setPath({AppRoute::appleIntelligence()}); },
+     [](Program& p) -> QWidget* {
+         p.model().setShowingAIDetails(true);
+         return nullptr;
+     }},
+    {"uninstall review", measureApplications,
+     [](Program& p) -> QWidget* {
+         StorageToolsModel& tools = p.model().storageTools();
+         for (const InstalledApplication& application : tools.applications()->applications)
+             if (application.name == "Zen Browser")
+                 tools.beginUninstall(application);
+         return nullptr;
+     }},
+    {"largest-file removal review", findLargestFiles,
+     [](Program& p) -> QWidget* {
+         p.model().storageTools().beginLargestFileRemoval();
+         return nullptr;
+     }},
+    {"largest-file removal running", {},
+     [](Program& p) -> QWidget* {
+         LargestFileRemovalFlow removal;
+         removal.id = Uuid::random();
+         removal.stage.phase = LargestFileRemovalStage::Phase::running;
+         p.model().select(SidebarEntry::explore);
+         p.model().storageTools().setLargestFileRemovalFlow(removal);
+         return nullptr;
+     },
+     "largest.removal.running.title"},
+    {"duplicate removal review",
+     [](Program& p) {
+         StorageToolsModel& tools = p.model().storageTools();
+         p.model().select(SidebarEntry::duplicates);
+         if (!tools.duplicates())
+             tools.findDuplicates({tools.homeFolder()});
+         ASSERT_TRUE(QTest::qWaitFor(
+             [&] { return tools.duplicates() && !tools.activeScan(); }, korvane::testing::patienceMs));
+         ASSERT_FALSE(tools.duplicates()->groups.empty());
+         tools.keepNewestSelectRest(tools.orderedDuplicateGroups().front());
+     },
+     [](Program& p) -> QWidget* {
+         p.model().storageTools().beginDuplicateRemoval();
+         return nullptr;
+     }},
+    {"privacy set-up", [](Program& p) { p.model().openPrivacyAccess(); },
+     [](Program& p) { return clickOn(*p.window, "trust.permissionSetup"); }},
+    {"diagnostic report", {},
+     [](Program& p) -> QWidget* {
+         p.scenes->menus()->action(MenuCommand::exportDiagnosticReport)->trigger();
+         return nullptr;
+     }},
+    {"full disk access", [](Program& p) { p.model().openPrivacyAccess(); },
+     [](Program& p) { return clickOn(*p.window, "trust.setUpFullDiskAccess"); }},
+    {"a recovery guide's QR code",
+     [](Program& p) { p.model().setPath({AppRoute::guide("docker-cleanup")}); },
+     [](Program& p) { return clickOn(*p.window, "guide.qr"); }},
+};
+
+void expectTheSheetAnswersTheKeyboard(Program& program, const SheetOpening& opening)
+{
+    SCOPED_TRACE(opening.name);
+    MainWindow& window = *program.window;
+    // The demo's scan at start is over: its first snapshot makes Home's page
+    // anew, and a sheet goes with the page that presented it.
+    if (AppModel* model = program.scenes->controller().model())
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->scanState().isScanning(); },
+                                    korvane::testing::patienceMs));
+    if (opening.prepare)
+        opening.prepare(program);
+    for (int i = 0; i < 3; ++i)
+        pump();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Where the keyboard is before: a control of the window.
+    if (!QApplication::focusWidget() && window.root())
+        window.root()->sidebar()->list()->setFocus(Qt::OtherFocusReason);
+    QPointer<QWidget> opener = QApplication::focusWidget();
+    if (QWidget* control = opening.open(program))
+        opener = control;
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownSheet() != nullptr; }, korvane::testing::patienceMs));
+    QPointer<SheetHost> sheet = shownSheet();
+    pump();
+
+    // Right after it opens.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); },
+        korvane::testing::patienceMs));
+    // A sheet without a control (a run under way) has the keyboard itself.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus) {
+        EXPECT_TRUE(sheet->isAncestorOf(focus)) << focus->objectName().toStdString();
+    }
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible() && button->isEnabled()) {
+            EXPECT_EQ(focus, button) << "at " << (focus ? focus->objectName().toStdString() : "none")
+                                     << ", not at " << button->objectName().toStdString();
+        }
+    }
+    if (!focus) {
+        for (QWidget* control : sheet->findChildren<QWidget*>()) {
+            EXPECT_FALSE(control->isVisible() && control->isEnabled() &&
+                         (control->focusPolicy() & Qt::TabFocus))
+                << "no focus, though " << control->objectName().toStdString() << " could take it";
+        }
+    }
+
+    // The desktop puts the keyboard on the window behind the sheet.
+    window.activateWindow();
+    pump();
+    ASSERT_TRUE(sheet) << "the sheet closed when its window was given the keyboard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet && QGuiApplication::focusWindow() == sheet->windowHandle(); },
+        korvane::testing::patienceMs))
+        << "the keyboard stayed on the window behind the sheet";
+
+    pressWhereTheKeyboardIs(Qt::Key_Escape);
+    if (opening.runningStage) {
+        pump();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible()) << "Escape stopped nothing that can be stopped";
+        EXPECT_NE(shown(*sheet, opening.runningStage), nullptr);
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet || !sheet->isVisible(); },
+                                korvane::testing::patienceMs))
+        << "Escape did not close the sheet";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window.windowHandle(); },
+                                korvane::testing::patienceMs))
+        << "the keyboard did not come back to the window";
+    ASSERT_TRUE(opener);
+    EXPECT_EQ(QApplication::focusWidget(), opener.data())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("no focus"));
+}
+
+TEST(ProgramWindowTest, everySheetOfTheTourTakesTheKeyboardAndEscapeReachesItsCancel)
+{
+    for (const SheetOpening& opening : tourSheets) {
+        // Full Disk Access is set up only where the desktop reports it missing.
+        Program program([](AppServices& services) {
+            PermissionState state = PermissionState::initial();
+            state.fullDiskAccess = PermissionStatus::notGranted;
+            services.permissions = std::make_shared<StaticPermissions>(state);
+        });
+        program.loaded();
+        expectTheSheetAnswersTheKeyboard(program, opening);
+    }
+    // The terms a new user reads before agreeing: the agreement's reading sheet.
+    Program program({}, LaunchOptions::Scenario::standard, false);
+    expectTheSheetAnswersTheKeyboard(
+        program, {"the terms' reading sheet", {}, [](Program& p) { return clickOn(*p.window, "legal.readTerms"); }});
+}
+
 // The clean-up review at 1400 × 900 sits over the page it belongs to, not
 // over the sidebar, and stays there as the window changes size.
 TEST(ProgramWindowTest, theCleanupReviewSitsOverItsPageNotTheSidebar)
@@ -723,19 +982,37 @@ TEST(ProgramWindowTest, theTermsPageTakesTheKeyboard)
     EXPECT_TRUE(window.root()->isAncestorOf(focus)) << focus->objectName().toStdString();
 }
 
-// Settings closes with Escape and Ctrl+W; a click on the sidebar entry shown
-// goes back to that page's root.
+// Settings and the Legal window (Help › Terms and the other documents) close
+// with Escape and Ctrl+W, the only ways to close them on a desktop without a
+// window manager; a click on the sidebar entry shown goes back to that page's
+// root.
 TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
 {
     Program program;
     AppModel& model = program.loaded();
-    for (const auto& [key, modifiers] :
-         {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
-          std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
-        QWidget& settings = program.scenes->showSettings();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
-        press(settings, key, modifiers);
-        EXPECT_FALSE(settings.isVisible()) << QKeySequence(key | modifiers).toString().toStdString();
+    const std::pair<const char*, std::function<QWidget&()>> windows[] = {
+        {"Settings", [&]() -> QWidget& { return program.scenes->showSettings(); }},
+        {"Legal",
+         [&]() -> QWidget& {
+             program.scenes->menus()->action(MenuCommand::legalDocument, 0)->trigger();
+             QWidget* legal = nullptr;
+             for (QWidget* top : QApplication::topLevelWidgets())
+                 if (top->objectName() == "legal")
+                     legal = top;
+             EXPECT_NE(legal, nullptr);
+             return legal ? *legal : *program.window;
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Escape, Qt::KeyboardModifiers(Qt::NoModifier)},
+              std::pair{Qt::Key_W, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+            QWidget& shownWindow = open();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&shownWindow)) << name;
+            pressWhereTheKeyboardIs(key, modifiers);
+            EXPECT_FALSE(shownWindow.isVisible())
+                << name << ": " << QKeySequence(key | modifiers).toString().toStdString();
+        }
     }
 
     model.select(SidebarEntry::plan);
@@ -755,6 +1032,146 @@ TEST(ProgramWindowTest, settingsAndTheSidebarBehaveAsDesktopWindowsDo)
     pump();
     EXPECT_TRUE(model.path().empty());
     EXPECT_EQ(model.sidebarEntry(), SidebarEntry::plan);
+}
+
+// Privacy & Access is no entry of the sidebar's list: while its page is
+// shown, opened from the footer over Home or Explore Storage, no row is
+// highlighted; a click on a row then shows that row's page.
+TEST(ProgramWindowTest, theSidebarHighlightsNoEntryWhilePrivacyAndAccessIsShown)
+{
+    Program program;
+    AppModel& model = program.loaded();
+    program.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window));
+    SidebarView& sidebar = *program.window->root()->sidebar();
+    QListWidget* list = sidebar.list();
+    const auto rowOf = [&](const std::string& tag) -> QListWidgetItem* {
+        for (int i = 0; i < list->count(); ++i)
+            if (QWidget* row = list->itemWidget(list->item(i)); row && row->objectName().toStdString() == "sidebar." + tag)
+                return list->item(i);
+        return nullptr;
+    };
+    for (const auto& [name, entry, tag] :
+         {std::tuple{"Home", SidebarEntry::today, "today"},
+          std::tuple{"Explore Storage", SidebarEntry::explore, "explore"}}) {
+        SCOPED_TRACE(name);
+        model.select(entry);
+        pump();
+        ASSERT_EQ(sidebar.selectionTag(), tag);
+        auto* privacy = shown<QPushButton>(*program.window, "sidebar.privacyAccess");
+        ASSERT_NE(privacy, nullptr);
+        QTest::mouseClick(privacy, Qt::LeftButton);
+        pump();
+        ASSERT_EQ(model.path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+        EXPECT_EQ(sidebar.selectionTag(), std::nullopt);
+        // The list getting the keyboard (Tab) picks nothing.
+        list->setFocus(Qt::TabFocusReason);
+        pump();
+        EXPECT_EQ(model.path(), std::vector<AppRoute>{AppRoute::privacyAccess()});
+        EXPECT_EQ(sidebar.selectionTag(), std::nullopt);
+
+        QListWidgetItem* row = rowOf(tag);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        pump();
+        EXPECT_TRUE(model.path().empty());
+        EXPECT_EQ(model.sidebarEntry(), entry);
+        EXPECT_EQ(sidebar.selectionTag(), tag);
+    }
+}
+
+// Clicks the block `id` on the map's canvas, as a person opens it.
+void clickBlock(MapBlocksView& blocks, const std::string& id)
+{
+    const auto& level = blocks.level().blocks;
+    const auto found = std::ranges::find_if(level, [&](const MapBlock& block) { return block.id == id; });
+    ASSERT_NE(found, level.end()) << id;
+    const MapRect& rect = blocks.rects()[static_cast<std::size_t>(found - level.begin())];
+    QTest::mouseClick(&blocks, Qt::LeftButton, {}, QPoint(int(rect.midX()), int(rect.midY())));
+    pump();
+}
+
+// A drive's map opened, while the drive is away, at files its stored scan did
+// not look inside asks for the drive; once the drive is plugged back in, the
+// map measures them and shows them, never saying "Measuring this folder…"
+// while nothing measures.
+TEST(ProgramWindowTest, aDrivesMapMeasuresTheOpenedFolderOnceTheDriveIsPluggedBackIn)
+{
+    auto plugged = std::make_shared<std::vector<Drive>>();
+    Program program([plugged](AppServices& services) {
+        *plugged = services.drives.connected();
+        services.drives.connected = [plugged] { return *plugged; };
+    });
+    AppModel& model = program.loaded();
+    const std::string photos(DemoDrives::photosID);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.drives().knownDrive(photos).has_value(); },
+                                korvane::testing::patienceMs));
+    const KnownDrive known = *model.drives().knownDrive(photos);
+    ASSERT_FALSE(model.drives().isConnected(photos));
+
+    // The drive's page, from its row in the sidebar.
+    QListWidget* list = program.window->root()->sidebar()->list();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < list->count(); ++i)
+                if (QWidget* row = list->itemWidget(list->item(i));
+                    row && row->objectName() == "sidebar.drive" &&
+                    row->accessibleName().startsWith(QString::fromStdString(known.drive.name)))
+                    return true;
+            return false;
+        },
+        korvane::testing::patienceMs));
+    for (int i = 0; i < list->count(); ++i)
+        if (QWidget* row = list->itemWidget(list->item(i));
+            row && row->objectName() == "sidebar.drive" &&
+            row->accessibleName().startsWith(QString::fromStdString(known.drive.name)))
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(i)).center());
+    pump();
+    ASSERT_EQ(model.selectedDriveID(), photos);
+    QWidget* page = shown(*program.window, "drive.page");
+    ASSERT_NE(page, nullptr);
+    auto* blocks = page->findChild<MapBlocksView*>("map.blocks");
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks->isVisible(); }, korvane::testing::patienceMs));
+
+    // A folder whose files the stored scan did not look inside.
+    std::optional<std::pair<std::string, std::string>> folderAndFiles;
+    MapModel scratch{photos};
+    const auto top = scratch.currentLevel(model);
+    ASSERT_TRUE(top);
+    for (const MapBlock& folder : top->blocks) {
+        if (folderAndFiles || folder.place.kind != MapBlock::Place::Kind::folder)
+            continue;
+        scratch.setTrail({folder});
+        if (const auto inside = scratch.currentLevel(model))
+            for (const MapBlock& files : inside->blocks)
+                if (!folderAndFiles && files.place.kind == MapBlock::Place::Kind::files)
+                    folderAndFiles = std::pair{folder.id, files.id};
+    }
+    ASSERT_TRUE(folderAndFiles) << "a folder of the drive holds files";
+    clickBlock(*blocks, folderAndFiles->first);
+    clickBlock(*blocks, folderAndFiles->second);
+    auto* message = page->findChild<QLabel*>("map.state.description");
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text().toStdString(),
+              "Plug in \u201C" + known.drive.name + "\u201D to look inside this folder.");
+
+    plugged->push_back(known.drive);
+    QCoro::waitFor(model.drives().refresh(false));
+    ASSERT_TRUE(model.drives().isConnected(photos));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            pump();
+            return blocks->isVisible() && !blocks->level().blocks.empty();
+        },
+        korvane::testing::patienceMs))
+        << "the map shows no blocks; it says \""
+        << (shown(*page, "map.measuring.text")
+                ? page->findChild<QLabel*>("map.measuring.text")->text().toStdString()
+                : std::string())
+        << "\"";
 }
 
 } // namespace
