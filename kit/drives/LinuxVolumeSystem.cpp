@@ -1,6 +1,7 @@
 #include "drives/LinuxVolumeSystem.h"
 
 #include "platform/FileSystemCapacity.h"
+#include "platform/EntryMount.h"
 #include "platform/MountTable.h"
 #include "platform/TextFile.h"
 #include "support/PathNesting.h"
@@ -229,18 +230,17 @@ std::optional<MountedVolume> LinuxVolumeSystem::volumeForKind(const std::string&
 std::optional<std::string> LinuxVolumeSystem::holdingVolume(const std::vector<MountPoint>& mounts,
                                                             const std::string& path) const
 {
-    struct stat status {};
-    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+    // The mount the path lies in, by its mount id: a btrfs subvolume's files
+    // carry a device number no mount lists, and a bind shares the device of
+    // what it binds.
+    if (path.empty()) {
         return std::nullopt;
     }
-    std::optional<std::string> found;
-    for (const MountPoint& mount : mounts) {
-        if (mount.device == static_cast<std::uint64_t>(status.st_dev) &&
-            isAtOrBelow(path, mount.path) && (!found || mount.path.size() >= found->size())) {
-            found = mount.path;
-        }
+    const auto holder = platform::mountHolding(path, mounts);
+    if (!holder || !*holder) {
+        return std::nullopt;
     }
-    return found;
+    return (*holder)->path;
 }
 
 } // namespace korvane

@@ -252,6 +252,24 @@ private:
         return status;
     }
 
+    // Whether `key` is or lies in a top folder that is a subvolume.
+    bool isInSubvolume(const std::string& key) const
+    {
+        return std::ranges::any_of(m_subvolumes, [&](const std::string& top) {
+            return key == top || isBelow(key, top);
+        });
+    }
+
+    // A folder that is the top of a subvolume in the root's mount (btrfs):
+    // no part, as it has figures of its own, but what lies in it is the
+    // home's, so a folder pinned inside it is measured.
+    bool isSubvolumeOfRoot(const std::string& path) const
+    {
+        const auto mount = platform::entryMount(AT_FDCWD, path);
+        return mount && S_ISDIR(mount->mode) && !mount->beginsMountBelow(m_rootMount) &&
+               mount->beginsSubvolumeBelow(m_rootMount);
+    }
+
     void collectParts(const std::set<AccessTier>& tiers)
     {
         const std::vector<std::string> names =
@@ -266,7 +284,8 @@ private:
                 continue;
             }
             const auto status = folderInRootMount(joinedPath(m_root, name));
-            if (!status || isSetApart(*status)) {
+            const bool subvolume = !status && isSubvolumeOfRoot(joinedPath(m_root, name));
+            if ((!status && !subvolume) || (status && isSetApart(*status))) {
                 continue;
             }
             if (!m_owner.isDrive) {
@@ -276,6 +295,10 @@ private:
                     addUnreadable(name);
                     continue;
                 }
+            }
+            if (subvolume) {
+                m_subvolumes.push_back(name);
+                continue;
             }
             m_parts.push_back({name, false});
         }
@@ -668,9 +691,11 @@ private:
                 listed(m_out.unreadable, key)) {
                 continue;
             }
-            if (!m_parts.empty()) {
-                const bool inPart = std::ranges::any_of(
-                    m_parts, [&](const Part& part) { return isBelow(key, part.key); });
+            if (!m_parts.empty() || !m_subvolumes.empty()) {
+                const bool inPart =
+                    std::ranges::any_of(
+                        m_parts, [&](const Part& part) { return isBelow(key, part.key); }) ||
+                    isInSubvolume(key);
                 const bool inUnreadable = std::ranges::any_of(
                     m_out.unreadable, [&](const std::string& bad) { return isBelow(key, bad); });
                 if (!inPart || inUnreadable) {
@@ -684,7 +709,17 @@ private:
             if (!resolvedRoot || !resolved || !isBelow(*resolved, *resolvedRoot)) {
                 continue;
             }
-            const auto status = folderInRootMount(path);
+            // In a subvolume of the home, the pinned folder is measured on
+            // its own; any other mount's is not the home's.
+            auto status = folderInRootMount(path);
+            if (!status && isInSubvolume(key)) {
+                struct stat own {};
+                const auto mount = platform::entryMount(AT_FDCWD, path);
+                if (::lstat(path.c_str(), &own) == 0 && S_ISDIR(own.st_mode) && mount &&
+                    !mount->beginsMountBelow(m_rootMount)) {
+                    status = own;
+                }
+            }
             if (!status) {
                 continue;
             }
@@ -706,6 +741,7 @@ private:
 
     std::vector<FileIdentity> m_setApart; // what owner.setApart names, where it really lies
     std::vector<Part> m_parts;
+    std::vector<std::string> m_subvolumes; // top folders that are subvolumes of the root
     bool m_incremental = false;
     bool m_sameTiers = false;
     std::set<std::string> m_recursiveChanges;

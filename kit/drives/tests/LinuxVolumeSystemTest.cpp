@@ -1,4 +1,5 @@
 #include "drives/LinuxVolumeSystem.h"
+#include "platform/EntryMount.h"
 
 #include "drives/DriveFinder.h"
 #include "testing/ChildProcess.h"
@@ -165,13 +166,13 @@ TEST(LinuxVolumeSystemTest, theFinderListsOnlyWhatAUserWouldCallADrive)
 TEST(LinuxVolumeSystemTest, theHomesFileSystemIsTheStartupDisksDataVolume)
 {
     // The fixture's home lies in this test's own folder, on whatever file
-    // system holds it; the mount table names that file system's real device.
+    // system holds it; the mount table names that folder's real mount id,
+    // and a device no file of it reports, as a btrfs subvolume's files do.
     const DeviceFixture devices;
-    struct stat status {};
-    ASSERT_EQ(::stat(devices.dir.path().c_str(), &status), 0);
-    const std::string mountInfo =
-        fmt::format("22 1 {}:{} / {} rw - ext4 /dev/home rw\n", major(status.st_dev),
-                    minor(status.st_dev), devices.dir.path().string());
+    const auto folder = platform::followedEntryMount(devices.dir.path().string());
+    ASSERT_TRUE(folder && folder->mountID);
+    const std::string mountInfo = fmt::format("{} 1 0:999 / {} rw - btrfs /dev/home rw\n",
+                                              *folder->mountID, devices.dir.path().string());
     const fs::path table = devices.dir.writeFile("home-mountinfo", mountInfo);
     const std::string file = table.string();
     const LinuxVolumeSystem volumes({.mountInfo = table.string(),

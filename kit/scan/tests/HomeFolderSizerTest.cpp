@@ -5,6 +5,8 @@
 #include "support/CancellationError.h"
 #include "system/FileEventsChangeLog.h"
 #include "testing/ChildProcess.h"
+#include "testing/DiskUsage.h"
+#include "testing/LabelledBtrfsHome.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -573,6 +575,39 @@ TEST(HomeFolderSizerTest, pinnedFoldersAreMeasuredOnlyInsideTheReadableParts)
     for (const char* refused : {"Desktop/x", "Library/Caches/app", "Music/up/root", "/etc"}) {
         EXPECT_FALSE(sizes.bytes.contains(refused)) << refused;
     }
+}
+
+// A folder pinned inside a subvolume of the home (testing/LabelledBtrfsHome.h)
+// is measured, as the home's own: the subvolume is no part of its own, since
+// it has figures of its own, but what lies in it is no other mount's. A
+// folder pinned in a file system mounted inside the home is not.
+TEST(HomeFolderSizerTest, aFolderPinnedInASubvolumeOfTheHomeIsMeasured)
+{
+    HomeFixture fixture;
+    const std::string home = fixture.home;
+    const auto seen = testing::runWithPrivateMounts(
+        [&] {
+            if (!testing::makeLabelledBtrfsHome((fixture.dir / "disk.img").string(), home,
+                                                (fixture.dir / "labels").string())
+                     .empty())
+                return false;
+            fixture.writeHomeFile("Projects/app/build.bin", 3'000'000);
+            fixture.writeHomeFile("Scratch/notes/n.txt", 100'000);
+            return true;
+        },
+        [&] {
+            const FolderSizes sizes =
+                fixture.sizer().measure(std::nullopt, {"Projects/app", "Scratch/notes"}, allTiers);
+            std::string out = sizes.bytes.contains("Projects") ? "Projects is a part\n" : "";
+            for (const std::string& key : sizes.pinned.value_or(std::vector<std::string>{}))
+                out += key + " " +
+                       (sizes.bytes.at(key) == testing::duFilesBytes(home + "/" + key) ? "du"
+                                                                                          : "off") +
+                       "\n";
+            return out;
+        });
+    ASSERT_TRUE(seen) << "no private mount namespace or loop device here";
+    EXPECT_EQ(*seen, "Projects/app du\n");
 }
 
 TEST(HomeFolderSizerTest, pinnableKeys)
