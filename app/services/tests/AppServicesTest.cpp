@@ -11,7 +11,9 @@
 #include "system/PermissionProviding.h"
 #include "system/StaticPermissions.h"
 #include "system/VolumeInspector.h"
+#include "platform/EntryMount.h"
 #include "testing/ChildProcess.h"
+#include "testing/EnvironmentOverride.h"
 #include "testing/LogCapture.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::app::app_services_test {
@@ -106,6 +109,27 @@ public:
 
 private:
     int m_fd;
+};
+
+// A walk of the whole disk by another program (a test beside this one that
+// measures the live machine) lists the fixture's folders too, and an inotify
+// watch cannot tell whose listing it sees. A fixture made while this lives
+// therefore lies in the shared-memory file system when the machine has it
+// mounted, a file system of its own that such walks, staying on one file
+// system, never enter; elsewhere in the system's temporary folder.
+class ApartFromDiskWalks {
+public:
+    ApartFromDiskWalks()
+    {
+        const auto shared = platform::followedEntryMount("/dev/shm");
+        if (shared && shared->isMountRoot && S_ISDIR(shared->mode) &&
+            ::access("/dev/shm", W_OK) == 0) {
+            m_environment.set("TMPDIR", "/dev/shm");
+        }
+    }
+
+private:
+    korvane::testing::EnvironmentOverride m_environment;
 };
 
 TEST(AppServicesTest, recipesLoadFirstAndTheirFailureTouchesNothing)
@@ -229,6 +253,7 @@ TEST(AppServicesTest, demoBundleHoldsOnlyDemoServices)
 // read, written, made or moved.
 TEST(AppServicesTest, demoNeverOpensAFileOfTheHomeOrTheHistory)
 {
+    const ApartFromDiskWalks apart;
     testing::FixtureHome home;
     const std::string data = home.dataHome();
     fs::create_directories(data + "/Korvane");
