@@ -20,6 +20,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -240,15 +241,19 @@ std::size_t socketsOf(pid_t pid)
 // there until the test lets it go, and every later open passes at once until
 // the folder is armed again. Arming it between two answers therefore holds
 // the next walk that reaches the folder, however often one walk opens it; and
-// each walk runs on a thread of its own, whose id the held open names. A
-// thread of its own answers the opens; it allocates nothing, so the test may
-// fork meanwhile. Root only.
+// each walk runs on a thread of its own, whose id the held open names. Only
+// the opens of the helper's threads (process `helper`) are held: anything
+// else on the machine that walks the temporary folders (an indexer, another
+// test's walk of the disk) opens the folder too, and passes at once. A thread
+// of its own answers the opens; it allocates nothing, so the test may fork
+// meanwhile. Root only.
 class HeldFolder {
 public:
-    explicit HeldFolder(const std::string& folder)
+    HeldFolder(const std::string& folder, pid_t helper)
         : m_fd(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_REPORT_TID,
                                O_RDONLY | O_LARGEFILE))
         , m_stop(::eventfd(0, EFD_CLOEXEC))
+        , m_helper(helper)
     {
         if (m_fd < 0 || m_stop < 0 ||
             ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD,
@@ -326,7 +331,7 @@ private:
                 continue;
             }
             std::lock_guard lock(m_lock);
-            if (m_armed) {
+            if (m_armed && isHelperThread(event.pid)) {
                 m_armed = false;
                 m_heldOpen = event.fd;
                 m_heldBy = event.pid;
@@ -337,6 +342,14 @@ private:
             }
         }
     }
+    // Whether the thread `thread` belongs to the helper's process.
+    bool isHelperThread(pid_t thread) const
+    {
+        char task[64];
+        std::snprintf(task, sizeof task, "/proc/%d/task/%d", static_cast<int>(m_helper),
+                      static_cast<int>(thread));
+        return ::access(task, F_OK) == 0;
+    }
     void answer(int open) const
     {
         const fanotify_response response{open, FAN_ALLOW};
@@ -346,6 +359,7 @@ private:
 
     int m_fd;
     int m_stop;
+    pid_t m_helper;
     bool m_watching = false;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
@@ -879,10 +893,11 @@ TEST_F(HelperMeasurementTest, oneWalkAnswersEveryCallerAndCrashDumpsOnlyAnAdmini
     const auto caller = testing::TestAccount::make(false);
     const auto administrator = testing::TestAccount::make(true);
     ASSERT_TRUE(caller && administrator) << (caller ? administrator.error() : caller.error());
-    HeldFolder usr(root + "/usr");
+    // Reused for as long as the test may take, however loaded the machine.
+    const auto process = start({"--system-root", root, "--admin-group",
+                                *(*administrator)->secondaryGroup(), "--measure-reuse", "86400"});
+    HeldFolder usr(root + "/usr", process->pid());
     ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
-    const auto process =
-        start({"--system-root", root, "--admin-group", *(*administrator)->secondaryGroup()});
     const auto& account = (*caller)->account();
 
     usr.arm();
@@ -914,9 +929,9 @@ TEST_F(HelperMeasurementTest, anAccountStartsAWalkOncePerInterval)
     const auto first = testing::TestAccount::make(false);
     const auto second = testing::TestAccount::make(false);
     ASSERT_TRUE(first && second) << (first ? second.error() : first.error());
-    HeldFolder usr(root + "/usr");
-    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto process = start({"--system-root", root, "--measure-reuse", "0"});
+    HeldFolder usr(root + "/usr", process->pid());
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto ask = [&](const testing::SpareAccount& account, std::chrono::minutes within) {
         return testing::startAsUser(account.uid, account.gid,
                                     [&] { return askSizes(socket, places, within); });
@@ -946,9 +961,9 @@ TEST_F(HelperMeasurementTest, aWalkStopsWhenItsCallerCloses)
 {
     const auto caller = testing::TestAccount::make(false);
     ASSERT_TRUE(caller) << caller.error();
-    HeldFolder usr(root + "/usr");
-    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto process = start({"--system-root", root});
+    HeldFolder usr(root + "/usr", process->pid());
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
 
     usr.arm();
     int hangUp[2];
