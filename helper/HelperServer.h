@@ -15,9 +15,13 @@
 // `maximumConnectionsPerAccount` of one account, and the last
 // `connectionsKeptForMoves` only for administrators (ConnectionLimits); more
 // are closed as they come. The system places are measured by walks all
-// connections share (SystemPlaceWalks, read under `systemRoot`); a call is
+// connections share (SystemPlaceWalks, read under `systemRoot`), and so are
+// the backup tools' snapshots of each data volume (SnapshotReads); a call is
 // watched while it is answered, and a measurement stops for a caller that
-// closes its connection (HangupWatch). A connection must send its next request within
+// closes its connection (HangupWatch). The calls of each account, over all its
+// connections, are limited in rate (CallRates, `calls`): a call over it is
+// answered with a refusal that says when to ask again, before anything else
+// is done for it. A connection must send its next request within
 // `frameTimeout` of the last reply (of its start, for the first), else it is
 // closed, so an idle connection holds neither a thread nor the helper's idle
 // exit for longer than that. Accepted connections count as activity for the
@@ -26,7 +30,9 @@
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
 #include "helper-core/IdleTracker.h"
+#include "helper/CallRates.h"
 #include "helper/ConnectionLimits.h"
+#include "helper/SnapshotReads.h"
 #include "helper/SystemPlaceWalks.h"
 #include "platform/UniqueFd.h"
 #include "support/Log.h"
@@ -55,6 +61,7 @@ public:
         std::size_t connectionsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
         std::string systemRoot = "/";
         SystemPlaceWalks::Settings walks;
+        CallRates::Settings calls;
     };
 
     HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
@@ -76,6 +83,8 @@ private:
     Settings m_settings;
     ConnectionLimits m_limits;
     SystemPlaceWalks m_walks;
+    SnapshotReads m_snapshots;
+    CallRates m_calls;
     Logger m_log{"connections"};
 
     struct Worker {

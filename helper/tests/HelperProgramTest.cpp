@@ -371,7 +371,8 @@ private:
 };
 
 // A request of the sizes of `places` on a connection of its own, and what
-// came back: "id=bytes" or "id=error N" per place, or the helper's error.
+// came back: "id=bytes" or "id=error N" per place, and "snapshots=N" for a
+// listing of N snapshots, or the helper's error.
 std::string askSizes(const std::string& socket, const std::vector<std::string>& places,
                      std::chrono::minutes replyWithin = 10min)
 {
@@ -397,6 +398,10 @@ std::string askSizes(const std::string& socket, const std::vector<std::string>& 
     for (const auto& [id, size] : *reply->placeSizes) {
         text += (text.empty() ? "" : " ") + id + "=" +
                 (size.bytes ? std::to_string(*size.bytes) : "error " + std::to_string(size.error));
+    }
+    if (reply->snapshots) {
+        text += (text.empty() ? "" : " ") + std::string("snapshots=") +
+                std::to_string(reply->snapshots->snapshots.size());
     }
     return text;
 }
@@ -1009,6 +1014,78 @@ TEST_F(HelperMeasurementTest, aWalkStopsWhenItsCallerCloses)
         usr.letGo();
     }
     EXPECT_EQ(next.result(), answerFor(false));
+}
+
+// The backup tools' snapshots of a data volume are read once for every
+// account whose home lies on it, and the answer is given again for a while
+// without reading (here Timeshift's rsync snapshots under the system root,
+// on the file system of the accounts' homes).
+TEST_F(HelperMeasurementTest, oneSnapshotReadAnswersEveryAccountOnTheVolume)
+{
+    const std::string snapshots = root + "/timeshift/snapshots";
+    const std::string snapshot = snapshots + "/2024-01-10_00-00-01";
+    fs::create_directories(snapshot + "/localhost");
+    std::ofstream(snapshot + "/info.json")
+        << testing::timeshiftInfoJson(1'704'844'801, "2024-01-10_00-00-01", {});
+    std::ofstream(snapshot + "/localhost/file") << std::string(5000, 'x');
+    std::vector<std::unique_ptr<testing::TestAccount>> accounts;
+    for (int i = 0; i < 3; ++i) {
+        auto made = testing::TestAccount::make(false);
+        ASSERT_TRUE(made) << made.error();
+        accounts.push_back(std::move(*made));
+    }
+    const auto process = start({"--system-root", root, "--measure-reuse", "86400"});
+    HeldFolder held(snapshots, process->pid());
+    ASSERT_TRUE(held.isWatching()) << "no fanotify: " << std::strerror(errno);
+    const auto ask = [&](const testing::TestAccount& account, std::chrono::minutes within) {
+        return testing::startAsUser(account.account().uid, account.account().gid, [&, within] {
+            return askSizes(socket, {std::string(snapshotsPlaceID)}, within);
+        });
+    };
+
+    held.arm();
+    auto first = ask(*accounts[0], 10min);
+    ASSERT_TRUE(held.waitForWalk()) << "the read never reached the snapshots";
+    auto second = ask(*accounts[1], 10min);
+    held.letGo();
+    EXPECT_EQ(first.result(), "snapshots=1");
+    EXPECT_EQ(second.result(), "snapshots=1");
+    // Armed again: a read now would wait there, and its caller with it.
+    held.arm();
+    EXPECT_EQ(ask(*accounts[2], 3min).result(), "snapshots=1");
+    EXPECT_EQ(held.held(), 1) << "one read for all";
+}
+
+// Each account's calls are limited in rate over all its connections, answers
+// given again without walking too: a call over the limit is refused with a
+// reply that says when to ask again; another account is served.
+TEST_F(HelperMeasurementTest, eachAccountsCallsAreLimitedInRateWhateverTheyCost)
+{
+    const auto flooding = testing::TestAccount::make(false);
+    const auto other = testing::TestAccount::make(false);
+    ASSERT_TRUE(flooding && other) << (flooding ? other.error() : flooding.error());
+    const auto process =
+        start({"--system-root", root, "--call-burst", "3", "--call-interval", "86400"});
+    const std::string refused =
+        "error: Korvane's helper had many requests from this account in a short while. Try "
+        "again in 86400 s.";
+    const auto& account = (*flooding)->account();
+    EXPECT_EQ(testing::runAsUser(account.uid, account.gid,
+                                 [&] {
+                                     std::string out;
+                                     for (int i = 0; i < 2; ++i) {
+                                         out += askSizes(socket, places) + "\n";
+                                     }
+                                     const int fd = rawConnection(socket);
+                                     out += askVersion(fd) + "\n";
+                                     ::close(fd);
+                                     out += askSizes(socket, places) + "\n";
+                                     return out;
+                                 }),
+              answerFor(false) + "\n" + answerFor(false) + "\nserved\n" + refused + "\n");
+    const auto& another = (*other)->account();
+    EXPECT_EQ(testing::runAsUser(another.uid, another.gid, [&] { return askSizes(socket, places); }),
+              answerFor(false));
 }
 
 // Connections of accounts that may not move fill all but the slots kept for
