@@ -52,4 +52,15 @@ std::optional<CallRates::Refusal> CallRates::take(std::uint32_t uid)
     return Refusal{(1 - calls) * m_settings.interval, first};
 }
 
+double CallRates::secondsUntilACallFits(std::uint32_t uid)
+{
+    const double now = m_now();
+    std::lock_guard lock(m_lock);
+    const auto found = m_buckets.find(uid);
+    if (found == m_buckets.end()) {
+        return 0;
+    }
+    return std::max(0.0, (1 - callsAt(found->second, now)) * m_settings.interval);
+}
+
 } // namespace korvane

@@ -37,6 +37,9 @@ public:
 
     // Counts one call of account `uid`: none when it fits, else the refusal.
     std::optional<Refusal> take(std::uint32_t uid);
+    // Seconds until a call of account `uid` fits, 0 when one does now;
+    // counts nothing.
+    double secondsUntilACallFits(std::uint32_t uid);
 
 private:
     struct Bucket {

@@ -133,10 +133,23 @@ void HelperServer::run()
     m_threads.clear();
 }
 
+std::chrono::milliseconds HelperServer::pauseFor(double seconds) const
+{
+    return std::min(std::chrono::milliseconds(std::llround(std::ceil(seconds * 1000))),
+                    m_settings.frameTimeout);
+}
+
 void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
     const std::uint32_t uid = credentials ? credentials->uid : 0;
+    // A connection of an account whose calls are used up waits until one
+    // fits (the frame timeout at most) before it is vetted, so that
+    // connecting again and again costs root no more than calling.
+    if (credentials && HangupWatch::hangsUpWithin(connection.get(),
+                                                  pauseFor(m_calls.secondsUntilACallFits(uid)))) {
+        return;
+    }
     const auto user =
         credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
     if (!credentials ||
@@ -178,6 +191,11 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
             if (!writeFrame(connection.get(),
                             refusedCall(request->call, refusal->retryAfter).encoded(),
                             m_settings.frameTimeout)) {
+                break;
+            }
+            // The next request waits until a call fits again (the frame
+            // timeout at most), so that refusals cost root no more than calls.
+            if (HangupWatch::hangsUpWithin(connection.get(), pauseFor(refusal->retryAfter))) {
                 break;
             }
             continue;

@@ -21,7 +21,10 @@
 // closes its connection (HangupWatch). The calls of each account, over all its
 // connections, are limited in rate (CallRates, `calls`): a call over it is
 // answered with a refusal that says when to ask again, before anything else
-// is done for it. A connection must send its next request within
+// is done for it, and the connection's next request waits until a call fits
+// again; a connection of an account with no call left waits so before it is
+// vetted. Those waits last the frame timeout at most, and end when the peer
+// hangs up. A connection must send its next request within
 // `frameTimeout` of the last reply (of its start, for the first), else it is
 // closed, so an idle connection holds neither a thread nor the helper's idle
 // exit for longer than that. Accepted connections count as activity for the
@@ -75,6 +78,8 @@ public:
 
 private:
     void serve(platform::UniqueFd connection, double connectedBy);
+    // `seconds`, as a wait of a connection's thread: the frame timeout at most.
+    std::chrono::milliseconds pauseFor(double seconds) const;
 
     platform::UniqueFd m_listener;
     platform::UniqueFd m_wake; // an eventfd that stop() signals

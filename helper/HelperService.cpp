@@ -1,9 +1,8 @@
 #include "helper/HelperService.h"
 
-#include "helper-core/SystemPlaces.h"
-
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
+#include "helper-core/SystemPlaces.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 

@@ -17,8 +17,8 @@ SnapshotReads::SnapshotReads(Read read, SystemPlaceWalks::Settings settings, Idl
 
 SnapshotReads::Read SnapshotReads::dataVolumeReader(std::string systemRoot, std::string sysfsRoot)
 {
-    return [systemRoot = std::move(systemRoot), sysfsRoot = std::move(sysfsRoot)](
-               const std::string& dataVolume, std::stop_token stop) {
+    return [systemRoot = std::move(systemRoot),
+            sysfsRoot = std::move(sysfsRoot)](const std::string& dataVolume, std::stop_token stop) {
         return SnapshotLayout::readDataVolume(dataVolume, systemRoot, sysfsRoot, std::move(stop));
     };
 }

@@ -45,8 +45,7 @@ public:
 
     // SnapshotLayout::readDataVolume with the system's places under
     // `systemRoot` and btrfs's quota groups under `sysfsRoot`.
-    static Read dataVolumeReader(std::string systemRoot,
-                                 std::string sysfsRoot = "/sys/fs/btrfs");
+    static Read dataVolumeReader(std::string systemRoot, std::string sysfsRoot = "/sys/fs/btrfs");
 
     // The snapshots of the data volume holding `home`, for a caller of account
     // `uid`; the errors of SystemPlaceWalks::answer.

@@ -97,7 +97,7 @@ void SystemPlaceWalks::startWalk(std::uint32_t uid, double now)
             m_answeredAt = m_now();
         }
         m_log.info("Walk {} of {} {}", number, m_subject,
-                   ended.stopped ? "stopped: nobody waited for it any more"
+                   ended.stopped   ? "stopped: nobody waited for it any more"
                    : ended.failure ? "failed"
                                    : "ended");
         m_ended = std::move(ended);

@@ -43,6 +43,11 @@ TEST(CallRatesTest, eachAccountHasABucketOfCallsRefilledInTime)
                     : "ok";
         EXPECT_EQ(outcome, call.expected) << "at " << call.at << " for uid " << call.uid;
     }
+    now = 1004;
+    EXPECT_DOUBLE_EQ(rates.secondsUntilACallFits(1000), 6);
+    EXPECT_DOUBLE_EQ(rates.secondsUntilACallFits(1001), 0) << "calls left";
+    EXPECT_DOUBLE_EQ(rates.secondsUntilACallFits(1002), 0) << "no call yet";
+    EXPECT_TRUE(rates.take(1000)) << "asking counts no call";
 }
 
 // Many accounts at once: the buckets of the quiet ones are dropped, the

@@ -13,12 +13,13 @@
 #include "testing/DiskUsage.h"
 #include "testing/Patience.h"
 #include "testing/RootOwnedCopy.h"
-#include "testing/TestAccount.h"
 #include "testing/TempDir.h"
+#include "testing/TestAccount.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,18 +27,18 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sstream>
-#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <poll.h>
+#include <pwd.h>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <map>
-#include <set>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -1058,34 +1059,41 @@ TEST_F(HelperMeasurementTest, oneSnapshotReadAnswersEveryAccountOnTheVolume)
 
 // Each account's calls are limited in rate over all its connections, answers
 // given again without walking too: a call over the limit is refused with a
-// reply that says when to ask again; another account is served.
+// reply that says when to ask again (its connection waits first, here for
+// the frame timeout, since no call fits for a day); another account is
+// served.
 TEST_F(HelperMeasurementTest, eachAccountsCallsAreLimitedInRateWhateverTheyCost)
 {
     const auto flooding = testing::TestAccount::make(false);
     const auto other = testing::TestAccount::make(false);
     ASSERT_TRUE(flooding && other) << (flooding ? other.error() : flooding.error());
-    const auto process =
-        start({"--system-root", root, "--call-burst", "3", "--call-interval", "86400"});
-    const std::string refused =
-        "error: Korvane's helper had many requests from this account in a short while. Try "
-        "again in 86400 s.";
+    const auto process = start({"--system-root", root, "--call-burst", "3", "--call-interval",
+                                "86400", "--frame-timeout", "5"});
+    const std::regex refused(
+        "error: Korvane's helper had many requests from this account in a short while\\. Try "
+        "again in 86[0-9]{3} s\\.\n");
     const auto& account = (*flooding)->account();
-    EXPECT_EQ(testing::runAsUser(account.uid, account.gid,
-                                 [&] {
-                                     std::string out;
-                                     for (int i = 0; i < 2; ++i) {
-                                         out += askSizes(socket, places) + "\n";
-                                     }
-                                     const int fd = rawConnection(socket);
-                                     out += askVersion(fd) + "\n";
-                                     ::close(fd);
-                                     out += askSizes(socket, places) + "\n";
-                                     return out;
-                                 }),
-              answerFor(false) + "\n" + answerFor(false) + "\nserved\n" + refused + "\n");
+    const auto flooded = testing::runAsUser(account.uid, account.gid, [&] {
+        std::string out;
+        for (int i = 0; i < 2; ++i) {
+            out += askSizes(socket, places) + "\n";
+        }
+        const int fd = rawConnection(socket);
+        out += askVersion(fd) + "\n";
+        ::close(fd);
+        out += askSizes(socket, places) + "\n";
+        return out;
+    });
+    ASSERT_TRUE(flooded);
+    const std::string served = answerFor(false) + "\n" + answerFor(false) + "\nserved\n";
+    EXPECT_EQ(flooded->substr(0, served.size()), served);
+    EXPECT_TRUE(
+        std::regex_match(flooded->substr(std::min(served.size(), flooded->size())), refused))
+        << *flooded;
     const auto& another = (*other)->account();
-    EXPECT_EQ(testing::runAsUser(another.uid, another.gid, [&] { return askSizes(socket, places); }),
-              answerFor(false));
+    EXPECT_EQ(
+        testing::runAsUser(another.uid, another.gid, [&] { return askSizes(socket, places); }),
+        answerFor(false));
 }
 
 // Connections of accounts that may not move fill all but the slots kept for

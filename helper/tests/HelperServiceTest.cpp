@@ -59,7 +59,8 @@ protected:
 
 TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButMayAskTheRest)
 {
-    HelperService service(user(false), identity, activity, walks, snapshots, (temp / "no-index").string());
+    HelperService service(user(false), identity, activity, walks, snapshots,
+                          (temp / "no-index").string());
     const PrivilegedHelperError refused{PrivilegedHelperErrorCode::callerNotPermitted,
                                         notPermittedMessage, std::nullopt};
     EXPECT_EQ(service.validateApplication(userApps, "Foo.app", "com.example.foo").error(), refused);
@@ -77,7 +78,8 @@ TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButM
 TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersApplication)
 {
     identity.enclosingApplication = home + "/Applications/Foo.app";
-    const auto configuration = HelperService(user(true), identity, activity, walks, snapshots).moverConfiguration();
+    const auto configuration =
+        HelperService(user(true), identity, activity, walks, snapshots).moverConfiguration();
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::applications), "/Applications");
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::userApplications),
               home + "/Applications");
@@ -195,8 +197,8 @@ protected:
 
     HelperService service()
     {
-        return HelperService(user(true), identity, activity, walks, snapshots, (temp / "no-index").string(),
-                             applications);
+        return HelperService(user(true), identity, activity, walks, snapshots,
+                             (temp / "no-index").string(), applications);
     }
 };
 
@@ -367,8 +369,8 @@ TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersS
     std::ofstream(root + "/var/log/journal/m/system.journal") << std::string(200000, 'j');
     fs::create_directories(root + "/var/lib/docker");
     fs::permissions(root + "/var/lib/docker", fs::perms::none);
-    HelperService service(user(false), identity, activity, walks, snapshots, (temp / "no-index").string(),
-                          (temp / "apps").string());
+    HelperService service(user(false), identity, activity, walks, snapshots,
+                          (temp / "no-index").string(), (temp / "apps").string());
 
     const auto request = HelperRequest::decoded(
         R"({"call":"systemPlaceSizes","places":["logs.journal","downloads.apt","snapshots"]})");

@@ -312,8 +312,8 @@ TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
 // `type`. The kernel detaches the device once it is unmounted (also when the
 // test dies): it is attached with auto-clear and its descriptor is held until
 // mounted. `device`, when given, gets the loop device's path.
-bool mountImage(const std::string& image, const std::string& folder,
-                std::string* device = nullptr, const char* type = "ext2")
+bool mountImage(const std::string& image, const std::string& folder, std::string* device = nullptr,
+                const char* type = "ext2")
 {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
@@ -504,8 +504,9 @@ TEST(LinuxVolumeSystemTest, aLoopDeviceDetachedUnderItsMountIsNoDrive)
                 const auto drivesIn = [&](const LinuxVolumeSystem& volumes) {
                     auto cache = std::make_shared<DriveFinder::KindCache>(
                         std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
-                    const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes),
-                                             [] { return std::set<std::string>{}; }, cache);
+                    const DriveFinder finder(
+                        std::make_shared<LinuxVolumeSystem>(volumes),
+                        [] { return std::set<std::string>{}; }, cache);
                     std::string found;
                     for (const Drive& drive : finder.drives()) {
                         if (drive.mountPath == imageMount.string()) {
