@@ -1,5 +1,6 @@
 #include "helper/HangupWatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -32,6 +33,27 @@ HangupWatch::HangupWatch(int connection)
             }
         }
     });
+}
+
+bool HangupWatch::hangsUpWithin(int connection, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{connection, POLLRDHUP, 0};
+        const int ready =
+            ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        if (ready < 0 && errno != EINTR) {
+            return true;
+        }
+        if (ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            return true;
+        }
+    }
 }
 
 HangupWatch::~HangupWatch()

@@ -12,6 +12,7 @@
 
 #include "platform/UniqueFd.h"
 
+#include <chrono>
 #include <stop_token>
 #include <thread>
 
@@ -25,6 +26,11 @@ public:
     HangupWatch& operator=(const HangupWatch&) = delete;
 
     std::stop_token token() const { return m_hangup.get_token(); }
+
+    // Waits up to `timeout` on the calling thread, data the peer sends
+    // meanwhile left unread; whether the peer hung up (or the connection
+    // broke) within it.
+    static bool hangsUpWithin(int connection, std::chrono::milliseconds timeout);
 
 private:
     std::stop_source m_hangup;

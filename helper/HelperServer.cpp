@@ -9,7 +9,9 @@
 #include "support/BootClock.h"
 #include "support/Localized.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <poll.h>
@@ -17,6 +19,28 @@
 #include <sys/socket.h>
 
 namespace korvane {
+
+namespace {
+
+// The answer to a call over its account's rate, in the error the call's own
+// failures use.
+HelperReply refusedCall(HelperCall call, double retryAfter)
+{
+    const bool measurement =
+        call == HelperCall::systemPlaceSizes || call == HelperCall::spotlightIndexSize;
+    HelperReply reply;
+    reply.error = PrivilegedHelperError{
+        measurement ? PrivilegedHelperErrorCode::measureFailed
+                    : PrivilegedHelperErrorCode::moveFailed,
+        localized("Korvane's helper had many requests from this account in a short while. Try "
+                  "again in %lld s.",
+                  "Error of the helper; the placeholder is a number of seconds",
+                  {static_cast<std::int64_t>(std::max(1.0, std::ceil(retryAfter)))}),
+        std::nullopt};
+    return reply;
+}
+
+} // namespace
 
 HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& identity,
                            IdleTracker& activity, Settings settings)
@@ -30,6 +54,9 @@ HelperServer::HelperServer(platform::UniqueFd listener, const HelperIdentity& id
     , m_walks([root = m_settings.systemRoot](
                   std::stop_token stop) { return HelperService::measureSystemPlaces(root, stop); },
               m_settings.walks, activity)
+    , m_snapshots(SnapshotReads::dataVolumeReader(m_settings.systemRoot), m_settings.walks,
+                  activity)
+    , m_calls(m_settings.calls)
 {
 }
 
@@ -106,10 +133,23 @@ void HelperServer::run()
     m_threads.clear();
 }
 
+std::chrono::milliseconds HelperServer::pauseFor(double seconds) const
+{
+    return std::min(std::chrono::milliseconds(std::llround(std::ceil(seconds * 1000))),
+                    m_settings.frameTimeout);
+}
+
 void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
 {
     const auto credentials = peerCredentials(connection.get());
     const std::uint32_t uid = credentials ? credentials->uid : 0;
+    // A connection of an account whose calls are used up waits until one
+    // fits (the frame timeout at most) before it is vetted, so that
+    // connecting again and again costs root no more than calling.
+    if (credentials && HangupWatch::hangsUpWithin(connection.get(),
+                                                  pauseFor(m_calls.secondsUntilACallFits(uid)))) {
+        return;
+    }
     const auto user =
         credentials ? HelperUser::lookup(uid, m_settings.administrators) : std::nullopt;
     if (!credentials ||
@@ -123,9 +163,9 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
     }
 
     m_activity.connectionStarted();
-    HelperService service(*user, m_identity, m_activity, m_walks, m_settings.spotlightFolder,
-                          folderPath(ApprovedApplicationRoot::applications, {}),
-                          m_settings.systemRoot);
+    HelperService service(*user, m_identity, m_activity, m_walks, m_snapshots,
+                          m_settings.spotlightFolder,
+                          folderPath(ApprovedApplicationRoot::applications, {}));
     for (;;) {
         auto frame = readFrame(connection.get(), m_settings.frameTimeout);
         if (!frame) {
@@ -141,6 +181,24 @@ void HelperServer::serve(platform::UniqueFd connection, double connectedBy)
         if (!request) {
             m_log.error("Closed a connection from uid {}: a message was not a request.", uid);
             break;
+        }
+        if (const auto refusal = m_calls.take(uid)) {
+            if (refusal->first) {
+                m_log.error("Refusing the calls of uid {} over the limit of {} at once and one "
+                            "every {} s; further refusals are not logged.",
+                            uid, m_settings.calls.burst, m_settings.calls.interval);
+            }
+            if (!writeFrame(connection.get(),
+                            refusedCall(request->call, refusal->retryAfter).encoded(),
+                            m_settings.frameTimeout)) {
+                break;
+            }
+            // The next request waits until a call fits again (the frame
+            // timeout at most), so that refusals cost root no more than calls.
+            if (HangupWatch::hangsUpWithin(connection.get(), pauseFor(refusal->retryAfter))) {
+                break;
+            }
+            continue;
         }
         if (!m_settings.requirement->checkPeer(connection.get(), std::nullopt, connectedBy)) {
             m_log.error("Closed a connection from uid {}: its program changed.", uid);

@@ -15,9 +15,16 @@
 // `maximumConnectionsPerAccount` of one account, and the last
 // `connectionsKeptForMoves` only for administrators (ConnectionLimits); more
 // are closed as they come. The system places are measured by walks all
-// connections share (SystemPlaceWalks, read under `systemRoot`); a call is
+// connections share (SystemPlaceWalks, read under `systemRoot`), and so are
+// the backup tools' snapshots of each data volume (SnapshotReads); a call is
 // watched while it is answered, and a measurement stops for a caller that
-// closes its connection (HangupWatch). A connection must send its next request within
+// closes its connection (HangupWatch). The calls of each account, over all its
+// connections, are limited in rate (CallRates, `calls`): a call over it is
+// answered with a refusal that says when to ask again, before anything else
+// is done for it, and the connection's next request waits until a call fits
+// again; a connection of an account with no call left waits so before it is
+// vetted. Those waits last the frame timeout at most, and end when the peer
+// hangs up. A connection must send its next request within
 // `frameTimeout` of the last reply (of its start, for the first), else it is
 // closed, so an idle connection holds neither a thread nor the helper's idle
 // exit for longer than that. Accepted connections count as activity for the
@@ -26,7 +33,9 @@
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
 #include "helper-core/IdleTracker.h"
+#include "helper/CallRates.h"
 #include "helper/ConnectionLimits.h"
+#include "helper/SnapshotReads.h"
 #include "helper/SystemPlaceWalks.h"
 #include "platform/UniqueFd.h"
 #include "support/Log.h"
@@ -55,6 +64,7 @@ public:
         std::size_t connectionsKeptForMoves = ConnectionLimits::defaultKeptForMoves;
         std::string systemRoot = "/";
         SystemPlaceWalks::Settings walks;
+        CallRates::Settings calls;
     };
 
     HelperServer(platform::UniqueFd listener, const HelperIdentity& identity, IdleTracker& activity,
@@ -68,6 +78,8 @@ public:
 
 private:
     void serve(platform::UniqueFd connection, double connectedBy);
+    // `seconds`, as a wait of a connection's thread: the frame timeout at most.
+    std::chrono::milliseconds pauseFor(double seconds) const;
 
     platform::UniqueFd m_listener;
     platform::UniqueFd m_wake; // an eventfd that stop() signals
@@ -76,6 +88,8 @@ private:
     Settings m_settings;
     ConnectionLimits m_limits;
     SystemPlaceWalks m_walks;
+    SnapshotReads m_snapshots;
+    CallRates m_calls;
     Logger m_log{"connections"};
 
     struct Worker {

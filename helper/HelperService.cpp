@@ -1,10 +1,8 @@
 #include "helper/HelperService.h"
 
-#include "helper-core/SnapshotLayout.h"
-#include "helper-core/SystemPlaces.h"
-
 #include "helper-core/FileSystemVolume.h"
 #include "helper-core/PrivilegedHelperPolicy.h"
+#include "helper-core/SystemPlaces.h"
 #include "support/CancellationError.h"
 #include "support/Localized.h"
 
@@ -36,15 +34,15 @@ std::string hashedName(const std::string& name)
 } // namespace
 
 HelperService::HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                             SystemPlaceWalks& walks, std::string spotlightFolder,
-                             std::string applicationsFolder, std::string systemRoot)
+                             SystemPlaceWalks& walks, SnapshotReads& snapshots,
+                             std::string spotlightFolder, std::string applicationsFolder)
     : m_user(std::move(user))
     , m_identity(identity)
     , m_activity(activity)
     , m_walks(walks)
+    , m_snapshots(snapshots)
     , m_spotlightFolder(std::move(spotlightFolder))
     , m_applicationsFolder(std::move(applicationsFolder))
-    , m_systemRoot(std::move(systemRoot))
 {
     while (m_applicationsFolder.size() > 1 && m_applicationsFolder.ends_with('/')) {
         m_applicationsFolder.pop_back();
@@ -193,14 +191,10 @@ HelperReply HelperService::systemPlaceSizes(const std::vector<std::string>& plac
     reply.placeSizes.emplace();
     for (const std::string& id : placeIDs) {
         if (id == snapshotsPlaceID) {
-            // The data volume is the caller's: the file system of its home.
-            // Its snapshots are read from btrfs's own records, a short read
-            // and the caller's own, so not part of the shared walk.
-            try {
-                reply.snapshots =
-                    SnapshotLayout::readDataVolume(m_user.home, m_systemRoot, "/sys/fs/btrfs", stop);
-            } catch (const CancellationError&) {
-                reply.snapshots.reset();
+            // The data volume is the caller's: the file system of its home,
+            // read once for every caller whose home lies on it.
+            if (auto listing = m_snapshots.answer(m_user.uid, m_user.home, stop)) {
+                reply.snapshots = std::move(*listing);
             }
             continue;
         }

@@ -9,9 +9,10 @@
 // the bundle (or application image) again on the helper's side whatever the
 // application found.
 // Moves of all connections run one at a time under one process-wide lock;
-// validations run beside them, and the system places are measured by the walks
-// every caller shares (SystemPlaceWalks). Every call counts as activity for
-// the idle tracker.
+// validations run beside them, and the system places and the snapshots of the
+// callers' data volumes are read by the walks and reads every caller shares
+// (SystemPlaceWalks, SnapshotReads). Every call counts as activity for the
+// idle tracker.
 
 #include "helper-core/ApplicationTrashMover.h"
 #include "helper-core/HelperIdentity.h"
@@ -19,6 +20,7 @@
 #include "helper-core/HelperUser.h"
 #include "helper-core/IdleTracker.h"
 #include "helper-core/SpotlightIndexSize.h"
+#include "helper/SnapshotReads.h"
 #include "helper/SystemPlaceWalks.h"
 #include "support/Log.h"
 
@@ -32,16 +34,15 @@ namespace korvane {
 
 class HelperService {
 public:
-    // `walks`: the measurements of the system places all callers share.
+    // `walks`: the measurements of the system places all callers share;
+    // `snapshots`: the reads of the backup tools' snapshots they share.
     // `applicationsFolder`: the system's Applications folder (the fixed
     // roots are it and its Utilities folder); tests name a folder of theirs.
-    // `systemRoot`: where the backup tools' snapshots are read.
     HelperService(HelperUser user, const HelperIdentity& identity, IdleTracker& activity,
-                  SystemPlaceWalks& walks,
+                  SystemPlaceWalks& walks, SnapshotReads& snapshots,
                   std::string spotlightFolder = std::string(SpotlightIndexSize::indexFolder),
                   std::string applicationsFolder = folderPath(ApprovedApplicationRoot::applications,
-                                                              {}),
-                  std::string systemRoot = "/");
+                                                              {}));
 
     std::string helperVersion();
     // `applicationImage`: none for a bundle; for an application image, the
@@ -63,10 +64,10 @@ public:
     // (the request admits no other), for any accepted caller: sizes only,
     // and the backup tools' snapshots on the caller's data volume (the file
     // system of its home: their dates and the space only they hold) when
-    // snapshotsPlaceID is among them (SnapshotLayout::readDataVolume, read
-    // for each caller under the system root); a place the caller may not learn
+    // snapshotsPlaceID is among them (the shared reads of SnapshotReads;
+    // none when that read gave no answer); a place the caller may not learn
     // of (PrivilegedHelperPolicy::answersPlace) answers EACCES. Taken from
-    // the shared walks, which `stop` (the caller going away) leaves.
+    // the shared walks and reads, which `stop` (the caller going away) leaves.
     HelperReply systemPlaceSizes(const std::vector<std::string>& placeIDs,
                                  std::stop_token stop = {});
 
@@ -96,9 +97,9 @@ private:
     const HelperIdentity& m_identity;
     IdleTracker& m_activity;
     SystemPlaceWalks& m_walks;
+    SnapshotReads& m_snapshots;
     std::string m_spotlightFolder;
     std::string m_applicationsFolder;
-    std::string m_systemRoot;
     Logger m_log{"moves"};
 };
 

@@ -42,11 +42,12 @@ PrivilegedHelperError tooSoon(double seconds)
 } // namespace
 
 SystemPlaceWalks::SystemPlaceWalks(Walk walk, Settings settings, IdleTracker& activity,
-                                   TimeSource now)
+                                   TimeSource now, std::string subject)
     : m_walk(std::move(walk))
     , m_settings(settings)
     , m_activity(activity)
     , m_now(now ? std::move(now) : TimeSource([] { return BootClock::now(); }))
+    , m_subject(std::move(subject))
 {
 }
 
@@ -77,7 +78,7 @@ void SystemPlaceWalks::startWalk(std::uint32_t uid, double now)
     m_walkStop = std::stop_source();
     m_lastStartedBy[uid] = now;
     m_activity.keepBusyUntil(now + m_settings.accountInterval);
-    m_log.info("Walk {} of the system places started for uid {}", number, uid);
+    m_log.info("Walk {} of {} started for uid {}", number, m_subject, uid);
     m_walker = std::jthread([this, number, stop = m_walkStop.get_token()] {
         std::optional<HelperReply> reply;
         Ended ended{number, std::nullopt, false};
@@ -86,7 +87,7 @@ void SystemPlaceWalks::startWalk(std::uint32_t uid, double now)
         } catch (const CancellationError&) {
             ended.stopped = true;
         } catch (const std::exception& error) {
-            m_log.error("Walk {} of the system places failed: {}", number, error.what());
+            m_log.error("Walk {} of {} failed: {}", number, m_subject, error.what());
             ended.failure = walkFailed();
         }
         std::lock_guard lock(m_lock);
@@ -95,8 +96,8 @@ void SystemPlaceWalks::startWalk(std::uint32_t uid, double now)
             m_answer = std::move(reply);
             m_answeredAt = m_now();
         }
-        m_log.info("Walk {} of the system places {}", number,
-                   ended.stopped ? "stopped: nobody waited for it any more"
+        m_log.info("Walk {} of {} {}", number, m_subject,
+                   ended.stopped   ? "stopped: nobody waited for it any more"
                    : ended.failure ? "failed"
                                    : "ended");
         m_ended = std::move(ended);
@@ -139,8 +140,8 @@ std::expected<HelperReply, PrivilegedHelperError> SystemPlaceWalks::answer(std::
         if (!ended) {
             if (m_waiting == 0 && m_walking && m_started == awaited) {
                 m_walkStop.request_stop();
-                m_log.info("Walk {} of the system places is stopping: its last caller went away",
-                           awaited);
+                m_log.info("Walk {} of {} is stopping: its last caller went away", awaited,
+                           m_subject);
             }
             return std::unexpected(callerLeft());
         }

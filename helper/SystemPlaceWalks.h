@@ -35,6 +35,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace korvane {
@@ -52,7 +53,9 @@ public:
     using TimeSource = std::function<double()>; // seconds, never going backwards
 
     // `activity` must outlive the object; `now` defaults to the boot clock.
-    SystemPlaceWalks(Walk walk, Settings settings, IdleTracker& activity, TimeSource now = {});
+    // `subject` names what a walk reads, in the log.
+    SystemPlaceWalks(Walk walk, Settings settings, IdleTracker& activity, TimeSource now = {},
+                     std::string subject = "the system places");
     ~SystemPlaceWalks();
     SystemPlaceWalks(const SystemPlaceWalks&) = delete;
     SystemPlaceWalks& operator=(const SystemPlaceWalks&) = delete;
@@ -80,6 +83,7 @@ private:
     const Settings m_settings;
     IdleTracker& m_activity;
     const TimeSource m_now;
+    const std::string m_subject;
     const Logger m_log{"measurements"};
 
     mutable std::mutex m_lock;

@@ -174,6 +174,17 @@ bool hangsOnExternalLink(const std::string& disk, const BlockDeviceRoots& roots)
     return false;
 }
 
+// Whether a block device whose folder in sysfs is `folder` (none: sysfs has
+// no such device) is gone: not listed, or listed without a medium.
+bool isGone(const std::optional<std::string>& folder)
+{
+    if (!folder) {
+        return true;
+    }
+    const auto size = readTextFile(*folder + "/size", 64);
+    return size && (*size == "0" || *size == "0\n");
+}
+
 } // namespace
 
 std::string decodedUdevName(std::string_view name)
@@ -197,12 +208,28 @@ bool blockDeviceIsGone(std::uint64_t device, const BlockDeviceRoots& roots)
     if (major(static_cast<dev_t>(device)) == 0 || !exists(roots.sys + "/dev/block")) {
         return false;
     }
-    const auto folder = realPath(roots.sys + "/dev/block/" + majorMinor(device));
-    if (!folder) {
-        return true;
+    return isGone(realPath(roots.sys + "/dev/block/" + majorMinor(device)));
+}
+
+bool mountedDiskIsGone(const MountPoint& mount, const BlockDeviceRoots& roots)
+{
+    if (major(static_cast<dev_t>(mount.device)) != 0) {
+        return blockDeviceIsGone(mount.device, roots);
     }
-    const auto size = readTextFile(*folder + "/size", 64);
-    return size && (*size == "0" || *size == "0\n");
+    if (!mount.source.starts_with("/dev/") || !exists(roots.sys + "/class/block")) {
+        return false;
+    }
+    // The node goes with its device; a link (/dev/mapper) names the device
+    // it leads to.
+    std::string name = lastComponent(mount.source);
+    if (const auto node = realPath(mount.source)) {
+        struct stat status {};
+        if (::stat(node->c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) {
+            return false;
+        }
+        name = lastComponent(*node);
+    }
+    return isGone(realPath(roots.sys + "/class/block/" + name));
 }
 
 BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& roots)

@@ -9,6 +9,8 @@
 // /dev/disk/by-uuid and by-label links. Nothing here starts a process. Every
 // fact the system does not give stays absent; nothing fails.
 
+#include "platform/MountTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,6 +55,17 @@ BlockDeviceFacts blockDeviceFacts(std::uint64_t device, const BlockDeviceRoots& 
 // no block device (major 0: network and memory file systems, btrfs), and
 // when sysfs cannot be read at all (nothing can be said then).
 bool blockDeviceIsGone(std::uint64_t device, const BlockDeviceRoots& roots = {});
+
+// Whether the disk of the mounted file system `mount` is no longer there, as
+// blockDeviceIsGone() tells, on every file system on a disk: by the mount's
+// device number where it names a block device; where the number is one of
+// the kernel's own (major 0) though a disk is mounted (btrfs, which keeps
+// one number for all its disks and keeps its mount and its disk's record when
+// the disk goes), by the block device its source names ("/dev/sdb1",
+// "/dev/mapper/backup"): that device's own entry in sysfs, found by its name
+// in /sys/class/block. A source outside /dev, or a node there that is no
+// block device, names no disk: false.
+bool mountedDiskIsGone(const MountPoint& mount, const BlockDeviceRoots& roots = {});
 
 // A name as udev writes it in /dev/disk/by-label and ID_FS_LABEL_ENC, with
 // unsafe bytes as "\xHH", decoded ("My\x20Disk" is "My Disk").

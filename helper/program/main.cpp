@@ -12,6 +12,8 @@
 //   --system-root PATH        measure the system places under PATH instead of /
 //   --measure-reuse SECONDS   give a measurement again without walking for this long (60)
 //   --measure-interval SECONDS  let one account start a measurement this often (300)
+//   --call-burst COUNT        calls one account may make at once (60)
+//   --call-interval SECONDS   one more call of an account fits after this long (1)
 
 #include "helper-core/CodeSigningRequirement.h"
 #include "helper-core/HelperIdentity.h"
@@ -59,6 +61,7 @@ struct Options {
     std::optional<std::string> administratorsGroup;
     std::string systemRoot = "/";
     SystemPlaceWalks::Settings walks;
+    CallRates::Settings calls;
 };
 
 std::optional<Options> parseOptions(int argc, char** argv)
@@ -82,7 +85,8 @@ std::optional<Options> parseOptions(int argc, char** argv)
             }
             options.systemRoot = value;
         } else if (name == "--idle-timeout" || name == "--frame-timeout" ||
-                   name == "--measure-reuse" || name == "--measure-interval") {
+                   name == "--measure-reuse" || name == "--measure-interval" ||
+                   name == "--call-interval") {
             char* end = nullptr;
             const double seconds = std::strtod(value.c_str(), &end);
             if (end == value.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 ||
@@ -92,7 +96,17 @@ std::optional<Options> parseOptions(int argc, char** argv)
             (name == "--idle-timeout"    ? options.idleTimeout
              : name == "--frame-timeout" ? options.frameTimeout
              : name == "--measure-reuse" ? options.walks.reuse
+             : name == "--call-interval" ? options.calls.interval
                                          : options.walks.accountInterval) = seconds;
+        } else if (name == "--call-burst") {
+            int count = 0;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), count);
+            if (error != std::errc() || end != value.data() + value.size() || count < 1 ||
+                count > 100'000) {
+                return std::nullopt;
+            }
+            options.calls.burst = count;
         } else {
             return std::nullopt;
         }
@@ -220,6 +234,7 @@ int main(int argc, char** argv)
         std::max<long long>(1, std::llround(options->frameTimeout * 1000)));
     settings.systemRoot = options->systemRoot;
     settings.walks = options->walks;
+    settings.calls = options->calls;
     HelperServer server(std::move(listener), identity, activity, std::move(settings));
     running = &server;
     activity.start();

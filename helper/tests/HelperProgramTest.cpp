@@ -13,30 +13,32 @@
 #include "testing/DiskUsage.h"
 #include "testing/Patience.h"
 #include "testing/RootOwnedCopy.h"
-#include "testing/TestAccount.h"
 #include "testing/TempDir.h"
+#include "testing/TestAccount.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sstream>
-#include <condition_variable>
+#include <map>
 #include <mutex>
 #include <poll.h>
+#include <pwd.h>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <map>
-#include <set>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -240,15 +242,19 @@ std::size_t socketsOf(pid_t pid)
 // there until the test lets it go, and every later open passes at once until
 // the folder is armed again. Arming it between two answers therefore holds
 // the next walk that reaches the folder, however often one walk opens it; and
-// each walk runs on a thread of its own, whose id the held open names. A
-// thread of its own answers the opens; it allocates nothing, so the test may
-// fork meanwhile. Root only.
+// each walk runs on a thread of its own, whose id the held open names. Only
+// the opens of the helper's threads (process `helper`) are held: anything
+// else on the machine that walks the temporary folders (an indexer, another
+// test's walk of the disk) opens the folder too, and passes at once. A thread
+// of its own answers the opens; it allocates nothing, so the test may fork
+// meanwhile. Root only.
 class HeldFolder {
 public:
-    explicit HeldFolder(const std::string& folder)
+    HeldFolder(const std::string& folder, pid_t helper)
         : m_fd(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_REPORT_TID,
                                O_RDONLY | O_LARGEFILE))
         , m_stop(::eventfd(0, EFD_CLOEXEC))
+        , m_helper(helper)
     {
         if (m_fd < 0 || m_stop < 0 ||
             ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD,
@@ -326,7 +332,7 @@ private:
                 continue;
             }
             std::lock_guard lock(m_lock);
-            if (m_armed) {
+            if (m_armed && isHelperThread(event.pid)) {
                 m_armed = false;
                 m_heldOpen = event.fd;
                 m_heldBy = event.pid;
@@ -337,6 +343,14 @@ private:
             }
         }
     }
+    // Whether the thread `thread` belongs to the helper's process.
+    bool isHelperThread(pid_t thread) const
+    {
+        char task[64];
+        std::snprintf(task, sizeof task, "/proc/%d/task/%d", static_cast<int>(m_helper),
+                      static_cast<int>(thread));
+        return ::access(task, F_OK) == 0;
+    }
     void answer(int open) const
     {
         const fanotify_response response{open, FAN_ALLOW};
@@ -346,6 +360,7 @@ private:
 
     int m_fd;
     int m_stop;
+    pid_t m_helper;
     bool m_watching = false;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
@@ -357,7 +372,8 @@ private:
 };
 
 // A request of the sizes of `places` on a connection of its own, and what
-// came back: "id=bytes" or "id=error N" per place, or the helper's error.
+// came back: "id=bytes" or "id=error N" per place, and "snapshots=N" for a
+// listing of N snapshots, or the helper's error.
 std::string askSizes(const std::string& socket, const std::vector<std::string>& places,
                      std::chrono::minutes replyWithin = 10min)
 {
@@ -383,6 +399,10 @@ std::string askSizes(const std::string& socket, const std::vector<std::string>& 
     for (const auto& [id, size] : *reply->placeSizes) {
         text += (text.empty() ? "" : " ") + id + "=" +
                 (size.bytes ? std::to_string(*size.bytes) : "error " + std::to_string(size.error));
+    }
+    if (reply->snapshots) {
+        text += (text.empty() ? "" : " ") + std::string("snapshots=") +
+                std::to_string(reply->snapshots->snapshots.size());
     }
     return text;
 }
@@ -879,10 +899,11 @@ TEST_F(HelperMeasurementTest, oneWalkAnswersEveryCallerAndCrashDumpsOnlyAnAdmini
     const auto caller = testing::TestAccount::make(false);
     const auto administrator = testing::TestAccount::make(true);
     ASSERT_TRUE(caller && administrator) << (caller ? administrator.error() : caller.error());
-    HeldFolder usr(root + "/usr");
+    // Reused for as long as the test may take, however loaded the machine.
+    const auto process = start({"--system-root", root, "--admin-group",
+                                *(*administrator)->secondaryGroup(), "--measure-reuse", "86400"});
+    HeldFolder usr(root + "/usr", process->pid());
     ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
-    const auto process =
-        start({"--system-root", root, "--admin-group", *(*administrator)->secondaryGroup()});
     const auto& account = (*caller)->account();
 
     usr.arm();
@@ -914,9 +935,9 @@ TEST_F(HelperMeasurementTest, anAccountStartsAWalkOncePerInterval)
     const auto first = testing::TestAccount::make(false);
     const auto second = testing::TestAccount::make(false);
     ASSERT_TRUE(first && second) << (first ? second.error() : first.error());
-    HeldFolder usr(root + "/usr");
-    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto process = start({"--system-root", root, "--measure-reuse", "0"});
+    HeldFolder usr(root + "/usr", process->pid());
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto ask = [&](const testing::SpareAccount& account, std::chrono::minutes within) {
         return testing::startAsUser(account.uid, account.gid,
                                     [&] { return askSizes(socket, places, within); });
@@ -946,9 +967,9 @@ TEST_F(HelperMeasurementTest, aWalkStopsWhenItsCallerCloses)
 {
     const auto caller = testing::TestAccount::make(false);
     ASSERT_TRUE(caller) << caller.error();
-    HeldFolder usr(root + "/usr");
-    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
     const auto process = start({"--system-root", root});
+    HeldFolder usr(root + "/usr", process->pid());
+    ASSERT_TRUE(usr.isWatching()) << "no fanotify: " << std::strerror(errno);
 
     usr.arm();
     int hangUp[2];
@@ -994,6 +1015,85 @@ TEST_F(HelperMeasurementTest, aWalkStopsWhenItsCallerCloses)
         usr.letGo();
     }
     EXPECT_EQ(next.result(), answerFor(false));
+}
+
+// The backup tools' snapshots of a data volume are read once for every
+// account whose home lies on it, and the answer is given again for a while
+// without reading (here Timeshift's rsync snapshots under the system root,
+// on the file system of the accounts' homes).
+TEST_F(HelperMeasurementTest, oneSnapshotReadAnswersEveryAccountOnTheVolume)
+{
+    const std::string snapshots = root + "/timeshift/snapshots";
+    const std::string snapshot = snapshots + "/2024-01-10_00-00-01";
+    fs::create_directories(snapshot + "/localhost");
+    std::ofstream(snapshot + "/info.json")
+        << testing::timeshiftInfoJson(1'704'844'801, "2024-01-10_00-00-01", {});
+    std::ofstream(snapshot + "/localhost/file") << std::string(5000, 'x');
+    std::vector<std::unique_ptr<testing::TestAccount>> accounts;
+    for (int i = 0; i < 3; ++i) {
+        auto made = testing::TestAccount::make(false);
+        ASSERT_TRUE(made) << made.error();
+        accounts.push_back(std::move(*made));
+    }
+    const auto process = start({"--system-root", root, "--measure-reuse", "86400"});
+    HeldFolder held(snapshots, process->pid());
+    ASSERT_TRUE(held.isWatching()) << "no fanotify: " << std::strerror(errno);
+    const auto ask = [&](const testing::TestAccount& account, std::chrono::minutes within) {
+        return testing::startAsUser(account.account().uid, account.account().gid, [&, within] {
+            return askSizes(socket, {std::string(snapshotsPlaceID)}, within);
+        });
+    };
+
+    held.arm();
+    auto first = ask(*accounts[0], 10min);
+    ASSERT_TRUE(held.waitForWalk()) << "the read never reached the snapshots";
+    auto second = ask(*accounts[1], 10min);
+    held.letGo();
+    EXPECT_EQ(first.result(), "snapshots=1");
+    EXPECT_EQ(second.result(), "snapshots=1");
+    // Armed again: a read now would wait there, and its caller with it.
+    held.arm();
+    EXPECT_EQ(ask(*accounts[2], 3min).result(), "snapshots=1");
+    EXPECT_EQ(held.held(), 1) << "one read for all";
+}
+
+// Each account's calls are limited in rate over all its connections, answers
+// given again without walking too: a call over the limit is refused with a
+// reply that says when to ask again (its connection waits first, here for
+// the frame timeout, since no call fits for a day); another account is
+// served.
+TEST_F(HelperMeasurementTest, eachAccountsCallsAreLimitedInRateWhateverTheyCost)
+{
+    const auto flooding = testing::TestAccount::make(false);
+    const auto other = testing::TestAccount::make(false);
+    ASSERT_TRUE(flooding && other) << (flooding ? other.error() : flooding.error());
+    const auto process = start({"--system-root", root, "--call-burst", "3", "--call-interval",
+                                "86400", "--frame-timeout", "5"});
+    const std::regex refused(
+        "error: Korvane's helper had many requests from this account in a short while\\. Try "
+        "again in 86[0-9]{3} s\\.\n");
+    const auto& account = (*flooding)->account();
+    const auto flooded = testing::runAsUser(account.uid, account.gid, [&] {
+        std::string out;
+        for (int i = 0; i < 2; ++i) {
+            out += askSizes(socket, places) + "\n";
+        }
+        const int fd = rawConnection(socket);
+        out += askVersion(fd) + "\n";
+        ::close(fd);
+        out += askSizes(socket, places) + "\n";
+        return out;
+    });
+    ASSERT_TRUE(flooded);
+    const std::string served = answerFor(false) + "\n" + answerFor(false) + "\nserved\n";
+    EXPECT_EQ(flooded->substr(0, served.size()), served);
+    EXPECT_TRUE(
+        std::regex_match(flooded->substr(std::min(served.size(), flooded->size())), refused))
+        << *flooded;
+    const auto& another = (*other)->account();
+    EXPECT_EQ(
+        testing::runAsUser(another.uid, another.gid, [&] { return askSizes(socket, places); }),
+        answerFor(false));
 }
 
 // Connections of accounts that may not move fill all but the slots kept for

@@ -39,6 +39,7 @@ protected:
                                return HelperService::measureSystemPlaces(systemRoot, stop);
                            },
                            {}, activity};
+    SnapshotReads snapshots{SnapshotReads::dataVolumeReader(systemRoot), {}, activity};
 
     void SetUp() override { makeBundle("Foo.app", "com.example.foo"); }
 
@@ -58,7 +59,8 @@ protected:
 
 TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButMayAskTheRest)
 {
-    HelperService service(user(false), identity, activity, walks, (temp / "no-index").string());
+    HelperService service(user(false), identity, activity, walks, snapshots,
+                          (temp / "no-index").string());
     const PrivilegedHelperError refused{PrivilegedHelperErrorCode::callerNotPermitted,
                                         notPermittedMessage, std::nullopt};
     EXPECT_EQ(service.validateApplication(userApps, "Foo.app", "com.example.foo").error(), refused);
@@ -76,7 +78,8 @@ TEST_F(HelperServiceTest, aNonAdministratorIsRefusedBeforeAnythingIsExaminedButM
 TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersApplication)
 {
     identity.enclosingApplication = home + "/Applications/Foo.app";
-    const auto configuration = HelperService(user(true), identity, activity, walks).moverConfiguration();
+    const auto configuration =
+        HelperService(user(true), identity, activity, walks, snapshots).moverConfiguration();
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::applications), "/Applications");
     EXPECT_EQ(configuration.roots.at(ApprovedApplicationRoot::userApplications),
               home + "/Applications");
@@ -95,7 +98,7 @@ TEST_F(HelperServiceTest, theConfigurationServesTheCallerAndProtectsTheHelpersAp
 // refused before anything moves.
 TEST_F(HelperServiceTest, movesIntoTheTrashTheCallerNamesOnlyInsideItsHome)
 {
-    HelperService service(user(true), identity, activity, walks);
+    HelperService service(user(true), identity, activity, walks, snapshots);
     const auto outside = service.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo",
                                                         (temp / "Trash").string());
     ASSERT_FALSE(outside);
@@ -116,7 +119,7 @@ TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndById
     makeBundle("Korvane.app", "app.korvane.Korvane");
     makeBundle("Renamed.app", "com.example.renamed");
     identity.enclosingApplication = home + "/Applications/Renamed.app";
-    HelperService service(user(true), identity, activity, walks);
+    HelperService service(user(true), identity, activity, walks, snapshots);
     EXPECT_EQ(
         service.moveApplicationToTrash(userApps, "Korvane.app", "app.korvane.Korvane").error().code,
         PrivilegedHelperErrorCode::protectedApplication);
@@ -128,8 +131,8 @@ TEST_F(HelperServiceTest, theHelpersOwnApplicationIsProtectedByIdentifierAndById
 TEST_F(HelperServiceTest, movesWaitForEachOtherWhileValidationsGoOn)
 {
     makeBundle("Bar.app", "com.example.bar");
-    HelperService first(user(true), identity, activity, walks);
-    HelperService second(user(true), identity, activity, walks);
+    HelperService first(user(true), identity, activity, walks, snapshots);
+    HelperService second(user(true), identity, activity, walks, snapshots);
     std::unique_lock held(HelperService::moveLock());
     auto move = std::async(std::launch::async, [&] {
         return first.moveApplicationToTrash(userApps, "Foo.app", "com.example.foo");
@@ -194,8 +197,8 @@ protected:
 
     HelperService service()
     {
-        return HelperService(user(true), identity, activity, walks, (temp / "no-index").string(),
-                             applications);
+        return HelperService(user(true), identity, activity, walks, snapshots,
+                             (temp / "no-index").string(), applications);
     }
 };
 
@@ -349,7 +352,7 @@ TEST_F(HelperServiceTest, theIndexSizeCountsAFileWithSeveralNamesOnce)
     fs::create_symlink(index + "/store/a", index + "/link");
     struct stat status {};
     ASSERT_EQ(::stat((index + "/store/a").c_str(), &status), 0);
-    HelperService service(user(false), identity, activity, walks, index);
+    HelperService service(user(false), identity, activity, walks, snapshots, index);
     EXPECT_EQ(service.spotlightIndexSize(), status.st_blocks * 512);
     EXPECT_EQ(SpotlightIndexSize::measure(index + "/link").error(), ENOTDIR);
     EXPECT_EQ(SpotlightIndexSize::measure(std::string(SpotlightIndexSize::indexFolder)).error(),
@@ -366,8 +369,8 @@ TEST_F(HelperServiceTest, theSystemPlacesCallMeasuresOnlyItsOwnPlacesAndAnswersS
     std::ofstream(root + "/var/log/journal/m/system.journal") << std::string(200000, 'j');
     fs::create_directories(root + "/var/lib/docker");
     fs::permissions(root + "/var/lib/docker", fs::perms::none);
-    HelperService service(user(false), identity, activity, walks, (temp / "no-index").string(),
-                          (temp / "apps").string(), systemRoot);
+    HelperService service(user(false), identity, activity, walks, snapshots,
+                          (temp / "no-index").string(), (temp / "apps").string());
 
     const auto request = HelperRequest::decoded(
         R"({"call":"systemPlaceSizes","places":["logs.journal","downloads.apt","snapshots"]})");
@@ -410,7 +413,7 @@ TEST_F(HelperServiceTest, crashDumpSizesAnswerAdministratorsOnly)
         R"({"call":"systemPlaceSizes","places":["logs.crash","logs.coredump","logs.journal"]})");
     ASSERT_TRUE(request);
 
-    HelperService other(user(false), identity, activity, walks);
+    HelperService other(user(false), identity, activity, walks, snapshots);
     const HelperReply refused = other.handle(*request);
     ASSERT_TRUE(refused.placeSizes);
     EXPECT_EQ(refused.placeSizes->at("logs.crash"), (PlaceSize{std::nullopt, false, EACCES}));
@@ -418,7 +421,7 @@ TEST_F(HelperServiceTest, crashDumpSizesAnswerAdministratorsOnly)
     EXPECT_GT(refused.placeSizes->at("logs.journal").bytes.value_or(0), 0);
     EXPECT_TRUE(HelperReply::decoded(refused.encoded(), HelperCall::systemPlaceSizes));
 
-    HelperService administrator(user(true), identity, activity, walks);
+    HelperService administrator(user(true), identity, activity, walks, snapshots);
     const HelperReply answered = administrator.handle(*request);
     ASSERT_TRUE(answered.placeSizes);
     EXPECT_GT(answered.placeSizes->at("logs.crash").bytes.value_or(0), 0);

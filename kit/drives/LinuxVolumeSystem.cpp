@@ -104,7 +104,7 @@ std::optional<std::vector<MountedVolume>> LinuxVolumeSystem::mountedVolumes() co
         // A folder of a file system bound to a second place is not a volume,
         // nor a mount whose disk has gone (switched off without unmounting).
         const bool hidden = isHidden(mounts, i) || mount.root != "/" || !isBrowsable(mount) ||
-                            platform::blockDeviceIsGone(mount.device, m_sources.devices);
+                            platform::mountedDiskIsGone(mount, m_sources.devices);
         if (hidden) {
             continue;
         }

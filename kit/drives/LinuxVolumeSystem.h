@@ -9,8 +9,9 @@
 //   by a later one on the same path, the system's places /boot, /run
 //   (but /run/media, where desktops mount drives), /snap, /proc, /sys, /dev,
 //   and a mount whose block device has gone (a disk switched off without
-//   unmounting: the mount table keeps it, sysfs no longer has the disk;
-//   platform::blockDeviceIsGone): such a drive is not connected;
+//   unmounting: the mount table keeps it, sysfs no longer has the disk, on
+//   every file system, btrfs too; platform::mountedDiskIsGone): such a drive
+//   is not connected;
 // - root file system: "/" and the file system that holds the user's home,
 //   which plays the part of the startup disk's data volume: never a drive;
 // - local: not a network file system (NFS, SMB, SSHFS, 9p, ...);

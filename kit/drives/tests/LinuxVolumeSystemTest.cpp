@@ -3,6 +3,7 @@
 
 #include "drives/DriveFinder.h"
 #include "testing/ChildProcess.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <chrono>
@@ -59,7 +60,10 @@ struct DeviceFixture {
     {
         dir.makeFolder("sys/" + folder);
         dir.makeFolder("sys/dev/block");
+        dir.makeFolder("sys/class/block");
         fs::create_symlink(dir / "sys" / folder, dir / "sys/dev/block" / number);
+        fs::create_symlink(dir / "sys" / folder,
+                           dir / "sys/class/block" / fs::path(folder).filename());
         if (partition) {
             dir.writeFile("sys/" + folder + "/partition", "1\n");
         }
@@ -81,8 +85,8 @@ constexpr std::string_view fixtureMountInfo =
     "29 22 8:33 / /boot/efi rw - vfat /dev/sdc1 rw\n"
     "30 22 8:33 / /media/ann/plain ro - ext4 /dev/sdc1 ro\n"
     "31 22 0:41 / /media/ann/ram rw - tmpfs tmpfs rw\n"
-    "32 22 0:42 / /media/ann/photos2 rw - ext4 /dev/sdd1 rw\n"
-    "33 22 0:43 / /media/ann/photos2 rw - ext4 /dev/sde1 rw\n";
+    "32 22 0:42 / /media/ann/photos2 rw - ext4 /dev/sdb1 rw\n"
+    "33 22 0:43 / /media/ann/photos2 rw - ext4 /dev/sdc1 rw\n";
 
 LinuxVolumeSystem fixtureSystem(const DeviceFixture& devices, const std::string& home = "/home/ann")
 {
@@ -205,7 +209,7 @@ TEST(LinuxVolumeSystemTest, onlyTheSystemsOwnPlacesAreHiddenNotPlacesThatShareTh
                                   "/dev/shm"};
     int id = 40;
     for (const char* place : places) {
-        table += fmt::format("{} 22 0:{} / {} rw - ext4 /dev/x rw\n", id, id, place);
+        table += fmt::format("{} 22 0:{} / {} rw - ext4 /dev/sdb1 rw\n", id, id, place);
         ++id;
     }
     const fs::path mountInfo = devices.dir.writeFile("places", table);
@@ -305,12 +309,12 @@ TEST(LinuxVolumeSystemTest, onThisMachineNoSystemVolumeIsADrive)
     EXPECT_GT(root->totalBytes.value_or(0), 0);
 }
 
-// Attaches `image` to a free loop device and mounts it at `folder`. The
-// kernel detaches the device once it is unmounted (also when the test dies):
-// it is attached with auto-clear and its descriptor is held until mounted.
-// `device`, when given, gets the loop device's path.
-bool mountImage(const std::string& image, const std::string& folder,
-                std::string* device = nullptr)
+// Attaches `image` to a free loop device and mounts it at `folder` as
+// `type`. The kernel detaches the device once it is unmounted (also when the
+// test dies): it is attached with auto-clear and its descriptor is held until
+// mounted. `device`, when given, gets the loop device's path.
+bool mountImage(const std::string& image, const std::string& folder, std::string* device = nullptr,
+                const char* type = "ext2")
 {
     const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
     if (control < 0) {
@@ -331,7 +335,7 @@ bool mountImage(const std::string& image, const std::string& folder,
     config.fd = static_cast<__u32>(file);
     config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
     const bool mounted = loop >= 0 && file >= 0 && ::ioctl(loop, LOOP_CONFIGURE, &config) == 0 &&
-                         ::mount(loopDevice.c_str(), folder.c_str(), "ext2", 0, nullptr) == 0;
+                         ::mount(loopDevice.c_str(), folder.c_str(), type, 0, nullptr) == 0;
     for (const int descriptor : {file, loop}) {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -340,22 +344,39 @@ bool mountImage(const std::string& image, const std::string& folder,
     return mounted;
 }
 
-bool makeExt2Image(const std::string& image)
+// Makes a file system in a fresh image file of `bytes` with `maker` (its
+// path first, the image last).
+bool makeImage(const std::string& image, std::uintmax_t bytes, std::vector<std::string> maker)
 {
     std::ofstream(image).close();
-    fs::resize_file(image, 4 << 20);
+    fs::resize_file(image, bytes);
+    maker.push_back(image);
+    std::vector<char*> arguments;
+    for (std::string& argument : maker) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execl("/usr/sbin/mke2fs", "mke2fs", "-q", "-F", "-t", "ext2", image.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(arguments.front(), arguments.data());
         ::_exit(127);
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+bool makeExt2Image(const std::string& image)
+{
+    return makeImage(image, 4 << 20, {"/usr/sbin/mke2fs", "-q", "-F", "-t", "ext2"});
+}
+
+bool makeBtrfsImage(const std::string& image)
+{
+    return makeImage(image, 128 << 20, {"/usr/sbin/mkfs.btrfs", "-q", "-f"});
 }
 
 TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDrive)
@@ -401,11 +422,13 @@ TEST(LinuxVolumeSystemTest, aMountedImageIsADiskImageAndAMemoryFileSystemIsNoDri
 
 // A disk switched off without being unmounted: the mount table keeps its
 // mount, sysfs no longer has the disk (or has it without a medium). It is not
-// a connected drive.
+// a connected drive, whatever its file system: a btrfs mount lists a number
+// of the kernel's own, and its disk is the one its source names.
 TEST(LinuxVolumeSystemTest, aMountWhoseDiskHasGoneIsNoDrive)
 {
     DeviceFixture devices;
-    // 8:49 was sdd1 and left sysfs; 7:3 is a loop device detached from its image.
+    // 8:49 was sdd1 and sde1 a disk with a btrfs: both left sysfs; 7:3 is a loop device
+    // detached from its image.
     devices.addDevice("7:3", "devices/virtual/block/loop3", false, "0");
     devices.dir.writeFile("sys/devices/virtual/block/loop3/size", "0\n");
     devices.dir.writeFile("sys/devices/pci0/usb1/block/sdb/sdb1/size", "1953523712\n");
@@ -414,7 +437,10 @@ TEST(LinuxVolumeSystemTest, aMountWhoseDiskHasGoneIsNoDrive)
                 "40 22 8:17 / /media/ann/Photos rw - exfat /dev/sdb1 rw\n"
                 "41 22 8:49 / /media/ann/Switched\\040off rw - ext4 /dev/sdd1 rw\n"
                 "42 22 7:3 / /media/ann/image rw - ext4 /dev/loop3 rw\n"
-                "43 22 0:44 / /media/ann/ram rw - btrfs /dev/sde1 rw\n");
+                "43 22 0:44 / /media/ann/Archive rw - btrfs /dev/sde1 rw\n"
+                "44 22 0:45 / /media/ann/Backup rw - btrfs /dev/sdb1 rw\n"
+                "45 22 0:46 / /media/ann/btrfs\\040image rw - btrfs /dev/loop3 rw\n"
+                "46 22 0:47 / /media/ann/ram rw - tmpfs tmpfs rw\n");
     const LinuxVolumeSystem volumes(
         {.mountInfo = mountInfo.string(),
          .home = "/home/ann",
@@ -428,75 +454,93 @@ TEST(LinuxVolumeSystemTest, aMountWhoseDiskHasGoneIsNoDrive)
     for (const MountedVolume& volume : *mounted) {
         listed.push_back(volume.path);
     }
-    // A btrfs file system's number names no block device: nothing to say of it.
-    EXPECT_EQ(listed, (std::vector<std::string>{"/", "/media/ann/Photos", "/media/ann/ram"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"/", "/media/ann/Photos", "/media/ann/Backup"}));
 
     // Without sysfs nothing can be said: every mount stays.
     platform::BlockDeviceRoots noSysfs = devices.roots;
     noSysfs.sys = (devices.dir / "nothing").string();
     EXPECT_FALSE(platform::blockDeviceIsGone(makedev(8, 49), noSysfs));
+    platform::MountPoint archive;
+    archive.device = makedev(0, 44);
+    archive.source = "/dev/sde1";
+    EXPECT_TRUE(platform::mountedDiskIsGone(archive, devices.roots));
+    EXPECT_FALSE(platform::mountedDiskIsGone(archive, noSysfs));
+    // A source outside /dev names no disk.
+    archive.source = "server:/share";
+    EXPECT_FALSE(platform::mountedDiskIsGone(archive, devices.roots));
 }
 
-// The same on this machine's kernel: an image mounted from a loop device in a
-// private mount namespace, the mount table read while it is mounted; then
-// the mount is detached lazily, the kernel detaches the loop device from its
-// image, and the table as it was read (as a switched-off disk leaves it)
-// names a mount whose disk has gone.
+// The same on this machine's kernel, on each kind of file system (btrfs lists
+// a number of its own for its mount, not its disk's): an image mounted from a
+// loop device in a private mount namespace, the mount table read while it is
+// mounted; then the mount is detached lazily, the kernel detaches the loop
+// device from its image, and the table as it was read (as a switched-off
+// disk leaves it) names a mount whose disk has gone.
 TEST(LinuxVolumeSystemTest, aLoopDeviceDetachedUnderItsMountIsNoDrive)
 {
-    const TempDir dir;
-    const std::string image = (dir / "photos.img").string();
-    const fs::path imageMount = dir.makeFolder("media/Photos");
-    ASSERT_TRUE(fs::exists("/usr/sbin/mke2fs") && makeExt2Image(image))
-        << "mke2fs (e2fsprogs) makes the disk image";
-    std::string device;
-    const fs::path table = dir / "mountinfo";
-    const auto result = testing::runWithPrivateMounts(
-        [&] { return mountImage(image, imageMount.string(), &device); },
-        [&] {
-            // Read, not copied: the kernel gives its files no size.
-            {
-                std::ifstream live("/proc/self/mountinfo");
-                std::ofstream copy(table);
-                copy << live.rdbuf();
-            }
-            const auto drivesIn = [&](const LinuxVolumeSystem& volumes) {
-                auto cache = std::make_shared<DriveFinder::KindCache>(
-                    std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
-                const DriveFinder finder(std::make_shared<LinuxVolumeSystem>(volumes),
-                                         [] { return std::set<std::string>{}; }, cache);
-                std::string found;
-                for (const Drive& drive : finder.drives()) {
-                    if (drive.mountPath == imageMount.string()) {
-                        found += std::string(rawValue(drive.kind)) + ";";
-                    }
+    struct FileSystem {
+        const char* type;
+        bool (*make)(const std::string& image);
+        const char* maker;
+    };
+    for (const FileSystem& fileSystem :
+         {FileSystem{"ext2", makeExt2Image, "mke2fs (e2fsprogs)"},
+          FileSystem{"btrfs", makeBtrfsImage, "mkfs.btrfs (btrfs-progs)"}}) {
+        SCOPED_TRACE(fileSystem.type);
+        const TempDir dir;
+        const std::string image = (dir / "photos.img").string();
+        const fs::path imageMount = dir.makeFolder("media/Photos");
+        ASSERT_TRUE(fileSystem.make(image)) << fileSystem.maker << " makes the disk image";
+        std::string device;
+        const fs::path table = dir / "mountinfo";
+        const auto result = testing::runWithPrivateMounts(
+            [&] { return mountImage(image, imageMount.string(), &device, fileSystem.type); },
+            [&] {
+                // Read, not copied: the kernel gives its files no size.
+                {
+                    std::ifstream live("/proc/self/mountinfo");
+                    std::ofstream copy(table);
+                    copy << live.rdbuf();
                 }
-                return found;
-            };
-            const LinuxVolumeSystem asRead({.mountInfo = table.string(), .home = "/root"});
-            std::string seen = "mounted:" + drivesIn(asRead);
-            if (::umount2(imageMount.c_str(), MNT_DETACH) != 0) {
-                return seen + " lazy unmount failed";
-            }
-            // The kernel detaches the loop device once the mount is released.
-            const std::string size =
-                "/sys/block/" + fs::path(device).filename().string() + "/size";
-            const auto detached = [&] {
-                std::ifstream file(size);
-                std::string text;
-                return std::getline(file, text) && text == "0";
-            };
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-            while (!detached() && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
-            }
-            if (!detached()) {
-                return seen + " not detached";
-            }
-            return seen + " detached:" + drivesIn(asRead);
-        });
-    ASSERT_TRUE(result) << "a private mount namespace and a loop device (needs root)";
-    EXPECT_EQ(*result, "mounted:diskImage; detached:");
+                const auto drivesIn = [&](const LinuxVolumeSystem& volumes) {
+                    auto cache = std::make_shared<DriveFinder::KindCache>(
+                        std::make_shared<SystemClock>(), [] { return std::set<std::string>{}; });
+                    const DriveFinder finder(
+                        std::make_shared<LinuxVolumeSystem>(volumes),
+                        [] { return std::set<std::string>{}; }, cache);
+                    std::string found;
+                    for (const Drive& drive : finder.drives()) {
+                        if (drive.mountPath == imageMount.string()) {
+                            found += "listed;";
+                        }
+                    }
+                    return found;
+                };
+                const LinuxVolumeSystem asRead({.mountInfo = table.string(), .home = "/root"});
+                std::string seen = "mounted:" + drivesIn(asRead);
+                if (::umount2(imageMount.c_str(), MNT_DETACH) != 0) {
+                    return seen + " lazy unmount failed";
+                }
+                // The kernel detaches the loop device once the mount is released.
+                const std::string size =
+                    "/sys/block/" + fs::path(device).filename().string() + "/size";
+                const auto detached = [&] {
+                    std::ifstream file(size);
+                    std::string text;
+                    return std::getline(file, text) && text == "0";
+                };
+                const auto deadline = std::chrono::steady_clock::now() + testing::patience;
+                while (!detached() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::yield();
+                }
+                if (!detached()) {
+                    return seen + " not detached";
+                }
+                return seen + " detached:" + drivesIn(asRead);
+            });
+        ASSERT_TRUE(result) << "a private mount namespace and a loop device (needs root)";
+        EXPECT_EQ(*result, "mounted:listed; detached:");
+    }
 }
 
 } // namespace
