@@ -3,10 +3,12 @@
 #include "support/CancellationError.h"
 #include "testing/ChildProcess.h"
 #include "testing/LayeredOverlay.h"
+#include "testing/Patience.h"
 #include "testing/TempDir.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,22 @@ std::size_t openDescriptorCount()
 std::size_t threadCount()
 {
     return countOf("/proc/self/task");
+}
+
+// The threads of this process once those already joined are gone, when at
+// most `expected` remain: the kernel wakes a joiner while the ending thread
+// is still being released, so /proc/self/task may list it a moment after
+// join() returned. A thread left running keeps the count up until the wait
+// ends.
+std::size_t threadCountSettledAt(std::size_t expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + korvane::testing::patience;
+    std::size_t count = threadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = threadCount();
+    }
+    return count;
 }
 
 // Every test runs on one thread, two and eight (the thread count is the
@@ -520,7 +538,7 @@ TEST_P(DirectoryWalkerTest, aWalkEndedPartWayLeavesNoThreadOrDescriptorBehind)
             EXPECT_LT(visits.load(), 600);
         }
         EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
-        EXPECT_EQ(threadCount(), threadsBefore);
+        EXPECT_EQ(threadCountSettledAt(threadsBefore), threadsBefore);
     }
 }
 
