@@ -65,6 +65,14 @@ std::string explanation(PartID id)
         return localized("Photos and files you've received in Messages and Mail. macOS counts "
                          "them under Messages and Mail.",
                          comment);
+    case PartID::timeshiftSnapshots:
+        return localized("Timeshift keeps earlier states of the system so you can go back to "
+                         "them, and removes old ones by the schedule set in it.",
+                         comment);
+    case PartID::snapperSnapshots:
+        return localized("snapper keeps earlier states of the system, by its timeline and before "
+                         "and after each update, and removes old ones by the rules set in it.",
+                         comment);
     }
     return {};
 }
@@ -105,6 +113,12 @@ std::optional<std::string> problemText(const SystemDataBreakdown::Part& part)
                          "on (sudo btrfs quota enable /).",
                          comment);
     case SystemPlaceProblem::sharedBetweenSnapshots:
+        // snapper's own command makes such a group for its snapshots only.
+        if (part.id == PartID::timeshiftSnapshots)
+            return localized("Snapshots also share space with each other that nothing else "
+                             "holds. btrfs counts that only in a quota group holding just these "
+                             "snapshots, so this is the least they hold.",
+                             comment);
         return localized("Snapshots also share space with each other that nothing else holds. "
                          "btrfs counts that only in a quota group holding just these snapshots "
                          "(snapper setup-quota makes one), so this is the least they hold.",
@@ -144,6 +158,27 @@ Line line(const SystemDataBreakdown::Part& part, std::optional<MissingTotal> mis
                                    {*count});
         out.nextStep = part.fromLinuxPlaces ? guided(linuxBackupSnapshotsStep())
                                             : NextStep{NextStep::Kind::thinSnapshots, {}, std::nullopt};
+        break;
+    case PartID::timeshiftSnapshots:
+        out.detail = snapshotCountText(part, now);
+        out.nextStep = guided(localized(
+            "Korvane never removes snapshots itself. To remove ones you no longer need, use "
+            "Timeshift (sudo timeshift --delete).",
+            "System Data: how to remove Timeshift's snapshots"));
+        break;
+    case PartID::snapperSnapshots:
+        out.detail = snapshotCountText(part, now);
+        if (out.detail && part.updateSnapshotCount > 0)
+            *out.detail += " \u00B7 " + localizedPlural(
+                                            "%lld of them around an update",
+                                            "%lld of them around updates",
+                                            part.updateSnapshotCount,
+                                            "System Data: snapper's snapshots taken before and "
+                                            "after updates");
+        out.nextStep = guided(localized(
+            "Korvane never removes snapshots itself. To remove ones you no longer need: sudo "
+            "snapper delete NUMBER, or BEFORE-AFTER for a pair around an update.",
+            "System Data: how to remove snapper's snapshots"));
         break;
     case PartID::updateSnapshots: {
         std::vector<std::string> pieces;

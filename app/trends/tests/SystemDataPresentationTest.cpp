@@ -219,6 +219,61 @@ TEST(SystemDataPresentationTest, linuxPartsGuideToTheirOwnersAndSayWhatIsUnknown
     EXPECT_EQ(problemText(whole), std::nullopt);
 }
 
+// Each Linux backup tool is a line of its own: exact, with no reason, where
+// a quota group holds exactly its snapshots; "at least" with the reason where
+// none does, the reason naming snapper's own command for such a group only
+// on snapper's line.
+TEST(SystemDataPresentationTest, eachBackupToolIsALineExactOrAtLeastWithItsOwnReason)
+{
+    const std::string setupQuota = "snapper setup-quota";
+    struct Case {
+        const char* name;
+        PartID id;
+        bool partial;
+        const char* size;
+        bool reason;          // a reason follows the count
+        bool namesSetupQuota; // it names snapper's command
+    };
+    const Case cases[] = {
+        {"snapper's group holds them", PartID::snapperSnapshots, false, "4.5 GB", false, false},
+        {"no group holds snapper's", PartID::snapperSnapshots, true, "At least 4.5 GB", true, true},
+        {"no group holds Timeshift's", PartID::timeshiftSnapshots, true, "At least 4.5 GB", true,
+         false},
+        {"one Timeshift subvolume", PartID::timeshiftSnapshots, false, "4.5 GB", false, false},
+    };
+    for (const Case& c : cases) {
+        Part tool = part(c.id, 4'500'000'000);
+        tool.fromLinuxPlaces = true;
+        tool.snapshotCount = 2;
+        tool.isPartial = c.partial;
+        // The breakdown keeps a reason only for a size that is not exact.
+        if (c.partial)
+            tool.problem = SystemPlaceProblem::sharedBetweenSnapshots;
+        const Line line = lineOf(tool, std::nullopt, {});
+        EXPECT_EQ(line.title, c.id == PartID::snapperSnapshots ? "snapper snapshots"
+                                                               : "Timeshift snapshots")
+            << c.name;
+        EXPECT_EQ(line.size, c.size) << c.name;
+        ASSERT_TRUE(line.detail) << c.name;
+        EXPECT_TRUE(line.detail->starts_with("2 snapshots")) << c.name << ": " << *line.detail;
+        EXPECT_EQ(line.detail->find("the least they hold") != std::string::npos, c.reason)
+            << c.name << ": " << *line.detail;
+        EXPECT_EQ(line.detail->find(setupQuota) != std::string::npos, c.namesSetupQuota)
+            << c.name << ": " << *line.detail;
+        ASSERT_TRUE(line.nextStep) << c.name;
+        EXPECT_NE(line.nextStep->text.find(c.id == PartID::snapperSnapshots ? "snapper delete"
+                                                                            : "timeshift --delete"),
+                  std::string::npos)
+            << c.name;
+    }
+    Part pairs = part(PartID::snapperSnapshots, 1'000'000'000);
+    pairs.fromLinuxPlaces = true;
+    pairs.snapshotCount = 3;
+    pairs.updateSnapshotCount = 2;
+    EXPECT_EQ(lineOf(pairs, std::nullopt, {}).detail,
+              "3 snapshots \u00B7 2 of them around updates");
+}
+
 TEST(SystemDataPresentationTest, barWidthsKeepSmallPartsVisibleWhenTheLargeCanPay)
 {
     struct Case {
