@@ -274,6 +274,68 @@ TEST(SystemDataPresentationTest, eachBackupToolIsALineExactOrAtLeastWithItsOwnRe
               "3 snapshots \u00B7 2 of them around updates");
 }
 
+// "Why do the numbers differ?" follows the figures the page shows: the
+// snapshots' reason only where a snapshot line has no size and the line of
+// what the parts leave is shown holding something, named as it is shown.
+TEST(SystemDataPresentationTest, theReasonsTheNumbersDifferFollowTheFiguresShown)
+{
+    const std::string notExplained = "Backup snapshots use space, but the system doesn't say how "
+                                     "much, so Korvane counts it in \u201CNot explained yet\u201D.";
+    const std::string notMeasured = "Backup snapshots use space, but the system doesn't say how "
+                                    "much, so Korvane counts it in \u201CNot measured yet\u201D.";
+    struct Case {
+        const char* name;
+        std::vector<Part> inside;
+        bool placed;
+        std::string snapshotReason; // empty: none
+    };
+    const Case cases[] = {
+        {"snapshots of no size, the rest shown",
+         {part(PartID::timeMachineSnapshots, std::nullopt), part(PartID::appData, 5),
+          part(PartID::notExplained, 7)},
+         false, notExplained},
+        {"snapshots sized, the rest shown",
+         {part(PartID::timeMachineSnapshots, 3), part(PartID::appData, 5),
+          part(PartID::notExplained, 7)},
+         false, ""},
+        {"snapshots sized, no rest",
+         {part(PartID::timeshiftSnapshots, 3), part(PartID::snapperSnapshots, 4),
+          part(PartID::appData, 5)},
+         true, ""},
+        {"one tool of no size, no rest",
+         {part(PartID::timeshiftSnapshots, std::nullopt), part(PartID::appData, 5)}, true, ""},
+        {"one tool of no size, the rest not measured",
+         {part(PartID::timeshiftSnapshots, 3), part(PartID::snapperSnapshots, std::nullopt),
+          part(PartID::notExplained, 7)},
+         true, notMeasured},
+        {"the rest of unknown size",
+         {part(PartID::updateSnapshots, std::nullopt), part(PartID::notExplained, std::nullopt)},
+         false, notExplained},
+        {"the rest is nothing", {part(PartID::timeMachineSnapshots, std::nullopt),
+                                 part(PartID::notExplained, 0)},
+         false, ""},
+        {"no snapshots", {part(PartID::appData, 5), part(PartID::notExplained, 7)}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SystemDataBreakdown breakdown;
+        breakdown.inside = c.inside;
+        breakdown.placed = c.placed;
+        breakdown.total = 20;
+        const Page shown = pageOf(breakdown, 0, {});
+        EXPECT_EQ(shown.reasons, numbersDifferReasons(shown)) << c.name;
+        ASSERT_EQ(shown.reasons.size(), c.snapshotReason.empty() ? 4u : 5u) << c.name;
+        const bool found =
+            std::ranges::find(shown.reasons, c.snapshotReason) != shown.reasons.end();
+        EXPECT_TRUE(c.snapshotReason.empty() || found) << c.name;
+        EXPECT_EQ(std::ranges::count_if(shown.reasons,
+                                        [](const std::string& reason) {
+                                            return reason.starts_with("Backup snapshots use space");
+                                        }),
+                  c.snapshotReason.empty() ? 0 : 1)
+            << c.name;
+    }
+}
+
 TEST(SystemDataPresentationTest, barWidthsKeepSmallPartsVisibleWhenTheLargeCanPay)
 {
     struct Case {
