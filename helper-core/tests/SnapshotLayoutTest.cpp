@@ -114,7 +114,7 @@ TEST(SnapshotLayoutTest, snapperRecordsAreReadOnlyInTheShapeSnapperWrites)
 //   timeshift-btrfs/snapshots/broken/            (no info.json: skipped)
 //   timeshift/snapshots/2024-01-10_00-00-01/{info.json, localhost/f}
 //   .snapshots/{0, 1, 2, 3}/{info.xml, snapshot}
-TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachKindHolds)
+TEST(SnapshotLayoutTest, aFixtureLayoutListsEverySnapshotAndWhatEachToolHolds)
 {
     testing::TempDir temp;
     const fs::path root = temp.path();
